@@ -1,0 +1,40 @@
+#include "core/CSimpleTime.h"
+
+CSimpleTime::CSimpleTime()
+{
+    SetNow();
+}
+
+CSimpleTime::CSimpleTime(int hour, int minute, int second) : m_nHour(hour), m_nMinute(minute), m_nSecond(second) {}
+
+CSimpleTime::CSimpleTime(const CTime& time)
+    : m_nHour(time.GetHour()), m_nMinute(time.GetMinute()), m_nSecond(time.GetSecond())
+{
+}
+
+void CSimpleTime::SetNow()
+{
+    *this = CSimpleTime(CTime::GetCurrentTime());
+}
+
+void CSimpleTime::Set(int hour, int minute, int second)
+{
+    m_nHour = hour;
+    m_nMinute = minute;
+    m_nSecond = second;
+}
+
+qint32 CSimpleTime::GetPacked() const
+{
+    return SimplePacking::Pack(m_nHour, m_nMinute, m_nSecond);
+}
+
+void CSimpleTime::SetPacked(qint32 packed)
+{
+    SimplePacking::Unpack(packed, m_nHour, m_nMinute, m_nSecond);
+}
+
+CTime CSimpleTime::ToTime() const
+{
+    return CTime(2009, 1, 1, m_nHour, m_nMinute, m_nSecond);
+}

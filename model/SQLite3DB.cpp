@@ -1,0 +1,91 @@
+#include "model/SQLite3DB.h"
+
+#include "model/SQLite3Exception.h"
+#include "model/SQLite3Statement.h"
+
+#include <sqlite3.h>
+
+SQLite3DB::~SQLite3DB()
+{
+    Close();
+}
+
+void SQLite3DB::Open(const char* fileName)
+{
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open(fileName, &db);
+    if (rc != SQLITE_OK) {
+        const QByteArray message = db ? QByteArray(sqlite3_errmsg(db)) : QByteArray("out of memory");
+        // A failed open still hands back a handle; keeping it would let later
+        // statements run on a broken connection and leak it.
+        sqlite3_close(db);
+        throw SQLite3Exception(rc, message.constData());
+    }
+    m_pDb = db;
+    sqlite3_busy_timeout(m_pDb, m_nBusyTimeoutMs);
+}
+
+void SQLite3DB::Close()
+{
+    if (m_pDb) {
+        sqlite3_close_v2(m_pDb);
+        m_pDb = nullptr;
+    }
+}
+
+void SQLite3DB::CheckDB() const
+{
+    if (!m_pDb)
+        throw SQLite3Exception(SQLite3Exception::WrapperError, "Database not open");
+}
+
+int SQLite3DB::Execute(const char* sql)
+{
+    CheckDB();
+    char* error = nullptr;
+    const int rc = sqlite3_exec(m_pDb, sql, nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QByteArray message(error ? error : "");
+        sqlite3_free(error);
+        throw SQLite3Exception(rc, message.constData());
+    }
+    return sqlite3_changes(m_pDb);
+}
+
+int SQLite3DB::Execute(const char* sql, const SQLite3Params& params)
+{
+    CheckDB();
+    SQLite3Statement statement(m_pDb, sql);
+    for (int i = 0; i < params.size(); ++i)
+        statement.Bind(i + 1, params.at(i));
+    return statement.ExecDML();
+}
+
+SQLite3Table SQLite3DB::QueryTable(const char* sql)
+{
+    return QueryTable(sql, {});
+}
+
+SQLite3Table SQLite3DB::QueryTable(const char* sql, const SQLite3Params& params)
+{
+    CheckDB();
+    SQLite3Statement statement(m_pDb, sql);
+    for (int i = 0; i < params.size(); ++i)
+        statement.Bind(i + 1, params.at(i));
+    SQLite3Query query = statement.ExecQuery();
+    const int columns = query.NumFields();
+    std::vector<SQLite3Table::Cell> grid;
+    grid.reserve(size_t(columns));
+    for (int c = 0; c < columns; ++c)
+        grid.emplace_back(QByteArray(query.FieldName(c)));
+    int rows = 0;
+    for (; !query.Eof(); query.NextRow(), ++rows)
+        for (int c = 0; c < columns; ++c) {
+            const char* text = query.FieldValue(c);
+            if (text)
+                grid.emplace_back(query.GetStringField(c));
+            else
+                grid.emplace_back(std::nullopt);
+        }
+    return SQLite3Table(columns, rows, std::move(grid));
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "model/SQLite3Table.h"
+
+#include <QByteArray>
+#include <QList>
+
+struct sqlite3;
+
+// Text values bound to "?" placeholders, in order, each bound as text so that
+// column affinity stores exactly what a quoted literal would have stored.
+using SQLite3Params = QList<QByteArray>;
+
+// The one connection to a project database.
+class SQLite3DB
+{
+public:
+    SQLite3DB() = default;
+    SQLite3DB(const SQLite3DB&) = delete;
+    SQLite3DB& operator=(const SQLite3DB&) = delete;
+    virtual ~SQLite3DB();
+
+    void Open(const char* fileName);
+    void Close();
+    bool IsOpen() const { return m_pDb != nullptr; }
+
+    // Runs statements without results; the number of changed rows.
+    int Execute(const char* sql);
+    int Execute(const char* sql, const SQLite3Params& params);
+    SQLite3Table QueryTable(const char* sql);
+    SQLite3Table QueryTable(const char* sql, const SQLite3Params& params);
+
+    int GetBusyTimeout() const { return m_nBusyTimeoutMs; }
+    sqlite3* Handle() const { return m_pDb; }
+
+private:
+    void CheckDB() const;
+
+    sqlite3* m_pDb = nullptr;
+    int m_nBusyTimeoutMs = 60000;
+};

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Sets everything up, builds the program and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh build -DCT_BUILD_TESTS=OFF
+exec ./build/corvane-tovrin "$@"
