@@ -2,6 +2,7 @@
 
 #include "core/CNumberText.h"
 #include "core/CUtilFuncs.h"
+#include "model/CUndoCommand.h"
 #include "model/SQLite3Exception.h"
 
 #include <array>
@@ -210,4 +211,9 @@ QString CManager::UnescapeSqlText(const QString& stored) const
     for (const auto& [character, token] : s_sqlTokens)
         text.replace(token, QString(character));
     return text;
+}
+
+QString CManager::EscapeCommandField(const QString& text) const
+{
+    return CUndoCommand::EscapeField(text);
 }

@@ -47,6 +47,9 @@ public:
     QString EscapeSqlText(const QString& text) const;
     QString UnescapeSqlText(const QString& stored) const;
 
+    // A text field of a short undo/redo command, escaped.
+    QString EscapeCommandField(const QString& text) const;
+
     // The table names statements may name.
     static bool IsProjectTable(const QString& table);
 
