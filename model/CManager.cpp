@@ -78,6 +78,30 @@ CManager::~CManager()
     m_db.Close();
 }
 
+void CManager::BeginTransaction()
+{
+    if (m_nTransactionDepth == 0)
+        m_db.Execute("begin transaction");
+    ++m_nTransactionDepth;
+}
+
+void CManager::CommitTransaction()
+{
+    if (m_nTransactionDepth == 0)
+        return;
+    if (--m_nTransactionDepth == 0)
+        m_db.Execute("commit transaction");
+}
+
+void CManager::RollbackTransaction()
+{
+    if (m_nTransactionDepth == 0)
+        return;
+    m_nTransactionDepth = 0;
+    if (m_db.IsOpen())
+        m_db.Execute("rollback transaction");
+}
+
 bool CManager::IsProjectTable(const QString& table)
 {
     for (const char* name : s_tableNames)

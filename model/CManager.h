@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/CReportInfo.h"
 #include "model/SQLite3DB.h"
 
 #include <QString>
@@ -47,6 +48,43 @@ public:
     QString EscapeSqlText(const QString& text) const;
     QString UnescapeSqlText(const QString& stored) const;
 
+    // "begin transaction" / "commit transaction" that nest: only the
+    // outermost pair reaches the database, so an operation that groups its
+    // own statements can run inside a caller's batch. A failed batch is
+    // rolled back so that the connection never stays inside a transaction.
+    void BeginTransaction();
+    void CommitTransaction();
+    void RollbackTransaction();
+    bool InTransaction() const { return m_nTransactionDepth > 0; }
+    // Runs work between BeginTransaction and CommitTransaction, rolling the
+    // whole batch back when a statement fails.
+    template <typename Work>
+    void RunInTransaction(Work work)
+    {
+        BeginTransaction();
+        try {
+            work();
+        } catch (...) {
+            RollbackTransaction();
+            throw;
+        }
+        CommitTransaction();
+    }
+
+    // Saved report definitions. Every change goes to the database first and
+    // reaches the list only when the statement succeeded.
+    virtual int AddReport(QString& undo, QString& redo, CReportList& reports, const QString& name, int reportType,
+                          int rangeType, const CTime& start, const CTime& finish, const std::vector<int>* accountIds,
+                          const std::vector<int>* categoryIds, int reportOwner, bool allAccounts, bool allCategories,
+                          bool transactions, bool write);
+    int AddReportFromInfo(CReportList& reports, const CReportInfo& info, QString& undo, QString& redo, bool write);
+    virtual CReportInfo* FindReportByOwnerAndType(CReportList& reports, int reportOwner, int reportType);
+    virtual CReportInfo* FindReportByName(CReportList& reports, const QString& name);
+    virtual CReportInfo* FindReportById(CReportList& reports, int id);
+    virtual void DeleteReport(CReportList& reports, const QString& name, QString& undo, QString& redo);
+    void DeleteAllReports(CReportList& reports);
+    void SortReportList(CReportList& reports);
+
     // A text field of a short undo/redo command, escaped.
     QString EscapeCommandField(const QString& text) const;
 
@@ -70,4 +108,5 @@ protected:
     QString m_strDbPath;
     CUtilFuncs* m_pUtilFuncs = nullptr;
     CProjectCalculator* m_pCalculator = nullptr;
+    int m_nTransactionDepth = 0;
 };
