@@ -1,8 +1,18 @@
 #include "core/CUtilFuncs.h"
 
+#include "core/CLanguage.h"
 #include "core/CSimpleDate.h"
 
-CUtilFuncs::CUtilFuncs(CLanguage* pLanguage) : m_pLanguage(pLanguage) {}
+// Reads g_language's texts while it is constructed: g_language runs first
+// (see CLanguage.cpp), so this keeps the default priority.
+CUtilFuncs g_utilFuncs(&g_language);
+
+CUtilFuncs::CUtilFuncs(CLanguage* pLanguage) : m_pLanguage(pLanguage)
+{
+    if (m_pLanguage)
+        ReloadTexts();
+    m_pSettings = nullptr;
+}
 
 CUtilFuncs::~CUtilFuncs() = default;
 

@@ -3,9 +3,19 @@
 #include "platform/CTime.h"
 
 #include <QByteArray>
+#include <QRect>
+#include <QRectF>
 #include <QString>
 
+#include <array>
+#include <list>
+
 class CLanguage;
+class CSettings;
+class CAccount;
+class CAccountFilterEntry;
+class CCategory;
+class CMonth;
 
 // The toolbox shared by the document, the data manager, the views and the
 // dialogs. The text conversions and encodings touch no member, so worker
@@ -33,5 +43,114 @@ public:
     qint32 DateToYmd(const CTime& time) const;
     CTime YmdToDate(qint32 packed) const;
 
+    // Remembered values (see CRegEdit): the root flag chooses the current
+    // user (true) or the machine (false).
+    virtual QString RegReadString(bool currentUser, const QString& keyPath, const QString& valueName);
+    virtual void RegWriteString(bool currentUser, const QString& keyPath, const QString& valueName,
+                                const QString& text);
+    quint32 RegReadDword(bool currentUser, const QString& keyPath, const QString& valueName);
+    // Writes the text only when the value reads as empty (missing, empty,
+    // unreadable); a key that does not exist stays without it.
+    virtual void RegWriteDefault(bool currentUser, const QString& keyPath, const QString& valueName,
+                                 const QString& text);
+    // 1 the user's documents folder, 2 the application-data folder, 3 the
+    // private temporary folder (CPrivateTempFolder); an empty text for any
+    // other kind or a folder that cannot be used.
+    virtual QString GetSpecialFolder(int kind);
+    // The file as 16-bit little-endian units; unless keepFirstUnit is set
+    // the first two bytes (a byte-order mark) are skipped. Empty when the
+    // file cannot be opened.
+    virtual QString ReadUtf16File(const QString& path, bool keepFirstUnit);
+
+    // Calendar arithmetic on the local calendar fields (CUtilFuncs_Calendar.cpp).
+    // 28 to 31.
+    virtual int GetDaysInMonth(int year, int month) const;
+    virtual void GetPreviousMonth(int year, int month, int& previousYear, int& previousMonth) const;
+    // The same time of day on the day before / after; a change of
+    // daylight-saving time never skips or repeats a day.
+    virtual CTime GetPreviousDay(const CTime& time) const;
+    CTime GetDayBefore(const CTime& time) const;
+    virtual CTime GetNextDay(const CTime& time) const;
+    // The account type's name in QIF files: 0 "Other" to 5 "Saving"; empty
+    // for any other type.
+    QString GetAccountTypeName(int type) const;
+    // Without one leading and then one trailing double quote.
+    QString StripQuotes(const QString& text) const;
+    // (left, top, width, height) and back, each edge truncated toward zero.
+    virtual QRectF RectToRectF(const QRect& rect) const;
+    virtual QRect RectFToRect(const QRectF& rect) const;
+
+    // Searches through the document's lists (CUtilFuncs_Lookups.cpp, built
+    // into the model library because they read model records). They are not
+    // virtual: a virtual member would put model code into the table of every
+    // toolbox, also in programs that do not link the model. A found record
+    // is a pointer into the caller's list, null when there is none; names
+    // are compared exactly.
+    CAccount* FindAccountById(int id, std::list<CAccount>& accounts) const;
+    CAccount* FindAccountByName(const QString& name, std::list<CAccount>& accounts) const;
+    // Categories and their subcategories.
+    CCategory* FindCategoryById(int id, std::list<CCategory>& categories) const;
+    // The last category with the name; with a subcategory name, the first
+    // subcategory of that name under a category with the name, else the
+    // category itself.
+    CCategory* FindCategoryByName(std::list<CCategory>& categories, const QString& name,
+                                  const QString& subcategoryName) const;
+    // The date of the day holding the transaction; the outputs stay as they
+    // are when no day does.
+    void GetTransactionDate(std::list<CMonth>& months, int transactionId, int& year, int& month, int& day) const;
+    // False only when the filter holds the account with its shown flag clear.
+    bool IsListIdEnabled(int accountId, const std::list<CAccountFilterEntry>& filter) const;
+    // False only when both ids are the same and the filter hides that account.
+    bool AreListIdsEnabled(int firstId, int secondId, const std::list<CAccountFilterEntry>& filter) const;
+    // Whether an entry's category (each entry has m_pCategory), or its
+    // parent, has the id.
+    template <typename EntryList> bool IsCategoryInList(int categoryId, const EntryList& entries) const
+    {
+        for (const auto& entry : entries) {
+            if (CategoryHasId(entry.m_pCategory, categoryId))
+                return true;
+        }
+        return false;
+    }
+    static bool CategoryHasId(const CCategory* pCategory, int categoryId);
+    // A transaction of any day has the category or one of its subcategories.
+    bool IsCategoryUsedByTransactions(int categoryId, std::list<CMonth>& months) const;
+    // The category's monthly budget spread over the days from..to (both
+    // included): each day adds its month's budget divided by the month's days.
+    double GetCategoryBudgetForPeriod(const CCategory* pCategory, const CTime& from, const CTime& to) const;
+    // "-" for none, "Parent : Child" for a subcategory, else the name.
+    QString GetCategoryDisplayName(const CCategory* pCategory) const;
+    // The largest id of the categories and subcategories; 0 when none is
+    // greater.
+    int GetMaxCategoryIdInList(const std::list<CCategory>& categories) const;
+    // Gives every transaction whose stored category id is the id the type
+    // expense (flag set) or income.
+    void SetTypeByCategoryId(int categoryId, bool expense, std::list<CMonth>& months) const;
+    // Moves the transaction from a source day to the end of the target day.
+    void MoveTransactionToDay(std::list<CMonth>& months, int transactionId, int sourceYear, int sourceMonth,
+                              int sourceDay, int targetYear, int targetMonth, int targetDay) const;
+
+    // Refills the name arrays from the language's current table and the
+    // currency rows and signs. Needs a language.
+    virtual void ReloadTexts();
+
+    static constexpr int kCurrencyRowCount = 159;
+    static constexpr int kCurrencySignCount = 12;
+
+    // Formats numbers and amounts; not owned, null until the document sets it.
+    CSettings* m_pSettings = nullptr;
+    // Each row: three-letter code, a tab, the English name.
+    std::array<QString, kCurrencyRowCount> m_currencyRows;
+    // One character each.
+    std::array<QString, kCurrencySignCount> m_currencySigns;
     CLanguage* m_pLanguage = nullptr;
+    // Indexed by month 1 to 12 and weekday 1 (Sunday) to 7 (Saturday);
+    // entry 0 holds the error text.
+    std::array<QString, 13> m_monthNames;
+    std::array<QString, 13> m_monthShortNames;
+    std::array<QString, 8> m_weekdayNames;
+    std::array<QString, 8> m_weekdayShortNames;
 };
+
+// The global toolbox, built with g_language (which is constructed first).
+extern CUtilFuncs g_utilFuncs;

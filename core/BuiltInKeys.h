@@ -1,0 +1,19 @@
+#pragma once
+
+// Fixed texts from which the program derives its built-in keys. Each was
+// chosen once: files written under a key can be read back only with the same
+// text, so none may change, none is a user option, and none is ever written
+// to "config", the registry store or a log.
+namespace BuiltInKeys {
+
+// Its lower-case hexadecimal MD5 digest is the scrambler key of the proxy
+// user name and password in the settings files.
+extern const char kProxyKeyText[];
+
+// Placed before and after a text to give the salted digest of project
+// passwords: the password digest kept in the project and the password check
+// in a project file's header (24 and 23 printable ASCII characters).
+extern const char kPasswordSaltPrefix[];
+extern const char kPasswordSaltSuffix[];
+
+} // namespace BuiltInKeys

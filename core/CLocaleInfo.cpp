@@ -1,0 +1,194 @@
+#include "core/CLocaleInfo.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <optional>
+
+namespace {
+
+QMutex s_mutex;
+std::optional<CLocaleInfo> s_userDefault;
+
+QLocale Effective(const QLocale& locale)
+{
+    if (locale.language() == QLocale::C)
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
+// Reduces a formatted number to its shape: the currency symbol becomes "$",
+// the digits with their separators one "1", blanks of any width one " " and
+// any minus sign "-". Marks of writing direction are dropped.
+QString Shape(const QLocale& locale, QString text, const QString& symbol)
+{
+    if (!symbol.isEmpty())
+        text.replace(symbol, QStringLiteral("\x01"));
+    const QString decimal = locale.decimalPoint();
+    const QString group = locale.groupSeparator();
+    const QString minus = locale.negativeSign();
+    QString shape;
+    bool inNumber = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const QStringView rest = QStringView(text).mid(i);
+        const bool digit = c.isDigit();
+        // A separator belongs to the number only between digits: a blank
+        // that groups digits may also stand between number and symbol.
+        const auto followedByDigit = [&](qsizetype length) {
+            return i + length < text.size() && text.at(i + length).isDigit();
+        };
+        const bool separator =
+            inNumber && ((rest.startsWith(decimal) && followedByDigit(decimal.size())) ||
+                         (!group.isEmpty() && rest.startsWith(group) && followedByDigit(group.size())));
+        if (digit || separator) {
+            if (!inNumber)
+                shape += u'1';
+            inNumber = true;
+            continue;
+        }
+        inNumber = false;
+        if (c == u'\x01')
+            shape += u'$';
+        else if (c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F))
+            shape += u' ';
+        else if (c == u'-' || c == QChar(0x2212) || rest.startsWith(minus))
+            shape += u'-';
+        else if (c == QChar(0x200E) || c == QChar(0x200F) || c == QChar(0x061C))
+            continue;
+        else
+            shape += c;
+    }
+    return shape;
+}
+
+int IndexOf(const QString& shape, std::initializer_list<const char16_t*> shapes, int fallback)
+{
+    int n = 0;
+    for (const char16_t* s : shapes) {
+        if (shape == QStringView(s))
+            return n;
+        ++n;
+    }
+    return fallback;
+}
+
+QString Grouping(const QLocale& locale)
+{
+    const QString group = locale.groupSeparator();
+    if (group.isEmpty())
+        return QStringLiteral("0");
+    // Large enough that a locale which leaves short numbers ungrouped still
+    // shows three groups; the leftmost group may be short and is not counted.
+    const QStringList parts = locale.toString(123456789012LL).split(group);
+    if (parts.size() < 3)
+        return QStringLiteral("0");
+    const qsizetype primary = parts.at(parts.size() - 1).size();
+    const qsizetype secondary = parts.at(parts.size() - 2).size();
+    if (primary == secondary)
+        return QString::number(primary) + QStringLiteral(";0");
+    return QString::number(primary) + u';' + QString::number(secondary) + QStringLiteral(";0");
+}
+
+// Qt's time patterns name the zone ("t") and write the day half as "AP";
+// the settings' patterns know no zone and write the day half "tt".
+QString TimePattern(const QLocale& locale)
+{
+    const QString qt = locale.timeFormat(QLocale::LongFormat);
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < qt.size(); ++i) {
+        const QChar c = qt.at(i);
+        if (c == u'\'') {
+            quoted = !quoted;
+            out += c;
+        } else if (quoted) {
+            out += c;
+        } else if (c == u't') {
+            // The zone, with any brackets around it.
+            if (out.endsWith(u'('))
+                out.chop(1);
+            while (i + 1 < qt.size() && qt.at(i + 1) == u't')
+                ++i;
+            if (i + 1 < qt.size() && qt.at(i + 1) == u')')
+                ++i;
+        } else if (c == u'A' || c == u'a') {
+            out += QStringLiteral("tt");
+            if (i + 1 < qt.size() && (qt.at(i + 1) == u'P' || qt.at(i + 1) == u'p'))
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out.simplified();
+}
+
+} // namespace
+
+CLocaleInfo::CLocaleInfo() : CLocaleInfo(QLocale::system()) {}
+
+CLocaleInfo::CLocaleInfo(const QLocale& locale) : m_locale(Effective(locale))
+{
+    Fill();
+}
+
+void CLocaleInfo::Fill()
+{
+    const QLocale& l = m_locale;
+    const QString symbol = l.currencySymbol(QLocale::CurrencySymbol);
+    m_items[SCurrency] = symbol;
+    m_items[SIntlSymbol] = l.currencySymbol(QLocale::CurrencyIsoCode);
+
+    const QString positive = Shape(l, l.toCurrencyString(1.5), symbol);
+    const int positiveOrder = IndexOf(positive, {u"$1", u"1$", u"$ 1", u"1 $"}, 0);
+    m_items[ICurrency] = QString::number(positiveOrder);
+    // Without a match the sign goes in front, the way the positive order puts the symbol.
+    static const int fallbackNegative[] = {1, 5, 9, 8};
+    const QString negative = Shape(l, l.toCurrencyString(-1.5), symbol);
+    m_items[INegCurr] =
+        QString::number(IndexOf(negative,
+                                {u"($1)", u"-$1", u"$-1", u"$1-", u"(1$)", u"-1$", u"1-$", u"1$-", u"-1 $", u"-$ 1",
+                                 u"1 $-", u"$ 1-", u"$ -1", u"1- $", u"($ 1)", u"(1 $)"},
+                                fallbackNegative[positiveOrder]));
+
+    m_items[SGrouping] = Grouping(l);
+    m_items[ILZero] = l.toString(0.5, 'f', 1).startsWith(l.zeroDigit()) ? QStringLiteral("1") : QStringLiteral("0");
+    m_items[SDecimal] = l.decimalPoint();
+    m_items[SThousand] = l.groupSeparator();
+    const QString number = Shape(l, l.toString(-1.5, 'f', 1), QString());
+    m_items[INegNumber] = QString::number(IndexOf(number, {u"(1)", u"-1", u"- 1", u"1-", u"1 -"}, 1));
+    m_items[IDigits] = QStringLiteral("2");
+    m_items[IFirstDayOfWeek] = QString::number(int(l.firstDayOfWeek()) - 1);
+    m_items[SLongDate] = l.dateFormat(QLocale::LongFormat);
+    m_items[STimeFormat] = TimePattern(l);
+}
+
+QString CLocaleInfo::Get(Item item) const
+{
+    return m_items.value(item);
+}
+
+void CLocaleInfo::Set(Item item, const QString& text)
+{
+    m_items[item] = text;
+}
+
+CLocaleInfo CLocaleInfo::UserDefault()
+{
+    QMutexLocker lock(&s_mutex);
+    if (!s_userDefault)
+        s_userDefault.emplace(QLocale::system());
+    return *s_userDefault;
+}
+
+void CLocaleInfo::SetUserDefault(const CLocaleInfo& info)
+{
+    QMutexLocker lock(&s_mutex);
+    s_userDefault = info;
+}
+
+void CLocaleInfo::ResetUserDefault()
+{
+    QMutexLocker lock(&s_mutex);
+    s_userDefault.reset();
+}

@@ -1,0 +1,344 @@
+#include "document/CProjectContainer.h"
+
+#include "core/CCvMd5.h"
+#include "document/CProjectPassword.h"
+#include "document/CSaveFileOps.h"
+#include "platform/CZipArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QtEndian>
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace {
+QString ErrnoText(int nError)
+{
+    return qt_error_string(nError);
+}
+
+QString UniqueSuffix()
+{
+    return QString::number(QRandomGenerator::global()->generate64(), 16);
+}
+
+quint32 Le32At(const QByteArray& bytes, qsizetype nPos)
+{
+    quint32 nValue = 0;
+    for (int i = 3; i >= 0; --i)
+        nValue = (nValue << 8) | uchar(bytes.at(nPos + i));
+    return nValue;
+}
+
+void AppendLe32(QByteArray& bytes, quint32 nValue)
+{
+    char buffer[4];
+    qToLittleEndian(nValue, buffer);
+    bytes.append(buffer, 4);
+}
+
+QByteArray ContainerHead(quint32 nZipLength, const QString& strHeaderText)
+{
+    QByteArray head(CProjectContainer::kMarker, CProjectContainer::kMarkerSize);
+    AppendLe32(head, nZipLength);
+    AppendLe32(head, quint32(strHeaderText.size()));
+    for (const QChar unit : strHeaderText) {
+        char buffer[2];
+        qToLittleEndian(quint16(unit.unicode()), buffer);
+        head.append(buffer, 2);
+    }
+    return head;
+}
+
+// Removes the temporary files of one save on every way out.
+class CTempFiles
+{
+public:
+    explicit CTempFiles(CSaveFileOps& ops) : m_ops(ops) {}
+    ~CTempFiles()
+    {
+        if (m_nFd >= 0)
+            m_ops.Abandon(m_nFd);
+        if (!m_strContainer.isEmpty())
+            m_ops.Remove(m_strContainer);
+        if (!m_strZipPart.isEmpty())
+            QFile::remove(m_strZipPart);
+    }
+    CSaveFileOps& m_ops;
+    QString m_strZipPart;
+    QString m_strContainer;
+    int m_nFd = -1;
+};
+
+bool IsPlainItemName(const QString& strName)
+{
+    return !strName.isEmpty() && CZipArchive::SafeItemName(strName) == strName;
+}
+
+// Builds the zip part: the database copy as item 0, the rate store as item 1.
+bool WriteZipPart(const CSaveRequest& request, const QString& strZipPath, QString& strError)
+{
+    CZipArchive zip;
+    const bool bOk = zip.CreateZip(strZipPath, CProjectPassword::ZipPassword(request.strPasswordDigest)) &&
+                     zip.ZipAdd(request.strDatabaseItem, request.strDatabaseSnapshot) &&
+                     zip.ZipAddBuffer(request.strRateStoreItem, request.rateStore) && zip.CloseZipZ();
+    if (!bOk)
+        strError = QStringLiteral("cannot build the zip part: ") + zip.GetLastError();
+    return bOk;
+}
+
+// The mode of the new project file: the old file's, always writable by its
+// owner (a read-only project is still replaced, and stays replaceable).
+bool TargetMode(const QString& strProjectPath, mode_t& nMode, bool& bKeep, QString& strError)
+{
+    struct stat st;
+    bKeep = false;
+    nMode = 0666;
+    if (::stat(QFile::encodeName(strProjectPath).constData(), &st) != 0)
+        return true; // a missing project is created; other faults show when the folder is used
+    if (S_ISDIR(st.st_mode)) {
+        strError = QStringLiteral("%1 is a folder").arg(strProjectPath);
+        return false;
+    }
+    nMode = (st.st_mode & 07777) | S_IWUSR;
+    bKeep = true;
+    return true;
+}
+} // namespace
+
+QString CProjectContainer::DatabaseItemName(const QString& strWorkFolder, const QString& strDatabaseFileName)
+{
+    CCvMd5 md5;
+    return md5.GetHash(QDir(strWorkFolder).filePath(strDatabaseFileName)) + QLatin1Char('d');
+}
+
+QString CProjectContainer::RateStoreItemName(const QString& strWorkFolder, const QString& strRateStoreFileName)
+{
+    CCvMd5 md5;
+    return md5.GetHash(QDir(strWorkFolder).filePath(strRateStoreFileName) + QLatin1Char('r')) + QLatin1Char('z');
+}
+
+CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& ops)
+{
+    CSaveResult result;
+    result.strProjectPath = request.strProjectPath;
+    auto fail = [&result](const QString& strError) {
+        result.bOk = false;
+        result.strError = strError;
+        return result;
+    };
+    if (request.strProjectPath.isEmpty())
+        return fail(QStringLiteral("no project path"));
+    if (request.strWorkFolder.isEmpty())
+        return fail(QStringLiteral("no work folder"));
+    if (!IsPlainItemName(request.strDatabaseItem) || !IsPlainItemName(request.strRateStoreItem) ||
+        request.strDatabaseItem == request.strRateStoreItem)
+        return fail(QStringLiteral("invalid item names"));
+
+    mode_t nMode = 0666;
+    bool bKeepMode = false;
+    QString strError;
+    if (!TargetMode(request.strProjectPath, nMode, bKeepMode, strError))
+        return fail(strError);
+
+    CTempFiles temp(ops);
+    temp.m_strZipPart = QDir(request.strWorkFolder).filePath(request.strRateStoreItem + QLatin1String(".~tmp"));
+    if (!WriteZipPart(request, temp.m_strZipPart, strError))
+        return fail(strError);
+
+    QFile zipPart(temp.m_strZipPart);
+    if (!zipPart.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read the zip part: ") + zipPart.errorString());
+    const qint64 nZipSize = zipPart.size();
+    if (nZipSize <= 0 || nZipSize > qint64(0xFFFFFFFFu))
+        return fail(QStringLiteral("the zip part's size %1 does not fit the project file").arg(nZipSize));
+
+    const QFileInfo target(request.strProjectPath);
+    const QString strFolder = target.absolutePath();
+    const QString strBase = QDir(strFolder).filePath(target.fileName() + QLatin1String(".~tovrin."));
+    int nError = EEXIST;
+    for (int nTry = 0; nTry < 16 && nError == EEXIST; ++nTry) {
+        temp.m_strContainer = strBase + UniqueSuffix();
+        nError = ops.CreateNew(temp.m_strContainer, nMode, temp.m_nFd);
+    }
+    if (nError != 0) {
+        temp.m_strContainer.clear();
+        temp.m_nFd = -1;
+        return fail(QStringLiteral("cannot create a file in %1: %2").arg(strFolder, ErrnoText(nError)));
+    }
+    if (bKeepMode && (nError = ops.SetMode(temp.m_nFd, nMode)) != 0)
+        return fail(QStringLiteral("cannot set the file's permissions: ") + ErrnoText(nError));
+
+    const QString strHeaderText = CProjectPassword::PasswordCheck(request.strPasswordDigest) + request.strHint;
+    const QByteArray head = ContainerHead(quint32(nZipSize), strHeaderText);
+    if ((nError = ops.Write(temp.m_nFd, head.constData(), head.size())) != 0)
+        return fail(QStringLiteral("cannot write the project file: ") + ErrnoText(nError));
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    qint64 nCopied = 0;
+    while (nCopied < nZipSize) {
+        const qint64 nRead = zipPart.read(buffer.data(), std::min(kChunk, nZipSize - nCopied));
+        if (nRead <= 0)
+            return fail(QStringLiteral("cannot read the zip part: ") + zipPart.errorString());
+        if ((nError = ops.Write(temp.m_nFd, buffer.constData(), nRead)) != 0)
+            return fail(QStringLiteral("cannot write the project file: ") + ErrnoText(nError));
+        nCopied += nRead;
+    }
+    zipPart.close();
+
+    const int nFd = temp.m_nFd;
+    temp.m_nFd = -1;
+    if ((nError = ops.SyncAndClose(nFd)) != 0)
+        return fail(QStringLiteral("cannot write the project file: ") + ErrnoText(nError));
+    if ((nError = ops.Rename(temp.m_strContainer, request.strProjectPath)) != 0)
+        return fail(QStringLiteral("cannot replace %1: %2").arg(request.strProjectPath, ErrnoText(nError)));
+    temp.m_strContainer.clear();
+    // The new file is in place and whole. A folder that cannot be flushed
+    // only means a crash right now might bring back the old file, also whole,
+    // so the save still counts as done.
+    ops.SyncFolder(strFolder);
+    result.bOk = true;
+    return result;
+}
+
+bool CProjectContainer::ReadHeader(const QString& strPath, CContainerHeader& header, QString& strError,
+                                   bool* pbNoMarker)
+{
+    if (pbNoMarker)
+        *pbNoMarker = false;
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        strError = QStringLiteral("cannot read %1: %2").arg(strPath, file.errorString());
+        return false;
+    }
+    const qint64 nSize = file.size();
+    const QByteArray fixed = file.read(kFixedSize);
+    if (fixed.size() < kMarkerSize || !fixed.startsWith(QByteArray(kMarker, kMarkerSize))) {
+        if (pbNoMarker)
+            *pbNoMarker = true;
+        strError = QStringLiteral("not a project file");
+        return false;
+    }
+    if (fixed.size() < kFixedSize) {
+        strError = QStringLiteral("the project file is cut short");
+        return false;
+    }
+    header.nZipLength = Le32At(fixed, 6);
+    header.nHeaderLength = Le32At(fixed, 10);
+    // Both lengths are outside input: they must fit the bytes that are left.
+    const qint64 nLeft = nSize - kFixedSize;
+    if (header.nHeaderLength < quint32(kCheckLength) || qint64(header.nHeaderLength) * 2 > nLeft) {
+        strError = QStringLiteral("the project file's header is damaged");
+        return false;
+    }
+    header.nZipOffset = kFixedSize + qint64(header.nHeaderLength) * 2;
+    header.nZipSize = nSize - header.nZipOffset;
+    if (header.nZipLength == 0 || qint64(header.nZipLength) > header.nZipSize) {
+        strError = QStringLiteral("the project file's zip part is cut short");
+        return false;
+    }
+    const QByteArray text = file.read(qint64(header.nHeaderLength) * 2);
+    if (text.size() != qint64(header.nHeaderLength) * 2) {
+        strError = QStringLiteral("cannot read %1: %2").arg(strPath, file.errorString());
+        return false;
+    }
+    QString strText(qsizetype(header.nHeaderLength), Qt::Uninitialized);
+    for (qsizetype i = 0; i < strText.size(); ++i)
+        strText[i] = QChar(quint16(uchar(text.at(2 * i)) | (uchar(text.at(2 * i + 1)) << 8)));
+    header.strPasswordCheck = strText.left(kCheckLength);
+    header.strHint = strText.mid(kCheckLength);
+    return true;
+}
+
+CReadResult CProjectContainer::Read(const QString& strPath, const QString& strWorkFolder, const CPasswordPrompt& prompt)
+{
+    CReadResult result;
+    auto refuse = [&result](const QString& strError) {
+        result.status = CReadResult::Damaged;
+        result.strError = strError;
+        return result;
+    };
+    CContainerHeader header;
+    QString strError;
+    bool bNoMarker = false;
+    if (!ReadHeader(strPath, header, strError, &bNoMarker)) {
+        if (!bNoMarker)
+            return refuse(strError);
+        result.status = CReadResult::NotContainer;
+        result.strError = strError;
+        return result;
+    }
+    result.strHint = header.strHint;
+
+    QString strDigest;
+    if (!CProjectPassword::IsNoPasswordCheck(header.strPasswordCheck)) {
+        for (int nAttempt = 1;; ++nAttempt) {
+            const std::optional<QString> typed =
+                prompt.askDigest ? prompt.askDigest(strPath, nAttempt > 1 ? header.strHint : QString()) : std::nullopt;
+            if (!typed) {
+                result.status = CReadResult::Cancelled;
+                return result;
+            }
+            if (CProjectPassword::PasswordCheck(*typed) == header.strPasswordCheck) {
+                strDigest = *typed;
+                break;
+            }
+            if (prompt.wrongPassword)
+                prompt.wrongPassword();
+        }
+    }
+
+    if (strWorkFolder.isEmpty() || !QFileInfo(strWorkFolder).isDir())
+        return refuse(QStringLiteral("the work folder is missing"));
+    CZipArchive zip;
+    if (!zip.OpenZip(strPath, CProjectPassword::ZipPassword(strDigest), header.nZipOffset, header.nZipSize))
+        return refuse(zip.GetLastError());
+    if (zip.GetItemCount() < 2)
+        return refuse(QStringLiteral("the project file lacks its working files"));
+    QString names[2];
+    QString temps[2];
+    for (int i = 0; i < 2; ++i) {
+        CZipEntry entry;
+        if (!zip.GetZipItem(i, entry))
+            return refuse(zip.GetLastError());
+        names[i] = CZipArchive::SafeItemName(entry.name);
+        if (names[i].isEmpty())
+            return refuse(QStringLiteral("refused item name \"%1\"").arg(entry.name));
+    }
+    if (names[0] == names[1])
+        return refuse(QStringLiteral("both items are named \"%1\"").arg(names[0]));
+
+    // Unpacked under temporary names first, so a damaged item leaves any file
+    // of the final names as it was.
+    const QDir work(strWorkFolder);
+    auto dropTemps = [&temps]() {
+        for (const QString& strTemp : temps)
+            if (!strTemp.isEmpty())
+                QFile::remove(strTemp);
+    };
+    for (int i = 0; i < 2; ++i) {
+        temps[i] = zip.UnzipItem(i, strWorkFolder, names[i] + QLatin1String(".~") + UniqueSuffix());
+        if (temps[i].isEmpty()) {
+            dropTemps();
+            return refuse(zip.GetLastError());
+        }
+    }
+    zip.CloseZip();
+    for (int i = 0; i < 2; ++i) {
+        if (std::rename(QFile::encodeName(temps[i]).constData(),
+                        QFile::encodeName(work.filePath(names[i])).constData()) != 0) {
+            strError = QStringLiteral("cannot place %1: %2").arg(names[i], ErrnoText(errno));
+            dropTemps();
+            return refuse(strError);
+        }
+        temps[i].clear();
+    }
+    result.status = CReadResult::Ok;
+    result.strPasswordDigest = strDigest;
+    result.strDatabasePath = work.filePath(names[0]);
+    result.strRateStorePath = work.filePath(names[1]);
+    return result;
+}

@@ -1,0 +1,72 @@
+#include "document/CSaveFileOps.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CSaveFileOps::~CSaveFileOps() = default;
+
+int CSaveFileOps::CreateNew(const QString& strPath, mode_t nMode, int& nFd)
+{
+    nFd = ::open(QFile::encodeName(strPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, nMode);
+    return nFd < 0 ? errno : 0;
+}
+
+int CSaveFileOps::SetMode(int nFd, mode_t nMode)
+{
+    return ::fchmod(nFd, nMode) != 0 ? errno : 0;
+}
+
+int CSaveFileOps::Write(int nFd, const char* pData, qint64 nSize)
+{
+    while (nSize > 0) {
+        const ssize_t nDone = ::write(nFd, pData, size_t(nSize));
+        if (nDone < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (nDone == 0)
+            return EIO;
+        pData += nDone;
+        nSize -= nDone;
+    }
+    return 0;
+}
+
+int CSaveFileOps::SyncAndClose(int nFd)
+{
+    int nError = ::fsync(nFd) != 0 ? errno : 0;
+    // close may report a write-back failure that fsync did not.
+    if (::close(nFd) != 0 && nError == 0 && errno != EINTR)
+        nError = errno;
+    return nError;
+}
+
+void CSaveFileOps::Abandon(int nFd)
+{
+    ::close(nFd);
+}
+
+int CSaveFileOps::Rename(const QString& strFrom, const QString& strTo)
+{
+    return ::rename(QFile::encodeName(strFrom).constData(), QFile::encodeName(strTo).constData()) != 0 ? errno : 0;
+}
+
+int CSaveFileOps::SyncFolder(const QString& strFolder)
+{
+    const int nFd = ::open(QFile::encodeName(strFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (nFd < 0)
+        return errno;
+    int nError = ::fsync(nFd) != 0 ? errno : 0;
+    ::close(nFd);
+    return nError;
+}
+
+int CSaveFileOps::Remove(const QString& strPath)
+{
+    return ::unlink(QFile::encodeName(strPath).constData()) != 0 ? errno : 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <sys/types.h>
+
+// The file-system steps of a save, one virtual call each, so that tests can
+// make any of them fail (a full disk, a failed rename) or block. The default
+// implementation calls the system directly. Every call returns 0 on success
+// or the errno value of the failure; none throws. Calls are made by one
+// thread at a time.
+class CSaveFileOps
+{
+public:
+    virtual ~CSaveFileOps();
+
+    // Creates a file that must not exist yet, for writing; the umask applies
+    // to nMode. Stores the descriptor in nFd.
+    virtual int CreateNew(const QString& strPath, mode_t nMode, int& nFd);
+    // Gives the open file exactly the permissions nMode.
+    virtual int SetMode(int nFd, mode_t nMode);
+    // Writes all nSize bytes.
+    virtual int Write(int nFd, const char* pData, qint64 nSize);
+    // Flushes the file to the disk and closes it; the descriptor is closed
+    // even when the flush fails.
+    virtual int SyncAndClose(int nFd);
+    // Closes a file that is being given up.
+    virtual void Abandon(int nFd);
+    // Replaces strTo by strFrom in one step (both in one folder).
+    virtual int Rename(const QString& strFrom, const QString& strTo);
+    // Flushes a folder's entries to the disk, so a rename survives a crash.
+    virtual int SyncFolder(const QString& strFolder);
+    virtual int Remove(const QString& strPath);
+};

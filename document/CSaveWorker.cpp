@@ -1,0 +1,106 @@
+#include "document/CSaveWorker.h"
+
+#include "document/CSaveFileOps.h"
+
+#include <QFile>
+
+CSaveWorker::CSaveWorker(FinishedCallback onFinished, std::shared_ptr<CSaveFileOps> pOps)
+    : m_onFinished(std::move(onFinished)), m_pOps(pOps ? std::move(pOps) : std::make_shared<CSaveFileOps>())
+{
+    m_thread = std::thread(&CSaveWorker::ThreadLoop, this);
+}
+
+CSaveWorker::~CSaveWorker()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_bStop = true;
+    }
+    m_queueChanged.notify_all();
+    m_thread.join();
+}
+
+quint64 CSaveWorker::StartSave(CSaveRequest request)
+{
+    const quint64 nTicket = m_nNextTicket++;
+    ++m_nRunningSaves;
+    std::optional<std::pair<CSaveRequest, quint64>> superseded;
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        superseded.swap(m_pending);
+        m_pending.emplace(std::move(request), nTicket);
+    }
+    m_queueChanged.notify_all();
+    if (superseded) {
+        QFile::remove(superseded->first.strDatabaseSnapshot);
+        EndSave();
+    }
+    return nTicket;
+}
+
+CSaveResult CSaveWorker::SaveDirect(CSaveRequest request)
+{
+    WaitForSaves();
+    ++m_nRunningSaves;
+    CSaveResult result = SaveThreadProc(request, 0);
+    EndSave();
+    return result;
+}
+
+void CSaveWorker::WaitForSaves() const
+{
+    for (int nRunning = m_nRunningSaves.load(); nRunning != 0; nRunning = m_nRunningSaves.load())
+        m_nRunningSaves.wait(nRunning);
+}
+
+void CSaveWorker::EndSave()
+{
+    --m_nRunningSaves;
+    m_nRunningSaves.notify_all();
+}
+
+CSaveResult CSaveWorker::SaveThreadProc(const CSaveRequest& request, quint64 nTicket)
+{
+    CSaveResult result;
+    {
+        std::lock_guard<std::mutex> lock(m_saveLock);
+        // No exception may leave the worker thread: whatever is thrown ends
+        // this save as failed.
+        try {
+            result = CProjectContainer::Write(request, *m_pOps);
+        } catch (const std::exception& e) {
+            result.bOk = false;
+            result.strError = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            result.bOk = false;
+            result.strError = QStringLiteral("unexpected failure");
+        }
+    }
+    QFile::remove(request.strDatabaseSnapshot);
+    result.nTicket = nTicket;
+    result.strProjectPath = request.strProjectPath;
+    return result;
+}
+
+void CSaveWorker::ThreadLoop()
+{
+    for (;;) {
+        std::pair<CSaveRequest, quint64> job;
+        {
+            std::unique_lock<std::mutex> lock(m_queueMutex);
+            m_queueChanged.wait(lock, [this] { return m_pending.has_value() || m_bStop; });
+            if (!m_pending)
+                return;
+            job = std::move(*m_pending);
+            m_pending.reset();
+        }
+        const CSaveResult result = SaveThreadProc(job.first, job.second);
+        if (m_onFinished) {
+            try {
+                m_onFinished(result);
+            } catch (...) {
+            }
+        }
+        EndSave();
+    }
+}

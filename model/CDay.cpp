@@ -1,0 +1,353 @@
+#include "model/CDay.h"
+
+#include "model/CArchiveReader.h"
+#include "model/CProject.h"
+
+namespace {
+
+bool HasFilterEntry(const CAccountFilter& filter, int accountId, bool shown)
+{
+    for (const CAccountFilterEntry& entry : filter) {
+        if (entry.m_pAccount && entry.m_pAccount->m_nId == accountId && entry.m_bShown == shown)
+            return true;
+    }
+    return false;
+}
+
+// A booking counts for the category and, one level up, for its parent.
+void CountOnCategory(CCategory* pCategory)
+{
+    pCategory->m_dTransactionCount += 1;
+    if (CCategory* parent = pCategory->m_pParent)
+        parent->m_dTransactionCount += 1;
+}
+
+void AddExpenseToCategory(CCategory* pCategory, double s)
+{
+    pCategory->m_dExpenseAmount += s;
+    pCategory->m_dTransactionCount += 1;
+    if (CCategory* parent = pCategory->m_pParent) {
+        parent->m_dExpenseAmount += s;
+        parent->m_dTransactionCount += 1;
+    }
+}
+
+void AddIncomeToCategory(CCategory* pCategory, double s)
+{
+    pCategory->m_dIncomeAmount += s;
+    pCategory->m_dTransactionCount += 1;
+    if (CCategory* parent = pCategory->m_pParent) {
+        parent->m_dIncomeAmount += s;
+        parent->m_dTransactionCount += 1;
+    }
+}
+
+qint64 SecondsOfDay(const CTransaction& t)
+{
+    const CSimpleTime& time = t.GetTime();
+    return qint64(time.GetHour()) * 3600 + qint64(time.GetMinute()) * 60 + time.GetSecond();
+}
+
+} // namespace
+
+CDay::~CDay()
+{
+    Clear();
+}
+
+void CDay::Clear()
+{
+    m_transactions.clear();
+    m_strNote.clear();
+}
+
+CTime CDay::GetDateTime() const
+{
+    return CTime(m_date.GetYear(), m_date.GetMonth(), m_date.GetDay(), 0, 0, 0);
+}
+
+void CDay::SetValues(int weekday, int day, double opening, double closing, double change, double expense,
+                     double income)
+{
+    m_nWeekday = weekday;
+    m_date.SetDay(day);
+    m_dOpeningBalance = opening;
+    m_dClosingBalance = closing;
+    m_dChange = change;
+    m_dExpense = expense;
+    m_dIncome = income;
+    m_strNote.clear();
+}
+
+CAccount* CDay::FindAccount(int accountId, CAccountList& accounts) const
+{
+    for (CAccount& account : accounts) {
+        if (account.m_nId == accountId)
+            return &account;
+    }
+    return nullptr;
+}
+
+CCategory* CDay::FindCategory(int categoryId, CCategoryList& categories) const
+{
+    for (CCategory& category : categories) {
+        if (category.m_nId == categoryId)
+            return &category;
+    }
+    return nullptr;
+}
+
+CTransaction* CDay::FindTransaction(int id)
+{
+    for (CTransaction& t : m_transactions) {
+        if (t.m_nId == id)
+            return &t;
+    }
+    return nullptr;
+}
+
+void CDay::SortTransactions()
+{
+    for (auto p = m_transactions.begin(); p != m_transactions.end(); ++p) {
+        for (auto q = std::prev(m_transactions.end()); q != p; --q) {
+            const qint64 tp = SecondsOfDay(*p);
+            const qint64 tq = SecondsOfDay(*q);
+            if (tp > tq || (tp == tq && q->m_nId < p->m_nId))
+                p->Swap(*q);
+        }
+    }
+}
+
+void CDay::ZeroSums()
+{
+    m_nTransactionCount = 0;
+    m_dClosingBalance = 0.0;
+    m_dChange = 0.0;
+    m_dExpense = 0.0;
+    m_dIncome = 0.0;
+    m_dCategoryNet = 0.0;
+    m_dCategoryIncome = 0.0;
+    m_dCategoryExpense = 0.0;
+}
+
+void CDay::Recalculate(CAccountList& accounts, CCategoryList& categories, const CAccountFilter& filter,
+                       const CProject* pProject)
+{
+    ZeroSums();
+    SumTransactionsFiltered(accounts, categories, filter, pProject);
+}
+
+void CDay::RecalculateBalance(CAccountList& accounts, CCategoryList& categories, const CAccountFilter& filter,
+                              const CProject* pProject)
+{
+    ZeroSums();
+    SumTransactionsFiltered(accounts, categories, filter, pProject);
+    m_dClosingBalance = m_dOpeningBalance + m_dChange;
+}
+
+void CDay::RecalculateAll(CAccountList& accounts, CCategoryList& categories, const CProject* pProject)
+{
+    ZeroSums();
+    SumTransactions(accounts, categories, pProject);
+}
+
+double CDay::Convert(const CProject* pProject, double amount, int fromCode, int toCode) const
+{
+    if (!pProject)
+        return amount;
+    return pProject->Convert(amount, fromCode, toCode, m_date.GetYear(), m_date.GetMonth(), m_date.GetDay());
+}
+
+double CDay::ToBase(const CProject* pProject, double amount, int currencyCode) const
+{
+    if (!pProject)
+        return amount;
+    return Convert(pProject, amount, currencyCode, pProject->GetBaseCurrencyCode());
+}
+
+// The source gives the amount in its currency; the target, when the list
+// has it, receives it converted into its own.
+void CDay::BookTransfer(const CTransaction& t, CAccountList& accounts, const CProject* pProject) const
+{
+    CAccount* source = t.m_pAccount;
+    CAccount* target = FindAccount(t.m_nTargetAccountId, accounts);
+    source->m_dCurrentBalance -= t.m_dAmount;
+    source->m_dTransactionCount += 1;
+    if (!target)
+        return;
+    target->m_dCurrentBalance += Convert(pProject, t.m_dAmount, source->GetCurrencyCode(), target->GetCurrencyCode());
+    target->m_dTransactionCount += 1;
+}
+
+void CDay::AddCategoryNet(const CTransaction& t, double s)
+{
+    const CCategory* c = t.m_pCategory;
+    if (!c)
+        return;
+    if (c->IsExpense()) {
+        m_dCategoryNet -= s;
+        m_dCategoryExpense += s;
+    }
+    if (c->IsIncome()) {
+        m_dCategoryNet += s;
+        m_dCategoryIncome += s;
+    }
+}
+
+void CDay::BookCategorised(CTransaction& t, double s, bool lowerIncomeForTransfer, CAccountList& accounts,
+                           const CProject* pProject)
+{
+    CCategory* c = t.m_pCategory;
+    CAccount* account = t.m_pAccount;
+    if (c && c->IsExpense()) {
+        if (t.IsExpense()) {
+            m_dExpense += s;
+            t.m_nType = CTransaction::Expense;
+            m_dChange -= s;
+            account->m_dCurrentBalance -= t.m_dAmount;
+            account->m_dTransactionCount += 1;
+            AddExpenseToCategory(c, s);
+        } else if (t.IsTransfer()) {
+            BookTransfer(t, accounts, pProject);
+            CountOnCategory(c);
+        }
+    }
+    if (c && c->IsIncome()) {
+        if (t.IsIncome()) {
+            m_dIncome += s;
+            t.m_nType = CTransaction::Income;
+            m_dChange += s;
+            account->m_dCurrentBalance += t.m_dAmount;
+            account->m_dTransactionCount += 1;
+            AddIncomeToCategory(c, s);
+        } else if (t.IsTransfer()) {
+            if (lowerIncomeForTransfer)
+                m_dIncome -= s;
+            BookTransfer(t, accounts, pProject);
+            CountOnCategory(c);
+        }
+    }
+    if (!c && t.IsTransfer())
+        BookTransfer(t, accounts, pProject);
+}
+
+void CDay::SumTransactions(CAccountList& accounts, CCategoryList&, const CProject* pProject)
+{
+    for (CTransaction& t : m_transactions) {
+        if (!t.m_pAccount)
+            continue;
+        const double s = ToBase(pProject, t.m_dAmount, t.GetCurrencyCode());
+        AddCategoryNet(t, s);
+        m_nTransactionCount += 1;
+        BookCategorised(t, s, true, accounts, pProject);
+    }
+    m_dClosingBalance = TotalOfAccounts(accounts, nullptr, pProject);
+}
+
+void CDay::SumTransactionsFiltered(CAccountList& accounts, CCategoryList&, const CAccountFilter& filter,
+                                   const CProject* pProject)
+{
+    for (CTransaction& t : m_transactions) {
+        if (!t.m_pAccount)
+            continue;
+        const double s = ToBase(pProject, t.m_dAmount, t.GetCurrencyCode());
+        const bool sourceShown = HasFilterEntry(filter, t.m_pAccount->m_nId, true);
+        const bool targetShown = t.IsTransfer() && HasFilterEntry(filter, t.m_nTargetAccountId, true);
+        const bool touching = sourceShown || targetShown;
+
+        if (t.IsTransfer()) {
+            if (sourceShown && !targetShown) {
+                m_dChange -= s;
+                m_dCategoryExpense += s;
+            }
+            if (targetShown && !sourceShown) {
+                m_dChange += s;
+                m_dCategoryIncome += s;
+            }
+        } else if (touching) {
+            AddCategoryNet(t, s);
+        }
+
+        if (!touching) {
+            // Only the accounts move; the day's totals are of the shown ones.
+            if (t.m_pCategory && !t.IsTransfer()) {
+                if (t.m_pCategory->IsExpense())
+                    t.m_pAccount->m_dCurrentBalance -= t.m_dAmount;
+                if (t.m_pCategory->IsIncome())
+                    t.m_pAccount->m_dCurrentBalance += t.m_dAmount;
+                t.m_pAccount->m_dTransactionCount += 1;
+            }
+            if (t.IsTransfer()) {
+                BookTransfer(t, accounts, pProject);
+                if (t.m_pCategory)
+                    CountOnCategory(t.m_pCategory);
+            }
+            continue;
+        }
+        m_nTransactionCount += 1;
+        BookCategorised(t, s, false, accounts, pProject);
+    }
+    m_dClosingBalance = TotalOfAccounts(accounts, &filter, pProject);
+}
+
+double CDay::TotalOfAccounts(const CAccountList& accounts, const CAccountFilter* pFilter,
+                             const CProject* pProject) const
+{
+    double total = 0.0;
+    for (const CAccount& account : accounts) {
+        if (pFilter && HasFilterEntry(*pFilter, account.m_nId, false))
+            continue;
+        total += ToBase(pProject, account.m_dCurrentBalance, account.GetCurrencyCode());
+    }
+    return total;
+}
+
+double CDay::GetAccountChange(int accountId, const CProject* pProject) const
+{
+    double sum = 0.0;
+    for (const CTransaction& t : m_transactions) {
+        if (!t.m_pAccount)
+            continue;
+        if (t.m_pAccount->m_nId == accountId) {
+            if (t.IsIncome())
+                sum += t.m_dAmount;
+            if (t.IsExpense() || t.IsTransfer())
+                sum -= t.m_dAmount;
+        } else if (t.IsTransfer() && t.m_nTargetAccountId == accountId) {
+            const int targetCode = t.m_pTargetAccount ? t.m_pTargetAccount->GetCurrencyCode() : -1;
+            sum += Convert(pProject, t.m_dAmount, t.GetCurrencyCode(), targetCode);
+        }
+    }
+    return sum;
+}
+
+void CDay::Load(CArchiveReader& ar, int major, int minor, const QString&)
+{
+    bool withNote = false;
+    switch (CArchiveReader::Version(major, minor)) {
+    case 102:
+    case 103:
+    case 104:
+    case 105:
+    case 106:
+    case 201:
+    case 202:
+    case 203:
+        break;
+    case 204:
+    case 300:
+    case 301:
+    case 302:
+    case 303:
+        withNote = true;
+        break;
+    default:
+        return;
+    }
+    const int day = ar.ReadInt32();
+    const int weekday = ar.ReadInt32();
+    QString note = withNote ? ar.ReadString() : m_strNote;
+    m_date.SetDay(day);
+    m_nWeekday = weekday;
+    m_strNote = std::move(note);
+}

@@ -1,0 +1,256 @@
+#include "model/CRateManager.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+constexpr int OpenAttempts = 10;
+constexpr auto RetryPause = std::chrono::milliseconds(500);
+constexpr qint64 BlockBytes = 65536;
+
+constexpr int FirstYear = 2000;
+constexpr int LastReadYear = 2030;
+
+qint32 HeaderValue(const QByteArray& image, int index, qint32 fallback)
+{
+    if (image.size() < (index + 1) * 4)
+        return fallback;
+    return qFromLittleEndian<qint32>(image.constData() + index * 4);
+}
+
+bool WriteAll(QIODevice& file, const QByteArray& bytes)
+{
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 block = qMin(BlockBytes, bytes.size() - done);
+        const qint64 written = file.write(bytes.constData() + done, block);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+} // namespace
+
+CRateManager::CRateManager() = default;
+
+CRateManager::~CRateManager()
+{
+    Close();
+}
+
+void CRateManager::Open(const QString& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_strPath = path;
+    if (m_bOpen)
+        return;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        if (!CreateNewFile(path))
+            return;
+        m_nBaseDay = 1;
+        m_nBaseMonth = 1;
+        m_nBaseYear = FirstYear;
+        m_bOpen = LoadToMemory();
+        return;
+    }
+    for (int attempt = 0; attempt < OpenAttempts && !m_bOpen; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(RetryPause);
+        const LoadResult result = LoadImage();
+        if (result == LoadResult::TooLarge)
+            return;
+        if (result != LoadResult::Loaded)
+            continue;
+        m_bOpen = true;
+        m_nBaseYear = HeaderValue(m_image, 0, FirstYear);
+        m_nBaseMonth = HeaderValue(m_image, 1, 1);
+        m_nBaseDay = HeaderValue(m_image, 2, 1);
+    }
+}
+
+bool CRateManager::IsOpen() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_bOpen;
+}
+
+// A new store: the header, then rate 1.0 for every slot of 32 years. It is
+// written to a temporary file and renamed into place, so a failure never
+// leaves a short store behind.
+bool CRateManager::CreateNewFile(const QString& path)
+{
+    QByteArray bytes(FileBytes, Qt::Uninitialized);
+    char* p = bytes.data();
+    qToLittleEndian<qint32>(FirstYear, p);
+    qToLittleEndian<qint32>(1, p + 4);
+    qToLittleEndian<qint32>(1, p + 8);
+    quint32 one;
+    const float rate = 1.0f;
+    std::memcpy(&one, &rate, sizeof one);
+    for (qint64 offset = HeaderBytes; offset < FileBytes; offset += 4)
+        qToLittleEndian<quint32>(one, p + offset);
+    return WriteFile(path, bytes);
+}
+
+bool CRateManager::WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!WriteAll(file, bytes)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool CRateManager::LoadToMemory()
+{
+    return LoadImage() == LoadResult::Loaded;
+}
+
+CRateManager::LoadResult CRateManager::LoadImage()
+{
+    QFile file(m_strPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return LoadResult::CannotOpen;
+    // Never read more than a rate file can hold, whatever the file is.
+    QByteArray image;
+    for (;;) {
+        const QByteArray block = file.read(BlockBytes);
+        if (block.isEmpty())
+            break;
+        if (image.size() + block.size() > FileBytes)
+            return LoadResult::TooLarge;
+        image += block;
+    }
+    m_image = image;
+    return LoadResult::Loaded;
+}
+
+void CRateManager::WriteBack()
+{
+    QFile file(m_strPath);
+    if (!file.open(QIODevice::ReadWrite))
+        return;
+    WriteAll(file, m_image);
+    file.close();
+}
+
+void CRateManager::Close()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_bOpen)
+        return;
+    WriteBack();
+    m_bOpen = false;
+}
+
+qint64 CRateManager::OffsetLocked(int year, int month, int day, int currency) const
+{
+    if (!m_bOpen || currency < 1 || currency > CurrencySlots || month < 1 || month > MonthSlots || day < 1 ||
+        day > DaySlots)
+        return -1;
+    const qint64 slot = (qint64(year) - m_nBaseYear) * (MonthSlots * DaySlots * CurrencySlots) +
+                        (qint64(month) - m_nBaseMonth) * (DaySlots * CurrencySlots) +
+                        (qint64(day) - m_nBaseDay) * CurrencySlots + (currency - 1);
+    if (slot < 0)
+        return -1;
+    const qint64 offset = HeaderBytes + 4 * slot;
+    return offset + 4 <= m_image.size() ? offset : -1;
+}
+
+qint64 CRateManager::GetOffset(int year, int month, int day, int currency) const
+{
+    std::lock_guard lock(m_mutex);
+    return OffsetLocked(year, month, day, currency);
+}
+
+float CRateManager::ReadAt(qint64 offset) const
+{
+    const quint32 bits = qFromLittleEndian<quint32>(m_image.constData() + offset);
+    float rate;
+    std::memcpy(&rate, &bits, sizeof rate);
+    return rate;
+}
+
+void CRateManager::WriteAt(qint64 offset, float rate)
+{
+    quint32 bits;
+    std::memcpy(&bits, &rate, sizeof bits);
+    qToLittleEndian<quint32>(bits, m_image.data() + offset);
+}
+
+float CRateManager::GetRate(int year, int month, int day, int currency) const
+{
+    std::lock_guard lock(m_mutex);
+    const qint64 offset = OffsetLocked(qBound(FirstYear, year, LastReadYear), month, day, currency);
+    return offset < 0 ? 0.0f : ReadAt(offset);
+}
+
+void CRateManager::SetRate(float rate, int day, int month, int year, int currency)
+{
+    if (!std::isfinite(rate))
+        return;
+    std::lock_guard lock(m_mutex);
+    const qint64 offset = OffsetLocked(year, month, day, currency);
+    if (offset >= 0)
+        WriteAt(offset, rate);
+}
+
+void CRateManager::SetRateFillForward(float rate, int day, int month, int year, int currency)
+{
+    if (!std::isfinite(rate))
+        return;
+    std::lock_guard lock(m_mutex);
+    const qint64 first = OffsetLocked(year, month, day, currency);
+    if (first < 0)
+        return;
+    const float old = ReadAt(first);
+    // The same currency on the next day slot lies 170 slots further on,
+    // across month and year ends.
+    for (qint64 offset = first; offset + 4 <= m_image.size(); offset += 4 * CurrencySlots) {
+        if (ReadAt(offset) != old)
+            break;
+        WriteAt(offset, rate);
+    }
+}
+
+bool CRateManager::SaveCopyTo(const QString& path) const
+{
+    QByteArray snapshot;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_bOpen)
+            return false;
+        // Shares the bytes; a later write on the other thread copies them
+        // first, so the snapshot stays as it was taken.
+        snapshot = m_image;
+    }
+    return WriteFile(path, snapshot);
+}
+
+bool CRateManager::CopyFileTo(const QString& path) const
+{
+    QString source;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_bOpen)
+            return false;
+        source = m_strPath;
+    }
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > FileBytes)
+        return false;
+    return WriteFile(path, file.readAll());
+}

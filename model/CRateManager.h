@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <mutex>
+
+// The exchange-rate store: one 32-bit float per currency and calendar day
+// from 1 January 2000 on, in a fixed-size little-endian file (a 12-byte
+// header of base year, month and day, then the rates). A rate is the number
+// of units of a currency that one unit of the pivot currency is worth.
+// Slot of (year, month, day, currency) = (year - base year) * 65280 +
+// (month - base month) * 5440 + (day - base day) * 170 + (currency - 1);
+// every day has 170 currency slots and every month 32 day slots.
+//
+// The whole file is held as a memory image while the store is open. The
+// save worker copies the image while the user-interface thread reads and
+// writes rates, so every access to the image and the open state takes the
+// store's lock.
+class CRateManager
+{
+public:
+    static constexpr int CurrencySlots = 170;
+    static constexpr int DaySlots = 32;
+    static constexpr int MonthSlots = 12;
+    static constexpr int YearsInNewFile = 32;
+    static constexpr qint64 HeaderBytes = 12;
+    // 32 years from 2000: 2,088,960 rates, 8,355,852 bytes. A rate file
+    // comes out of project files made elsewhere; a larger one is refused.
+    static constexpr qint64 FileBytes =
+        HeaderBytes + 4LL * YearsInNewFile * MonthSlots * DaySlots * CurrencySlots;
+
+    CRateManager();
+    virtual ~CRateManager();
+    CRateManager(const CRateManager&) = delete;
+    CRateManager& operator=(const CRateManager&) = delete;
+
+    // Opens the rate file at the path, creating a new one with every rate
+    // 1.0 when there is none. The store stays closed when the file cannot be
+    // opened after ten attempts, cannot be created, or is larger than a rate
+    // file can be; nothing is reported.
+    virtual void Open(const QString& path);
+    virtual bool IsOpen() const;
+    // From the given day on, every following day of the currency that still
+    // holds the rate this day had gets the new rate, up to the first day
+    // that holds another one.
+    virtual void SetRateFillForward(float rate, int day, int month, int year, int currency);
+    // The year is clamped to 2000..2030. 0.0 when the store is closed, a
+    // field is out of range (currency 1..170, month 1..12, day 1..32) or
+    // the slot lies outside the file.
+    virtual float GetRate(int year, int month, int day, int currency) const;
+    // Writes the image back to the file and closes the store.
+    virtual void Close();
+    virtual void SetRate(float rate, int day, int month, int year, int currency);
+
+    // Writes the whole image to a new file at the path (replacing one that
+    // exists). False when the store is closed or the file cannot be written.
+    bool SaveCopyTo(const QString& path) const;
+    // The same, copying the rate file itself.
+    bool CopyFileTo(const QString& path) const;
+
+    const QString& GetPath() const { return m_strPath; }
+
+    // Offset of a slot in the file, or -1 when the fields are out of range
+    // or the slot lies outside the data.
+    qint64 GetOffset(int year, int month, int day, int currency) const;
+
+protected:
+    // Called with the lock held.
+    bool LoadToMemory();
+    void WriteBack();
+
+private:
+    enum class LoadResult
+    {
+        Loaded,
+        CannotOpen,
+        TooLarge,
+    };
+    LoadResult LoadImage();
+    qint64 OffsetLocked(int year, int month, int day, int currency) const;
+    float ReadAt(qint64 offset) const;
+    void WriteAt(qint64 offset, float rate);
+    static bool CreateNewFile(const QString& path);
+    static bool WriteFile(const QString& path, const QByteArray& bytes);
+
+    mutable std::mutex m_mutex;
+    QByteArray m_image;
+    int m_nBaseDay = 1;
+    int m_nBaseMonth = 1;
+    int m_nBaseYear = 2000;
+    QString m_strPath;
+    bool m_bOpen = false;
+};
