@@ -39,18 +39,18 @@ private slots:
     void initTestCase()
     {
         const bool shortMode = qEnvironmentVariableIntValue("CT_BENCH_SHORT") != 0;
-        m_pBook = std::make_unique<CLargeProject>(shortMode ? CLargeProject::ShortSize()
-                                                            : CLargeProject::FullSize());
+        m_pBook = std::make_unique<CLargeProject>(shortMode ? CLargeProject::ShortSize() : CLargeProject::FullSize());
         QVERIFY(m_pBook->m_rates.IsOpen());
-        qInfo("project: %d years, %d accounts, %d transactions (%d transfers), %d days",
-              m_pBook->m_size.years, int(m_pBook->m_accounts.size()), m_pBook->m_nTransactions,
-              m_pBook->m_nTransfers, m_pBook->m_size.years * 365);
+        qInfo("project: %d years, %d accounts, %d transactions (%d transfers), %d days", m_pBook->m_size.years,
+              int(m_pBook->m_accounts.size()), m_pBook->m_nTransactions, m_pBook->m_nTransfers,
+              m_pBook->m_size.years * 365);
     }
 
     void createDayStores()
     {
         CLargeProject& b = *m_pBook;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             for (CAccount& a : b.m_accounts)
                 a.CreateDayBalances(b.m_pProject->m_start, b.m_pProject->m_finish);
         }
@@ -59,7 +59,8 @@ private slots:
 
     void bookAllTransactions()
     {
-        QBENCHMARK {
+        QBENCHMARK
+        {
             BookAll();
         }
     }
@@ -70,7 +71,8 @@ private slots:
         BookAll();
         CLargeProject& b = *m_pBook;
         double total = 0.0;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             total = 0.0;
             for (const CMonth& m : b.m_months) {
                 for (const CDay& d : m.m_days) {
@@ -98,7 +100,8 @@ private slots:
     {
         CLargeProject& b = *m_pBook;
         CAccount& account = b.m_accounts.front();
-        QBENCHMARK {
+        QBENCHMARK
+        {
             account.CreateDayBalances(b.m_pProject->m_start, b.m_pProject->m_finish);
             CDayBalances* store = account.GetDayBalances();
             for (const CMonth& m : b.m_months) {
@@ -114,7 +117,8 @@ private slots:
     void daySumsOverThePeriod()
     {
         CLargeProject& b = *m_pBook;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             for (CAccount& a : b.m_accounts)
                 a.m_dCurrentBalance = a.m_dOpeningBalance;
             for (CMonth& m : b.m_months) {
@@ -127,7 +131,8 @@ private slots:
     void filteredDaySumsOverThePeriod()
     {
         CLargeProject& b = *m_pBook;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             for (CAccount& a : b.m_accounts)
                 a.m_dCurrentBalance = a.m_dOpeningBalance;
             for (CMonth& m : b.m_months) {
@@ -144,7 +149,8 @@ private slots:
         const CProject& project = *b.m_pProject;
         double total = 0.0;
         int lookups = 0;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             total = 0.0;
             lookups = 0;
             for (const CMonth& m : b.m_months) {
@@ -168,7 +174,8 @@ private slots:
     {
         CLargeProject& b = *m_pBook;
         float total = 0.0f;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             total = 0.0f;
             for (const CMonth& m : b.m_months) {
                 for (int day = 1; day <= 32; ++day) {

@@ -1,7 +1,7 @@
 #include "model/CAccount.h"
 
-#include "model/CArchiveReader.h"
 #include "core/CCurrencyItem.h"
+#include "model/CArchiveReader.h"
 #include "model/CDayBalances.h"
 
 CAccount::CAccount() : m_pDayBalances(std::make_shared<CDayBalances>())

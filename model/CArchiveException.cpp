@@ -8,7 +8,8 @@ QString CArchiveException::GetMessage() const
     case EndOfFile:
         return QStringLiteral("The archive ends early (at byte %1).").arg(m_nPosition);
     case BadLength:
-        return QStringLiteral("The archive holds a text longer than the rest of the file (at byte %1).").arg(m_nPosition);
+        return QStringLiteral("The archive holds a text longer than the rest of the file (at byte %1).")
+            .arg(m_nPosition);
     case BadCount:
         return QStringLiteral("The archive holds a count larger than the rest of the file (at byte %1).")
             .arg(m_nPosition);

@@ -33,13 +33,34 @@ const char* CArchiveReader::Take(qint64 count)
     return p;
 }
 
-qint32 CArchiveReader::ReadInt32() { return FromLittleEndian<qint32>(Take(4)); }
-quint32 CArchiveReader::ReadUInt32() { return FromLittleEndian<quint32>(Take(4)); }
-qint16 CArchiveReader::ReadInt16() { return FromLittleEndian<qint16>(Take(2)); }
-quint16 CArchiveReader::ReadUInt16() { return FromLittleEndian<quint16>(Take(2)); }
-quint64 CArchiveReader::ReadUInt64() { return FromLittleEndian<quint64>(Take(8)); }
-quint8 CArchiveReader::ReadByte() { return quint8(*Take(1)); }
-bool CArchiveReader::ReadBool() { return ReadByte() != 0; }
+qint32 CArchiveReader::ReadInt32()
+{
+    return FromLittleEndian<qint32>(Take(4));
+}
+quint32 CArchiveReader::ReadUInt32()
+{
+    return FromLittleEndian<quint32>(Take(4));
+}
+qint16 CArchiveReader::ReadInt16()
+{
+    return FromLittleEndian<qint16>(Take(2));
+}
+quint16 CArchiveReader::ReadUInt16()
+{
+    return FromLittleEndian<quint16>(Take(2));
+}
+quint64 CArchiveReader::ReadUInt64()
+{
+    return FromLittleEndian<quint64>(Take(8));
+}
+quint8 CArchiveReader::ReadByte()
+{
+    return quint8(*Take(1));
+}
+bool CArchiveReader::ReadBool()
+{
+    return ReadByte() != 0;
+}
 
 float CArchiveReader::ReadFloat()
 {

@@ -63,9 +63,18 @@ void CCategory::AdoptSubcategories()
         sub.m_pParent = this;
 }
 
-bool CCategory::IsExpense() const { return m_nType == Expense; }
-bool CCategory::IsIncome() const { return m_nType == Income; }
-int CCategory::GetType() const { return m_nType; }
+bool CCategory::IsExpense() const
+{
+    return m_nType == Expense;
+}
+bool CCategory::IsIncome() const
+{
+    return m_nType == Income;
+}
+int CCategory::GetType() const
+{
+    return m_nType;
+}
 
 void CCategory::SetType(int type)
 {

@@ -66,8 +66,7 @@ CTime CDay::GetDateTime() const
     return CTime(m_date.GetYear(), m_date.GetMonth(), m_date.GetDay(), 0, 0, 0);
 }
 
-void CDay::SetValues(int weekday, int day, double opening, double closing, double change, double expense,
-                     double income)
+void CDay::SetValues(int weekday, int day, double opening, double closing, double change, double expense, double income)
 {
     m_nWeekday = weekday;
     m_date.SetDay(day);

@@ -63,7 +63,7 @@ public:
     // transfers converted from the source account's currency.
     double GetAccountChange(int accountId, const CProject* pProject) const;
 
-    CSimpleDate m_date {-1, -1, -1};
+    CSimpleDate m_date{-1, -1, -1};
     int m_nWeekday = -1;
     int m_nTransactionCount = 0;
     QString m_strNote;
@@ -87,8 +87,7 @@ private:
     void BookCategorised(CTransaction& t, double s, bool lowerIncomeForTransfer, CAccountList& accounts,
                          const CProject* pProject);
     void AddCategoryNet(const CTransaction& t, double s);
-    double TotalOfAccounts(const CAccountList& accounts, const CAccountFilter* pFilter,
-                           const CProject* pProject) const;
+    double TotalOfAccounts(const CAccountList& accounts, const CAccountFilter* pFilter, const CProject* pProject) const;
 };
 
 using CDayList = std::list<CDay>;

@@ -10,7 +10,7 @@ namespace {
 CSimpleDate LocalDate(const CTime& time)
 {
     const std::time_t t = static_cast<std::time_t>(time.GetTime());
-    std::tm tm {};
+    std::tm tm{};
     localtime_r(&t, &tm);
     return CSimpleDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }

@@ -192,8 +192,7 @@ double CProject::ConvertAtStart(double amount, int fromCode) const
 
 double CProject::ConvertAtFinish(double amount, int fromCode) const
 {
-    return Convert(amount, fromCode, GetBaseCurrencyCode(), m_finish.GetYear(), m_finish.GetMonth(),
-                   m_finish.GetDay());
+    return Convert(amount, fromCode, GetBaseCurrencyCode(), m_finish.GetYear(), m_finish.GetMonth(), m_finish.GetDay());
 }
 
 double CProject::GetPivotRate(int code, int year, int month, int day) const

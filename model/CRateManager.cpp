@@ -50,9 +50,13 @@ CRateManager::~CRateManager()
 void CRateManager::Open(const QString& path)
 {
     std::lock_guard lock(m_mutex);
+    // An open store goes back to its own file first: kept open under the
+    // new path, its rates would be written over the other file on closing.
+    if (m_bOpen) {
+        WriteBack();
+        m_bOpen = false;
+    }
     m_strPath = path;
-    if (m_bOpen)
-        return;
     const QFileInfo info(path);
     if (!info.exists()) {
         if (!CreateNewFile(path))

@@ -27,8 +27,7 @@ public:
     static constexpr qint64 HeaderBytes = 12;
     // 32 years from 2000: 2,088,960 rates, 8,355,852 bytes. A rate file
     // comes out of project files made elsewhere; a larger one is refused.
-    static constexpr qint64 FileBytes =
-        HeaderBytes + 4LL * YearsInNewFile * MonthSlots * DaySlots * CurrencySlots;
+    static constexpr qint64 FileBytes = HeaderBytes + 4LL * YearsInNewFile * MonthSlots * DaySlots * CurrencySlots;
 
     CRateManager();
     virtual ~CRateManager();
@@ -38,7 +37,7 @@ public:
     // Opens the rate file at the path, creating a new one with every rate
     // 1.0 when there is none. The store stays closed when the file cannot be
     // opened after ten attempts, cannot be created, or is larger than a rate
-    // file can be; nothing is reported.
+    // file can be; nothing is reported. A store that is open is closed first.
     virtual void Open(const QString& path);
     virtual bool IsOpen() const;
     // From the given day on, every following day of the currency that still

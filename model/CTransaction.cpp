@@ -1,9 +1,9 @@
 #include "model/CTransaction.h"
 
+#include "core/CCurrencyItem.h"
 #include "model/CAccount.h"
 #include "model/CArchiveReader.h"
 #include "model/CCategory.h"
-#include "core/CCurrencyItem.h"
 
 #include <cmath>
 #include <utility>
@@ -59,8 +59,14 @@ void CTransaction::SetAmount(double amount)
     m_dAmount = std::fabs(amount);
 }
 
-double CTransaction::GetAmount() const { return m_dAmount; }
-bool CTransaction::IsTransfer() const { return m_nType == Transfer; }
+double CTransaction::GetAmount() const
+{
+    return m_dAmount;
+}
+bool CTransaction::IsTransfer() const
+{
+    return m_nType == Transfer;
+}
 
 bool CTransaction::IsIncome() const
 {

@@ -71,7 +71,7 @@ public:
     float m_fRate = 0.0f;
     int m_nOverBudget = 0;
     double m_dAmount = 0.0;
-    CSimpleTime m_time {9, 0, 0};
+    CSimpleTime m_time{9, 0, 0};
     int m_nId = 0;
     int m_nType = Income;
     int m_nAccountId = -1;

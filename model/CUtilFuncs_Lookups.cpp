@@ -61,8 +61,7 @@ CCategory* CUtilFuncs::FindCategoryByName(std::list<CCategory>& categories, cons
     return result;
 }
 
-void CUtilFuncs::GetTransactionDate(std::list<CMonth>& months, int transactionId, int& year, int& month,
-                                    int& day) const
+void CUtilFuncs::GetTransactionDate(std::list<CMonth>& months, int transactionId, int& year, int& month, int& day) const
 {
     for (CMonth& m : months) {
         for (CDay& d : m.m_days) {
@@ -161,9 +160,8 @@ void CUtilFuncs::SetTypeByCategoryId(int categoryId, bool expense, std::list<CMo
 }
 
 // The transaction's node is moved, not copied, so pointers to it stay valid.
-void CUtilFuncs::MoveTransactionToDay(std::list<CMonth>& months, int transactionId, int sourceYear,
-                                      int sourceMonth, int sourceDay, int targetYear, int targetMonth,
-                                      int targetDay) const
+void CUtilFuncs::MoveTransactionToDay(std::list<CMonth>& months, int transactionId, int sourceYear, int sourceMonth,
+                                      int sourceDay, int targetYear, int targetMonth, int targetDay) const
 {
     CDay* target = nullptr;
     for (CMonth& m : months) {
@@ -181,8 +179,8 @@ void CUtilFuncs::MoveTransactionToDay(std::list<CMonth>& months, int transaction
             if (d.m_date.GetDay() != sourceDay)
                 continue;
             auto& list = d.m_transactions;
-            const auto it = std::find_if(list.begin(), list.end(),
-                                         [&](const CTransaction& t) { return t.m_nId == transactionId; });
+            const auto it =
+                std::find_if(list.begin(), list.end(), [&](const CTransaction& t) { return t.m_nId == transactionId; });
             if (it != list.end()) {
                 target->m_transactions.splice(target->m_transactions.end(), list, it);
                 return;

@@ -70,17 +70,16 @@ private slots:
 
         QTest::newRow("into a leap day") << CTime(2008, 3, 1, 14, 30, 0) << CTime(2008, 2, 29, 14, 30, 0)
                                          << CTime(2008, 3, 2, 14, 30, 0);
-        QTest::newRow("over the year's end") << CTime(2009, 12, 31, 9, 0, 0) << CTime(2009, 12, 30, 9, 0, 0)
-                                             << CTime(2010, 1, 1, 9, 0, 0);
-        QTest::newRow("back over the year's start") << CTime(2010, 1, 1, 0, 0, 0) << CTime(2009, 12, 31, 0, 0, 0)
-                                                    << CTime(2010, 1, 2, 0, 0, 0);
-        QTest::newRow("the day before summer time") << CTime(2010, 3, 27, 9, 0, 0) << CTime(2010, 3, 26, 9, 0, 0)
-                                                     << CTime(2010, 3, 28, 9, 0, 0);
-        QTest::newRow("the day summer time begins") << CTime(2010, 3, 28, 0, 0, 0) << CTime(2010, 3, 27, 0, 0, 0)
-                                                    << CTime(2010, 3, 29, 0, 0, 0);
-        QTest::newRow("the day summer time ends") << CTime(2010, 10, 31, 23, 30, 0)
-                                                  << CTime(2010, 10, 30, 23, 30, 0)
-                                                  << CTime(2010, 11, 1, 23, 30, 0);
+        QTest::newRow("over the year's end")
+            << CTime(2009, 12, 31, 9, 0, 0) << CTime(2009, 12, 30, 9, 0, 0) << CTime(2010, 1, 1, 9, 0, 0);
+        QTest::newRow("back over the year's start")
+            << CTime(2010, 1, 1, 0, 0, 0) << CTime(2009, 12, 31, 0, 0, 0) << CTime(2010, 1, 2, 0, 0, 0);
+        QTest::newRow("the day before summer time")
+            << CTime(2010, 3, 27, 9, 0, 0) << CTime(2010, 3, 26, 9, 0, 0) << CTime(2010, 3, 28, 9, 0, 0);
+        QTest::newRow("the day summer time begins")
+            << CTime(2010, 3, 28, 0, 0, 0) << CTime(2010, 3, 27, 0, 0, 0) << CTime(2010, 3, 29, 0, 0, 0);
+        QTest::newRow("the day summer time ends")
+            << CTime(2010, 10, 31, 23, 30, 0) << CTime(2010, 10, 30, 23, 30, 0) << CTime(2010, 11, 1, 23, 30, 0);
         QTest::newRow("end of February") << CTime(2009, 2, 28, 12, 0, 5) << CTime(2009, 2, 27, 12, 0, 5)
                                          << CTime(2009, 3, 1, 12, 0, 5);
     }
@@ -129,15 +128,24 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("stripped");
 
-        QTest::newRow("quoted field") << "\"abc\"" << "abc";
-        QTest::newRow("only a closing quote") << "abc\"" << "abc";
-        QTest::newRow("only an opening quote") << "\"abc" << "abc";
-        QTest::newRow("two quotes") << "\"\"" << "";
-        QTest::newRow("one quote") << "\"" << "";
-        QTest::newRow("quotes inside") << "a\"b\"c" << "a\"b\"c";
-        QTest::newRow("no quotes") << "abc" << "abc";
-        QTest::newRow("doubled quotes keep the inner ones") << "\"\"a\"\"" << "\"a\"";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("quoted field") << "\"abc\""
+                                      << "abc";
+        QTest::newRow("only a closing quote") << "abc\""
+                                              << "abc";
+        QTest::newRow("only an opening quote") << "\"abc"
+                                               << "abc";
+        QTest::newRow("two quotes") << "\"\""
+                                    << "";
+        QTest::newRow("one quote") << "\""
+                                   << "";
+        QTest::newRow("quotes inside") << "a\"b\"c"
+                                       << "a\"b\"c";
+        QTest::newRow("no quotes") << "abc"
+                                   << "abc";
+        QTest::newRow("doubled quotes keep the inner ones") << "\"\"a\"\""
+                                                            << "\"a\"";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void strippingQuotes()
     {

@@ -23,10 +23,10 @@ private slots:
 
         QTest::newRow("int32 -2") << QByteArray::fromHex("feffffff") << Read([](auto& a) { return a.ReadInt32(); })
                                   << QVariant(-2);
-        QTest::newRow("int32 0x12345678") << QByteArray::fromHex("78563412")
-                                          << Read([](auto& a) { return a.ReadInt32(); }) << QVariant(0x12345678);
-        QTest::newRow("int16 -3") << QByteArray::fromHex("fdff")
-                                  << Read([](auto& a) { return int(a.ReadInt16()); }) << QVariant(-3);
+        QTest::newRow("int32 0x12345678")
+            << QByteArray::fromHex("78563412") << Read([](auto& a) { return a.ReadInt32(); }) << QVariant(0x12345678);
+        QTest::newRow("int16 -3") << QByteArray::fromHex("fdff") << Read([](auto& a) { return int(a.ReadInt16()); })
+                                  << QVariant(-3);
         QTest::newRow("flag 0") << QByteArray::fromHex("00") << Read([](auto& a) { return a.ReadBool(); })
                                 << QVariant(false);
         QTest::newRow("flag 7 is true") << QByteArray::fromHex("07") << Read([](auto& a) { return a.ReadBool(); })
@@ -55,16 +55,17 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         QTest::newRow("empty") << QByteArray::fromHex("00") << QString();
-        QTest::newRow("one-byte") << QByteArray("\x03" "abc") << QString("abc");
+        QTest::newRow("one-byte") << QByteArray("\x03"
+                                                "abc")
+                                  << QString("abc");
         QTest::newRow("one-byte Windows-1252") << QByteArray::fromHex("0280e9") << QString::fromUtf8("€é");
         QTest::newRow("two-byte") << QByteArray::fromHex("fffeff02410011 04") << QString::fromUtf8("AБ");
         QTest::newRow("two-byte with 16-bit length")
             << QByteArray::fromHex("fffeffff0300610062006300") << QString("abc");
-        QTest::newRow("16-bit length") << (QByteArray::fromHex("ff0001") + QByteArray(256, 'x'))
-                                       << QString(256, 'x');
+        QTest::newRow("16-bit length") << (QByteArray::fromHex("ff0001") + QByteArray(256, 'x')) << QString(256, 'x');
         QTest::newRow("32-bit length") << (QByteArray::fromHex("ffffff03000000") + "abc") << QString("abc");
-        QTest::newRow("64-bit length")
-            << (QByteArray::fromHex("ffffffffffffff0300000000000000") + "abc") << QString("abc");
+        QTest::newRow("64-bit length") << (QByteArray::fromHex("ffffffffffffff0300000000000000") + "abc")
+                                       << QString("abc");
         QTest::newRow("two-byte with 32-bit length")
             << QByteArray::fromHex("fffeffffffff020000007a007a00") << QString("zz");
     }
@@ -114,14 +115,15 @@ private slots:
         QTest::newRow("empty stream") << QByteArray() << readInt << CArchiveException::EndOfFile;
         QTest::newRow("int cut short") << QByteArray::fromHex("010203") << readInt << CArchiveException::EndOfFile;
         QTest::newRow("double cut short") << QByteArray(7, '\0') << readDouble << CArchiveException::EndOfFile;
-        QTest::newRow("length prefix cut short") << QByteArray::fromHex("ff01") << readText
-                                                 << CArchiveException::EndOfFile;
-        QTest::newRow("one-byte text past the end") << QByteArray("\x05" "ab") << readText
-                                                    << CArchiveException::BadLength;
-        QTest::newRow("two-byte text past the end") << QByteArray::fromHex("fffeff034100") << readText
-                                                    << CArchiveException::BadLength;
-        QTest::newRow("32-bit length of 4 GB") << QByteArray::fromHex("fffffffeffffff41") << readText
-                                               << CArchiveException::BadLength;
+        QTest::newRow("length prefix cut short")
+            << QByteArray::fromHex("ff01") << readText << CArchiveException::EndOfFile;
+        QTest::newRow("one-byte text past the end") << QByteArray("\x05"
+                                                                  "ab")
+                                                    << readText << CArchiveException::BadLength;
+        QTest::newRow("two-byte text past the end")
+            << QByteArray::fromHex("fffeff034100") << readText << CArchiveException::BadLength;
+        QTest::newRow("32-bit length of 4 GB")
+            << QByteArray::fromHex("fffffffeffffff41") << readText << CArchiveException::BadLength;
         QTest::newRow("two-byte 2 G characters")
             << QByteArray::fromHex("fffeffffffffffffff7f41004200") << readText << CArchiveException::BadLength;
         QTest::newRow("64-bit length above 0x7FFFFFFF")

@@ -41,6 +41,7 @@ QString Order(const CCategory& parent)
 
 // Category 20 "Car", expense, budget mode 1 with one value, and two
 // subcategories stored with other types.
+// clang-format off
 ArchiveBytes CategoryRecord()
 {
     return std::move(ArchiveBytes()
@@ -53,6 +54,7 @@ ArchiveBytes CategoryRecord()
                          .Int32(22).Scrambled("Repairs", Key).Bool(true).Int32(5).Int16(0)
                          .Int32(0));
 }
+// clang-format on
 
 } // namespace
 
@@ -267,8 +269,8 @@ private slots:
         QTest::newRow("negative budget count")
             << QByteArray(ArchiveBytes().Int32(1).Text("x").Bool(true).Int32(0).Int16(2).Int32(-4));
         QTest::newRow("subcategory count beyond the stream")
-            << QByteArray(ArchiveBytes().Int32(1).Text("x").Bool(true).Int32(0).Int16(0).Int32(0).Int32(100000)
-                              .Bytes(QByteArray(64, '\0')));
+            << QByteArray(ArchiveBytes().Int32(1).Text("x").Bool(true).Int32(0).Int16(0).Int32(0).Int32(100000).Bytes(
+                   QByteArray(64, '\0')));
     }
     void badCategoryStreamsFailCleanly()
     {

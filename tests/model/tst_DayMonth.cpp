@@ -169,8 +169,8 @@ private slots:
             << 1 << 50.0 << 1 << 0 << 10 << false << none << D{0, 50, -50, -50, 0, 50, -50} << 1 << D{-50, 0, 0}
             << "10:0/50/1" << 1;
         QTest::newRow("expense in a subcategory from a rouble account")
-            << 1 << 100.0 << 3 << 0 << 31 << false << none << D{0, 25, -25, -25, 0, 25, -25} << 1
-            << D{0, 0, -100} << "30:0/25/1 31:0/25/1" << 1;
+            << 1 << 100.0 << 3 << 0 << 31 << false << none << D{0, 25, -25, -25, 0, 25, -25} << 1 << D{0, 0, -100}
+            << "30:0/25/1 31:0/25/1" << 1;
         QTest::newRow("income in a subcategory")
             << 0 << 40.0 << 1 << 0 << 21 << false << none << D{40, 0, 40, 40, 40, 0, 40} << 1 << D{40, 0, 0}
             << "20:40/0/1 21:40/0/1" << 0;
@@ -178,14 +178,11 @@ private slots:
             << 0 << 50.0 << 2 << 0 << 10 << false << none << D{0, 50, -50, -50, 0, 50, -50} << 1 << D{0, -50, 0}
             << "10:0/50/1" << 1;
         QTest::newRow("income without a category only counts")
-            << 0 << 50.0 << 1 << 0 << 0 << false << none << D{0, 0, 0, 0, 0, 0, 0} << 1 << D{0, 0, 0} << ""
-            << 0;
+            << 0 << 50.0 << 1 << 0 << 0 << false << none << D{0, 0, 0, 0, 0, 0, 0} << 1 << D{0, 0, 0} << "" << 0;
         QTest::newRow("transfer between two currencies")
-            << 2 << 10.0 << 1 << 3 << 0 << false << none << D{0, 0, 0, 0, 0, 0, 0} << 1 << D{-10, 0, 40} << ""
-            << 2;
+            << 2 << 10.0 << 1 << 3 << 0 << false << none << D{0, 0, 0, 0, 0, 0, 0} << 1 << D{-10, 0, 40} << "" << 2;
         QTest::newRow("transfer in roubles to euros")
-            << 2 << 100.0 << 3 << 2 << 0 << false << none << D{0, 0, 0, 0, 0, 0, 0} << 1 << D{0, 25, -100} << ""
-            << 2;
+            << 2 << 100.0 << 3 << 2 << 0 << false << none << D{0, 0, 0, 0, 0, 0, 0} << 1 << D{0, 25, -100} << "" << 2;
         QTest::newRow("transfer with an income category lowers income")
             << 2 << 10.0 << 1 << 2 << 20 << false << none << D{-10, 0, 0, 10, 10, 0, 0} << 1 << D{-10, 10, 0}
             << "20:0/0/1" << 2;
@@ -193,8 +190,7 @@ private slots:
             << 2 << 10.0 << 1 << 2 << 31 << false << none << D{0, 0, 0, -10, 0, 10, 0} << 1 << D{-10, 10, 0}
             << "30:0/0/1 31:0/0/1" << 2;
         QTest::newRow("transfer to an unknown account books its source")
-            << 2 << 10.0 << 1 << 99 << 0 << false << none << D{0, 0, 0, 0, 0, 0, -10} << 1 << D{-10, 0, 0} << ""
-            << 2;
+            << 2 << 10.0 << 1 << 99 << 0 << false << none << D{0, 0, 0, 0, 0, 0, -10} << 1 << D{-10, 0, 0} << "" << 2;
         QTest::newRow("a transaction without an account is left out")
             << 1 << 10.0 << 0 << 0 << 10 << false << none << D{0, 0, 0, 0, 0, 0, 0} << 0 << D{0, 0, 0} << "" << 1;
 
@@ -208,17 +204,16 @@ private slots:
             << 2 << 100.0 << 2 << 1 << 0 << true << QList<int>{2} << D{0, 0, 100, 0, 100, 0, 100} << 1
             << D{100, -100, 0} << "" << 2;
         QTest::newRow("filtered: transfer between two shown accounts")
-            << 2 << 100.0 << 1 << 3 << 0 << true << none << D{0, 0, 0, 0, 0, 0, 0} << 1 << D{-100, 0, 400} << ""
-            << 2;
+            << 2 << 100.0 << 1 << 3 << 0 << true << none << D{0, 0, 0, 0, 0, 0, 0} << 1 << D{-100, 0, 400} << "" << 2;
         QTest::newRow("filtered: expense on a hidden account moves only the account")
-            << 1 << 50.0 << 2 << 0 << 10 << true << QList<int>{2} << D{0, 0, 0, 0, 0, 0, 0} << 0 << D{0, -50, 0}
-            << "" << 1;
+            << 1 << 50.0 << 2 << 0 << 10 << true << QList<int>{2} << D{0, 0, 0, 0, 0, 0, 0} << 0 << D{0, -50, 0} << ""
+            << 1;
         QTest::newRow("filtered: income category on a transfer to a hidden account")
-            << 2 << 10.0 << 1 << 2 << 20 << true << QList<int>{2} << D{0, 0, -10, 0, 0, 10, -10} << 1
-            << D{-10, 10, 0} << "20:0/0/1" << 2;
+            << 2 << 10.0 << 1 << 2 << 20 << true << QList<int>{2} << D{0, 0, -10, 0, 0, 10, -10} << 1 << D{-10, 10, 0}
+            << "20:0/0/1" << 2;
         QTest::newRow("filtered: transfer between hidden accounts")
-            << 2 << 10.0 << 2 << 3 << 31 << true << QList<int>{2, 3} << D{0, 0, 0, 0, 0, 0, 0} << 0
-            << D{0, -10, 40} << "30:0/0/1 31:0/0/1" << 2;
+            << 2 << 10.0 << 2 << 3 << 31 << true << QList<int>{2, 3} << D{0, 0, 0, 0, 0, 0, 0} << 0 << D{0, -10, 40}
+            << "30:0/0/1 31:0/0/1" << 2;
     }
     void daySums()
     {
@@ -313,8 +308,8 @@ private slots:
         QFETCH(QList<double>, changes);
         Book book;
         CDay day = Day15();
-        day.m_transactions.push_back(Make(type, 10, book.Account(account), book.Account(target),
-                                          book.Category(category)));
+        day.m_transactions.push_back(
+            Make(type, 10, book.Account(account), book.Account(target), book.Category(category)));
         QCOMPARE(day.GetAccountChange(1, m_pProject.get()), changes[0]);
         QCOMPARE(day.GetAccountChange(2, m_pProject.get()), changes[1]);
         QCOMPARE(day.GetAccountChange(3, m_pProject.get()), changes[2]);
@@ -409,8 +404,8 @@ private slots:
     {
         const QString key = "k";
         // March 2012 begins on a Thursday; the stored weekday says Sunday.
-        CArchiveReader ar(ArchiveBytes().Int32(3).Int32(0).Int32(31).Int32(2012).Scrambled("March", key)
-                              .Int32(0x5A5A5A5A));
+        CArchiveReader ar(
+            ArchiveBytes().Int32(3).Int32(0).Int32(31).Int32(2012).Scrambled("March", key).Int32(0x5A5A5A5A));
         CMonth m;
         m.m_days.emplace_back();
         m.Load(ar, 3, 1, key);
@@ -431,7 +426,8 @@ private slots:
         m.Load(odd, 3, 3, key);
         QCOMPARE(m.GetFirstWeekday(), -1);
 
-        CArchiveReader cut(ArchiveBytes().Int32(4).Int32(0).Int32(30).Int32(2013).Bytes("\x05" "ab"));
+        CArchiveReader cut(ArchiveBytes().Int32(4).Int32(0).Int32(30).Int32(2013).Bytes("\x05"
+                                                                                        "ab"));
         QVERIFY_THROWS_EXCEPTION(CArchiveException, m.Load(cut, 3, 2, key));
         QCOMPARE(m.m_nMonth, 3);
     }
@@ -470,7 +466,8 @@ private slots:
 
     void aCutDayChangesNothing()
     {
-        CArchiveReader ar(ArchiveBytes().Int32(17).Int32(4).Bytes("\x09" "Den"));
+        CArchiveReader ar(ArchiveBytes().Int32(17).Int32(4).Bytes("\x09"
+                                                                  "Den"));
         CDay day = Day15();
         QVERIFY_THROWS_EXCEPTION(CArchiveException, day.Load(ar, 3, 0, "key"));
         QCOMPARE(day.m_date.GetDay(), 15);

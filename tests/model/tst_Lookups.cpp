@@ -102,12 +102,18 @@ private slots:
         QTest::addColumn<QString>("sub");
         QTest::addColumn<int>("id"); // 0: none
 
-        QTest::newRow("the last of two with the name") << "Car" << "" << 6;
-        QTest::newRow("a subcategory under the named category") << "Car" << "Fuel" << 2;
-        QTest::newRow("the other category's subcategory of that name") << "Boat" << "Fuel" << 4;
-        QTest::newRow("no such subcategory under the name") << "Car" << "Repairs" << 6;
-        QTest::newRow("no such category") << "Plane" << "Fuel" << 0;
-        QTest::newRow("names compare exactly") << "car" << "" << 0;
+        QTest::newRow("the last of two with the name") << "Car"
+                                                       << "" << 6;
+        QTest::newRow("a subcategory under the named category") << "Car"
+                                                                << "Fuel" << 2;
+        QTest::newRow("the other category's subcategory of that name") << "Boat"
+                                                                       << "Fuel" << 4;
+        QTest::newRow("no such subcategory under the name") << "Car"
+                                                            << "Repairs" << 6;
+        QTest::newRow("no such category") << "Plane"
+                                          << "Fuel" << 0;
+        QTest::newRow("names compare exactly") << "car"
+                                               << "" << 0;
     }
     void categoriesByName()
     {
@@ -221,24 +227,23 @@ private slots:
         QList<double> perMonth(12, 0.0);
         perMonth[0] = 310;
         perMonth[1] = 280;
-        QTest::newRow("mode 1, all of January") << 1 << same << CTime(2009, 1, 1, 0, 0, 0)
-                                                << CTime(2009, 1, 31, 0, 0, 0) << 310.0;
-        QTest::newRow("mode 1, 1 to 15 January") << 1 << same << CTime(2009, 1, 1, 0, 0, 0)
-                                                 << CTime(2009, 1, 15, 0, 0, 0) << 150.0;
-        QTest::newRow("mode 1, February and March") << 1 << same << CTime(2009, 2, 1, 0, 0, 0)
-                                                    << CTime(2009, 3, 31, 0, 0, 0) << 620.0;
-        QTest::newRow("mode 2, January and February") << 2 << perMonth << CTime(2009, 1, 1, 0, 0, 0)
-                                                      << CTime(2009, 2, 28, 0, 0, 0) << 590.0;
-        QTest::newRow("mode 2, over summer time") << 2 << QList<double>(12, 31.0) << CTime(2010, 3, 1, 0, 0, 0)
-                                                  << CTime(2010, 3, 31, 0, 0, 0) << 31.0;
-        QTest::newRow("no budget") << 0 << same << CTime(2009, 1, 1, 0, 0, 0) << CTime(2009, 1, 31, 0, 0, 0)
-                                   << 0.0;
-        QTest::newRow("start after the end") << 1 << same << CTime(2009, 1, 15, 0, 0, 0)
-                                             << CTime(2009, 1, 14, 0, 0, 0) << 0.0;
-        QTest::newRow("the end's time of day counts") << 1 << same << CTime(2009, 1, 1, 12, 0, 0)
-                                                      << CTime(2009, 1, 2, 11, 0, 0) << 10.0;
-        QTest::newRow("mode 2, budgets missing") << 2 << same << CTime(2009, 2, 1, 0, 0, 0)
-                                                 << CTime(2009, 2, 28, 0, 0, 0) << 0.0;
+        QTest::newRow("mode 1, all of January")
+            << 1 << same << CTime(2009, 1, 1, 0, 0, 0) << CTime(2009, 1, 31, 0, 0, 0) << 310.0;
+        QTest::newRow("mode 1, 1 to 15 January")
+            << 1 << same << CTime(2009, 1, 1, 0, 0, 0) << CTime(2009, 1, 15, 0, 0, 0) << 150.0;
+        QTest::newRow("mode 1, February and March")
+            << 1 << same << CTime(2009, 2, 1, 0, 0, 0) << CTime(2009, 3, 31, 0, 0, 0) << 620.0;
+        QTest::newRow("mode 2, January and February")
+            << 2 << perMonth << CTime(2009, 1, 1, 0, 0, 0) << CTime(2009, 2, 28, 0, 0, 0) << 590.0;
+        QTest::newRow("mode 2, over summer time")
+            << 2 << QList<double>(12, 31.0) << CTime(2010, 3, 1, 0, 0, 0) << CTime(2010, 3, 31, 0, 0, 0) << 31.0;
+        QTest::newRow("no budget") << 0 << same << CTime(2009, 1, 1, 0, 0, 0) << CTime(2009, 1, 31, 0, 0, 0) << 0.0;
+        QTest::newRow("start after the end")
+            << 1 << same << CTime(2009, 1, 15, 0, 0, 0) << CTime(2009, 1, 14, 0, 0, 0) << 0.0;
+        QTest::newRow("the end's time of day counts")
+            << 1 << same << CTime(2009, 1, 1, 12, 0, 0) << CTime(2009, 1, 2, 11, 0, 0) << 10.0;
+        QTest::newRow("mode 2, budgets missing")
+            << 2 << same << CTime(2009, 2, 1, 0, 0, 0) << CTime(2009, 2, 28, 0, 0, 0) << 0.0;
     }
     void budgetShareOfAPeriod()
     {

@@ -36,6 +36,7 @@ void Touch(const QString& path)
 const QString Password = QStringLiteral("0cc175b9c0f1b6a831c399e269772661");
 
 // The project header of an older archive with the given currencies.
+// clang-format off
 ArchiveBytes HeaderRecord(const QList<CCurrencyItem>& currencies)
 {
     ArchiveBytes bytes;
@@ -48,6 +49,7 @@ ArchiveBytes HeaderRecord(const QList<CCurrencyItem>& currencies)
         bytes.Text(c.codeStr).Text(c.name).Text(c.symbol).Int32(c.code);
     return bytes;
 }
+// clang-format on
 
 } // namespace
 
@@ -64,8 +66,7 @@ class tst_Project : public QObject
     {
         auto project = std::make_unique<CProject>(&m_language);
         project->SetRateManager(m_pRates.get());
-        project->m_currencies = {Currency("EUR", 47), Currency("USD", 144), Currency("CHF", 20),
-                                 Currency("RUB", 120)};
+        project->m_currencies = {Currency("EUR", 47), Currency("USD", 144), Currency("CHF", 20), Currency("RUB", 120)};
         project->SetBaseCurrency(base);
         return project;
     }
@@ -308,16 +309,56 @@ private slots:
         QTest::newRow("cut in the dates") << whole.left(140);
         QTest::newRow("cut in a currency") << whole.left(whole.size() - 2);
         ArchiveBytes hugeCount;
-        hugeCount.Text("").Text("").Text("n").Double(0).Double(0).Int32(1).Int32(1).Int32(2009).Int32(31)
-            .Int32(12).Int32(2009).Text("EUR").Text("").Text("").Int32(50000000).Bytes(QByteArray(70, '\0'));
+        hugeCount.Text("")
+            .Text("")
+            .Text("n")
+            .Double(0)
+            .Double(0)
+            .Int32(1)
+            .Int32(1)
+            .Int32(2009)
+            .Int32(31)
+            .Int32(12)
+            .Int32(2009)
+            .Text("EUR")
+            .Text("")
+            .Text("")
+            .Int32(50000000)
+            .Bytes(QByteArray(70, '\0'));
         QTest::newRow("currency count beyond the stream") << QByteArray(hugeCount);
         ArchiveBytes badDate;
-        badDate.Text("").Text("").Text("n").Double(0).Double(0).Int32(1).Int32(1).Int32(-2147483647 - 1)
-            .Int32(31).Int32(12).Int32(2009).Text("EUR").Text("").Text("").Int32(0);
+        badDate.Text("")
+            .Text("")
+            .Text("n")
+            .Double(0)
+            .Double(0)
+            .Int32(1)
+            .Int32(1)
+            .Int32(-2147483647 - 1)
+            .Int32(31)
+            .Int32(12)
+            .Int32(2009)
+            .Text("EUR")
+            .Text("")
+            .Text("")
+            .Int32(0);
         QTest::newRow("a year that cannot be") << QByteArray(badDate);
         ArchiveBytes badMonth;
-        badMonth.Text("").Text("").Text("n").Double(0).Double(0).Int32(1).Int32(1).Int32(2009).Int32(31)
-            .Int32(13).Int32(2009).Text("EUR").Text("").Text("").Int32(0);
+        badMonth.Text("")
+            .Text("")
+            .Text("n")
+            .Double(0)
+            .Double(0)
+            .Int32(1)
+            .Int32(1)
+            .Int32(2009)
+            .Int32(31)
+            .Int32(13)
+            .Int32(2009)
+            .Text("EUR")
+            .Text("")
+            .Text("")
+            .Int32(0);
         QTest::newRow("month 13") << QByteArray(badMonth);
     }
     void badHeadersFailCleanly()

@@ -180,6 +180,31 @@ private slots:
         QCOMPARE(store.GetRate(2012, 1, 1, 1), 1.0f);
     }
 
+    // Opening another file while one is open writes the first one back and
+    // never carries its rates over to the second.
+    void openingAnotherFileClosesTheFirst()
+    {
+        const QString first = NewPath();
+        const QString second = NewPath();
+        {
+            CRateManager seed;
+            seed.Open(second);
+        }
+        CRateManager store;
+        store.Open(first);
+        store.SetRate(9.0f, 1, 1, 2010, 5);
+        store.Open(second);
+        QVERIFY(store.IsOpen());
+        QCOMPARE(store.GetPath(), second);
+        QCOMPARE(store.GetRate(2010, 1, 1, 5), 1.0f);
+        store.Close();
+        CRateManager check;
+        check.Open(first);
+        QCOMPARE(check.GetRate(2010, 1, 1, 5), 9.0f);
+        check.Open(second);
+        QCOMPARE(check.GetRate(2010, 1, 1, 5), 1.0f);
+    }
+
     void aClosedStoreAnswersZero()
     {
         CRateManager store;

@@ -18,22 +18,23 @@ const QString Key = QStringLiteral("5f4dcc3b5aa765d61d8327deb882cf99");
 ArchiveBytes TransactionRecord(bool layoutB)
 {
     ArchiveBytes bytes;
-    bytes.Int32(41)                     // id
-        .Int32(7)                       // category id
-        .Int32(1)                       // type
-        .Int32(35)                      // minute
-        .Int32(14)                      // hour
-        .Int32(10)                      // second
-        .Int32(3)                       // parent id
-        .Scrambled("Groceries", Key)    // name
-        .Double(-12.5)                  // amount, taken as stored
-        .Int32(2)                       // account id
-        .Int32(-1)                      // target account id
-        .Bool(true)                     // checked
-        .Scrambled("weekly shop", Key)  // description
-        .Double(99.0)                   // reserved
-        .Float(1.25f)                   // rate
-        .Text("reserved");              // reserved
+    bytes
+        .Int32(41)                     // id
+        .Int32(7)                      // category id
+        .Int32(1)                      // type
+        .Int32(35)                     // minute
+        .Int32(14)                     // hour
+        .Int32(10)                     // second
+        .Int32(3)                      // parent id
+        .Scrambled("Groceries", Key)   // name
+        .Double(-12.5)                 // amount, taken as stored
+        .Int32(2)                      // account id
+        .Int32(-1)                     // target account id
+        .Bool(true)                    // checked
+        .Scrambled("weekly shop", Key) // description
+        .Double(99.0)                  // reserved
+        .Float(1.25f)                  // rate
+        .Text("reserved");             // reserved
     if (layoutB)
         bytes.Int32(77);
     return bytes;
@@ -302,7 +303,13 @@ private slots:
     void aNameLongerThanTheStreamIsRefused()
     {
         const QByteArray bytes = ArchiveBytes()
-                                     .Int32(1).Int32(2).Int32(0).Int32(0).Int32(9).Int32(0).Int32(0)
+                                     .Int32(1)
+                                     .Int32(2)
+                                     .Int32(0)
+                                     .Int32(0)
+                                     .Int32(9)
+                                     .Int32(0)
+                                     .Int32(0)
                                      .Bytes(QByteArray::fromHex("fffeffffffff00000010")) // 256 M characters
                                      .Bytes("ab");
         CArchiveReader ar(bytes);
