@@ -1,11 +1,17 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <csignal>
+
 // Until the main window exists the program only says what it carries.
 int main(int argc, char* argv[])
 {
+    // A write beyond the file-size limit must fail like any other write, so
+    // that saving keeps the old file, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
-    QTextStream(stdout) << "Corvane Tovrin: core toolbox and project database are built; the main window is not yet."
+    QTextStream(stdout) << "Corvane Tovrin: the core toolbox, settings, project database and model, and the project "
+                           "file container are built; the main window is not yet."
                         << Qt::endl;
     return 0;
 }
