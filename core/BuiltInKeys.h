@@ -16,4 +16,15 @@ extern const char kProxyKeyText[];
 extern const char kPasswordSaltPrefix[];
 extern const char kPasswordSaltSuffix[];
 
+// Its lower-case hexadecimal MD5 digest is the scrambler key of the clipboard
+// text of copied transactions (14 printable ASCII characters). Texts copied
+// under another key do not paste.
+extern const char kClipboardKeyText[];
+
+// Placed before and after a text to give the digests that check the password
+// of project files of earlier versions (14 and 12 printable ASCII
+// characters). Such files open only under the texts they were written with.
+extern const char kOlderPasswordSaltPrefix[];
+extern const char kOlderPasswordSaltSuffix[];
+
 } // namespace BuiltInKeys

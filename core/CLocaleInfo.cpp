@@ -123,6 +123,16 @@ QString TimePattern(const QLocale& locale)
     return out.simplified();
 }
 
+// The short date with the full year: a two-digit year cannot tell 1930
+// from 2030 when a date is typed or imported back.
+QString ShortDatePattern(const QLocale& locale)
+{
+    QString pattern = locale.dateFormat(QLocale::ShortFormat);
+    if (!pattern.contains(QStringLiteral("yyyy")))
+        pattern.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return pattern;
+}
+
 } // namespace
 
 CLocaleInfo::CLocaleInfo() : CLocaleInfo(QLocale::system()) {}
@@ -161,6 +171,9 @@ void CLocaleInfo::Fill()
     m_items[IFirstDayOfWeek] = QString::number(int(l.firstDayOfWeek()) - 1);
     m_items[SLongDate] = l.dateFormat(QLocale::LongFormat);
     m_items[STimeFormat] = TimePattern(l);
+    m_items[SShortDate] = ShortDatePattern(l);
+    m_items[S1159] = l.amText();
+    m_items[S2359] = l.pmText();
 }
 
 QString CLocaleInfo::Get(Item item) const

@@ -29,7 +29,10 @@ public:
         IDigits,         // decimals of a number
         IFirstDayOfWeek, // 0 Monday ... 6 Sunday
         SLongDate,       // long date pattern, "dddd, MMMM d, yyyy"
-        STimeFormat      // time pattern, "h:mm:ss tt" ("tt" is AM/PM)
+        STimeFormat,     // time pattern, "h:mm:ss tt" ("tt" is AM/PM)
+        SShortDate,      // short date pattern, "M/d/yyyy"
+        S1159,           // morning designator, "AM"
+        S2359            // afternoon designator, "PM"
     };
 
     CLocaleInfo();

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <list>
+#include <optional>
 
 class CLanguage;
 class CSettings;
@@ -16,6 +17,7 @@ class CAccount;
 class CAccountFilterEntry;
 class CCategory;
 class CMonth;
+class CSimpleTime;
 
 // The toolbox shared by the document, the data manager, the views and the
 // dialogs. The text conversions and encodings touch no member, so worker
@@ -129,6 +131,66 @@ public:
     // Moves the transaction from a source day to the end of the target day.
     void MoveTransactionToDay(std::list<CMonth>& months, int transactionId, int sourceYear, int sourceMonth,
                               int sourceDay, int targetYear, int targetMonth, int targetDay) const;
+
+    // Dates, times, numbers and amounts as the user reads them
+    // (CUtilFuncs_Locale.cpp). Dates and times follow the user's locale
+    // (CLocaleInfo::UserDefault()); numbers and amounts follow the settings'
+    // format records. A date is month, day, year; a day out of range rolls
+    // over into the next month.
+    virtual QString FormatLongDate(int month, int day, int year) const;
+    // The full weekday name in the locale's language.
+    virtual QString FormatWeekdayName(int month, int day, int year) const;
+    virtual QString FormatLongDateNoWeekday(int month, int day, int year) const;
+    // The locale's short date with two-digit day and month.
+    virtual QString FormatShortDate(int month, int day, int year) const;
+    // "January 2010": the month's name from the current text table.
+    virtual QString FormatMonthYear(int year, int month) const;
+    // The locale's time; a second of -1 leaves the seconds out. Hours
+    // always take two digits.
+    virtual QString FormatTime(int hour, int minute, int second) const;
+    virtual QString FormatSimpleTime(const CSimpleTime& time) const;
+    // Money and numbers need m_pSettings; without it the answer is "Error".
+    // A digit count of -1 takes the settings' decimals. The amount in the
+    // default currency, with its symbol unless the settings hide it.
+    virtual QString FormatAmount(double amount, int digits) const;
+    // With the given symbol, which is dropped when it is the default
+    // currency's and the settings hide that; kDefaultSymbolMarker shows the
+    // default symbol always.
+    virtual QString FormatCurrency(double amount, const QString& symbol, int digits) const;
+    virtual QString FormatNumber(double amount, int digits) const;
+    static const QString kDefaultSymbolMarker;
+    // Digits, a leading minus, and "." for each decimal mark ("." or "," or
+    // the settings' decimal separator, unless it is the thousands
+    // separator); everything else is dropped. "-1,234.50 USD" -> "-1234.50".
+    virtual QString NormalizeNumberText(const QString& text) const;
+    // Without spaces, line feeds, tabs and backspaces.
+    virtual QString RemoveBlanks(const QString& text) const;
+    // A typed or imported number or amount, read through
+    // NormalizeNumberText; nothing when no digit is left or there are
+    // several decimal marks.
+    std::optional<double> ParseNumber(const QString& text) const;
+    // A typed or imported date at 12:00:00 local time, in the locale's order
+    // of day, month and year (see CLocaleFormat::ParseDate); nothing when the
+    // text is not a valid date, so a bad row is never given a made-up day.
+    std::optional<CTime> ParseDate(const QString& text) const;
+    // Today (from the clock) at the time of day read; nothing when the text
+    // holds no valid time.
+    std::optional<CTime> ParseTime(const QString& text) const;
+
+    // The machine (CUtilFuncs_System.cpp). This is not Windows: the version
+    // class and code are 0 ("none of the known versions", text "u") and the
+    // .NET 3.5 check is false. Any thread may call these.
+    virtual bool IsDotNet35Installed();
+    // From /proc/cpuinfo; empty when it names none.
+    virtual QString GetProcessorName();
+    virtual int GetWindowsVersionClass();
+    virtual int GetWindowsVersionCode();
+    // The text of GetWindowsVersionCode(): 0 "u", 1 "9x", ..., 16 "6";
+    // empty outside 0 to 16.
+    virtual QString GetWindowsVersionText();
+    // "name ( 2.39 GHz )".
+    virtual QString GetProcessorDescription();
+    static QString MakeProcessorDescription(const QString& name, quint32 megahertz);
 
     // Refills the name arrays from the language's current table and the
     // currency rows and signs. Needs a language.

@@ -1,8 +1,10 @@
 #include "model/CAccount.h"
 
 #include "core/CCurrencyItem.h"
+#include "core/CNumberText.h"
 #include "model/CArchiveReader.h"
 #include "model/CDayBalances.h"
+#include "model/CUndoCommand.h"
 
 CAccount::CAccount() : m_pDayBalances(std::make_shared<CDayBalances>())
 {
@@ -49,6 +51,30 @@ void CAccount::FreeDayBalances()
 int CAccount::GetCurrencyCode() const
 {
     return m_pCurrency ? m_pCurrency->code : -1;
+}
+
+QString CAccount::GetCurrencyCodeText() const
+{
+    return m_pCurrency ? m_pCurrency->codeStr : QStringLiteral("USD");
+}
+
+QString CAccount::EscapeField(QString text)
+{
+    return CUndoCommand::EscapeField(std::move(text));
+}
+
+QString CAccount::GetCommandText() const
+{
+    const QStringList fields = {
+        QString::fromLatin1(CNumberText::Int(m_nId)),
+        EscapeField(m_strName),
+        EscapeField(m_strDescription),
+        EscapeField(m_strNumber),
+        EscapeField(m_strBankName),
+        QString::fromLatin1(CNumberText::Int(m_nType)),
+        EscapeField(GetCurrencyCodeText()),
+    };
+    return CUndoCommand::MarkEmptyFields(fields.join(QLatin1String("::")) + QLatin1Char(';'));
 }
 
 void CAccount::Load(CArchiveReader& ar, int major, int minor, const QString& key)

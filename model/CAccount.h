@@ -54,6 +54,13 @@ public:
 
     // The numeric code of the account's currency; -1 when it has none.
     int GetCurrencyCode() const;
+    // The three-letter code of the account's currency; "USD" when it has
+    // none.
+    QString GetCurrencyCodeText() const;
+    // The record text of undo/redo commands: id, name, description, number,
+    // bank name, type and currency code, with every empty field marked.
+    QString GetCommandText() const;
+    static QString EscapeField(QString text);
 
     std::shared_ptr<CDayBalances> m_pDayBalances;
     int m_nId = 0;

@@ -1,6 +1,8 @@
 #include "model/CCategory.h"
 
+#include "core/CNumberText.h"
 #include "model/CArchiveReader.h"
+#include "model/CUndoCommand.h"
 
 #include <algorithm>
 
@@ -181,6 +183,38 @@ QString CCategory::GetDisplayName() const
     if (m_pParent)
         return m_pParent->m_strName + QStringLiteral(" : ") + m_strName;
     return m_strName;
+}
+
+QString CCategory::EscapeField(QString text)
+{
+    return CUndoCommand::EscapeField(std::move(text));
+}
+
+QString CCategory::BoolText(bool flag)
+{
+    return flag ? QStringLiteral("y") : QStringLiteral("n");
+}
+
+QString CCategory::GetCommandText() const
+{
+    auto num = [](qint64 v) { return QString::fromLatin1(CNumberText::Int(v)); };
+    auto amount = [](double v) { return QString::fromLatin1(CNumberText::Amount(v)); };
+    QStringList fields = {
+        num(m_nId),
+        EscapeField(m_strName),
+        num(m_nType),
+        BoolText(m_bShown),
+        amount(m_dIncomeAmount),
+        amount(m_dExpenseAmount),
+        num(qint64(m_dTransactionCount)),
+        num(m_pParent ? m_pParent->m_nId : -1),
+    };
+    for (int month = 1; month <= 12; ++month) {
+        const bool kept = m_nBudgetMode == PerMonth || (m_nBudgetMode == SameEveryMonth && month == 1);
+        fields << amount(kept ? GetMonthBudget(month) : -1.0);
+    }
+    fields << num(m_nBudgetMode) << num(m_nOrderInList);
+    return CUndoCommand::MarkEmptyFields(fields.join(QLatin1String("::")) + QLatin1Char(';'));
 }
 
 namespace {

@@ -63,6 +63,14 @@ public:
     // The parent's name, " : " and the own name for a subcategory; the own
     // name otherwise.
     QString GetDisplayName() const;
+    // The record text of undo/redo commands: id, name, type, shown flag,
+    // totals, transaction count, parent id (-1 for none), the twelve monthly
+    // budgets as the mode keeps them (-1 where there is none), mode and
+    // order, with every empty field marked.
+    QString GetCommandText() const;
+    static QString EscapeField(QString text);
+    // "y" for true, "n" for false.
+    static QString BoolText(bool flag);
 
     int m_nType = Income;
     int m_nOrderInList = 0;

@@ -1,12 +1,31 @@
 #pragma once
 
+#include "model/CAccount.h"
+#include "model/CBudgetError.h"
+#include "model/CCategory.h"
+#include "model/CMonth.h"
+#include "model/CProject.h"
 #include "model/CReportInfo.h"
+#include "model/CShopingItem.h"
+#include "model/CTransactionStamp.h"
 #include "model/SQLite3DB.h"
 
 #include <QString>
 
+#include <array>
+#include <list>
+#include <utility>
+#include <vector>
+
 class CUtilFuncs;
 class CProjectCalculator;
+class CLanguage;
+class CManagerNotifier;
+class CSettings;
+class CUndoCommand;
+
+// The (transaction, day) pairs of one category's transactions in a period.
+using CCategoryTransactionList = std::list<std::pair<CTransaction*, CDay*>>;
 
 // The only reader and writer of the project database. It keeps no project
 // data of its own: callers hand it the lists and records to change, and every
@@ -85,6 +104,228 @@ public:
     void DeleteAllReports(CReportList& reports);
     void SortReportList(CReportList& reports);
 
+    // Transactions: finding, inserting, deleting and moving them in the days
+    // of the month list, with their rows and the accounts' day stores
+    // (CManager_Transactions.cpp). Every edit writes the database first and
+    // changes the days, the stores and the undo/redo texts only when its
+    // statements succeeded. Transfers are converted with the calculator's
+    // project (unconverted without one).
+    // Wildcards of FindMatchingTransaction: the empty name, AnyValue for the
+    // type and the ids, AnyAmount, and AnyTime() for the date and the time.
+    static constexpr int AnyValue = -10;
+    static constexpr double AnyAmount = -10.0;
+    static CTime AnyTime() { return CTime(-10); }
+    CTransaction* FindTransactionById(CMonthList& months, int id);
+    CDay* FindDay(const CTime& date, CMonthList& months);
+    CDay* FindDay(const CSimpleDate& date, CMonthList& months);
+    CDay* FindDayOfTransaction(CMonthList& months, int id);
+    CMonth* FindPreviousMonth(CMonthList& months, int year, int month);
+    CMonth* FindNextMonth(CMonthList& months, int year, int month);
+    CTransaction* FindMatchingTransaction(CMonthList& months, const QString& name, int type, double amount,
+                                          const CTime& date, const CTime& time, int accountId, int targetAccountId,
+                                          int categoryId);
+    // The new transaction's id, or -1 when the day, the month list or the
+    // account is missing. An id above 0 is kept, else the next free one is
+    // taken.
+    int InsertTransaction(CDay* pDay, const CTime& time, const QString& name, int type, CAccount* pAccount,
+                          CCategory* pCategory, CAccount* pTargetAccount, double amount, const QString& currencySymbol,
+                          bool checked, const QString& description, CMonthList* pMonths, int id, QString& undo,
+                          QString& redo, bool write);
+    // A copy of the transaction under its own id (when above 0), at its hour
+    // and minute with 0 seconds.
+    int AddTransactionToDay(CDay* pDay, const CTransaction* pTransaction, CMonthList* pMonths, QString& undo,
+                            QString& redo, bool write);
+    void DeleteTransaction(CDay* pDay, int id, QString& undo, QString& redo);
+    void DeleteDayTransactions(CDay* pDay, QString& undo, QString& redo);
+    void DeleteTransactionById(CMonthList& months, int id, QString& undo, QString& redo);
+    // Deletes the transactions of every month that lies, by year and month,
+    // before the project's start or after its finish, in one batch.
+    void DeleteTransactionsOutsidePeriod(CMonthList& months, const CProject& project, QString& undo, QString& redo);
+    // found and acknowledged are the calculator's two overrun lists; their
+    // records of the transaction follow it to the target day.
+    void MoveTransaction(CTransaction* pTransaction, CMonthList& months, CDay* pSource, CDay* pTarget,
+                         CBudgetErrorList& found, CBudgetErrorList& acknowledged, QString& undo, QString& redo);
+    void MoveTransactionToDate(CTransaction* pTransaction, CMonthList& months, const CTime& date,
+                               CBudgetErrorList& found, CBudgetErrorList& acknowledged, QString& undo, QString& redo);
+    void MoveTransactionByPeriod(CTransaction* pTransaction, CMonthList& months, int days, bool forward,
+                                 CBudgetErrorList& found, CBudgetErrorList& acknowledged, QString& undo,
+                                 QString& redo);
+    // weekday: 1 Sunday to 7 Saturday.
+    void MoveTransactionToWeekday(CTransaction* pTransaction, CMonthList& months, int weekday,
+                                  CBudgetErrorList& found, CBudgetErrorList& acknowledged, QString& undo,
+                                  QString& redo);
+    // To the next day off (dayOff set) or working day, by the toolbox's
+    // settings.
+    void MoveTransactionToWorkday(CTransaction* pTransaction, CMonthList& months, bool dayOff,
+                                  CBudgetErrorList& found, CBudgetErrorList& acknowledged, QString& undo,
+                                  QString& redo);
+    void AddTransactionStamp(CTransactionStampList& stamps, CTransaction* pTransaction, const CSimpleDate& date);
+
+    // Single fields of a transaction that lies in a day of the month list
+    // (CManager_TransactionFields.cpp). An equal value changes nothing and
+    // records nothing. SetAccount and SetTargetAccount return false only when
+    // the transaction, the new account or its day is missing.
+    bool SetAccount(CTransaction* pTransaction, CAccount* pAccount, CMonthList& months, QString& undo, QString& redo);
+    bool SetTargetAccount(CTransaction* pTransaction, CAccount* pTarget, CMonthList& months, QString& undo,
+                          QString& redo);
+    virtual void SetAmount(double amount, CTransaction* pTransaction, CDay* pDay, const CProject* pProject,
+                           QString& undo, QString& redo);
+    virtual void SetAmountById(double amount, CTransaction* pTransaction, CMonthList& months,
+                               const CProject* pProject, QString& undo, QString& redo);
+    void SetCategory(CCategory* pCategory, CTransaction* pTransaction, QString& undo, QString& redo);
+    // pTarget: the target account when the new type is a transfer.
+    void SetType(CDay* pDay, CTransaction* pTransaction, int type, CMonthList& months, QString& undo, QString& redo,
+                 CAccount* pTarget);
+    // A name longer than 60 characters is cut to its first 60.
+    void SetName(CTransaction* pTransaction, const QString& name, QString& undo, QString& redo);
+    void SetDescription(CTransaction* pTransaction, const QString& description, QString& undo, QString& redo);
+    // The hour, minute and second of the time count.
+    void SetTime(CTransaction* pTransaction, const CTime& time, QString& undo, QString& redo);
+    void SetTime(CTransaction* pTransaction, const CSimpleTime& time, QString& undo, QString& redo);
+    void SetChecked(CTransaction* pTransaction, bool checked, QString& undo, QString& redo);
+    // Rewrites the row with the id (-1: the transaction's own) from the
+    // transaction and the packed date; records nothing, books nothing.
+    void UpdateTransactionRow(const CTransaction* pTransaction, int packedDate, int id = -1);
+
+    // Acknowledged budget overruns (rows of the table "errors").
+    void SetBudgetError(int transactionId, bool acknowledge, CBudgetErrorList& found, CBudgetErrorList& acknowledged,
+                        QString& undo, QString& redo);
+    CBudgetError* FindBudgetErrorInCalculator(CProjectCalculator* pCalculator, int transactionId);
+
+    // Accounts, categories, the shopping list and day notes. Every edit
+    // writes the database first and changes memory and the undo/redo texts
+    // only when its statements succeeded.
+    bool InsertAccount(const CAccount& account, CAccountList& accounts, const CProject& project, QString& undo,
+                       QString& redo, bool withSql);
+    // A code the currency list lacks gives the account the project's base
+    // currency.
+    virtual void AddAccount(const QString& name, const QString& number, int type, const QString& currencyCode,
+                            const QString& bankName, const QString& description, CAccountList& accounts,
+                            CCurrencyList& currencies, const CProject& project, QString& undo, QString& redo,
+                            bool withSql);
+    virtual void DeleteAccount(int id, CAccountList& accounts, QString& undo, QString& redo);
+    void DeleteAllAccounts(CAccountList& accounts);
+    void EditAccount(CAccount* pAccount, const QString& name, const QString& description, const QString& bankName,
+                     const QString& number, int type, QString& undo, QString& redo);
+    void UpdateAccountRow(const CAccount* pAccount);
+    // Converts with the calculator's project.
+    void SetAccountCurrency(CAccount* pAccount, CCurrencyItem* pCurrency, CProjectCalculator* pCalculator,
+                            CMonthList& months, QString& undo, QString& redo);
+    void SetAccountCurrency(CAccount* pAccount, CCurrencyItem* pCurrency, const CProject* pProject,
+                            CMonthList& months, QString& undo, QString& redo);
+    void SetAccountOrder(const CAccountList& accounts);
+    void ClearAccountList(CAccountList& accounts);
+    virtual CAccount* FindAccount(const QString& name, int type, int currencyCode, CAccountList& accounts);
+    virtual CAccount* FindAccountById(int id, CAccountList& accounts);
+    virtual CAccount* FindAccountByName(const QString& name, CAccountList& accounts);
+
+    bool InsertCategory(const CCategory& category, CCategoryList& target, QString& undo, QString& redo, bool withSql);
+    virtual bool AddCategoryByPath(const QString& path, int type, CCategoryList& categories, QString& undo,
+                                   QString& redo, bool withSql);
+    virtual CCategory* FindCategoryById(int id, CCategoryList& categories);
+    // "Parent:Child" (or "Parent::Child", parts trimmed) or a top-level name.
+    virtual CCategory* FindCategoryByPath(const QString& path, CCategoryList& categories);
+    virtual void DeleteCategory(int id, CCategoryList& categories, QString& undo, QString& redo);
+    void DeleteAllCategories(CCategoryList& categories);
+    void RenameCategory(CCategory* pCategory, const QString& name, QString& undo, QString& redo);
+    // parentName " " (or any name that finds no top-level category) for the
+    // top level; type 2 takes the new parent's type. A duplicate name under
+    // the new parent is refused through the notifier.
+    void SetCategoryParentAndType(CCategoryList& categories, int id, const QString& parentName, int type,
+                                  CLanguage* pLanguage, QString& undo, QString& redo);
+    void MoveCategoryUpDown(CCategoryList& categories, int id, int up, QString& undo, QString& redo);
+    void SetCategoryBudgets(CCategory* pCategory, int mode, const std::array<double, 12>& budgets, QString& undo,
+                            QString& redo);
+    void SetCategoryOrder(const CCategoryList& categories);
+    void UpdateCategoryRow(const CCategory* pCategory);
+    void ClearCategoryList(CCategoryList& categories);
+    void CollectCategoryTransactions(CCategoryTransactionList& out, const CTime& from, const CTime& to,
+                                     CMonthList& months, int categoryId);
+
+    int AddShopingItem(CShopingList& items, CCategoryList& categories, const QString& name,
+                       const QString& categoryPath, int priority, const QString& price, const QString& shop,
+                       const QString& comments, QString& undo, QString& redo, bool write);
+    int InsertShopingItem(const CShopingItem& item, CShopingList& items, QString& undo, QString& redo, bool write);
+    void DeleteShopingItem(CShopingList& items, int id, QString& undo, QString& redo);
+    CShopingItem* FindShopingItem(CShopingList& items, int id);
+    void EditShopingItem(CShopingList& items, CCategoryList& categories, CShopingItem* pItem, const QString& name,
+                         const QString& categoryPath, int priority, const QString& price, const QString& shop,
+                         const QString& comments, QString& undo, QString& redo);
+    void UpdateShopingItem(CShopingItem* pItem, CShopingList& items);
+    void SetShopingItemChecked(CShopingList& items, CShopingItem* pItem, bool checked, QString& undo, QString& redo);
+    // Unchecked first, then higher priority, then name by character code;
+    // stable.
+    void SortShopingList(CShopingList& items);
+    void SetDayNote(CDay* pDay, const QString& note, QString& undo, QString& redo);
+
+    // Who is told of refusals; not owned, may be null.
+    void SetNotifier(CManagerNotifier* pNotifier) { m_pNotifier = pNotifier; }
+
+    // Currencies, the project settings row and the project period
+    // (CManager_Project.cpp). Currency codes reach the database only as
+    // bound values.
+    virtual CCurrencyItem* FindCurrencyByNumber(int code, CCurrencyList& currencies);
+    virtual CCurrencyItem* FindCurrencyByCodeStr(const QString& codeStr, CCurrencyList& currencies);
+    virtual void SetSingleProjectCurrency(CCurrencyList& currencies, const QString& codeStr);
+    void InsertCurrency(const CCurrencyItem& currency, CCurrencyList& currencies, bool write);
+    void SaveProjectSettings(const CProject& project);
+    // Memory only: the project file's header carries both.
+    void SetProjectPassword(CProject& project, const QString& digest, const QString& hint);
+    // currencies: the settings' list of every known currency.
+    void AddProjectCurrency(const QString& codeStr, CCurrencyList& currencies, CProject& project, QString& undo,
+                            QString& redo);
+    void RemoveProjectCurrency(const QString& codeStr, CCurrencyList& currencies, CProject& project, QString& undo,
+                               QString& redo);
+    void SetCurrencySymbol(const QString& codeStr, CCurrencyList& currencies, CProject& project,
+                           const QString& symbol, QString& undo, QString& redo);
+    // Only a currency the project holds can become its base.
+    void SetBaseCurrency(const QString& codeStr, CCurrencyList& currencies, CProject& project, QString& undo,
+                         QString& redo);
+    // Changes the period in one database transaction: deletes what falls
+    // outside it, builds the new months and moves every other transaction
+    // into them. The caller's list object then holds the new months (the old
+    // ones are released); the calculator's overruns are pointed at them. On
+    // a failure the database and the period are as before, and the caller
+    // loads the month list again.
+    void ChangeProjectSettings(CMonthList& months, CProject& project, const CTime& start, const CTime& finish,
+                               QString& undo, QString& redo);
+
+    // Loading a project into memory (CManager_Load.cpp), in this order after
+    // UpgradeDatabase. Nothing is written; rows that cannot be placed stay in
+    // the database unloaded.
+    void LoadCurrencies(CCurrencyList& currencies);
+    void LoadProjectSettings(CProject& project, CCurrencyList& currencies);
+    // Appends every month from the start's to the finish's, with all days.
+    void BuildMonths(const CTime& start, const CTime& finish, CMonthList& months);
+    void LoadAccounts(CAccountList& accounts, CProject& project);
+    void LoadCategories(CCategoryList& categories);
+    void LoadTransactions(CMonthList& months, CAccountList& accounts, CCategoryList& categories);
+    void LoadReports(CReportList& reports);
+    void LoadBudgetErrors(CMonthList& months, CBudgetErrorList& acknowledged, CBudgetErrorList& found);
+    void LoadNotes(CMonthList& months);
+    void LoadShopingList(CShopingList& items, CCategoryList& categories);
+    void ClearShopingList(CShopingList& items);
+    void ClearReportList(CReportList& reports);
+    void ClearCurrencyList(CCurrencyList& currencies);
+
+    // Replaying undo/redo commands (CManager_Replay.cpp). Replay records no
+    // new commands. A command that names a record that no longer exists, or
+    // that has too few fields, does nothing. reports, pLanguage and shoping
+    // may be null; the year, month and day of the shown position change
+    // only with a period command.
+    void ExecuteCommand(const CUndoCommand& command, CMonthList& months, CAccountList& accounts,
+                        CCategoryList& categories, CProject& project, CSettings& settings, int& year, int& month,
+                        int& day, CProjectCalculator* pCalculator, CReportList* pReports, CLanguage* pLanguage,
+                        CShopingList* pShoping);
+    // Cuts an undo or redo string into its commands and replays them in
+    // order, parsed into work, inside one database transaction that is
+    // rolled back when a statement fails (the caller then loads the project
+    // again). Returns whether a period command replaced the months.
+    bool ReplayCommands(const QString& commands, CUndoCommand& work, CMonthList& months, CAccountList& accounts,
+                        CCategoryList& categories, CProject& project, CSettings& settings, int& year, int& month,
+                        int& day, CProjectCalculator* pCalculator, CReportList* pReports, CLanguage* pLanguage,
+                        CShopingList* pShoping);
+
     // A text field of a short undo/redo command, escaped.
     QString EscapeCommandField(const QString& text) const;
 
@@ -101,12 +342,58 @@ protected:
     int FieldToInt(const SQLite3Table& table, int column) const;
     double FieldToDouble(const SQLite3Table& table, int column) const;
 
+    // Helpers of the transaction edits.
+    const CProject* GetCalculatorProject() const;
+    SQLite3Params TransactionRowValues(const CTransaction& transaction, int packedDate) const;
+    void WriteNewTransactionRow(const CTransaction& transaction, int packedDate);
+    // The memory half of an insert and of a delete: the day's list, the
+    // day stores and the undo/redo texts.
+    void PlaceTransaction(CDay& day, const CTransaction& transaction, QString& undo, QString& redo);
+    void TakeTransaction(CDay& day, CTransactionList::iterator it, QString& undo, QString& redo);
+    void BookTransaction(const CTransaction& transaction, const CDay& day, double sign) const;
+    void DeleteDaysTransactions(const std::vector<CDay*>& days, QString& undo, QString& redo);
+    int InsertTransactionAt(CDay* pDay, const CSimpleTime& time, const QString& name, int type, CAccount* pAccount,
+                            CCategory* pCategory, CAccount* pTargetAccount, double amount, bool checked,
+                            const QString& description, CMonthList* pMonths, int id, QString& undo, QString& redo,
+                            bool write);
+    void MoveToFoundDay(CTransaction* pTransaction, CMonthList& months, CDay* pSource, const CSimpleDate& target,
+                        CBudgetErrorList& found, CBudgetErrorList& acknowledged, QString& undo, QString& redo);
+
+    // Helpers of the loaders, the currency edits and the period change.
+    // A field of the database as the text it stores, unescaped once (user
+    // text) or twice (transaction names and descriptions).
+    QString StoredText(const char* field) const;
+    QString TwiceStoredText(const char* field) const;
+    void WriteProjectSettingsRow(const CTime& start, const CTime& finish, const QString& baseCode,
+                                 const QString& currencies);
+    void RepointOverruns(CMonthList& months, CProjectCalculator* pCalculator);
+    void ReplayTransactionField(const CUndoCommand& command, CDay& day, CTransaction& transaction,
+                                CMonthList& months, CAccountList& accounts, CCategoryList& categories,
+                                CProject& project);
+    void ReplayCreateTransaction(const CUndoCommand& command, CMonthList& months, CAccountList& accounts,
+                                 CCategoryList& categories);
+    void ReplayEditTransaction(const CUndoCommand& command, CMonthList& months, CAccountList& accounts,
+                               CCategoryList& categories);
+    void ReplayCreateCategory(const CUndoCommand& command, CCategoryList& categories);
+    void ReplayCreateReport(const CUndoCommand& command, CReportList& reports);
+    void ReplayPeriod(const CUndoCommand& command, CMonthList& months, CAccountList& accounts, CProject& project,
+                      int& year, int& month, int& day, CProjectCalculator* pCalculator);
+
     QByteArray ToAnsi(const QString& text) const;
     QString FromAnsi(const QByteArray& text) const;
+
+    // Writes orderInList 1, 2, ... for the category ids in the order given.
+    void StoreCategoryOrder(const std::vector<int>& ids);
+    // The update statement of one shopping item's row.
+    void WriteShopingItemRow(const CShopingItem& item);
+    struct ParentAndType;
+    bool MoveSubcategoriesFirst(CCategoryList& categories, CCategory* pCategory, const QString& parentName,
+                                int parentType, CLanguage* pLanguage, QString& undo, QString& redo);
 
     SQLite3DB m_db;
     QString m_strDbPath;
     CUtilFuncs* m_pUtilFuncs = nullptr;
     CProjectCalculator* m_pCalculator = nullptr;
+    CManagerNotifier* m_pNotifier = nullptr;
     int m_nTransactionDepth = 0;
 };

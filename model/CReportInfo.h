@@ -7,6 +7,7 @@
 #include <list>
 #include <vector>
 
+class CArchiveReader;
 
 // A saved report definition: which report, over which period, for which
 // accounts and categories. One row of the table "reports".
@@ -19,6 +20,11 @@ public:
     CReportInfo& operator=(const CReportInfo&) = default;
 
     virtual void SetDates(const CTime& start, const CTime& finish);
+    // Reads one definition of an older archive (versions 3.2 to 3.4; other
+    // versions read nothing). The name is unscrambled with the key; start is
+    // the stored date at 00:00:00, finish at 23:59:59. Throws
+    // CArchiveException; the definition then keeps its fields.
+    void Load(CArchiveReader& ar, int major, int minor, const QString& key);
 
     // The record text of undo/redo commands, ending with ";".
     QString GetCommandText() const;

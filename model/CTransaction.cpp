@@ -1,9 +1,11 @@
 #include "model/CTransaction.h"
 
 #include "core/CCurrencyItem.h"
+#include "core/CNumberText.h"
 #include "model/CAccount.h"
 #include "model/CArchiveReader.h"
 #include "model/CCategory.h"
+#include "model/CUndoCommand.h"
 
 #include <cmath>
 #include <utility>
@@ -119,6 +121,32 @@ void CTransaction::SetTargetAccount(CAccount* pAccount)
 QString CTransaction::BoolText(bool flag)
 {
     return flag ? QStringLiteral("y") : QStringLiteral("n");
+}
+
+QString CTransaction::EscapeField(QString text)
+{
+    return CUndoCommand::EscapeField(std::move(text));
+}
+
+QString CTransaction::GetCommandText(int packedDate) const
+{
+    auto num = [](qint64 v) { return QString::fromLatin1(CNumberText::Int(v)); };
+    const QStringList fields = {
+        num(m_nId),
+        EscapeField(m_strName),
+        num(m_nType),
+        QString::fromLatin1(CNumberText::Amount(m_dAmount)),
+        num(m_pAccount ? m_pAccount->m_nId : -1),
+        num(m_pTargetAccount ? m_pTargetAccount->m_nId : -1),
+        EscapeField(m_strDescription),
+        BoolText(m_bChecked),
+        num(m_nParentId),
+        num(m_nExtraId),
+        num(GetCategoryId()),
+        num(m_time.GetPacked()),
+        num(packedDate),
+    };
+    return CUndoCommand::MarkEmptyFields(fields.join(QLatin1String("::")) + QLatin1Char(';'));
 }
 
 void CTransaction::Load(CArchiveReader& ar, int major, int minor, const QString& key)

@@ -67,6 +67,11 @@ public:
     CAccount* GetTargetAccount() const { return m_pTargetAccount; }
 
     static QString BoolText(bool flag);
+    // The record text of the undo/redo commands "ct", "dt" and the month
+    // view's move, given the packed date (yyyymmdd) of the day that holds the
+    // transaction; it ends with ";".
+    QString GetCommandText(int packedDate) const;
+    static QString EscapeField(QString text);
 
     float m_fRate = 0.0f;
     int m_nOverBudget = 0;

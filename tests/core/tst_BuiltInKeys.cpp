@@ -18,6 +18,15 @@ private slots:
         QCOMPARE(CSettings::MakeProxyKey().toLatin1(),
                  QCryptographicHash::hash(QByteArray(BuiltInKeys::kProxyKeyText), QCryptographicHash::Md5).toHex());
     }
+
+    // Files of earlier versions open only under these texts.
+    void olderPasswordSaltTexts()
+    {
+        QCOMPARE(QByteArray(BuiltInKeys::kOlderPasswordSaltPrefix), QByteArray("Zq3!Hv8#Tk1$Wm"));
+        QCOMPARE(QByteArray(BuiltInKeys::kOlderPasswordSaltSuffix), QByteArray("p7@Rx2%Ld5^N"));
+        QCOMPARE(qstrlen(BuiltInKeys::kOlderPasswordSaltPrefix), 14u);
+        QCOMPARE(qstrlen(BuiltInKeys::kOlderPasswordSaltSuffix), 12u);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_BuiltInKeys)

@@ -1,0 +1,265 @@
+// Benchmark of opening a project: the large project is written into a project
+// database once, then loaded into memory with the loaders, and the same rows
+// are read with sqlite3 alone for comparison. The aim is a load that costs at
+// most three times the plain read.
+//
+// CT_BENCH_SHORT=1 uses the small project (CI runs it so the benchmark keeps
+// building and working); without it the full project of 10 years, 20
+// accounts in 3 currencies and 100,000 transactions is used.
+#include "bench/CLargeProject.h"
+#include "core/CNumberText.h"
+#include "core/CSimpleDate.h"
+#include "core/CUtilFuncs.h"
+#include "model/CManager.h"
+#include "model/SQLite3Statement.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// The queries the loaders run, in their order.
+const char* const s_loaderQueries[] = {
+    "select * from currency order by code",
+    "select * from projectSettings",
+    "select * from accounts order by orderInList",
+    "select * from categories order by parentCategoryId, orderInList",
+    "select * from transactions order by isChecked, startTime, id",
+    "select * from reports order by reportOwner, name, id",
+    "select * from errors",
+    "select * from notes",
+    "select * from shoping",
+};
+
+// Everything the document fills when it opens a project.
+struct LoadedProject
+{
+    CCurrencyList known;
+    CProject project{nullptr};
+    CMonthList months;
+    CAccountList accounts;
+    CCategoryList categories;
+    CReportList reports;
+    CBudgetErrorList acknowledged;
+    CBudgetErrorList found;
+    CShopingList shoping;
+
+    int TransactionCount() const
+    {
+        int count = 0;
+        for (const CMonth& m : months)
+            for (const CDay& d : m.m_days)
+                count += int(d.m_transactions.size());
+        return count;
+    }
+};
+
+} // namespace
+
+class bench_Load : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<CLargeProject> m_pBook;
+    CUtilFuncs m_util;
+    CManager m_manager;
+
+    // Rows in their stored form, all in one transaction through prepared
+    // statements: a writer for the benchmark only.
+    void WriteDatabase()
+    {
+        CLargeProject& b = *m_pBook;
+        m_manager.SetUtilFuncs(&m_util);
+        m_manager.CreateDatabase(b.m_folder.filePath("large.db"));
+        sqlite3* db = m_manager.GetDatabase().Handle();
+        m_manager.BeginTransaction();
+
+        SQLite3Statement currency(db, "insert into currency (code, name, codeStr, symbol) values (?, ?, ?, ?)");
+        for (const CCurrencyItem& c : b.m_pProject->m_currencies) {
+            currency.Bind(1, CNumberText::Int(c.code));
+            currency.Bind(2, m_manager.EscapeSqlText(c.name).toUtf8());
+            currency.Bind(3, c.codeStr.toUtf8());
+            currency.Bind(4, m_manager.EscapeSqlText(c.symbol).toUtf8());
+            currency.ExecDML();
+            currency.Reset();
+        }
+        m_manager.SaveProjectSettings(*b.m_pProject);
+
+        SQLite3Statement account(db, "insert into accounts (id, name, number, orderInList, type, currencyCode, "
+                                     "bankName, description) values (?, ?, '', ?, ?, ?, '', '')");
+        for (const CAccount& a : b.m_accounts) {
+            account.Bind(1, CNumberText::Int(a.m_nId));
+            account.Bind(2, m_manager.EscapeSqlText(a.m_strName).toUtf8());
+            account.Bind(3, CNumberText::Int(a.m_nId));
+            account.Bind(4, CNumberText::Int(a.m_nType));
+            account.Bind(5, a.m_pCurrency->codeStr.toUtf8());
+            account.ExecDML();
+            account.Reset();
+        }
+
+        SQLite3Statement category(db, "insert into categories values (?, ?, ?, ?, 'ffffffff', ?, -1, -1, -1, -1, -1, "
+                                      "-1, -1, -1, -1, -1, -1, -1)");
+        auto insertCategory = [&](const CCategory& c) {
+            category.Bind(1, CNumberText::Int(c.m_nId));
+            category.Bind(2, m_manager.EscapeSqlText(c.m_strName).toUtf8());
+            category.Bind(3, CNumberText::Int(c.m_nType));
+            category.Bind(4, CNumberText::Int(c.m_nId));
+            category.Bind(5, CNumberText::Int(c.m_pParent ? c.m_pParent->m_nId : -1));
+            category.ExecDML();
+            category.Reset();
+        };
+        for (const CCategory& c : b.m_categories) {
+            insertCategory(c);
+            for (const CCategory& sub : c.m_subcategories)
+                insertCategory(sub);
+        }
+
+        SQLite3Statement transaction(db, "insert into transactions values (?, ?, ?, ?, ?, -1, ?, ?, ?, -1, -1, ?, ?, "
+                                         "?)");
+        for (const CMonth& m : b.m_months) {
+            for (const CDay& d : m.m_days) {
+                for (const CTransaction& t : d.m_transactions) {
+                    transaction.Bind(1, CNumberText::Int(t.m_nId));
+                    transaction.Bind(2, m_manager.EscapeSqlText(m_manager.EscapeSqlText(t.m_strName)).toUtf8());
+                    transaction.Bind(3, CNumberText::Amount(t.GetAmount()));
+                    transaction.Bind(4, m_manager.EscapeSqlText(m_manager.EscapeSqlText(t.m_strDescription)).toUtf8());
+                    transaction.Bind(5, CNumberText::Int(t.m_nType));
+                    transaction.Bind(6, CNumberText::Int(t.m_nAccountId));
+                    transaction.Bind(7, CNumberText::Int(t.m_nTargetAccountId));
+                    transaction.Bind(8, CNumberText::Int(t.GetCategoryId()));
+                    transaction.Bind(9, CNumberText::Int(d.GetDate().GetPacked()));
+                    transaction.Bind(10, CNumberText::Int(t.GetTime().GetPacked()));
+                    transaction.Bind(11, QByteArray(t.m_bChecked ? "1" : "0"));
+                    transaction.ExecDML();
+                    transaction.Reset();
+                }
+            }
+        }
+        m_manager.CommitTransaction();
+    }
+
+    void Load(LoadedProject& p)
+    {
+        m_manager.LoadCurrencies(p.known);
+        m_manager.LoadProjectSettings(p.project, p.known);
+        m_manager.BuildMonths(p.project.m_start, p.project.m_finish, p.months);
+        m_manager.LoadAccounts(p.accounts, p.project);
+        m_manager.LoadCategories(p.categories);
+        m_manager.LoadTransactions(p.months, p.accounts, p.categories);
+        m_manager.LoadReports(p.reports);
+        m_manager.LoadBudgetErrors(p.months, p.acknowledged, p.found);
+        m_manager.LoadNotes(p.months);
+        m_manager.LoadShopingList(p.shoping, p.categories);
+    }
+
+    // The same rows read with sqlite3 alone: every field of every row as
+    // text, nothing kept.
+    qint64 RawRead()
+    {
+        sqlite3* db = m_manager.GetDatabase().Handle();
+        qint64 bytes = 0;
+        for (const char* sql : s_loaderQueries) {
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+                return -1;
+            const int columns = sqlite3_column_count(statement);
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                for (int c = 0; c < columns; ++c) {
+                    sqlite3_column_text(statement, c);
+                    bytes += sqlite3_column_bytes(statement, c);
+                }
+            sqlite3_finalize(statement);
+        }
+        return bytes;
+    }
+
+    // The best of a few runs, in milliseconds.
+    template <typename Work> static double Best(int runs, Work work)
+    {
+        double best = 1e300;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            work();
+            best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
+        }
+        return best;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const bool shortMode = qEnvironmentVariableIntValue("CT_BENCH_SHORT") != 0;
+        m_pBook = std::make_unique<CLargeProject>(shortMode ? CLargeProject::ShortSize() : CLargeProject::FullSize());
+        QElapsedTimer timer;
+        timer.start();
+        WriteDatabase();
+        qInfo("database of %d transactions written in %.0f ms", m_pBook->m_nTransactions,
+              double(timer.nsecsElapsed()) / 1e6);
+    }
+
+    void loadEverything()
+    {
+        int loaded = 0;
+        QBENCHMARK
+        {
+            LoadedProject p;
+            Load(p);
+            loaded = p.TransactionCount();
+        }
+        QCOMPARE(loaded, m_pBook->m_nTransactions);
+    }
+
+    void readTheSameRowsWithSqliteAlone()
+    {
+        qint64 bytes = 0;
+        QBENCHMARK
+        {
+            bytes = RawRead();
+        }
+        QVERIFY(bytes > 0);
+    }
+
+    // Not a timed test: the figures are printed for the record.
+    void loadAgainstPlainRead()
+    {
+        const int runs = 5;
+        const double raw = Best(runs, [&] { QVERIFY(RawRead() > 0); });
+        double load = 1e300;
+        for (int i = 0; i < runs; ++i) {
+            auto p = std::make_unique<LoadedProject>();
+            QElapsedTimer timer;
+            timer.start();
+            Load(*p);
+            load = std::min(load, double(timer.nsecsElapsed()) / 1e6);
+        }
+        qInfo("plain read %.1f ms, load %.1f ms, load / read = %.2f (aim: at most 3)", raw, load, load / raw);
+    }
+
+    // Runs last: it changes the database. Every transaction of the period is
+    // deleted and inserted again, with its two commands.
+    void changeThePeriodOfTheWholeProject()
+    {
+        LoadedProject p;
+        Load(p);
+        QString undo;
+        QString redo;
+        CTime start = p.project.m_start;
+        start = CTime(start.GetYear(), 2, 1, 0, 0, 0);
+        QElapsedTimer timer;
+        timer.start();
+        m_manager.ChangeProjectSettings(p.months, p.project, start, p.project.m_finish, undo, redo);
+        qInfo("period change over %d transactions: %.0f ms, undo text %lld characters", p.TransactionCount(),
+              double(timer.nsecsElapsed()) / 1e6, qint64(undo.size()));
+        QVERIFY(p.TransactionCount() < m_pBook->m_nTransactions);
+        QVERIFY(undo.startsWith("sp "));
+    }
+};
+
+QTEST_GUILESS_MAIN(bench_Load)
+#include "bench_Load.moc"

@@ -1,0 +1,311 @@
+#include "document/CTovrinDoc.h"
+
+#include "core/CLanguage.h"
+#include "core/CSettings.h"
+#include "core/CUtilFuncs.h"
+#include "document/CommandIds.h"
+#include "document/CSaveWorker.h"
+#include "model/CManagerNotifier.h"
+#include "model/CProject.h"
+#include "model/SQLite3Exception.h"
+#include "platform/CMessageBox.h"
+#include "platform/CUiServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr int kProductNameText = 177;
+
+// The languages the settings may name, with the index the application's
+// language switch takes. Codes are compared exactly.
+struct CLanguageCode
+{
+    const char* code;
+    int index;
+};
+const CLanguageCode s_languageCodes[] = {
+    {"en", 0}, {"de", 1}, {"pt-br", 2}, {"es", 3}, {"ru", 4},
+};
+
+const char s_databaseFailure[] = "The project database reported an error. The last change was not made.";
+const char s_reloadFailure[] = "The project could not be loaded again from its database.";
+
+// Tells the user of the data manager's refusals.
+class CMessageBoxNotifier : public CManagerNotifier
+{
+public:
+    void ShowExclamation(const QString& caption, const QString& text) override
+    {
+        CMessageBox::Message(text, caption, CMessageBox::IconExclamation);
+    }
+};
+CMessageBoxNotifier s_notifier;
+
+} // namespace
+
+CTovrinDoc::CTovrinDoc(CSettings& settings)
+{
+    m_pMonths = std::make_unique<CMonthList>();
+    m_pSettings = &settings;
+
+    m_pProject = std::make_unique<CProject>(&g_language);
+    m_pUtilFuncs = &g_utilFuncs;
+    m_strInstallFolder = settings.GetInstallFolder();
+    m_pProject->SetRateManager(&m_rateManager);
+
+    // The shipped store is opened only where it exists: opening a missing
+    // store would create one in the program folder. Another instance
+    // holding the store cannot keep it from opening here, so there is no
+    // other program's window to close.
+    const QString shipped = ShippedRateStorePath();
+    if (!shipped.isEmpty() && QFileInfo(shipped).isFile())
+        m_rateManager.Open(shipped);
+
+    if (m_strInstallFolder.isEmpty())
+        m_strInstallFolder = QDir::currentPath();
+
+    m_pPreviousToolboxSettings = m_pUtilFuncs->m_pSettings;
+    m_pUtilFuncs->m_pSettings = &settings;
+
+    for (const CLanguageCode& language : s_languageCodes) {
+        if (settings.language == QLatin1String(language.code)) {
+            CUiServices::Current().SetLanguage(language.index);
+            break;
+        }
+    }
+
+    m_calculator.Attach(m_pMonths.get(), &m_accounts, &m_categories, m_pProject.get(), &m_accountFilter);
+    m_manager.SetCalculator(&m_calculator);
+    m_manager.SetUtilFuncs(m_pUtilFuncs);
+    m_manager.SetNotifier(&s_notifier);
+
+    MapCommands();
+    InitProjectFiles();
+}
+
+CTovrinDoc::~CTovrinDoc()
+{
+    WaitForRunningSaves();
+    // The project on disk gets the last state, then its backup when one is
+    // due; the worker ends before the working files go.
+    if (HasOpenProject())
+        SaveNow();
+    BackupIfDue();
+    m_pSaveWorker.reset();
+    CUiServices::Current().DestroyCalculator();
+    ResetDocumentData();
+    m_pProject.reset();
+
+    // The shipped store is recognised by its name and never deleted; every
+    // other store is a working copy of this document.
+    const QString storePath = m_rateManager.GetPath();
+    m_rateManager.Close();
+    if (QFileInfo(storePath).fileName() != QLatin1String(kShippedRateStoreName) && IsInWorkFolder(storePath))
+        QFile::remove(storePath);
+
+    DeleteWorkingDatabase();
+    if (m_pUtilFuncs->m_pSettings == m_pSettings)
+        m_pUtilFuncs->m_pSettings = m_pPreviousToolboxSettings;
+}
+
+void CTovrinDoc::WaitForRunningSaves() const
+{
+    if (m_pSaveWorker)
+        m_pSaveWorker->WaitForSaves();
+    while (m_nRunningSaves.load() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void CTovrinDoc::DeleteWorkingDatabase()
+{
+    m_manager.GetDatabase().Close();
+    const QString path = m_manager.GetDatabasePath();
+    if (IsInWorkFolder(path))
+        QFile::remove(path);
+}
+
+void CTovrinDoc::SetProjectPath(const QString& path)
+{
+    m_strProjectPath = path;
+    QString name = QFileInfo(path).fileName();
+    if (name.endsWith(QLatin1String(kProjectExtension)))
+        name.chop(int(qstrlen(kProjectExtension)));
+    m_pProject->m_strName = name;
+    SetTitle(name);
+}
+
+void CTovrinDoc::SetTitle(const QString&)
+{
+    CDocumentBase::SetTitle(m_pProject ? m_pProject->m_strName : QString());
+}
+
+void CTovrinDoc::RefreshViews()
+{
+    m_updateViews.Clear();
+    m_updateViews.m_bMainView = 1;
+    m_updateViews.m_bPanelAccounts = 1;
+    m_updateViews.m_bSummaryView = 1;
+    RecalculateVisibleRange();
+    UpdateAllViews(nullptr, 0);
+}
+
+void CTovrinDoc::ClearAccountFilter()
+{
+    m_accountFilter.clear();
+}
+
+void CTovrinDoc::ClearMonths()
+{
+    m_pMonths->clear();
+}
+
+void CTovrinDoc::ClearReports()
+{
+    m_reports.clear();
+}
+
+void CTovrinDoc::ResetDocumentData()
+{
+    ClearProjectLists();
+    // Their commands name records of the project being left.
+    m_undoList.clear();
+    m_redoList.clear();
+    DeleteContents();
+    SetTitle(QString());
+}
+
+void CTovrinDoc::RebuildAccountFilter()
+{
+    ClearAccountFilter();
+    for (CAccount& account : m_accounts)
+        m_accountFilter.emplace_back(&account, account.m_bShown);
+}
+
+void CTovrinDoc::SetBaseCurrency(const QString& code)
+{
+    for (CCurrencyItem& item : m_pSettings->currencyItems)
+        item.isBase = item.codeStr == code;
+    m_pProject->SetBaseCurrency(code);
+}
+
+void CTovrinDoc::LoadProjectData()
+{
+    m_manager.LoadCurrencies(m_pSettings->currencyItems);
+    m_manager.LoadProjectSettings(*m_pProject, m_pSettings->currencyItems);
+    m_manager.BuildMonths(m_pProject->m_start, m_pProject->m_finish, *m_pMonths);
+    m_manager.LoadAccounts(m_accounts, *m_pProject);
+    m_manager.LoadCategories(m_categories);
+    m_manager.LoadTransactions(*m_pMonths, m_accounts, m_categories);
+    m_manager.LoadReports(m_reports);
+    m_manager.LoadBudgetErrors(*m_pMonths, m_calculator.m_acknowledgedOverruns, m_calculator.m_newOverruns);
+    m_manager.LoadNotes(*m_pMonths);
+    m_manager.LoadShopingList(m_shopingList, m_categories);
+
+    // The shown date stays when the period still holds it. Otherwise the
+    // position goes to the first day of the shown month when only the day
+    // is not in it, else of the start month for a date before the period
+    // and of the finish month for one after it.
+    if (GetDay(m_nYear, m_nMonth, m_nDay))
+        return;
+    if (GetCurrentMonth()) {
+        m_nDay = 1;
+        return;
+    }
+    const bool beforeStart = CTime(m_nYear, m_nMonth, 1, 0, 0, 0) < m_pProject->m_start;
+    const CTime& end = beforeStart ? m_pProject->m_start : m_pProject->m_finish;
+    m_nYear = end.GetYear();
+    m_nMonth = end.GetMonth();
+    m_nDay = 1;
+}
+
+// ----------------------------------------------------------------- commands
+
+void CTovrinDoc::MapCommands()
+{
+    const std::pair<int, void (CTovrinDoc::*)()> handlers[] = {
+        {CommandId::NextMonth, &CTovrinDoc::OnNextMonth},
+        {CommandId::PreviousMonth, &CTovrinDoc::OnPreviousMonth},
+        {CommandId::FilePrint, &CTovrinDoc::OnFilePrint},
+        {CommandId::FilePrintPreview, &CTovrinDoc::OnFilePrintPreview},
+        {CommandId::FirstDayOfMonth, &CTovrinDoc::OnFirstDayOfMonth},
+        {CommandId::ProjectStartMonth, &CTovrinDoc::OnProjectStartMonth},
+        {CommandId::LastDayOfMonth, &CTovrinDoc::OnLastDayOfMonth},
+        {CommandId::ProjectEndMonth, &CTovrinDoc::OnProjectEndMonth},
+        {CommandId::PreviousWeek, &CTovrinDoc::OnPreviousWeek},
+        {CommandId::NextWeek, &CTovrinDoc::OnNextWeek},
+        {CommandId::NextDay, &CTovrinDoc::OnNextDay},
+        {CommandId::PreviousDay, &CTovrinDoc::OnPreviousDay},
+        {CommandId::Undo, &CTovrinDoc::Undo},
+        {CommandId::Redo, &CTovrinDoc::Redo},
+    };
+    for (const auto& [id, handler] : handlers)
+        MapCommand(id, [this, handler = handler] { (this->*handler)(); });
+    MapCommand(CommandId::DoesNothing, [] {});
+}
+
+void CTovrinDoc::RunHandler(int, const CHandler& handler)
+{
+    try {
+        handler();
+    } catch (const SQLite3Exception& error) {
+        ReportDatabaseFailure(error, QString::fromLatin1(s_databaseFailure));
+    }
+}
+
+void CTovrinDoc::ReportDatabaseFailure(const SQLite3Exception& error, const QString& what)
+{
+    QString text = what + QStringLiteral("\n\n") + QString::fromUtf8(error.errorMessage());
+    // A batch the failure interrupted is rolled back (the data manager rolls
+    // back its own batches), so the database is as before the command. Memory
+    // may already hold part of it, so the lists are loaded again; the undo
+    // and redo stacks stay.
+    if (m_manager.InTransaction()) {
+        try {
+            m_manager.RollbackTransaction();
+        } catch (const SQLite3Exception&) {
+            // SQLite may have ended the transaction itself.
+        }
+    }
+    try {
+        ReloadProjectData();
+    } catch (const SQLite3Exception& reloadError) {
+        text += QStringLiteral("\n\n") + QString::fromLatin1(s_reloadFailure) + QStringLiteral("\n") +
+                QString::fromUtf8(reloadError.errorMessage());
+    }
+    m_updateViews.SetAll();
+    m_updateViews.m_nAccountsChanged = 1;
+    m_updateViews.m_nHint = CUpdateViews::HintDataChanged;
+    UpdateAllViews(nullptr, 0);
+    m_bModalOpen = 0;
+    CMessageBox::Message(text, g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
+}
+
+void CTovrinDoc::ClearProjectLists()
+{
+    ClearAccountFilter();
+    m_pSettings->ClearCurrencyItems();
+    m_manager.ClearAccountList(m_accounts);
+    m_manager.ClearCategoryList(m_categories);
+    ClearMonths();
+    ClearReports();
+    m_calculator.WaitWhileBusy();
+    m_calculator.m_newOverruns.clear();
+    m_calculator.m_acknowledgedOverruns.clear();
+    m_reminders.clear();
+    m_shopingList.clear();
+}
+
+void CTovrinDoc::ReloadProjectData()
+{
+    ClearProjectLists();
+    LoadProjectData();
+    RebuildAccountFilter();
+    m_calculator.Recalculate(false);
+    RecalculateVisibleRange();
+}

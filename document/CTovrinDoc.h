@@ -1,0 +1,388 @@
+#pragma once
+
+#include "document/CBackupList.h"
+#include "document/CUpdateViews.h"
+#include "document/DialogTypes.h"
+#include "model/CAccount.h"
+#include "model/CAccountFilterEntry.h"
+#include "model/CCategory.h"
+#include "model/CManager.h"
+#include "model/CMonth.h"
+#include "model/CProjectCalculator.h"
+#include "model/CRateManager.h"
+#include "model/CReportInfo.h"
+#include "model/CShopingItem.h"
+#include "model/CTransactionStamp.h"
+#include "model/CUndoRecord.h"
+#include "platform/CDocumentBase.h"
+
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+class COlderProject;
+class COlderProjectConverter;
+class CProject;
+class CSaveFileOps;
+class CSaveWorker;
+struct CSaveRequest;
+struct CSaveResult;
+class QObject;
+class CSeriesRule;
+class CSettings;
+class CUtilFuncs;
+class SQLite3Exception;
+
+// The document of the open project and the hub through which every view,
+// dialog and command reaches it: the lists of the project, the data manager
+// with the open database, the balance engine, the rate store, the calendar
+// position, the undo and redo stacks and the view-update flags. It lives from
+// start-up to exit and switches from project to project without being
+// recreated.
+//
+// Everything runs on the user-interface thread. Every command handler runs
+// behind a guard: a database failure is reported in a message box, an
+// interrupted batch is rolled back and the lists are loaded again, and the
+// program goes on.
+class CTovrinDoc : public CDocumentBase
+{
+public:
+    // The folder "Corvane" in the private temporary folder: the working
+    // files of the open project.
+    static constexpr const char* kWorkFolderName = "Corvane";
+    static constexpr const char* kShippedRateStore = "Resources/default.dat";
+    static constexpr const char* kShippedRateStoreName = "default.dat";
+    static constexpr const char* kProjectExtension = ".tovrin";
+    // The base of a new project whose default currency is not in the seed.
+    static constexpr const char* kFallbackBaseCurrency = "USD";
+    // How often a new project's rate store is copied and opened before the
+    // project goes on with a store of its own.
+    static constexpr int kRateStoreAttempts = 10;
+
+    // The settings are the application's; not owned.
+    explicit CTovrinDoc(CSettings& settings);
+    ~CTovrinDoc() override;
+
+    // ------------------------------------------------------------ lifecycle
+    CManager& GetManager() { return m_manager; }
+    QString GetProjectPath() const { return m_strProjectPath; }
+    // Stores the path, names the project after the file (".tovrin" removed)
+    // and sets the title.
+    void SetProjectPath(const QString& path);
+    // Whatever the text, the title is the project's name.
+    void SetTitle(const QString& text) override;
+    virtual void RefreshViews();
+    // Empties the in-memory project (undo and redo included) before a load
+    // or a new project.
+    virtual void ResetDocumentData();
+    virtual void ClearAccountFilter();
+    virtual void ClearMonths();
+    virtual void ClearReports();
+    virtual void RebuildAccountFilter();
+    virtual void SetBaseCurrency(const QString& code);
+    // Fills the lists, which must be empty, from the open database in the
+    // loaders' order, and leaves the calendar position inside the period.
+    // The undo and redo stacks stay.
+    void LoadProjectData();
+    // Empties the lists and loads them again from the open database, keeping
+    // the undo and redo stacks; the balances are computed afresh.
+    void ReloadProjectData();
+
+    // ------------------------------------------------- calendar position
+    virtual void GoToday();
+    // A month of 13 is January of the next year, 0 December of the year
+    // before; the first day is selected.
+    virtual void SetCurrentMonth(int month, int year);
+    // The day is not checked: callers pass a day of the shown month.
+    virtual void SetCurrentDay(int day);
+    // Null outside the project period.
+    virtual CDay* GetCurrentDay();
+    virtual CDay* GetDay(int year, int month, int day);
+    virtual void Recalculate();
+    virtual bool SortCurrentMonth();
+    virtual CMonth* GetCurrentMonth();
+    virtual CMonth* HasPreviousMonth(int month, int year);
+    virtual CMonth* HasNextMonth(int month, int year);
+    virtual void OnNextMonth();
+    virtual void OnPreviousMonth();
+    virtual void OnFilePrint();
+    virtual void OnFilePrintPreview();
+    virtual void OnFirstDayOfMonth();
+    virtual void OnProjectStartMonth();
+    virtual void OnLastDayOfMonth();
+    virtual void OnProjectEndMonth();
+    void OnPreviousWeek();
+    void OnNextWeek();
+    void OnNextDay();
+    void OnPreviousDay();
+    // The closing balances of the shown month, then a run of the engine.
+    void RecalculateVisibleRange();
+
+    // -------------------------------------------------------- undo/redo
+    // False (and nothing kept) for a record without undo commands; otherwise
+    // a copy goes on the undo stack and the redo stack is emptied.
+    bool AddUndoRecord(const CUndoRecord& record);
+    void Undo();
+    void Redo();
+
+    // ----------------------------------------- new transactions and series
+    // Runs the new-transaction sheet; on OK creates the transaction or the
+    // series and saves.
+    virtual void OnNewTransaction();
+    // The create operations place copies of the template on the days of the
+    // month list, comparing dates by year, month and day only, and push one
+    // undo record; they neither save nor run the balance engine. A count
+    // above 0 ends a series after that many occurrences, otherwise it ends
+    // after the end date (inclusive). Weekday flags are Sunday first.
+    virtual void CreateTransactionOnce(CTransaction* pTemplate, const CTime& start, const CTime& end, bool remind,
+                                       int count);
+    virtual void CreateTransactionDaily(CTransaction* pTemplate, const CTime& start, const CTime& end,
+                                        const std::array<bool, 7>& weekdays, int interval, bool remind, int count);
+    virtual void CreateTransactionWeekly(CTransaction* pTemplate, const CTime& start, const CTime& end,
+                                         const std::array<bool, 7>& weekdays, int interval, bool remind, int count);
+    virtual void CreateTransactionMonthlyByDay(CTransaction* pTemplate, const CTime& start, const CTime& end,
+                                               int dayNumber, int interval, bool remind, int count);
+    // weekday 0 Sunday .. 6 Saturday; ordinal 1 First .. 4 Fourth, 5 Last.
+    virtual void CreateTransactionMonthlyByWeekday(CTransaction* pTemplate, const CTime& start, const CTime& end,
+                                                   int weekday, int ordinal, int interval, bool remind, int count);
+
+    // ---------------------------------------- due transactions and budgets
+    // The most items the due page lists.
+    static constexpr int kMaxScheduledItems = 100;
+    // Collects the unchecked transactions due between from (CTime 0: the
+    // project's start) and the earlier of now and to (CTime 0: the project's
+    // finish) and shows the verification sheet when anything asked for was
+    // found; start page -1 lets the check choose. The text is not used. The
+    // settings file is written after every check.
+    virtual void CheckScheduledTransactions(int startPage, const CTime& from, const CTime& to, const QString& text,
+                                            bool checkDue, bool checkNewOverruns, bool checkAcknowledgedOverruns,
+                                            bool messageWhenNothingFound);
+    void ShowVerificationSheet(int startPage, const CTime& from, const CTime& to, CScheduledItemList& items);
+    virtual void OnVerifyTransactions();
+    // Writes the settings file and switches to the settings' language.
+    virtual void SaveConfig();
+
+    // ------------------------------------------------- new-project seed
+    virtual void CreateDefaultCurrencies();
+    virtual void CreateDefaultAccount();
+    virtual void CreateDefaultCategories();
+    virtual void CreateDefaultReports();
+    // A fresh default project in new working files, saved under a new name
+    // in the projects folder (never over the project that was open).
+    virtual void CreateWorkingDatabase();
+    // Called right after the default currencies are inserted; nothing by
+    // default.
+    virtual void OnDefaultCurrenciesCreated();
+
+    // -------------------------------------------------------------- saving
+    // Marks a backup as due and resolves the project path: a given path
+    // becomes the project path, an empty project path becomes the projects
+    // folder's file named after the project (refused with a message when no
+    // projects folder is set). Then takes the snapshots of this moment and
+    // hands them to the save worker; returns without waiting for the write.
+    virtual void SaveProject(const QString& path);
+    // The projects folder (remembered value "1009").
+    QString GetProjectsFolder() const;
+    // The work folder, created when missing; empty when the private
+    // temporary folder cannot be used.
+    QString GetWorkFolder() const;
+
+    // ------------------------------------------------------ project files
+    // Opening, creating, saving, closing and renaming the project file, the
+    // background saves and the automatic backups. Every operation that
+    // touches the working files or the project file waits for running saves
+    // first; an open that fails or is cancelled never leaves the path of the
+    // project that was open before on another project.
+    //
+    // Opens a project file of any format. False when nothing was opened:
+    // the project that was open stays open and keeps its path, unless the
+    // open had already let go of it (then no project is open and the caller
+    // makes one new project).
+    bool OpenProjectFile(const QString& path);
+    // A new project in new working files, saved at the path or, with an
+    // empty path, under a free default name in the projects folder.
+    void CreateProjectFile(const QString& path);
+    // Records the project as the last project ("1002"); an empty path stands
+    // for the projects folder's file named after the project.
+    void AfterOpenProject(const QString& path);
+    // Leaves the open project (a backup when one is due) and opens the
+    // command-line file or the last project, else makes a new project.
+    bool OnNewDocument();
+    void SaveProjectAs();
+    void SaveOrSaveAs();
+    // Waits for the running saves, then saves on the calling thread.
+    void OnCloseDocument();
+    void OnFileOpen();
+    void OnFileSave();
+    void OnFileNew();
+    void OnRenameProject();
+    void OnRestoreBackup();
+    // Reads a ".tovrin" container into new working files, asking for the
+    // password through the dialog factory. 1 when the working files were
+    // replaced; 0 when cancelled, damaged or the new files cannot be opened.
+    int ReadProjectContainer(const QString& path);
+    // Reads a project file of an older format; without a reader attached it
+    // refuses the file.
+    virtual bool LoadOlderProject(const QString& path);
+    // The worker's report of a save that ran, on the user-interface thread
+    // (the worker queues it). A failure of the newest save is shown and the
+    // user is asked for another file, which is then saved.
+    void OnSaveFinished(const CSaveResult& result);
+    // A save on the calling thread once the running ones have ended; on
+    // failure the user is asked for another file. True when saved.
+    bool SaveNow();
+    // The file operations the saves use (tests inject failures); null
+    // gives back the system's. Waits for running saves.
+    void SetSaveFileOps(std::shared_ptr<CSaveFileOps> pOps);
+    // Saves started and not yet ended, background and direct.
+    int GetRunningSaves() const;
+    // The digest a password dialog keeps of what the user typed.
+    static QString DigestOfTypedPassword(const QString& typed);
+    // The file name Save As proposes for a project name: ":*?" become
+    // blanks, "'", '"', "/", "\" and "|" go, the rest is trimmed, an empty
+    // result becomes text 99; ".tovrin" is appended.
+    static QString ProposedFileName(const QString& projectName);
+    // Renames the project file to the cleaned-up name in its own folder
+    // (the rename dialog calls it). Returns the new path; empty with a
+    // reason when the name is empty, the target exists or the rename fails.
+    QString RenameProjectFile(const QString& newName, QString* pError = nullptr);
+    // Where a restored copy of a backup of the project goes in the folder:
+    // "<name> (Backup).tovrin", else "<name> (Backup N).tovrin" from 2 on; a
+    // copy left by the previous restore is replaced, not kept.
+    QString MakeRestoreCopyPath(const QString& projectsFolder, const QString& projectName);
+    // Copies the chosen backup to a new project file and opens it. False
+    // when the backup is gone, no projects folder is set or the open failed.
+    bool RestoreBackupFile(const QString& backupPath);
+
+    CBackupList m_backupList;
+
+    // ------------------------------------------------ older project files
+    // Converts a project file of an earlier version ("[ZQF-3.0]" to
+    // "[ZQF-3.3]") into a current project held by the document, saved under
+    // the projects folder. The file is read whole and checked first: an
+    // unknown marker, a damaged file and a cancelled password prompt change
+    // nothing and return false. A failure during the conversion leaves no
+    // project open and no path (the caller makes one new project, as after
+    // any failed open) and returns false. The older file is never changed; when the converted project
+    // takes its place, a backup copy is made first.
+    virtual bool LoadProject(const QString& path);
+    // The version readers; called by LoadProject only.
+    virtual bool LoadProject30(COlderProject& older, const QString& path);
+    virtual bool LoadProject31(COlderProject& older, const QString& path);
+    virtual bool LoadProject32(COlderProject& older, const QString& path);
+    virtual bool LoadProject33(COlderProject& older, const QString& path);
+
+    // The month view's end-of-calculation notice (empty until the month view
+    // is shown).
+    void SetMonthView(CProjectCalculator::CFinishedNotice notice) { m_hMonthView = std::move(notice); }
+
+    // ------------------------------------------------------------- members
+    // Read and set by the views, the dialogs and the project file layer.
+    int m_bBackupDue = 0;
+    std::atomic<int> m_nRunningSaves{0};
+    int m_bReplaying = 0;
+    CUndoList m_undoList;
+    CUndoList m_redoList;
+    CShopingList m_shopingList;
+    CManager m_manager;
+    CTime m_newProjectStart;
+    CTime m_newProjectFinish;
+    QString m_strNewProjectName;
+    QString m_strWorkName;
+    CProjectCalculator m_calculator;
+    quint8 m_bLoadNotCancelled = 1;
+    quint8 m_bSavingThroughFramework = 0;
+    CAccountFilter m_accountFilter;
+    CTransactionStampList m_reminders;
+    CUpdateViews m_updateViews;
+    CUtilFuncs* m_pUtilFuncs = nullptr;
+    QString m_strInstallFolder;
+    std::unique_ptr<CMonthList> m_pMonths;
+    CCategoryList m_categories;
+    CAccountList m_accounts;
+    CSettings* m_pSettings = nullptr;
+    CReportList m_reports;
+    std::unique_ptr<CProject> m_pProject;
+    int m_nYear = 1;
+    int m_nMonth = 1;
+    int m_nDay = 1;
+    int m_nTodayYear = 1;
+    int m_nTodayMonth = 1;
+    int m_nTodayDay = 1;
+    CProjectCalculator::CFinishedNotice m_hMonthView;
+    qint16 m_nDragMode = 0;
+    CRateManager m_rateManager;
+    quint8 m_bModalOpen = 0;
+    // 0 none, 1 print, 2 print preview.
+    int m_nPrintMode = 0;
+    QString m_strProjectPath;
+    QString m_restoredCopyPath;
+
+protected:
+    // The guard around every command handler.
+    void RunHandler(int id, const CHandler& handler) override;
+    // Rolls back a batch the failure interrupted, loads the lists again (as
+    // memory may hold what the database lost) and tells the user.
+    void ReportDatabaseFailure(const SQLite3Exception& error, const QString& what);
+
+private:
+    // The conversion of older project files works on the document's lists.
+    friend class COlderProjectConverter;
+    // The lists of ResetDocumentData, in its order, without the undo and
+    // redo stacks.
+    void ClearProjectLists();
+    void MapCommands();
+    // The shared part of Undo and Redo: replays the front record of from
+    // with its undo (or redo) text and moves it to the front of to.
+    void Replay(CUndoList& from, CUndoList& to, bool undo);
+    void RecomputeAfterReplay();
+    void WaitForRunningSaves() const;
+    QString WorkFolderPath() const;
+    // Working files are deleted only inside the work folder.
+    bool IsInWorkFolder(const QString& path) const;
+    void DeleteWorkingDatabase();
+    // Copies the shipped store into the work folder and opens it there.
+    void OpenNewWorkingRateStore(const QString& workFolder, const CTime& now);
+    QString MakeWorkName(const CTime& now) const;
+    // New transactions: the accounts the sheet's texts name (null when a
+    // text names none; the target only for a transfer), the walk of a
+    // series, and one occurrence of it.
+    bool FindSheetAccounts(const CNewTransactionResult& values, bool multiCurrency, CAccount** ppAccount,
+                           CAccount** ppTarget);
+    void CreateFromSheet(const CNewTransactionResult& values, bool multiCurrency);
+    void WalkSeries(const CTransaction& templ, const CTime& start, const CTime& end, bool remind, int count,
+                    CSeriesRule& rule);
+    bool CreateOccurrence(CDay& day, const CTransaction& templ, CUndoRecord& record, bool remind, int& parentId);
+    QString ShippedRateStorePath() const;
+    QString DefaultProjectPath() const;
+    void SetPositionAndToday(const CTime& now);
+
+    // ------------------------------------------------------ project files
+    void InitProjectFiles();
+    bool HasOpenProject() const;
+    // Takes the snapshots of this moment on the calling thread.
+    bool BuildSaveRequest(CSaveRequest& request, QString& error);
+    // Asks for another file after a failed save; false when cancelled.
+    bool AskForSaveFile(const QString& error);
+    // Makes a due backup of the project that is being left.
+    void BackupIfDue();
+    void ReportNoProjectsFolder() const;
+    // Applies what CreateProjectFile and the New Project dialog chose (the
+    // path, the period, the name) to the project just reset.
+    void ApplyNewProjectChoices();
+    QString m_strCreatePath;
+    std::shared_ptr<CSaveFileOps> m_pSaveFileOps;
+    // Receives the worker's queued reports; destroyed with the document, so
+    // no report reaches a document that is gone.
+    std::unique_ptr<QObject> m_pSaveNotifier;
+    std::unique_ptr<CSaveWorker> m_pSaveWorker;
+    // The newest background save; older reports are superseded by it.
+    quint64 m_nNewestSave = 0;
+    quint64 m_nSnapshotSerial = 0;
+
+    // What the toolbox formatted with before this document; given back when
+    // the document goes.
+    CSettings* m_pPreviousToolboxSettings = nullptr;
+};

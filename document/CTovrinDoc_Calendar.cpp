@@ -1,0 +1,207 @@
+// The calendar position: the shown month and the selected day, the month
+// and day records behind them, and the balances of the shown month.
+
+#include "document/CTovrinDoc.h"
+
+#include "core/CUtilFuncs.h"
+#include "model/CProject.h"
+
+void CTovrinDoc::GoToday()
+{
+    const CTime now = CTime::GetCurrentTime();
+    SetCurrentMonth(now.GetMonth(), now.GetYear());
+    SetCurrentDay(now.GetDay());
+}
+
+void CTovrinDoc::SetCurrentMonth(int month, int year)
+{
+    if (month > 12) {
+        month = 1;
+        ++year;
+    }
+    if (month == 0) {
+        month = 12;
+        --year;
+    }
+    m_nYear = year;
+    m_nMonth = month;
+    m_nDay = 1;
+
+    m_updateViews.Clear();
+    m_updateViews.m_bMainView = 1;
+    m_updateViews.m_bCalendarView = 1;
+    m_updateViews.m_bPanelAccounts = 1;
+    m_updateViews.m_bPanelTopView = 1;
+    m_updateViews.m_bSummaryView = 1;
+    m_updateViews.m_nHint = CUpdateViews::HintMonthChanged;
+
+    SortCurrentMonth();
+    RecalculateVisibleRange();
+    UpdateAllViews(nullptr, 0);
+}
+
+void CTovrinDoc::SetCurrentDay(int day)
+{
+    m_nDay = day;
+    m_updateViews.Clear();
+    m_updateViews.SetAll();
+    m_updateViews.m_nHint = CUpdateViews::HintDayChanged;
+    UpdateAllViews(nullptr, 0);
+}
+
+CDay* CTovrinDoc::GetCurrentDay()
+{
+    return GetDay(m_nYear, m_nMonth, m_nDay);
+}
+
+CDay* CTovrinDoc::GetDay(int year, int month, int day)
+{
+    // By the date's fields: a day number beyond the month must not roll over
+    // into the next month.
+    return m_manager.FindDay(CSimpleDate(year, month, day), *m_pMonths);
+}
+
+void CTovrinDoc::Recalculate()
+{
+    m_calculator.m_pMonths = m_pMonths.get();
+    m_calculator.Recalculate(true);
+    m_calculator.Start(m_hMonthView, m_pMonths.get(), 1);
+}
+
+bool CTovrinDoc::SortCurrentMonth()
+{
+    CMonth* pMonth = GetCurrentMonth();
+    if (!pMonth)
+        return false;
+    for (CDay& day : pMonth->m_days)
+        day.SortTransactions();
+    return true;
+}
+
+CMonth* CTovrinDoc::GetCurrentMonth()
+{
+    for (CMonth& month : *m_pMonths) {
+        if (month.m_nMonth == m_nMonth && month.m_nYear == m_nYear)
+            return &month;
+    }
+    return nullptr;
+}
+
+CMonth* CTovrinDoc::HasPreviousMonth(int month, int year)
+{
+    return m_manager.FindPreviousMonth(*m_pMonths, year, month);
+}
+
+CMonth* CTovrinDoc::HasNextMonth(int month, int year)
+{
+    return m_manager.FindNextMonth(*m_pMonths, year, month);
+}
+
+void CTovrinDoc::RecalculateVisibleRange()
+{
+    const int lastDay = m_pUtilFuncs->GetDaysInMonth(m_nYear, m_nMonth);
+    m_calculator.FillDayClosingBalances(CTime(m_nYear, m_nMonth, 1, 0, 0, 0),
+                                        CTime(m_nYear, m_nMonth, lastDay, 0, 0, 0), *m_pMonths, m_accountFilter);
+    m_calculator.Start(m_hMonthView, m_pMonths.get(), 0);
+}
+
+void CTovrinDoc::OnNextMonth()
+{
+    if (!HasNextMonth(m_nMonth, m_nYear))
+        return;
+    SetCurrentMonth(m_nMonth + 1, m_nYear);
+    UpdateAllViews(nullptr, 0);
+}
+
+void CTovrinDoc::OnPreviousMonth()
+{
+    if (!HasPreviousMonth(m_nMonth, m_nYear))
+        return;
+    SetCurrentMonth(m_nMonth - 1, m_nYear);
+    UpdateAllViews(nullptr, 0);
+}
+
+// The print request is acted on once: the panes that see it set the mode
+// back to 0.
+void CTovrinDoc::OnFilePrint()
+{
+    m_nPrintMode = 1;
+    UpdateAllViews(nullptr, 0);
+}
+
+void CTovrinDoc::OnFilePrintPreview()
+{
+    m_nPrintMode = 2;
+    UpdateAllViews(nullptr, 0);
+}
+
+void CTovrinDoc::OnFirstDayOfMonth()
+{
+    SetCurrentDay(1);
+}
+
+void CTovrinDoc::OnProjectStartMonth()
+{
+    SetCurrentMonth(m_pProject->m_start.GetMonth(), m_pProject->m_start.GetYear());
+    SetCurrentDay(1);
+    UpdateAllViews(nullptr, 0);
+}
+
+void CTovrinDoc::OnLastDayOfMonth()
+{
+    CDay* pDay = GetCurrentDay();
+    if (!pDay)
+        return;
+    SetCurrentDay(m_pUtilFuncs->GetDaysInMonth(pDay->GetDate().GetYear(), pDay->GetDate().GetMonth()));
+}
+
+void CTovrinDoc::OnProjectEndMonth()
+{
+    const int year = m_pProject->m_finish.GetYear();
+    const int month = m_pProject->m_finish.GetMonth();
+    SetCurrentMonth(month, year);
+    SetCurrentDay(m_pUtilFuncs->GetDaysInMonth(year, month));
+    UpdateAllViews(nullptr, 0);
+}
+
+void CTovrinDoc::OnPreviousWeek()
+{
+    m_updateViews.SetAll();
+    if (m_nDay < 8)
+        return;
+    m_nDay -= 7;
+    m_updateViews.m_nHint = CUpdateViews::HintDayChanged;
+    UpdateAllViews(nullptr, 0);
+}
+
+void CTovrinDoc::OnNextWeek()
+{
+    m_updateViews.SetAll();
+    const CMonth* pMonth = GetCurrentMonth();
+    if (!pMonth || m_nDay >= pMonth->m_nDayCount - 6)
+        return;
+    m_nDay += 7;
+    m_updateViews.m_nHint = CUpdateViews::HintDayChanged;
+    UpdateAllViews(nullptr, 0);
+}
+
+void CTovrinDoc::OnNextDay()
+{
+    m_updateViews.SetAll();
+    const CMonth* pMonth = GetCurrentMonth();
+    if (!pMonth || m_nDay >= pMonth->m_nDayCount)
+        return;
+    ++m_nDay;
+    m_updateViews.m_nHint = CUpdateViews::HintDayChanged;
+    UpdateAllViews(nullptr, 0);
+}
+
+void CTovrinDoc::OnPreviousDay()
+{
+    m_updateViews.SetAll();
+    if (m_nDay < 2)
+        return;
+    --m_nDay;
+    m_updateViews.m_nHint = CUpdateViews::HintDayChanged;
+    UpdateAllViews(nullptr, 0);
+}

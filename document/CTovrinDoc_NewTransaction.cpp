@@ -1,0 +1,437 @@
+// The New Transaction command and the operations that place a transaction,
+// or a repeated series of it, on the days of the project. Nothing remembers
+// the rule afterwards: the occurrences are ordinary transactions, tied
+// together in memory only by their parent id.
+
+#include "document/CTovrinDoc.h"
+
+#include "core/CLanguage.h"
+#include "core/CNumberText.h"
+#include "core/CSettings.h"
+#include "core/CUtilFuncs.h"
+#include "document/CDialogFactory.h"
+#include "model/CProject.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kNewTransactionText = 97;
+constexpr int kSundayText = 24;
+constexpr int kLastOrdinal = 5;
+// The amount is read from this many characters of the normalised text, the
+// name keeps this many, and the count and day number fields are read from
+// their first characters only.
+constexpr int kAmountChars = 30;
+constexpr int kNameChars = 60;
+constexpr int kNumberFieldChars = 4;
+
+int AtLeastOne(int interval)
+{
+    // An interval below 1 would divide by zero; the pages offer 1 and up.
+    return std::max(1, interval);
+}
+
+QString WithoutLeadingBlanks(const QString& text)
+{
+    int first = 0;
+    while (first < text.size() && text.at(first).isSpace())
+        ++first;
+    return text.mid(first);
+}
+
+} // namespace
+
+// A due rule keeps its own counters; the walk asks it day by day once the
+// start day is reached, and at the end of every such month.
+class CSeriesRule
+{
+public:
+    virtual ~CSeriesRule() = default;
+    virtual void BeginMonth(CMonth&) {}
+    // Whether the day gets an occurrence; asked for every day from the start
+    // day on, in order.
+    virtual bool IsDue(const CDay& day) = 0;
+    // At the end of a month in which the walk has started: a day that gets
+    // an occurrence, or null.
+    virtual CDay* EndMonth(CMonth&) { return nullptr; }
+};
+
+namespace {
+
+// Every N-th allowed day, counted from the start day.
+class CDailyRule : public CSeriesRule
+{
+public:
+    CDailyRule(const std::array<bool, 7>& allowed, int interval) : m_allowed(allowed), m_nInterval(interval) {}
+    bool IsDue(const CDay& day) override
+    {
+        if (day.m_nWeekday < 0 || day.m_nWeekday > 6 || !m_allowed[size_t(day.m_nWeekday)])
+            return false;
+        return m_nCounter++ % m_nInterval == 0;
+    }
+
+private:
+    std::array<bool, 7> m_allowed;
+    int m_nInterval;
+    int m_nCounter = 0;
+};
+
+// The checked weekdays of every N-th week; weeks run Sunday to Saturday and
+// the week of the start day is week 0.
+class CWeeklyRule : public CSeriesRule
+{
+public:
+    CWeeklyRule(const std::array<bool, 7>& weekdays, int interval) : m_weekdays(weekdays), m_nInterval(interval) {}
+    bool IsDue(const CDay& day) override
+    {
+        if (!m_bFirstDay && day.m_nWeekday == 0)
+            ++m_nWeek;
+        m_bFirstDay = false;
+        if (day.m_nWeekday < 0 || day.m_nWeekday > 6)
+            return false;
+        return m_weekdays[size_t(day.m_nWeekday)] && m_nWeek % m_nInterval == 0;
+    }
+
+private:
+    std::array<bool, 7> m_weekdays;
+    int m_nInterval;
+    int m_nWeek = 0;
+    bool m_bFirstDay = true;
+};
+
+// Day D of every N-th month, or the month's last day when it is shorter.
+class CMonthlyByDayRule : public CSeriesRule
+{
+public:
+    CMonthlyByDayRule(int dayNumber, int interval) : m_nDayNumber(std::max(1, dayNumber)), m_nInterval(interval) {}
+    void BeginMonth(CMonth& month) override
+    {
+        m_nTarget = std::min(m_nDayNumber, int(month.m_days.size()));
+    }
+    bool IsDue(const CDay& day) override
+    {
+        return day.m_date.GetDay() == m_nTarget && m_nMonth % m_nInterval == 0;
+    }
+    CDay* EndMonth(CMonth&) override
+    {
+        ++m_nMonth;
+        return nullptr;
+    }
+
+private:
+    int m_nDayNumber;
+    int m_nInterval;
+    int m_nTarget = 1;
+    int m_nMonth = 0;
+};
+
+// The K-th weekday W of every N-th month, counted in the start month from
+// the start day; "Last" takes the fifth W, or else the month's last W at
+// the end of the month.
+class CMonthlyByWeekdayRule : public CSeriesRule
+{
+public:
+    CMonthlyByWeekdayRule(int weekday, int ordinal, int interval, const CSimpleDate& start)
+        : m_nWeekday(weekday), m_nOrdinal(ordinal), m_nInterval(interval), m_nStart(start.GetPacked())
+    {
+    }
+    void BeginMonth(CMonth&) override
+    {
+        m_nCounted = 0;
+        m_bPlaced = false;
+    }
+    bool IsDue(const CDay& day) override
+    {
+        if (day.m_nWeekday != m_nWeekday)
+            return false;
+        ++m_nCounted;
+        if (m_nCounted != m_nOrdinal || m_nMonth % m_nInterval != 0 || m_bPlaced)
+            return false;
+        m_bPlaced = true;
+        return true;
+    }
+    CDay* EndMonth(CMonth& month) override
+    {
+        CDay* pLast = nullptr;
+        if (m_nOrdinal == kLastOrdinal && !m_bPlaced && m_nMonth % m_nInterval == 0) {
+            for (CDay& day : month.m_days)
+                if (day.m_nWeekday == m_nWeekday)
+                    pLast = &day;
+            if (pLast && pLast->m_date.GetPacked() < m_nStart)
+                pLast = nullptr;
+        }
+        ++m_nMonth;
+        return pLast;
+    }
+
+private:
+    int m_nWeekday;
+    int m_nOrdinal;
+    int m_nInterval;
+    qint32 m_nStart;
+    int m_nCounted = 0;
+    bool m_bPlaced = false;
+    int m_nMonth = 0;
+};
+
+} // namespace
+
+// ------------------------------------------------------------- the command
+
+void CTovrinDoc::OnNewTransaction()
+{
+    m_bModalOpen = 1;
+    const bool multiCurrency = m_pProject->HasSeveralCurrencies();
+
+    CNewTransactionRequest request;
+    request.pAccounts = &m_accounts;
+    request.pCategories = &m_categories;
+    request.pMonths = m_pMonths.get();
+    request.pSettings = m_pSettings;
+    request.pManager = &m_manager;
+    request.pShopingList = &m_shopingList;
+    request.pProject = m_pProject.get();
+    request.bMultiCurrency = multiCurrency;
+    request.start = CTime(m_nYear, m_nMonth, m_nDay, 0, 0, 0);
+    request.endBy = m_pProject->m_finish;
+
+    int year = m_nYear, month = m_nMonth, day = m_nDay;
+    if (CDay* pDay = GetCurrentDay()) {
+        year = pDay->m_date.GetYear();
+        month = pDay->m_date.GetMonth();
+        day = pDay->m_date.GetDay();
+    }
+    request.strTitle = g_language.GetText(kNewTransactionText) + QStringLiteral(": ") +
+                       m_pUtilFuncs->FormatLongDateNoWeekday(month, day, year);
+    // A transaction is always booked on an account: the sheet does not close
+    // with an account text that names none.
+    request.acceptValues = [this, multiCurrency](const CNewTransactionResult& values) {
+        CAccount* pAccount = nullptr;
+        CAccount* pTarget = nullptr;
+        return FindSheetAccounts(values, multiCurrency, &pAccount, &pTarget);
+    };
+
+    const CNewTransactionResult result = CDialogFactory::Current().RunNewTransaction(request);
+
+    // An OK whose account text names no account is the sheet's refusal, as
+    // if it had ended with Cancel.
+    CAccount* pAccount = nullptr;
+    CAccount* pTarget = nullptr;
+    if (result.nModalResult == IDOK && FindSheetAccounts(result, multiCurrency, &pAccount, &pTarget)) {
+        // The page keeps its records newest first.
+        for (auto it = result.undoRecords.rbegin(); it != result.undoRecords.rend(); ++it)
+            AddUndoRecord(*it);
+        CreateFromSheet(result, multiCurrency);
+        SaveProject(QString());
+        RecalculateVisibleRange();
+    }
+
+    if (result.bCategoriesChanged) {
+        m_calculator.CreateAccountDayBalances(*m_pProject, m_accounts);
+        m_calculator.FillDayBalances();
+        Recalculate();
+    }
+    UpdateAllViews(nullptr, 0);
+    m_bModalOpen = 0;
+}
+
+bool CTovrinDoc::FindSheetAccounts(const CNewTransactionResult& values, bool multiCurrency, CAccount** ppAccount,
+                                   CAccount** ppTarget)
+{
+    // With several currencies the page shows "name (CODE)".
+    const auto accountName = [multiCurrency](QString text) {
+        if (multiCurrency && text.contains(QLatin1String(" (")))
+            text.chop(6);
+        return text;
+    };
+    *ppAccount = m_manager.FindAccountByName(accountName(values.strAccount), m_accounts);
+    *ppTarget = nullptr;
+    const bool transfer = values.nType == CTransaction::Transfer;
+    if (transfer)
+        *ppTarget = m_manager.FindAccountByName(accountName(values.strTargetAccount), m_accounts);
+    return *ppAccount && (!transfer || *ppTarget);
+}
+
+void CTovrinDoc::CreateFromSheet(const CNewTransactionResult& values, bool multiCurrency)
+{
+    CTransaction templ;
+    QString amountText = m_pUtilFuncs->NormalizeNumberText(values.strAmount);
+    if (amountText.size() > kAmountChars)
+        amountText.truncate(kAmountChars);
+    templ.SetAmount(std::abs(CNumberText::ToDouble(amountText)));
+    templ.m_strName = WithoutLeadingBlanks(values.strName).left(kNameChars);
+    templ.m_strDescription = values.strNotes;
+    templ.m_nType = values.nType;
+
+    CAccount* pAccount = nullptr;
+    CAccount* pTarget = nullptr;
+    FindSheetAccounts(values, multiCurrency, &pAccount, &pTarget);
+    templ.SetAccount(pAccount);
+    if (templ.IsTransfer())
+        templ.SetTargetAccount(pTarget);
+
+    templ.m_pCategory = m_pUtilFuncs->FindCategoryById(values.nCategoryId, m_categories);
+    templ.m_nCategoryId = templ.m_pCategory ? templ.m_pCategory->m_nId : -1;
+    templ.SetTime(values.nHour, values.nMinute, values.nSecond);
+    templ.m_bChecked = values.bApproved;
+
+    if (values.nKind == 0) {
+        const CTime shown(m_nYear, m_nMonth, m_nDay, 0, 0, 0);
+        CreateTransactionOnce(&templ, shown, shown, values.bRemind, 1);
+        return;
+    }
+
+    int count = -1;
+    if (values.nEndChoice == 1)
+        count = CNumberText::ToInt(QStringView(values.strCount).left(kNumberFieldChars));
+    switch (values.nKind) {
+    case 1: {
+        std::array<bool, 7> allowed{true, true, true, true, true, true, true};
+        if (values.nDayOrWorkday == 1) {
+            const CSettings& s = *m_pSettings;
+            allowed = {s.workDay1, s.workDay2, s.workDay3, s.workDay4, s.workDay5, s.workDay6, s.workDay7};
+        }
+        CreateTransactionDaily(&templ, values.start, values.endBy, allowed, values.nDailyInterval, values.bRemind,
+                               count);
+        break;
+    }
+    case 2:
+        CreateTransactionWeekly(&templ, values.start, values.endBy, values.weekdays, values.nWeeklyInterval,
+                                values.bRemind, count);
+        break;
+    case 3: {
+        const int dayNumber = std::abs(CNumberText::ToInt(QStringView(values.strDayNumber).left(kNumberFieldChars)));
+        CreateTransactionMonthlyByDay(&templ, values.start, values.endBy, dayNumber, values.nMonthlyByDayInterval,
+                                      values.bRemind, count);
+        break;
+    }
+    case 4: {
+        int weekday = 0;
+        for (int i = 0; i < 7; ++i) {
+            if (values.strWeekday == g_language.GetText(kSundayText + i)) {
+                weekday = i;
+                break;
+            }
+        }
+        CreateTransactionMonthlyByWeekday(&templ, values.start, values.endBy, weekday, values.nOrdinal,
+                                          values.nMonthlyByWeekdayInterval, values.bRemind, count);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ------------------------------------------------------ create operations
+
+void CTovrinDoc::CreateTransactionOnce(CTransaction* pTemplate, const CTime& start, const CTime&, bool remind, int)
+{
+    CDay* pDay = m_manager.FindDay(CSimpleDate(start), *m_pMonths);
+    if (!pDay || !pTemplate)
+        return;
+    CUndoRecord record;
+    const int id = m_manager.AddTransactionToDay(pDay, pTemplate, m_pMonths.get(), record.m_strUndo,
+                                                 record.m_strRedo, true);
+    pDay->Recalculate(m_accounts, m_categories, m_accountFilter, m_pProject.get());
+    AddUndoRecord(record);
+    if (remind && id >= 0)
+        m_manager.AddTransactionStamp(m_reminders, m_manager.FindTransactionById(*m_pMonths, id), pDay->GetDate());
+}
+
+void CTovrinDoc::CreateTransactionDaily(CTransaction* pTemplate, const CTime& start, const CTime& end,
+                                        const std::array<bool, 7>& weekdays, int interval, bool remind, int count)
+{
+    if (!pTemplate)
+        return;
+    CDailyRule rule(weekdays, AtLeastOne(interval));
+    WalkSeries(*pTemplate, start, end, remind, count, rule);
+}
+
+void CTovrinDoc::CreateTransactionWeekly(CTransaction* pTemplate, const CTime& start, const CTime& end,
+                                         const std::array<bool, 7>& weekdays, int interval, bool remind, int count)
+{
+    if (!pTemplate)
+        return;
+    CWeeklyRule rule(weekdays, AtLeastOne(interval));
+    WalkSeries(*pTemplate, start, end, remind, count, rule);
+}
+
+void CTovrinDoc::CreateTransactionMonthlyByDay(CTransaction* pTemplate, const CTime& start, const CTime& end,
+                                               int dayNumber, int interval, bool remind, int count)
+{
+    if (!pTemplate)
+        return;
+    CMonthlyByDayRule rule(dayNumber, AtLeastOne(interval));
+    WalkSeries(*pTemplate, start, end, remind, count, rule);
+}
+
+void CTovrinDoc::CreateTransactionMonthlyByWeekday(CTransaction* pTemplate, const CTime& start, const CTime& end,
+                                                   int weekday, int ordinal, int interval, bool remind, int count)
+{
+    if (!pTemplate)
+        return;
+    CMonthlyByWeekdayRule rule(weekday, ordinal, AtLeastOne(interval), CSimpleDate(start));
+    WalkSeries(*pTemplate, start, end, remind, count, rule);
+}
+
+// The whole series is one batch: a statement that fails rolls every row of
+// it back (the command's guard then loads the lists again), so a series is
+// never left half written. One undo record removes all of it.
+void CTovrinDoc::WalkSeries(const CTransaction& templ, const CTime& start, const CTime& end, bool remind, int count,
+                            CSeriesRule& rule)
+{
+    const CSimpleDate startDate(start);
+    const CSimpleDate endDate(end);
+    CUndoRecord record;
+    bool started = false;
+    int created = 0;
+    int parentId = -1;
+    const auto ended = [&](const CDay& day) { return count > 0 ? created >= count : day.GetDate() == endDate; };
+
+    m_manager.RunInTransaction([&] {
+        for (CMonth& month : *m_pMonths) {
+            rule.BeginMonth(month);
+            for (CDay& day : month.m_days) {
+                if (!started && day.GetDate() == startDate)
+                    started = true;
+                if (!started)
+                    continue;
+                if (rule.IsDue(day) && CreateOccurrence(day, templ, record, remind, parentId))
+                    ++created;
+                if (ended(day))
+                    return;
+            }
+            if (!started)
+                continue;
+            if (CDay* pDay = rule.EndMonth(month)) {
+                if (CreateOccurrence(*pDay, templ, record, remind, parentId))
+                    ++created;
+                if (count > 0 && created >= count)
+                    return;
+            }
+        }
+    });
+    AddUndoRecord(record);
+}
+
+bool CTovrinDoc::CreateOccurrence(CDay& day, const CTransaction& templ, CUndoRecord& record, bool remind,
+                                  int& parentId)
+{
+    const int id =
+        m_manager.AddTransactionToDay(&day, &templ, m_pMonths.get(), record.m_strUndo, record.m_strRedo, true);
+    day.Recalculate(m_accounts, m_categories, m_accountFilter, m_pProject.get());
+    if (id < 0)
+        return false;
+    if (remind)
+        m_manager.AddTransactionStamp(m_reminders, m_manager.FindTransactionById(*m_pMonths, id), day.GetDate());
+    CTransaction* pCreated = day.FindTransaction(id);
+    if (!pCreated)
+        return false;
+    // The first occurrence is the parent of the series, itself included.
+    if (parentId < 0)
+        parentId = id;
+    pCreated->SetParentId(parentId);
+    return true;
+}

@@ -1,0 +1,422 @@
+// How the document arrives at an open project and leaves it: opening,
+// creating, Save As, closing, renaming, and restoring a backup copy. The
+// document always ends with a project open, and a project it has let go of
+// is never written over by the next one.
+
+#include "document/CTovrinDoc.h"
+
+#include "core/CLanguage.h"
+#include "core/CUtilFuncs.h"
+#include "document/CDialogFactory.h"
+#include "document/CProjectContainer.h"
+#include "model/CProject.h"
+#include "model/SQLite3Exception.h"
+#include "platform/CMessageBox.h"
+#include "platform/CRegistryStore.h"
+#include "platform/CUiServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kProductNameText = 177;
+constexpr int kUntitledText = 99;
+constexpr int kFilterText = 133;
+constexpr int kBackupText = 228;
+const char s_lastProjectValue[] = "1002";
+
+const char s_cannotRead[] = "The file %1 cannot be opened.";
+const char s_olderNotSupported[] = "The file %1 is not a project file this version can open.";
+const char s_loadFailed[] = "The project %1 could not be loaded.\n\n%2";
+const char s_restoreFailed[] = "The backup could not be copied to %1.";
+const char s_noProjectsFolderRestore[] = "No projects folder is set, so the backup cannot be restored.";
+
+void ShowExclamation(const QString& text)
+{
+    CMessageBox::Message(text, g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
+}
+
+void WriteLastProject(const QString& path)
+{
+    g_utilFuncs.RegWriteString(true, CRegistryStore::ProductKey(), QString::fromLatin1(s_lastProjectValue), path);
+}
+
+QString ReadLastProject()
+{
+    return g_utilFuncs.RegReadString(true, CRegistryStore::ProductKey(), QString::fromLatin1(s_lastProjectValue));
+}
+
+// The characters a file name must not carry: some become blanks, some go.
+QString CleanProjectName(const QString& name)
+{
+    QString clean = name;
+    for (const QChar c : {QLatin1Char(':'), QLatin1Char('*'), QLatin1Char('?')})
+        clean.replace(c, QLatin1Char(' '));
+    for (const QChar c : {QLatin1Char('\''), QLatin1Char('"'), QLatin1Char('/'), QLatin1Char('\\'), QLatin1Char('|')})
+        clean.remove(c);
+    return clean.trimmed();
+}
+
+QString NameOfProjectFile(const QString& path)
+{
+    QString name = QFileInfo(path).fileName();
+    if (name.endsWith(QLatin1String(CTovrinDoc::kProjectExtension)))
+        name.chop(int(qstrlen(CTovrinDoc::kProjectExtension)));
+    return name;
+}
+
+QString FileFilter()
+{
+    return g_language.GetText(kFilterText) + QStringLiteral(" (*.tovrin)");
+}
+
+} // namespace
+
+QString CTovrinDoc::ProposedFileName(const QString& projectName)
+{
+    QString clean = CleanProjectName(projectName);
+    if (clean.isEmpty())
+        clean = g_language.GetText(kUntitledText);
+    return clean + QLatin1String(kProjectExtension);
+}
+
+void CTovrinDoc::BackupIfDue()
+{
+    if (!m_bBackupDue || !m_pProject)
+        return;
+    // The copy must be of a whole file, not of one a save is replacing.
+    WaitForRunningSaves();
+    m_backupList.CreateBackup(m_pProject->m_strName, m_strProjectPath);
+    m_bBackupDue = 0;
+}
+
+bool CTovrinDoc::OpenProjectFile(const QString& path)
+{
+    WaitForRunningSaves();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowExclamation(QString::fromLatin1(s_cannotRead).arg(path));
+        return false;
+    }
+    if (file.size() == 0) {
+        file.close();
+        CreateProjectFile(path);
+        SetProjectPath(path);
+        SetPathName(path);
+        return HasOpenProject();
+    }
+    const QByteArray marker = file.read(CProjectContainer::kMarkerSize);
+    file.close();
+    if (marker != QByteArray(CProjectContainer::kMarker, CProjectContainer::kMarkerSize))
+        return LoadOlderProject(path);
+
+    // The project being left gets its backup before its files go.
+    BackupIfDue();
+    SetPositionAndToday(CTime::GetCurrentTime());
+    if (ReadProjectContainer(path) == 0)
+        return false;
+
+    try {
+        m_manager.UpgradeDatabase();
+        ResetDocumentData();
+        LoadProjectData();
+        RebuildAccountFilter();
+        m_calculator.Recalculate(false);
+        RecalculateVisibleRange();
+    } catch (const SQLite3Exception& error) {
+        // A half-loaded project must not stay: its next save would write
+        // it somewhere. The caller makes a new project instead.
+        ResetDocumentData();
+        const QString store = m_rateManager.GetPath();
+        m_rateManager.Close();
+        if (IsInWorkFolder(store) && QFileInfo(store).fileName() != QLatin1String(kShippedRateStoreName))
+            QFile::remove(store);
+        DeleteWorkingDatabase();
+        WriteLastProject(QString());
+        ShowExclamation(QString::fromLatin1(s_loadFailed).arg(path, QString::fromUtf8(error.errorMessage())));
+        return false;
+    }
+    m_bBackupDue = 0;
+    SetProjectPath(path);
+    SetPathName(path);
+    m_updateViews.SetAll();
+    return true;
+}
+
+bool CTovrinDoc::LoadOlderProject(const QString& path)
+{
+    ShowExclamation(QString::fromLatin1(s_olderNotSupported).arg(path));
+    return false;
+}
+
+void CTovrinDoc::CreateProjectFile(const QString& path)
+{
+    WaitForRunningSaves();
+    BackupIfDue();
+    m_strCreatePath = path;
+    CreateWorkingDatabase();
+    m_strCreatePath.clear();
+    m_bBackupDue = 0;
+    SetTitle(QString());
+}
+
+void CTovrinDoc::ApplyNewProjectChoices()
+{
+    if (!m_strCreatePath.isEmpty()) {
+        m_pProject->m_strName = NameOfProjectFile(m_strCreatePath);
+        m_strProjectPath = m_strCreatePath;
+        SetPathName(m_strCreatePath);
+    }
+    if (m_newProjectStart.GetTime() != 0 && m_newProjectFinish.GetTime() != 0) {
+        m_pProject->m_start = m_newProjectStart;
+        m_pProject->m_finish = m_newProjectFinish;
+        m_newProjectStart = CTime();
+        m_newProjectFinish = CTime();
+    }
+    if (!m_strNewProjectName.isEmpty()) {
+        // The name becomes a file name: cleaned like Save As, and never the
+        // name of a project file that is already there.
+        QString name = CleanProjectName(m_strNewProjectName);
+        if (name.isEmpty())
+            name = g_language.GetText(kUntitledText);
+        const QString folder = GetProjectsFolder();
+        if (!folder.isEmpty()) {
+            const QString base = name;
+            for (int n = 2; QFileInfo::exists(QDir(folder).filePath(name + QLatin1String(kProjectExtension))); ++n)
+                name = base + QLatin1Char(' ') + QString::number(n);
+            m_strProjectPath = QDir(folder).filePath(name + QLatin1String(kProjectExtension));
+        }
+        m_pProject->m_strName = name;
+        m_strNewProjectName.clear();
+    }
+}
+
+void CTovrinDoc::AfterOpenProject(const QString& path)
+{
+    WriteLastProject(path.isEmpty() ? DefaultProjectPath() : path);
+}
+
+bool CTovrinDoc::OnNewDocument()
+{
+    WaitForRunningSaves();
+    BackupIfDue();
+    m_restoredCopyPath.clear();
+
+    bool opened = false;
+    const QString commandLineFile = CUiServices::Current().TakeCommandLineFile();
+    const QString candidate = commandLineFile.isEmpty() ? ReadLastProject() : commandLineFile;
+    if (!candidate.isEmpty() && QFileInfo(candidate).isFile() && OpenProjectFile(candidate)) {
+        AfterOpenProject(candidate);
+        opened = true;
+    }
+    // One new project, whatever failed on the way.
+    if (!opened) {
+        CreateProjectFile(QString());
+        AfterOpenProject(QString());
+    }
+
+    m_updateViews.SetAll();
+    UpdateAllViews(nullptr, 0);
+    m_updateViews.Clear();
+    m_updateViews.m_bPanelTopView = 1;
+    UpdateAllViews(nullptr, 0);
+    return true;
+}
+
+void CTovrinDoc::SaveProjectAs()
+{
+    m_bModalOpen = 1;
+    m_bSavingThroughFramework = 1;
+    const QString folder = GetProjectsFolder();
+    CFileDialogRequest request;
+    const QString proposed = ProposedFileName(m_pProject->m_strName);
+    request.strProposedPath = folder.isEmpty() ? proposed : QDir(folder).filePath(proposed);
+    request.strStartFolder = folder;
+    request.strDefaultExtension = QStringLiteral("tovrin");
+    request.strFilter = FileFilter();
+    const CFileDialogResult answer = CDialogFactory::Current().RunSaveFileDialog(request);
+    if (answer.nModalResult == IDOK && !answer.strPath.isEmpty()) {
+        SetPathName(answer.strPath);
+        SaveProject(answer.strPath);
+        QString name = QFileInfo(answer.strPath).fileName();
+        if (name.size() >= 8 && name.endsWith(QLatin1String(kProjectExtension)))
+            name.chop(int(qstrlen(kProjectExtension)));
+        m_pProject->m_strName = name;
+        SetTitle(QString());
+    }
+    m_bModalOpen = 0;
+    m_bSavingThroughFramework = 0;
+}
+
+void CTovrinDoc::SaveOrSaveAs()
+{
+    m_bModalOpen = 1;
+    m_bSavingThroughFramework = 1;
+    if (GetPathName().isEmpty()) {
+        SaveProjectAs();
+    } else {
+        SaveProject(QString());
+        QString& name = m_pProject->m_strName;
+        if (name.size() > 7 && name.endsWith(QLatin1String(kProjectExtension)))
+            name.chop(int(qstrlen(kProjectExtension)));
+    }
+    SetTitle(QString());
+    m_bModalOpen = 0;
+    m_bSavingThroughFramework = 0;
+}
+
+void CTovrinDoc::OnCloseDocument()
+{
+    WaitForRunningSaves();
+    if (HasOpenProject())
+        SaveNow();
+}
+
+void CTovrinDoc::OnFileSave()
+{
+    SaveProject(GetProjectPath());
+}
+
+void CTovrinDoc::OnFileOpen()
+{
+    m_bModalOpen = 1;
+    m_bSavingThroughFramework = 1;
+    const QString folder = GetProjectsFolder();
+    CFileDialogRequest request;
+    request.strProposedPath = QStringLiteral("*.tovrin");
+    request.strStartFolder = folder;
+    request.strDefaultExtension = QStringLiteral("tovrin");
+    request.strFilter = FileFilter();
+    const CFileDialogResult answer = CDialogFactory::Current().RunOpenFileDialog(request);
+    if (answer.nModalResult == IDOK && !answer.strPath.isEmpty()) {
+        m_restoredCopyPath.clear();
+        if (OpenProjectFile(answer.strPath)) {
+            AfterOpenProject(answer.strPath);
+        } else if (!HasOpenProject()) {
+            CreateProjectFile(QString());
+            AfterOpenProject(QString());
+        }
+        m_updateViews.SetAll();
+        UpdateAllViews(nullptr, 0);
+    }
+    m_bModalOpen = 0;
+    m_bSavingThroughFramework = 0;
+}
+
+void CTovrinDoc::OnFileNew()
+{
+    CNewProjectRequest request;
+    request.strProjectsFolder = GetProjectsFolder();
+    request.strProposedName = m_pProject->MakeUniqueName(request.strProjectsFolder, &g_language);
+    const CNewProjectResult answer = CDialogFactory::Current().RunNewProject(request);
+    if (answer.nModalResult != IDOK)
+        return;
+    m_newProjectStart = answer.start;
+    m_newProjectFinish = answer.finish;
+    m_strNewProjectName = answer.strName;
+    WriteLastProject(QString());
+    OnNewDocument();
+}
+
+QString CTovrinDoc::RenameProjectFile(const QString& newName, QString* pError)
+{
+    auto fail = [pError](const QString& error) {
+        if (pError)
+            *pError = error;
+        return QString();
+    };
+    WaitForRunningSaves();
+    if (m_strProjectPath.isEmpty())
+        return fail(QStringLiteral("The project has no file yet."));
+    const QString name = CleanProjectName(newName);
+    if (name.isEmpty())
+        return fail(QStringLiteral("The new name is empty."));
+    const QString target = QDir(QFileInfo(m_strProjectPath).absolutePath()).filePath(name + QLatin1String(kProjectExtension));
+    if (target == m_strProjectPath)
+        return target;
+    if (QFileInfo::exists(target))
+        return fail(QStringLiteral("A file named %1 already exists.").arg(QFileInfo(target).fileName()));
+    // A project not saved yet has no file: the next save writes the new one.
+    if (QFileInfo::exists(m_strProjectPath) && !QFile::rename(m_strProjectPath, target))
+        return fail(QStringLiteral("The project file could not be renamed."));
+    return target;
+}
+
+void CTovrinDoc::OnRenameProject()
+{
+    WaitForRunningSaves();
+    CRenameProjectRequest request;
+    request.strProjectName = m_pProject->m_strName;
+    request.pProject = m_pProject.get();
+    request.strProjectPath = m_strProjectPath;
+    const CRenameProjectResult answer = CDialogFactory::Current().RunRenameProject(request);
+    if (answer.nModalResult != IDOK || answer.strNewPath.isEmpty())
+        return;
+    SetProjectPath(answer.strNewPath);
+    SetPathName(answer.strNewPath);
+    SetTitle(QString());
+    AfterOpenProject(m_strProjectPath);
+}
+
+QString CTovrinDoc::MakeRestoreCopyPath(const QString& projectsFolder, const QString& projectName)
+{
+    const QString word = g_language.GetText(kBackupText);
+    const QDir folder(projectsFolder);
+    auto replacePreviousCopy = [this](const QString& candidate) {
+        if (!m_restoredCopyPath.isEmpty() && m_restoredCopyPath == candidate) {
+            m_restoredCopyPath.clear();
+            QFile::remove(candidate);
+        }
+    };
+    QString candidate = folder.filePath(projectName + QStringLiteral(" (") + word + QStringLiteral(").tovrin"));
+    replacePreviousCopy(candidate);
+    for (int n = 2; QFileInfo::exists(candidate); ++n) {
+        candidate = folder.filePath(QStringLiteral("%1 (%2 %3).tovrin").arg(projectName, word).arg(n));
+        replacePreviousCopy(candidate);
+    }
+    m_restoredCopyPath = candidate;
+    return candidate;
+}
+
+bool CTovrinDoc::RestoreBackupFile(const QString& backupPath)
+{
+    if (!QFileInfo(backupPath).isFile())
+        return false;
+    WaitForRunningSaves();
+    BackupIfDue();
+    const QString projectsFolder = GetProjectsFolder();
+    if (projectsFolder.isEmpty()) {
+        ShowExclamation(QString::fromLatin1(s_noProjectsFolderRestore));
+        return false;
+    }
+    const QString name = m_backupList.GetProjectName(QFileInfo(backupPath).fileName());
+    const QString copy = MakeRestoreCopyPath(projectsFolder, name);
+    QFile::remove(copy);
+    if (!QFile::copy(backupPath, copy)) {
+        ShowExclamation(QString::fromLatin1(s_restoreFailed).arg(copy));
+        return false;
+    }
+    if (OpenProjectFile(copy)) {
+        AfterOpenProject(copy);
+        m_updateViews.SetAll();
+        UpdateAllViews(nullptr, 0);
+        return true;
+    }
+    if (!HasOpenProject()) {
+        CreateProjectFile(QString());
+        AfterOpenProject(QString());
+    }
+    return false;
+}
+
+void CTovrinDoc::OnRestoreBackup()
+{
+    CRestoreBackupRequest request;
+    request.pBackupList = &m_backupList;
+    const CRestoreBackupResult answer = CDialogFactory::Current().RunRestoreBackup(request);
+    if (answer.nModalResult != IDOK)
+        return;
+    RestoreBackupFile(answer.strChosenPath);
+}

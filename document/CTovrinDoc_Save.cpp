@@ -1,0 +1,370 @@
+// Writing and reading the project file: the snapshots a save takes on the
+// user-interface thread, the background save and its report, the direct save
+// at close, and the reading of a container into new working files.
+
+#include "document/CTovrinDoc.h"
+
+#include "core/CLanguage.h"
+#include "core/CUtilFuncs.h"
+#include "document/CDialogFactory.h"
+#include "document/CProjectContainer.h"
+#include "document/CProjectPassword.h"
+#include "document/CommandIds.h"
+#include "document/CSaveFileOps.h"
+#include "document/CSaveWorker.h"
+#include "model/CProject.h"
+#include "model/SQLite3Exception.h"
+#include "platform/CMessageBox.h"
+#include "platform/CRegistryStore.h"
+#include "platform/CUiServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QObject>
+#include <QRandomGenerator>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kProductNameText = 177;
+constexpr int kWrongPasswordText = 172;
+constexpr int kFilterText = 133;
+const char s_lastProjectValue[] = "1002";
+
+const char s_saveFailed[] = "The project could not be saved to %1.\n\n%2\n\nPlease choose another file.";
+const char s_snapshotFailed[] = "The project could not be saved: %1";
+const char s_openDamaged[] = "The project file %1 cannot be opened.\n\n%2";
+const char s_noWorkFolder[] = "The folder for the project's working files cannot be used.";
+const char s_openFilesFailed[] = "The working files of the project %1 could not be opened.";
+
+void ShowExclamation(const QString& text)
+{
+    CMessageBox::Message(text, g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
+}
+
+// A consistent copy of the open database through SQLite's backup, which
+// reads the pages through the same connection the edits use.
+bool SnapshotDatabase(sqlite3* pSource, const QString& path, QString& error)
+{
+    sqlite3* pTarget = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &pTarget,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* pBackup = sqlite3_backup_init(pTarget, "main", pSource, "main");
+        if (pBackup) {
+            rc = sqlite3_backup_step(pBackup, -1);
+            const int finish = sqlite3_backup_finish(pBackup);
+            rc = rc == SQLITE_DONE ? finish : rc;
+        } else {
+            rc = sqlite3_errcode(pTarget);
+        }
+    }
+    if (rc != SQLITE_OK)
+        error = QString::fromUtf8(pTarget ? sqlite3_errmsg(pTarget) : sqlite3_errstr(rc));
+    if (sqlite3_close(pTarget) != SQLITE_OK && rc == SQLITE_OK) {
+        rc = SQLITE_ERROR;
+        error = QStringLiteral("cannot close the database copy");
+    }
+    if (rc != SQLITE_OK)
+        QFile::remove(path);
+    return rc == SQLITE_OK;
+}
+
+const char kSaveFolderName[] = "CorvaneSaves";
+
+QString SaveFilter()
+{
+    return g_language.GetText(kFilterText) + QStringLiteral(" (*.tovrin)");
+}
+
+} // namespace
+
+void CTovrinDoc::InitProjectFiles()
+{
+    m_pSaveNotifier = std::make_unique<QObject>();
+    m_backupList.m_pSettings = m_pSettings;
+    m_backupList.Scan();
+    const std::pair<int, void (CTovrinDoc::*)()> handlers[] = {
+        {CommandId::FileOpen, &CTovrinDoc::OnFileOpen},       {CommandId::FileSave, &CTovrinDoc::OnFileSave},
+        {CommandId::FileNew, &CTovrinDoc::OnFileNew},         {CommandId::RenameProject, &CTovrinDoc::OnRenameProject},
+        {CommandId::RestoreBackup, &CTovrinDoc::OnRestoreBackup},
+    };
+    for (const auto& [id, handler] : handlers)
+        MapCommand(id, [this, handler = handler] { (this->*handler)(); });
+}
+
+bool CTovrinDoc::HasOpenProject() const
+{
+    return const_cast<CManager&>(m_manager).GetDatabase().IsOpen();
+}
+
+int CTovrinDoc::GetRunningSaves() const
+{
+    return m_nRunningSaves.load() + (m_pSaveWorker ? m_pSaveWorker->GetRunningSaves() : 0);
+}
+
+void CTovrinDoc::SetSaveFileOps(std::shared_ptr<CSaveFileOps> pOps)
+{
+    WaitForRunningSaves();
+    m_pSaveWorker.reset();
+    m_pSaveFileOps = std::move(pOps);
+}
+
+QString CTovrinDoc::DigestOfTypedPassword(const QString& typed)
+{
+    return CProjectPassword::PasswordDigest(typed);
+}
+
+void CTovrinDoc::ReportNoProjectsFolder() const
+{
+    ShowExclamation(QStringLiteral("No projects folder is set, so the project cannot be saved. Please use Save As."));
+}
+
+void CTovrinDoc::SaveProject(const QString& path)
+{
+    m_bBackupDue = 1;
+    if (!path.isEmpty())
+        SetProjectPath(path);
+    // Without a projects folder the path stays empty: a name is never
+    // joined onto an empty folder.
+    if (m_strProjectPath.isEmpty())
+        m_strProjectPath = DefaultProjectPath();
+    if (m_strProjectPath.isEmpty()) {
+        ReportNoProjectsFolder();
+        return;
+    }
+    if (!HasOpenProject())
+        return;
+
+    CSaveRequest request;
+    QString error;
+    if (!BuildSaveRequest(request, error)) {
+        ShowExclamation(QString::fromLatin1(s_snapshotFailed).arg(error));
+        return;
+    }
+    if (!m_pSaveWorker) {
+        QObject* pNotifier = m_pSaveNotifier.get();
+        m_pSaveWorker = std::make_unique<CSaveWorker>(
+            [this, pNotifier](const CSaveResult& result) {
+                QMetaObject::invokeMethod(
+                    pNotifier, [this, result] { OnSaveFinished(result); }, Qt::QueuedConnection);
+            },
+            m_pSaveFileOps);
+    }
+    m_nNewestSave = m_pSaveWorker->StartSave(std::move(request));
+}
+
+bool CTovrinDoc::BuildSaveRequest(CSaveRequest& request, QString& error)
+{
+    const QString workFolder = GetWorkFolder();
+    if (workFolder.isEmpty()) {
+        error = QString::fromLatin1(s_noWorkFolder);
+        return false;
+    }
+    // The snapshots and the zip part are built beside the work folder, in
+    // the same private temporary folder, so the working files stay alone in
+    // theirs. Per-save names: a save still running keeps its own snapshot
+    // while the next one is taken.
+    const QString saveFolder = QDir(QFileInfo(workFolder).absolutePath()).filePath(QLatin1String(kSaveFolderName));
+    if (!QDir().mkpath(saveFolder)) {
+        error = QString::fromLatin1(s_noWorkFolder);
+        return false;
+    }
+    const QString base = QDir(saveFolder).filePath(m_strWorkName + QLatin1Char('.') +
+                                                   QString::number(++m_nSnapshotSerial) + QLatin1Char('.') +
+                                                   QString::number(QRandomGenerator::global()->generate(), 16));
+    request.strDatabaseSnapshot = base + QStringLiteral(".~db");
+    if (!SnapshotDatabase(m_manager.GetDatabase().Handle(), request.strDatabaseSnapshot, error))
+        return false;
+
+    const QString rateCopy = base + QStringLiteral(".~rates");
+    QFile rates(rateCopy);
+    const bool copied = m_rateManager.SaveCopyTo(rateCopy) && rates.open(QIODevice::ReadOnly);
+    if (copied)
+        request.rateStore = rates.readAll();
+    rates.close();
+    QFile::remove(rateCopy);
+    if (!copied || request.rateStore.isEmpty()) {
+        QFile::remove(request.strDatabaseSnapshot);
+        error = QStringLiteral("the exchange-rate file cannot be copied");
+        return false;
+    }
+
+    request.strProjectPath = m_strProjectPath;
+    request.strWorkFolder = saveFolder;
+    request.strDatabaseItem =
+        CProjectContainer::DatabaseItemName(workFolder, QFileInfo(m_manager.GetDatabasePath()).fileName());
+    request.strRateStoreItem =
+        CProjectContainer::RateStoreItemName(workFolder, QFileInfo(m_rateManager.GetPath()).fileName());
+    request.strPasswordDigest = m_pProject->m_strPassword;
+    request.strHint = m_pProject->m_strHint;
+    return true;
+}
+
+void CTovrinDoc::OnSaveFinished(const CSaveResult& result)
+{
+    // A newer save, a direct save or another project has taken over since:
+    // that one reports for itself.
+    if (result.bOk || result.nTicket != m_nNewestSave || result.strProjectPath != m_strProjectPath)
+        return;
+    m_nNewestSave = 0;
+    if (AskForSaveFile(result.strError))
+        SaveProject(QString());
+}
+
+bool CTovrinDoc::AskForSaveFile(const QString& error)
+{
+    ShowExclamation(QString::fromLatin1(s_saveFailed).arg(m_strProjectPath, error));
+    CFileDialogRequest request;
+    request.strProposedPath = m_strProjectPath;
+    request.strStartFolder = GetProjectsFolder();
+    request.strDefaultExtension = QStringLiteral("tovrin");
+    request.strFilter = SaveFilter();
+    const CFileDialogResult answer = CDialogFactory::Current().RunSaveFileDialog(request);
+    if (answer.nModalResult != IDOK || answer.strPath.isEmpty())
+        return false;
+    SetProjectPath(answer.strPath);
+    SetPathName(answer.strPath);
+    return true;
+}
+
+bool CTovrinDoc::SaveNow()
+{
+    WaitForRunningSaves();
+    // A background report still queued is older than this save.
+    m_nNewestSave = 0;
+    if (!HasOpenProject())
+        return false;
+    for (;;) {
+        if (m_strProjectPath.isEmpty())
+            m_strProjectPath = DefaultProjectPath();
+        if (m_strProjectPath.isEmpty()) {
+            ReportNoProjectsFolder();
+            return false;
+        }
+        CSaveRequest request;
+        QString error;
+        if (!BuildSaveRequest(request, error)) {
+            ShowExclamation(QString::fromLatin1(s_snapshotFailed).arg(error));
+            return false;
+        }
+        CSaveResult result;
+        ++m_nRunningSaves;
+        {
+            auto pOps = m_pSaveFileOps ? m_pSaveFileOps : std::make_shared<CSaveFileOps>();
+            result = CProjectContainer::Write(request, *pOps);
+        }
+        QFile::remove(request.strDatabaseSnapshot);
+        --m_nRunningSaves;
+        if (result.bOk)
+            return true;
+        if (!AskForSaveFile(result.strError))
+            return false;
+    }
+}
+
+int CTovrinDoc::ReadProjectContainer(const QString& path)
+{
+    WaitForRunningSaves();
+    const QString workFolder = GetWorkFolder();
+    if (workFolder.isEmpty()) {
+        ShowExclamation(QString::fromLatin1(s_noWorkFolder));
+        return 0;
+    }
+    // The items are unpacked into a folder of their own first: their
+    // stored names may be those of the working files in use right now.
+    const QString staging =
+        QDir(workFolder).filePath(QStringLiteral(".open-") + QString::number(QRandomGenerator::global()->generate64(), 16));
+    if (!QDir().mkpath(staging)) {
+        ShowExclamation(QString::fromLatin1(s_noWorkFolder));
+        return 0;
+    }
+
+    CPasswordPrompt prompt;
+    prompt.askDigest = [](const QString& file, const QString& hint) -> std::optional<QString> {
+        CUiServices::Current().HideSplash();
+        CGetPasswordRequest request;
+        request.strFilePath = file;
+        request.strHint = hint;
+        const CGetPasswordResult answer = CDialogFactory::Current().RunGetPassword(request);
+        if (answer.nModalResult != IDOK)
+            return std::nullopt;
+        return answer.strDigest;
+    };
+    prompt.wrongPassword = [] { ShowExclamation(g_language.GetText(kWrongPasswordText)); };
+    const CReadResult read = CProjectContainer::Read(path, staging, prompt);
+
+    if (read.status != CReadResult::Ok) {
+        QDir(staging).removeRecursively();
+        if (read.status == CReadResult::Cancelled) {
+            m_bLoadNotCancelled = 0;
+            // Nothing was touched; only a document without a project forgets
+            // the file as its last project.
+            if (!HasOpenProject())
+                m_pUtilFuncs->RegWriteString(true, CRegistryStore::ProductKey(),
+                                             QString::fromLatin1(s_lastProjectValue), QString());
+        } else {
+            ShowExclamation(QString::fromLatin1(s_openDamaged).arg(path, read.strError));
+        }
+        return 0;
+    }
+
+    // Working names of our own: the stored names are outside input.
+    const CTime now = CTime::GetCurrentTime();
+    const QString workName = MakeWorkName(now);
+    const QString ratePath = QDir(workFolder).filePath(workName);
+    const QString databasePath = QDir(workFolder).filePath(workName + QLatin1Char('d'));
+    const bool placed = std::rename(QFile::encodeName(read.strRateStorePath).constData(),
+                                    QFile::encodeName(ratePath).constData()) == 0 &&
+                        std::rename(QFile::encodeName(read.strDatabasePath).constData(),
+                                    QFile::encodeName(databasePath).constData()) == 0;
+    QDir(staging).removeRecursively();
+    if (!placed) {
+        QFile::remove(ratePath);
+        ShowExclamation(QString::fromLatin1(s_openFilesFailed).arg(path));
+        return 0;
+    }
+
+    // From here the previous project is let go of.
+    const QString previousStore = m_rateManager.GetPath();
+    m_rateManager.Close();
+    if (QFileInfo(previousStore).fileName() != QLatin1String(kShippedRateStoreName) && IsInWorkFolder(previousStore))
+        QFile::remove(previousStore);
+    DeleteWorkingDatabase();
+    // Its path must never carry what comes next.
+    m_strProjectPath.clear();
+    SetPathName(QString());
+
+    m_strWorkName = workName;
+    m_rateManager.Open(ratePath);
+    bool databaseOpen = false;
+    if (m_rateManager.IsOpen()) {
+        try {
+            m_manager.SetDatabasePath(databasePath);
+            m_manager.GetDatabase().Open(QFile::encodeName(databasePath).constData());
+            databaseOpen = true;
+        } catch (const SQLite3Exception&) {
+            databaseOpen = false;
+        }
+    }
+    if (!databaseOpen) {
+        m_rateManager.Close();
+        QFile::remove(ratePath);
+        m_manager.GetDatabase().Close();
+        QFile::remove(databasePath);
+        m_pUtilFuncs->RegWriteString(true, CRegistryStore::ProductKey(), QString::fromLatin1(s_lastProjectValue),
+                                     QString());
+        m_bLoadNotCancelled = 0;
+        ResetDocumentData();
+        ShowExclamation(QString::fromLatin1(s_openFilesFailed).arg(path));
+        return 0;
+    }
+    m_pProject->m_strPassword = read.strPasswordDigest;
+    m_pProject->m_strHint = read.strHint;
+    return 1;
+}

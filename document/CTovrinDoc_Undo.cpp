@@ -1,0 +1,82 @@
+// Project-wide undo and redo: two stacks of records, the newest first, whose
+// command texts are replayed through the data manager.
+
+#include "document/CTovrinDoc.h"
+
+#include "core/CLanguage.h"
+#include "core/CSettings.h"
+#include "model/CProject.h"
+#include "model/SQLite3Exception.h"
+
+namespace {
+const char s_undoFailure[] = "The change could not be undone. The project is as it was before.";
+const char s_redoFailure[] = "The change could not be made again. The project is as it was before.";
+} // namespace
+
+bool CTovrinDoc::AddUndoRecord(const CUndoRecord& record)
+{
+    if (!record.HasCommands())
+        return false;
+    m_undoList.push_front(record);
+    m_redoList.clear();
+    return true;
+}
+
+void CTovrinDoc::Undo()
+{
+    // A message handled inside the replay must not start a second one.
+    if (m_bReplaying)
+        return;
+    m_bReplaying = 1;
+    if (!m_undoList.empty())
+        Replay(m_undoList, m_redoList, true);
+    m_bReplaying = 0;
+}
+
+void CTovrinDoc::Redo()
+{
+    if (m_bReplaying)
+        return;
+    m_bReplaying = 1;
+    if (!m_redoList.empty())
+        Replay(m_redoList, m_undoList, false);
+    m_bReplaying = 0;
+}
+
+void CTovrinDoc::Replay(CUndoList& from, CUndoList& to, bool undo)
+{
+    CUndoRecord& record = from.front();
+    // The replay runs in one database transaction. A period command replaces
+    // the months inside the document's own month list, which the balance
+    // engine is pointed at again, so the document keeps its list.
+    try {
+        m_manager.ReplayCommands(undo ? record.m_strUndo : record.m_strRedo,
+                                 undo ? record.m_undoCommand : record.m_redoCommand, *m_pMonths, m_accounts,
+                                 m_categories, *m_pProject, *m_pSettings, m_nYear, m_nMonth, m_nDay, &m_calculator,
+                                 nullptr, &g_language, &m_shopingList);
+    } catch (const SQLite3Exception& error) {
+        // The record stays where it was; the batch is rolled back and the
+        // lists are loaded again from the database.
+        ReportDatabaseFailure(error, QString::fromLatin1(undo ? s_undoFailure : s_redoFailure));
+        return;
+    }
+    SaveProject(QString());
+    to.push_front(record);
+    from.pop_front();
+    RecomputeAfterReplay();
+}
+
+void CTovrinDoc::RecomputeAfterReplay()
+{
+    SortCurrentMonth();
+    RebuildAccountFilter();
+    m_calculator.CreateAccountDayBalances(*m_pProject, m_accounts);
+    m_calculator.FillDayBalances();
+    Recalculate();
+    RecalculateVisibleRange();
+
+    m_updateViews.SetAll();
+    m_updateViews.m_nAccountsChanged = 1;
+    m_updateViews.m_nHint = CUpdateViews::HintDataChanged;
+    UpdateAllViews(nullptr, 0);
+}

@@ -1,0 +1,394 @@
+// Filling the in-memory model from the project database. A project database
+// is a file from anyone: every number is read as far as it is a number (and
+// a value that is not finite counts as 0), rows that name records that do not
+// exist are skipped or fall back as each loader says, and nothing read here
+// ever reaches a statement except as a bound value.
+#include "core/CNumberText.h"
+#include "core/CSimpleDate.h"
+#include "core/CSimpleTime.h"
+#include "core/CUtilFuncs.h"
+#include "model/CManager.h"
+#include "model/SQLite3Statement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// One query read row by row. The rows are the same as a whole-table read
+// would give; the loaders write nothing while they read.
+class CRowReader
+{
+public:
+    CRowReader(SQLite3DB& db, const char* sql) : m_statement(db.Handle(), sql), m_query(m_statement.ExecQuery()) {}
+
+    bool AtEnd() const { return m_query.Eof(); }
+    void Next() { m_query.NextRow(); }
+    // The field's 8-bit text; null for SQL NULL.
+    const char* Raw(int column) const { return m_query.FieldValue(column); }
+    int Int(int column) const { return CNumberText::ToInt(Raw(column)); }
+    double Number(int column) const
+    {
+        const double value = CNumberText::ToDouble(Raw(column));
+        return std::isfinite(value) ? value : 0.0;
+    }
+    CSimpleDate Date(int column) const
+    {
+        CSimpleDate date(0, 0, 0);
+        date.SetPacked(Int(column));
+        return date;
+    }
+
+private:
+    SQLite3Statement m_statement;
+    SQLite3Query m_query;
+};
+
+// Pieces of a text cut at every run of the separator.
+QStringList Pieces(const QString& text, QChar separator)
+{
+    return text.split(separator, Qt::SkipEmptyParts);
+}
+
+// Stored text changes on the way back only where it holds an escaped byte
+// ("=XX") or a token ("__amp__", ...); most names hold neither.
+bool NeedsUnescaping(QStringView text)
+{
+    return text.contains(QLatin1Char('=')) || text.contains(QLatin1Char('_'));
+}
+
+} // namespace
+
+QString CManager::StoredText(const char* field) const
+{
+    QString text = FromAnsi(QByteArray(field ? field : ""));
+    return NeedsUnescaping(text) ? UnescapeSqlText(text) : text;
+}
+
+QString CManager::TwiceStoredText(const char* field) const
+{
+    QString text = StoredText(field);
+    return NeedsUnescaping(text) ? UnescapeSqlText(text) : text;
+}
+
+void CManager::ClearShopingList(CShopingList& items)
+{
+    items.clear();
+}
+
+void CManager::ClearReportList(CReportList& reports)
+{
+    reports.clear();
+}
+
+void CManager::ClearCurrencyList(CCurrencyList& currencies)
+{
+    currencies.clear();
+}
+
+void CManager::LoadCurrencies(CCurrencyList& currencies)
+{
+    ClearCurrencyList(currencies);
+    for (CRowReader row(m_db, "select * from currency order by code"); !row.AtEnd(); row.Next()) {
+        CCurrencyItem item;
+        item.code = row.Int(0);
+        item.name = StoredText(row.Raw(1));
+        item.name.replace(QLatin1String("{&onequote;}"), QLatin1String("'"));
+        item.codeStr = FromAnsi(QByteArray(row.Raw(2) ? row.Raw(2) : ""));
+        item.symbol = StoredText(row.Raw(3));
+        InsertCurrency(item, currencies, false);
+    }
+}
+
+void CManager::LoadProjectSettings(CProject& project, CCurrencyList& currencies)
+{
+    CRowReader row(m_db, "select * from projectSettings");
+    if (row.AtEnd())
+        return;
+    project.m_start = row.Date(1).ToTime();
+    project.m_finish = row.Date(2).ToTime();
+    const QString baseCode = FromAnsi(QByteArray(row.Raw(3) ? row.Raw(3) : ""));
+    CCurrencyItem* pBase = FindCurrencyByCodeStr(baseCode, currencies);
+
+    project.ClearCurrencies();
+    for (const QString& code : Pieces(FromAnsi(QByteArray(row.Raw(5) ? row.Raw(5) : "")), QLatin1Char(';'))) {
+        CCurrencyItem* pItem = FindCurrencyByCodeStr(code, currencies);
+        if (!pItem)
+            continue;
+        project.m_currencies.push_back(*pItem);
+        pItem->inProject = true;
+        if (pBase && pItem->code == pBase->code)
+            pItem->isBase = true;
+    }
+    // The base refers to the project's own element when the project holds
+    // it, as after every later change of the base; the settings' list is
+    // emptied and filled again on every load.
+    project.m_pBase = pBase;
+    if (pBase && project.FindCurrencyByCode(pBase->codeStr))
+        project.SetBaseCurrency(pBase->codeStr);
+}
+
+void CManager::BuildMonths(const CTime& start, const CTime& finish, CMonthList& months)
+{
+    const int y0 = start.GetYear();
+    const int m0 = start.GetMonth();
+    const int y1 = finish.GetYear();
+    const int m1 = finish.GetMonth();
+    for (int year = y0; year <= y1; ++year) {
+        const int first = year == y0 ? m0 : 1;
+        const int last = year == y1 ? m1 : 12;
+        for (int month = first; month <= last; ++month) {
+            CMonth built;
+            built.Set(m_pUtilFuncs ? m_pUtilFuncs->m_monthNames[size_t(month)] : QString(), 0, month, year, -1);
+            built.BuildDays();
+            months.push_back(built);
+        }
+    }
+}
+
+void CManager::LoadAccounts(CAccountList& accounts, CProject& project)
+{
+    ClearAccountList(accounts);
+    QString undo;
+    QString redo;
+    for (CRowReader row(m_db, "select * from accounts order by orderInList"); !row.AtEnd(); row.Next()) {
+        CAccount account;
+        account.m_nId = row.Int(0);
+        account.m_strName = StoredText(row.Raw(1));
+        account.m_strNumber = StoredText(row.Raw(3));
+        account.m_nType = row.Int(4);
+        account.m_strCurrencyCode = FromAnsi(QByteArray(row.Raw(5) ? row.Raw(5) : ""));
+        account.m_pCurrency = FindCurrencyByCodeStr(account.m_strCurrencyCode, project.m_currencies);
+        // A code the project does not hold: every conversion needs the
+        // account's currency, so it takes the base, as older files do.
+        if (!account.m_pCurrency)
+            account.m_pCurrency = project.m_pBase;
+        account.m_strBankName = StoredText(row.Raw(6));
+        account.m_strDescription = StoredText(row.Raw(7));
+        undo.clear();
+        redo.clear();
+        InsertAccount(account, accounts, project, undo, redo, false);
+    }
+}
+
+void CManager::LoadCategories(CCategoryList& categories)
+{
+    ClearCategoryList(categories);
+    QString undo;
+    QString redo;
+    for (CRowReader row(m_db, "select * from categories order by parentCategoryId, orderInList"); !row.AtEnd();
+         row.Next()) {
+        CCategory category;
+        category.m_nId = row.Int(0);
+        category.m_strName = StoredText(row.Raw(1));
+        category.SetType(row.Int(2));
+        category.m_nOrderInList = row.Int(3);
+        const int parentId = row.Int(5);
+
+        const double budget1 = row.Number(6);
+        if (budget1 == -1.0) {
+            category.m_nBudgetMode = CCategory::NoBudget;
+        } else {
+            category.m_budgets.push_back(budget1);
+            const double budget2 = row.Number(7);
+            if (budget2 == -1.0) {
+                category.m_nBudgetMode = CCategory::SameEveryMonth;
+            } else {
+                for (int column = 7; column <= 17; ++column)
+                    category.m_budgets.push_back(row.Number(column));
+                category.m_nBudgetMode = CCategory::PerMonth;
+            }
+        }
+
+        // Two levels only: a parent that is missing, the category itself or
+        // a subcategory leaves the category at the top level.
+        CCategory* pParent = parentId != -1 ? FindCategoryById(parentId, categories) : nullptr;
+        if (pParent && (pParent->m_nId == category.m_nId || pParent->m_pParent))
+            pParent = nullptr;
+        undo.clear();
+        redo.clear();
+        if (pParent) {
+            pParent->AttachSubcategory(&category);
+            InsertCategory(category, pParent->m_subcategories, undo, redo, false);
+        } else {
+            InsertCategory(category, categories, undo, redo, false);
+        }
+    }
+}
+
+void CManager::LoadTransactions(CMonthList& months, CAccountList& accounts, CCategoryList& categories)
+{
+    // The rows come by checked flag and time; they are placed day by day, in
+    // that order within each day. Every day ends ordered by time and id
+    // whatever the order of its inserts, and each day's records then lie
+    // together in memory, which keeps the walks through a day short.
+    struct Row
+    {
+        qint32 packedDate;
+        CTransaction transaction;
+    };
+    std::vector<Row> rows;
+    // The first account and category of each id, as the lookups by id find
+    // them, without a walk through the lists for every row.
+    std::unordered_map<int, CAccount*> accountOf;
+    for (CAccount& account : accounts)
+        accountOf.emplace(account.m_nId, &account);
+    std::unordered_map<int, CCategory*> categoryOf;
+    for (CCategory& category : categories) {
+        categoryOf.emplace(category.m_nId, &category);
+        for (CCategory& sub : category.m_subcategories)
+            categoryOf.emplace(sub.m_nId, &sub);
+    }
+    const auto find = [](const auto& map, int id) {
+        const auto it = map.find(id);
+        return it != map.end() ? it->second : nullptr;
+    };
+
+    for (CRowReader row(m_db, "select * from transactions order by isChecked, startTime, id"); !row.AtEnd();
+         row.Next()) {
+        // The account decides the transaction's account id and its booking:
+        // a row whose account is gone is left in the database unloaded.
+        CAccount* pAccount = find(accountOf, row.Int(6));
+        if (!pAccount)
+            continue;
+        rows.push_back(Row{row.Int(11), CTransaction()});
+        CTransaction& transaction = rows.back().transaction;
+        transaction.m_nId = row.Int(0);
+        transaction.m_strName = TwiceStoredText(row.Raw(1));
+        transaction.SetAmount(row.Number(2));
+        transaction.m_strDescription = TwiceStoredText(row.Raw(3));
+        transaction.m_nType = row.Int(4);
+        transaction.m_nParentId = row.Int(5);
+        transaction.SetAccount(pAccount);
+        transaction.SetTargetAccount(find(accountOf, row.Int(7)));
+        transaction.m_pCategory = find(categoryOf, row.Int(8));
+        int hour = 0;
+        int minute = 0;
+        int second = 0;
+        SimplePacking::Unpack(row.Int(12), hour, minute, second);
+        transaction.SetTime(hour, minute, second);
+        transaction.m_bChecked = row.Int(13) != 0;
+    }
+    // By date, in query order within a date.
+    std::vector<std::pair<qint32, quint32>> order;
+    order.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        order.emplace_back(rows[i].packedDate, quint32(i));
+    std::sort(order.begin(), order.end());
+
+    QString undo;
+    QString redo;
+    CDay* pDay = nullptr;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Row& row = rows[order[i].second];
+        if (i == 0 || order[i].first != order[i - 1].first) {
+            CSimpleDate date(0, 0, 0);
+            date.SetPacked(row.packedDate);
+            // A date outside the months of the period has no day: the row
+            // stays in the database unloaded.
+            pDay = FindDay(date, months);
+        }
+        if (!pDay)
+            continue;
+        undo.clear();
+        redo.clear();
+        const int newId = AddTransactionToDay(pDay, &row.transaction, &months, undo, redo, false);
+        if (newId == -1 || newId == row.transaction.m_nId)
+            continue;
+        if (CTransaction* pPlaced = pDay->FindTransaction(newId))
+            pPlaced->m_nId = row.transaction.m_nId;
+    }
+}
+
+void CManager::LoadReports(CReportList& reports)
+{
+    ClearReportList(reports);
+    QString undo;
+    QString redo;
+    for (CRowReader row(m_db, "select * from reports order by reportOwner, name, id"); !row.AtEnd(); row.Next()) {
+        CReportInfo report;
+        report.m_nId = row.Int(0);
+        report.m_strName = StoredText(row.Raw(1));
+        report.m_nReportType = row.Int(2);
+        report.m_nRangeType = row.Int(3);
+        report.m_nReportOwner = row.Int(4);
+        report.SetDates(row.Date(5).ToTime(), row.Date(6).ToTime());
+        report.m_bAllAccounts = row.Int(7) != 0;
+        report.m_bAllCategories = row.Int(8) != 0;
+        for (const QString& piece : Pieces(FromAnsi(QByteArray(row.Raw(9) ? row.Raw(9) : "")), QLatin1Char(';')))
+            report.m_accountIds.push_back(CNumberText::ToInt(piece));
+        for (const QString& piece : Pieces(FromAnsi(QByteArray(row.Raw(10) ? row.Raw(10) : "")), QLatin1Char(';')))
+            report.m_categoryIds.push_back(CNumberText::ToInt(piece));
+        report.m_bTransactions = row.Int(11) != 0;
+        if (report.m_nReportType < 0 || report.m_nReportType > 5)
+            continue;
+        undo.clear();
+        redo.clear();
+        const int provisionalId = AddReportFromInfo(reports, report, undo, redo, false);
+        if (CReportInfo* pAdded = FindReportById(reports, provisionalId))
+            pAdded->m_nId = report.m_nId;
+    }
+}
+
+void CManager::LoadNotes(CMonthList& months)
+{
+    for (CRowReader row(m_db, "select * from notes"); !row.AtEnd(); row.Next()) {
+        CDay* pDay = FindDay(row.Date(0), months);
+        if (pDay)
+            pDay->m_strNote = StoredText(row.Raw(1));
+    }
+}
+
+void CManager::LoadBudgetErrors(CMonthList& months, CBudgetErrorList& acknowledged, CBudgetErrorList& found)
+{
+    acknowledged.clear();
+    // Where each transaction lies, the first day holding its id, built once:
+    // looking every row up through all days would cost a pass over the
+    // whole project per row.
+    std::unordered_map<int, std::pair<CDay*, CTransaction*>> placed;
+    bool indexed = false;
+    for (CRowReader row(m_db, "select * from errors"); !row.AtEnd(); row.Next()) {
+        if (!indexed) {
+            for (CMonth& month : months)
+                for (CDay& day : month.m_days)
+                    for (CTransaction& transaction : day.m_transactions)
+                        placed.emplace(transaction.m_nId, std::make_pair(&day, &transaction));
+            indexed = true;
+        }
+        const int id = row.Int(0);
+        const auto it = placed.find(id);
+        if (it == placed.end())
+            continue;
+        auto [pDay, pTransaction] = it->second;
+        const CBudgetError error(pTransaction, pDay, pTransaction->m_pCategory, row.Number(1), row.Number(2), 1);
+        const auto sameId = [id](const CBudgetError& e) { return e.m_nTransactionId == id; };
+        if (std::none_of(acknowledged.begin(), acknowledged.end(), sameId))
+            acknowledged.push_back(error);
+        found.remove_if(sameId);
+    }
+}
+
+void CManager::LoadShopingList(CShopingList& items, CCategoryList& categories)
+{
+    ClearShopingList(items);
+    QString undo;
+    QString redo;
+    for (CRowReader row(m_db, "select * from shoping"); !row.AtEnd(); row.Next()) {
+        CShopingItem item;
+        item.m_nId = row.Int(0);
+        item.m_strName = StoredText(row.Raw(1));
+        item.m_nPriority = row.Int(2);
+        item.m_nCheckState = CNumberText::ToInt(StoredText(row.Raw(3)));
+        item.m_strShop = StoredText(row.Raw(4));
+        item.m_pCategory = FindCategoryByPath(StoredText(row.Raw(5)), categories);
+        item.m_strComments = StoredText(row.Raw(6));
+        item.m_strPrice = StoredText(row.Raw(7));
+        undo.clear();
+        redo.clear();
+        InsertShopingItem(item, items, undo, redo, false);
+    }
+    SortShopingList(items);
+}

@@ -1,0 +1,596 @@
+// Replaying undo and redo commands. Each command calls the same operation that
+// made the recorded change, with scratch undo/redo texts, so replaying records
+// nothing new. The lists of one undo list replay in order and always find the
+// records they name; a command that does not (a record gone, too few fields,
+// a value that is no number) does nothing rather than reach a record that is
+// not there.
+#include "core/CNumberText.h"
+#include "core/CSettings.h"
+#include "core/CSimpleDate.h"
+#include "core/CSimpleTime.h"
+#include "model/CManager.h"
+#include "model/CProjectCalculator.h"
+#include "model/CUndoCommand.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// The fields each kind reads, as its writers always give them.
+struct FieldCount
+{
+    int kind;
+    int count;
+};
+
+const FieldCount s_fieldCounts[] = {
+    {CUndoCommand::CreateTransaction, 13},
+    {CUndoCommand::DeleteTransaction, 1},
+    {CUndoCommand::EditTransaction, 26},
+    {CUndoCommand::SetChecked, 2},
+    {CUndoCommand::SetName, 2},
+    {CUndoCommand::SetTime, 2},
+    {CUndoCommand::SetAccount, 2},
+    {CUndoCommand::SetTargetAccount, 2},
+    {CUndoCommand::SetCategory, 2},
+    {CUndoCommand::SetUnused, 1},
+    {CUndoCommand::SetAmount, 2},
+    {CUndoCommand::SetType, 2},
+    {CUndoCommand::SetDescription, 2},
+    {CUndoCommand::SetPeriod, 2},
+    {CUndoCommand::CreateAccount, 7},
+    {CUndoCommand::DeleteAccount, 1},
+    {CUndoCommand::EditAccount, 6},
+    {CUndoCommand::SetAccountCurrency, 2},
+    {CUndoCommand::CreateCategory, 22},
+    {CUndoCommand::DeleteCategory, 1},
+    {CUndoCommand::AddCurrency, 1},
+    {CUndoCommand::RemoveCurrency, 1},
+    {CUndoCommand::SetCurrencySymbol, 2},
+    {CUndoCommand::SetBaseCurrency, 1},
+    {CUndoCommand::CreateReport, 12},
+    {CUndoCommand::DeleteReport, 2},
+    {CUndoCommand::RenameCategory, 2},
+    {CUndoCommand::SetCategoryParent, 3},
+    {CUndoCommand::MoveCategory, 2},
+    {CUndoCommand::SetCategoryBudgets, 14},
+    {CUndoCommand::SetBudgetError, 2},
+    {CUndoCommand::SetDayNote, 2},
+    {CUndoCommand::CreateShopingItem, 8},
+    {CUndoCommand::DeleteShopingItem, 1},
+    {CUndoCommand::EditShopingItem, 7},
+    {CUndoCommand::SetShopingItemChecked, 2},
+};
+
+bool HasEnoughFields(const CUndoCommand& command)
+{
+    for (const FieldCount& entry : s_fieldCounts)
+        if (entry.kind == command.GetKind())
+            return command.FieldCount() >= entry.count;
+    return false;
+}
+
+int IntField(const CUndoCommand& command, int index)
+{
+    return CNumberText::ToInt(command.Field(index));
+}
+
+// A number that is not finite is no amount or budget.
+std::optional<double> NumberField(const CUndoCommand& command, int index)
+{
+    const double value = CNumberText::ToDouble(command.Field(index));
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+bool FlagField(const CUndoCommand& command, int index, const char* flag)
+{
+    return command.Field(index) == QLatin1String(flag);
+}
+
+// A packed date that is a real calendar date.
+std::optional<CSimpleDate> DateField(const CUndoCommand& command, int index)
+{
+    CSimpleDate date(0, 0, 0);
+    date.SetPacked(IntField(command, index));
+    if (date.GetYear() < 1900 || date.GetMonth() < 1 || date.GetMonth() > 12 || date.GetDay() < 1 ||
+        CSimpleDate(date.ToTime()) != date)
+        return std::nullopt;
+    return date;
+}
+
+CSimpleTime TimeField(const CUndoCommand& command, int index)
+{
+    CSimpleTime time(0, 0, 0);
+    time.SetPacked(IntField(command, index));
+    return time;
+}
+
+bool AccountIsUsed(const CAccount* pAccount, CMonthList& months)
+{
+    for (CMonth& month : months)
+        for (CDay& day : month.m_days)
+            for (const CTransaction& t : day.m_transactions)
+                if (t.GetAccount() == pAccount || t.GetTargetAccount() == pAccount)
+                    return true;
+    return false;
+}
+
+bool IsInTree(const CCategory* pCategory, const CCategory* pTree)
+{
+    return pCategory && (pCategory == pTree || pCategory->m_pParent == pTree);
+}
+
+// Whether a transaction or a shopping item refers to the category or to one
+// of its subcategories.
+bool CategoryIsUsed(const CCategory* pCategory, CMonthList& months, const CShopingList* pShoping)
+{
+    for (CMonth& month : months)
+        for (CDay& day : month.m_days)
+            for (const CTransaction& t : day.m_transactions)
+                if (IsInTree(t.m_pCategory, pCategory))
+                    return true;
+    if (pShoping)
+        for (const CShopingItem& item : *pShoping)
+            if (IsInTree(item.m_pCategory, pCategory))
+                return true;
+    return false;
+}
+
+} // namespace
+
+void CManager::ExecuteCommand(const CUndoCommand& command, CMonthList& months, CAccountList& accounts,
+                              CCategoryList& categories, CProject& project, CSettings& settings, int& year, int& month,
+                              int& day, CProjectCalculator* pCalculator, CReportList* pReports, CLanguage* pLanguage,
+                              CShopingList* pShoping)
+{
+    if (!HasEnoughFields(command))
+        return;
+    const int kind = command.GetKind();
+    QString undo;
+    QString redo;
+
+    // The transaction kinds 1101 to 1110 work on the transaction of field 0
+    // in the day that holds it.
+    if (kind >= CUndoCommand::SetChecked && kind <= CUndoCommand::SetDescription) {
+        const int id = IntField(command, 0);
+        CDay* pDay = FindDayOfTransaction(months, id);
+        CTransaction* pTransaction = pDay ? pDay->FindTransaction(id) : nullptr;
+        if (!pTransaction)
+            return;
+        ReplayTransactionField(command, *pDay, *pTransaction, months, accounts, categories, project);
+        return;
+    }
+
+    switch (kind) {
+    case CUndoCommand::CreateTransaction:
+        ReplayCreateTransaction(command, months, accounts, categories);
+        break;
+    case CUndoCommand::DeleteTransaction: {
+        const int id = IntField(command, 0);
+        if (CDay* pDay = FindDayOfTransaction(months, id))
+            DeleteTransaction(pDay, id, undo, redo);
+        break;
+    }
+    case CUndoCommand::EditTransaction:
+        ReplayEditTransaction(command, months, accounts, categories);
+        break;
+    case CUndoCommand::SetPeriod:
+        ReplayPeriod(command, months, accounts, project, year, month, day, pCalculator);
+        break;
+    case CUndoCommand::CreateAccount: {
+        if (FindAccountById(IntField(command, 0), accounts))
+            break;
+        CAccount account;
+        account.m_nId = IntField(command, 0);
+        account.m_strName = command.Field(1);
+        account.m_strDescription = command.Field(2);
+        account.m_strNumber = command.Field(3);
+        account.m_strBankName = command.Field(4);
+        account.m_nType = IntField(command, 5);
+        account.m_strCurrencyCode = command.Field(6);
+        account.m_pCurrency = FindCurrencyByCodeStr(command.Field(6), project.m_currencies);
+        if (!account.m_pCurrency)
+            account.m_pCurrency = project.m_pBase;
+        InsertAccount(account, accounts, project, undo, redo, true);
+        break;
+    }
+    case CUndoCommand::DeleteAccount: {
+        // Transactions point at their accounts: an account still in use stays.
+        const CAccount* pAccount = FindAccountById(IntField(command, 0), accounts);
+        if (pAccount && !AccountIsUsed(pAccount, months))
+            DeleteAccount(pAccount->m_nId, accounts, undo, redo);
+        break;
+    }
+    case CUndoCommand::EditAccount:
+        if (CAccount* pAccount = FindAccountById(IntField(command, 0), accounts))
+            EditAccount(pAccount, command.Field(1), command.Field(2), command.Field(4), command.Field(3),
+                        IntField(command, 5), undo, redo);
+        break;
+    case CUndoCommand::SetAccountCurrency: {
+        CAccount* pAccount = FindAccountById(IntField(command, 0), accounts);
+        CCurrencyItem* pCurrency = FindCurrencyByCodeStr(command.Field(1), project.m_currencies);
+        if (!pAccount || !pCurrency)
+            break;
+        if (pCalculator)
+            SetAccountCurrency(pAccount, pCurrency, pCalculator, months, undo, redo);
+        else
+            SetAccountCurrency(pAccount, pCurrency, &project, months, undo, redo);
+        break;
+    }
+    case CUndoCommand::CreateCategory:
+        ReplayCreateCategory(command, categories);
+        break;
+    case CUndoCommand::DeleteCategory: {
+        CCategory* pCategory = FindCategoryById(IntField(command, 0), categories);
+        if (!pCategory || CategoryIsUsed(pCategory, months, pShoping))
+            break;
+        CCategoryList& list = pCategory->m_pParent ? pCategory->m_pParent->m_subcategories : categories;
+        DeleteCategory(pCategory->m_nId, list, undo, redo);
+        break;
+    }
+    case CUndoCommand::AddCurrency:
+        AddProjectCurrency(command.Field(0), settings.currencyItems, project, undo, redo);
+        break;
+    case CUndoCommand::RemoveCurrency: {
+        // Accounts point at the project's currencies, and the base must stay.
+        const CCurrencyItem* pOwn = project.FindCurrencyByCode(command.Field(0));
+        if (!pOwn || pOwn == project.m_pBase)
+            break;
+        bool used = false;
+        for (const CAccount& account : accounts)
+            used = used || account.m_pCurrency == pOwn;
+        if (!used)
+            RemoveProjectCurrency(command.Field(0), settings.currencyItems, project, undo, redo);
+        break;
+    }
+    case CUndoCommand::SetCurrencySymbol:
+        SetCurrencySymbol(command.Field(0), settings.currencyItems, project, command.Field(1), undo, redo);
+        break;
+    case CUndoCommand::SetBaseCurrency:
+        SetBaseCurrency(command.Field(0), settings.currencyItems, project, undo, redo);
+        break;
+    case CUndoCommand::CreateReport:
+        if (pReports)
+            ReplayCreateReport(command, *pReports);
+        break;
+    case CUndoCommand::DeleteReport:
+        if (pReports)
+            DeleteReport(*pReports, command.Field(1), undo, redo);
+        break;
+    case CUndoCommand::RenameCategory:
+        if (CCategory* pCategory = FindCategoryById(IntField(command, 0), categories))
+            RenameCategory(pCategory, command.Field(1), undo, redo);
+        break;
+    case CUndoCommand::SetCategoryParent:
+        if (FindCategoryById(IntField(command, 0), categories)) {
+            // An empty name stands for no parent, which the edit reads as one
+            // blank.
+            const QString parent = command.Field(1).isEmpty() ? QStringLiteral(" ") : command.Field(1);
+            SetCategoryParentAndType(categories, IntField(command, 0), parent, IntField(command, 2), pLanguage, undo,
+                                     redo);
+        }
+        break;
+    case CUndoCommand::MoveCategory:
+        if (FindCategoryById(IntField(command, 0), categories))
+            MoveCategoryUpDown(categories, IntField(command, 0), FlagField(command, 1, "U") ? 1 : 0, undo, redo);
+        break;
+    case CUndoCommand::SetCategoryBudgets: {
+        CCategory* pCategory = FindCategoryById(IntField(command, 0), categories);
+        if (!pCategory)
+            break;
+        std::array<double, 12> budgets{};
+        for (int i = 0; i < 12; ++i) {
+            const std::optional<double> value = NumberField(command, 2 + i);
+            if (!value)
+                return;
+            budgets[size_t(i)] = *value;
+        }
+        SetCategoryBudgets(pCategory, IntField(command, 1), budgets, undo, redo);
+        break;
+    }
+    case CUndoCommand::SetBudgetError:
+        if (pCalculator) {
+            RepointOverruns(months, pCalculator);
+            SetBudgetError(IntField(command, 0), FlagField(command, 1, "Y"), pCalculator->m_newOverruns,
+                           pCalculator->m_acknowledgedOverruns, undo, redo);
+        }
+        break;
+    case CUndoCommand::SetDayNote:
+        if (const std::optional<CSimpleDate> date = DateField(command, 0))
+            if (CDay* pDay = FindDay(*date, months))
+                SetDayNote(pDay, command.Field(1), undo, redo);
+        break;
+    case CUndoCommand::CreateShopingItem: {
+        if (!pShoping || FindShopingItem(*pShoping, IntField(command, 0)))
+            break;
+        CShopingItem item;
+        item.m_nId = IntField(command, 0);
+        item.m_nPriority = IntField(command, 1);
+        item.m_strName = command.Field(2);
+        item.m_strShop = command.Field(3);
+        item.m_pCategory = FindCategoryByPath(command.Field(4), categories);
+        item.m_strComments = command.Field(5);
+        item.m_strPrice = command.Field(6);
+        item.m_nCheckState = IntField(command, 7);
+        InsertShopingItem(item, *pShoping, undo, redo, true);
+        break;
+    }
+    case CUndoCommand::DeleteShopingItem:
+        if (pShoping)
+            DeleteShopingItem(*pShoping, IntField(command, 0), undo, redo);
+        break;
+    case CUndoCommand::EditShopingItem:
+        if (pShoping)
+            if (CShopingItem* pItem = FindShopingItem(*pShoping, IntField(command, 0)))
+                EditShopingItem(*pShoping, categories, pItem, command.Field(2), command.Field(4), IntField(command, 1),
+                                command.Field(6), command.Field(3), command.Field(5), undo, redo);
+        break;
+    case CUndoCommand::SetShopingItemChecked:
+        if (pShoping)
+            if (CShopingItem* pItem = FindShopingItem(*pShoping, IntField(command, 0)))
+                SetShopingItemChecked(*pShoping, pItem, FlagField(command, 1, "y"), undo, redo);
+        break;
+    default:
+        break;
+    }
+}
+
+bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMonthList& months, CAccountList& accounts,
+                              CCategoryList& categories, CProject& project, CSettings& settings, int& year, int& month,
+                              int& day, CProjectCalculator* pCalculator, CReportList* pReports, CLanguage* pLanguage,
+                              CShopingList* pShoping)
+{
+    bool monthsReplaced = false;
+    RunInTransaction([&] {
+        for (const QString& text : CUndoCommand::SplitCommands(commands)) {
+            work.Parse(text);
+            ExecuteCommand(work, months, accounts, categories, project, settings, year, month, day, pCalculator,
+                           pReports, pLanguage, pShoping);
+            if (work.GetKind() == CUndoCommand::SetPeriod)
+                monthsReplaced = true;
+        }
+    });
+    return monthsReplaced;
+}
+
+void CManager::ReplayTransactionField(const CUndoCommand& command, CDay& day, CTransaction& transaction,
+                                      CMonthList& months, CAccountList& accounts, CCategoryList& categories,
+                                      CProject& project)
+{
+    QString undo;
+    QString redo;
+    switch (command.GetKind()) {
+    case CUndoCommand::SetChecked:
+        SetChecked(&transaction, FlagField(command, 1, "y"), undo, redo);
+        break;
+    case CUndoCommand::SetName:
+        SetName(&transaction, command.Field(1), undo, redo);
+        break;
+    case CUndoCommand::SetTime:
+        SetTime(&transaction, TimeField(command, 1), undo, redo);
+        break;
+    case CUndoCommand::SetAccount:
+        if (CAccount* pAccount = FindAccountById(IntField(command, 1), accounts))
+            SetAccount(&transaction, pAccount, months, undo, redo);
+        break;
+    case CUndoCommand::SetTargetAccount: {
+        const int targetId = IntField(command, 1);
+        CAccount* pTarget = targetId == -1 ? nullptr : FindAccountById(targetId, accounts);
+        if (targetId == -1 || pTarget)
+            SetTargetAccount(&transaction, pTarget, months, undo, redo);
+        break;
+    }
+    case CUndoCommand::SetCategory: {
+        const int categoryId = IntField(command, 1);
+        CCategory* pCategory = categoryId == -1 ? nullptr : FindCategoryById(categoryId, categories);
+        if (categoryId == -1 || pCategory)
+            SetCategory(pCategory, &transaction, undo, redo);
+        break;
+    }
+    case CUndoCommand::SetAmount:
+        if (const std::optional<double> amount = NumberField(command, 1))
+            SetAmount(*amount, &transaction, &day, &project, undo, redo);
+        break;
+    case CUndoCommand::SetType:
+        SetType(&day, &transaction, IntField(command, 1), months, undo, redo, transaction.GetTargetAccount());
+        break;
+    case CUndoCommand::SetDescription:
+        SetDescription(&transaction, command.Field(1), undo, redo);
+        break;
+    default:
+        break;
+    }
+}
+
+void CManager::ReplayCreateTransaction(const CUndoCommand& command, CMonthList& months, CAccountList& accounts,
+                                       CCategoryList& categories)
+{
+    CAccount* pAccount = FindAccountById(IntField(command, 4), accounts);
+    const std::optional<CSimpleDate> date = DateField(command, 12);
+    const std::optional<double> amount = NumberField(command, 3);
+    if (!pAccount || !date || !amount)
+        return;
+    // A day outside the present period has nowhere to take the transaction.
+    CDay* pDay = FindDay(*date, months);
+    if (!pDay)
+        return;
+    const int id = IntField(command, 0);
+    // The recorded id is restored below; a transaction that already carries
+    // it is another one, which the restored row would collide with.
+    if (FindDayOfTransaction(months, id))
+        return;
+    const int targetId = IntField(command, 5);
+    CAccount* pTarget = targetId == -1 ? nullptr : FindAccountById(targetId, accounts);
+    const int categoryId = IntField(command, 10);
+    CCategory* pCategory = categoryId == -1 ? nullptr : FindCategoryById(categoryId, categories);
+    const CSimpleTime time = TimeField(command, 11);
+
+    QString undo;
+    QString redo;
+    const CTime at(date->GetYear(), date->GetMonth(), date->GetDay(), time.GetHour(), time.GetMinute(),
+                   time.GetSecond());
+    const int newId =
+        InsertTransaction(pDay, at, command.Field(1), IntField(command, 2), pAccount, pCategory, pTarget, *amount,
+                          QString(), FlagField(command, 7, "y"), command.Field(6), &months, 0, undo, redo, true);
+    CTransaction* pPlaced = newId == -1 ? nullptr : pDay->FindTransaction(newId);
+    if (!pPlaced)
+        return;
+    // The row is rewritten first, so that memory changes only when it went.
+    CTransaction restored(*pPlaced);
+    restored.m_nId = id;
+    restored.SetTime(time.GetHour(), time.GetMinute(), time.GetSecond());
+    restored.SetParentId(IntField(command, 8));
+    UpdateTransactionRow(&restored, pDay->GetDate().GetPacked(), newId);
+    pPlaced->m_nId = restored.m_nId;
+    pPlaced->SetTime(time.GetHour(), time.GetMinute(), time.GetSecond());
+    pPlaced->SetParentId(restored.m_nParentId);
+    pDay->SortTransactions();
+}
+
+void CManager::ReplayEditTransaction(const CUndoCommand& command, CMonthList& months, CAccountList& accounts,
+                                     CCategoryList& categories)
+{
+    const std::optional<CSimpleDate> date = DateField(command, 12);
+    CDay* pDay = date ? FindDay(*date, months) : nullptr;
+    CTransaction* pTransaction = pDay ? pDay->FindTransaction(IntField(command, 0)) : nullptr;
+    CAccount* pAccount = FindAccountById(IntField(command, 17), accounts);
+    const std::optional<double> amount = NumberField(command, 16);
+    if (!pTransaction || !pAccount || !amount)
+        return;
+    const int targetId = IntField(command, 18);
+    const int categoryId = IntField(command, 23);
+
+    CTransaction edited(*pTransaction);
+    edited.m_nId = IntField(command, 13);
+    edited.m_strName = command.Field(14);
+    edited.m_nType = IntField(command, 15);
+    edited.SetAmount(*amount);
+    edited.SetAccount(pAccount);
+    edited.SetTargetAccount(targetId == -1 ? nullptr : FindAccountById(targetId, accounts));
+    edited.m_strDescription = command.Field(19);
+    edited.m_bChecked = FlagField(command, 20, "y");
+    edited.m_nParentId = IntField(command, 21);
+    edited.m_nExtraId = IntField(command, 22);
+    edited.m_pCategory = categoryId == -1 ? nullptr : FindCategoryById(categoryId, categories);
+    const CSimpleTime time = TimeField(command, 24);
+    edited.SetTime(time.GetHour(), time.GetMinute(), time.GetSecond());
+    UpdateTransactionRow(&edited, pDay->GetDate().GetPacked(), IntField(command, 0));
+    *pTransaction = edited;
+}
+
+void CManager::ReplayCreateCategory(const CUndoCommand& command, CCategoryList& categories)
+{
+    const int id = IntField(command, 0);
+    if (FindCategoryById(id, categories))
+        return;
+    CCategory category;
+    category.m_nId = id;
+    category.m_strName = command.Field(1);
+    category.SetType(IntField(command, 2));
+    category.m_bShown = FlagField(command, 3, "y");
+    category.m_dIncomeAmount = NumberField(command, 4).value_or(0.0);
+    category.m_dExpenseAmount = NumberField(command, 5).value_or(0.0);
+    category.m_dTransactionCount = IntField(command, 6);
+    const int mode = IntField(command, 20);
+    const int budgetCount = mode == CCategory::SameEveryMonth ? 1 : mode == CCategory::PerMonth ? 12 : 0;
+    for (int i = 0; i < budgetCount; ++i) {
+        const std::optional<double> value = NumberField(command, 8 + i);
+        if (!value)
+            return;
+        category.m_budgets.push_back(*value);
+    }
+    category.m_nBudgetMode = qint16(budgetCount == 0 ? CCategory::NoBudget : mode);
+    category.m_nOrderInList = IntField(command, 21);
+
+    // Two levels only: without its parent, or under a subcategory, the
+    // category comes back at the top level.
+    const int parentId = IntField(command, 7);
+    CCategory* pParent = parentId == -1 ? nullptr : FindCategoryById(parentId, categories);
+    if (pParent && pParent->m_pParent)
+        pParent = nullptr;
+    QString undo;
+    QString redo;
+    if (pParent) {
+        pParent->AttachSubcategory(&category);
+        InsertCategory(category, pParent->m_subcategories, undo, redo, true);
+    } else {
+        InsertCategory(category, categories, undo, redo, true);
+    }
+}
+
+void CManager::ReplayCreateReport(const CUndoCommand& command, CReportList& reports)
+{
+    CReportInfo report;
+    report.m_nId = IntField(command, 0);
+    report.m_strName = command.Field(1);
+    report.m_nReportType = IntField(command, 2);
+    report.m_nRangeType = IntField(command, 3);
+    const std::optional<CSimpleDate> start = DateField(command, 4);
+    const std::optional<CSimpleDate> finish = DateField(command, 5);
+    if (!start || !finish)
+        return;
+    report.SetDates(start->ToTime(), finish->ToTime());
+    report.m_bAllAccounts = FlagField(command, 6, "1");
+    for (const QString& piece : command.Field(7).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        report.m_accountIds.push_back(CNumberText::ToInt(piece));
+    report.m_bAllCategories = FlagField(command, 8, "1");
+    for (const QString& piece : command.Field(9).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        report.m_categoryIds.push_back(CNumberText::ToInt(piece));
+    report.m_bTransactions = FlagField(command, 10, "1");
+    report.m_nReportOwner = IntField(command, 11);
+    QString undo;
+    QString redo;
+    AddReportFromInfo(reports, report, undo, redo, true);
+}
+
+void CManager::ReplayPeriod(const CUndoCommand& command, CMonthList& months, CAccountList& accounts, CProject& project,
+                            int& year, int& month, int& day, CProjectCalculator* pCalculator)
+{
+    const std::optional<CSimpleDate> startDate = DateField(command, 0);
+    const std::optional<CSimpleDate> finishDate = DateField(command, 1);
+    // A period that ends before it starts would delete every transaction.
+    if (!startDate || !finishDate || startDate->GetPacked() > finishDate->GetPacked())
+        return;
+    const CTime start = startDate->ToTime();
+    const CTime finish = finishDate->ToTime();
+
+    // Nested in the replay's own batch the change joins it; a caller that
+    // opened a plain "begin transaction" of its own has it committed first,
+    // because the change groups its statements in a transaction.
+    const bool plainTransactionOpen = !InTransaction() && m_db.IsOpen() && sqlite3_get_autocommit(m_db.Handle()) == 0;
+    if (plainTransactionOpen)
+        m_db.Execute("commit transaction");
+
+    QString undo;
+    QString redo;
+    ChangeProjectSettings(months, project, start, finish, undo, redo);
+    if (pCalculator) {
+        RepointOverruns(months, pCalculator);
+        pCalculator->m_pMonths = &months;
+        pCalculator->CreateAccountDayBalances(project, accounts);
+        pCalculator->FillDayBalances();
+    }
+
+    const CTime shown(year, month, day, 0, 0, 0);
+    const CTime now = CTime::GetCurrentTime();
+    if (!(start <= shown && shown <= finish)) {
+        if (start <= now && now <= finish) {
+            year = now.GetYear();
+            month = now.GetMonth();
+            day = now.GetDay();
+        } else {
+            year = start.GetYear();
+            month = start.GetMonth();
+            day = 1;
+        }
+    }
+
+    if (plainTransactionOpen)
+        m_db.Execute("begin transaction");
+}

@@ -1,0 +1,158 @@
+#include "core/CNumberText.h"
+#include "model/CManager.h"
+#include "model/CUndoCommand.h"
+
+#include <algorithm>
+
+namespace {
+
+QString Num(qint64 value)
+{
+    return QString::fromLatin1(CNumberText::Int(value));
+}
+
+} // namespace
+
+int CManager::AddShopingItem(CShopingList& items, CCategoryList& categories, const QString& name,
+                             const QString& categoryPath, int priority, const QString& price, const QString& shop,
+                             const QString& comments, QString& undo, QString& redo, bool write)
+{
+    CShopingItem item;
+    item.m_nId = GetMaxId(QStringLiteral("shoping")) + 1;
+    item.m_nCheckState = 0;
+    item.m_nPriority = priority;
+    item.m_strName = name;
+    item.m_strPrice = price;
+    item.m_strShop = shop;
+    item.m_strComments = comments;
+    item.m_pCategory = FindCategoryByPath(categoryPath, categories);
+    return InsertShopingItem(item, items, undo, redo, write);
+}
+
+int CManager::InsertShopingItem(const CShopingItem& item, CShopingList& items, QString& undo, QString& redo, bool write)
+{
+    if (write) {
+        Execute(QStringLiteral("insert into shoping (id, name, priority, checkState, shop, category, comments, price, "
+                               "transactionsId ) values (?, ?, ?, ?, ?, ?, ?, ?, '')"),
+                {CNumberText::Int(item.m_nId), EscapeSqlText(item.m_strName).toUtf8(),
+                 CNumberText::Int(item.m_nPriority), CNumberText::Int(item.m_nCheckState),
+                 EscapeSqlText(item.m_strShop).toUtf8(), EscapeSqlText(item.GetCategoryText()).toUtf8(),
+                 EscapeSqlText(item.m_strComments).toUtf8(), EscapeSqlText(item.m_strPrice).toUtf8()});
+    }
+    const QString text = item.GetCommandText();
+    undo.prepend(QStringLiteral("dh ") + text);
+    redo.append(QStringLiteral("ch ") + text);
+    items.push_back(item);
+    SortShopingList(items);
+    return item.m_nId;
+}
+
+void CManager::DeleteShopingItem(CShopingList& items, int id, QString& undo, QString& redo)
+{
+    if (id == -1)
+        return;
+    auto it = std::find_if(items.begin(), items.end(), [id](const CShopingItem& i) { return i.m_nId == id; });
+    if (it == items.end())
+        return;
+    Execute(QStringLiteral("delete from shoping where id=?"), {CNumberText::Int(id)});
+    const QString text = it->GetCommandText();
+    undo.prepend(QStringLiteral("ch ") + text);
+    redo.append(QStringLiteral("dh ") + text);
+    items.erase(it);
+}
+
+CShopingItem* CManager::FindShopingItem(CShopingList& items, int id)
+{
+    if (id == -1)
+        return nullptr;
+    for (CShopingItem& item : items)
+        if (item.m_nId == id)
+            return &item;
+    return nullptr;
+}
+
+void CManager::EditShopingItem(CShopingList& items, CCategoryList& categories, CShopingItem* pItem, const QString& name,
+                               const QString& categoryPath, int priority, const QString& price, const QString& shop,
+                               const QString& comments, QString& undo, QString& redo)
+{
+    if (!pItem)
+        return;
+    CShopingItem edited = *pItem;
+    edited.m_strName = name;
+    edited.m_pCategory = FindCategoryByPath(categoryPath, categories);
+    edited.m_nPriority = priority;
+    edited.m_strPrice = price;
+    edited.m_strShop = shop;
+    edited.m_strComments = comments;
+    WriteShopingItemRow(edited);
+
+    const QString before = pItem->GetCommandText();
+    *pItem = edited;
+    SortShopingList(items);
+    undo.prepend(QStringLiteral("eh ") + before);
+    redo.append(QStringLiteral("eh ") + pItem->GetCommandText());
+}
+
+void CManager::WriteShopingItemRow(const CShopingItem& item)
+{
+    Execute(QStringLiteral("update shoping set name = ?, priority = ?, checkState = ?, shop = ?, category = ?, "
+                           "comments = ?, price = ? where id=?"),
+            {EscapeSqlText(item.m_strName).toUtf8(), CNumberText::Int(item.m_nPriority),
+             CNumberText::Int(item.m_nCheckState), EscapeSqlText(item.m_strShop).toUtf8(),
+             EscapeSqlText(item.GetCategoryText()).toUtf8(), EscapeSqlText(item.m_strComments).toUtf8(),
+             EscapeSqlText(item.m_strPrice).toUtf8(), CNumberText::Int(item.m_nId)});
+}
+
+void CManager::UpdateShopingItem(CShopingItem* pItem, CShopingList& items)
+{
+    if (!pItem)
+        return;
+    WriteShopingItemRow(*pItem);
+    SortShopingList(items);
+}
+
+void CManager::SetShopingItemChecked(CShopingList& items, CShopingItem* pItem, bool checked, QString& undo,
+                                     QString& redo)
+{
+    if (!pItem || pItem->IsChecked() == checked)
+        return;
+    Execute(QStringLiteral("update shoping set checkState=? where id=?"),
+            {QByteArray(checked ? "1" : "0"), CNumberText::Int(pItem->m_nId)});
+    const QString id = Num(pItem->m_nId);
+    undo.prepend(QStringLiteral("sh ") + id + (checked ? QStringLiteral("::n;") : QStringLiteral("::y;")));
+    redo.append(QStringLiteral("sh ") + id + (checked ? QStringLiteral("::y;") : QStringLiteral("::n;")));
+    pItem->m_nCheckState = checked ? 1 : 0;
+    SortShopingList(items);
+}
+
+void CManager::SortShopingList(CShopingList& items)
+{
+    // std::list::sort is a stable merge sort that relinks nodes, so
+    // pointers to items stay valid.
+    items.sort([](const CShopingItem& a, const CShopingItem& b) {
+        if (a.IsChecked() != b.IsChecked())
+            return !a.IsChecked();
+        if (a.m_nPriority != b.m_nPriority)
+            return a.m_nPriority > b.m_nPriority;
+        return a.m_strName < b.m_strName;
+    });
+}
+
+void CManager::SetDayNote(CDay* pDay, const QString& note, QString& undo, QString& redo)
+{
+    if (!pDay || pDay->m_strNote == note)
+        return;
+    const qint32 dayId = pDay->m_date.GetPacked();
+    RunInTransaction([&] {
+        Execute(QStringLiteral("delete from notes where dayId=?"), {CNumberText::Int(dayId)});
+        if (!note.isEmpty())
+            Execute(QStringLiteral("insert into notes (dayId, content) values (?, ?);"),
+                    {CNumberText::Int(dayId), EscapeSqlText(note).toUtf8()});
+    });
+    const QString previous = pDay->m_strNote;
+    pDay->m_strNote = note;
+    const QString date = Num(dayId);
+    undo.prepend(QStringLiteral("cn ") + date + QStringLiteral("::") + CUndoCommand::TextField(previous) +
+                 QLatin1Char(';'));
+    redo.append(QStringLiteral("cn ") + date + QStringLiteral("::") + CUndoCommand::TextField(note) + QLatin1Char(';'));
+}

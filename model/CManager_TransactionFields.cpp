@@ -1,0 +1,278 @@
+#include "core/CNumberText.h"
+#include "model/CDayBalances.h"
+#include "model/CManager.h"
+#include "model/CUndoCommand.h"
+
+#include <cmath>
+
+// Every field edit compares first and does nothing for an equal value; then
+// it writes the column, and only when the statement succeeded changes the
+// record and the day stores and records its pair of commands.
+
+namespace {
+
+QByteArray Num(qint64 value)
+{
+    return CNumberText::Int(value);
+}
+
+QString NumText(qint64 value)
+{
+    return QString::fromLatin1(CNumberText::Int(value));
+}
+
+void AddToStore(CAccount* pAccount, const CSimpleDate& date, double amount)
+{
+    if (!pAccount)
+        return;
+    if (CDayBalances* store = pAccount->GetDayBalances())
+        store->AddFrom(date, amount);
+}
+
+double ConvertOn(const CProject* pProject, double amount, int fromCode, int toCode, const CSimpleDate& date)
+{
+    if (!pProject)
+        return amount;
+    return pProject->Convert(amount, fromCode, toCode, date.GetYear(), date.GetMonth(), date.GetDay());
+}
+
+int IdOf(const CAccount* pAccount)
+{
+    return pAccount ? pAccount->m_nId : -1;
+}
+
+int CurrencyOf(const CAccount* pAccount)
+{
+    return pAccount ? pAccount->GetCurrencyCode() : -1;
+}
+
+void Record(QString& undo, QString& redo, const char* code, int id, const QString& oldValue, const QString& newValue)
+{
+    const QString head = QLatin1String(code) + NumText(id) + QStringLiteral("::");
+    undo.prepend(head + oldValue + QLatin1Char(';'));
+    redo.append(head + newValue + QLatin1Char(';'));
+}
+
+constexpr int MaxNameLength = 60;
+
+} // namespace
+
+bool CManager::SetAccount(CTransaction* pTransaction, CAccount* pAccount, CMonthList& months, QString& undo,
+                          QString& redo)
+{
+    if (!pTransaction || !pAccount)
+        return false;
+    CTransaction& t = *pTransaction;
+    if (t.m_pAccount == pAccount)
+        return true;
+    const CDay* day = FindDayOfTransaction(months, t.m_nId);
+    if (!day)
+        return false;
+    Execute(QStringLiteral("update transactions set accountid=? where id=?"), {Num(pAccount->m_nId), Num(t.m_nId)});
+
+    CAccount* oldAccount = t.m_pAccount;
+    const CSimpleDate& date = day->GetDate();
+    const double a = t.IsIncome() ? -t.GetAmount() : t.GetAmount();
+    AddToStore(oldAccount, date, a);
+    AddToStore(pAccount, date, -a);
+    if (t.IsTransfer() && t.m_pTargetAccount) {
+        const CProject* project = GetCalculatorProject();
+        const int targetCode = t.m_pTargetAccount->GetCurrencyCode();
+        AddToStore(t.m_pTargetAccount, date,
+                   -ConvertOn(project, t.GetAmount(), CurrencyOf(oldAccount), targetCode, date));
+        AddToStore(t.m_pTargetAccount, date,
+                   ConvertOn(project, t.GetAmount(), pAccount->GetCurrencyCode(), targetCode, date));
+    }
+    t.SetAccount(pAccount);
+    Record(undo, redo, "sa ", t.m_nId, NumText(IdOf(oldAccount)), NumText(pAccount->m_nId));
+    return true;
+}
+
+bool CManager::SetTargetAccount(CTransaction* pTransaction, CAccount* pTarget, CMonthList& months, QString& undo,
+                                QString& redo)
+{
+    if (!pTransaction)
+        return false;
+    CTransaction& t = *pTransaction;
+    if (t.m_pTargetAccount == pTarget)
+        return true;
+    const CDay* day = FindDayOfTransaction(months, t.m_nId);
+    if (!day)
+        return false;
+    Execute(QStringLiteral("update transactions set targetAccountId=? where id=?"), {Num(IdOf(pTarget)), Num(t.m_nId)});
+
+    CAccount* oldTarget = t.m_pTargetAccount;
+    const CSimpleDate& date = day->GetDate();
+    const CProject* project = GetCalculatorProject();
+    if (oldTarget)
+        AddToStore(oldTarget, date,
+                   -ConvertOn(project, t.GetAmount(), t.GetCurrencyCode(), CurrencyOf(oldTarget), date));
+    if (pTarget)
+        AddToStore(pTarget, date, ConvertOn(project, t.GetAmount(), t.GetCurrencyCode(), CurrencyOf(pTarget), date));
+    t.SetTargetAccount(pTarget);
+    Record(undo, redo, "st ", t.m_nId, NumText(IdOf(oldTarget)), NumText(IdOf(pTarget)));
+    return true;
+}
+
+void CManager::SetAmount(double amount, CTransaction* pTransaction, CDay* pDay, const CProject* pProject, QString& undo,
+                         QString& redo)
+{
+    if (!pTransaction || !pDay)
+        return;
+    CTransaction& t = *pTransaction;
+    const double oldAmount = t.GetAmount();
+    if (std::fabs(amount) == oldAmount)
+        return;
+    Execute(QStringLiteral("update transactions set amount=? where id=?"),
+            {CNumberText::Amount(std::fabs(amount)), Num(t.m_nId)});
+
+    const CSimpleDate& date = pDay->GetDate();
+    const bool income = t.IsIncome();
+    const bool withTarget = t.IsTransfer() && t.m_pTargetAccount;
+    auto book = [&](double signedAmount) {
+        AddToStore(t.m_pAccount, date, signedAmount);
+        if (withTarget)
+            AddToStore(t.m_pTargetAccount, date,
+                       -ConvertOn(pProject, signedAmount, t.GetCurrencyCode(), CurrencyOf(t.m_pTargetAccount), date));
+    };
+    t.SetAmount(amount);
+    book(income ? -oldAmount : oldAmount);
+    book(income ? amount : -amount);
+    Record(undo, redo, "sv ", t.m_nId, QString::fromLatin1(CNumberText::Amount(oldAmount)),
+           QString::fromLatin1(CNumberText::Amount(amount)));
+}
+
+void CManager::SetAmountById(double amount, CTransaction* pTransaction, CMonthList& months, const CProject* pProject,
+                             QString& undo, QString& redo)
+{
+    if (!pTransaction)
+        return;
+    if (CDay* day = FindDayOfTransaction(months, pTransaction->m_nId))
+        SetAmount(amount, pTransaction, day, pProject, undo, redo);
+}
+
+void CManager::SetCategory(CCategory* pCategory, CTransaction* pTransaction, QString& undo, QString& redo)
+{
+    if (!pTransaction)
+        return;
+    CTransaction& t = *pTransaction;
+    if (t.m_pCategory == pCategory)
+        return;
+    const int newId = pCategory ? pCategory->m_nId : -1;
+    Execute(QStringLiteral("update transactions set categoryId=? where id=?"), {Num(newId), Num(t.m_nId)});
+    const int oldId = t.GetCategoryId();
+    t.m_pCategory = pCategory;
+    t.m_nCategoryId = newId;
+    Record(undo, redo, "sc ", t.m_nId, NumText(oldId), NumText(newId));
+}
+
+// A change to a transfer sets the target first: the undo text then reads
+// "sy" (back to the old type, which takes the target away itself) before
+// "st", and the redo text "st" before "sy", so a replay that keeps the
+// present target finds it. A change away from a transfer takes the target
+// away after the type has changed, so its undo text reads "st" (the target
+// back) before "sy" (the transfer back, which needs that target); in the
+// other order the replayed "sy" would find no target and the transfer could
+// not be restored.
+void CManager::SetType(CDay* pDay, CTransaction* pTransaction, int type, CMonthList& months, QString& undo,
+                       QString& redo, CAccount* pTarget)
+{
+    if (!pTransaction || !pDay)
+        return;
+    CTransaction& t = *pTransaction;
+    const int oldType = t.m_nType;
+    if (oldType == type)
+        return;
+    const bool toTransfer =
+        type == CTransaction::Transfer && (oldType == CTransaction::Income || oldType == CTransaction::Expense);
+    const bool fromTransfer =
+        oldType == CTransaction::Transfer && (type == CTransaction::Income || type == CTransaction::Expense);
+    if (toTransfer && !pTarget)
+        return;
+    // The target must lie in a day of the month list, or nothing changes.
+    if ((toTransfer || fromTransfer) && !FindDayOfTransaction(months, t.m_nId))
+        return;
+    if (toTransfer && !SetTargetAccount(&t, pTarget, months, undo, redo))
+        return;
+
+    Execute(QStringLiteral("update transactions set type=? where id=?"), {Num(type), Num(t.m_nId)});
+    double twice = 0.0;
+    if (oldType == CTransaction::Income && (type == CTransaction::Expense || type == CTransaction::Transfer))
+        twice = -t.GetAmount();
+    if ((oldType == CTransaction::Expense || oldType == CTransaction::Transfer) && type == CTransaction::Income)
+        twice = t.GetAmount();
+    AddToStore(t.m_pAccount, pDay->GetDate(), twice);
+    AddToStore(t.m_pAccount, pDay->GetDate(), twice);
+    t.m_nType = type;
+    Record(undo, redo, "sy ", t.m_nId, NumText(oldType), NumText(type));
+
+    if (fromTransfer)
+        SetTargetAccount(&t, nullptr, months, undo, redo);
+}
+
+void CManager::SetName(CTransaction* pTransaction, const QString& name, QString& undo, QString& redo)
+{
+    if (!pTransaction || pTransaction->m_strName == name)
+        return;
+    CTransaction& t = *pTransaction;
+    const QString stored = name.left(MaxNameLength);
+    Execute(QStringLiteral("update transactions set name=? where id=?"),
+            {EscapeSqlText(EscapeSqlText(stored)).toUtf8(), Num(t.m_nId)});
+    const QString oldName = t.m_strName;
+    t.m_strName = stored;
+    Record(undo, redo, "sn ", t.m_nId, CUndoCommand::TextField(oldName), CUndoCommand::TextField(stored));
+}
+
+void CManager::SetDescription(CTransaction* pTransaction, const QString& description, QString& undo, QString& redo)
+{
+    if (!pTransaction || pTransaction->m_strDescription == description)
+        return;
+    CTransaction& t = *pTransaction;
+    Execute(QStringLiteral("update transactions set description=? where id=?"),
+            {EscapeSqlText(EscapeSqlText(description)).toUtf8(), Num(t.m_nId)});
+    const QString oldDescription = t.m_strDescription;
+    t.m_strDescription = description;
+    Record(undo, redo, "so ", t.m_nId, CUndoCommand::TextField(oldDescription), CUndoCommand::TextField(description));
+}
+
+void CManager::SetTime(CTransaction* pTransaction, const CTime& time, QString& undo, QString& redo)
+{
+    SetTime(pTransaction, CSimpleTime(time), undo, redo);
+}
+
+void CManager::SetTime(CTransaction* pTransaction, const CSimpleTime& time, QString& undo, QString& redo)
+{
+    if (!pTransaction)
+        return;
+    CTransaction& t = *pTransaction;
+    const qint32 oldPacked = t.GetTime().GetPacked();
+    const qint32 newPacked = time.GetPacked();
+    if (oldPacked == newPacked)
+        return;
+    Execute(QStringLiteral("update transactions set startTime=? where id=?"), {Num(newPacked), Num(t.m_nId)});
+    t.SetTime(time.GetHour(), time.GetMinute(), time.GetSecond());
+    Record(undo, redo, "si ", t.m_nId, NumText(oldPacked), NumText(newPacked));
+}
+
+void CManager::SetChecked(CTransaction* pTransaction, bool checked, QString& undo, QString& redo)
+{
+    if (!pTransaction || pTransaction->m_bChecked == checked)
+        return;
+    CTransaction& t = *pTransaction;
+    Execute(QStringLiteral("update transactions set isChecked=? where id=?"),
+            {checked ? QByteArray("1") : QByteArray("0"), Num(t.m_nId)});
+    Record(undo, redo, "ss ", t.m_nId, CTransaction::BoolText(!checked), CTransaction::BoolText(checked));
+    t.m_bChecked = checked;
+}
+
+void CManager::UpdateTransactionRow(const CTransaction* pTransaction, int packedDate, int id)
+{
+    if (!pTransaction)
+        return;
+    SQLite3Params values = TransactionRowValues(*pTransaction, packedDate);
+    values.append(Num(id == -1 ? pTransaction->m_nId : id));
+    Execute(QStringLiteral("update transactions set id=?, name=?, amount=?, description=?, type=?, parentId=?, "
+                           "accountId=?, targetAccountId=?, categoryId=?, vendorId=?, repeatRuleId=?, startDate=?, "
+                           "startTime=?, isChecked=? where id=?"),
+            values);
+}

@@ -1,0 +1,586 @@
+#include "core/CNumberText.h"
+#include "core/CSettings.h"
+#include "core/CUtilFuncs.h"
+#include "model/CDayBalances.h"
+#include "model/CManager.h"
+#include "model/CProjectCalculator.h"
+
+#include <QDate>
+
+#include <algorithm>
+
+namespace {
+
+QByteArray Num(qint64 value)
+{
+    return CNumberText::Int(value);
+}
+
+void AddToStore(CAccount* pAccount, const CSimpleDate& date, double amount)
+{
+    if (!pAccount)
+        return;
+    if (CDayBalances* store = pAccount->GetDayBalances())
+        store->AddFrom(date, amount);
+}
+
+double ConvertOn(const CProject* pProject, double amount, int fromCode, int toCode, const CSimpleDate& date)
+{
+    if (!pProject)
+        return amount;
+    return pProject->Convert(amount, fromCode, toCode, date.GetYear(), date.GetMonth(), date.GetDay());
+}
+
+// The first overrun record of the transaction in a list.
+CBudgetError* FindOverrun(CBudgetErrorList& list, int transactionId)
+{
+    for (CBudgetError& error : list)
+        if (error.m_nTransactionId == transactionId)
+            return &error;
+    return nullptr;
+}
+
+// 1 Sunday ... 7 Saturday, as the settings number weekdays.
+int Weekday(const QDate& date)
+{
+    return date.dayOfWeek() % 7 + 1;
+}
+
+QDate ToQDate(const CSimpleDate& date)
+{
+    return QDate(date.GetYear(), date.GetMonth(), date.GetDay());
+}
+
+CSimpleDate FromQDate(const QDate& date)
+{
+    return CSimpleDate(date.year(), date.month(), date.day());
+}
+
+// Days off repeat every week; a year of steps covers any calendar rule.
+constexpr int MaxWorkdaySteps = 366;
+
+qint64 SecondsOfDay(const CTransaction& t)
+{
+    const CSimpleTime& time = t.GetTime();
+    return qint64(time.GetHour()) * 3600 + qint64(time.GetMinute()) * 60 + time.GetSecond();
+}
+
+// -1, 0 or 1 as a orders before, equal to or after b in a day.
+int CompareInDay(const CTransaction& a, const CTransaction& b)
+{
+    const qint64 ta = SecondsOfDay(a), tb = SecondsOfDay(b);
+    if (ta != tb)
+        return ta < tb ? -1 : 1;
+    return a.m_nId == b.m_nId ? 0 : (a.m_nId < b.m_nId ? -1 : 1);
+}
+
+// Appends the transaction and orders the day, giving the list that
+// CDay::SortTransactions gives after appending, rate and extraId staying
+// with their list positions. A day that is in order and holds no
+// transaction with the same time and id takes the new one at its place in
+// one walk: re-sorting the whole day on every insert would make a day's
+// inserts quadratic. Any other day is sorted as a whole.
+void AppendInOrder(CDay& day, const CTransaction& t)
+{
+    CTransactionList& list = day.m_transactions;
+    auto position = list.end();
+    bool fast = true;
+    const CTransaction* previous = nullptr;
+    for (auto it = list.begin(); it != list.end() && fast; ++it) {
+        if (previous && CompareInDay(*previous, *it) >= 0)
+            fast = false;
+        const int order = CompareInDay(t, *it);
+        if (order == 0)
+            fast = false;
+        if (order < 0 && position == list.end())
+            position = it;
+        previous = &*it;
+    }
+    if (!fast) {
+        list.push_back(t);
+        day.SortTransactions();
+        return;
+    }
+    // The positions from the new one to the end keep the rates and extra
+    // ids they had: each takes the one of the position after it, and the
+    // last the new transaction's own.
+    const auto inserted = list.insert(position, t);
+    float rate = inserted->m_fRate;
+    int extraId = inserted->m_nExtraId;
+    for (auto it = std::prev(list.end());; --it) {
+        std::swap(rate, it->m_fRate);
+        std::swap(extraId, it->m_nExtraId);
+        if (it == inserted)
+            break;
+    }
+}
+
+} // namespace
+
+const CProject* CManager::GetCalculatorProject() const
+{
+    return m_pCalculator ? m_pCalculator->m_pProject : nullptr;
+}
+
+// ---------------------------------------------------------------- finding
+
+CTransaction* CManager::FindTransactionById(CMonthList& months, int id)
+{
+    for (CMonth& month : months)
+        for (CDay& day : month.m_days)
+            if (CTransaction* t = day.FindTransaction(id))
+                return t;
+    return nullptr;
+}
+
+CDay* CManager::FindDay(const CSimpleDate& date, CMonthList& months)
+{
+    for (CMonth& month : months)
+        if (month.m_nYear == date.GetYear() && month.m_nMonth == date.GetMonth()) {
+            for (CDay& day : month.m_days)
+                if (day.GetDate().GetDay() == date.GetDay())
+                    return &day;
+            return nullptr;
+        }
+    return nullptr;
+}
+
+CDay* CManager::FindDay(const CTime& date, CMonthList& months)
+{
+    return FindDay(CSimpleDate(date), months);
+}
+
+CDay* CManager::FindDayOfTransaction(CMonthList& months, int id)
+{
+    for (CMonth& month : months)
+        for (CDay& day : month.m_days)
+            if (day.FindTransaction(id))
+                return &day;
+    return nullptr;
+}
+
+CMonth* CManager::FindPreviousMonth(CMonthList& months, int year, int month)
+{
+    const int wantedYear = month == 1 ? year - 1 : year;
+    const int wantedMonth = month == 1 ? 12 : month - 1;
+    for (CMonth& m : months)
+        if (m.m_nYear == wantedYear && m.m_nMonth == wantedMonth)
+            return &m;
+    return nullptr;
+}
+
+CMonth* CManager::FindNextMonth(CMonthList& months, int year, int month)
+{
+    const int wantedYear = month == 12 ? year + 1 : year;
+    const int wantedMonth = month == 12 ? 1 : month + 1;
+    for (CMonth& m : months)
+        if (m.m_nYear == wantedYear && m.m_nMonth == wantedMonth)
+            return &m;
+    return nullptr;
+}
+
+CTransaction* CManager::FindMatchingTransaction(CMonthList& months, const QString& name, int type, double amount,
+                                                const CTime& date, const CTime& time, int accountId,
+                                                int targetAccountId, int categoryId)
+{
+    const bool anyTime = time == AnyTime();
+    const int hour = anyTime ? 0 : time.GetHour();
+    const int minute = anyTime ? 0 : time.GetMinute();
+    auto matches = [&](const CTransaction& t) {
+        return (name.isEmpty() || t.m_strName == name) && (type == AnyValue || t.m_nType == type) &&
+               (amount == AnyAmount || t.GetAmount() == amount) &&
+               (accountId == AnyValue || t.m_nAccountId == accountId) &&
+               (anyTime || (t.GetTime().GetHour() == hour && t.GetTime().GetMinute() == minute)) &&
+               (targetAccountId == AnyValue || t.m_nTargetAccountId == targetAccountId) &&
+               (categoryId == AnyValue || t.GetCategoryId() == categoryId);
+    };
+    if (date != AnyTime()) {
+        CDay* day = FindDay(date, months);
+        if (!day)
+            return nullptr;
+        for (CTransaction& t : day->m_transactions)
+            if (matches(t))
+                return &t;
+        return nullptr;
+    }
+    for (CMonth& month : months)
+        for (CDay& day : month.m_days)
+            for (CTransaction& t : day.m_transactions)
+                if (matches(t))
+                    return &t;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- booking
+
+// Adding a transaction books it with sign +1 from its day on, taking it away
+// with -1: an income raises its account, an expense lowers it, a transfer
+// lowers its account and raises its target by the converted amount.
+void CManager::BookTransaction(const CTransaction& t, const CDay& day, double sign) const
+{
+    const CSimpleDate& date = day.GetDate();
+    const double amount = t.GetAmount();
+    if (t.IsIncome())
+        AddToStore(t.m_pAccount, date, sign * amount);
+    if (t.IsExpense())
+        AddToStore(t.m_pAccount, date, -sign * amount);
+    if (t.IsTransfer()) {
+        AddToStore(t.m_pAccount, date, -sign * amount);
+        if (CAccount* target = t.m_pTargetAccount)
+            AddToStore(
+                target, date,
+                sign * ConvertOn(GetCalculatorProject(), amount, t.GetCurrencyCode(), target->GetCurrencyCode(), date));
+    }
+}
+
+// ---------------------------------------------------------------- rows
+
+SQLite3Params CManager::TransactionRowValues(const CTransaction& t, int packedDate) const
+{
+    return {
+        Num(t.m_nId),
+        EscapeSqlText(EscapeSqlText(t.m_strName)).toUtf8(),
+        CNumberText::Amount(t.GetAmount()),
+        EscapeSqlText(EscapeSqlText(t.m_strDescription)).toUtf8(),
+        Num(t.m_nType),
+        Num(t.m_nParentId),
+        Num(t.m_pAccount ? t.m_pAccount->m_nId : -1),
+        Num(t.m_pTargetAccount ? t.m_pTargetAccount->m_nId : -1),
+        Num(t.GetCategoryId()),
+        Num(-1),
+        Num(-1),
+        Num(packedDate),
+        Num(t.GetTime().GetPacked()),
+        t.m_bChecked ? QByteArray("1") : QByteArray("0"),
+    };
+}
+
+void CManager::WriteNewTransactionRow(const CTransaction& t, int packedDate)
+{
+    Execute(QStringLiteral("insert into transactions (id, name, amount, description, type, parentId, accountId, "
+                           "targetAccountId, categoryId, vendorId, repeatRuleId, startDate, startTime, isChecked) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            TransactionRowValues(t, packedDate));
+}
+
+// ---------------------------------------------------------------- memory halves
+
+void CManager::PlaceTransaction(CDay& day, const CTransaction& t, QString& undo, QString& redo)
+{
+    AppendInOrder(day, t);
+    day.m_nTransactionCount += 1;
+    const QString text = t.GetCommandText(day.GetDate().GetPacked());
+    undo.prepend(QStringLiteral("dt ") + text);
+    redo.append(QStringLiteral("ct ") + text);
+    BookTransaction(t, day, +1.0);
+}
+
+void CManager::TakeTransaction(CDay& day, CTransactionList::iterator it, QString& undo, QString& redo)
+{
+    BookTransaction(*it, day, -1.0);
+    const QString text = it->GetCommandText(day.GetDate().GetPacked());
+    undo.prepend(QStringLiteral("ct ") + text);
+    redo.append(QStringLiteral("dt ") + text);
+    day.m_transactions.erase(it);
+    day.m_nTransactionCount -= 1;
+}
+
+// ---------------------------------------------------------------- inserting
+
+int CManager::InsertTransactionAt(CDay* pDay, const CSimpleTime& time, const QString& name, int type,
+                                  CAccount* pAccount, CCategory* pCategory, CAccount* pTargetAccount, double amount,
+                                  bool checked, const QString& description, CMonthList* pMonths, int id, QString& undo,
+                                  QString& redo, bool write)
+{
+    // A transaction is always booked on an account; one that names none
+    // (a row or command whose account no longer exists) is refused.
+    if (!pDay || !pMonths || !pAccount)
+        return -1;
+    CTransaction t;
+    t.m_bChecked = checked;
+    t.SetTime(time.GetHour(), time.GetMinute(), time.GetSecond());
+    t.m_nId = id > 0 ? id : GetMaxTransactionId() + 1;
+    t.m_nParentId = -1;
+    t.m_nExtraId = -1;
+    t.m_nType = type;
+    t.SetTargetAccount(type == CTransaction::Transfer ? pTargetAccount : nullptr);
+    t.SetAccount(pAccount);
+    t.m_pCategory = pCategory;
+    t.m_nCategoryId = pCategory ? pCategory->m_nId : -1;
+    t.m_strDescription = description;
+    t.m_strName = name;
+    t.SetAmount(amount);
+
+    if (write)
+        WriteNewTransactionRow(t, pDay->GetDate().GetPacked());
+    PlaceTransaction(*pDay, t, undo, redo);
+    return t.m_nId;
+}
+
+int CManager::InsertTransaction(CDay* pDay, const CTime& time, const QString& name, int type, CAccount* pAccount,
+                                CCategory* pCategory, CAccount* pTargetAccount, double amount, const QString&,
+                                bool checked, const QString& description, CMonthList* pMonths, int id, QString& undo,
+                                QString& redo, bool write)
+{
+    return InsertTransactionAt(pDay, CSimpleTime(time), name, type, pAccount, pCategory, pTargetAccount, amount,
+                               checked, description, pMonths, id, undo, redo, write);
+}
+
+// The time goes over as plain fields, not as a moment of the day's date, so
+// a time that the daylight-saving change skips on that date stays as it is.
+int CManager::AddTransactionToDay(CDay* pDay, const CTransaction* pTransaction, CMonthList* pMonths, QString& undo,
+                                  QString& redo, bool write)
+{
+    if (!pDay || !pTransaction || !pMonths)
+        return -1;
+    const CTransaction& t = *pTransaction;
+    const CSimpleTime time(t.GetTime().GetHour(), t.GetTime().GetMinute(), 0);
+    return InsertTransactionAt(pDay, time, t.m_strName, t.m_nType, t.m_pAccount, t.m_pCategory, t.m_pTargetAccount,
+                               t.GetAmount(), t.m_bChecked, t.m_strDescription, pMonths, t.m_nId, undo, redo, write);
+}
+
+void CManager::AddTransactionStamp(CTransactionStampList& stamps, CTransaction* pTransaction, const CSimpleDate& date)
+{
+    if (!pTransaction)
+        return;
+    CTransactionStamp stamp;
+    stamp.m_nTransactionId = pTransaction->m_nId;
+    stamp.m_pTransaction = pTransaction;
+    stamp.m_date = date;
+    stamp.m_time = CSimpleTime(pTransaction->GetTime().GetHour(), pTransaction->GetTime().GetMinute(), 0);
+    stamps.push_back(stamp);
+}
+
+// ---------------------------------------------------------------- deleting
+
+void CManager::DeleteTransaction(CDay* pDay, int id, QString& undo, QString& redo)
+{
+    if (!pDay)
+        return;
+    auto it = std::find_if(pDay->m_transactions.begin(), pDay->m_transactions.end(),
+                           [id](const CTransaction& t) { return t.m_nId == id; });
+    if (it == pDay->m_transactions.end())
+        return;
+    Execute(QStringLiteral("delete from transactions where id=?"), {Num(id)});
+    TakeTransaction(*pDay, it, undo, redo);
+}
+
+// All rows go in one batch first; the days change only once it has
+// succeeded, front first, as deleting one transaction after the other would.
+void CManager::DeleteDaysTransactions(const std::vector<CDay*>& days, QString& undo, QString& redo)
+{
+    RunInTransaction([&] {
+        for (const CDay* day : days)
+            for (const CTransaction& t : day->m_transactions)
+                Execute(QStringLiteral("delete from transactions where id=?"), {Num(t.m_nId)});
+    });
+    for (CDay* day : days)
+        while (!day->m_transactions.empty())
+            TakeTransaction(*day, day->m_transactions.begin(), undo, redo);
+}
+
+void CManager::DeleteDayTransactions(CDay* pDay, QString& undo, QString& redo)
+{
+    if (!pDay || pDay->m_transactions.empty())
+        return;
+    DeleteDaysTransactions({pDay}, undo, redo);
+}
+
+void CManager::DeleteTransactionById(CMonthList& months, int id, QString& undo, QString& redo)
+{
+    if (CDay* day = FindDayOfTransaction(months, id))
+        DeleteTransaction(day, id, undo, redo);
+}
+
+// A month is outside the period when its year and month lie before the
+// start's or after the finish's. Comparing the month's first midnight with
+// the start instead would drop the whole first month of a period that
+// begins after the 1st, although that month stays in the period.
+void CManager::DeleteTransactionsOutsidePeriod(CMonthList& months, const CProject& project, QString& undo,
+                                               QString& redo)
+{
+    const int start = project.m_start.GetYear() * 12 + project.m_start.GetMonth();
+    const int finish = project.m_finish.GetYear() * 12 + project.m_finish.GetMonth();
+    std::vector<CDay*> days;
+    for (CMonth& month : months) {
+        const int index = month.m_nYear * 12 + month.m_nMonth;
+        if (index >= start && index <= finish)
+            continue;
+        for (CDay& day : month.m_days)
+            if (!day.m_transactions.empty())
+                days.push_back(&day);
+    }
+    // The batch runs even when nothing is deleted, so a caller's batch sees
+    // the same statements either way.
+    DeleteDaysTransactions(days, undo, redo);
+}
+
+// ---------------------------------------------------------------- moving
+
+void CManager::MoveTransaction(CTransaction* pTransaction, CMonthList&, CDay* pSource, CDay* pTarget,
+                               CBudgetErrorList& found, CBudgetErrorList& acknowledged, QString& undo, QString& redo)
+{
+    if (!pTransaction || !pSource || !pTarget || pSource == pTarget)
+        return;
+    const int keptId = pTransaction->m_nId;
+    auto it = std::find_if(pSource->m_transactions.begin(), pSource->m_transactions.end(),
+                           [keptId](const CTransaction& t) { return t.m_nId == keptId; });
+    // Without an account the copy could not be inserted again: such a
+    // transaction is left where it is rather than lost.
+    if (it == pSource->m_transactions.end() || !it->m_pAccount)
+        return;
+    const CTransaction copy = *it;
+    CBudgetError* foundError = FindOverrun(found, keptId);
+    CBudgetError* acknowledgedError = FindOverrun(acknowledged, keptId);
+
+    // The new record as AddTransactionToDay builds it.
+    CTransaction moved;
+    moved.m_bChecked = copy.m_bChecked;
+    moved.SetTime(copy.GetTime().GetHour(), copy.GetTime().GetMinute(), 0);
+    moved.m_nParentId = -1;
+    moved.m_nExtraId = -1;
+    moved.m_nType = copy.m_nType;
+    moved.SetTargetAccount(copy.m_nType == CTransaction::Transfer ? copy.m_pTargetAccount : nullptr);
+    moved.SetAccount(copy.m_pAccount);
+    moved.m_pCategory = copy.m_pCategory;
+    moved.m_nCategoryId = copy.GetCategoryId();
+    moved.m_strDescription = copy.m_strDescription;
+    moved.m_strName = copy.m_strName;
+    moved.SetAmount(copy.GetAmount());
+
+    // Both rows change in one batch, so the move is all or nothing.
+    RunInTransaction([&] {
+        Execute(QStringLiteral("delete from transactions where id=?"), {Num(keptId)});
+        moved.m_nId = keptId > 0 ? keptId : GetMaxTransactionId() + 1;
+        WriteNewTransactionRow(moved, pTarget->GetDate().GetPacked());
+        if (moved.m_nId != keptId)
+            Execute(QStringLiteral("update transactions set id=? where id=?"), {Num(keptId), Num(moved.m_nId)});
+    });
+
+    TakeTransaction(*pSource, it, undo, redo);
+    PlaceTransaction(*pTarget, moved, undo, redo);
+    CTransaction* placed = pTarget->FindTransaction(moved.m_nId);
+    if (placed)
+        placed->m_nId = keptId;
+    for (CBudgetError* error : {foundError, acknowledgedError}) {
+        if (!error)
+            continue;
+        error->m_pTransaction = placed;
+        error->m_pDay = pTarget;
+    }
+}
+
+void CManager::MoveToFoundDay(CTransaction* pTransaction, CMonthList& months, CDay* pSource, const CSimpleDate& target,
+                              CBudgetErrorList& found, CBudgetErrorList& acknowledged, QString& undo, QString& redo)
+{
+    if (CDay* day = FindDay(target, months))
+        MoveTransaction(pTransaction, months, pSource, day, found, acknowledged, undo, redo);
+}
+
+void CManager::MoveTransactionToDate(CTransaction* pTransaction, CMonthList& months, const CTime& date,
+                                     CBudgetErrorList& found, CBudgetErrorList& acknowledged, QString& undo,
+                                     QString& redo)
+{
+    if (!pTransaction)
+        return;
+    if (CDay* source = FindDayOfTransaction(months, pTransaction->m_nId))
+        MoveToFoundDay(pTransaction, months, source, CSimpleDate(date), found, acknowledged, undo, redo);
+}
+
+// Counted in calendar days: the same result as stepping one day at a time,
+// without a loop as long as the number of days.
+void CManager::MoveTransactionByPeriod(CTransaction* pTransaction, CMonthList& months, int days, bool forward,
+                                       CBudgetErrorList& found, CBudgetErrorList& acknowledged, QString& undo,
+                                       QString& redo)
+{
+    if (!pTransaction)
+        return;
+    CDay* source = FindDayOfTransaction(months, pTransaction->m_nId);
+    if (!source || days <= 0)
+        return;
+    const QDate date = ToQDate(source->GetDate()).addDays(forward ? qint64(days) : -qint64(days));
+    if (!date.isValid())
+        return;
+    MoveToFoundDay(pTransaction, months, source, FromQDate(date), found, acknowledged, undo, redo);
+}
+
+void CManager::MoveTransactionToWeekday(CTransaction* pTransaction, CMonthList& months, int weekday,
+                                        CBudgetErrorList& found, CBudgetErrorList& acknowledged, QString& undo,
+                                        QString& redo)
+{
+    if (!pTransaction)
+        return;
+    CDay* source = FindDayOfTransaction(months, pTransaction->m_nId);
+    if (!source)
+        return;
+    QDate date = ToQDate(source->GetDate());
+    for (int step = 1; step <= 7 && date.isValid(); ++step) {
+        date = date.addDays(1);
+        if (Weekday(date) == weekday) {
+            MoveToFoundDay(pTransaction, months, source, FromQDate(date), found, acknowledged, undo, redo);
+            return;
+        }
+    }
+}
+
+// Without settings no day can be told to be a day off, so nothing moves.
+// The search ends after a year, so settings that make every day a day off
+// (or none) cannot keep it running.
+void CManager::MoveTransactionToWorkday(CTransaction* pTransaction, CMonthList& months, bool dayOff,
+                                        CBudgetErrorList& found, CBudgetErrorList& acknowledged, QString& undo,
+                                        QString& redo)
+{
+    if (!pTransaction || !m_pUtilFuncs || !m_pUtilFuncs->m_pSettings)
+        return;
+    CDay* source = FindDayOfTransaction(months, pTransaction->m_nId);
+    if (!source)
+        return;
+    const CSettings& settings = *m_pUtilFuncs->m_pSettings;
+    const CSimpleDate& from = source->GetDate();
+    CTime date(from.GetYear(), from.GetMonth(), from.GetDay(), 12, 0, 0);
+    for (int step = 1; step <= MaxWorkdaySteps; ++step) {
+        date = m_pUtilFuncs->GetNextDay(date);
+        if (settings.IsDayOff(date) == dayOff) {
+            MoveToFoundDay(pTransaction, months, source, CSimpleDate(date), found, acknowledged, undo, redo);
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- overruns
+
+void CManager::SetBudgetError(int transactionId, bool acknowledge, CBudgetErrorList& found,
+                              CBudgetErrorList& acknowledged, QString& undo, QString& redo)
+{
+    CBudgetErrorList& from = acknowledge ? found : acknowledged;
+    CBudgetErrorList& to = acknowledge ? acknowledged : found;
+    auto it = std::find_if(from.begin(), from.end(),
+                           [transactionId](const CBudgetError& e) { return e.m_nTransactionId == transactionId; });
+    if (it == from.end())
+        return;
+    const int id = it->m_pTransaction ? it->m_pTransaction->m_nId : it->m_nTransactionId;
+    if (acknowledge)
+        Execute(QStringLiteral("insert into errors (id, categoryLimit, categoryAmount) values (?, ?, ?)"),
+                {Num(id), CNumberText::Amount(it->m_dCategoryLimit), CNumberText::Amount(it->m_dCategoryAmount)});
+    else
+        Execute(QStringLiteral("delete from errors where id = ?"), {Num(id)});
+
+    if (it->m_pDay)
+        it->m_pDay->m_nHasOverrun = acknowledge ? 1 : 0;
+    it->m_nAcknowledged = acknowledge ? 1 : 0;
+    to.push_back(*it);
+    from.erase(it);
+
+    const QString idText = QString::fromLatin1(Num(transactionId));
+    undo.prepend(QStringLiteral("sg ") + idText + (acknowledge ? QStringLiteral("::N;") : QStringLiteral("::Y;")));
+    redo.append(QStringLiteral("sg ") + idText + (acknowledge ? QStringLiteral("::Y;") : QStringLiteral("::N;")));
+}
+
+CBudgetError* CManager::FindBudgetErrorInCalculator(CProjectCalculator* pCalculator, int transactionId)
+{
+    if (!pCalculator)
+        return nullptr;
+    if (CBudgetError* error = FindOverrun(pCalculator->m_newOverruns, transactionId))
+        return error;
+    return FindOverrun(pCalculator->m_acknowledgedOverruns, transactionId);
+}

@@ -1,0 +1,586 @@
+#include "model/CProjectCalculator.h"
+
+#include "model/CDayBalances.h"
+#include "model/CProject.h"
+
+#include <array>
+#include <chrono>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+const CAccountFilter s_noFilter;
+
+void ZeroCategory(CCategory& category)
+{
+    category.m_dIncomeAmount = 0.0;
+    category.m_dExpenseAmount = 0.0;
+    category.m_dTransactionCount = 0.0;
+}
+
+// The budget check's view of one budgeted category during one run.
+struct BudgetRecord
+{
+    CCategory* pCategory = nullptr;
+    qint16 mode = CCategory::NoBudget;
+    // The budgets of the budgeted subcategories, per calendar month; only a
+    // top-level category has them.
+    bool hasSubSums = false;
+    std::array<double, 12> subSums{};
+    double amount = 0.0;
+    double limit = 0.0;
+};
+
+} // namespace
+
+CProjectCalculator::~CProjectCalculator()
+{
+    m_newOverruns.clear();
+    m_acknowledgedOverruns.clear();
+}
+
+CAccountList* CProjectCalculator::SetAccounts(CAccountList* pAccounts)
+{
+    CAccountList* previous = m_pAccounts;
+    m_pAccounts = pAccounts;
+    return previous;
+}
+
+void CProjectCalculator::Attach(CMonthList* pMonths, CAccountList* pAccounts, CCategoryList* pCategories,
+                                CProject* pProject, CAccountFilter* pFilter)
+{
+    m_pMonths = pMonths;
+    m_pAccounts = pAccounts;
+    m_pCategories = pCategories;
+    m_pProject = pProject;
+    m_pAccountFilter = pFilter;
+}
+
+// An account without a currency has code -1, which the project converts as
+// the amount itself: its balance counts as if it were in the base currency.
+double CProjectCalculator::ToBase(double amount, int currencyCode, const CSimpleDate& date) const
+{
+    if (!m_pProject)
+        return amount;
+    return m_pProject->Convert(amount, currencyCode, m_pProject->GetBaseCurrencyCode(), date.GetYear(), date.GetMonth(),
+                               date.GetDay());
+}
+
+void CProjectCalculator::ZeroCategoryTotals()
+{
+    if (!m_pCategories)
+        return;
+    for (CCategory& category : *m_pCategories) {
+        ZeroCategory(category);
+        for (CCategory& sub : category.m_subcategories)
+            ZeroCategory(sub);
+    }
+}
+
+std::vector<char> CProjectCalculator::ShownByFilter() const
+{
+    std::vector<char> shown;
+    if (!m_pAccounts)
+        return shown;
+    std::unordered_set<int> shownIds;
+    if (m_pAccountFilter) {
+        for (const CAccountFilterEntry& entry : *m_pAccountFilter)
+            if (entry.m_pAccount && entry.m_bShown)
+                shownIds.insert(entry.m_pAccount->m_nId);
+    }
+    shown.reserve(m_pAccounts->size());
+    for (const CAccount& account : *m_pAccounts)
+        shown.push_back(shownIds.count(account.m_nId) ? 1 : 0);
+    return shown;
+}
+
+double CProjectCalculator::OpeningTotal(const CSimpleDate& date, const std::vector<char>* pShown) const
+{
+    double total = 0.0;
+    size_t index = 0;
+    for (const CAccount& account : *m_pAccounts) {
+        if (!pShown || (*pShown)[index])
+            total += ToBase(account.m_dCurrentBalance, account.GetCurrencyCode(), date);
+        ++index;
+    }
+    return total;
+}
+
+bool CProjectCalculator::IsAccountShown(int accountId) const
+{
+    if (!m_pAccountFilter)
+        return true;
+    for (const CAccountFilterEntry& entry : *m_pAccountFilter)
+        if (entry.m_pAccount && entry.m_pAccount->m_nId == accountId && !entry.m_bShown)
+            return false;
+    return true;
+}
+
+CSaldo* CProjectCalculator::FindOrAddSaldo(CMonth& month, bool kind, int accountId)
+{
+    for (CSaldo& saldo : month.m_balances)
+        if (saldo.m_nAccountId == accountId && saldo.m_bKind == kind)
+            return &saldo;
+    month.m_balances.emplace_back(kind, accountId, 0.0);
+    return &month.m_balances.back();
+}
+
+void CProjectCalculator::Recalculate(bool onlyShown)
+{
+    if (!m_pMonths || !m_pAccounts || !m_pCategories)
+        return;
+    for (CAccount& account : *m_pAccounts) {
+        account.m_dCurrentBalance = account.m_dOpeningBalance;
+        account.m_dTransactionCount = 0.0;
+    }
+    ZeroCategoryTotals();
+    if (m_pMonths->empty())
+        return;
+
+    CMonth& first = m_pMonths->front();
+    for (CAccount& account : *m_pAccounts)
+        if (!onlyShown || IsAccountShown(account.m_nId))
+            FindOrAddSaldo(first, true, account.m_nId)->m_dAmount = account.m_dOpeningBalance;
+
+    const std::vector<char> shown = ShownByFilter();
+    const CAccountFilter& filter = m_pAccountFilter ? *m_pAccountFilter : s_noFilter;
+    CMonth* previous = nullptr;
+    CMonth* current = nullptr;
+    for (CMonth& month : *m_pMonths) {
+        previous = current;
+        current = &month;
+        for (CDay& day : month.m_days) {
+            if (day.GetDate().GetDay() == 1) {
+                for (const CAccount& account : *m_pAccounts) {
+                    CSaldo* start = FindOrAddSaldo(*current, true, account.m_nId);
+                    if (previous)
+                        start->m_dAmount = FindOrAddSaldo(*previous, false, account.m_nId)->m_dAmount;
+                }
+            }
+            day.m_dOpeningBalance = OpeningTotal(day.GetDate(), onlyShown ? &shown : nullptr);
+            if (onlyShown)
+                day.Recalculate(*m_pAccounts, *m_pCategories, filter, m_pProject);
+            else
+                day.RecalculateAll(*m_pAccounts, *m_pCategories, m_pProject);
+        }
+        for (const CAccount& account : *m_pAccounts)
+            FindOrAddSaldo(month, false, account.m_nId)->m_dAmount = account.m_dCurrentBalance;
+    }
+}
+
+CMonth* CProjectCalculator::FindMonth(int year, int month, CMonth** ppBefore)
+{
+    CMonth* before = nullptr;
+    for (CMonth& m : *m_pMonths) {
+        if (m.m_nYear == year && m.m_nMonth == month) {
+            *ppBefore = before;
+            return &m;
+        }
+        before = &m;
+    }
+    *ppBefore = nullptr;
+    return nullptr;
+}
+
+void CProjectCalculator::StartMonthFromSaldos(CMonth& month, CMonth* pBefore)
+{
+    for (CAccount& account : *m_pAccounts) {
+        CSaldo* start = FindOrAddSaldo(month, true, account.m_nId);
+        if (pBefore) {
+            const CSaldo* end = FindOrAddSaldo(*pBefore, false, account.m_nId);
+            if (!start->EqualsAmount(*end))
+                start->m_dAmount = end->m_dAmount;
+        }
+        account.m_dCurrentBalance = start->m_dAmount;
+        account.m_dTransactionCount = 0.0;
+    }
+}
+
+// The days of the month in order, up to and including the day numbered
+// lastDay.
+void CProjectCalculator::RunMonthDays(CMonth& month, int lastDay)
+{
+    const std::vector<char> shown = ShownByFilter();
+    const CAccountFilter& filter = m_pAccountFilter ? *m_pAccountFilter : s_noFilter;
+    for (CDay& day : month.m_days) {
+        day.m_dOpeningBalance = OpeningTotal(day.GetDate(), &shown);
+        day.Recalculate(*m_pAccounts, *m_pCategories, filter, m_pProject);
+        if (day.GetDate().GetDay() == lastDay)
+            break;
+    }
+}
+
+void CProjectCalculator::RecalculateMonthToDay(int year, int month, int day)
+{
+    if (!m_pMonths || !m_pAccounts || !m_pCategories)
+        return;
+    CMonth* before = nullptr;
+    CMonth* found = FindMonth(year, month, &before);
+    ZeroCategoryTotals();
+    for (CAccount& account : *m_pAccounts) {
+        account.m_dCurrentBalance = 0.0;
+        account.m_dTransactionCount = 0.0;
+    }
+    if (!found)
+        return;
+    StartMonthFromSaldos(*found, before);
+    RunMonthDays(*found, day);
+}
+
+void CProjectCalculator::RecalculateMonth(int year, int month)
+{
+    if (!m_pMonths || !m_pAccounts || !m_pCategories)
+        return;
+    CMonth* before = nullptr;
+    CMonth* found = FindMonth(year, month, &before);
+    ZeroCategoryTotals();
+    if (!found)
+        return;
+    StartMonthFromSaldos(*found, before);
+    RunMonthDays(*found, 31);
+    for (const CAccount& account : *m_pAccounts)
+        FindOrAddSaldo(*found, false, account.m_nId)->m_dAmount = account.m_dCurrentBalance;
+}
+
+void CProjectCalculator::RecalculateRange(int fromYear, int fromMonth, int fromDay, int toYear, int toMonth, int toDay)
+{
+    if (!m_pMonths || !m_pAccounts || !m_pCategories)
+        return;
+    for (CAccount& account : *m_pAccounts) {
+        account.m_dCurrentBalance = 0.0;
+        account.m_dTransactionCount = 0.0;
+    }
+    ZeroCategoryTotals();
+
+    // A day at noon lies in [from 00:00:00, to 23:59:59] exactly when its
+    // date lies between the two dates; out-of-range fields roll over as the
+    // calendar does.
+    const qint32 from = CSimpleDate(CTime(fromYear, fromMonth, fromDay, 12, 0, 0)).GetPacked();
+    const qint32 to = CSimpleDate(CTime(toYear, toMonth, toDay, 12, 0, 0)).GetPacked();
+    const std::vector<char> shown = ShownByFilter();
+    const CAccountFilter& filter = m_pAccountFilter ? *m_pAccountFilter : s_noFilter;
+    for (CMonth& month : *m_pMonths) {
+        for (CDay& day : month.m_days) {
+            const qint32 date = day.GetDate().GetPacked();
+            if (date < from || date > to)
+                continue;
+            day.m_dOpeningBalance = OpeningTotal(day.GetDate(), &shown);
+            day.Recalculate(*m_pAccounts, *m_pCategories, filter, m_pProject);
+        }
+        for (const CAccount& account : *m_pAccounts)
+            FindOrAddSaldo(month, false, account.m_nId)->m_dAmount = account.m_dCurrentBalance;
+    }
+}
+
+// One walk over each day's transactions books every account's change of the
+// day, in the same order and with the same terms as CDay::GetAccountChange
+// per account, so the stores receive the same values in O(transactions).
+void CProjectCalculator::FillDayBalances()
+{
+    if (!m_pMonths || !m_pAccounts)
+        return;
+    std::unordered_map<int, size_t> slotOfId;
+    for (const CAccount& account : *m_pAccounts)
+        slotOfId.emplace(account.m_nId, slotOfId.size());
+    std::vector<size_t> slotOfAccount;
+    for (const CAccount& account : *m_pAccounts)
+        slotOfAccount.push_back(slotOfId.at(account.m_nId));
+    std::vector<double> change(slotOfId.size(), 0.0);
+    auto slot = [&](int id) -> double* {
+        const auto it = slotOfId.find(id);
+        return it == slotOfId.end() ? nullptr : &change[it->second];
+    };
+
+    for (CMonth& month : *m_pMonths) {
+        for (CDay& day : month.m_days) {
+            if (day.m_transactions.empty())
+                continue;
+            std::fill(change.begin(), change.end(), 0.0);
+            const CSimpleDate& date = day.GetDate();
+            for (const CTransaction& t : day.m_transactions) {
+                if (!t.m_pAccount)
+                    continue;
+                const int accountId = t.m_pAccount->m_nId;
+                if (double* own = slot(accountId)) {
+                    if (t.IsIncome())
+                        *own += t.m_dAmount;
+                    if (t.IsExpense() || t.IsTransfer())
+                        *own -= t.m_dAmount;
+                }
+                if (t.IsTransfer() && t.m_nTargetAccountId != accountId) {
+                    if (double* target = slot(t.m_nTargetAccountId)) {
+                        const int targetCode = t.m_pTargetAccount ? t.m_pTargetAccount->GetCurrencyCode() : -1;
+                        *target += m_pProject ? m_pProject->Convert(t.m_dAmount, t.GetCurrencyCode(), targetCode,
+                                                                    date.GetYear(), date.GetMonth(), date.GetDay())
+                                              : t.m_dAmount;
+                    }
+                }
+            }
+            size_t index = 0;
+            for (CAccount& account : *m_pAccounts) {
+                if (CDayBalances* store = account.GetDayBalances())
+                    store->AddFrom(date, change[slotOfAccount[index]]);
+                ++index;
+            }
+        }
+    }
+}
+
+double CProjectCalculator::ShownBalanceAt(const CSimpleDate& date, const CAccountFilter& filter) const
+{
+    double total = 0.0;
+    for (const CAccountFilterEntry& entry : filter) {
+        if (!entry.m_bShown || !entry.m_pAccount)
+            continue;
+        const CAccount& account = *entry.m_pAccount;
+        const CDayBalances* store = account.GetDayBalances();
+        const double value = (store ? store->GetValue(date) : 0.0) + account.m_dOpeningBalance;
+        total += ToBase(value, account.GetCurrencyCode(), date);
+    }
+    if ((total > 0.0 && total < 0.001) || (total < 0.0 && total > -0.001))
+        return 0.0;
+    return total;
+}
+
+double CProjectCalculator::GetShownBalance(const CTime& time, const CAccountFilter& filter) const
+{
+    return ShownBalanceAt(CSimpleDate(time), filter);
+}
+
+void CProjectCalculator::FillDayClosingBalances(const CTime& from, const CTime& to, CMonthList& months,
+                                                const CAccountFilter& filter)
+{
+    // Whole months before from's month or after to's month cannot hold a
+    // day in the range; only the days of the months between are timed.
+    const int fromMonth = from.GetYear() * 12 + from.GetMonth();
+    const int toMonth = to.GetYear() * 12 + to.GetMonth();
+    for (CMonth& month : months) {
+        const int index = month.m_nYear * 12 + month.m_nMonth;
+        if (index < fromMonth || index > toMonth)
+            continue;
+        for (CDay& day : month.m_days) {
+            const CTime t = day.GetDateTime();
+            if (from <= t && t <= to)
+                day.m_dClosingBalance = ShownBalanceAt(CSimpleDate(t), filter);
+        }
+    }
+}
+
+double CProjectCalculator::GetShownOpeningTotal(const CAccountFilter& filter) const
+{
+    if (!m_pProject)
+        return 0.0;
+    const CSimpleDate start(m_pProject->m_start);
+    double total = 0.0;
+    for (const CAccountFilterEntry& entry : filter)
+        if (entry.m_bShown && entry.m_pAccount)
+            total += ToBase(entry.m_pAccount->m_dOpeningBalance, entry.m_pAccount->GetCurrencyCode(), start);
+    return total;
+}
+
+void CProjectCalculator::CreateAccountDayBalances(const CProject& project, CAccountList& accounts)
+{
+    for (CAccount& account : accounts)
+        account.CreateDayBalances(project.m_start, project.m_finish);
+}
+
+void CProjectCalculator::ConvertAccountTransactions(int accountId, int fromCode, int toCode)
+{
+    if (!m_pMonths || !m_pProject)
+        return;
+    const int base = m_pProject->GetBaseCurrencyCode();
+    for (CMonth& month : *m_pMonths) {
+        for (CDay& day : month.m_days) {
+            const CSimpleDate& d = day.GetDate();
+            for (CTransaction& t : day.m_transactions) {
+                if (t.m_nAccountId != accountId)
+                    continue;
+                const double inBase =
+                    m_pProject->Convert(t.GetAmount(), fromCode, base, d.GetYear(), d.GetMonth(), d.GetDay());
+                t.SetAmount(m_pProject->ConvertToPivot(d.GetYear(), d.GetMonth(), d.GetDay(), inBase, toCode));
+            }
+        }
+    }
+}
+
+void CProjectCalculator::WaitWhileBusy() const
+{
+    while (m_busy != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+int CProjectCalculator::Start(CFinishedNotice notice, CMonthList* pMonths, int)
+{
+    m_notifyFinished = std::move(notice);
+    m_pMonths = pMonths;
+    if (m_busy == 1)
+        WaitWhileBusy();
+    return CheckBudgets(this);
+}
+
+int CProjectCalculator::CheckBudgets(CProjectCalculator* pEngine)
+{
+    if (!pEngine)
+        return 0;
+    pEngine->RunBudgetCheck();
+    return 0;
+}
+
+// Overruns point at days and transactions of the month list. After the list
+// has been replaced (a new period) their days are no longer days of it:
+// such an acknowledged overrun is pointed at the day that now holds its
+// transaction, or at none, and a new overrun's stale day is not touched.
+void CProjectCalculator::RepointAcknowledgedOverruns()
+{
+    if (m_newOverruns.empty() && m_acknowledgedOverruns.empty())
+        return;
+    std::unordered_set<const CDay*> days;
+    for (CMonth& month : *m_pMonths)
+        for (CDay& day : month.m_days)
+            days.insert(&day);
+    for (CBudgetError& error : m_newOverruns)
+        if (error.m_pDay && !days.count(error.m_pDay))
+            error.m_pDay = nullptr;
+    std::unordered_map<int, CDay*> dayOfTransaction;
+    for (CBudgetError& error : m_acknowledgedOverruns) {
+        if (!error.m_pDay || days.count(error.m_pDay))
+            continue;
+        if (dayOfTransaction.empty()) {
+            for (CMonth& month : *m_pMonths)
+                for (CDay& day : month.m_days)
+                    for (const CTransaction& t : day.m_transactions)
+                        dayOfTransaction.emplace(t.m_nId, &day);
+        }
+        const auto it = dayOfTransaction.find(error.m_nTransactionId);
+        error.m_pDay = it == dayOfTransaction.end() ? nullptr : it->second;
+        error.m_pTransaction = nullptr;
+    }
+}
+
+void CProjectCalculator::RunBudgetCheck()
+{
+    // The flag is cleared on every way out, so WaitWhileBusy never waits for
+    // a check that has ended.
+    m_busy = 1;
+    struct BusyGuard
+    {
+        int& busy;
+        ~BusyGuard() { busy = 0; }
+    } guard{m_busy};
+
+    if (m_pMonths)
+        RepointAcknowledgedOverruns();
+    for (CBudgetErrorList* list : {&m_newOverruns, &m_acknowledgedOverruns})
+        for (CBudgetError& error : *list)
+            if (error.m_pDay)
+                error.m_pDay->m_nOverBudget = 0;
+    m_newOverruns.clear();
+    if (!m_pMonths || !m_pProject || !m_pAccounts || !m_pCategories || !m_pAccountFilter)
+        return;
+
+    for (auto it = m_acknowledgedOverruns.begin(); it != m_acknowledgedOverruns.end();) {
+        if (it->m_pDay)
+            it->m_pTransaction = it->m_pDay->FindTransaction(it->m_nTransactionId);
+        if (it->m_nTransactionId == -1)
+            it = m_acknowledgedOverruns.erase(it);
+        else
+            ++it;
+    }
+    std::unordered_map<int, CBudgetError*> acknowledgedOf;
+    for (CBudgetError& error : m_acknowledgedOverruns)
+        acknowledgedOf.emplace(error.m_nTransactionId, &error);
+
+    std::vector<BudgetRecord> records;
+    for (CCategory& category : *m_pCategories) {
+        int parentRecord = -1;
+        if (category.m_nBudgetMode != CCategory::NoBudget) {
+            parentRecord = int(records.size());
+            records.push_back({&category, category.m_nBudgetMode, true, {}, 0.0, 0.0});
+        }
+        for (CCategory& sub : category.m_subcategories) {
+            if (sub.m_nBudgetMode == CCategory::NoBudget)
+                continue;
+            records.push_back({&sub, sub.m_nBudgetMode, false, {}, 0.0, 0.0});
+            if (parentRecord >= 0) {
+                BudgetRecord& parent = records[size_t(parentRecord)];
+                for (int i = 0; i < 12; ++i)
+                    parent.subSums[size_t(i)] += sub.GetMonthBudget(i + 1);
+            }
+        }
+    }
+    std::unordered_map<int, size_t> recordOf;
+    for (size_t i = 0; i < records.size(); ++i)
+        recordOf.emplace(records[i].pCategory->m_nId, i);
+    auto findRecord = [&](int categoryId) -> BudgetRecord* {
+        const auto it = recordOf.find(categoryId);
+        return it == recordOf.end() ? nullptr : &records[it->second];
+    };
+
+    std::unordered_set<int> shownIds;
+    for (const CAccountFilterEntry& entry : *m_pAccountFilter)
+        if (entry.m_pAccount && entry.m_bShown)
+            shownIds.insert(entry.m_pAccount->m_nId);
+    const int base = m_pProject->GetBaseCurrencyCode();
+
+    for (CMonth& month : *m_pMonths) {
+        const int i = month.m_nMonth - 1;
+        const bool validMonth = i >= 0 && i < 12;
+        for (BudgetRecord& r : records) {
+            r.limit = r.pCategory->GetMonthBudget(r.mode == CCategory::PerMonth ? month.m_nMonth : 1);
+            if (r.hasSubSums && validMonth)
+                r.limit += r.subSums[size_t(i)];
+            r.amount = 0.0;
+        }
+        for (CDay& day : month.m_days) {
+            day.m_nOverBudget = 0;
+            day.m_nHasOverrun = 0;
+            const CSimpleDate& d = day.GetDate();
+            for (CTransaction& t : day.m_transactions) {
+                const CCategory* category = t.m_pCategory;
+                if (t.IsIncome() || t.GetAmount() == 0.0 || !category)
+                    continue;
+                const bool budgeted =
+                    category->m_nBudgetMode != CCategory::NoBudget ||
+                    (category->m_pParent && category->m_pParent->m_nBudgetMode != CCategory::NoBudget);
+                const bool shown = (t.m_pAccount && shownIds.count(t.m_pAccount->m_nId)) ||
+                                   (t.IsTransfer() && shownIds.count(t.m_nTargetAccountId));
+                if (!budgeted || !shown)
+                    continue;
+
+                const double x = m_pProject->Convert(t.GetAmount(), t.GetCurrencyCode(), base, d.GetYear(),
+                                                     d.GetMonth(), d.GetDay());
+                BudgetRecord* own = findRecord(category->m_nId);
+                BudgetRecord* parent = category->m_pParent ? findRecord(category->m_pParent->m_nId) : nullptr;
+                for (BudgetRecord* r : {own, parent})
+                    if (r)
+                        r->amount += x;
+                t.m_nOverBudget = 0;
+
+                for (BudgetRecord* r : {own, parent}) {
+                    if (!r || !(r->amount > r->limit))
+                        continue;
+                    day.m_nOverBudget = 1;
+                    t.m_nOverBudget = 1;
+                    const auto acknowledged = acknowledgedOf.find(t.m_nId);
+                    if (acknowledged != acknowledgedOf.end()) {
+                        acknowledged->second->m_dCategoryAmount = r->amount;
+                        acknowledged->second->m_dCategoryLimit = r->limit;
+                    } else {
+                        m_newOverruns.emplace_back(&t, &day, r->pCategory, r->limit, r->amount, 0);
+                        day.m_nHasOverrun = 1;
+                    }
+                }
+            }
+        }
+    }
+
+    m_acknowledgedOverruns.remove_if(
+        [](const CBudgetError& error) { return !error.m_pTransaction || error.m_pTransaction->m_nOverBudget == 0; });
+
+    m_busy = 0;
+    if (m_notifyFinished)
+        m_notifyFinished();
+}

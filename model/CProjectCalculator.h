@@ -1,0 +1,106 @@
+#pragma once
+
+#include "model/CAccountFilterEntry.h"
+#include "model/CBudgetError.h"
+#include "model/CMonth.h"
+
+#include <functional>
+
+class CProject;
+
+// The balance engine of a project: every account's running balance through
+// the period, the day opening and closing totals in the base currency, the
+// month-start and month-end balance of every account, the category totals,
+// and the budget check that ends every calculation. It owns no model data:
+// it works in place on the lists it is attached to, and keeps only the two
+// overrun lists and the busy flag.
+//
+// Everything runs on the caller's thread (the user-interface thread). The
+// end of a calculation is told synchronously through the notice that the
+// owner passes to Start (the month view redraws from it); an empty notice
+// stands for a window that is gone, and then nothing is told.
+class CProjectCalculator
+{
+public:
+    // The number of the end-of-calculation notice, for owners that route it
+    // by number.
+    static constexpr int WM_CALC_FINISHED = 0x68;
+    using CFinishedNotice = std::function<void()>;
+
+    CProjectCalculator() = default;
+    virtual ~CProjectCalculator();
+    CProjectCalculator(const CProjectCalculator&) = delete;
+    CProjectCalculator& operator=(const CProjectCalculator&) = delete;
+
+    // Replaces the account list and returns the previous one.
+    virtual CAccountList* SetAccounts(CAccountList* pAccounts);
+    virtual void Attach(CMonthList* pMonths, CAccountList* pAccounts, CCategoryList* pCategories, CProject* pProject,
+                        CAccountFilter* pFilter);
+    // The full pass over the period. With onlyShown the day opening totals
+    // and sums take the accounts the filter shows.
+    virtual void Recalculate(bool onlyShown);
+    // The first entry of the month's balance list with that kind (true: the
+    // start of the month, false: its end) and account; appended with 0.0 when
+    // there is none.
+    virtual CSaldo* FindOrAddSaldo(CMonth& month, bool kind, int accountId);
+    // One month from its start balances, up to and including the given day;
+    // the end balances are left alone.
+    virtual void RecalculateMonthToDay(int year, int month, int day);
+    // One month from its start balances, with its end balances.
+    virtual void RecalculateMonth(int year, int month);
+    // Re-expresses the amounts of one account's transactions from one
+    // currency in another.
+    virtual void ConvertAccountTransactions(int accountId, int fromCode, int toCode);
+    // False only when the filter holds the account with its flag clear.
+    virtual bool IsAccountShown(int accountId) const;
+    // Category totals and account changes of a date range (both ends
+    // included); the accounts start from 0, not from their opening balances.
+    virtual void RecalculateRange(int fromYear, int fromMonth, int fromDay, int toYear, int toMonth, int toDay);
+    // Adds every day's change of every account to the account's day store.
+    // The stores must be fresh (CreateAccountDayBalances): this only adds.
+    virtual void FillDayBalances();
+    // The closing total of every day of the months whose midnight lies in
+    // [from, to], from the day stores.
+    virtual void FillDayClosingBalances(const CTime& from, const CTime& to, CMonthList& months,
+                                        const CAccountFilter& filter);
+    // The shown accounts' opening balances in the base currency at the
+    // project's start date.
+    virtual double GetShownOpeningTotal(const CAccountFilter& filter) const;
+    // Takes the month list and the notice for this run, waits for a running
+    // check and runs the budget check. The mode changes nothing. Returns 0.
+    virtual int Start(CFinishedNotice notice, CMonthList* pMonths, int mode);
+
+    // Marks every transaction that takes a budgeted category over its
+    // monthly limit, rebuilds the new overruns, keeps the acknowledged ones up
+    // to date, clears the busy flag and tells the notice. Returns 0.
+    static int CheckBudgets(CProjectCalculator* pEngine);
+    // The shown accounts' total at the end of the date, in the base
+    // currency; totals nearer to 0 than 0.001 are 0.
+    double GetShownBalance(const CTime& time, const CAccountFilter& filter) const;
+    void WaitWhileBusy() const;
+    // A fresh day store over the project period for every account.
+    void CreateAccountDayBalances(const CProject& project, CAccountList& accounts);
+
+    CMonthList* m_pMonths = nullptr;
+    CProject* m_pProject = nullptr;
+    CAccountList* m_pAccounts = nullptr;
+    CCategoryList* m_pCategories = nullptr;
+    CAccountFilter* m_pAccountFilter = nullptr;
+    CBudgetErrorList m_newOverruns;
+    CBudgetErrorList m_acknowledgedOverruns;
+    CFinishedNotice m_notifyFinished;
+    int m_busy = 0;
+
+private:
+    double ToBase(double amount, int currencyCode, const CSimpleDate& date) const;
+    double ShownBalanceAt(const CSimpleDate& date, const CAccountFilter& filter) const;
+    void ZeroCategoryTotals();
+    // Per account in list order: whether a filter entry shows it.
+    std::vector<char> ShownByFilter() const;
+    double OpeningTotal(const CSimpleDate& date, const std::vector<char>* pShown) const;
+    CMonth* FindMonth(int year, int month, CMonth** ppBefore);
+    void StartMonthFromSaldos(CMonth& month, CMonth* pBefore);
+    void RunMonthDays(CMonth& month, int lastDay);
+    void RunBudgetCheck();
+    void RepointAcknowledgedOverruns();
+};

@@ -1,0 +1,55 @@
+#include "platform/CMessageBox.h"
+
+#include "platform/DialogResults.h"
+
+#include <QTextStream>
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+class CStandardErrorMessageBox : public CMessageBox
+{
+public:
+    int Show(const QString& text, const QString& caption, int, int buttons) override
+    {
+        QTextStream(stderr) << caption << ": " << text << Qt::endl;
+        return UnattendedAnswer(buttons);
+    }
+};
+
+CStandardErrorMessageBox s_default;
+std::atomic<CMessageBox*> s_pRegistered{nullptr};
+
+} // namespace
+
+CMessageBox::~CMessageBox() = default;
+
+int CMessageBox::Message(const QString& text, const QString& caption, int icon, int buttons)
+{
+    return Current().Show(text, caption, icon, buttons);
+}
+
+void CMessageBox::Register(CMessageBox* pMessageBox)
+{
+    s_pRegistered.store(pMessageBox);
+}
+
+CMessageBox& CMessageBox::Current()
+{
+    CMessageBox* pRegistered = s_pRegistered.load();
+    return pRegistered ? *pRegistered : s_default;
+}
+
+int CMessageBox::UnattendedAnswer(int buttons)
+{
+    switch (buttons) {
+    case ButtonsOk:
+        return IDOK;
+    case ButtonsYesNo:
+        return IDNO;
+    default:
+        return IDCANCEL;
+    }
+}

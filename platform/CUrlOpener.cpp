@@ -1,0 +1,44 @@
+#include "platform/CUrlOpener.h"
+
+#include <atomic>
+
+namespace {
+
+class CNoDesktopOpener : public CUrlOpener
+{
+public:
+    bool Open(const QUrl&) override { return false; }
+};
+
+CNoDesktopOpener s_default;
+std::atomic<CUrlOpener*> s_pRegistered{nullptr};
+
+} // namespace
+
+CUrlOpener::~CUrlOpener() = default;
+
+bool CUrlOpener::IsAllowed(const QUrl& url)
+{
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("file"))
+        return url.isLocalFile() && !url.toLocalFile().isEmpty();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+bool CUrlOpener::OpenUrl(const QUrl& url)
+{
+    return IsAllowed(url) && Current().Open(url);
+}
+
+void CUrlOpener::Register(CUrlOpener* pOpener)
+{
+    s_pRegistered.store(pOpener);
+}
+
+CUrlOpener& CUrlOpener::Current()
+{
+    CUrlOpener* pRegistered = s_pRegistered.load();
+    return pRegistered ? *pRegistered : s_default;
+}

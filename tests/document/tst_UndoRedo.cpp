@@ -1,0 +1,367 @@
+// Project-wide undo and redo: the two stacks, replaying the records'
+// command texts through the data manager, the save and redraw that follow,
+// the period change, and a replay that the database refuses.
+
+#include "DocumentTestTools.h"
+
+#include "document/CommandIds.h"
+#include "model/CProject.h"
+
+using namespace DocumentTest;
+
+namespace {
+
+// A new account made the way the accounts dialog makes one, as one action.
+CUndoRecord AddAccount(CTovrinDoc& doc, const QString& name)
+{
+    CUndoRecord record;
+    doc.m_manager.AddAccount(name, QString(), CAccount::Bank, QStringLiteral("EUR"), QString(), QString(),
+                             doc.m_accounts, doc.m_pProject->m_currencies, *doc.m_pProject, record.m_strUndo,
+                             record.m_strRedo, true);
+    return record;
+}
+
+QStringList AccountNames(CTovrinDoc& doc)
+{
+    QStringList names;
+    for (const CAccount& account : doc.m_accounts)
+        names << account.m_strName;
+    return names;
+}
+
+QStringList StoredAccountNames(CTovrinDoc& doc)
+{
+    QStringList names;
+    for (const QString& stored : Column(doc, "select name from accounts order by id"))
+        names << doc.m_manager.UnescapeSqlText(stored);
+    return names;
+}
+
+QString NoteOf(CTovrinDoc& doc, int packed)
+{
+    const QString sql = QStringLiteral("select content from notes where dayId=%1").arg(packed);
+    const QStringList stored = Column(doc, sql.toUtf8().constData());
+    return stored.isEmpty() ? QString() : doc.m_manager.UnescapeSqlText(stored.front());
+}
+
+void AddFailingTrigger(CTovrinDoc& doc, const char* sql)
+{
+    doc.m_manager.GetDatabase().Execute(sql);
+}
+
+} // namespace
+
+class tst_UndoRedo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void aRecordWithoutCommandsIsNotKept();
+    void theStacksFollowTheActions_data();
+    void theStacksFollowTheActions();
+    void undoWithAnEmptyStackDoesNothing();
+    void undoAndRedoSaveAndRedrawEveryPane_data();
+    void undoAndRedoSaveAndRedrawEveryPane();
+    void commandsAreReplayedInOrderSkippingEmptyOnes();
+    void aRecordOfSeparatorsOnlyStillMoves();
+    void undoingAPeriodChangeLeavesTheDocumentOnTheRebuiltMonths();
+    void aRefusedUndoKeepsTheRecordAndTheProject();
+    void aRefusedUndoRollsBackItsFirstCommands();
+    void aRefusedRedoKeepsTheRecordOnTheRedoStack();
+
+private:
+    std::unique_ptr<CEnvironment> m_pEnv;
+    std::unique_ptr<CTestDoc> m_pDoc;
+    std::unique_ptr<CRecordingView> m_pView;
+};
+
+void tst_UndoRedo::init()
+{
+    m_pEnv = std::make_unique<CEnvironment>();
+    m_pDoc = std::make_unique<CTestDoc>(m_pEnv->settings);
+    m_pDoc->CreateWorkingDatabase();
+    m_pDoc->RebuildAccountFilter();
+    m_pDoc->savedPaths.clear();
+    m_pView = std::make_unique<CRecordingView>();
+    m_pDoc->AddView(m_pView.get());
+}
+
+void tst_UndoRedo::cleanup()
+{
+    m_pView.reset();
+    m_pDoc.reset();
+    m_pEnv.reset();
+}
+
+void tst_UndoRedo::aRecordWithoutCommandsIsNotKept()
+{
+    CTestDoc& doc = *m_pDoc;
+    doc.AddUndoRecord(AddAccount(doc, QStringLiteral("A")));
+    doc.Undo();
+    QCOMPARE(doc.m_redoList.size(), size_t(1));
+
+    CUndoRecord empty;
+    empty.m_strRedo = QStringLiteral("ca 9::X::::::::1::EUR;");
+    QVERIFY(!doc.AddUndoRecord(empty));
+    QVERIFY(doc.m_undoList.empty());
+    QCOMPARE(doc.m_redoList.size(), size_t(1));
+}
+
+void tst_UndoRedo::theStacksFollowTheActions_data()
+{
+    // Letters are new accounts, each one action; u is Undo and r is Redo,
+    // both sent as commands.
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("accounts");
+    QTest::addColumn<QStringList>("undoStack");
+    QTest::addColumn<QStringList>("redoStack");
+
+    QTest::newRow("two actions") << "AB" << QStringList{"A", "B"} << QStringList{"B", "A"} << QStringList{};
+    QTest::newRow("undo moves the newest record") << "ABu" << QStringList{"A"} << QStringList{"A"} << QStringList{"B"};
+    QTest::newRow("a new action empties the redo stack")
+        << "ABuC" << QStringList{"A", "C"} << QStringList{"C", "A"} << QStringList{};
+    QTest::newRow("redo after a new action does nothing")
+        << "ABuCr" << QStringList{"A", "C"} << QStringList{"C", "A"} << QStringList{};
+    QTest::newRow("the record undone last is redone")
+        << "ABuur" << QStringList{"A"} << QStringList{"A"} << QStringList{"B"};
+    QTest::newRow("undo past the bottom does nothing")
+        << "ABuuu" << QStringList{} << QStringList{} << QStringList{"A", "B"};
+    QTest::newRow("redo everything") << "ABuurr" << QStringList{"A", "B"} << QStringList{"B", "A"} << QStringList{};
+    QTest::newRow("redo past the top does nothing") << "Aurr" << QStringList{"A"} << QStringList{"A"} << QStringList{};
+}
+
+void tst_UndoRedo::theStacksFollowTheActions()
+{
+    QFETCH(QString, script);
+    QFETCH(QStringList, accounts);
+    QFETCH(QStringList, undoStack);
+    QFETCH(QStringList, redoStack);
+
+    CTestDoc& doc = *m_pDoc;
+    QMap<QString, QString> recordOf; // undo text -> account name
+    for (QChar step : script) {
+        if (step == QLatin1Char('u')) {
+            QVERIFY(doc.OnCommand(CommandId::Undo));
+        } else if (step == QLatin1Char('r')) {
+            QVERIFY(doc.OnCommand(CommandId::Redo));
+        } else {
+            const CUndoRecord record = AddAccount(doc, step);
+            recordOf.insert(record.m_strUndo, step);
+            QVERIFY(doc.AddUndoRecord(record));
+        }
+    }
+    const QStringList expected = QStringList{QStringLiteral("Cash"), QStringLiteral("Bank")} + accounts;
+    QCOMPARE(AccountNames(doc), expected);
+    QCOMPARE(StoredAccountNames(doc), expected);
+    QStringList undoNames;
+    for (const CUndoRecord& record : doc.m_undoList)
+        undoNames << recordOf.value(record.m_strUndo);
+    QStringList redoNames;
+    for (const CUndoRecord& record : doc.m_redoList)
+        redoNames << recordOf.value(record.m_strUndo);
+    QCOMPARE(undoNames, undoStack);
+    QCOMPARE(redoNames, redoStack);
+    QVERIFY(m_pEnv->messages.shown.isEmpty());
+}
+
+void tst_UndoRedo::undoWithAnEmptyStackDoesNothing()
+{
+    CTestDoc& doc = *m_pDoc;
+    QVERIFY(doc.OnCommand(CommandId::Undo));
+    QVERIFY(doc.OnCommand(CommandId::Redo));
+    QVERIFY(doc.savedPaths.isEmpty());
+    QVERIFY(m_pView->updates.isEmpty());
+    QCOMPARE(AccountCount(doc), 2);
+}
+
+void tst_UndoRedo::undoAndRedoSaveAndRedrawEveryPane_data()
+{
+    QTest::addColumn<bool>("redo");
+    QTest::newRow("undo") << false;
+    QTest::newRow("redo") << true;
+}
+
+void tst_UndoRedo::undoAndRedoSaveAndRedrawEveryPane()
+{
+    QFETCH(bool, redo);
+    CTestDoc& doc = *m_pDoc;
+    doc.AddUndoRecord(AddAccount(doc, QStringLiteral("A")));
+    if (redo)
+        doc.Undo();
+    doc.savedPaths.clear();
+    m_pView->updates.clear();
+    doc.m_updateViews.Clear();
+
+    doc.OnCommand(redo ? CommandId::Redo : CommandId::Undo);
+    QCOMPARE(doc.savedPaths, QStringList{QString()});
+    QCOMPARE(m_pView->updates.size() >= 1, true);
+    const CUpdateViews& seen = m_pView->updates.back().flags;
+    QCOMPARE(seen.m_nHint, qint16(1));
+    QCOMPARE(seen.m_nAccountsChanged, qint16(1));
+    for (quint8 flag :
+         {seen.m_bMainView, seen.m_bCalendarView, seen.m_bPanelAccounts, seen.m_bPanelTopView, seen.m_bSummaryView})
+        QCOMPARE(flag, quint8(1));
+    // The account filter follows the accounts again.
+    QCOMPARE(doc.m_accountFilter.size(), doc.m_accounts.size());
+    QCOMPARE(doc.m_bReplaying, 0);
+}
+
+void tst_UndoRedo::commandsAreReplayedInOrderSkippingEmptyOnes()
+{
+    CTestDoc& doc = *m_pDoc;
+    CDay* pDay = doc.GetCurrentDay();
+    QVERIFY(pDay);
+    const int packed = pDay->GetDate().GetPacked();
+    QCOMPARE(packed, 20241115);
+
+    // Two commands separated by two separators and followed by one.
+    CUndoRecord record;
+    record.m_strUndo = QStringLiteral("cn 20241115::first;;cn 20241115::second;");
+    record.m_strRedo = QStringLiteral("cn 20241115::__empty__;");
+    QVERIFY(doc.AddUndoRecord(record));
+    doc.Undo();
+    QCOMPARE(doc.GetCurrentDay()->m_strNote, QStringLiteral("second"));
+    QCOMPARE(NoteOf(doc, packed), QStringLiteral("second"));
+    QCOMPARE(doc.m_redoList.size(), size_t(1));
+
+    doc.Redo();
+    QCOMPARE(doc.GetCurrentDay()->m_strNote, QString());
+    QCOMPARE(NoteOf(doc, packed), QString());
+}
+
+void tst_UndoRedo::aRecordOfSeparatorsOnlyStillMoves()
+{
+    CTestDoc& doc = *m_pDoc;
+    CUndoRecord record;
+    record.m_strUndo = QStringLiteral(";;;");
+    QVERIFY(doc.AddUndoRecord(record));
+    doc.Undo();
+    QVERIFY(doc.m_undoList.empty());
+    QCOMPARE(doc.m_redoList.size(), size_t(1));
+    QCOMPARE(doc.savedPaths, QStringList{QString()});
+    QVERIFY(!m_pView->updates.isEmpty());
+    QCOMPARE(AccountCount(doc), 2);
+}
+
+void tst_UndoRedo::undoingAPeriodChangeLeavesTheDocumentOnTheRebuiltMonths()
+{
+    CTestDoc& doc = *m_pDoc;
+    // The period shrinks from November 2024 - December 2025 to January -
+    // June 2025, as the period command does it.
+    CUndoRecord record;
+    doc.m_manager.ChangeProjectSettings(*doc.m_pMonths, *doc.m_pProject, CTime(2025, 1, 1, 0, 0, 0),
+                                        CTime(2025, 6, 30, 23, 59, 59), record.m_strUndo, record.m_strRedo);
+    doc.m_calculator.CreateAccountDayBalances(*doc.m_pProject, doc.m_accounts);
+    doc.m_calculator.FillDayBalances();
+    QVERIFY(doc.AddUndoRecord(record));
+    QCOMPARE(doc.m_pMonths->size(), size_t(6));
+    doc.m_nYear = 2025;
+    doc.m_nMonth = 3;
+    doc.m_nDay = 12;
+
+    doc.Undo();
+    QCOMPARE(doc.m_pMonths->size(), size_t(14));
+    QCOMPARE(doc.m_calculator.m_pMonths, doc.m_pMonths.get());
+    QCOMPARE(doc.m_pMonths->front().m_nYear, 2024);
+    QCOMPARE(doc.m_pMonths->front().m_nMonth, 11);
+    QCOMPARE(doc.m_pProject->m_start, CTime(2024, 11, 1, 0, 0, 0));
+    // The shown date lies in the period and stays.
+    QCOMPARE(doc.m_nYear, 2025);
+    QCOMPARE(doc.m_nMonth, 3);
+    QCOMPARE(doc.m_nDay, 12);
+    QVERIFY(doc.GetCurrentDay());
+
+    // Redone from 20 November 2024, which the shorter period does not hold,
+    // nor today: the position goes to its first day.
+    doc.m_nYear = 2024;
+    doc.m_nMonth = 11;
+    doc.m_nDay = 20;
+    doc.Redo();
+    QCOMPARE(doc.m_pMonths->size(), size_t(6));
+    QCOMPARE(doc.m_calculator.m_pMonths, doc.m_pMonths.get());
+    QCOMPARE(doc.m_nYear, 2025);
+    QCOMPARE(doc.m_nMonth, 1);
+    QCOMPARE(doc.m_nDay, 1);
+    QVERIFY(doc.GetCurrentDay());
+    QVERIFY(m_pEnv->messages.shown.isEmpty());
+}
+
+void tst_UndoRedo::aRefusedUndoKeepsTheRecordAndTheProject()
+{
+    CTestDoc& doc = *m_pDoc;
+    doc.AddUndoRecord(AddAccount(doc, QStringLiteral("A")));
+    doc.savedPaths.clear();
+    AddFailingTrigger(doc, "create trigger refuse before delete on accounts begin select raise(abort, 'disk "
+                           "refused'); end");
+
+    QVERIFY(doc.OnCommand(CommandId::Undo));
+    QCOMPARE(m_pEnv->messages.shown.size(), 1);
+    QCOMPARE(m_pEnv->messages.shown.front().caption, QStringLiteral("Corvane Tovrin"));
+    QVERIFY(m_pEnv->messages.shown.front().text.contains(QStringLiteral("disk refused")));
+    QCOMPARE(doc.m_undoList.size(), size_t(1));
+    QVERIFY(doc.m_redoList.empty());
+    QVERIFY(InAutocommit(doc));
+    QVERIFY(!doc.m_manager.InTransaction());
+    QCOMPARE(AccountNames(doc), (QStringList{"Cash", "Bank", "A"}));
+    QCOMPARE(StoredAccountNames(doc), (QStringList{"Cash", "Bank", "A"}));
+    QCOMPARE(doc.m_bReplaying, 0);
+    QVERIFY(doc.savedPaths.isEmpty());
+
+    // Once the database takes it, the same record is undone.
+    doc.m_manager.GetDatabase().Execute("drop trigger refuse");
+    doc.Undo();
+    QCOMPARE(AccountNames(doc), (QStringList{"Cash", "Bank"}));
+    QCOMPARE(doc.m_redoList.size(), size_t(1));
+}
+
+void tst_UndoRedo::aRefusedUndoRollsBackItsFirstCommands()
+{
+    CTestDoc& doc = *m_pDoc;
+    // One action makes X (id 3) and then Y (id 4); its undo text deletes Y
+    // first, then X, which the database refuses.
+    CUndoRecord record = AddAccount(doc, QStringLiteral("X"));
+    const CUndoRecord second = AddAccount(doc, QStringLiteral("Y"));
+    record.m_strUndo.prepend(second.m_strUndo);
+    record.m_strRedo.append(second.m_strRedo);
+    QVERIFY(doc.AddUndoRecord(record));
+    AddFailingTrigger(doc, "create trigger refuse before delete on accounts when old.id = 3 begin select "
+                           "raise(abort, 'refused'); end");
+
+    doc.Undo();
+    QCOMPARE(m_pEnv->messages.shown.size(), 1);
+    QVERIFY(InAutocommit(doc));
+    QCOMPARE(StoredAccountNames(doc), (QStringList{"Cash", "Bank", "X", "Y"}));
+    QCOMPARE(AccountNames(doc), (QStringList{"Cash", "Bank", "X", "Y"}));
+    QCOMPARE(doc.m_accountFilter.size(), size_t(4));
+    QCOMPARE(doc.m_undoList.size(), size_t(1));
+    QVERIFY(doc.m_redoList.empty());
+    // The rest of the project was loaded again with it.
+    QCOMPARE(doc.m_categories.size(), size_t(25));
+    QCOMPARE(doc.m_reports.size(), size_t(6));
+    QCOMPARE(doc.m_pMonths->size(), size_t(14));
+    QCOMPARE(int(m_pEnv->settings.currencyItems.size()), 152);
+}
+
+void tst_UndoRedo::aRefusedRedoKeepsTheRecordOnTheRedoStack()
+{
+    CTestDoc& doc = *m_pDoc;
+    doc.AddUndoRecord(AddAccount(doc, QStringLiteral("A")));
+    doc.Undo();
+    AddFailingTrigger(doc, "create trigger refuse before insert on accounts begin select raise(abort, 'refused'); "
+                           "end");
+    doc.savedPaths.clear();
+
+    QVERIFY(doc.OnCommand(CommandId::Redo));
+    QCOMPARE(m_pEnv->messages.shown.size(), 1);
+    QVERIFY(doc.m_undoList.empty());
+    QCOMPARE(doc.m_redoList.size(), size_t(1));
+    QVERIFY(InAutocommit(doc));
+    QCOMPARE(AccountNames(doc), (QStringList{"Cash", "Bank"}));
+    QCOMPARE(StoredAccountNames(doc), (QStringList{"Cash", "Bank"}));
+    QVERIFY(doc.savedPaths.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_UndoRedo)
+#include "tst_UndoRedo.moc"

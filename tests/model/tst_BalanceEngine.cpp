@@ -1,0 +1,387 @@
+#include "EngineFixture.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+bool Near(double a, double b)
+{
+    return std::abs(a - b) < 1e-6 * (1.0 + std::abs(b));
+}
+
+// A transaction put straight into a day: the engine reads the days, not the
+// database.
+CTransaction& Put(CEngineFixture& f, int year, int month, int day, int id, int type, CAccount* account, double amount,
+                  CCategory* category = nullptr, CAccount* target = nullptr)
+{
+    CTransaction t(id, QString("t%1").arg(id));
+    t.m_nType = type;
+    t.SetAccount(account);
+    t.SetTargetAccount(target);
+    t.m_pCategory = category;
+    t.SetAmount(amount);
+    CDay* d = f.Day(year, month, day);
+    d->m_transactions.push_back(t);
+    return d->m_transactions.back();
+}
+
+CMonth& Month(CEngineFixture& f, int year, int month)
+{
+    for (CMonth& m : f.m_months)
+        if (m.m_nYear == year && m.m_nMonth == month)
+            return m;
+    qFatal("no such month");
+}
+
+double Saldo(CEngineFixture& f, int year, int month, bool kind, const CAccount* account)
+{
+    return f.m_calc.FindOrAddSaldo(Month(f, year, month), kind, account->m_nId)->m_dAmount;
+}
+
+// USD converted into the base (EUR) on a day.
+double UsdInEur(CEngineFixture& f, double amount, int year, int month, int day)
+{
+    return f.m_pProject->Convert(amount, CEngineFixture::UsdCode, CEngineFixture::EurCode, year, month, day);
+}
+
+const double Untouched = -7777.0;
+
+void MarkDays(CEngineFixture& f, int year, int month)
+{
+    for (CDay& d : Month(f, year, month).m_days)
+        d.m_dOpeningBalance = d.m_dClosingBalance = Untouched;
+}
+
+} // namespace
+
+class tst_BalanceEngine : public QObject
+{
+    Q_OBJECT
+
+    // An income of 100 on 10 January 2010 (EUR), an expense of 20 on
+    // 5 February 2010 (USD), an expense of 30 on 1 March 2011 on the hidden
+    // account and a transfer of 10 EUR -> USD on 20 March 2011.
+    static void Fill(CEngineFixture& f)
+    {
+        Put(f, 2010, 1, 10, 1, 0, f.m_pEur, 100.0, f.m_pSalary);
+        Put(f, 2010, 2, 5, 2, 1, f.m_pUsd, 20.0, f.m_pFood);
+        Put(f, 2011, 3, 1, 3, 1, f.m_pHidden, 30.0, f.m_pBread);
+        Put(f, 2011, 3, 20, 4, 2, f.m_pEur, 10.0, f.m_pTravel, f.m_pUsd);
+    }
+
+private slots:
+    void theFirstMonthStartsFromTheOpeningBalances()
+    {
+        CEngineFixture f(false);
+        Fill(f);
+        // A stale start entry of a later month is replaced by the month before.
+        f.m_calc.FindOrAddSaldo(Month(f, 2010, 2), true, 1)->m_dAmount = 9999.0;
+        f.m_calc.Recalculate(false);
+
+        QCOMPARE(Saldo(f, 2010, 1, true, f.m_pEur), 1000.0);
+        QCOMPARE(Saldo(f, 2010, 1, true, f.m_pUsd), 500.0);
+        QCOMPARE(Saldo(f, 2010, 1, true, f.m_pHidden), 200.0);
+        QCOMPARE(Saldo(f, 2010, 1, false, f.m_pEur), 1100.0);
+        QCOMPARE(Saldo(f, 2010, 2, true, f.m_pEur), 1100.0);
+        QCOMPARE(Saldo(f, 2010, 2, false, f.m_pUsd), 480.0);
+        QCOMPARE(Saldo(f, 2011, 3, true, f.m_pHidden), 200.0);
+        QCOMPARE(Saldo(f, 2011, 3, false, f.m_pHidden), 170.0);
+        QCOMPARE(Saldo(f, 2011, 12, false, f.m_pEur), 1090.0);
+        QVERIFY(Near(Saldo(f, 2011, 12, false, f.m_pUsd), 480.0 + 13.0));
+        // Two entries per account and month, no more.
+        QCOMPARE(Month(f, 2010, 2).m_balances.size(), size_t(6));
+
+        // Every account counts in the opening totals.
+        const CDay* day = f.Day(2010, 1, 10);
+        QVERIFY(Near(day->m_dOpeningBalance, 1000.0 + UsdInEur(f, 500.0, 2010, 1, 10) + 200.0));
+        QVERIFY(Near(day->m_dClosingBalance, 1100.0 + UsdInEur(f, 500.0, 2010, 1, 10) + 200.0));
+        QCOMPARE(f.m_pFood->m_dExpenseAmount, UsdInEur(f, 20.0, 2010, 2, 5) + 30.0);
+        QCOMPARE(f.m_pSalary->m_dIncomeAmount, 100.0);
+    }
+
+    void onlyShownLeavesHiddenAccountsOut()
+    {
+        CEngineFixture f(false);
+        Fill(f);
+        f.m_calc.Recalculate(true);
+        // Day 1 creates the hidden account's first start entry with 0.0.
+        QCOMPARE(Saldo(f, 2010, 1, true, f.m_pHidden), 0.0);
+        QCOMPARE(Saldo(f, 2010, 1, true, f.m_pEur), 1000.0);
+        QCOMPARE(Saldo(f, 2010, 1, false, f.m_pHidden), 200.0);
+        const CDay* day = f.Day(2010, 1, 10);
+        QVERIFY(Near(day->m_dOpeningBalance, 1000.0 + UsdInEur(f, 500.0, 2010, 1, 10)));
+        QVERIFY(Near(f.Day(2011, 3, 2)->m_dOpeningBalance, 1100.0 + UsdInEur(f, 480.0, 2011, 3, 2)));
+    }
+
+    void aMonthOutsideTheProjectOnlyZeroes()
+    {
+        CEngineFixture f(false);
+        Fill(f);
+        f.m_calc.Recalculate(true);
+        const double opening = f.Day(2011, 3, 2)->m_dOpeningBalance;
+        f.m_calc.RecalculateMonthToDay(2012, 5, 1);
+        for (const CAccount& a : f.m_accounts)
+            QCOMPARE(a.m_dCurrentBalance, 0.0);
+        QCOMPARE(f.m_pFood->m_dExpenseAmount, 0.0);
+        QCOMPARE(f.m_pBread->m_dExpenseAmount, 0.0);
+        QCOMPARE(f.Day(2011, 3, 2)->m_dOpeningBalance, opening);
+
+        f.m_calc.RecalculateMonth(2012, 5);
+        QCOMPARE(f.Day(2011, 3, 2)->m_dOpeningBalance, opening);
+    }
+
+    void monthToDayStopsAfterTheDay()
+    {
+        CEngineFixture f(false);
+        Fill(f);
+        f.m_calc.Recalculate(true);
+        const double endEntry = Saldo(f, 2011, 3, false, f.m_pEur);
+        MarkDays(f, 2011, 3);
+        f.m_calc.FindOrAddSaldo(Month(f, 2011, 3), false, 1)->m_dAmount = Untouched;
+        f.m_calc.RecalculateMonthToDay(2011, 3, 15);
+        for (const CDay& d : Month(f, 2011, 3).m_days) {
+            const bool touched = d.GetDate().GetDay() <= 15;
+            QCOMPARE(d.m_dOpeningBalance != Untouched, touched);
+            QCOMPARE(d.m_dClosingBalance != Untouched, touched);
+        }
+        QCOMPARE(Saldo(f, 2011, 3, false, f.m_pEur), Untouched);
+        QCOMPARE(f.m_pEur->m_dCurrentBalance, 1100.0);
+        QVERIFY(endEntry != Untouched);
+    }
+
+    // One month from its start entries gives what the full pass gave.
+    void oneMonthMatchesTheFullPass()
+    {
+        CEngineFixture f(false);
+        Fill(f);
+        f.m_calc.Recalculate(true);
+        QList<double> totals;
+        for (const CDay& d : Month(f, 2011, 3).m_days)
+            totals << d.m_dOpeningBalance << d.m_dClosingBalance;
+        const double end = Saldo(f, 2011, 3, false, f.m_pUsd);
+        MarkDays(f, 2011, 3);
+        // A start entry that differs from the month before's end is replaced.
+        f.m_calc.FindOrAddSaldo(Month(f, 2011, 3), true, 2)->m_dAmount = 1.0;
+        f.m_calc.FindOrAddSaldo(Month(f, 2011, 3), false, 2)->m_dAmount = Untouched;
+        f.m_calc.RecalculateMonth(2011, 3);
+        QList<double> again;
+        for (const CDay& d : Month(f, 2011, 3).m_days)
+            again << d.m_dOpeningBalance << d.m_dClosingBalance;
+        QCOMPARE(again, totals);
+        QCOMPARE(Saldo(f, 2011, 3, true, f.m_pUsd), 480.0);
+        QCOMPARE(Saldo(f, 2011, 3, false, f.m_pUsd), end);
+    }
+
+    void aRangeIncludesBothEnds()
+    {
+        CEngineFixture f(false);
+        for (int day = 9; day <= 13; ++day)
+            Put(f, 2011, 3, day, day, 1, f.m_pEur, double(1 << (day - 9)), f.m_pBread);
+        MarkDays(f, 2011, 3);
+        f.m_calc.RecalculateRange(2011, 3, 10, 2011, 3, 12);
+        QCOMPARE(f.m_pBread->m_dExpenseAmount, 14.0);
+        QCOMPARE(f.m_pFood->m_dExpenseAmount, 14.0);
+        QCOMPARE(f.m_pEur->m_dCurrentBalance, -14.0);
+        int touched = 0;
+        for (const CDay& d : Month(f, 2011, 3).m_days)
+            if (d.m_dOpeningBalance != Untouched)
+                ++touched;
+        QCOMPARE(touched, 3);
+        QCOMPARE(f.Day(2011, 3, 10)->m_dOpeningBalance, 0.0);
+        QCOMPARE(Saldo(f, 2011, 3, false, f.m_pEur), -14.0);
+    }
+
+    void shownBalanceRoundsNearZero_data()
+    {
+        QTest::addColumn<double>("opening");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("0.0004") << 0.0004 << 0.0;
+        QTest::newRow("-0.0009") << -0.0009 << 0.0;
+        QTest::newRow("0.001") << 0.001 << 0.001;
+        QTest::newRow("-0.001") << -0.001 << -0.001;
+        QTest::newRow("12.5") << 12.5 << 12.5;
+    }
+    void shownBalanceRoundsNearZero()
+    {
+        QFETCH(double, opening);
+        QFETCH(double, expected);
+        CEngineFixture f(false);
+        f.m_pEur->m_dOpeningBalance = opening;
+        CAccountFilter onlyEur{CAccountFilterEntry(f.m_pEur, true), CAccountFilterEntry(f.m_pUsd, false)};
+        QCOMPARE(f.m_calc.GetShownBalance(CTime(2011, 3, 10, 0, 0, 0), onlyEur), expected);
+    }
+
+    void shownBalanceAndOpeningTotal()
+    {
+        CEngineFixture f(false);
+        Fill(f);
+        f.m_calc.FillDayBalances();
+        const CTime t(2011, 3, 20, 0, 0, 0);
+        QVERIFY(Near(f.m_calc.GetShownBalance(t, f.m_filter), 1090.0 + UsdInEur(f, 480.0 + 13.0, 2011, 3, 20)));
+        QVERIFY(Near(f.m_calc.GetShownOpeningTotal(f.m_filter), 1000.0 + UsdInEur(f, 500.0, 2010, 1, 1)));
+    }
+
+    void fillingTheStoresTwiceDoubles()
+    {
+        CEngineFixture f(false);
+        Fill(f);
+        f.m_calc.FillDayBalances();
+        QCOMPARE(f.Store(f.m_pEur, 2011, 3, 20), 90.0);
+        QCOMPARE(f.Store(f.m_pHidden, 2011, 3, 1), -30.0);
+        f.m_calc.FillDayBalances();
+        QCOMPARE(f.Store(f.m_pEur, 2011, 3, 20), 180.0);
+        QCOMPARE(f.Store(f.m_pHidden, 2011, 3, 1), -60.0);
+        f.m_calc.CreateAccountDayBalances(*f.m_pProject, f.m_accounts);
+        f.m_calc.FillDayBalances();
+        QCOMPARE(f.Store(f.m_pEur, 2011, 3, 20), 90.0);
+    }
+
+    // The stores hold, day by day, the same values as booking each account's
+    // own change of every day, odd transactions included.
+    void theStoresMatchEveryAccountsDayChange()
+    {
+        CEngineFixture f(false);
+        CAccount* bare = f.AddAccount(4, "No currency", QString(), 0.0, true);
+        CAccount outside;
+        outside.m_nId = 77;
+        std::mt19937 random(7);
+        CAccount* accounts[] = {f.m_pEur, f.m_pUsd, f.m_pHidden, bare};
+        CCategory* categories[] = {f.m_pFood, f.m_pBread, f.m_pSalary, nullptr};
+        for (int id = 1; id <= 3000; ++id) {
+            const int day = 1 + int(random() % 28);
+            const int month = 1 + int(random() % 12);
+            const int year = 2010 + int(random() % 2);
+            CAccount* account = accounts[random() % 4];
+            const int type = int(random() % 3);
+            CAccount* target = type == 2 ? accounts[random() % 4] : nullptr;
+            if (id % 97 == 0)
+                target = &outside;
+            CTransaction& t = Put(f, year, month, day, id, type, account, double(random() % 10000) / 100.0,
+                                  categories[random() % 4], target);
+            if (id % 101 == 0)
+                t.SetAccount(nullptr);
+        }
+        f.m_calc.CreateAccountDayBalances(*f.m_pProject, f.m_accounts);
+        f.m_calc.FillDayBalances();
+
+        for (const CAccount& a : f.m_accounts) {
+            CDayBalances expected;
+            expected.Init(CTime(2010, 1, 1, 0, 0, 0), f.m_pProject->m_finish);
+            for (const CMonth& m : f.m_months)
+                for (const CDay& d : m.m_days)
+                    expected.AddFrom(d.GetDateTime(), d.GetAccountChange(a.m_nId, f.m_pProject.get()));
+            for (const CMonth& m : f.m_months)
+                for (const CDay& d : m.m_days)
+                    QCOMPARE(a.GetDayBalances()->GetValue(d.GetDate()), expected.GetValue(d.GetDate()));
+        }
+    }
+
+    void closingTotalsComeFromTheStores()
+    {
+        CEngineFixture f(false);
+        Fill(f);
+        f.m_calc.FillDayBalances();
+        f.m_calc.Recalculate(true);
+        QList<double> fromFullPass;
+        for (const CDay& d : Month(f, 2011, 3).m_days)
+            fromFullPass << d.m_dClosingBalance;
+        MarkDays(f, 2011, 2);
+        MarkDays(f, 2011, 3);
+        MarkDays(f, 2011, 4);
+        f.m_calc.FillDayClosingBalances(CTime(2011, 3, 1, 0, 0, 0), CTime(2011, 3, 31, 23, 59, 59), f.m_months,
+                                        f.m_filter);
+        int i = 0;
+        for (const CDay& d : Month(f, 2011, 3).m_days) {
+            QCOMPARE(d.m_dClosingBalance, f.m_calc.GetShownBalance(d.GetDateTime(), f.m_filter));
+            QVERIFY(Near(d.m_dClosingBalance, fromFullPass[i++]));
+        }
+        QCOMPARE(f.Day(2011, 2, 28)->m_dClosingBalance, Untouched);
+        QCOMPARE(f.Day(2011, 4, 1)->m_dClosingBalance, Untouched);
+
+        // A range that starts after midnight leaves that day out.
+        f.m_calc.FillDayClosingBalances(CTime(2011, 2, 27, 0, 0, 1), CTime(2011, 2, 28, 0, 0, 0), f.m_months,
+                                        f.m_filter);
+        QCOMPARE(f.Day(2011, 2, 27)->m_dClosingBalance, Untouched);
+        QVERIFY(f.Day(2011, 2, 28)->m_dClosingBalance != Untouched);
+    }
+
+    void startTellsTheNoticeOnceTheCheckHasEnded_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("mode 0") << 0;
+        QTest::newRow("mode 1") << 1;
+    }
+    void startTellsTheNoticeOnceTheCheckHasEnded()
+    {
+        QFETCH(int, mode);
+        CEngineFixture f(false);
+        int told = 0;
+        int busyWhenTold = -1;
+        QCOMPARE(f.m_calc.Start(
+                     [&] {
+                         ++told;
+                         busyWhenTold = f.m_calc.m_busy;
+                     },
+                     &f.m_months, mode),
+                 0);
+        QCOMPARE(told, 1);
+        QCOMPARE(busyWhenTold, 0);
+        // A window that is gone: nothing is told.
+        QCOMPARE(f.m_calc.Start({}, &f.m_months, mode), 0);
+        QCOMPARE(told, 1);
+        QCOMPARE(f.m_calc.m_busy, 0);
+        f.m_calc.WaitWhileBusy();
+    }
+
+    void attachAndSetAccounts()
+    {
+        CEngineFixture f(false);
+        CAccountList other;
+        QCOMPARE(f.m_calc.SetAccounts(&other), &f.m_accounts);
+        QCOMPARE(f.m_calc.SetAccounts(&f.m_accounts), &other);
+        QVERIFY(f.m_calc.IsAccountShown(1));
+        QVERIFY(!f.m_calc.IsAccountShown(3));
+        QVERIFY(f.m_calc.IsAccountShown(42));
+
+        CProjectCalculator empty;
+        empty.Recalculate(true);
+        empty.RecalculateMonth(2011, 3);
+        empty.RecalculateMonthToDay(2011, 3, 1);
+        empty.RecalculateRange(2011, 3, 1, 2011, 3, 2);
+        empty.FillDayBalances();
+        QCOMPARE(CProjectCalculator::CheckBudgets(&empty), 0);
+        QCOMPARE(CProjectCalculator::CheckBudgets(nullptr), 0);
+    }
+
+    void anAccountWithoutCurrencyCountsUnconverted()
+    {
+        CEngineFixture f(false);
+        CAccount* bare = f.AddAccount(4, "No currency", QString(), 50.0, true);
+        bare->CreateDayBalances(f.m_pProject->m_start, f.m_pProject->m_finish);
+        Put(f, 2011, 3, 10, 1, 1, bare, 20.0, f.m_pFood);
+        Put(f, 2011, 3, 10, 2, 2, f.m_pUsd, 13.0, nullptr, bare);
+        f.m_calc.Recalculate(true);
+        f.m_calc.FillDayBalances();
+        QCOMPARE(bare->m_dCurrentBalance, 43.0);
+        QCOMPARE(f.Store(bare, 2011, 3, 10), -7.0);
+        QCOMPARE(f.m_pFood->m_dExpenseAmount, 20.0);
+        QVERIFY(Near(f.Day(2011, 3, 11)->m_dOpeningBalance, 1000.0 + UsdInEur(f, 487.0, 2011, 3, 11) + 43.0));
+    }
+
+    void convertingAnAccountsTransactions()
+    {
+        CEngineFixture f(false);
+        Put(f, 2011, 3, 10, 1, 1, f.m_pEur, 100.0, f.m_pFood);
+        Put(f, 2011, 3, 10, 2, 1, f.m_pUsd, 100.0, f.m_pFood);
+        f.m_calc.ConvertAccountTransactions(1, CEngineFixture::EurCode, CEngineFixture::UsdCode);
+        QCOMPARE(f.Day(2011, 3, 10)->FindTransaction(1)->GetAmount(),
+                 std::abs(f.m_pProject->ConvertToPivot(2011, 3, 10, 100.0, CEngineFixture::UsdCode)));
+        QCOMPARE(f.Day(2011, 3, 10)->FindTransaction(2)->GetAmount(), 100.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_BalanceEngine)
+#include "tst_BalanceEngine.moc"
