@@ -66,8 +66,8 @@ void CBackupList::Scan()
     if (folder.isEmpty())
         return;
     // The pattern matches whatever the case of the suffix.
-    const QStringList names = QDir(folder).entryList({QStringLiteral("*.backup")}, QDir::Files | QDir::Hidden,
-                                                     QDir::Unsorted);
+    const QStringList names =
+        QDir(folder).entryList({QStringLiteral("*.backup")}, QDir::Files | QDir::Hidden, QDir::Unsorted);
     for (const QString& name : names)
         m_items.emplace_back(name);
     Sort();

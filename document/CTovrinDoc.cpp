@@ -243,6 +243,10 @@ void CTovrinDoc::MapCommands()
         {CommandId::PreviousDay, &CTovrinDoc::OnPreviousDay},
         {CommandId::Undo, &CTovrinDoc::Undo},
         {CommandId::Redo, &CTovrinDoc::Redo},
+        {CommandId::NewTransaction, &CTovrinDoc::OnNewTransaction},
+        {CommandId::NewTransactionPopup, &CTovrinDoc::OnNewTransaction},
+        {CommandId::NewTransactionLanguageMenu, &CTovrinDoc::OnNewTransaction},
+        {CommandId::VerifyTransactions, &CTovrinDoc::OnVerifyTransactions},
     };
     for (const auto& [id, handler] : handlers)
         MapCommand(id, [this, handler = handler] { (this->*handler)(); });

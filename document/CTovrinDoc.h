@@ -223,9 +223,6 @@ public:
     // password through the dialog factory. 1 when the working files were
     // replaced; 0 when cancelled, damaged or the new files cannot be opened.
     int ReadProjectContainer(const QString& path);
-    // Reads a project file of an older format; without a reader attached it
-    // refuses the file.
-    virtual bool LoadOlderProject(const QString& path);
     // The worker's report of a save that ran, on the user-interface thread
     // (the worker queues it). A failure of the newest save is shown and the
     // user is asked for another file, which is then saved.

@@ -229,8 +229,7 @@ bool COlderProjectConverter::AskPassword()
         const CGetPasswordResult result = CDialogFactory::Current().RunGetPassword(request);
         if (result.nModalResult != IDOK)
             return false;
-        m_strNewPassword =
-            result.strTyped.isEmpty() ? QString() : CProjectPassword::PasswordDigest(result.strTyped);
+        m_strNewPassword = result.strTyped.isEmpty() ? QString() : CProjectPassword::PasswordDigest(result.strTyped);
         if (COlderProjectReader::IsPasswordAccepted(check, result.strTyped))
             return true;
         CMessageBox::Message(g_language.GetText(kWrongPasswordText), g_language.GetText(kProductNameText),
@@ -254,8 +253,8 @@ QString COlderProjectConverter::ChooseProjectPath(const QString& folder) const
     if (!QFileInfo::exists(target) || IsSameFile(target, m_strPath))
         return target;
     for (int n = 2;; ++n) {
-        const QString candidate = dir.filePath(name + QLatin1Char(' ') + QString::number(n) +
-                                               QLatin1String(CTovrinDoc::kProjectExtension));
+        const QString candidate =
+            dir.filePath(name + QLatin1Char(' ') + QString::number(n) + QLatin1String(CTovrinDoc::kProjectExtension));
         if (!QFileInfo::exists(candidate))
             return candidate;
     }
@@ -503,8 +502,8 @@ void COlderProjectConverter::ConvertOpeningBalances()
         QString redo;
         manager.InsertTransaction(pDay, CTime(date.GetYear(), date.GetMonth(), date.GetDay(), 9, 0, 0),
                                   g_language.GetText(kOpeningBalanceText), type, &account, pCategory, nullptr,
-                                  std::fabs(balance), QString(), true, QString(), m_doc.m_pMonths.get(), 0, undo,
-                                  redo, true);
+                                  std::fabs(balance), QString(), true, QString(), m_doc.m_pMonths.get(), 0, undo, redo,
+                                  true);
         account.m_dOpeningBalance = 0.0;
     }
 }
@@ -519,15 +518,14 @@ void COlderProjectConverter::ConvertOverruns()
         const CTime date(d.GetYear(), d.GetMonth(), d.GetDay(), 0, 0, 0);
         const CTime time(d.GetYear(), d.GetMonth(), d.GetDay(), overrun.m_time.m_nHour, overrun.m_time.m_nMinute,
                          overrun.m_time.m_nSecond);
-        CTransaction* pTransaction =
-            manager.FindMatchingTransaction(*m_doc.m_pMonths, overrun.m_strName, overrun.m_nType, overrun.m_dAmount,
-                                            date, time, overrun.m_nAccountId, CManager::AnyValue,
-                                            overrun.m_nCategoryId);
+        CTransaction* pTransaction = manager.FindMatchingTransaction(
+            *m_doc.m_pMonths, overrun.m_strName, overrun.m_nType, overrun.m_dAmount, date, time, overrun.m_nAccountId,
+            CManager::AnyValue, overrun.m_nCategoryId);
         CDay* pDay = pTransaction ? manager.FindDay(date, *m_doc.m_pMonths) : nullptr;
         if (!pDay)
             continue;
         m_doc.m_calculator.m_acknowledgedOverruns.emplace_back(pTransaction, pDay, pTransaction->m_pCategory,
-                                                                overrun.m_dLimit, overrun.m_dSpent, 1);
+                                                               overrun.m_dLimit, overrun.m_dSpent, 1);
     }
 }
 
@@ -540,8 +538,8 @@ void COlderProjectConverter::ConvertReports()
     for (const CReportInfo& report : m_older.m_reports) {
         if (report.m_nReportOwner == 0)
             continue;
-        m_doc.m_manager.AddReport(m_strUndo, m_strRedo, m_doc.m_reports, report.m_strName, 0, 0, m_now, m_now,
-                                  nullptr, nullptr, 1, true, true, true, true);
+        m_doc.m_manager.AddReport(m_strUndo, m_strRedo, m_doc.m_reports, report.m_strName, 0, 0, m_now, m_now, nullptr,
+                                  nullptr, 1, true, true, true, true);
     }
 }
 
@@ -615,8 +613,7 @@ void COlderProjectConverter::Finish()
 
     const CProject& project = *doc.m_pProject;
     const CTime start(project.m_start.GetYear(), project.m_start.GetMonth(), project.m_start.GetDay(), 0, 0, 0);
-    const CTime finish(project.m_finish.GetYear(), project.m_finish.GetMonth(), project.m_finish.GetDay(), 23, 59,
-                       59);
+    const CTime finish(project.m_finish.GetYear(), project.m_finish.GetMonth(), project.m_finish.GetDay(), 23, 59, 59);
     const CMonthList& months = *doc.m_pMonths;
     if ((start <= m_now && m_now <= finish) || months.empty()) {
         doc.m_nYear = m_now.GetYear();

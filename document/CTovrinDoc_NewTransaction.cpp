@@ -106,14 +106,8 @@ class CMonthlyByDayRule : public CSeriesRule
 {
 public:
     CMonthlyByDayRule(int dayNumber, int interval) : m_nDayNumber(std::max(1, dayNumber)), m_nInterval(interval) {}
-    void BeginMonth(CMonth& month) override
-    {
-        m_nTarget = std::min(m_nDayNumber, int(month.m_days.size()));
-    }
-    bool IsDue(const CDay& day) override
-    {
-        return day.m_date.GetDay() == m_nTarget && m_nMonth % m_nInterval == 0;
-    }
+    void BeginMonth(CMonth& month) override { m_nTarget = std::min(m_nDayNumber, int(month.m_days.size())); }
+    bool IsDue(const CDay& day) override { return day.m_date.GetDay() == m_nTarget && m_nMonth % m_nInterval == 0; }
     CDay* EndMonth(CMonth&) override
     {
         ++m_nMonth;
@@ -332,8 +326,8 @@ void CTovrinDoc::CreateTransactionOnce(CTransaction* pTemplate, const CTime& sta
     if (!pDay || !pTemplate)
         return;
     CUndoRecord record;
-    const int id = m_manager.AddTransactionToDay(pDay, pTemplate, m_pMonths.get(), record.m_strUndo,
-                                                 record.m_strRedo, true);
+    const int id =
+        m_manager.AddTransactionToDay(pDay, pTemplate, m_pMonths.get(), record.m_strUndo, record.m_strRedo, true);
     pDay->Recalculate(m_accounts, m_categories, m_accountFilter, m_pProject.get());
     AddUndoRecord(record);
     if (remind && id >= 0)
@@ -416,8 +410,7 @@ void CTovrinDoc::WalkSeries(const CTransaction& templ, const CTime& start, const
     AddUndoRecord(record);
 }
 
-bool CTovrinDoc::CreateOccurrence(CDay& day, const CTransaction& templ, CUndoRecord& record, bool remind,
-                                  int& parentId)
+bool CTovrinDoc::CreateOccurrence(CDay& day, const CTransaction& templ, CUndoRecord& record, bool remind, int& parentId)
 {
     const int id =
         m_manager.AddTransactionToDay(&day, &templ, m_pMonths.get(), record.m_strUndo, record.m_strRedo, true);

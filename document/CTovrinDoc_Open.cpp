@@ -28,7 +28,6 @@ constexpr int kBackupText = 228;
 const char s_lastProjectValue[] = "1002";
 
 const char s_cannotRead[] = "The file %1 cannot be opened.";
-const char s_olderNotSupported[] = "The file %1 is not a project file this version can open.";
 const char s_loadFailed[] = "The project %1 could not be loaded.\n\n%2";
 const char s_restoreFailed[] = "The backup could not be copied to %1.";
 const char s_noProjectsFolderRestore[] = "No projects folder is set, so the backup cannot be restored.";
@@ -109,11 +108,11 @@ bool CTovrinDoc::OpenProjectFile(const QString& path)
     }
     const QByteArray marker = file.read(CProjectContainer::kMarkerSize);
     file.close();
-    if (marker != QByteArray(CProjectContainer::kMarker, CProjectContainer::kMarkerSize))
-        return LoadOlderProject(path);
-
     // The project being left gets its backup before its files go.
     BackupIfDue();
+    if (marker != QByteArray(CProjectContainer::kMarker, CProjectContainer::kMarkerSize))
+        return LoadProject(path);
+
     SetPositionAndToday(CTime::GetCurrentTime());
     if (ReadProjectContainer(path) == 0)
         return false;
@@ -143,12 +142,6 @@ bool CTovrinDoc::OpenProjectFile(const QString& path)
     SetPathName(path);
     m_updateViews.SetAll();
     return true;
-}
-
-bool CTovrinDoc::LoadOlderProject(const QString& path)
-{
-    ShowExclamation(QString::fromLatin1(s_olderNotSupported).arg(path));
-    return false;
 }
 
 void CTovrinDoc::CreateProjectFile(const QString& path)
@@ -207,8 +200,10 @@ bool CTovrinDoc::OnNewDocument()
     bool opened = false;
     const QString commandLineFile = CUiServices::Current().TakeCommandLineFile();
     const QString candidate = commandLineFile.isEmpty() ? ReadLastProject() : commandLineFile;
+    // An older file converts into a project of its own: remember that one,
+    // or every start would convert the older file again.
     if (!candidate.isEmpty() && QFileInfo(candidate).isFile() && OpenProjectFile(candidate)) {
-        AfterOpenProject(candidate);
+        AfterOpenProject(GetProjectPath());
         opened = true;
     }
     // One new project, whatever failed on the way.
@@ -293,7 +288,7 @@ void CTovrinDoc::OnFileOpen()
     if (answer.nModalResult == IDOK && !answer.strPath.isEmpty()) {
         m_restoredCopyPath.clear();
         if (OpenProjectFile(answer.strPath)) {
-            AfterOpenProject(answer.strPath);
+            AfterOpenProject(GetProjectPath());
         } else if (!HasOpenProject()) {
             CreateProjectFile(QString());
             AfterOpenProject(QString());
@@ -333,7 +328,8 @@ QString CTovrinDoc::RenameProjectFile(const QString& newName, QString* pError)
     const QString name = CleanProjectName(newName);
     if (name.isEmpty())
         return fail(QStringLiteral("The new name is empty."));
-    const QString target = QDir(QFileInfo(m_strProjectPath).absolutePath()).filePath(name + QLatin1String(kProjectExtension));
+    const QString target =
+        QDir(QFileInfo(m_strProjectPath).absolutePath()).filePath(name + QLatin1String(kProjectExtension));
     if (target == m_strProjectPath)
         return target;
     if (QFileInfo::exists(target))

@@ -9,9 +9,9 @@
 #include "document/CDialogFactory.h"
 #include "document/CProjectContainer.h"
 #include "document/CProjectPassword.h"
-#include "document/CommandIds.h"
 #include "document/CSaveFileOps.h"
 #include "document/CSaveWorker.h"
+#include "document/CommandIds.h"
 #include "model/CProject.h"
 #include "model/SQLite3Exception.h"
 #include "platform/CMessageBox.h"
@@ -52,8 +52,8 @@ void ShowExclamation(const QString& text)
 bool SnapshotDatabase(sqlite3* pSource, const QString& path, QString& error)
 {
     sqlite3* pTarget = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &pTarget,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &pTarget, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_backup* pBackup = sqlite3_backup_init(pTarget, "main", pSource, "main");
         if (pBackup) {
@@ -90,8 +90,10 @@ void CTovrinDoc::InitProjectFiles()
     m_backupList.m_pSettings = m_pSettings;
     m_backupList.Scan();
     const std::pair<int, void (CTovrinDoc::*)()> handlers[] = {
-        {CommandId::FileOpen, &CTovrinDoc::OnFileOpen},       {CommandId::FileSave, &CTovrinDoc::OnFileSave},
-        {CommandId::FileNew, &CTovrinDoc::OnFileNew},         {CommandId::RenameProject, &CTovrinDoc::OnRenameProject},
+        {CommandId::FileOpen, &CTovrinDoc::OnFileOpen},
+        {CommandId::FileSave, &CTovrinDoc::OnFileSave},
+        {CommandId::FileNew, &CTovrinDoc::OnFileNew},
+        {CommandId::RenameProject, &CTovrinDoc::OnRenameProject},
         {CommandId::RestoreBackup, &CTovrinDoc::OnRestoreBackup},
     };
     for (const auto& [id, handler] : handlers)
@@ -175,9 +177,9 @@ bool CTovrinDoc::BuildSaveRequest(CSaveRequest& request, QString& error)
         error = QString::fromLatin1(s_noWorkFolder);
         return false;
     }
-    const QString base = QDir(saveFolder).filePath(m_strWorkName + QLatin1Char('.') +
-                                                   QString::number(++m_nSnapshotSerial) + QLatin1Char('.') +
-                                                   QString::number(QRandomGenerator::global()->generate(), 16));
+    const QString base = QDir(saveFolder)
+                             .filePath(m_strWorkName + QLatin1Char('.') + QString::number(++m_nSnapshotSerial) +
+                                       QLatin1Char('.') + QString::number(QRandomGenerator::global()->generate(), 16));
     request.strDatabaseSnapshot = base + QStringLiteral(".~db");
     if (!SnapshotDatabase(m_manager.GetDatabase().Handle(), request.strDatabaseSnapshot, error))
         return false;
@@ -279,7 +281,8 @@ int CTovrinDoc::ReadProjectContainer(const QString& path)
     // The items are unpacked into a folder of their own first: their
     // stored names may be those of the working files in use right now.
     const QString staging =
-        QDir(workFolder).filePath(QStringLiteral(".open-") + QString::number(QRandomGenerator::global()->generate64(), 16));
+        QDir(workFolder)
+            .filePath(QStringLiteral(".open-") + QString::number(QRandomGenerator::global()->generate64(), 16));
     if (!QDir().mkpath(staging)) {
         ShowExclamation(QString::fromLatin1(s_noWorkFolder));
         return 0;

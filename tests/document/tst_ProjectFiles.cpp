@@ -1,0 +1,540 @@
+// Saving, opening and closing the project file through the document: round
+// trips, the password prompt, failures of the write, saves in the background
+// and what a failed open leaves behind.
+
+#include "FilesTestTools.h"
+
+#include "core/CLanguage.h"
+#include "model/CProject.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <thread>
+
+using namespace FilesTest;
+
+namespace {
+
+const char s_wrongPasswordText[] = "The password you entered was incorrect. Please try again.";
+
+QStringList ProjectFolderEntries(const CEnvironment& env)
+{
+    return ContainerTest::Entries(env.projects);
+}
+
+bool Shown(const CEnvironment& env, const QString& text)
+{
+    for (const CShownMessage& message : env.messages.shown)
+        if (message.text.contains(text))
+            return true;
+    return false;
+}
+
+} // namespace
+
+class tst_ProjectFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void saveCloseOpenGivesTheSameProject_data();
+    void saveCloseOpenGivesTheSameProject();
+    void theFileCarriesTheMarkerAndThePasswordCheck();
+    void aWrongPasswordIsRefusedAndTheHintShownFromTheSecondPrompt();
+    void aFailedWriteKeepsTheOldFileAndIsReported_data();
+    void aFailedWriteKeepsTheOldFileAndIsReported();
+    void anotherFileChosenAfterAFailureBecomesTheProjectPath();
+    void aBlockedSaveDoesNotBlockTheCallerAndTheLastSaveWins();
+    void closingRightAfterAChangeWaitsAndSavesIt();
+    void aDamagedFileKeepsThePreviousProjectAndItsFile();
+    void aCancelledPromptKeepsThePreviousProjectAndTheFile();
+    void aCancelledPromptAtStartMakesExactlyOneNewProject();
+    void anEmptyProjectsFolderIsRefusedWithAMessage();
+    void saveAsProposesACleanName_data();
+    void saveAsProposesACleanName();
+    void renameMovesTheFileAndRecordsIt();
+    void openingAnEmptyFileMakesANewProjectThere();
+    void aNewProjectNeverTakesTheFileOfAnotherOne();
+
+private:
+    std::unique_ptr<CEnvironment> m_pEnv;
+    std::unique_ptr<CScriptedFiles> m_pDialogs;
+    QString m_strBackups;
+};
+
+void tst_ProjectFiles::init()
+{
+    m_pEnv = std::make_unique<CEnvironment>();
+    m_strBackups = QDir(m_pEnv->dir.path()).filePath(QStringLiteral("backups"));
+    QDir().mkpath(m_strBackups);
+    SetRegistry("1041", m_strBackups);
+    SetRegistry("1002", QString());
+    m_pDialogs = std::make_unique<CScriptedFiles>();
+    CDialogFactory::Register(m_pDialogs.get());
+}
+
+void tst_ProjectFiles::cleanup()
+{
+    CDialogFactory::Register(nullptr);
+    m_pDialogs.reset();
+    m_pEnv.reset();
+}
+
+void tst_ProjectFiles::saveCloseOpenGivesTheSameProject_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("no password") << QString() << QString();
+    QTest::newRow("password") << QStringLiteral("s3cret") << QString();
+    QTest::newRow("password and hint") << QStringLiteral("s3cret") << QStringLiteral("the cat's name");
+}
+
+void tst_ProjectFiles::saveCloseOpenGivesTheSameProject()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, hint);
+    QStringList dump;
+    QByteArray rates;
+    QString path;
+    {
+        CTestDoc doc(m_pEnv->settings);
+        doc.CreateWorkingDatabase();
+        // Opening upgrades a new project's version from 4 to 5; done here
+        // already, so the dumps compare what the file carries.
+        doc.m_manager.UpgradeDatabase();
+        Change(doc, QStringLiteral("Wallet ü"));
+        doc.m_pProject->m_strPassword = password.isEmpty() ? QString() : CTovrinDoc::DigestOfTypedPassword(password);
+        doc.m_pProject->m_strHint = hint;
+        doc.SaveProject(QString());
+        QVERIFY(SettleSaves(doc));
+        dump = DumpTables(doc);
+        rates = RateBytes(doc, m_pEnv->dir.path());
+        path = doc.GetProjectPath();
+        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(m_pEnv->projects).absoluteFilePath());
+        doc.OnCloseDocument();
+    }
+    QVERIFY(QFileInfo(path).isFile());
+    QVERIFY(rates != FileDigest(m_pEnv->shippedStore));
+
+    CTestDoc doc(m_pEnv->settings);
+    if (!password.isEmpty())
+        m_pDialogs->typedPasswords << password;
+    QVERIFY(doc.OpenProjectFile(path));
+    QCOMPARE(m_pDialogs->passwordHints.size(), password.isEmpty() ? 0 : 1);
+    QCOMPARE(DumpTables(doc), dump);
+    QCOMPARE(RateBytes(doc, m_pEnv->dir.path()), rates);
+    QCOMPARE(FirstAccountName(doc), QStringLiteral("Wallet ü"));
+    QCOMPARE(doc.GetProjectPath(), path);
+    QCOMPARE(doc.m_pProject->m_strHint, hint);
+    QCOMPARE(doc.m_pProject->m_strPassword, password.isEmpty() ? QString() : ContainerTest::Salted(password));
+    QVERIFY(m_pEnv->messages.shown.isEmpty());
+}
+
+// Read back independently of the reader: the marker, the lengths and the
+// password check (the salted digest of D, D the salted digest of the
+// password; without a password the salted digest of the empty text).
+void tst_ProjectFiles::theFileCarriesTheMarkerAndThePasswordCheck()
+{
+    CTestDoc doc(m_pEnv->settings);
+    doc.CreateWorkingDatabase();
+    QVERIFY(SettleSaves(doc));
+    QByteArray bytes = ContainerTest::ReadAll(doc.GetProjectPath());
+    QCOMPARE(bytes.left(6), QByteArray("[ZQ04]"));
+    QCOMPARE(ContainerTest::Le32At(bytes, 10), quint32(32));
+    QCOMPARE(qint64(ContainerTest::Le32At(bytes, 6)), qint64(bytes.size() - 14 - 64));
+    QCOMPARE(bytes.mid(14, 64), ContainerTest::Utf16Le(ContainerTest::Salted(QString())));
+
+    doc.m_pProject->m_strPassword = CTovrinDoc::DigestOfTypedPassword(QStringLiteral("pw"));
+    doc.m_pProject->m_strHint = QStringLiteral("hi");
+    doc.SaveProject(QString());
+    QVERIFY(SettleSaves(doc));
+    bytes = ContainerTest::ReadAll(doc.GetProjectPath());
+    QCOMPARE(ContainerTest::Le32At(bytes, 10), quint32(34));
+    QCOMPARE(bytes.mid(14, 68),
+             ContainerTest::Utf16Le(ContainerTest::Salted(ContainerTest::Salted(QStringLiteral("pw"))) +
+                                    QStringLiteral("hi")));
+}
+
+void tst_ProjectFiles::aWrongPasswordIsRefusedAndTheHintShownFromTheSecondPrompt()
+{
+    QString path;
+    {
+        CTestDoc doc(m_pEnv->settings);
+        doc.CreateWorkingDatabase();
+        doc.m_pProject->m_strPassword = CTovrinDoc::DigestOfTypedPassword(QStringLiteral("right"));
+        doc.m_pProject->m_strHint = QStringLiteral("a hint");
+        doc.SaveProject(QString());
+        QVERIFY(SettleSaves(doc));
+        path = doc.GetProjectPath();
+    }
+    m_pEnv->messages.shown.clear();
+    CTestDoc doc(m_pEnv->settings);
+    m_pDialogs->typedPasswords << QStringLiteral("wrong") << QStringLiteral("Right") << QStringLiteral("right");
+    QVERIFY(doc.OpenProjectFile(path));
+    QCOMPARE(m_pDialogs->passwordHints, (QStringList{QString(), QStringLiteral("a hint"), QStringLiteral("a hint")}));
+    QCOMPARE(m_pDialogs->passwordFiles.value(0), path);
+    QCOMPARE(m_pEnv->messages.shown.size(), 2);
+    for (const CShownMessage& message : m_pEnv->messages.shown) {
+        QCOMPARE(message.text, QString::fromLatin1(s_wrongPasswordText));
+        QCOMPARE(message.caption, QStringLiteral("Corvane Tovrin"));
+        QCOMPARE(message.icon, int(CMessageBox::IconExclamation));
+    }
+}
+
+void tst_ProjectFiles::aFailedWriteKeepsTheOldFileAndIsReported_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("error");
+    QTest::newRow("disk full while writing") << int(CFaultyOps::WriteStep) << ENOSPC;
+    QTest::newRow("flush fails") << int(CFaultyOps::SyncStep) << EIO;
+    QTest::newRow("rename fails") << int(CFaultyOps::RenameStep) << EXDEV;
+}
+
+void tst_ProjectFiles::aFailedWriteKeepsTheOldFileAndIsReported()
+{
+    QFETCH(int, step);
+    QFETCH(int, error);
+    CTestDoc doc(m_pEnv->settings);
+    doc.CreateWorkingDatabase();
+    QVERIFY(SettleSaves(doc));
+    const QString path = doc.GetProjectPath();
+    const QByteArray before = FileDigest(path);
+    const QStringList entries = ProjectFolderEntries(*m_pEnv);
+
+    auto ops = std::make_shared<CFaultyOps>();
+    ops->failAt = CFaultyOps::EStep(step);
+    ops->nError = error;
+    doc.SetSaveFileOps(ops);
+    Change(doc, QStringLiteral("Changed"));
+    doc.SaveProject(QString());
+    QVERIFY(SettleSaves(doc));
+
+    QCOMPARE(FileDigest(path), before);
+    QCOMPARE(ProjectFolderEntries(*m_pEnv), entries);
+    // Reported on the user-interface thread: a message naming the file, then
+    // the save dialog proposing the project path.
+    QVERIFY(Shown(*m_pEnv, path));
+    QCOMPARE(m_pDialogs->saveRequests.size(), 1);
+    QCOMPARE(m_pDialogs->saveRequests[0].strProposedPath, path);
+    QCOMPARE(m_pDialogs->saveRequests[0].strDefaultExtension, QStringLiteral("tovrin"));
+    QCOMPARE(doc.GetProjectPath(), path);
+
+    // Once the disk is back, the next save writes the change.
+    ops->failAt = CFaultyOps::None;
+    doc.SaveProject(QString());
+    QVERIFY(SettleSaves(doc));
+    QVERIFY(FileDigest(path) != before);
+}
+
+// The folder of the project is a regular file: nothing can be written
+// there. The user picks another file, which is saved and kept.
+void tst_ProjectFiles::anotherFileChosenAfterAFailureBecomesTheProjectPath()
+{
+    CTestDoc doc(m_pEnv->settings);
+    doc.CreateWorkingDatabase();
+    QVERIFY(SettleSaves(doc));
+    const QString blocker = QDir(m_pEnv->projects).filePath(QStringLiteral("blocker"));
+    QVERIFY(WriteText(blocker));
+    const QString unwritable = QDir(blocker).filePath(QStringLiteral("Home.tovrin"));
+    const QString chosen = QDir(m_pEnv->projects).filePath(QStringLiteral("Chosen.tovrin"));
+    m_pDialogs->saveAnswer = chosen;
+    Change(doc, QStringLiteral("Moved"));
+    doc.SaveProject(unwritable);
+    QVERIFY(SettleSaves(doc));
+    QVERIFY(SettleSaves(doc));
+
+    QCOMPARE(m_pDialogs->saveRequests.size(), 1);
+    QCOMPARE(m_pDialogs->saveRequests[0].strProposedPath, unwritable);
+    QCOMPARE(doc.GetProjectPath(), chosen);
+    QVERIFY(QFileInfo(chosen).isFile());
+    QCOMPARE(ContainerTest::ReadAll(blocker), QByteArray("not a project"));
+
+    CTestDoc reader(m_pEnv->settings);
+    QVERIFY(reader.OpenProjectFile(chosen));
+    QCOMPARE(FirstAccountName(reader), QStringLiteral("Moved"));
+}
+
+void tst_ProjectFiles::aBlockedSaveDoesNotBlockTheCallerAndTheLastSaveWins()
+{
+    CTestDoc doc(m_pEnv->settings);
+    doc.CreateWorkingDatabase();
+    QVERIFY(SettleSaves(doc));
+    const QString path = doc.GetProjectPath();
+
+    auto ops = std::make_shared<CFaultyOps>();
+    ops->Hold();
+    doc.SetSaveFileOps(ops);
+    Change(doc, QStringLiteral("First"), 2.0f);
+    // SaveProject returns while the worker is held inside the write.
+    doc.SaveProject(QString());
+    QVERIFY(ops->WaitForWriter());
+    // The writer is held, yet the next change and its save go on.
+    Change(doc, QStringLiteral("Second"), 3.0f);
+    doc.SaveProject(QString());
+    QVERIFY(doc.GetRunningSaves() >= 1);
+    const QByteArray rates = RateBytes(doc, m_pEnv->dir.path());
+    // Changes after the save was started do not reach the file.
+    Change(doc, QStringLiteral("Not saved"), 4.0f);
+    ops->Release();
+    QVERIFY(SettleSaves(doc));
+
+    doc.SetSaveFileOps(nullptr);
+    CTestDoc reader(m_pEnv->settings);
+    QVERIFY(reader.OpenProjectFile(path));
+    QCOMPARE(FirstAccountName(reader), QStringLiteral("Second"));
+    QCOMPARE(RateBytes(reader, m_pEnv->dir.path()), rates);
+    QVERIFY(m_pDialogs->saveRequests.isEmpty());
+}
+
+void tst_ProjectFiles::closingRightAfterAChangeWaitsAndSavesIt()
+{
+    CTestDoc doc(m_pEnv->settings);
+    doc.CreateWorkingDatabase();
+    QVERIFY(SettleSaves(doc));
+    const QString path = doc.GetProjectPath();
+
+    auto ops = std::make_shared<CFaultyOps>();
+    ops->Hold();
+    doc.SetSaveFileOps(ops);
+    Change(doc, QStringLiteral("Saved in the background"));
+    doc.SaveProject(QString());
+    QVERIFY(ops->WaitForWriter());
+    Change(doc, QStringLiteral("Changed right before closing"));
+    std::thread releaser([&ops] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ops->Release();
+    });
+    doc.OnCloseDocument();
+    releaser.join();
+    QCOMPARE(doc.GetRunningSaves(), 0);
+
+    CTestDoc reader(m_pEnv->settings);
+    QVERIFY(reader.OpenProjectFile(path));
+    QCOMPARE(FirstAccountName(reader), QStringLiteral("Changed right before closing"));
+}
+
+void tst_ProjectFiles::aDamagedFileKeepsThePreviousProjectAndItsFile()
+{
+    CTestDoc doc(m_pEnv->settings);
+    doc.CreateWorkingDatabase();
+    Change(doc, QStringLiteral("Kept"));
+    doc.SaveProject(QString());
+    QVERIFY(SettleSaves(doc));
+    const QString path = doc.GetProjectPath();
+    const QByteArray before = FileDigest(path);
+
+    const QString damaged = QDir(m_pEnv->projects).filePath(QStringLiteral("Damaged.tovrin"));
+    const QByteArray damagedBytes =
+        ContainerTest::MakeContainer(QByteArray("PK\x03\x04 broken zip part"), ContainerTest::Salted(QString()));
+    QVERIFY(ContainerTest::WriteFile(damaged, damagedBytes));
+    const QStringList entries = ProjectFolderEntries(*m_pEnv);
+
+    QVERIFY(!doc.OpenProjectFile(damaged));
+    QVERIFY(Shown(*m_pEnv, damaged));
+    QCOMPARE(doc.GetProjectPath(), path);
+    QCOMPARE(FirstAccountName(doc), QStringLiteral("Kept"));
+    QVERIFY(SettleSaves(doc));
+    QCOMPARE(ProjectFolderEntries(*m_pEnv), entries);
+    QCOMPARE(ContainerTest::ReadAll(damaged), damagedBytes);
+    QCOMPARE(FileDigest(path), before);
+
+    // The next save still goes to the project that stayed open.
+    Change(doc, QStringLiteral("Kept and changed"));
+    doc.SaveProject(QString());
+    QVERIFY(SettleSaves(doc));
+    QCOMPARE(ContainerTest::ReadAll(damaged), damagedBytes);
+    CTestDoc reader(m_pEnv->settings);
+    QVERIFY(reader.OpenProjectFile(path));
+    QCOMPARE(FirstAccountName(reader), QStringLiteral("Kept and changed"));
+}
+
+void tst_ProjectFiles::aCancelledPromptKeepsThePreviousProjectAndTheFile()
+{
+    QString protectedPath;
+    {
+        CTestDoc other(m_pEnv->settings);
+        other.CreateWorkingDatabase();
+        other.m_pProject->m_strPassword = CTovrinDoc::DigestOfTypedPassword(QStringLiteral("pw"));
+        other.SaveProject(QString());
+        QVERIFY(SettleSaves(other));
+        protectedPath = other.GetProjectPath();
+    }
+    const QByteArray protectedBefore = FileDigest(protectedPath);
+
+    CTestDoc doc(m_pEnv->settings);
+    doc.CreateWorkingDatabase();
+    Change(doc, QStringLiteral("Open before"));
+    QVERIFY(SettleSaves(doc));
+    const QString path = doc.GetProjectPath();
+    QVERIFY(path != protectedPath);
+    const QStringList entries = ProjectFolderEntries(*m_pEnv);
+
+    m_pDialogs->typedPasswords << std::nullopt;
+    QVERIFY(!doc.OpenProjectFile(protectedPath));
+    QCOMPARE(m_pDialogs->passwordHints.size(), 1);
+    QCOMPARE(doc.GetProjectPath(), path);
+    QCOMPARE(FirstAccountName(doc), QStringLiteral("Open before"));
+    doc.SaveProject(QString());
+    QVERIFY(SettleSaves(doc));
+    QCOMPARE(FileDigest(protectedPath), protectedBefore);
+    QCOMPARE(ProjectFolderEntries(*m_pEnv), entries);
+}
+
+// The last project is protected and the prompt is cancelled at start-up:
+// one new project, the protected file untouched.
+void tst_ProjectFiles::aCancelledPromptAtStartMakesExactlyOneNewProject()
+{
+    QString protectedPath;
+    {
+        CTestDoc other(m_pEnv->settings);
+        other.CreateWorkingDatabase();
+        other.m_pProject->m_strPassword = CTovrinDoc::DigestOfTypedPassword(QStringLiteral("pw"));
+        other.SaveProject(QString());
+        QVERIFY(SettleSaves(other));
+        protectedPath = other.GetProjectPath();
+    }
+    // Leave the folder with the protected project alone.
+    for (const QString& entry : ProjectFolderEntries(*m_pEnv))
+        if (QDir(m_pEnv->projects).filePath(entry) != protectedPath)
+            QFile::remove(QDir(m_pEnv->projects).filePath(entry));
+    const QByteArray protectedBefore = FileDigest(protectedPath);
+    SetRegistry("1002", protectedPath);
+
+    {
+        CTestDoc doc(m_pEnv->settings);
+        m_pDialogs->typedPasswords << std::nullopt;
+        QVERIFY(doc.OnNewDocument());
+        QVERIFY(SettleSaves(doc));
+        QCOMPARE(m_pDialogs->passwordHints.size(), 1);
+        QVERIFY(doc.GetProjectPath() != protectedPath);
+        QCOMPARE(ReadRegistry("1002"), doc.GetProjectPath());
+        QCOMPARE(ProjectFolderEntries(*m_pEnv).size(), 2);
+    }
+    QCOMPARE(FileDigest(protectedPath), protectedBefore);
+    QCOMPARE(ProjectFolderEntries(*m_pEnv).size(), 2);
+}
+
+void tst_ProjectFiles::anEmptyProjectsFolderIsRefusedWithAMessage()
+{
+    SetRegistry("1009", QString());
+    CTestDoc doc(m_pEnv->settings);
+    doc.CreateWorkingDatabase();
+    QVERIFY(SettleSaves(doc));
+    QVERIFY(doc.GetProjectPath().isEmpty());
+    QVERIFY(!m_pEnv->messages.shown.isEmpty());
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/") + doc.m_pProject->m_strName + QStringLiteral(".tovrin")));
+    QVERIFY(ProjectFolderEntries(*m_pEnv).isEmpty());
+}
+
+void tst_ProjectFiles::saveAsProposesACleanName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("proposed");
+    QTest::newRow("refused characters") << QStringLiteral("A:B*C?'D") << QStringLiteral("A B C D.tovrin");
+    QTest::newRow("only refused characters") << QStringLiteral("'\"/\\|") << QStringLiteral("Untitled.tovrin");
+    QTest::newRow("blanks trimmed") << QStringLiteral("  Home:") << QStringLiteral("Home.tovrin");
+    QTest::newRow("plain") << QStringLiteral("Budget 2025") << QStringLiteral("Budget 2025.tovrin");
+}
+
+void tst_ProjectFiles::saveAsProposesACleanName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, proposed);
+    QCOMPARE(CTovrinDoc::ProposedFileName(name), proposed);
+
+    CTestDoc doc(m_pEnv->settings);
+    doc.CreateWorkingDatabase();
+    doc.m_pProject->m_strName = name;
+    const QString chosen = QDir(m_pEnv->projects).filePath(QStringLiteral("Chosen.tovrin"));
+    m_pDialogs->saveAnswer = chosen;
+    doc.SaveProjectAs();
+    QCOMPARE(m_pDialogs->saveRequests.size(), 1);
+    QCOMPARE(m_pDialogs->saveRequests[0].strProposedPath, QDir(m_pEnv->projects).filePath(proposed));
+    QCOMPARE(m_pDialogs->saveRequests[0].strStartFolder, m_pEnv->projects);
+    QCOMPARE(doc.GetProjectPath(), chosen);
+    QCOMPARE(doc.m_pProject->m_strName, QStringLiteral("Chosen"));
+    QVERIFY(SettleSaves(doc));
+    QVERIFY(QFileInfo(chosen).isFile());
+}
+
+void tst_ProjectFiles::renameMovesTheFileAndRecordsIt()
+{
+    CTestDoc doc(m_pEnv->settings);
+    doc.CreateWorkingDatabase();
+    QVERIFY(SettleSaves(doc));
+    const QString path = doc.GetProjectPath();
+    const QByteArray before = FileDigest(path);
+    m_pDialogs->pDoc = &doc;
+
+    // A name of an existing file is refused and nothing moves.
+    const QString other = QDir(m_pEnv->projects).filePath(QStringLiteral("Taken.tovrin"));
+    QVERIFY(WriteText(other));
+    m_pDialogs->renameTo = QStringLiteral("Taken");
+    doc.OnRenameProject();
+    QCOMPARE(doc.GetProjectPath(), path);
+    QVERIFY(!m_pDialogs->renameError.isEmpty());
+    QCOMPARE(ContainerTest::ReadAll(other), QByteArray("not a project"));
+
+    m_pDialogs->renameTo = QStringLiteral("New: Name");
+    doc.OnRenameProject();
+    const QString renamed = QDir(m_pEnv->projects).filePath(QStringLiteral("New  Name.tovrin"));
+    QCOMPARE(doc.GetProjectPath(), renamed);
+    QCOMPARE(doc.m_pProject->m_strName, QStringLiteral("New  Name"));
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(FileDigest(renamed), before);
+    QCOMPARE(ReadRegistry("1002"), renamed);
+}
+
+void tst_ProjectFiles::openingAnEmptyFileMakesANewProjectThere()
+{
+    CTestDoc doc(m_pEnv->settings);
+    doc.CreateWorkingDatabase();
+    QVERIFY(SettleSaves(doc));
+    const QString previous = doc.GetProjectPath();
+    const QByteArray previousBytes = FileDigest(previous);
+    const QString empty = QDir(m_pEnv->projects).filePath(QStringLiteral("Empty.tovrin"));
+    QVERIFY(WriteText(empty, QByteArray()));
+    m_pDialogs->openAnswer = empty;
+    doc.OnFileOpen();
+    QVERIFY(SettleSaves(doc));
+    QCOMPARE(doc.GetProjectPath(), empty);
+    QCOMPARE(doc.m_pProject->m_strName, QStringLiteral("Empty"));
+    QCOMPARE(ReadRegistry("1002"), empty);
+    QCOMPARE(ContainerTest::ReadAll(empty).left(6), QByteArray("[ZQ04]"));
+    QCOMPARE(FileDigest(previous), previousBytes);
+    QCOMPARE(m_pDialogs->openRequests.value(0).strStartFolder, m_pEnv->projects);
+}
+
+// File > New with the name of a project that is already there: the new
+// project gets a free name instead of replacing that file.
+void tst_ProjectFiles::aNewProjectNeverTakesTheFileOfAnotherOne()
+{
+    const QString taken = QDir(m_pEnv->projects).filePath(QStringLiteral("Plan A.tovrin"));
+    QVERIFY(WriteText(taken, "another project"));
+    CTestDoc doc(m_pEnv->settings);
+    doc.CreateWorkingDatabase();
+    QVERIFY(SettleSaves(doc));
+    m_pDialogs->newProjectAnswer.nModalResult = IDOK;
+    m_pDialogs->newProjectAnswer.strName = QStringLiteral("Plan: A");
+    m_pDialogs->newProjectAnswer.start = CTime(2025, 1, 1, 0, 0, 0);
+    m_pDialogs->newProjectAnswer.finish = CTime(2025, 12, 31, 23, 59, 59);
+    doc.OnFileNew();
+    QVERIFY(SettleSaves(doc));
+    QCOMPARE(m_pDialogs->newProjectRequests.size(), 1);
+    QCOMPARE(doc.GetProjectPath(), QDir(m_pEnv->projects).filePath(QStringLiteral("Plan  A.tovrin")));
+    QCOMPARE(doc.m_pProject->m_start, CTime(2025, 1, 1, 0, 0, 0));
+
+    m_pDialogs->newProjectAnswer.strName = QStringLiteral("Plan A");
+    doc.OnFileNew();
+    QVERIFY(SettleSaves(doc));
+    QCOMPARE(doc.GetProjectPath(), QDir(m_pEnv->projects).filePath(QStringLiteral("Plan A 2.tovrin")));
+    QCOMPARE(ContainerTest::ReadAll(taken), QByteArray("another project"));
+    QCOMPARE(ReadRegistry("1002"), doc.GetProjectPath());
+}
+
+QTEST_GUILESS_MAIN(tst_ProjectFiles)
+#include "tst_ProjectFiles.moc"
