@@ -79,18 +79,8 @@ QString CAccount::GetCommandText() const
 
 void CAccount::Load(CArchiveReader& ar, int major, int minor, const QString& key)
 {
-    switch (CArchiveReader::Version(major, minor)) {
-    case 202:
-    case 203:
-    case 204:
-    case 300:
-    case 301:
-    case 302:
-    case 303:
-        break;
-    default:
+    if (!CArchiveReader::IsVersion22To33(major, minor))
         return;
-    }
     // Read everything first, so a stream that ends early changes nothing.
     const int id = ar.ReadInt32();
     QString description = ar.ReadScrambledString(key);

@@ -20,6 +20,13 @@ public:
     // A file version as one number, so record layouts can switch on it:
     // 3.1 is 301.
     static constexpr int Version(int major, int minor) { return major * 100 + minor; }
+    // 2.2 to 2.4 and 3.0 to 3.3: the versions in which accounts, months and
+    // the project header share one layout each.
+    static constexpr bool IsVersion22To33(int major, int minor)
+    {
+        const int v = Version(major, minor);
+        return (v >= 202 && v <= 204) || (v >= 300 && v <= 303);
+    }
 
     qint64 GetPosition() const { return m_nPosition; }
     qint64 GetSize() const { return m_data.size(); }

@@ -80,18 +80,8 @@ void CMonth::Clear()
 
 void CMonth::Load(CArchiveReader& ar, int major, int minor, const QString& key)
 {
-    switch (CArchiveReader::Version(major, minor)) {
-    case 202:
-    case 203:
-    case 204:
-    case 300:
-    case 301:
-    case 302:
-    case 303:
-        break;
-    default:
+    if (!CArchiveReader::IsVersion22To33(major, minor))
         return;
-    }
     const int month = ar.ReadInt32();
     ar.ReadInt32(); // the stored first weekday is computed again below
     const int dayCount = ar.ReadInt32();

@@ -233,18 +233,8 @@ double CProject::BaseRateToPivotRate(int code, int year, int month, int day, flo
 void CProject::Load(CArchiveReader& ar, int major, int minor)
 {
     ClearCurrencies();
-    switch (CArchiveReader::Version(major, minor)) {
-    case 202:
-    case 203:
-    case 204:
-    case 300:
-    case 301:
-    case 302:
-    case 303:
-        break;
-    default:
+    if (!CArchiveReader::IsVersion22To33(major, minor))
         return;
-    }
     // Read everything first, so a stream that ends early changes nothing
     // but the emptied currencies.
     QString password = ar.ReadString();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProjectDump.h"
 #include "model/CManager.h"
 
 #include <QStringList>
@@ -8,19 +9,7 @@
 
 // Rows of a query joined by "|", NULL shown as "NULL": the table dumps the
 // edit tests compare.
-inline QStringList Rows(CManager& manager, const char* sql)
-{
-    SQLite3Table table = manager.GetDatabase().QueryTable(sql);
-    QStringList rows;
-    for (int r = 0; r < table.RowCount(); ++r) {
-        table.SelectRow(r);
-        QStringList fields;
-        for (int c = 0; c < table.ColumnCount(); ++c)
-            fields << QString::fromUtf8(table.FieldText(c) ? table.FieldText(c) : "NULL");
-        rows << fields.join('|');
-    }
-    return rows;
-}
+using ProjectDump::Rows;
 
 // Records every statement the connection runs, with its bound values
 // written in, for as long as it lives.
