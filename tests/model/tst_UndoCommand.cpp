@@ -53,7 +53,7 @@ private slots:
 
     void hostileTextSurvivesAFieldRoundTrip()
     {
-        const QString text = "a:b;c\r\nd\"e'f::;;__x";
+        const QString text = QString::fromUtf8("a:b;c\r\nd\"e'f::;;Привет");
         CManager manager;
         const QString escaped = manager.EscapeCommandField(text);
         QVERIFY(!escaped.contains(':'));
