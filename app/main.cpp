@@ -10,8 +10,8 @@ int main(int argc, char* argv[])
     // that saving keeps the old file, instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
-    QTextStream(stdout) << "Corvane Tovrin: the core toolbox, settings, project database and model, and the project "
-                           "file container are built; the main window is not yet."
+    QTextStream(stdout) << "Corvane Tovrin: the engine (toolbox, settings, project database and model, project files, "
+                           "older files, repeating transactions) is built; the main window is not yet."
                         << Qt::endl;
     return 0;
 }
