@@ -8,8 +8,9 @@ CSimpleDate::CSimpleDate()
 CSimpleDate::CSimpleDate(int year, int month, int day) : m_nYear(year), m_nMonth(month), m_nDay(day) {}
 
 CSimpleDate::CSimpleDate(const CTime& time)
-    : m_nYear(time.GetYear()), m_nMonth(time.GetMonth()), m_nDay(time.GetDay())
 {
+    const CTime::Fields fields = time.GetLocalFields();
+    Set(fields.year, fields.month, fields.day);
 }
 
 void CSimpleDate::SetToday()

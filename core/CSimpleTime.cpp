@@ -8,8 +8,9 @@ CSimpleTime::CSimpleTime()
 CSimpleTime::CSimpleTime(int hour, int minute, int second) : m_nHour(hour), m_nMinute(minute), m_nSecond(second) {}
 
 CSimpleTime::CSimpleTime(const CTime& time)
-    : m_nHour(time.GetHour()), m_nMinute(time.GetMinute()), m_nSecond(time.GetSecond())
 {
+    const CTime::Fields fields = time.GetLocalFields();
+    Set(fields.hour, fields.minute, fields.second);
 }
 
 void CSimpleTime::SetNow()

@@ -33,6 +33,20 @@ const CLanguageCode s_languageCodes[] = {
     {"en", 0}, {"de", 1}, {"pt-br", 2}, {"es", 3}, {"ru", 4},
 };
 
+} // namespace
+
+void CTovrinDoc::SwitchToSettingsLanguage()
+{
+    for (const CLanguageCode& language : s_languageCodes) {
+        if (m_pSettings->language == QLatin1String(language.code)) {
+            CUiServices::Current().SetLanguage(language.index);
+            return;
+        }
+    }
+}
+
+namespace {
+
 const char s_databaseFailure[] = "The project database reported an error. The last change was not made.";
 const char s_reloadFailure[] = "The project could not be loaded again from its database.";
 
@@ -73,12 +87,7 @@ CTovrinDoc::CTovrinDoc(CSettings& settings)
     m_pPreviousToolboxSettings = m_pUtilFuncs->m_pSettings;
     m_pUtilFuncs->m_pSettings = &settings;
 
-    for (const CLanguageCode& language : s_languageCodes) {
-        if (settings.language == QLatin1String(language.code)) {
-            CUiServices::Current().SetLanguage(language.index);
-            break;
-        }
-    }
+    SwitchToSettingsLanguage();
 
     m_calculator.Attach(m_pMonths.get(), &m_accounts, &m_categories, m_pProject.get(), &m_accountFilter);
     m_manager.SetCalculator(&m_calculator);

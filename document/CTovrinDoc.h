@@ -163,6 +163,11 @@ public:
     virtual void OnVerifyTransactions();
     // Writes the settings file and switches to the settings' language.
     virtual void SaveConfig();
+    // Switches the interface to the language the settings name, if any.
+    void SwitchToSettingsLanguage();
+    // The registry value "1002": the project the next start opens.
+    void WriteLastProject(const QString& path) const;
+    QString ReadLastProject() const;
 
     // ------------------------------------------------- new-project seed
     virtual void CreateDefaultCurrencies();

@@ -19,7 +19,6 @@
 #include "model/CProject.h"
 #include "model/SQLite3Exception.h"
 #include "platform/CMessageBox.h"
-#include "platform/CRegistryStore.h"
 #include "platform/CUiServices.h"
 #include "platform/CZipArchive.h"
 
@@ -40,7 +39,6 @@ constexpr int kOpeningBalanceText = 229;
 constexpr int kStartupIncomeText = 230;
 constexpr int kStartupExpensesText = 231;
 
-const char s_lastProjectValue[] = "1002";
 const char s_noProjectsFolder[] =
     "No projects folder is set, so the project of an earlier version cannot be converted.";
 const char s_noWorkFolder[] =
@@ -192,8 +190,7 @@ bool COlderProjectConverter::Run()
     if (!AskPassword()) {
         // The file is not offered again at the next start, and nothing of
         // the open project has changed.
-        m_doc.m_pUtilFuncs->RegWriteString(true, CRegistryStore::ProductKey(), QString::fromLatin1(s_lastProjectValue),
-                                           QString());
+        m_doc.WriteLastProject(QString());
         m_doc.m_bLoadNotCancelled = 0;
         return false;
     }
@@ -650,8 +647,7 @@ void COlderProjectConverter::Finish()
 
     // The converted project is the last project from now on: naming the
     // older file would convert it again at every start.
-    doc.m_pUtilFuncs->RegWriteString(true, CRegistryStore::ProductKey(), QString::fromLatin1(s_lastProjectValue),
-                                     m_strProjectPath);
+    doc.WriteLastProject(m_strProjectPath);
     doc.m_bBackupDue = 0;
     doc.SaveProject(QString());
 }
@@ -665,8 +661,7 @@ void COlderProjectConverter::Abandon(const QString& reason)
 {
     CTovrinDoc& doc = m_doc;
     doc.m_bLoadNotCancelled = 0;
-    doc.m_pUtilFuncs->RegWriteString(true, CRegistryStore::ProductKey(), QString::fromLatin1(s_lastProjectValue),
-                                     QString());
+    doc.WriteLastProject(QString());
     doc.m_strProjectPath.clear();
     doc.SetPathName(QString());
     doc.ResetDocumentData();

@@ -37,16 +37,6 @@ void ShowExclamation(const QString& text)
     CMessageBox::Message(text, g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
 }
 
-void WriteLastProject(const QString& path)
-{
-    g_utilFuncs.RegWriteString(true, CRegistryStore::ProductKey(), QString::fromLatin1(s_lastProjectValue), path);
-}
-
-QString ReadLastProject()
-{
-    return g_utilFuncs.RegReadString(true, CRegistryStore::ProductKey(), QString::fromLatin1(s_lastProjectValue));
-}
-
 // The characters a file name must not carry: some become blanks, some go.
 QString CleanProjectName(const QString& name)
 {
@@ -72,6 +62,16 @@ QString FileFilter()
 }
 
 } // namespace
+
+void CTovrinDoc::WriteLastProject(const QString& path) const
+{
+    m_pUtilFuncs->RegWriteString(true, CRegistryStore::ProductKey(), QString::fromLatin1(s_lastProjectValue), path);
+}
+
+QString CTovrinDoc::ReadLastProject() const
+{
+    return m_pUtilFuncs->RegReadString(true, CRegistryStore::ProductKey(), QString::fromLatin1(s_lastProjectValue));
+}
 
 QString CTovrinDoc::ProposedFileName(const QString& projectName)
 {

@@ -27,7 +27,7 @@ CTime CTime::GetCurrentTime()
     return CTime(CClock::NowSeconds());
 }
 
-CTime::Fields CTime::LocalFields() const
+CTime::Fields CTime::GetLocalFields() const
 {
     const std::time_t t = static_cast<std::time_t>(m_nTime);
     std::tm tm {};
@@ -35,10 +35,10 @@ CTime::Fields CTime::LocalFields() const
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, tm.tm_wday + 1};
 }
 
-int CTime::GetYear() const { return LocalFields().year; }
-int CTime::GetMonth() const { return LocalFields().month; }
-int CTime::GetDay() const { return LocalFields().day; }
-int CTime::GetHour() const { return LocalFields().hour; }
-int CTime::GetMinute() const { return LocalFields().minute; }
-int CTime::GetSecond() const { return LocalFields().second; }
-int CTime::GetDayOfWeek() const { return LocalFields().dayOfWeek; }
+int CTime::GetYear() const { return GetLocalFields().year; }
+int CTime::GetMonth() const { return GetLocalFields().month; }
+int CTime::GetDay() const { return GetLocalFields().day; }
+int CTime::GetHour() const { return GetLocalFields().hour; }
+int CTime::GetMinute() const { return GetLocalFields().minute; }
+int CTime::GetSecond() const { return GetLocalFields().second; }
+int CTime::GetDayOfWeek() const { return GetLocalFields().dayOfWeek; }

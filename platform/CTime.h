@@ -41,17 +41,18 @@ public:
     // 1 = Sunday ... 7 = Saturday.
     int GetDayOfWeek() const;
 
+    // All calendar fields of the moment from one local-time conversion.
+    struct Fields
+    {
+        int year, month, day, hour, minute, second, dayOfWeek;
+    };
+    Fields GetLocalFields() const;
+
     CTime operator+(CTimeSpan span) const { return CTime(m_nTime + span.GetTotalSeconds()); }
     CTime operator-(CTimeSpan span) const { return CTime(m_nTime - span.GetTotalSeconds()); }
     CTimeSpan operator-(CTime other) const { return CTimeSpan(m_nTime - other.m_nTime); }
     auto operator<=>(const CTime&) const = default;
 
 private:
-    struct Fields
-    {
-        int year, month, day, hour, minute, second, dayOfWeek;
-    };
-    Fields LocalFields() const;
-
     qint64 m_nTime = 0;
 };

@@ -245,4 +245,24 @@ inline QString FirstAccountName(CTovrinDoc& doc)
     return Column(doc, "select name from accounts where id = 1").value(0);
 }
 
+// The common set-up of the file tests: a fresh environment, a backup folder
+// set in "1041", no last project, and the scripted file dialogs registered.
+inline void SetUp(std::unique_ptr<CEnvironment>& env, std::unique_ptr<CScriptedFiles>& dialogs, QString& backups)
+{
+    env = std::make_unique<CEnvironment>();
+    backups = QDir(env->dir.path()).filePath(QStringLiteral("backups"));
+    QDir().mkpath(backups);
+    SetRegistry("1041", backups);
+    SetRegistry("1002", QString());
+    dialogs = std::make_unique<CScriptedFiles>();
+    CDialogFactory::Register(dialogs.get());
+}
+
+inline void TearDown(std::unique_ptr<CEnvironment>& env, std::unique_ptr<CScriptedFiles>& dialogs)
+{
+    CDialogFactory::Register(nullptr);
+    dialogs.reset();
+    env.reset();
+}
+
 } // namespace FilesTest

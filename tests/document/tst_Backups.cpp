@@ -37,20 +37,12 @@ private:
 
 void tst_Backups::init()
 {
-    m_pEnv = std::make_unique<CEnvironment>();
-    m_strBackups = QDir(m_pEnv->dir.path()).filePath(QStringLiteral("backups"));
-    QDir().mkpath(m_strBackups);
-    SetRegistry("1041", m_strBackups);
-    SetRegistry("1002", QString());
-    m_pDialogs = std::make_unique<CScriptedFiles>();
-    CDialogFactory::Register(m_pDialogs.get());
+    SetUp(m_pEnv, m_pDialogs, m_strBackups);
 }
 
 void tst_Backups::cleanup()
 {
-    CDialogFactory::Register(nullptr);
-    m_pDialogs.reset();
-    m_pEnv.reset();
+    TearDown(m_pEnv, m_pDialogs);
 }
 
 QString tst_Backups::Make(const QString& name, const QByteArray& data)
