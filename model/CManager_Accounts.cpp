@@ -1,11 +1,15 @@
 #include "core/CNumberText.h"
 #include "model/CDayBalances.h"
 #include "model/CManager.h"
+#include "model/TransactionBooking.h"
 #include "model/CProjectCalculator.h"
 
 #include <algorithm>
 
 namespace {
+
+using TransactionBooking::AddToStore;
+using TransactionBooking::ConvertOn;
 
 QString Num(qint64 value)
 {
@@ -133,29 +137,25 @@ void CManager::SetAccountCurrency(CAccount* pAccount, CCurrencyItem* pCurrency, 
 
     const int oldCode = pAccount->GetCurrencyCode();
     const int newCode = pCurrency->code;
-    if (pProject) {
-        for (CMonth& month : months) {
-            for (CDay& day : month.m_days) {
-                const CSimpleDate& date = day.m_date;
-                const int y = date.GetYear(), m = date.GetMonth(), d = date.GetDay();
-                for (const CTransaction& t : day.m_transactions) {
-                    if (!t.IsTransfer())
-                        continue;
-                    CAccount* pSource = t.GetAccount();
-                    CAccount* pTarget = t.GetTargetAccount();
-                    // A transfer with a side missing books nothing on it.
-                    if (pSource == pAccount && pTarget && pTarget->GetDayBalances()) {
-                        const int targetCode = pTarget->GetCurrencyCode();
-                        CDayBalances* store = pTarget->GetDayBalances();
-                        store->AddFrom(date, -pProject->Convert(t.m_dAmount, oldCode, targetCode, y, m, d));
-                        store->AddFrom(date, pProject->Convert(t.m_dAmount, newCode, targetCode, y, m, d));
-                    }
-                    if (pTarget == pAccount && pSource && pAccount->GetDayBalances()) {
-                        const int sourceCode = pSource->GetCurrencyCode();
-                        CDayBalances* store = pAccount->GetDayBalances();
-                        store->AddFrom(date, -pProject->Convert(t.m_dAmount, sourceCode, oldCode, y, m, d));
-                        store->AddFrom(date, pProject->Convert(t.m_dAmount, sourceCode, newCode, y, m, d));
-                    }
+    // Transfers to or from the account book their converted side anew; a
+    // transfer with a side missing books nothing on it.
+    for (CMonth& month : months) {
+        for (CDay& day : month.m_days) {
+            const CSimpleDate& date = day.m_date;
+            for (const CTransaction& t : day.m_transactions) {
+                CAccount* pSource = t.GetAccount();
+                CAccount* pTarget = t.GetTargetAccount();
+                if (!pProject || !t.IsTransfer() || !pSource || !pTarget)
+                    continue;
+                if (pSource == pAccount) {
+                    const int targetCode = pTarget->GetCurrencyCode();
+                    AddToStore(pTarget, date, -ConvertOn(pProject, t.m_dAmount, oldCode, targetCode, date));
+                    AddToStore(pTarget, date, ConvertOn(pProject, t.m_dAmount, newCode, targetCode, date));
+                }
+                if (pTarget == pAccount) {
+                    const int sourceCode = pSource->GetCurrencyCode();
+                    AddToStore(pAccount, date, -ConvertOn(pProject, t.m_dAmount, sourceCode, oldCode, date));
+                    AddToStore(pAccount, date, ConvertOn(pProject, t.m_dAmount, sourceCode, newCode, date));
                 }
             }
         }

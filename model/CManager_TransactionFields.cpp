@@ -1,6 +1,7 @@
 #include "core/CNumberText.h"
 #include "model/CDayBalances.h"
 #include "model/CManager.h"
+#include "model/TransactionBooking.h"
 #include "model/CUndoCommand.h"
 
 #include <cmath>
@@ -11,6 +12,9 @@
 
 namespace {
 
+using TransactionBooking::AddToStore;
+using TransactionBooking::ConvertOn;
+
 QByteArray Num(qint64 value)
 {
     return CNumberText::Int(value);
@@ -19,21 +23,6 @@ QByteArray Num(qint64 value)
 QString NumText(qint64 value)
 {
     return QString::fromLatin1(CNumberText::Int(value));
-}
-
-void AddToStore(CAccount* pAccount, const CSimpleDate& date, double amount)
-{
-    if (!pAccount)
-        return;
-    if (CDayBalances* store = pAccount->GetDayBalances())
-        store->AddFrom(date, amount);
-}
-
-double ConvertOn(const CProject* pProject, double amount, int fromCode, int toCode, const CSimpleDate& date)
-{
-    if (!pProject)
-        return amount;
-    return pProject->Convert(amount, fromCode, toCode, date.GetYear(), date.GetMonth(), date.GetDay());
 }
 
 int IdOf(const CAccount* pAccount)

@@ -3,6 +3,7 @@
 #include "core/CUtilFuncs.h"
 #include "model/CDayBalances.h"
 #include "model/CManager.h"
+#include "model/TransactionBooking.h"
 #include "model/CProjectCalculator.h"
 
 #include <QDate>
@@ -11,24 +12,12 @@
 
 namespace {
 
+using TransactionBooking::AddToStore;
+using TransactionBooking::ConvertOn;
+
 QByteArray Num(qint64 value)
 {
     return CNumberText::Int(value);
-}
-
-void AddToStore(CAccount* pAccount, const CSimpleDate& date, double amount)
-{
-    if (!pAccount)
-        return;
-    if (CDayBalances* store = pAccount->GetDayBalances())
-        store->AddFrom(date, amount);
-}
-
-double ConvertOn(const CProject* pProject, double amount, int fromCode, int toCode, const CSimpleDate& date)
-{
-    if (!pProject)
-        return amount;
-    return pProject->Convert(amount, fromCode, toCode, date.GetYear(), date.GetMonth(), date.GetDay());
 }
 
 // The first overrun record of the transaction in a list.
