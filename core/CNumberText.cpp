@@ -23,18 +23,26 @@ QByteArray CNumberText::Fixed(double value, int decimals)
     return QByteArray(buf, int(result.ptr - buf));
 }
 
+namespace {
+
+// Leading blanks and an optional sign, as the C library reads them; true for "-".
+bool SkipBlanksAndSign(const char*& p)
+{
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    if (*p != '+' && *p != '-')
+        return false;
+    return *p++ == '-';
+}
+
+} // namespace
+
 int CNumberText::ToInt(const char* text)
 {
     if (!text)
         return 0;
     const char* p = text;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
-        ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-    }
+    const bool negative = SkipBlanksAndSign(p);
     qint64 value = 0;
     for (; *p >= '0' && *p <= '9'; ++p) {
         value = value * 10 + (*p - '0');
@@ -58,13 +66,7 @@ double CNumberText::ToDouble(const char* text)
     if (!text)
         return 0.0;
     const char* p = text;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
-        ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-    }
+    const bool negative = SkipBlanksAndSign(p);
     double value = 0.0;
     // from_chars takes no sign of "+" and no leading blanks; both are handled above.
     const char* end = p + std::strlen(p);
