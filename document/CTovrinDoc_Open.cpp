@@ -414,8 +414,9 @@ bool CTovrinDoc::RestoreBackupFile(const QString& backupPath)
     const QString workFolder = GetWorkFolder();
     const QString taken = workFolder.isEmpty()
                               ? QString()
-                              : QDir(workFolder).filePath(QStringLiteral(".restore-") +
-                                                          QString::number(QRandomGenerator::global()->generate64(), 16));
+                              : QDir(workFolder)
+                                    .filePath(QStringLiteral(".restore-") +
+                                              QString::number(QRandomGenerator::global()->generate64(), 16));
     struct CRemoveOnExit
     {
         QString path;

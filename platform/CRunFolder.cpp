@@ -151,7 +151,8 @@ void CRunFolder::SweepProjectFolder(const QString& folder, const QString& privat
 {
     if (folder.isEmpty() || privateFolder.isEmpty())
         return;
-    static const QRegularExpression s_tempName(QStringLiteral("\\.~tovrin\\.([0-9a-f]{8})-([0-9a-f]{16})\\.[0-9a-f]+$"));
+    static const QRegularExpression s_tempName(
+        QStringLiteral("\\.~tovrin\\.([0-9a-f]{8})-([0-9a-f]{16})\\.[0-9a-f]+$"));
     const QDir dir(folder);
     const QStringList names = dir.entryList({QStringLiteral("*.~tovrin.*")}, QDir::Files | QDir::Hidden);
     for (const QString& name : names) {
