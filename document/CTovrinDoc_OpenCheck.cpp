@@ -15,6 +15,8 @@
 #include <QSet>
 #include <QtEndian>
 
+#include <sqlite3.h>
+
 namespace {
 
 // The loaders read the settings row up to its sixth column (the project's
@@ -55,6 +57,8 @@ QString DatabaseDamage(const QString& databasePath)
         if (!period.isEmpty())
             return QStringLiteral("in its settings, ") + period;
     } catch (const SQLite3Exception& error) {
+        if (error.errorCode() == SQLITE_CORRUPT)
+            return QStringLiteral("its database has damaged pages (%1)").arg(QString::fromUtf8(error.errorMessage()));
         return QStringLiteral("its database cannot be read (%1)").arg(QString::fromUtf8(error.errorMessage()));
     }
     return QString();

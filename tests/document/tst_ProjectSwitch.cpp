@@ -127,6 +127,7 @@ class tst_ProjectSwitch : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -144,10 +145,60 @@ private slots:
     void openingPutsTheCalendarInsideThePeriod();
 
 private:
+    // A copy of the fixture project file of that name in this test's
+    // projects folder.
+    QString CopyProject(const QString& name);
+
     std::unique_ptr<CEnvironment> m_pEnv;
     std::unique_ptr<CScriptedFiles> m_pDialogs;
     QString m_strBackups;
+    // Made once: project files by name, and a sound database and rate store.
+    QTemporaryDir m_fixtures;
+    CSoundProject m_sound;
 };
+
+// Seeding a project is the slow part of these tests, so the projects they
+// start from are made once and copied.
+void tst_ProjectSwitch::initTestCase()
+{
+    CEnvironment env;
+    CScriptedFiles dialogs;
+    CDialogFactory::Register(&dialogs);
+    SetRegistry("1041", QString());
+    const std::pair<const char*, const char*> projects[] = {
+        {"A", "In A"}, {"B", "In B"}, {"Kept", "Kept"}, {"Open", "Open before"}};
+    for (const auto& [name, account] : projects) {
+        const QString path = SaveProjectNamed(env, QString::fromLatin1(name), QString::fromLatin1(account));
+        QVERIFY(!path.isEmpty());
+        QVERIFY(QFile::copy(path, QDir(m_fixtures.path()).filePath(QFileInfo(path).fileName())));
+    }
+    {
+        // Runs from 15 November to 20 December 2024.
+        CTestDoc doc(env.settings);
+        doc.CreateWorkingDatabase();
+        doc.m_manager.GetDatabase().Execute(
+            "update projectSettings set startDate = '20241115', finishDate = '20241220'");
+        const QString path = QDir(env.projects).filePath(QStringLiteral("Short.tovrin"));
+        doc.SetProjectPath(path);
+        QVERIFY(doc.SaveNow());
+        doc.m_bBackupDue = 0;
+        QVERIFY(QFile::copy(path, QDir(m_fixtures.path()).filePath(QStringLiteral("Short.tovrin"))));
+    }
+    m_sound = MakeSoundProject(env);
+    const QString database = QDir(m_fixtures.path()).filePath(QStringLiteral("sound.db"));
+    QVERIFY(QFile::copy(m_sound.database, database));
+    m_sound.database = database;
+    CDialogFactory::Register(nullptr);
+}
+
+QString tst_ProjectSwitch::CopyProject(const QString& name)
+{
+    const QString path = QDir(m_pEnv->projects).filePath(name + QStringLiteral(".tovrin"));
+    QFile::remove(path);
+    if (!QFile::copy(QDir(m_fixtures.path()).filePath(name + QStringLiteral(".tovrin")), path))
+        return QString();
+    return path;
+}
 
 void tst_ProjectSwitch::init()
 {
@@ -176,8 +227,8 @@ void tst_ProjectSwitch::aFailedSaveIsDealtWithBeforeTheProjectIsLeft()
 {
     QFETCH(bool, byNewProject);
     QFETCH(bool, chooseAnotherFile);
-    const QString pathB = SaveProjectNamed(*m_pEnv, QStringLiteral("B"), QStringLiteral("In B"));
-    const QString pathA = SaveProjectNamed(*m_pEnv, QStringLiteral("A"), QStringLiteral("In A"));
+    const QString pathB = CopyProject(QStringLiteral("B"));
+    const QString pathA = CopyProject(QStringLiteral("A"));
     QVERIFY(!pathA.isEmpty() && !pathB.isEmpty());
     const QByteArray aBefore = FileDigest(pathA);
     const QString moved = QDir(m_pEnv->projects).filePath(QStringLiteral("A moved.tovrin"));
@@ -230,7 +281,7 @@ void tst_ProjectSwitch::restoringTheOldestBackupKeepsIt()
     doc.m_manager.UpgradeDatabase();
     const QString path = QDir(m_pEnv->projects).filePath(QStringLiteral("Home.tovrin"));
     QStringList backups;
-    QStringList dumps;
+    QList<QStringList> dumps;
     for (int n = 0; n < 2; ++n) {
         Change(doc, QStringLiteral("State %1").arg(n));
         doc.SaveProject(path);
@@ -238,7 +289,7 @@ void tst_ProjectSwitch::restoringTheOldestBackupKeepsIt()
         CClock::SetFixed(CTime(2024, 11, 15, 12, 0, n).GetTime());
         backups << doc.m_backupList.CreateBackup(QStringLiteral("Home"), path);
         QVERIFY(!backups.last().isEmpty());
-        dumps << DumpTables(doc);
+        dumps.append(DumpTables(doc));
     }
     Change(doc, QStringLiteral("Since the backups"));
     doc.SaveProject(QString());
@@ -288,7 +339,7 @@ void tst_ProjectSwitch::cancelAtAPasswordPromptKeepsTheLastProject()
     m_pDialogs->typedPasswords << std::nullopt;
 
     if (projectOpen) {
-        const QString open = SaveProjectNamed(*m_pEnv, QStringLiteral("Open"), QStringLiteral("Open before"));
+        const QString open = CopyProject(QStringLiteral("Open"));
         CTestDoc doc(m_pEnv->settings);
         QVERIFY(doc.OpenProjectFile(open));
         doc.AfterOpenProject(open);
@@ -323,9 +374,9 @@ void tst_ProjectSwitch::aDamagedRateStoreOpensWithTheDefaultRates_data()
 void tst_ProjectSwitch::aDamagedRateStoreOpensWithTheDefaultRates()
 {
     QFETCH(QByteArray, rates);
-    const CSoundProject sound = MakeSoundProject(*m_pEnv);
     const QString path = QDir(m_pEnv->projects).filePath(QStringLiteral("Rates.tovrin"));
-    QVERIFY(WriteContainer(path, sound.database, rates, QDir(m_pEnv->dir.path()).filePath(QStringLiteral("scratch"))));
+    QVERIFY(
+        WriteContainer(path, m_sound.database, rates, QDir(m_pEnv->dir.path()).filePath(QStringLiteral("scratch"))));
     const QByteArray shipped = ContainerTest::ReadAll(m_pEnv->shippedStore);
 
     {
@@ -375,7 +426,9 @@ void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject()
 {
     QFETCH(QByteArray, damage);
     QFETCH(QString, named);
-    const CSoundProject sound = MakeSoundProject(*m_pEnv);
+    CSoundProject sound = m_sound;
+    sound.database = QDir(m_pEnv->dir.path()).filePath(QStringLiteral("damaged.db"));
+    QVERIFY(QFile::copy(m_sound.database, sound.database));
     if (damage == "<replace>")
         QVERIFY(ContainerTest::WriteFile(sound.database, ContainerTest::RandomBytes(20000, 3)));
     else if (damage == "<pages>")
@@ -387,7 +440,7 @@ void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject()
                            QDir(m_pEnv->dir.path()).filePath(QStringLiteral("scratch"))));
     const QByteArray damagedBytes = ContainerTest::ReadAll(damaged);
 
-    const QString path = SaveProjectNamed(*m_pEnv, QStringLiteral("Kept"), QStringLiteral("Kept"));
+    const QString path = CopyProject(QStringLiteral("Kept"));
     CTestDoc doc(m_pEnv->settings);
     QVERIFY(doc.OpenProjectFile(path));
     doc.AfterOpenProject(path);
@@ -433,7 +486,7 @@ public:
 
 void tst_ProjectSwitch::runningOutOfMemoryWhileLoadingIsAFailedOpen()
 {
-    const QString path = SaveProjectNamed(*m_pEnv, QStringLiteral("Large"), QStringLiteral("Large"));
+    const QString path = CopyProject(QStringLiteral("Kept"));
     const QByteArray before = FileDigest(path);
     COutOfMemoryDoc doc(m_pEnv->settings);
     doc.bFail = true;
@@ -464,16 +517,7 @@ void tst_ProjectSwitch::openingPutsTheCalendarInsideThePeriod()
 {
     QFETCH(QDate, today);
     QFETCH(QDate, shown);
-    QString path;
-    {
-        CTestDoc doc(m_pEnv->settings);
-        doc.CreateWorkingDatabase();
-        doc.m_manager.GetDatabase().Execute(
-            "update projectSettings set startDate = '20241115', finishDate = '20241220'");
-        QVERIFY(doc.SaveNow());
-        doc.m_bBackupDue = 0;
-        path = doc.GetProjectPath();
-    }
+    const QString path = CopyProject(QStringLiteral("Short"));
     CClock::SetFixed(CTime(today.year(), today.month(), today.day(), 9, 30, 0).GetTime());
     CTestDoc doc(m_pEnv->settings);
     QVERIFY(doc.OpenProjectFile(path));
