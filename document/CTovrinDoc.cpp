@@ -261,6 +261,7 @@ void CTovrinDoc::MapCommands()
     for (const auto& [id, handler] : handlers)
         MapCommand(id, [this, handler = handler] { (this->*handler)(); });
     MapCommand(CommandId::DoesNothing, [] {});
+    MapWindowCommands();
 }
 
 void CTovrinDoc::RunHandler(int, const CHandler& handler)

@@ -170,6 +170,52 @@ public:
     void WriteLastProject(const QString& path) const;
     QString ReadLastProject() const;
 
+    // ------------------------------------------------------ dialog commands
+    // The commands of the main window that run a dialog, in one shape: the
+    // modal flag set, the dialog run through the dialog factory on the
+    // document's own lists, then, as far as its outcome allows, its undo
+    // records taken oldest first, the balances recomputed, the project
+    // saved and the panes told what to redraw.
+    void OnProjectStatistics();
+    void OnShowTransactions();
+    void OnShowTransactionsPopup();
+    void OnCategories();
+    void OnAccountsState();
+    void OnAccounts();
+    // The account manager with that account preselected (empty: none).
+    void ShowAccountsDialog(const QString& accountName);
+    void OnCategoryChart();
+    void OnCategoryChartPopup();
+    void OnExchangeRates();
+    void OnCurrencyList();
+    void OnReports();
+    void OnSearch();
+    void OnImport();
+    void OnExport();
+    void OnSupport();
+    void OnReminders();
+    void OnShoppingList();
+    // Deletes every transaction of the shown day, without asking: Undo
+    // brings them back.
+    void OnDeleteTransactions();
+    // Shows the one pop-up calculator window, which the application owns.
+    void OnCalculator();
+    // One point of the statistics chart per that many days of the period.
+    static int ChartStep(const CTime& start, const CTime& finish);
+
+    // The project period, the password, the day note, the options, the help
+    // file, the web pages and the update check.
+    void OnSetCalendarPeriod();
+    void OnSetPassword();
+    void OnNoPassword();
+    void OnNote();
+    void OnOptions();
+    void OnHelp();
+    void OnWebHome();
+    void OnWebTwitter();
+    void OnWebFacebook();
+    void OnCheckForUpdates();
+
     // ------------------------------------------------- new-project seed
     virtual void CreateDefaultCurrencies();
     virtual void CreateDefaultAccount();
@@ -344,6 +390,33 @@ private:
     // redo stacks.
     void ClearProjectLists();
     void MapCommands();
+    // The commands of the main window beyond the calendar, undo and new
+    // transactions: the file, dialog, help and web commands.
+    void MapWindowCommands();
+    // Keeps m_bModalOpen set while a dialog command runs, after-steps
+    // included, and gives back the value it found (a command that runs
+    // another one leaves the flag set for its own remaining steps).
+    class CModalScope
+    {
+    public:
+        explicit CModalScope(quint8& flag) : m_flag(flag), m_previous(flag) { m_flag = 1; }
+        ~CModalScope() { m_flag = m_previous; }
+        CModalScope(const CModalScope&) = delete;
+        CModalScope& operator=(const CModalScope&) = delete;
+
+    private:
+        quint8& m_flag;
+        quint8 m_previous;
+    };
+    // A dialog keeps its undo records newest first; they go on the undo list
+    // oldest first.
+    void TakeUndoRecords(const CUndoList& records);
+    // The account day stores built afresh, then a full run of the engine.
+    void RecalculateBalances();
+    void RunCategoryChart(const QString& title, int mode);
+    CExchangeRatesRequest MakeExchangeRatesRequest();
+    // Where the shown date goes when the period changes.
+    void KeepPositionInPeriod();
     // The shared part of Undo and Redo: replays the front record of from
     // with its undo (or redo) text and moves it to the front of to.
     void Replay(CUndoList& from, CUndoList& to, bool undo);

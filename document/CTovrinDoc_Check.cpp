@@ -115,9 +115,7 @@ void CTovrinDoc::ShowVerificationSheet(int startPage, const CTime& from, const C
     Recalculate();
     if (result.bDueChanged || result.bBudgetChanged)
         SaveProject(QString());
-    // The pages keep the shared list newest first.
-    for (auto it = sharedUndo.rbegin(); it != sharedUndo.rend(); ++it)
-        AddUndoRecord(*it);
+    TakeUndoRecords(sharedUndo);
 }
 
 void CTovrinDoc::OnVerifyTransactions()

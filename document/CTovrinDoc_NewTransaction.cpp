@@ -214,9 +214,7 @@ void CTovrinDoc::OnNewTransaction()
     CAccount* pAccount = nullptr;
     CAccount* pTarget = nullptr;
     if (result.nModalResult == IDOK && FindSheetAccounts(result, multiCurrency, &pAccount, &pTarget)) {
-        // The page keeps its records newest first.
-        for (auto it = result.undoRecords.rbegin(); it != result.undoRecords.rend(); ++it)
-            AddUndoRecord(*it);
+        TakeUndoRecords(result.undoRecords);
         CreateFromSheet(result, multiCurrency);
         SaveProject(QString());
         RecalculateVisibleRange();

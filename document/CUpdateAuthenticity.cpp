@@ -1,0 +1,26 @@
+#include "document/CUpdateAuthenticity.h"
+
+#include <atomic>
+
+namespace {
+CUpdateAuthenticity s_default;
+std::atomic<CUpdateAuthenticity*> s_pRegistered{nullptr};
+} // namespace
+
+CUpdateAuthenticity::~CUpdateAuthenticity() = default;
+
+bool CUpdateAuthenticity::IsAuthentic(const QString&)
+{
+    return false;
+}
+
+void CUpdateAuthenticity::Register(CUpdateAuthenticity* pTest)
+{
+    s_pRegistered.store(pTest);
+}
+
+CUpdateAuthenticity& CUpdateAuthenticity::Current()
+{
+    CUpdateAuthenticity* pRegistered = s_pRegistered.load();
+    return pRegistered ? *pRegistered : s_default;
+}
