@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QRectF>
+#include <QTextCharFormat>
+#include <QTextEdit>
+
+#include <vector>
+
+class QImage;
+class QPainter;
+class QPaintDevice;
+
+// A range of positions: cpMin to cpMax, cpMax not included.
+struct CHARRANGE
+{
+    long cpMin = 0;
+    long cpMax = 0;
+};
+
+// One page to measure or print: the painter to draw with, the device the
+// text is laid out for (the painter's device when null), the area of the
+// page to fill in twips of that device, and the first position to put on it.
+struct FORMATRANGE
+{
+    QPainter* hdc = nullptr;
+    QPaintDevice* hdcTarget = nullptr;
+    QRectF rc;
+    QRectF rcPage;
+    CHARRANGE chrg;
+};
+
+// The window in which reports are shown, searched, printed and saved: a
+// read-only QTextEdit filled from RTF by our own reader and written back by
+// our own writer. Every position is a QTextDocument cursor position, and
+// every operation counts in them: a paragraph end, a picture and a table's
+// cell boundary are one position each.
+class CCvRichEditCtrl : public QTextEdit
+{
+    Q_OBJECT
+public:
+    // Mask and effect bits of SetDefaultCharFormat.
+    static constexpr quint32 kCharBold = 0x1;
+    static constexpr quint32 kCharItalic = 0x2;
+    static constexpr quint32 kCharUnderline = 0x4;
+    static constexpr quint32 kCharStrikeOut = 0x8;
+    static constexpr quint32 kCharBackColor = 0x04000000;
+    static constexpr quint32 kCharFace = 0x20000000;
+    static constexpr quint32 kCharColor = 0x40000000;
+    static constexpr quint32 kCharSize = 0x80000000;
+
+    explicit CCvRichEditCtrl(QWidget* parent = nullptr);
+    ~CCvRichEditCtrl() override;
+
+    // Places the control in its parent; id becomes its object name.
+    virtual bool Create(quint32 style, const QRect& rect, QWidget* parent, int id);
+    void SetOptions(quint16 operation, quint32 options);
+    void LimitText(long count);
+    void SetSel(long start, long end);
+    void GetSel(CHARRANGE* range) const;
+    // Replaces the whole content with the RTF text. flags and codePage are
+    // kept as given; the text is already UTF-16, so no conversion applies.
+    void SetRtfText(const QString& text, quint32 flags = 0, quint32 codePage = 1200);
+    // Face and colours as given; height in twips. The format applies to text
+    // whose RTF names no face, size or colour, from the next SetRtfText on.
+    void SetDefaultCharFormat(quint32 mask, QRgb textColor, quint32 effects, const QString& faceName, long height,
+                              QRgb backColor);
+    void SetEventMask(quint32 mask);
+    // The text from start to end, one character per position: paragraph
+    // ends and table boundaries as "\n", pictures as U+FFFC. end -1 is the
+    // end of the text.
+    QString GetTextRange(long start, long end);
+    void ShowScrollBars(bool show);
+    long GetTextLength() const;
+    // Lays the text out for the device with the line width in twips, as
+    // printing will; null returns to the screen.
+    void SetTargetDevice(QPaintDevice* device, long lineWidth);
+    // Measures (render false) or prints (render true) the page that starts
+    // at range->chrg.cpMin; returns the first position that did not fit, the
+    // text length when all the rest fitted. Null releases the cached layout.
+    long FormatRange(FORMATRANGE* range, bool render);
+    // The first position of text in the whole content, searching downwards
+    // from 0, case-insensitive; -1 when absent.
+    long FindText(const QString& text) const;
+    // Writes the content as RTF; 0 when written, -1 when the file could not
+    // be written (an existing file is then left as it was).
+    int SaveRtfToFile(const QString& path);
+    // Puts a copy of the picture in place of the selection, its size in
+    // layout pixels; the caller keeps its image.
+    bool InsertPicture(const QImage& image);
+
+    QString m_strText; // the result of GetTextRange
+    quint32 m_nTextFlags = 0;
+    quint32 m_nCodePage = 1200;
+    quint32 m_nEventMask = 0;
+    quint32 m_nOptions = 0;
+    long m_nTextLimit = 0;
+
+private:
+    struct Slice
+    {
+        long start; // first position
+        qreal top;
+        qreal bottom;
+    };
+    void PreparePrint(QPaintDevice* device, qreal widthPx);
+    void ReleasePrint();
+
+    QTextCharFormat m_defaultFormat;
+    QPaintDevice* m_targetDevice = nullptr;
+    long m_targetWidth = 0;
+    // The copy of the content laid out for printing and its slices: lines
+    // of paragraphs and whole table rows, the units a page can end after.
+    QTextDocument* m_printDoc = nullptr;
+    QPaintDevice* m_printDevice = nullptr;
+    qreal m_printWidth = 0;
+    std::vector<Slice> m_slices;
+};

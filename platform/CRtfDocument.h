@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <variant>
+#include <vector>
+
+// The small document model that RTF text is read into. It holds only what
+// the reports and a user's RTF need: paragraphs of formatted runs and
+// pictures, and tables of such paragraphs. Colours are resolved to RGB and
+// fonts to face names while reading, so the model stands on its own.
+
+struct CRtfColor
+{
+    bool valid = false; // false: the automatic colour
+    quint32 rgb = 0;    // 0xRRGGBB
+    bool operator==(const CRtfColor&) const = default;
+};
+
+struct CRtfCharFormat
+{
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    int halfPoints = 0;  // \fs; 0 when the text gives none (the viewer's default size)
+    QString face;        // empty: the default font
+    CRtfColor color;
+    CRtfColor background;
+    bool operator==(const CRtfCharFormat&) const = default;
+};
+
+enum class CRtfAlign
+{
+    Left,
+    Center,
+    Right,
+    Justify
+};
+
+// Indents and spacing in twips (1/1440 inch), as RTF writes them.
+struct CRtfParaFormat
+{
+    CRtfAlign align = CRtfAlign::Left;
+    int leftIndent = 0;
+    int rightIndent = 0;
+    int firstIndent = 0;
+    int spaceBefore = 0;
+    int spaceAfter = 0;
+    bool operator==(const CRtfParaFormat&) const = default;
+};
+
+// A picture as PNG bytes with its intended size in twips (0 when the file
+// does not say) and its scale in percent.
+struct CRtfPicture
+{
+    QByteArray png;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    int goalWidth = 0;
+    int goalHeight = 0;
+    int scaleX = 100;
+    int scaleY = 100;
+};
+
+// A stretch of text in one format, or one picture (text empty, picture set).
+struct CRtfRun
+{
+    QString text;
+    CRtfCharFormat format;
+    int picture = -1; // index into CRtfDocument::pictures
+};
+
+struct CRtfParagraph
+{
+    CRtfParaFormat format;
+    std::vector<CRtfRun> runs;
+    QString PlainText() const;
+};
+
+struct CRtfCellBorders
+{
+    bool left = false;
+    bool top = false;
+    bool right = false;
+    bool bottom = false;
+    bool operator==(const CRtfCellBorders&) const = default;
+};
+
+struct CRtfCell
+{
+    std::vector<CRtfParagraph> paragraphs;
+    int rightEdge = 0; // \cellx in twips from the row's left edge; 0 unknown
+    CRtfColor shading;
+    CRtfCellBorders borders;
+};
+
+struct CRtfRow
+{
+    std::vector<CRtfCell> cells;
+};
+
+struct CRtfTable
+{
+    std::vector<CRtfRow> rows;
+};
+
+using CRtfBlock = std::variant<CRtfParagraph, CRtfTable>;
+
+struct CRtfDocument
+{
+    std::vector<CRtfBlock> blocks;
+    std::vector<CRtfPicture> pictures;
+    // Paragraphs joined by "\n", table cells each as their own paragraph.
+    QString PlainText() const;
+};
