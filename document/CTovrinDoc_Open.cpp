@@ -7,6 +7,7 @@
 
 #include "core/CLanguage.h"
 #include "core/CUtilFuncs.h"
+#include "core/EngineTexts.h"
 #include "document/CDialogFactory.h"
 #include "document/CProjectContainer.h"
 #include "model/CProject.h"
@@ -27,10 +28,6 @@ constexpr int kFilterText = 133;
 constexpr int kBackupText = 228;
 const char s_lastProjectValue[] = "1002";
 
-const char s_cannotRead[] = "The file %1 cannot be opened.";
-const char s_loadFailed[] = "The project %1 could not be loaded.\n\n%2";
-const char s_restoreFailed[] = "The backup could not be copied to %1.";
-const char s_noProjectsFolderRestore[] = "No projects folder is set, so the backup cannot be restored.";
 
 void ShowExclamation(const QString& text)
 {
@@ -96,7 +93,7 @@ bool CTovrinDoc::OpenProjectFile(const QString& path)
     WaitForRunningSaves();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        ShowExclamation(QString::fromLatin1(s_cannotRead).arg(path));
+        ShowExclamation(EngineTexts::Get(EngineTexts::CannotOpenFile).arg(path));
         return false;
     }
     if (file.size() == 0) {
@@ -134,7 +131,7 @@ bool CTovrinDoc::OpenProjectFile(const QString& path)
             QFile::remove(store);
         DeleteWorkingDatabase();
         WriteLastProject(QString());
-        ShowExclamation(QString::fromLatin1(s_loadFailed).arg(path, QString::fromUtf8(error.errorMessage())));
+        ShowExclamation(EngineTexts::Get(EngineTexts::LoadFailed).arg(path, QString::fromUtf8(error.errorMessage())));
         return false;
     }
     m_bBackupDue = 0;
@@ -324,19 +321,19 @@ QString CTovrinDoc::RenameProjectFile(const QString& newName, QString* pError)
     };
     WaitForRunningSaves();
     if (m_strProjectPath.isEmpty())
-        return fail(QStringLiteral("The project has no file yet."));
+        return fail(EngineTexts::Get(EngineTexts::RenameNoFile));
     const QString name = CleanProjectName(newName);
     if (name.isEmpty())
-        return fail(QStringLiteral("The new name is empty."));
+        return fail(EngineTexts::Get(EngineTexts::RenameEmptyName));
     const QString target =
         QDir(QFileInfo(m_strProjectPath).absolutePath()).filePath(name + QLatin1String(kProjectExtension));
     if (target == m_strProjectPath)
         return target;
     if (QFileInfo::exists(target))
-        return fail(QStringLiteral("A file named %1 already exists.").arg(QFileInfo(target).fileName()));
+        return fail(EngineTexts::Get(EngineTexts::RenameTargetExists).arg(QFileInfo(target).fileName()));
     // A project not saved yet has no file: the next save writes the new one.
     if (QFileInfo::exists(m_strProjectPath) && !QFile::rename(m_strProjectPath, target))
-        return fail(QStringLiteral("The project file could not be renamed."));
+        return fail(EngineTexts::Get(EngineTexts::RenameFailed));
     return target;
 }
 
@@ -384,14 +381,14 @@ bool CTovrinDoc::RestoreBackupFile(const QString& backupPath)
     BackupIfDue();
     const QString projectsFolder = GetProjectsFolder();
     if (projectsFolder.isEmpty()) {
-        ShowExclamation(QString::fromLatin1(s_noProjectsFolderRestore));
+        ShowExclamation(EngineTexts::Get(EngineTexts::NoProjectsFolderRestore));
         return false;
     }
     const QString name = m_backupList.GetProjectName(QFileInfo(backupPath).fileName());
     const QString copy = MakeRestoreCopyPath(projectsFolder, name);
     QFile::remove(copy);
     if (!QFile::copy(backupPath, copy)) {
-        ShowExclamation(QString::fromLatin1(s_restoreFailed).arg(copy));
+        ShowExclamation(EngineTexts::Get(EngineTexts::RestoreFailed).arg(copy));
         return false;
     }
     if (OpenProjectFile(copy)) {

@@ -6,6 +6,7 @@
 
 #include "core/CLanguage.h"
 #include "core/CUtilFuncs.h"
+#include "core/EngineTexts.h"
 #include "document/CDialogFactory.h"
 #include "document/CProjectContainer.h"
 #include "document/CProjectPassword.h"
@@ -36,11 +37,6 @@ constexpr int kWrongPasswordText = 172;
 constexpr int kFilterText = 133;
 const char s_lastProjectValue[] = "1002";
 
-const char s_saveFailed[] = "The project could not be saved to %1.\n\n%2\n\nPlease choose another file.";
-const char s_snapshotFailed[] = "The project could not be saved: %1";
-const char s_openDamaged[] = "The project file %1 cannot be opened.\n\n%2";
-const char s_noWorkFolder[] = "The folder for the project's working files cannot be used.";
-const char s_openFilesFailed[] = "The working files of the project %1 could not be opened.";
 
 void ShowExclamation(const QString& text)
 {
@@ -68,7 +64,7 @@ bool SnapshotDatabase(sqlite3* pSource, const QString& path, QString& error)
         error = QString::fromUtf8(pTarget ? sqlite3_errmsg(pTarget) : sqlite3_errstr(rc));
     if (sqlite3_close(pTarget) != SQLITE_OK && rc == SQLITE_OK) {
         rc = SQLITE_ERROR;
-        error = QStringLiteral("cannot close the database copy");
+        error = EngineTexts::Get(EngineTexts::CannotCloseDatabaseCopy);
     }
     if (rc != SQLITE_OK)
         QFile::remove(path);
@@ -124,7 +120,7 @@ QString CTovrinDoc::DigestOfTypedPassword(const QString& typed)
 
 void CTovrinDoc::ReportNoProjectsFolder() const
 {
-    ShowExclamation(QStringLiteral("No projects folder is set, so the project cannot be saved. Please use Save As."));
+    ShowExclamation(EngineTexts::Get(EngineTexts::NoProjectsFolderSave));
 }
 
 void CTovrinDoc::SaveProject(const QString& path)
@@ -146,7 +142,7 @@ void CTovrinDoc::SaveProject(const QString& path)
     CSaveRequest request;
     QString error;
     if (!BuildSaveRequest(request, error)) {
-        ShowExclamation(QString::fromLatin1(s_snapshotFailed).arg(error));
+        ShowExclamation(EngineTexts::Get(EngineTexts::SnapshotFailed).arg(error));
         return;
     }
     if (!m_pSaveWorker) {
@@ -165,7 +161,7 @@ bool CTovrinDoc::BuildSaveRequest(CSaveRequest& request, QString& error)
 {
     const QString workFolder = GetWorkFolder();
     if (workFolder.isEmpty()) {
-        error = QString::fromLatin1(s_noWorkFolder);
+        error = EngineTexts::Get(EngineTexts::NoWorkFolder);
         return false;
     }
     // The snapshots and the zip part are built beside the work folder, in
@@ -174,7 +170,7 @@ bool CTovrinDoc::BuildSaveRequest(CSaveRequest& request, QString& error)
     // while the next one is taken.
     const QString saveFolder = QDir(QFileInfo(workFolder).absolutePath()).filePath(QLatin1String(kSaveFolderName));
     if (!QDir().mkpath(saveFolder)) {
-        error = QString::fromLatin1(s_noWorkFolder);
+        error = EngineTexts::Get(EngineTexts::NoWorkFolder);
         return false;
     }
     const QString base = QDir(saveFolder)
@@ -193,7 +189,7 @@ bool CTovrinDoc::BuildSaveRequest(CSaveRequest& request, QString& error)
     QFile::remove(rateCopy);
     if (!copied || request.rateStore.isEmpty()) {
         QFile::remove(request.strDatabaseSnapshot);
-        error = QStringLiteral("the exchange-rate file cannot be copied");
+        error = EngineTexts::Get(EngineTexts::RateFileNotCopied);
         return false;
     }
 
@@ -221,7 +217,7 @@ void CTovrinDoc::OnSaveFinished(const CSaveResult& result)
 
 bool CTovrinDoc::AskForSaveFile(const QString& error)
 {
-    ShowExclamation(QString::fromLatin1(s_saveFailed).arg(m_strProjectPath, error));
+    ShowExclamation(EngineTexts::Get(EngineTexts::SaveFailed).arg(m_strProjectPath, error));
     CFileDialogRequest request;
     request.strProposedPath = m_strProjectPath;
     request.strStartFolder = GetProjectsFolder();
@@ -252,7 +248,7 @@ bool CTovrinDoc::SaveNow()
         CSaveRequest request;
         QString error;
         if (!BuildSaveRequest(request, error)) {
-            ShowExclamation(QString::fromLatin1(s_snapshotFailed).arg(error));
+            ShowExclamation(EngineTexts::Get(EngineTexts::SnapshotFailed).arg(error));
             return false;
         }
         CSaveResult result;
@@ -275,7 +271,7 @@ int CTovrinDoc::ReadProjectContainer(const QString& path)
     WaitForRunningSaves();
     const QString workFolder = GetWorkFolder();
     if (workFolder.isEmpty()) {
-        ShowExclamation(QString::fromLatin1(s_noWorkFolder));
+        ShowExclamation(EngineTexts::Get(EngineTexts::NoWorkFolder));
         return 0;
     }
     // The items are unpacked into a folder of their own first: their
@@ -284,7 +280,7 @@ int CTovrinDoc::ReadProjectContainer(const QString& path)
         QDir(workFolder)
             .filePath(QStringLiteral(".open-") + QString::number(QRandomGenerator::global()->generate64(), 16));
     if (!QDir().mkpath(staging)) {
-        ShowExclamation(QString::fromLatin1(s_noWorkFolder));
+        ShowExclamation(EngineTexts::Get(EngineTexts::NoWorkFolder));
         return 0;
     }
 
@@ -312,7 +308,7 @@ int CTovrinDoc::ReadProjectContainer(const QString& path)
                 m_pUtilFuncs->RegWriteString(true, CRegistryStore::ProductKey(),
                                              QString::fromLatin1(s_lastProjectValue), QString());
         } else {
-            ShowExclamation(QString::fromLatin1(s_openDamaged).arg(path, read.strError));
+            ShowExclamation(EngineTexts::Get(EngineTexts::OpenDamaged).arg(path, read.strError));
         }
         return 0;
     }
@@ -329,7 +325,7 @@ int CTovrinDoc::ReadProjectContainer(const QString& path)
     QDir(staging).removeRecursively();
     if (!placed) {
         QFile::remove(ratePath);
-        ShowExclamation(QString::fromLatin1(s_openFilesFailed).arg(path));
+        ShowExclamation(EngineTexts::Get(EngineTexts::OpenFilesFailed).arg(path));
         return 0;
     }
 
@@ -364,7 +360,7 @@ int CTovrinDoc::ReadProjectContainer(const QString& path)
                                      QString());
         m_bLoadNotCancelled = 0;
         ResetDocumentData();
-        ShowExclamation(QString::fromLatin1(s_openFilesFailed).arg(path));
+        ShowExclamation(EngineTexts::Get(EngineTexts::OpenFilesFailed).arg(path));
         return 0;
     }
     m_pProject->m_strPassword = read.strPasswordDigest;
