@@ -7,6 +7,8 @@
 
 #include <QTemporaryDir>
 
+class CManager;
+
 #include <memory>
 
 // A large project built in memory for the benchmarks: a period of whole
@@ -32,6 +34,11 @@ public:
 
     static constexpr int FirstYear = 2010;
     static constexpr int CurrencyCodes[3] = {47, 144, 120};
+
+    // Writes the project's rows in their stored form into the open
+    // database of the manager, all in one transaction through prepared
+    // statements: a writer for the benchmarks only.
+    void WriteRows(CManager& manager) const;
 
     Size m_size;
     QTemporaryDir m_folder;

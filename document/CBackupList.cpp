@@ -3,6 +3,7 @@
 #include "core/CLanguage.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
+#include "core/EngineTexts.h"
 #include "platform/CMessageBox.h"
 #include "platform/CRegistryStore.h"
 #include "platform/CTime.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr int kProductNameText = 177;
-const char s_noBackupFolder[] = "No backup folder is set, so no backup copy of the project was made.";
 
 QString RememberedBackupFolder()
 {
@@ -41,7 +41,7 @@ QString CBackupList::CreateBackup(const QString& projectName, const QString& pro
     // An unset folder is never joined into "/name": the copy would land in
     // the root folder.
     if (RememberedBackupFolder().isEmpty()) {
-        CMessageBox::Message(QString::fromLatin1(s_noBackupFolder), g_language.GetText(kProductNameText),
+        CMessageBox::Message(EngineTexts::Get(EngineTexts::NoBackupFolder), g_language.GetText(kProductNameText),
                              CMessageBox::IconExclamation);
         return QString();
     }

@@ -3,6 +3,7 @@
 #include "core/BuiltInKeys.h"
 #include "core/CCvMd5.h"
 #include "core/CUtilFuncs.h"
+#include "core/EngineTexts.h"
 #include "document/COlderProject.h"
 #include "document/CProjectPassword.h"
 #include "model/CArchiveException.h"
@@ -107,13 +108,13 @@ bool COlderProjectReader::ReadFile(const QString& path, COlderProject& result)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Fail(Unreadable, QStringLiteral("The file \"%1\" cannot be opened: %2").arg(path, file.errorString()));
+        return Fail(Unreadable, EngineTexts::Get(EngineTexts::OlderCannotOpen).arg(path, file.errorString()));
     if (file.size() > MaxFileSize)
         return Fail(Unreadable,
-                    QStringLiteral("The file \"%1\" is too large to be a project of an earlier version.").arg(path));
+                    EngineTexts::Get(EngineTexts::OlderTooLarge).arg(path));
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return Fail(Unreadable, QStringLiteral("The file \"%1\" cannot be read: %2").arg(path, file.errorString()));
+        return Fail(Unreadable, EngineTexts::Get(EngineTexts::OlderCannotRead).arg(path, file.errorString()));
     return Read(data, result);
 }
 
@@ -130,8 +131,7 @@ bool COlderProjectReader::Read(const QByteArray& data, COlderProject& result)
         minor = -1;
     }
     if (minor < 0)
-        return Fail(UnknownMarker, QStringLiteral("The file is not a project of an earlier version: it does not begin "
-                                                  "with a version marker this program knows."));
+        return Fail(UnknownMarker, EngineTexts::Get(EngineTexts::OlderUnknownMarker));
 
     // Everything is read into a scratch result, so a file that ends early or
     // holds a count it cannot hold leaves the caller's result as it was.
@@ -139,7 +139,7 @@ bool COlderProjectReader::Read(const QByteArray& data, COlderProject& result)
     try {
         ReadStream(ar, minor, loaded);
     } catch (const CArchiveException& e) {
-        return Fail(Damaged, QStringLiteral("The project file of version 3.%1 is damaged and cannot be converted. %2")
+        return Fail(Damaged, EngineTexts::Get(EngineTexts::OlderDamaged)
                                  .arg(minor)
                                  .arg(e.GetMessage()));
     }

@@ -1,6 +1,7 @@
 #include "document/CProjectContainer.h"
 
 #include "core/CCvMd5.h"
+#include "core/EngineTexts.h"
 #include "document/CProjectPassword.h"
 #include "document/CSaveFileOps.h"
 #include "platform/CRunFolder.h"
@@ -88,7 +89,7 @@ bool WriteZipPart(const CSaveRequest& request, const QString& strZipPath, QStrin
                      zip.ZipAdd(request.strDatabaseItem, request.strDatabaseSnapshot) &&
                      zip.ZipAddBuffer(request.strRateStoreItem, request.rateStore) && zip.CloseZipZ();
     if (!bOk)
-        strError = QStringLiteral("cannot build the zip part: ") + zip.GetLastError();
+        strError = EngineTexts::Get(EngineTexts::ZipPartNotBuilt).arg(zip.GetLastError());
     return bOk;
 }
 
@@ -102,7 +103,7 @@ bool TargetMode(const QString& strProjectPath, mode_t& nMode, bool& bKeep, QStri
     if (::stat(QFile::encodeName(strProjectPath).constData(), &st) != 0)
         return true; // a missing project is created; other faults show when the folder is used
     if (S_ISDIR(st.st_mode)) {
-        strError = QStringLiteral("%1 is a folder").arg(strProjectPath);
+        strError = EngineTexts::Get(EngineTexts::TargetIsFolder).arg(strProjectPath);
         return false;
     }
     nMode = (st.st_mode & 07777) | S_IWUSR;
@@ -133,12 +134,12 @@ CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& 
         return result;
     };
     if (request.strProjectPath.isEmpty())
-        return fail(QStringLiteral("no project path"));
+        return fail(EngineTexts::Get(EngineTexts::NoProjectPath));
     if (request.strWorkFolder.isEmpty())
-        return fail(QStringLiteral("no work folder"));
+        return fail(EngineTexts::Get(EngineTexts::NoWorkFolderShort));
     if (!IsPlainItemName(request.strDatabaseItem) || !IsPlainItemName(request.strRateStoreItem) ||
         request.strDatabaseItem == request.strRateStoreItem)
-        return fail(QStringLiteral("invalid item names"));
+        return fail(EngineTexts::Get(EngineTexts::InvalidItemNames));
 
     mode_t nMode = 0666;
     bool bKeepMode = false;
@@ -153,10 +154,10 @@ CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& 
 
     QFile zipPart(temp.m_strZipPart);
     if (!zipPart.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot read the zip part: ") + zipPart.errorString());
+        return fail(EngineTexts::Get(EngineTexts::CannotReadZipPart).arg(zipPart.errorString()));
     const qint64 nZipSize = zipPart.size();
     if (nZipSize <= 0 || nZipSize > qint64(0xFFFFFFFFu))
-        return fail(QStringLiteral("the zip part's size %1 does not fit the project file").arg(nZipSize));
+        return fail(EngineTexts::Get(EngineTexts::ZipPartSizeMismatch).arg(nZipSize));
 
     const QFileInfo target(request.strProjectPath);
     const QString strFolder = target.absolutePath();
@@ -171,23 +172,23 @@ CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& 
     if (nError != 0) {
         temp.m_strContainer.clear();
         temp.m_nFd = -1;
-        return fail(QStringLiteral("cannot create a file in %1: %2").arg(strFolder, ErrnoText(nError)));
+        return fail(EngineTexts::Get(EngineTexts::CannotCreateFileIn).arg(strFolder, ErrnoText(nError)));
     }
     if (bKeepMode && (nError = ops.SetMode(temp.m_nFd, nMode)) != 0)
-        return fail(QStringLiteral("cannot set the file's permissions: ") + ErrnoText(nError));
+        return fail(EngineTexts::Get(EngineTexts::CannotSetPermissions).arg(ErrnoText(nError)));
 
     const QString strHeaderText = CProjectPassword::PasswordCheck(request.strPasswordDigest) + request.strHint;
     const QByteArray head = ContainerHead(quint32(nZipSize), strHeaderText);
     if ((nError = ops.Write(temp.m_nFd, head.constData(), head.size())) != 0)
-        return fail(QStringLiteral("cannot write the project file: ") + ErrnoText(nError));
+        return fail(EngineTexts::Get(EngineTexts::CannotWriteProject).arg(ErrnoText(nError)));
     QByteArray buffer(kChunk, Qt::Uninitialized);
     qint64 nCopied = 0;
     while (nCopied < nZipSize) {
         const qint64 nRead = zipPart.read(buffer.data(), std::min(kChunk, nZipSize - nCopied));
         if (nRead <= 0)
-            return fail(QStringLiteral("cannot read the zip part: ") + zipPart.errorString());
+            return fail(EngineTexts::Get(EngineTexts::CannotReadZipPart).arg(zipPart.errorString()));
         if ((nError = ops.Write(temp.m_nFd, buffer.constData(), nRead)) != 0)
-            return fail(QStringLiteral("cannot write the project file: ") + ErrnoText(nError));
+            return fail(EngineTexts::Get(EngineTexts::CannotWriteProject).arg(ErrnoText(nError)));
         nCopied += nRead;
     }
     zipPart.close();
@@ -195,9 +196,9 @@ CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& 
     const int nFd = temp.m_nFd;
     temp.m_nFd = -1;
     if ((nError = ops.SyncAndClose(nFd)) != 0)
-        return fail(QStringLiteral("cannot write the project file: ") + ErrnoText(nError));
+        return fail(EngineTexts::Get(EngineTexts::CannotWriteProject).arg(ErrnoText(nError)));
     if ((nError = ops.Rename(temp.m_strContainer, request.strProjectPath)) != 0)
-        return fail(QStringLiteral("cannot replace %1: %2").arg(request.strProjectPath, ErrnoText(nError)));
+        return fail(EngineTexts::Get(EngineTexts::CannotReplace).arg(request.strProjectPath, ErrnoText(nError)));
     temp.m_strContainer.clear();
     // The new file is in place and whole. A folder that cannot be flushed
     // only means a crash right now might bring back the old file, also whole,
@@ -214,7 +215,7 @@ bool CProjectContainer::ReadHeader(const QString& strPath, CContainerHeader& hea
         *pbNoMarker = false;
     QFile file(strPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        strError = QStringLiteral("cannot read %1: %2").arg(strPath, file.errorString());
+        strError = EngineTexts::Get(EngineTexts::CannotReadFile).arg(strPath, file.errorString());
         return false;
     }
     const qint64 nSize = file.size();
@@ -222,11 +223,11 @@ bool CProjectContainer::ReadHeader(const QString& strPath, CContainerHeader& hea
     if (fixed.size() < kMarkerSize || !fixed.startsWith(QByteArray(kMarker, kMarkerSize))) {
         if (pbNoMarker)
             *pbNoMarker = true;
-        strError = QStringLiteral("not a project file");
+        strError = EngineTexts::Get(EngineTexts::NotAProjectFile);
         return false;
     }
     if (fixed.size() < kFixedSize) {
-        strError = QStringLiteral("the project file is cut short");
+        strError = EngineTexts::Get(EngineTexts::ProjectCutShort);
         return false;
     }
     header.nZipLength = Le32At(fixed, 6);
@@ -234,18 +235,18 @@ bool CProjectContainer::ReadHeader(const QString& strPath, CContainerHeader& hea
     // Both lengths are outside input: they must fit the bytes that are left.
     const qint64 nLeft = nSize - kFixedSize;
     if (header.nHeaderLength < quint32(kCheckLength) || qint64(header.nHeaderLength) * 2 > nLeft) {
-        strError = QStringLiteral("the project file's header is damaged");
+        strError = EngineTexts::Get(EngineTexts::HeaderDamaged);
         return false;
     }
     header.nZipOffset = kFixedSize + qint64(header.nHeaderLength) * 2;
     header.nZipSize = nSize - header.nZipOffset;
     if (header.nZipLength == 0 || qint64(header.nZipLength) > header.nZipSize) {
-        strError = QStringLiteral("the project file's zip part is cut short");
+        strError = EngineTexts::Get(EngineTexts::ZipPartCutShort);
         return false;
     }
     const QByteArray text = file.read(qint64(header.nHeaderLength) * 2);
     if (text.size() != qint64(header.nHeaderLength) * 2) {
-        strError = QStringLiteral("cannot read %1: %2").arg(strPath, file.errorString());
+        strError = EngineTexts::Get(EngineTexts::CannotReadFile).arg(strPath, file.errorString());
         return false;
     }
     QString strText(qsizetype(header.nHeaderLength), Qt::Uninitialized);
@@ -295,12 +296,12 @@ CReadResult CProjectContainer::Read(const QString& strPath, const QString& strWo
     }
 
     if (strWorkFolder.isEmpty() || !QFileInfo(strWorkFolder).isDir())
-        return refuse(QStringLiteral("the work folder is missing"));
+        return refuse(EngineTexts::Get(EngineTexts::WorkFolderMissing));
     CZipArchive zip;
     if (!zip.OpenZip(strPath, CProjectPassword::ZipPassword(strDigest), header.nZipOffset, header.nZipSize))
         return refuse(zip.GetLastError());
     if (zip.GetItemCount() < 2)
-        return refuse(QStringLiteral("the project file lacks its working files"));
+        return refuse(EngineTexts::Get(EngineTexts::LacksWorkingFiles));
     QString names[2];
     QString temps[2];
     for (int i = 0; i < 2; ++i) {
@@ -309,10 +310,10 @@ CReadResult CProjectContainer::Read(const QString& strPath, const QString& strWo
             return refuse(zip.GetLastError());
         names[i] = CZipArchive::SafeItemName(entry.name);
         if (names[i].isEmpty())
-            return refuse(QStringLiteral("refused item name \"%1\"").arg(entry.name));
+            return refuse(EngineTexts::Get(EngineTexts::RefusedItemName).arg(entry.name));
     }
     if (names[0] == names[1])
-        return refuse(QStringLiteral("both items are named \"%1\"").arg(names[0]));
+        return refuse(EngineTexts::Get(EngineTexts::BothItemsNamed).arg(names[0]));
 
     // Unpacked under temporary names first, so a damaged item leaves any file
     // of the final names as it was.
@@ -333,7 +334,7 @@ CReadResult CProjectContainer::Read(const QString& strPath, const QString& strWo
     for (int i = 0; i < 2; ++i) {
         if (std::rename(QFile::encodeName(temps[i]).constData(),
                         QFile::encodeName(work.filePath(names[i])).constData()) != 0) {
-            strError = QStringLiteral("cannot place %1: %2").arg(names[i], ErrnoText(errno));
+            strError = EngineTexts::Get(EngineTexts::CannotPlaceItem).arg(names[i], ErrnoText(errno));
             dropTemps();
             return refuse(strError);
         }

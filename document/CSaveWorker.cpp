@@ -1,5 +1,6 @@
 #include "document/CSaveWorker.h"
 
+#include "core/EngineTexts.h"
 #include "document/CSaveFileOps.h"
 
 #include <QFile>
@@ -73,7 +74,7 @@ CSaveResult CSaveWorker::SaveThreadProc(const CSaveRequest& request, quint64 nTi
             result.strError = QString::fromLocal8Bit(e.what());
         } catch (...) {
             result.bOk = false;
-            result.strError = QStringLiteral("unexpected failure");
+            result.strError = EngineTexts::Get(EngineTexts::UnexpectedFailure);
         }
     }
     QFile::remove(request.strDatabaseSnapshot);

@@ -3,6 +3,7 @@
 #include "core/CLanguage.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
+#include "core/EngineTexts.h"
 #include "document/CommandIds.h"
 #include "document/CSaveWorker.h"
 #include "model/CManagerNotifier.h"
@@ -47,8 +48,6 @@ void CTovrinDoc::SwitchToSettingsLanguage()
 
 namespace {
 
-const char s_databaseFailure[] = "The project database reported an error. The last change was not made.";
-const char s_reloadFailure[] = "The project could not be loaded again from its database.";
 
 // Tells the user of the data manager's refusals.
 class CMessageBoxNotifier : public CManagerNotifier
@@ -269,7 +268,7 @@ void CTovrinDoc::RunHandler(int, const CHandler& handler)
     try {
         handler();
     } catch (const SQLite3Exception& error) {
-        ReportDatabaseFailure(error, QString::fromLatin1(s_databaseFailure));
+        ReportDatabaseFailure(error, EngineTexts::Get(EngineTexts::DatabaseFailure));
     }
 }
 
@@ -289,7 +288,7 @@ void CTovrinDoc::ReportDatabaseFailure(const SQLite3Exception& error, const QStr
     try {
         ReloadProjectData();
     } catch (const SQLite3Exception& reloadError) {
-        text += QStringLiteral("\n\n") + QString::fromLatin1(s_reloadFailure) + QStringLiteral("\n") +
+        text += QStringLiteral("\n\n") + EngineTexts::Get(EngineTexts::ReloadFailure) + QStringLiteral("\n") +
                 QString::fromUtf8(reloadError.errorMessage());
     }
     m_updateViews.SetAll();

@@ -11,6 +11,7 @@
 #include "core/CLanguage.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
+#include "core/EngineTexts.h"
 #include "document/CDialogFactory.h"
 #include "document/COlderProject.h"
 #include "document/COlderProjectReader.h"
@@ -39,13 +40,6 @@ constexpr int kOpeningBalanceText = 229;
 constexpr int kStartupIncomeText = 230;
 constexpr int kStartupExpensesText = 231;
 
-const char s_noProjectsFolder[] =
-    "No projects folder is set, so the project of an earlier version cannot be converted.";
-const char s_noWorkFolder[] =
-    "The folder for the project's working files cannot be used, so the project cannot be converted.";
-const char s_conversionFailed[] = "The project \"%1\" could not be converted.";
-const char s_noRateStore[] = "The project's exchange-rate file could not be opened.";
-const char s_badRateArchive[] = "The exchange rates the project carries cannot be unpacked: %1";
 
 // An older file's backup copy lies beside it under this extension, so it is
 // never taken for a project and never replaced.
@@ -184,7 +178,7 @@ bool COlderProjectConverter::Run()
     const QString folder = m_doc.GetProjectsFolder();
     if (folder.isEmpty()) {
         m_doc.m_bLoadNotCancelled = 0;
-        ShowExclamation(QString::fromLatin1(s_noProjectsFolder));
+        ShowExclamation(EngineTexts::Get(EngineTexts::NoProjectsFolderConvert));
         return false;
     }
     if (!AskPassword()) {
@@ -290,7 +284,7 @@ void COlderProjectConverter::Convert()
 {
     const QString workFolder = m_doc.GetWorkFolder();
     if (workFolder.isEmpty())
-        throw CConversionError(s_noWorkFolder);
+        throw CConversionError(EngineTexts::Get(EngineTexts::NoWorkFolderConvert).toStdString());
 
     // From here on the document holds no project but the one being built:
     // the previous project's path goes first, so that nothing half-built
@@ -557,14 +551,14 @@ void COlderProjectConverter::ConvertRateStore()
 {
     const QString workFolder = m_doc.GetWorkFolder();
     if (workFolder.isEmpty())
-        throw CConversionError(s_noWorkFolder);
+        throw CConversionError(EngineTexts::Get(EngineTexts::NoWorkFolderConvert).toStdString());
     m_doc.m_strWorkName = m_doc.MakeWorkName(m_now);
     if (m_older.HasRateStore())
         UnpackRateStore(workFolder);
     else
         m_doc.OpenNewWorkingRateStore(workFolder, m_now);
     if (!m_doc.m_rateManager.IsOpen())
-        throw CConversionError(s_noRateStore);
+        throw CConversionError(EngineTexts::Get(EngineTexts::NoRateStoreConvert).toStdString());
 }
 
 // The embedded zip archive goes to a temporary file in the work folder; its
@@ -582,7 +576,7 @@ void COlderProjectConverter::UnpackRateStore(const QString& workFolder)
     QFile file(archivePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(m_older.m_rateStore) != m_older.m_rateStore.size() || !file.flush()) {
-        throw CConversionError(QString::fromLatin1(s_badRateArchive).arg(file.errorString()).toStdString());
+        throw CConversionError(EngineTexts::Get(EngineTexts::BadRateArchive).arg(file.errorString()).toStdString());
     }
     file.close();
 
@@ -595,7 +589,7 @@ void COlderProjectConverter::UnpackRateStore(const QString& workFolder)
     const QString error = zip.GetLastError();
     zip.CloseZip();
     if (unpacked.isEmpty())
-        throw CConversionError(QString::fromLatin1(s_badRateArchive).arg(error).toStdString());
+        throw CConversionError(EngineTexts::Get(EngineTexts::BadRateArchive).arg(error).toStdString());
     m_doc.m_rateManager.Open(unpacked);
 }
 
@@ -674,6 +668,6 @@ void COlderProjectConverter::Abandon(const QString& reason)
     if (doc.IsInWorkFolder(store) && QFileInfo(store).fileName() != QLatin1String(CTovrinDoc::kShippedRateStoreName))
         QFile::remove(store);
     doc.DeleteWorkingDatabase();
-    ShowExclamation(QString::fromLatin1(s_conversionFailed).arg(QFileInfo(m_strPath).fileName()) +
+    ShowExclamation(EngineTexts::Get(EngineTexts::ConversionFailed).arg(QFileInfo(m_strPath).fileName()) +
                     QStringLiteral("\n\n") + reason);
 }

@@ -7,6 +7,7 @@
 
 #include "core/CLanguage.h"
 #include "core/CUtilFuncs.h"
+#include "core/EngineTexts.h"
 #include "document/CDialogFactory.h"
 #include "document/CProjectContainer.h"
 #include "model/CProject.h"
@@ -31,11 +32,7 @@ constexpr int kFilterText = 133;
 constexpr int kBackupText = 228;
 const char s_lastProjectValue[] = "1002";
 
-const char s_cannotRead[] = "The file %1 cannot be opened.";
-const char s_loadFailed[] = "The project %1 could not be loaded.\n\n%2";
 const char s_outOfMemory[] = "There is not enough memory to load it.";
-const char s_restoreFailed[] = "The backup could not be copied to %1.";
-const char s_noProjectsFolderRestore[] = "No projects folder is set, so the backup cannot be restored.";
 
 void ShowExclamation(const QString& text)
 {
@@ -102,7 +99,7 @@ bool CTovrinDoc::OpenProjectFile(const QString& path)
     CRunFolder::SweepProjectFolder(QFileInfo(path).absolutePath(), m_pUtilFuncs->GetSpecialFolder(3));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        ShowExclamation(QString::fromLatin1(s_cannotRead).arg(path));
+        ShowExclamation(EngineTexts::Get(EngineTexts::CannotOpenFile).arg(path));
         return false;
     }
     if (file.size() == 0) {
@@ -123,7 +120,7 @@ bool CTovrinDoc::OpenProjectFile(const QString& path)
             // The reader runs before anything is let go of; the conversion
             // itself ends in a fresh project on any failure.
             m_bLoadNotCancelled = 0;
-            ShowExclamation(QString::fromLatin1(s_loadFailed).arg(path, QString::fromLatin1(s_outOfMemory)));
+            ShowExclamation(EngineTexts::Get(EngineTexts::LoadFailed).arg(path, QString::fromLatin1(s_outOfMemory)));
             return false;
         }
     }
@@ -157,7 +154,7 @@ bool CTovrinDoc::OpenProjectFile(const QString& path)
             QFile::remove(store);
         DeleteWorkingDatabase();
         WriteLastProject(QString());
-        ShowExclamation(QString::fromLatin1(s_loadFailed).arg(path, loadError));
+        ShowExclamation(EngineTexts::Get(EngineTexts::LoadFailed).arg(path, loadError));
         return false;
     }
     m_bBackupDue = 0;
@@ -347,19 +344,19 @@ QString CTovrinDoc::RenameProjectFile(const QString& newName, QString* pError)
     };
     WaitForRunningSaves();
     if (m_strProjectPath.isEmpty())
-        return fail(QStringLiteral("The project has no file yet."));
+        return fail(EngineTexts::Get(EngineTexts::RenameNoFile));
     const QString name = CleanProjectName(newName);
     if (name.isEmpty())
-        return fail(QStringLiteral("The new name is empty."));
+        return fail(EngineTexts::Get(EngineTexts::RenameEmptyName));
     const QString target =
         QDir(QFileInfo(m_strProjectPath).absolutePath()).filePath(name + QLatin1String(kProjectExtension));
     if (target == m_strProjectPath)
         return target;
     if (QFileInfo::exists(target))
-        return fail(QStringLiteral("A file named %1 already exists.").arg(QFileInfo(target).fileName()));
+        return fail(EngineTexts::Get(EngineTexts::RenameTargetExists).arg(QFileInfo(target).fileName()));
     // A project not saved yet has no file: the next save writes the new one.
     if (QFileInfo::exists(m_strProjectPath) && !QFile::rename(m_strProjectPath, target))
-        return fail(QStringLiteral("The project file could not be renamed."));
+        return fail(EngineTexts::Get(EngineTexts::RenameFailed));
     return target;
 }
 
@@ -406,7 +403,7 @@ bool CTovrinDoc::RestoreBackupFile(const QString& backupPath)
     SettleFailedSave();
     const QString projectsFolder = GetProjectsFolder();
     if (projectsFolder.isEmpty()) {
-        ShowExclamation(QString::fromLatin1(s_noProjectsFolderRestore));
+        ShowExclamation(EngineTexts::Get(EngineTexts::NoProjectsFolderRestore));
         return false;
     }
     // The chosen backup is taken first: the due backup's pruning may delete
@@ -427,7 +424,7 @@ bool CTovrinDoc::RestoreBackupFile(const QString& backupPath)
         }
     } removeTaken{taken};
     if (taken.isEmpty() || !QFile::copy(backupPath, taken)) {
-        ShowExclamation(QString::fromLatin1(s_restoreFailed).arg(workFolder));
+        ShowExclamation(EngineTexts::Get(EngineTexts::RestoreFailed).arg(workFolder));
         return false;
     }
     const QString name = m_backupList.GetProjectName(QFileInfo(backupPath).fileName());
@@ -435,7 +432,7 @@ bool CTovrinDoc::RestoreBackupFile(const QString& backupPath)
     const QString copy = MakeRestoreCopyPath(projectsFolder, name);
     QFile::remove(copy);
     if (!QFile::copy(taken, copy)) {
-        ShowExclamation(QString::fromLatin1(s_restoreFailed).arg(copy));
+        ShowExclamation(EngineTexts::Get(EngineTexts::RestoreFailed).arg(copy));
         return false;
     }
     if (OpenProjectFile(copy)) {

@@ -6,6 +6,7 @@
 
 #include "core/CLanguage.h"
 #include "core/CUtilFuncs.h"
+#include "core/EngineTexts.h"
 #include "document/CDialogFactory.h"
 #include "document/CProjectContainer.h"
 #include "document/CProjectPassword.h"
@@ -37,15 +38,10 @@ constexpr int kWrongPasswordText = 172;
 constexpr int kFilterText = 133;
 const char s_lastProjectValue[] = "1002";
 
-const char s_saveFailed[] = "The project could not be saved to %1.\n\n%2\n\nPlease choose another file.";
 const char s_changesNotSaved[] =
     "The last changes of the project are not saved. The file %1 keeps the state of its last successful save.";
-const char s_snapshotFailed[] = "The project could not be saved: %1";
-const char s_openDamaged[] = "The project file %1 cannot be opened.\n\n%2";
 const char s_ratesReplaced[] = "The exchange rates of the project %1 were damaged. The default exchange rates are "
                                "used; the next save writes them into the project file.";
-const char s_noWorkFolder[] = "The folder for the project's working files cannot be used.";
-const char s_openFilesFailed[] = "The working files of the project %1 could not be opened.";
 
 void ShowExclamation(const QString& text)
 {
@@ -73,7 +69,7 @@ bool SnapshotDatabase(sqlite3* pSource, const QString& path, QString& error)
         error = QString::fromUtf8(pTarget ? sqlite3_errmsg(pTarget) : sqlite3_errstr(rc));
     if (sqlite3_close(pTarget) != SQLITE_OK && rc == SQLITE_OK) {
         rc = SQLITE_ERROR;
-        error = QStringLiteral("cannot close the database copy");
+        error = EngineTexts::Get(EngineTexts::CannotCloseDatabaseCopy);
     }
     if (rc != SQLITE_OK)
         QFile::remove(path);
@@ -132,7 +128,7 @@ QString CTovrinDoc::DigestOfTypedPassword(const QString& typed)
 
 void CTovrinDoc::ReportNoProjectsFolder() const
 {
-    ShowExclamation(QStringLiteral("No projects folder is set, so the project cannot be saved. Please use Save As."));
+    ShowExclamation(EngineTexts::Get(EngineTexts::NoProjectsFolderSave));
 }
 
 void CTovrinDoc::SaveProject(const QString& path)
@@ -154,7 +150,7 @@ void CTovrinDoc::SaveProject(const QString& path)
     CSaveRequest request;
     QString error;
     if (!BuildSaveRequest(request, error)) {
-        ShowExclamation(QString::fromLatin1(s_snapshotFailed).arg(error));
+        ShowExclamation(EngineTexts::Get(EngineTexts::SnapshotFailed).arg(error));
         return;
     }
     if (!m_pSaveWorker) {
@@ -174,7 +170,7 @@ bool CTovrinDoc::BuildSaveRequest(CSaveRequest& request, QString& error)
 {
     const QString workFolder = GetWorkFolder();
     if (workFolder.isEmpty()) {
-        error = QString::fromLatin1(s_noWorkFolder);
+        error = EngineTexts::Get(EngineTexts::NoWorkFolder);
         return false;
     }
     // The snapshots and the zip part are built beside the work folder, in
@@ -183,7 +179,7 @@ bool CTovrinDoc::BuildSaveRequest(CSaveRequest& request, QString& error)
     // while the next one is taken.
     const QString saveFolder = QDir(QFileInfo(workFolder).absolutePath()).filePath(QLatin1String(kSaveFolderName));
     if (!QDir().mkpath(saveFolder)) {
-        error = QString::fromLatin1(s_noWorkFolder);
+        error = EngineTexts::Get(EngineTexts::NoWorkFolder);
         return false;
     }
     const QString base = QDir(saveFolder)
@@ -202,7 +198,7 @@ bool CTovrinDoc::BuildSaveRequest(CSaveRequest& request, QString& error)
     QFile::remove(rateCopy);
     if (!copied || request.rateStore.isEmpty()) {
         QFile::remove(request.strDatabaseSnapshot);
-        error = QStringLiteral("the exchange-rate file cannot be copied");
+        error = EngineTexts::Get(EngineTexts::RateFileNotCopied);
         return false;
     }
 
@@ -267,7 +263,7 @@ void CTovrinDoc::SettleFailedSave()
 
 bool CTovrinDoc::AskForSaveFile(const QString& error)
 {
-    ShowExclamation(QString::fromLatin1(s_saveFailed).arg(m_strProjectPath, error));
+    ShowExclamation(EngineTexts::Get(EngineTexts::SaveFailed).arg(m_strProjectPath, error));
     CFileDialogRequest request;
     request.strProposedPath = m_strProjectPath;
     request.strStartFolder = GetProjectsFolder();
@@ -298,7 +294,7 @@ bool CTovrinDoc::SaveNow()
         CSaveRequest request;
         QString error;
         if (!BuildSaveRequest(request, error)) {
-            ShowExclamation(QString::fromLatin1(s_snapshotFailed).arg(error));
+            ShowExclamation(EngineTexts::Get(EngineTexts::SnapshotFailed).arg(error));
             return false;
         }
         CSaveResult result;
@@ -321,7 +317,7 @@ int CTovrinDoc::ReadProjectContainer(const QString& path)
     WaitForRunningSaves();
     const QString workFolder = GetWorkFolder();
     if (workFolder.isEmpty()) {
-        ShowExclamation(QString::fromLatin1(s_noWorkFolder));
+        ShowExclamation(EngineTexts::Get(EngineTexts::NoWorkFolder));
         return 0;
     }
     // The items are unpacked into a folder of their own first: their
@@ -330,7 +326,7 @@ int CTovrinDoc::ReadProjectContainer(const QString& path)
         QDir(workFolder)
             .filePath(QStringLiteral(".open-") + QString::number(QRandomGenerator::global()->generate64(), 16));
     if (!QDir().mkpath(staging)) {
-        ShowExclamation(QString::fromLatin1(s_noWorkFolder));
+        ShowExclamation(EngineTexts::Get(EngineTexts::NoWorkFolder));
         return 0;
     }
 
@@ -358,7 +354,7 @@ int CTovrinDoc::ReadProjectContainer(const QString& path)
                 m_pUtilFuncs->RegWriteString(true, CRegistryStore::ProductKey(),
                                              QString::fromLatin1(s_lastProjectValue), QString());
         } else {
-            ShowExclamation(QString::fromLatin1(s_openDamaged).arg(path, read.strError));
+            ShowExclamation(EngineTexts::Get(EngineTexts::OpenDamaged).arg(path, read.strError));
         }
         return 0;
     }
@@ -368,7 +364,7 @@ int CTovrinDoc::ReadProjectContainer(const QString& path)
     bool ratesReplaced = false;
     if (!CheckUnpackedProject(read.strDatabasePath, read.strRateStorePath, damage, &ratesReplaced)) {
         QDir(staging).removeRecursively();
-        ShowExclamation(QString::fromLatin1(s_openDamaged).arg(path, damage));
+        ShowExclamation(EngineTexts::Get(EngineTexts::OpenDamaged).arg(path, damage));
         return 0;
     }
 
@@ -384,7 +380,7 @@ int CTovrinDoc::ReadProjectContainer(const QString& path)
     QDir(staging).removeRecursively();
     if (!placed) {
         QFile::remove(ratePath);
-        ShowExclamation(QString::fromLatin1(s_openFilesFailed).arg(path));
+        ShowExclamation(EngineTexts::Get(EngineTexts::OpenFilesFailed).arg(path));
         return 0;
     }
 
@@ -419,7 +415,7 @@ int CTovrinDoc::ReadProjectContainer(const QString& path)
                                      QString());
         m_bLoadNotCancelled = 0;
         ResetDocumentData();
-        ShowExclamation(QString::fromLatin1(s_openFilesFailed).arg(path));
+        ShowExclamation(EngineTexts::Get(EngineTexts::OpenFilesFailed).arg(path));
         return 0;
     }
     m_pProject->m_strPassword = read.strPasswordDigest;

@@ -10,6 +10,7 @@
 #include "core/CLanguage.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
+#include "core/EngineTexts.h"
 #include "model/CProject.h"
 #include "platform/CMessageBox.h"
 
@@ -136,11 +137,6 @@ const CSeedReport s_reports[] = {
 constexpr int kCashText = 101;
 constexpr int kBankText = 100;
 
-const char s_noWorkFolder[] = "The folder for the project's working files cannot be used. No new project was made.";
-const char s_noShippedRates[] =
-    "The exchange-rate file shipped with the program is missing. The new project starts with every rate 1.";
-const char s_noRateStore[] =
-    "The project's exchange-rate file could not be opened. Amounts are not converted between currencies.";
 
 CCurrencyItem ParseCurrencyRow(const QString& row)
 {
@@ -153,9 +149,9 @@ CCurrencyItem ParseCurrencyRow(const QString& row)
     return item;
 }
 
-void ShowMessage(const char* text)
+void ShowMessage(const QString& text)
 {
-    CMessageBox::Message(QString::fromUtf8(text), g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
+    CMessageBox::Message(text, g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
 }
 
 } // namespace
@@ -275,7 +271,7 @@ void CTovrinDoc::CreateWorkingDatabase()
 {
     const QString workFolder = GetWorkFolder();
     if (workFolder.isEmpty()) {
-        ShowMessage(s_noWorkFolder);
+        ShowMessage(EngineTexts::Get(EngineTexts::NoWorkFolderNewProject));
         return;
     }
     // The working files are replaced below; a save still reading them must
@@ -351,7 +347,7 @@ void CTovrinDoc::OpenNewWorkingRateStore(const QString& workFolder, const CTime&
         m_strWorkName = MakeWorkName(now);
     }
     if (!m_rateManager.IsOpen())
-        ShowMessage(s_noRateStore);
+        ShowMessage(EngineTexts::Get(EngineTexts::NoNewRateStore));
     else if (!copied)
-        ShowMessage(s_noShippedRates);
+        ShowMessage(EngineTexts::Get(EngineTexts::NoShippedRates));
 }

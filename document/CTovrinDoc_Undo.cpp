@@ -5,13 +5,9 @@
 
 #include "core/CLanguage.h"
 #include "core/CSettings.h"
+#include "core/EngineTexts.h"
 #include "model/CProject.h"
 #include "model/SQLite3Exception.h"
-
-namespace {
-const char s_undoFailure[] = "The change could not be undone. The project is as it was before.";
-const char s_redoFailure[] = "The change could not be made again. The project is as it was before.";
-} // namespace
 
 bool CTovrinDoc::AddUndoRecord(const CUndoRecord& record)
 {
@@ -57,7 +53,7 @@ void CTovrinDoc::Replay(CUndoList& from, CUndoList& to, bool undo)
     } catch (const SQLite3Exception& error) {
         // The record stays where it was; the batch is rolled back and the
         // lists are loaded again from the database.
-        ReportDatabaseFailure(error, QString::fromLatin1(undo ? s_undoFailure : s_redoFailure));
+        ReportDatabaseFailure(error, EngineTexts::Get(undo ? EngineTexts::UndoFailure : EngineTexts::RedoFailure));
         return;
     }
     SaveProject(QString());

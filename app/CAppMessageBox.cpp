@@ -1,0 +1,64 @@
+#include "app/CAppMessageBox.h"
+
+#include "platform/DialogResults.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+struct CButtonAnswer
+{
+    QMessageBox::StandardButton button;
+    int answer;
+};
+const CButtonAnswer s_answers[] = {
+    {QMessageBox::Ok, IDOK},       {QMessageBox::Cancel, IDCANCEL}, {QMessageBox::Yes, IDYES},
+    {QMessageBox::No, IDNO},       {QMessageBox::Retry, IDRETRY},
+};
+
+QMessageBox::StandardButtons ButtonsOf(int buttons)
+{
+    switch (buttons) {
+    case CMessageBox::ButtonsOkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case CMessageBox::ButtonsYesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case CMessageBox::ButtonsYesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case CMessageBox::ButtonsRetryCancel:
+        return QMessageBox::Retry | QMessageBox::Cancel;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
+QMessageBox::Icon IconOf(int icon)
+{
+    switch (icon) {
+    case CMessageBox::IconError:
+        return QMessageBox::Critical;
+    case CMessageBox::IconQuestion:
+        return QMessageBox::Question;
+    case CMessageBox::IconExclamation:
+        return QMessageBox::Warning;
+    case CMessageBox::IconInformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
+int CAppMessageBox::Show(const QString& text, const QString& caption, int icon, int buttons)
+{
+    QMessageBox box(IconOf(icon), caption, text, ButtonsOf(buttons), QApplication::activeWindow());
+    const int pressed = box.exec();
+    for (const CButtonAnswer& a : s_answers) {
+        if (pressed == a.button)
+            return a.answer;
+    }
+    // Closed without a button (Escape, the window's close box).
+    return UnattendedAnswer(buttons);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/CUiServices.h"
+
+#include <QTimer>
+
+#include <functional>
+
+class CTovrinApp;
+
+// What the document asks of the running program, answered by the
+// application object and its main window.
+class CAppUiServices : public CUiServices
+{
+public:
+    explicit CAppUiServices(CTovrinApp& app);
+
+    void SetLanguage(int index) override;
+    void HideSplash() override;
+    void ShowCalculator(const QString& title) override;
+    void DestroyCalculator() override;
+    QString TakeCommandLineFile() override;
+    QString GetRunFolder() override;
+    void StopAutoSaveTimer() override;
+    void StartAutoSaveTimer(int periodMs) override;
+
+    // The month view's autosave tick; until it is set a tick does nothing.
+    void SetAutoSaveHandler(std::function<void()> handler) { m_onAutoSave = std::move(handler); }
+    // The pop-up calculator, once the controls provide it: shows the window
+    // with the title (creating it on first use) or destroys it.
+    void SetCalculatorHandlers(std::function<void(const QString&)> show, std::function<void()> destroy);
+    const QTimer& AutoSaveTimer() const { return m_autoSaveTimer; }
+
+private:
+    CTovrinApp& m_app;
+    QTimer m_autoSaveTimer;
+    std::function<void()> m_onAutoSave;
+    std::function<void(const QString&)> m_showCalculator;
+    std::function<void()> m_destroyCalculator;
+};

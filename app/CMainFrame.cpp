@@ -1,0 +1,334 @@
+#include "app/CMainFrame.h"
+
+#include "app/AppIds.h"
+#include "app/CCommandActions.h"
+#include "app/CPlaceholderView.h"
+#include "core/CLanguageResources.h"
+#include "core/CUtilFuncs.h"
+#include "document/CommandIds.h"
+#include "platform/CDocumentBase.h"
+#include "platform/CRegistryStore.h"
+#include "resources/pictures/CPictures.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace {
+
+// Tool bar 128: command and icon per button, 0 for a separator. The last
+// button has no picture of its own.
+struct CToolButton
+{
+    int nCommand;
+    int nIcon;
+};
+const CToolButton s_toolButtons[] = {
+    {CommandId::FileSave, 250},      {CommandId::NewTransaction, 253}, {CommandId::ShowTransactions, 254},
+    {CommandId::ShoppingList, 311},  {0, 0},                           {CommandId::CategoryChart, 256},
+    {CommandId::ProjectStatistics, 258}, {0, 0},                       {CommandId::Search, 289},
+    {CommandId::VerifyTransactions, 255}, {CommandId::Calculator, 257}, {0, 0},
+    {CommandId::FilePrint, 251},     {0, 0},                           {CommandId::Help, 0},
+};
+constexpr int kToolBarIconSize = 24;
+
+// The layout's remembered values and what a value at or below the limit
+// reads as.
+constexpr int kLeftWidthLimit = 150;
+constexpr int kLeftWidthDefault = 180;
+constexpr int kLeftWidthMinimum = 150;
+constexpr int kRowLimit = 30;
+constexpr int kRowMinimum = 25;
+constexpr int kStripHeight = 28;
+struct CRowValue
+{
+    const char* current;
+    const char* minimum;
+    int nDefault;
+};
+const CRowValue s_rows[] = {
+    {"1022", "1023", 70},
+    {"1024", "1025", 140},
+    {"1026", "1027", 210},
+    {"1028", "1029", 0},
+};
+
+QString Text(int id)
+{
+    return g_resources.GetString(id);
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CDocumentBase* pDocument, QWidget* pParent)
+    : QMainWindow(pParent), m_pDocument(pDocument), m_pActions(new CCommandActions(this))
+{
+    setObjectName(QStringLiteral("CMainFrame"));
+    MapFrameCommands();
+    ShowTitle(m_pDocument ? m_pDocument->GetTitle() : QString());
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (m_pDocument)
+        m_pDocument->SetTitleObserver(nullptr);
+}
+
+int CMainFrame::ReadLayoutValue(const char* name)
+{
+    // As the C runtime reads it: leading digits, anything else 0.
+    const QString text =
+        g_utilFuncs.RegReadString(true, CRegistryStore::ProductKey(), QLatin1String(name)).trimmed();
+    int end = 0;
+    if (end < text.size() && (text[end] == u'-' || text[end] == u'+'))
+        ++end;
+    while (end < text.size() && text[end].isDigit())
+        ++end;
+    return text.left(end).toInt();
+}
+
+void CMainFrame::WriteLayoutValue(const char* name, int value)
+{
+    g_utilFuncs.RegWriteString(true, CRegistryStore::ProductKey(), QLatin1String(name), QString::number(value));
+}
+
+bool CMainFrame::OnCreate()
+{
+    CreateToolBar();
+    CreateStatusBar();
+    ReloadMenu();
+    ReloadCommandTexts();
+    m_pActions->ApplyAccelerators(g_resources.GetAccelerators(AppId::MainFrame));
+    // The status bar shows only when the user asks for it.
+    m_pStatusBar->hide();
+    return true;
+}
+
+void CMainFrame::CreateToolBar()
+{
+    m_pToolBar = new QToolBar(this);
+    m_pToolBar->setObjectName(QStringLiteral("ToolBar128"));
+    m_pToolBar->setIconSize(QSize(kToolBarIconSize, kToolBarIconSize));
+    m_pToolBar->setContentsMargins(0, 0, 0, 0);
+    for (const CToolButton& button : s_toolButtons) {
+        if (button.nCommand == 0) {
+            m_pToolBar->addSeparator();
+            continue;
+        }
+        QAction* pAction = m_pActions->Action(button.nCommand);
+        if (button.nIcon != 0)
+            pAction->setIcon(QIcon(QPixmap::fromImage(LoadPicture(button.nIcon))));
+        m_pToolBar->addAction(pAction);
+    }
+    addToolBar(Qt::TopToolBarArea, m_pToolBar);
+    m_pToolBar->toggleViewAction()->setVisible(false);
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    m_pStatusBar = new QStatusBar(this);
+    m_pStatusBar->setObjectName(QStringLiteral("StatusBar"));
+    for (int id : {AppId::IndicatorCaps, AppId::IndicatorNum, AppId::IndicatorScroll}) {
+        auto* pLabel = new QLabel(Text(id), m_pStatusBar);
+        pLabel->setObjectName(QString::number(id));
+        m_pStatusBar->addPermanentWidget(pLabel);
+    }
+    setStatusBar(m_pStatusBar);
+}
+
+void CMainFrame::MapFrameCommands()
+{
+    MapCommand(AppId::Exit, [this] { close(); });
+    MapCommand(AppId::NextPane, [this] { ActivateNextPane(1); });
+    MapCommand(AppId::PreviousPane, [this] { ActivateNextPane(-1); });
+    MapCommand(AppId::ViewToolBar, [this] {
+        if (m_pToolBar)
+            m_pToolBar->setVisible(!m_pToolBar->isVisible());
+        m_pActions->Action(AppId::ViewToolBar)->setChecked(m_pToolBar && m_pToolBar->isVisible());
+    });
+    MapCommand(AppId::ViewStatusBar, [this] {
+        if (m_pStatusBar)
+            m_pStatusBar->setVisible(!m_pStatusBar->isVisible());
+        m_pActions->Action(AppId::ViewStatusBar)->setChecked(m_pStatusBar && m_pStatusBar->isVisible());
+    });
+    m_pActions->Action(AppId::ViewToolBar)->setCheckable(true);
+    m_pActions->Action(AppId::ViewToolBar)->setChecked(true);
+    m_pActions->Action(AppId::ViewStatusBar)->setCheckable(true);
+    m_pActions->Action(AppId::ViewStatusBar)->setChecked(false);
+}
+
+bool CMainFrame::OnCreateClient()
+{
+    m_pSplitter = new QSplitter(Qt::Horizontal, this);
+    m_pSplitter->setObjectName(QStringLiteral("m_wndSplitter"));
+    m_pLeftSplitter = new QSplitter(Qt::Vertical, m_pSplitter);
+    m_pLeftSplitter->setObjectName(QStringLiteral("m_wndLeftSplitter"));
+    m_pRightSplitter = new QSplitter(Qt::Vertical, m_pSplitter);
+    m_pRightSplitter->setObjectName(QStringLiteral("m_wndRightSplitter"));
+    setCentralWidget(m_pSplitter);
+
+    CreatePanes();
+
+    // The strip keeps its height; the bar above the month grid cannot be
+    // dragged.
+    m_pRightSplitter->setStretchFactor(0, 0);
+    m_pRightSplitter->setStretchFactor(1, 1);
+    m_pRightSplitter->setChildrenCollapsible(false);
+    m_pRightSplitter->setSizes({kStripHeight, 1});
+    m_pRightSplitter->handle(1)->setEnabled(false);
+    m_pRightSplitter->setHandleWidth(1);
+
+    int width = ReadLayoutValue("1030");
+    if (width <= kLeftWidthLimit)
+        width = kLeftWidthDefault;
+    m_pLeftSplitter->setMinimumWidth(kLeftWidthMinimum);
+    m_pSplitter->setStretchFactor(0, 0);
+    m_pSplitter->setStretchFactor(1, 1);
+    m_pSplitter->setSizes({width, 1});
+
+    // Rows 0 to 2 keep their heights; the day summary below takes the rest.
+    QList<int> heights;
+    for (int row = 0; row < 4; ++row) {
+        int height = ReadLayoutValue(s_rows[row].current);
+        if (height <= kRowLimit)
+            height = s_rows[row].nDefault;
+        heights << height;
+        m_pLeftSplitter->widget(row)->setMinimumHeight(kRowMinimum);
+        m_pLeftSplitter->setStretchFactor(row, row == 3 ? 1 : 0);
+    }
+    m_pLeftSplitter->setSizes(heights);
+    return true;
+}
+
+template <class TPane>
+QWidget* CMainFrame::AddPane(QSplitter* pSplitter, EPane pane, const char* name)
+{
+    auto* pPane = new TPane(pSplitter);
+    pPane->setObjectName(QLatin1String(name));
+    pSplitter->addWidget(pPane);
+    if (m_pDocument)
+        m_pDocument->AddView(pPane);
+    m_panes[pane] = pPane;
+    return pPane;
+}
+
+void CMainFrame::CreatePanes()
+{
+    AddPane<CPlaceholderView>(m_pRightSplitter, PanelTopView, "CPanelTopView");
+    AddPane<CPlaceholderView>(m_pRightSplitter, MainView, "CMainView");
+    AddPane<CPlaceholderView>(m_pLeftSplitter, CalendarView, "CCalendarView");
+    AddPane<CPlaceholderView>(m_pLeftSplitter, PanelAccounts, "CPanelAccounts");
+    AddPane<CPlaceholderView>(m_pLeftSplitter, ChartView, "CChartView");
+    AddPane<CPlaceholderView>(m_pLeftSplitter, SummaryView, "CSummaryView");
+}
+
+CViewBase* CMainFrame::GetView(EPane pane) const
+{
+    return dynamic_cast<CViewBase*>(m_panes[pane]);
+}
+
+void CMainFrame::ReloadMenu()
+{
+    const std::optional<CMenuResource> menu = g_resources.GetMenu(AppId::MainFrame);
+    if (!menu)
+        return;
+    m_pActions->FillMenuBar(menuBar(), *menu, m_recentFiles ? m_recentFiles() : QStringList());
+}
+
+void CMainFrame::ReloadCommandTexts()
+{
+    const std::shared_ptr<const CLanguageData> pData = g_resources.GetData();
+    if (!pData)
+        return;
+    for (const auto& [id, entry] : pData->strings) {
+        if (!m_pActions->HasAction(id))
+            continue;
+        QAction* pAction = m_pActions->Action(id);
+        pAction->setStatusTip(CCommandActions::StatusText(entry));
+        const QString tip = CCommandActions::ToolTipText(entry);
+        if (!tip.isEmpty())
+            pAction->setToolTip(tip);
+    }
+    for (int id : {AppId::IndicatorCaps, AppId::IndicatorNum, AppId::IndicatorScroll}) {
+        if (auto* pLabel = findChild<QLabel*>(QString::number(id)))
+            pLabel->setText(Text(id));
+    }
+}
+
+void CMainFrame::ActivateNextPane(int step)
+{
+    int current = -1;
+    for (int i = 0; i < PaneCount; ++i) {
+        if (m_panes[i] && (m_panes[i]->hasFocus() || m_panes[i]->isAncestorOf(focusWidget())))
+            current = i;
+    }
+    for (int n = 1; n <= PaneCount; ++n) {
+        const int i = ((current < 0 ? (step > 0 ? -1 : 0) : current) + step * n + PaneCount * 2) % PaneCount;
+        QWidget* pPane = m_panes[i];
+        if (pPane && pPane->isVisible() && pPane->height() > 0 && pPane->width() > 0) {
+            pPane->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+void CMainFrame::ShowTitle(const QString& documentTitle)
+{
+    QString title = Text(AppId::ApplicationTitleString);
+    if (title.isEmpty())
+        title = QStringLiteral("Corvane Tovrin");
+    setWindowTitle(documentTitle.isEmpty() ? title : documentTitle + QStringLiteral(" - ") + title);
+}
+
+bool CMainFrame::DestroyWindow()
+{
+    if (m_bDestroyed)
+        return false;
+    m_bDestroyed = true;
+
+    const QRect frame = frameGeometry();
+    WriteLayoutValue("1018", frame.width());
+    WriteLayoutValue("1019", frame.height());
+    g_utilFuncs.RegWriteString(true, CRegistryStore::ProductKey(), QStringLiteral("1021"),
+                               isMaximized() ? QStringLiteral("y") : QStringLiteral("n"));
+    WriteLayoutValue("1035", frame.left());
+    WriteLayoutValue("1036", frame.top());
+
+    if (m_pLeftSplitter) {
+        const QList<int> heights = m_pLeftSplitter->sizes();
+        for (int row = 0; row < 4 && row < heights.size(); ++row) {
+            WriteLayoutValue(s_rows[row].current, heights[row]);
+            WriteLayoutValue(s_rows[row].minimum, kRowMinimum);
+        }
+    }
+    if (m_pSplitter && !m_pSplitter->sizes().isEmpty())
+        WriteLayoutValue("1030", m_pSplitter->sizes().first());
+
+    // The restored rectangle in the frame's terms (right and bottom
+    // exclusive).
+    const QRect client = geometry();
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : client;
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QRect normalFrame = normal.marginsAdded(margins);
+    WriteLayoutValue("1037", normalFrame.left());
+    WriteLayoutValue("1038", normalFrame.top());
+    WriteLayoutValue("1039", normalFrame.left() + normalFrame.width());
+    WriteLayoutValue("1040", normalFrame.top() + normalFrame.height());
+    return true;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent)
+{
+    // The document is closed before the window goes.
+    if (m_onClose)
+        m_onClose();
+    DestroyWindow();
+    pEvent->accept();
+}

@@ -1,0 +1,514 @@
+#include "app/CTovrinApp.h"
+
+#include "app/AppIds.h"
+#include "app/CAboutDlg.h"
+#include "app/CAppDialogFactory.h"
+#include "app/CAppMessageBox.h"
+#include "app/CAppUiServices.h"
+#include "app/CCommandActions.h"
+#include "app/CDesktopUrlOpener.h"
+#include "app/CMainFrame.h"
+#include "app/CSplashWindow.h"
+#include "core/CCvMd5.h"
+#include "core/CLanguage.h"
+#include "core/CLanguageResources.h"
+#include "core/CSettingsFile.h"
+#include "core/CUtilFuncs.h"
+#include "core/RegistryDefaults.h"
+#include "document/CTovrinDoc.h"
+#include "platform/CFolders.h"
+#include "platform/CMessageBox.h"
+#include "platform/CRegistryStore.h"
+#include "platform/CUrlOpener.h"
+#include "platform/CViewBase.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QUrl>
+
+#include <cstdlib>
+#include <iterator>
+#include <ctime>
+
+namespace {
+
+CTovrinApp* s_pInstance = nullptr;
+
+// The languages: the code remembered in "1007" and the text table.
+struct CLanguageChoice
+{
+    const char* code;
+    void (CLanguage::*select)();
+};
+const CLanguageChoice s_languages[] = {
+    {"en", &CLanguage::SetEnglish},    {"de", &CLanguage::SetGerman}, {"pt-br", &CLanguage::SetPortuguese},
+    {"es", &CLanguage::SetSpanish},    {"ru", &CLanguage::SetRussian},
+};
+
+// The data folders: remembered value and folder below the data folder
+// ("1008" is the data folder itself).
+struct CDataFolder
+{
+    const char* value;
+    const char* subFolder;
+};
+const CDataFolder s_dataFolders[] = {
+    {"1009", "My Plans"}, {"1010", "Software Update"}, {"1011", "Settings"}, {"1041", "Backup"},
+};
+const char* const s_olderSettingsFiles[] = {"General.settings", "International.settings", "Network.settings"};
+
+// The window's size, position and state at start.
+constexpr int kNegativeSizeReadsAs = 600;
+constexpr int kWideDesktop = 1000;
+constexpr int kDesktopMargin = 30;
+
+QString ProductKey()
+{
+    return CRegistryStore::ProductKey();
+}
+
+QString ReadValue(const char* name)
+{
+    return g_utilFuncs.RegReadString(true, ProductKey(), QLatin1String(name));
+}
+
+void WriteValue(const char* name, const QString& text)
+{
+    g_utilFuncs.RegWriteString(true, ProductKey(), QLatin1String(name), text);
+}
+
+int ReadNumber(const char* name)
+{
+    return CMainFrame::ReadLayoutValue(name);
+}
+
+} // namespace
+
+CTovrinApp::CTovrinApp()
+{
+    s_pInstance = this;
+    MapAppCommands();
+}
+
+CTovrinApp::~CTovrinApp()
+{
+    if (m_pMainWnd || m_pDocument)
+        ExitInstance();
+    if (s_pInstance == this)
+        s_pInstance = nullptr;
+}
+
+CTovrinApp* CTovrinApp::Instance()
+{
+    return s_pInstance;
+}
+
+QString CTovrinApp::WebAddress()
+{
+    const QUrl url(ReadValue("WebSite").trimmed());
+    if (url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") && !url.host().isEmpty())
+        return url.toString();
+    return QLatin1String(kDefaultWebAddress);
+}
+
+bool CTovrinApp::HandOverPendingUpdate()
+{
+    return false;
+}
+
+void CTovrinApp::StartUpdateThread() {}
+
+bool CTovrinApp::InitInstance(const QStringList& arguments)
+{
+    if (HandOverPendingUpdate())
+        return false;
+    std::srand(unsigned(std::time(nullptr)));
+
+    m_pSplash = std::make_unique<CSplashWindow>();
+    m_pSplash->ShowCentred();
+
+    g_language.SetEnglish();
+    LoadSettings();
+    StartUpdateThread();
+    InitFolders();
+    RegistryDefaults::WriteAll(g_utilFuncs, CFolders::InstallFolder());
+    CreateSessionFolder();
+
+    // The file named on the command line: the first argument that is no
+    // option.
+    m_strCmdLineFile.clear();
+    for (const QString& argument : arguments) {
+        if (!argument.startsWith(u'-')) {
+            m_strCmdLineFile = argument;
+            break;
+        }
+    }
+    m_recentFiles.ReadList();
+
+    if (!ProcessShellCommand())
+        return false;
+
+    // The English file is the program's own resources; then the language
+    // the user chose last.
+    LoadLanguageFile(0);
+    ApplyStoredLanguage();
+
+    RestoreWindowPlacement();
+    return true;
+}
+
+void CTovrinApp::LoadSettings()
+{
+    CSettingsFile::Read(m_settings);
+}
+
+void CTovrinApp::InitFolders()
+{
+    const QString documents = g_utilFuncs.GetSpecialFolder(1);
+    QString values[5];
+    const char* const names[5] = {"1008", "1009", "1010", "1011", "1041"};
+    bool allSet = true;
+    for (int i = 0; i < 5; ++i) {
+        values[i] = ReadValue(names[i]);
+        // A value that begins with one backslash (a network share) gets a
+        // second one.
+        if (values[i].startsWith(u'\\'))
+            values[i].prepend(u'\\');
+        allSet = allSet && !values[i].isEmpty();
+    }
+    bool olderFiles = true;
+    for (const char* file : s_olderSettingsFiles)
+        olderFiles = olderFiles && !values[3].isEmpty() && QFileInfo(QDir(values[3]).filePath(QLatin1String(file))).isFile();
+
+    // The remembered folders survive only while the settings folder still
+    // holds the older settings files (or no documents folder is known).
+    if (allSet && (olderFiles || documents.isEmpty())) {
+        for (int i = 0; i < 4; ++i)
+            QDir().mkpath(values[i]);
+        return;
+    }
+    if (documents.isEmpty())
+        return;
+    const QString base = QDir(documents).filePath(QStringLiteral("Corvane Tovrin"));
+    QDir().mkpath(base);
+    WriteValue("1008", base);
+    for (const CDataFolder& folder : s_dataFolders) {
+        const QString path = QDir(base).filePath(QLatin1String(folder.subFolder));
+        QDir().mkpath(path);
+        WriteValue(folder.value, path);
+    }
+}
+
+void CTovrinApp::CreateSessionFolder()
+{
+    // 32 hexadecimal digits from the moment and a random number, in the
+    // private temporary folder.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate date = now.date();
+    const QTime time = now.time();
+    const int r = std::rand() % 10000;
+    const QString stamp = QString::asprintf("%d%d%d%d%d%d%d", date.year(), date.month(), date.day(), time.hour(),
+                                            time.minute(), time.second(), r);
+    CCvMd5 md5;
+    const QString digits = md5.GetHash(stamp);
+    m_strSessionFolder.clear();
+    const QString temp = g_utilFuncs.GetSpecialFolder(3);
+    if (temp.isEmpty())
+        return;
+    const QString parent = QDir(temp).filePath(QStringLiteral("Corvane"));
+    m_strSessionFolder = QDir(parent).filePath(digits);
+    QDir().mkpath(m_strSessionFolder);
+}
+
+std::unique_ptr<CMessageBox> CTovrinApp::CreateMessageBox()
+{
+    return std::make_unique<CAppMessageBox>();
+}
+
+std::unique_ptr<CDialogFactory> CTovrinApp::CreateDialogFactory()
+{
+    return std::make_unique<CAppDialogFactory>();
+}
+
+std::unique_ptr<CUrlOpener> CTovrinApp::CreateUrlOpener()
+{
+    return std::make_unique<CDesktopUrlOpener>();
+}
+
+void CTovrinApp::RegisterSeams()
+{
+    m_pMessageBox = CreateMessageBox();
+    m_pUrlOpener = CreateUrlOpener();
+    m_pDialogFactory = CreateDialogFactory();
+    m_pUiServices = std::make_unique<CAppUiServices>(*this);
+    CMessageBox::Register(m_pMessageBox.get());
+    CUrlOpener::Register(m_pUrlOpener.get());
+    CDialogFactory::Register(m_pDialogFactory.get());
+    CUiServices::Register(m_pUiServices.get());
+}
+
+void CTovrinApp::UnregisterSeams()
+{
+    if (&CUiServices::Current() == m_pUiServices.get())
+        CUiServices::Register(nullptr);
+    if (&CDialogFactory::Current() == m_pDialogFactory.get())
+        CDialogFactory::Register(nullptr);
+    if (&CUrlOpener::Current() == m_pUrlOpener.get())
+        CUrlOpener::Register(nullptr);
+    if (&CMessageBox::Current() == m_pMessageBox.get())
+        CMessageBox::Register(nullptr);
+}
+
+bool CTovrinApp::ProcessShellCommand()
+{
+    // The seams are in place before the document exists: its constructor
+    // switches the language and its first new-document step reads the
+    // command-line file and may hide the splash window.
+    if (!m_pUiServices)
+        RegisterSeams();
+    m_pDocument = std::make_unique<CTovrinDoc>(m_settings);
+
+    // Until a language file is loaded, the frame takes its menu from the
+    // program's own (English) resources.
+    if (m_strLanguageFile.isEmpty())
+        LoadLanguageFile(0);
+    m_pMainWnd = std::make_unique<CMainFrame>(m_pDocument.get());
+    // The title shows the project; every project shown joins the recent files.
+    m_pDocument->SetTitleObserver([this](const QString& title) {
+        if (!m_pMainWnd)
+            return;
+        m_pMainWnd->ShowTitle(title);
+        AddToRecentFileList(m_pDocument->GetProjectPath());
+    });
+    m_pMainWnd->SetRecentFilesSource([this] { return m_recentFiles.GetFiles(); });
+    m_pMainWnd->SetCloseHandler([this] {
+        if (m_pDocument)
+            m_pDocument->OnCloseDocument();
+    });
+    CCommandRouter& router = m_pMainWnd->Actions().Router();
+    router.SetDocument(m_pDocument.get());
+    router.SetFrame(m_pMainWnd.get());
+    router.SetApplication(this);
+    if (!m_pMainWnd->OnCreate() || !m_pMainWnd->OnCreateClient())
+        return false;
+    // The frame starts maximised unless the start-up says otherwise.
+    m_pMainWnd->setWindowState(Qt::WindowMaximized);
+
+    if (!m_pDocument->OnNewDocument())
+        return false;
+    AddToRecentFileList(m_pDocument->GetProjectPath());
+    for (CViewBase* pView : m_pDocument->GetViews())
+        pView->OnInitialUpdate();
+    return true;
+}
+
+bool CTovrinApp::LoadLanguageFile(int index)
+{
+    const QString install = m_settings.GetInstallFolder();
+    if (install.isEmpty())
+        return false;
+    const QString path = QDir(install).filePath(QStringLiteral("Lang/") + CLanguageResources::FileName(index));
+    if (!g_resources.Load(path))
+        return false;
+    m_strLanguageFile = path;
+    return true;
+}
+
+void CTovrinApp::SetLanguage(int index)
+{
+    if (index < 0 || index >= int(std::size(s_languages)))
+        return;
+    if (LoadLanguageFile(index) && m_pMainWnd) {
+        m_pMainWnd->ReloadMenu();
+        m_pMainWnd->ReloadCommandTexts();
+    }
+    // The text table follows the choice even when the file is missing.
+    WriteValue("1007", QLatin1String(s_languages[index].code));
+    (g_language.*s_languages[index].select)();
+    g_utilFuncs.ReloadTexts();
+}
+
+void CTovrinApp::ApplyStoredLanguage()
+{
+    const QString code = ReadValue("1007");
+    if (code.isEmpty()) {
+        WriteValue("1007", QStringLiteral("en"));
+        return;
+    }
+    // English and unknown codes change nothing.
+    for (int index = 1; index < int(std::size(s_languages)); ++index) {
+        if (code == QLatin1String(s_languages[index].code)) {
+            SetLanguage(index);
+            return;
+        }
+    }
+}
+
+void CTovrinApp::RestoreWindowPlacement()
+{
+    CMainFrame& frame = *m_pMainWnd;
+    int width = ReadNumber("1018");
+    int height = ReadNumber("1019");
+    if (width < 0)
+        width = kNegativeSizeReadsAs;
+    if (height < 0)
+        height = kNegativeSizeReadsAs;
+    const int left = ReadNumber("1035");
+    int top = ReadNumber("1036");
+    if (top < 0)
+        top = 0;
+
+    QRect placed;
+    if (width == 0 || height == 0) {
+        QScreen* pScreen = QGuiApplication::primaryScreen();
+        const QRect desktop = pScreen ? pScreen->geometry() : QRect();
+        if (desktop.width() > kWideDesktop)
+            placed = QRect(kDesktopMargin, kDesktopMargin, desktop.width() - 2 * kDesktopMargin,
+                           desktop.height() - 2 * kDesktopMargin);
+    } else {
+        placed = QRect(left, top, width, height);
+    }
+    const bool maximised = ReadValue("1021") == u"y";
+
+    // The restored rectangle, when one is remembered, is the normal
+    // placement.
+    const int normalLeft = ReadNumber("1037");
+    const int normalTop = ReadNumber("1038");
+    const int normalRight = ReadNumber("1039");
+    const int normalBottom = ReadNumber("1040");
+    if (normalRight != 0 && normalBottom != 0)
+        placed = QRect(QPoint(normalLeft, normalTop), QPoint(normalRight - 1, normalBottom - 1));
+
+    frame.setWindowState(Qt::WindowNoState);
+    if (placed.isValid()) {
+        frame.move(placed.topLeft());
+        frame.resize(placed.size());
+    }
+
+    if (m_pSplash)
+        m_pSplash->hide();
+
+    if (maximised)
+        frame.showMaximized();
+    else
+        frame.show();
+    // The remembered size is the window's outer size: take off the frame
+    // the window system added.
+    if (placed.isValid() && !maximised) {
+        const QSize extra = frame.frameGeometry().size() - frame.geometry().size();
+        if (extra != QSize(0, 0))
+            frame.resize(placed.size() - extra);
+        frame.move(placed.topLeft());
+    }
+    frame.raise();
+    frame.activateWindow();
+}
+
+int CTovrinApp::ExitInstance()
+{
+    if (m_pMainWnd) {
+        // A window still open closes the document first, as a user's close does.
+        if (m_pMainWnd->isVisible())
+            m_pMainWnd->close();
+        m_pMainWnd->DestroyWindow();
+    }
+    m_recentFiles.WriteList();
+    if (m_pDocument)
+        m_pDocument->SetTitleObserver(nullptr);
+    m_pMainWnd.reset();
+    m_pDocument.reset();
+    UnregisterSeams();
+    m_pUiServices.reset();
+    m_pDialogFactory.reset();
+    m_pUrlOpener.reset();
+    m_pMessageBox.reset();
+    g_resources.Clear();
+    m_strLanguageFile.clear();
+    m_pSplash.reset();
+    RemoveSessionFolder();
+    return 0;
+}
+
+void CTovrinApp::RemoveSessionFolder()
+{
+    if (m_strSessionFolder.isEmpty() || !QFileInfo(m_strSessionFolder).isDir())
+        return;
+    // Files only: a sub-folder stays, and with it the folder.
+    QDir folder(m_strSessionFolder);
+    for (const QFileInfo& entry : folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (entry.isFile() || entry.isSymLink())
+            QFile::remove(entry.filePath());
+    }
+    QDir().rmdir(m_strSessionFolder);
+}
+
+void CTovrinApp::MapAppCommands()
+{
+    MapCommand(AppId::About, [this] { OnAppAbout(); });
+    MapCommand(AppId::FileNew, [this] {
+        if (m_pDocument)
+            m_pDocument->OnFileNew();
+    });
+    MapCommand(AppId::FileOpen, [this] {
+        if (m_pDocument)
+            m_pDocument->OnFileOpen();
+    });
+    MapCommand(AppId::PrintSetup, [this] {
+        if (m_onPrintSetup)
+            m_onPrintSetup();
+    });
+    for (int i = 0; i < AppId::RecentFileCount; ++i)
+        MapCommand(AppId::RecentFileFirst + i, [this, i] { OpenRecentFile(i); });
+}
+
+void CTovrinApp::OpenRecentFile(int index)
+{
+    if (!m_pDocument || index >= m_recentFiles.GetFiles().size())
+        return;
+    const QString path = m_recentFiles.GetFiles()[index];
+    CTovrinDoc& doc = *m_pDocument;
+    if (QFileInfo(path).isFile() && doc.OpenProjectFile(path)) {
+        doc.AfterOpenProject(doc.GetProjectPath());
+        AddToRecentFileList(doc.GetProjectPath());
+    } else {
+        // A file that cannot be opened leaves the list.
+        m_recentFiles.Remove(index);
+        if (!doc.GetManager().GetDatabase().IsOpen()) {
+            doc.CreateProjectFile(QString());
+            doc.AfterOpenProject(QString());
+        }
+        if (m_pMainWnd)
+            m_pMainWnd->ReloadMenu();
+    }
+    doc.m_updateViews.SetAll();
+    doc.UpdateAllViews(nullptr, 0);
+}
+
+void CTovrinApp::AddToRecentFileList(const QString& path)
+{
+    if (path.isEmpty() || (!m_recentFiles.GetFiles().isEmpty() && m_recentFiles.GetFiles().first() == QDir::cleanPath(path)))
+        return;
+    m_recentFiles.Add(path);
+    if (m_pMainWnd)
+        m_pMainWnd->ReloadMenu();
+}
+
+QMenu* CTovrinApp::CreatePopupMenu(int menuId, QWidget* pParent)
+{
+    const std::optional<CMenuResource> menu = g_resources.GetMenu(menuId);
+    if (!menu || !m_pMainWnd)
+        return nullptr;
+    return m_pMainWnd->Actions().CreatePopupMenu(*menu, pParent);
+}
+
+void CTovrinApp::OnAppAbout()
+{
+    CAboutDlg dialog(&g_language, &g_utilFuncs);
+    dialog.DoModal();
+}

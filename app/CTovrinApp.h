@@ -1,0 +1,116 @@
+#pragma once
+
+#include "app/CRecentFileList.h"
+#include "core/CSettings.h"
+#include "platform/CCommandTarget.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class CAppUiServices;
+class CDialogFactory;
+class CMessageBox;
+class CUrlOpener;
+class CMainFrame;
+class CSplashWindow;
+class CTovrinDoc;
+class QMenu;
+class QWidget;
+
+// The application object: starts the program (settings, data folders,
+// remembered defaults, the per-run folder, the document and its main
+// window, the interface language, the window's placement) and ends it. It
+// owns the settings, the command-line file, the per-run folder and the
+// splash window, and answers the commands nobody else handles (About, the
+// recent files, Print Setup).
+//
+// Start and end can run more than once in one process, one after the other
+// (tests do), provided the QApplication outlives them.
+class CTovrinApp : public CCommandTarget
+{
+public:
+    // The program's version, as the About box and the start-up request show it.
+    static constexpr const char* kVersion = "4.0.0.1";
+    // The maker's web address the About box links to: the remembered value
+    // "WebSite" when it holds an http or https address, else this default.
+    static constexpr const char* kDefaultWebAddress = "https://www.corvane.example/tovrin";
+    static QString WebAddress();
+
+    CTovrinApp();
+    ~CTovrinApp() override;
+    // The running application object, or null.
+    static CTovrinApp* Instance();
+
+    // arguments: what follows the program's name on the command line. False
+    // when the program must end at once.
+    virtual bool InitInstance(const QStringList& arguments);
+    virtual int ExitInstance();
+    // The start-up request of the online services; nothing yet.
+    virtual void StartUpdateThread();
+    // Makes sure the five data folders exist and are remembered.
+    virtual void InitFolders();
+
+    // 0 English, 1 German, 2 Portuguese (Brazil), 3 Spanish, 4 Russian;
+    // any other index changes nothing.
+    void SetLanguage(int index);
+    void LoadSettings();
+    void OnAppAbout();
+    // Adds the project to the recent files and refreshes the File menu.
+    void AddToRecentFileList(const QString& path);
+
+    // A pop-up menu from the language in use (menu 161 is the month grid's
+    // day menu) whose entries route their commands; null when the language
+    // has no such menu. The caller owns it.
+    QMenu* CreatePopupMenu(int menuId, QWidget* pParent);
+    // Print Setup; nothing until printing provides it.
+    void SetPrintSetupHandler(std::function<void()> handler) { m_onPrintSetup = std::move(handler); }
+
+    CMainFrame* GetMainWnd() const { return m_pMainWnd.get(); }
+    CTovrinDoc* GetDocument() const { return m_pDocument.get(); }
+    CAppUiServices* GetUiServices() const { return m_pUiServices.get(); }
+    const CRecentFileList& GetRecentFileList() const { return m_recentFiles; }
+    // The language file in use; empty when none was loaded.
+    const QString& GetLanguageFile() const { return m_strLanguageFile; }
+
+    // The application's state, read by the document and the views.
+    QString m_strLanguageFile;
+    QString m_strCmdLineFile;
+    QString m_strSessionFolder;
+    CSettings m_settings;
+    std::unique_ptr<CSplashWindow> m_pSplash;
+
+protected:
+    // A downloaded update waiting to be installed is handed over before
+    // anything starts: never on this system, which has no outside updater.
+    virtual bool HandOverPendingUpdate();
+    // The seams the program registers before the document exists: the
+    // desktop's message boxes, dialogs and link opener (tests put recorders
+    // in their place).
+    virtual std::unique_ptr<CMessageBox> CreateMessageBox();
+    virtual std::unique_ptr<CDialogFactory> CreateDialogFactory();
+    virtual std::unique_ptr<CUrlOpener> CreateUrlOpener();
+
+private:
+    void RegisterSeams();
+    void UnregisterSeams();
+    void CreateSessionFolder();
+    void RemoveSessionFolder();
+    bool LoadLanguageFile(int index);
+    bool ProcessShellCommand();
+    void ApplyStoredLanguage();
+    void RestoreWindowPlacement();
+    void MapAppCommands();
+    void OpenRecentFile(int index);
+
+    std::unique_ptr<CMessageBox> m_pMessageBox;
+    std::unique_ptr<CUrlOpener> m_pUrlOpener;
+    std::unique_ptr<CDialogFactory> m_pDialogFactory;
+    std::unique_ptr<CAppUiServices> m_pUiServices;
+    std::unique_ptr<CTovrinDoc> m_pDocument;
+    std::unique_ptr<CMainFrame> m_pMainWnd;
+    CRecentFileList m_recentFiles{7};
+    std::function<void()> m_onPrintSetup;
+};

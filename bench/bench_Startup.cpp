@@ -1,0 +1,116 @@
+// Benchmark of the program's start: from InitInstance, with the last project
+// a saved project of 10 years, 20 accounts in 3 currencies and 100,000
+// transactions, to the first paint of the main window. The aim is under one
+// second.
+//
+// CT_BENCH_SHORT=1 uses the small project (CI runs it so the benchmark keeps
+// building and working).
+#include "app/CMainFrame.h"
+#include "app/CTovrinApp.h"
+#include "bench/CLargeProject.h"
+#include "document/CDialogFactory.h"
+#include "document/CTovrinDoc.h"
+#include "platform/CMessageBox.h"
+#include "resources/pictures/CPictures.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+// Messages are answered without a window, so nothing waits for a person.
+class CSilentMessageBox : public CMessageBox
+{
+public:
+    int Show(const QString&, const QString&, int, int buttons) override { return UnattendedAnswer(buttons); }
+};
+
+class CBenchApp : public CTovrinApp
+{
+protected:
+    std::unique_ptr<CMessageBox> CreateMessageBox() override { return std::make_unique<CSilentMessageBox>(); }
+    std::unique_ptr<CDialogFactory> CreateDialogFactory() override { return std::make_unique<CDialogFactory>(); }
+};
+
+// Notes the first paint the window receives.
+class CPaintWatcher : public QObject
+{
+public:
+    bool m_bPainted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint)
+            m_bPainted = true;
+        return false;
+    }
+};
+
+} // namespace
+
+class bench_Startup : public QObject
+{
+    Q_OBJECT
+
+    QString m_strProject;
+
+private slots:
+    // One start makes the project the next starts open: the generated rows
+    // take the place of the new project's, and the project is saved.
+    void initTestCase()
+    {
+        const bool shortRun = qEnvironmentVariableIntValue("CT_BENCH_SHORT") == 1;
+        CLargeProject large(shortRun ? CLargeProject::ShortSize() : CLargeProject::FullSize());
+        CBenchApp app;
+        QVERIFY(app.InitInstance({}));
+        CTovrinDoc& doc = *app.GetDocument();
+        CManager& manager = doc.GetManager();
+        QCOMPARE(sqlite3_exec(manager.GetDatabase().Handle(),
+                              "delete from transactions; delete from accounts; delete from categories; "
+                              "delete from currency;",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        large.WriteRows(manager);
+        doc.ReloadProjectData();
+        QVERIFY(doc.SaveNow());
+        m_strProject = doc.GetProjectPath();
+        app.ExitInstance();
+        QVERIFY(QFileInfo(m_strProject).isFile());
+        qInfo("project: %s, %lld bytes, %d transactions", qPrintable(m_strProject), QFileInfo(m_strProject).size(),
+              large.m_nTransactions);
+    }
+
+    void startUp_data()
+    {
+        QTest::addColumn<int>("run");
+        for (int run = 1; run <= 5; ++run)
+            QTest::addRow("run %d", run) << run;
+    }
+    void startUp()
+    {
+        CBenchApp app;
+        CPaintWatcher watcher;
+        QBENCHMARK_ONCE {
+            QVERIFY(app.InitInstance({}));
+            app.GetMainWnd()->installEventFilter(&watcher);
+            QTRY_VERIFY_WITH_TIMEOUT(watcher.m_bPainted, 60000);
+        }
+        QCOMPARE(app.GetDocument()->GetProjectPath(), m_strProject);
+        app.GetMainWnd()->removeEventFilter(&watcher);
+        app.ExitInstance();
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    CtInitPictures();
+    bench_Startup bench;
+    return QTest::qExec(&bench, argc, argv);
+}
+#include "bench_Startup.moc"

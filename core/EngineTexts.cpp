@@ -1,0 +1,106 @@
+#include "core/EngineTexts.h"
+
+#include "core/CLanguageResources.h"
+
+namespace EngineTexts {
+
+namespace {
+
+struct CBuiltIn
+{
+    Id id;
+    const char* text;
+};
+
+// clang-format off
+const CBuiltIn s_texts[] = {
+    {DatabaseFailure, "The project database reported an error. The last change was not made."},
+    {ReloadFailure, "The project could not be loaded again from its database."},
+    {UndoFailure, "The change could not be undone. The project is as it was before."},
+    {RedoFailure, "The change could not be made again. The project is as it was before."},
+    {NoBackupFolder, "No backup folder is set, so no backup copy of the project was made."},
+    {CannotOpenFile, "The file %1 cannot be opened."},
+    {LoadFailed, "The project %1 could not be loaded.\n\n%2"},
+    {RestoreFailed, "The backup could not be copied to %1."},
+    {NoProjectsFolderRestore, "No projects folder is set, so the backup cannot be restored."},
+    {SaveFailed, "The project could not be saved to %1.\n\n%2\n\nPlease choose another file."},
+    {SnapshotFailed, "The project could not be saved: %1"},
+    {OpenDamaged, "The project file %1 cannot be opened.\n\n%2"},
+    {NoWorkFolder, "The folder for the project's working files cannot be used."},
+    {OpenFilesFailed, "The working files of the project %1 could not be opened."},
+    {NoProjectsFolderSave, "No projects folder is set, so the project cannot be saved. Please use Save As."},
+    {NoWorkFolderNewProject, "The folder for the project's working files cannot be used. No new project was made."},
+    {NoProjectsFolderConvert, "No projects folder is set, so the project of an earlier version cannot be converted."},
+    {NoWorkFolderConvert, "The folder for the project's working files cannot be used, so the project cannot be converted."},
+    {ConversionFailed, "The project \"%1\" could not be converted."},
+    {NoRateStoreConvert, "The project's exchange-rate file could not be opened."},
+    {BadRateArchive, "The exchange rates the project carries cannot be unpacked: %1"},
+    {RenameNoFile, "The project has no file yet."},
+    {RenameEmptyName, "The new name is empty."},
+    {RenameTargetExists, "A file named %1 already exists."},
+    {RenameFailed, "The project file could not be renamed."},
+    {OlderCannotOpen, "The file \"%1\" cannot be opened: %2"},
+    {OlderTooLarge, "The file \"%1\" is too large to be a project of an earlier version."},
+    {OlderCannotRead, "The file \"%1\" cannot be read: %2"},
+    {OlderUnknownMarker, "The file is not a project of an earlier version: it does not begin with a version marker this program knows."},
+    {OlderDamaged, "The project file of version 3.%1 is damaged and cannot be converted. %2"},
+    {ArchiveEndsEarly, "The archive ends early (at byte %1)."},
+    {ArchiveBadLength, "The archive holds a text longer than the rest of the file (at byte %1)."},
+    {ArchiveBadCount, "The archive holds a count larger than the rest of the file (at byte %1)."},
+    {ArchiveBadValue, "The archive holds a value that cannot be read (at byte %1)."},
+    {ArchiveUnreadable, "The archive cannot be read (at byte %1)."},
+    {ZipPartNotBuilt, "cannot build the zip part: %1"},
+    {TargetIsFolder, "%1 is a folder"},
+    {NoProjectPath, "no project path"},
+    {NoWorkFolderShort, "no work folder"},
+    {InvalidItemNames, "invalid item names"},
+    {CannotReadZipPart, "cannot read the zip part: %1"},
+    {ZipPartSizeMismatch, "the zip part's size %1 does not fit the project file"},
+    {CannotCreateFileIn, "cannot create a file in %1: %2"},
+    {CannotSetPermissions, "cannot set the file's permissions: %1"},
+    {CannotWriteProject, "cannot write the project file: %1"},
+    {CannotReplace, "cannot replace %1: %2"},
+    {CannotReadFile, "cannot read %1: %2"},
+    {NotAProjectFile, "not a project file"},
+    {ProjectCutShort, "the project file is cut short"},
+    {HeaderDamaged, "the project file's header is damaged"},
+    {ZipPartCutShort, "the project file's zip part is cut short"},
+    {WorkFolderMissing, "the work folder is missing"},
+    {LacksWorkingFiles, "the project file lacks its working files"},
+    {RefusedItemName, "refused item name \"%1\""},
+    {BothItemsNamed, "both items are named \"%1\""},
+    {CannotPlaceItem, "cannot place %1: %2"},
+    {UnexpectedFailure, "unexpected failure"},
+    {CannotCloseDatabaseCopy, "cannot close the database copy"},
+    {RateFileNotCopied, "the exchange-rate file cannot be copied"},
+    {NoShippedRates, "The exchange-rate file shipped with the program is missing. The new project starts with every rate 1."},
+    {NoNewRateStore, "The project's exchange-rate file could not be opened. Amounts are not converted between currencies."},
+};
+// clang-format on
+
+} // namespace
+
+QString BuiltIn(int id)
+{
+    for (const CBuiltIn& entry : s_texts) {
+        if (entry.id == id)
+            return QString::fromUtf8(entry.text);
+    }
+    return QString();
+}
+
+QString Get(Id id)
+{
+    const QString text = g_resources.GetString(id);
+    return text.isEmpty() ? BuiltIn(id) : text;
+}
+
+std::vector<int> AllIds()
+{
+    std::vector<int> ids;
+    for (const CBuiltIn& entry : s_texts)
+        ids.push_back(entry.id);
+    return ids;
+}
+
+} // namespace EngineTexts

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+// The messages of the engine (project files, saving, older files, the
+// database) by their string-table ids in the language files, so that they
+// appear in the interface language. Until a language file is loaded (a
+// start without the Lang folder, the engine's own tests) they read in the
+// English the program has built in.
+namespace EngineTexts {
+
+enum Id
+{
+    DatabaseFailure = 20001,
+    ReloadFailure,
+    UndoFailure,
+    RedoFailure,
+    NoBackupFolder,
+    CannotOpenFile,
+    LoadFailed,
+    RestoreFailed,
+    NoProjectsFolderRestore,
+    SaveFailed,
+    SnapshotFailed,
+    OpenDamaged,
+    NoWorkFolder,
+    OpenFilesFailed,
+    NoProjectsFolderSave,
+    NoWorkFolderNewProject,
+    NoProjectsFolderConvert,
+    NoWorkFolderConvert,
+    ConversionFailed,
+    NoRateStoreConvert,
+    BadRateArchive,
+    RenameNoFile,
+    RenameEmptyName,
+    RenameTargetExists,
+    RenameFailed,
+    OlderCannotOpen,
+    OlderTooLarge,
+    OlderCannotRead,
+    OlderUnknownMarker,
+    OlderDamaged,
+    ArchiveEndsEarly,
+    ArchiveBadLength,
+    ArchiveBadCount,
+    ArchiveBadValue,
+    ArchiveUnreadable,
+    ZipPartNotBuilt,
+    TargetIsFolder,
+    NoProjectPath,
+    NoWorkFolderShort,
+    InvalidItemNames,
+    CannotReadZipPart,
+    ZipPartSizeMismatch,
+    CannotCreateFileIn,
+    CannotSetPermissions,
+    CannotWriteProject,
+    CannotReplace,
+    CannotReadFile,
+    NotAProjectFile,
+    ProjectCutShort,
+    HeaderDamaged,
+    ZipPartCutShort,
+    WorkFolderMissing,
+    LacksWorkingFiles,
+    RefusedItemName,
+    BothItemsNamed,
+    CannotPlaceItem,
+    UnexpectedFailure,
+    CannotCloseDatabaseCopy,
+    RateFileNotCopied,
+    NoShippedRates,
+    NoNewRateStore,
+    LastId = NoNewRateStore
+};
+
+// The message in the language in use.
+QString Get(Id id);
+// The built-in English text; empty for an id that is none of these.
+QString BuiltIn(int id);
+std::vector<int> AllIds();
+
+} // namespace EngineTexts

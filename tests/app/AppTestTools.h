@@ -1,0 +1,108 @@
+#pragma once
+// Shared set-up of the application tests: an offscreen screen of a chosen
+// size, an application object whose message boxes and dialogs are
+// recorders, and readers of the remembered values.
+
+#include "app/CTovrinApp.h"
+#include "core/CUtilFuncs.h"
+#include "document/CDialogFactory.h"
+#include "platform/CMessageBox.h"
+#include "platform/CRegistryStore.h"
+#include "platform/CUrlOpener.h"
+#include "platform/DialogResults.h"
+#include "resources/pictures/CPictures.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+
+class CRecordingMessageBox : public CMessageBox
+{
+public:
+    int Show(const QString& text, const QString&, int, int buttons) override
+    {
+        texts << text;
+        return UnattendedAnswer(buttons);
+    }
+    QStringList texts;
+};
+
+class CRecordingUrlOpener : public CUrlOpener
+{
+public:
+    bool Open(const QUrl& url) override
+    {
+        opened << url;
+        return true;
+    }
+    QList<QUrl> opened;
+};
+
+// The program's application object with recorders in place of the desktop's
+// message boxes and link opener, and dialogs that could not be created.
+class CTestApp : public CTovrinApp
+{
+public:
+    CRecordingMessageBox* pMessages = nullptr;
+    CRecordingUrlOpener* pOpener = nullptr;
+
+protected:
+    std::unique_ptr<CMessageBox> CreateMessageBox() override
+    {
+        auto p = std::make_unique<CRecordingMessageBox>();
+        pMessages = p.get();
+        return p;
+    }
+    std::unique_ptr<CDialogFactory> CreateDialogFactory() override { return std::make_unique<CDialogFactory>(); }
+    std::unique_ptr<CUrlOpener> CreateUrlOpener() override
+    {
+        auto p = std::make_unique<CRecordingUrlOpener>();
+        pOpener = p.get();
+        return p;
+    }
+};
+
+inline QString ReadValue(const QString& name)
+{
+    return CRegistryStore::Global().Read(CRegistryStore::ProductKey(), name).value_or(QString());
+}
+
+inline void WriteValue(const QString& name, const QString& text)
+{
+    CRegistryStore& store = CRegistryStore::Global();
+    store.CreateKey(CRegistryStore::ProductKey());
+    store.Write(CRegistryStore::ProductKey(), name, text);
+}
+
+// Points the offscreen platform at one screen of the size, before the
+// application exists; 0 keeps the platform's own 800 x 800 screen.
+inline void UseOffscreenScreen(int width, int height)
+{
+    if (width <= 0)
+        return;
+    const QString path = QDir::temp().filePath(QStringLiteral("ct-offscreen-screen.json"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write the offscreen configuration");
+    file.write(QStringLiteral("{\"screens\": [{\"name\": \"main\", \"x\": 0, \"y\": 0, \"width\": %1, "
+                              "\"height\": %2, \"logicalDpi\": 96, \"logicalBpi\": 96, \"dpr\": 1}], "
+                              "\"windowFrameMargins\": false}")
+                   .arg(width)
+                   .arg(height)
+                   .toUtf8());
+    file.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toUtf8());
+}
+
+#define CT_APP_TEST_MAIN(TestClass, width, height)                                                                     \
+    int main(int argc, char* argv[])                                                                                   \
+    {                                                                                                                  \
+        UseOffscreenScreen(width, height);                                                                             \
+        QApplication application(argc, argv);                                                                          \
+        CtInitPictures();                                                                                              \
+        TestClass test;                                                                                                \
+        return QTest::qExec(&test, argc, argv);                                                                        \
+    }

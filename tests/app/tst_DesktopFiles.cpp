@@ -1,0 +1,105 @@
+// The desktop integration that `cmake --install` puts in place: the
+// program's entry, the project file type with its name pattern and marker,
+// and the icons.
+#include <QDir>
+#include <QFile>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+int Run(const QString& program, const QStringList& arguments, QString* pOutput = nullptr,
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(90000))
+        return -1;
+    if (pOutput)
+        *pOutput = QString::fromLocal8Bit(process.readAll());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+} // namespace
+
+class tst_DesktopFiles : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_prefix;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_prefix.isValid());
+        QString output;
+        QCOMPARE(Run(QStringLiteral("cmake"),
+                     {QStringLiteral("--install"), QStringLiteral(CT_BUILD_DIR), QStringLiteral("--prefix"),
+                      m_prefix.path()},
+                     &output),
+                 0);
+    }
+
+    void installsWhatTheDesktopNeeds_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("entry") << "share/applications/corvane-tovrin.desktop";
+        QTest::newRow("file type") << "share/mime/packages/corvane-tovrin.xml";
+        QTest::newRow("program icon") << "share/icons/hicolor/256x256/apps/corvane-tovrin.png";
+        QTest::newRow("document icon") << "share/icons/hicolor/256x256/mimetypes/application-x-corvane-tovrin.png";
+        QTest::newRow("program") << "lib/corvane-tovrin/corvane-tovrin";
+        QTest::newRow("program on the path") << "bin/corvane-tovrin";
+        QTest::newRow("English file") << "lib/corvane-tovrin/Lang/Lang_En.json";
+        QTest::newRow("Russian file") << "lib/corvane-tovrin/Lang/Lang_Ru.json";
+        QTest::newRow("rate store") << "lib/corvane-tovrin/Resources/default.dat";
+    }
+    void installsWhatTheDesktopNeeds()
+    {
+        QFETCH(QString, path);
+        QVERIFY2(QFileInfo::exists(m_prefix.filePath(path)), qPrintable(path));
+    }
+
+    void desktopEntryIsValid()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty())
+            QFAIL("desktop-file-validate is missing (scripts/install-deps.sh installs it)");
+        QString output;
+        QCOMPARE(Run(QStringLiteral("desktop-file-validate"),
+                     {m_prefix.filePath(QStringLiteral("share/applications/corvane-tovrin.desktop"))}, &output),
+                 0);
+        QVERIFY2(!output.contains(QStringLiteral("error")), qPrintable(output));
+    }
+
+    void projectFilesGetTheirTypeByNameAndMarker()
+    {
+        // A copy of the installed type under a data folder of its own.
+        QTemporaryDir data;
+        QVERIFY(QDir().mkpath(data.filePath(QStringLiteral("mime/packages"))));
+        QVERIFY(QFile::copy(m_prefix.filePath(QStringLiteral("share/mime/packages/corvane-tovrin.xml")),
+                            data.filePath(QStringLiteral("mime/packages/corvane-tovrin.xml"))));
+        QCOMPARE(Run(QStringLiteral("update-mime-database"), {data.filePath(QStringLiteral("mime"))}), 0);
+        qputenv("XDG_DATA_DIRS", data.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+
+        QMimeDatabase types;
+        QCOMPARE(types.mimeTypeForFile(QStringLiteral("x.tovrin"), QMimeDatabase::MatchExtension).name(),
+                 QStringLiteral("application/x-corvane-tovrin"));
+        // A project file under another name is known by its marker.
+        QTemporaryDir files;
+        const QString renamed = files.filePath(QStringLiteral("renamed.bin"));
+        QFile file(renamed);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[ZQ04]") + QByteArray(64, '\x01'));
+        file.close();
+        QCOMPARE(types.mimeTypeForFile(renamed, QMimeDatabase::MatchContent).name(),
+                 QStringLiteral("application/x-corvane-tovrin"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_DesktopFiles)
+#include "tst_DesktopFiles.moc"
