@@ -264,11 +264,18 @@ void CTovrinDoc::MapCommands()
 
 void CTovrinDoc::RunHandler(int, const CHandler& handler)
 {
+    RunGuarded(handler);
+}
+
+bool CTovrinDoc::RunGuarded(const CHandler& work)
+{
     try {
-        handler();
+        work();
     } catch (const SQLite3Exception& error) {
         ReportDatabaseFailure(error, QString::fromLatin1(s_databaseFailure));
+        return false;
     }
+    return true;
 }
 
 void CTovrinDoc::ReportDatabaseFailure(const SQLite3Exception& error, const QString& what)
