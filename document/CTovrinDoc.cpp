@@ -265,11 +265,18 @@ void CTovrinDoc::MapCommands()
 
 void CTovrinDoc::RunHandler(int, const CHandler& handler)
 {
+    RunGuarded(handler);
+}
+
+bool CTovrinDoc::RunGuarded(const CHandler& work)
+{
     try {
-        handler();
+        work();
     } catch (const SQLite3Exception& error) {
         ReportDatabaseFailure(error, EngineTexts::Get(EngineTexts::DatabaseFailure));
+        return false;
     }
+    return true;
 }
 
 void CTovrinDoc::ReportDatabaseFailure(const SQLite3Exception& error, const QString& what)

@@ -376,6 +376,10 @@ public:
     QString m_strProjectPath;
     QString m_restoredCopyPath;
 
+    // Runs work behind the command guard: a database failure is reported
+    // and the lists are loaded again. False after such a failure.
+    bool RunGuarded(const CHandler& work);
+
 protected:
     // The guard around every command handler.
     void RunHandler(int id, const CHandler& handler) override;

@@ -56,4 +56,7 @@ constexpr int FileNew = 57600;
 constexpr int FileOpen = 57601;
 constexpr int FilePrint = 57607;
 constexpr int FilePrintPreview = 57609;
+constexpr int EditCopy = 57634;
+constexpr int EditCut = 57635;
+constexpr int EditPaste = 57637;
 } // namespace CommandId

@@ -1,4 +1,5 @@
 #include "platform/CZipArchive.h"
+#include "tests/platform/RawZipArchive.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,28 +48,6 @@ int Run(const QString& program, const QStringList& args, const QString& folder, 
     return process.exitCode();
 }
 
-// An archive with raw item names, written straight through libzip so that the
-// names the layer would refuse can be planted.
-bool WriteRawArchive(const QString& path, const QList<QPair<QByteArray, QByteArray>>& items)
-{
-    int error = 0;
-    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!za)
-        return false;
-    for (const auto& item : items) {
-        zip_source_t* src = zip_source_buffer(za, item.second.constData(), zip_uint64_t(item.second.size()), 0);
-        if (!src || zip_file_add(za, item.first.constData(), src, ZIP_FL_ENC_RAW) < 0) {
-            zip_source_free(src);
-            zip_discard(za);
-            return false;
-        }
-    }
-    if (zip_close(za) != 0) {
-        zip_discard(za);
-        return false;
-    }
-    return true;
-}
 } // namespace
 
 class tst_ZipArchive : public QObject

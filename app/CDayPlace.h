@@ -1,0 +1,125 @@
+#pragma once
+
+#include "model/CAccountFilterEntry.h"
+
+#include <QRect>
+#include <QString>
+
+#include <functional>
+
+class CCalendarSkin;
+class CDay;
+class CLanguage;
+class CManager;
+class CProject;
+class CSettings;
+class CTransaction;
+class CUndoRecord;
+class CUtilFuncs;
+class QBrush;
+class QPainter;
+class QPen;
+
+// One place of the month grid: a day of the shown month with its number,
+// icons, transaction lines and the two strips of the day's change and
+// closing balance, or an empty place of the month before or after. It is
+// copied by value into the grid's list and owns nothing; the grid gives it
+// its size and state before every paint.
+class CDayPlace
+{
+public:
+    enum NeighbourKind
+    {
+        ShownMonth = 0,
+        MonthBefore = 1,
+        MonthAfter = 2
+    };
+    enum DayKind
+    {
+        OtherMonth = 0,
+        WorkingDay = 1,
+        DayOff = 2
+    };
+    // Told of the record of a check-box toggle, which is already in the
+    // database: the grid keeps it as every change is kept, and saves.
+    using CChangeRecorder = std::function<void(const CUndoRecord&)>;
+
+    CDayPlace(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, CProject* pProject);
+
+    virtual void Draw(QPainter& g);
+    // Computes the position and the rectangles from the grid place.
+    virtual void SetSize(int w, int h);
+    virtual void SetGridPos(int column, int row);
+    // The grid's shared pens and brush; the cell recolours them as it draws.
+    virtual void SetTools(QPen* pThinPen, QPen* pThickPen, QBrush* pFillBrush);
+    virtual void SetOrigin(int x0, int y0);
+    virtual void DrawDayNumber(QPainter& g);
+    virtual void DrawTopCorners(QPainter& g);
+    virtual void DrawDayChange(QPainter& g);
+    virtual void DrawClosingBalance(QPainter& g);
+    virtual void DrawTransactions(QPainter& g);
+    virtual void MarkToday();
+    virtual void DrawIcons(QPainter& g);
+    virtual bool HitCell(int x, int y) const;
+    virtual bool HitNewTransactionIcon(int x, int y) const;
+    virtual bool HitDetailsIcon(int x, int y) const;
+    virtual bool HitNoteIcon(int x, int y) const;
+    virtual bool HitWarningIcon(int x, int y) const;
+    // The transaction whose line lies under the point; a point on a line's
+    // check box toggles that transaction's checked flag and gives null.
+    CTransaction* HitTransaction(int x, int y);
+
+    // The amount text of the strips and lines: values beyond 999999999 in
+    // the short exponent form.
+    static bool IsHuge(double value) { return value > 999999999.0 || value < -999999999.0; }
+    static QString ExponentText(double value);
+    // How many transaction lines a cell of that height shows.
+    static int LineCount(int h) { return (h - 40) / 15; }
+
+    // State the grid sets.
+    CCalendarSkin* m_pSkin = nullptr;
+    CTransaction* m_pPressedTransaction = nullptr;
+    int m_nNeighbourKind = ShownMonth;
+    int m_nNeighbourOffset = 0;
+    CChangeRecorder m_recordChange;
+    CSettings* m_pSettings = nullptr;
+    CUtilFuncs* m_pUtilFuncs = nullptr;
+    CDay* m_pDay = nullptr;
+    const CAccountFilter* m_pAccountFilter = nullptr;
+    CManager* m_pManager = nullptr;
+    CProject* m_pProject = nullptr;
+    int m_nColumn = 0;
+    int m_nRow = 0;
+    int m_x = 0;
+    int m_y = 0;
+    int m_x0 = 0;
+    int m_y0 = 0;
+    int m_w = 0;
+    int m_h = 0;
+    int m_nDayKind = OtherMonth;
+    QRect m_rcCell;
+    QRect m_rcNewTransaction;
+    QRect m_rcDetails;
+    QRect m_rcNote;
+    QRect m_rcWarning;
+    bool m_bToday = false;
+    bool m_bSelected = false;
+    bool m_bHoverNew = false;
+    bool m_bHoverDetails = false;
+    bool m_bHoverNote = false;
+    bool m_bHoverWarning = false;
+
+private:
+    // Shown unless the filter hides its account (and, for a transfer, its
+    // target account too).
+    bool IsShown(const CTransaction& t) const;
+    QString TotalText(double value) const;
+    void DrawImage(QPainter& g, int image, int x, int y);
+    void FillRect(QPainter& g, int color, qreal x, qreal y, qreal w, qreal h);
+    void DrawBody(QPainter& g, int bodyColor, int titleHeightCut, int bodyWidthCut, int bodyHeightCut);
+
+    CLanguage* m_pLanguage = nullptr;
+    QPen* m_pThinPen = nullptr;
+    QPen* m_pThickPen = nullptr;
+    QBrush* m_pFillBrush = nullptr;
+};

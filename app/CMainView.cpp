@@ -1,0 +1,943 @@
+#include "app/CMainView.h"
+
+#include "app/CCalendarSkin.h"
+#include "core/CLanguage.h"
+#include "core/CSettings.h"
+#include "core/CUtilFuncs.h"
+#include "document/CTovrinDoc.h"
+#include "document/CommandIds.h"
+#include "model/CClipboardText.h"
+#include "platform/CCommandRouter.h"
+#include "platform/CFolders.h"
+#include "platform/CUiServices.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace {
+
+// The current weekday's column is darkened in the band.
+const QColor kCurrentWeekdayShade(0, 0, 0, 60);
+const QColor kDragLabelText(0, 0, 0, 150);
+// A drag ends when the pointer comes this near to the window's left or
+// right edge.
+constexpr int kDragEdge = 10;
+// A cell is never flatter than this.
+constexpr double kCellAspect = 1.2;
+// The size the scroll view starts with; the first paint replaces it.
+constexpr int kInitialScrollSize = 839;
+
+bool IsWorkDay(const CSettings& settings, int weekday)
+{
+    const bool days[7] = {settings.workDay1, settings.workDay2, settings.workDay3, settings.workDay4,
+                          settings.workDay5, settings.workDay6, settings.workDay7};
+    return weekday >= 0 && weekday < 7 && days[weekday];
+}
+
+int PackedDate(const CDay& day)
+{
+    return day.GetDate().GetPacked();
+}
+
+CTime Noon(int year, int month, int day)
+{
+    return CTime(year, month, day, 12, 0, 0);
+}
+
+} // namespace
+
+CMenuChooser::~CMenuChooser() = default;
+
+int CMenuChooser::Choose(const QList<CMenuEntry>& entries, const QPoint& globalPos, QWidget* pOwner)
+{
+    QMenu menu(pOwner);
+    for (const CMenuEntry& entry : entries) {
+        if (entry.nCommand == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* pAction = menu.addAction(entry.shortcut.isEmpty() ? entry.text
+                                                                  : entry.text + QLatin1Char('\t') + entry.shortcut);
+        pAction->setData(entry.nCommand);
+    }
+    QAction* pChosen = menu.exec(globalPos);
+    return pChosen ? pChosen->data().toInt() : 0;
+}
+
+// ------------------------------------------------------------------ layout
+
+CMainView::CGridLayout CMainView::ComputeLayout(int clientWidth, int clientHeight, int rows, int scrollBarExtent)
+{
+    CGridLayout layout;
+    const int cw = std::max(clientWidth / 7, kMinCellWidth);
+    rows = std::max(rows, 1);
+    int ch = (clientHeight - 26) / rows;
+    if (cw / kCellAspect > ch)
+        ch = int(cw / kCellAspect);
+    layout.nCellWidth = cw;
+    layout.nCellHeight = ch;
+
+    const int sb = scrollBarExtent + 3;
+    int width = clientWidth + sb >= 7 * cw - sb ? clientWidth : 7 * cw - sb;
+    if (clientWidth / 7 < 110)
+        width = 7 * cw;
+    const int height = clientHeight + sb >= ch * rows + 30 ? clientHeight + sb : ch * rows + 30;
+    layout.content = QSize(width, height);
+    return layout;
+}
+
+std::vector<CMainView::CCellPlan> CMainView::PlanMonth(int firstWeekday, int startDayOfWeek, int dayCount)
+{
+    std::vector<CCellPlan> plan;
+    int lead = firstWeekday - startDayOfWeek;
+    if (lead < 0)
+        lead += 7;
+    lead %= 7;
+    for (int i = 0; i < lead; ++i)
+        plan.push_back({i, 0, CDayPlace::MonthBefore, lead - i, 0});
+    int column = lead;
+    int row = 0;
+    for (int d = 1; d <= dayCount; ++d) {
+        plan.push_back({column, row, CDayPlace::ShownMonth, 0, d});
+        if (++column > 6) {
+            column = 0;
+            ++row;
+        }
+    }
+    if (column > 0) {
+        for (int c = column; c <= 6; ++c)
+            plan.push_back({c, row, CDayPlace::MonthAfter, c - column + 1, 0});
+    }
+    return plan;
+}
+
+QList<CMenuEntry> CMainView::DayMenuEntries()
+{
+    return {
+        {CommandId::NewTransactionPopup, QStringLiteral("New Transaction\u2026"), QStringLiteral("Ins")},
+        {CommandId::ShowTransactionsPopup, QStringLiteral("Show Transactions\u2026"), QStringLiteral("Ctrl+T")},
+        {CommandId::DeleteTransactions, QStringLiteral("Delete Transactions"), QStringLiteral("Del")},
+        {0, QString(), QString()},
+        {CommandId::CategoryChartPopup, QStringLiteral("Category Chart\u2026"), QStringLiteral("Ctrl+Shift+C")},
+        {CommandId::Note, QStringLiteral("Note\u2026"), QStringLiteral("Alt+N")},
+        {0, QString(), QString()},
+        {CommandId::ShoppingList, QStringLiteral("Shopping List\u2026"), QString()},
+        {CommandId::Calculator, QStringLiteral("Calculator"), QString()},
+    };
+}
+
+// ------------------------------------------------------------ construction
+
+CMainView::CMainView(QWidget* pParent) : QAbstractScrollArea(pParent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    // The whole grid is painted into an image first; nothing to erase.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    m_firstShowTimer.setSingleShot(true);
+    m_firstShowTimer.callOnTimeout([this] { OnTimer(kFirstShowTimer); });
+    MapCommand(CommandId::EditCut, [this] { OnEditCut(); });
+    MapCommand(CommandId::EditCopy, [this] { OnEditCopy(); });
+    MapCommand(CommandId::EditPaste, [this] { OnEditPaste(); });
+}
+
+CMainView::~CMainView()
+{
+    if (CTovrinDoc* pDoc = GetDocument())
+        pDoc->SetMonthView(nullptr);
+}
+
+CTovrinDoc* CMainView::GetDocument() const
+{
+    return static_cast<CTovrinDoc*>(GetDocumentBase());
+}
+
+void CMainView::SetMenuChooser(CMenuChooser* pChooser)
+{
+    m_pChooser = pChooser ? pChooser : &m_defaultChooser;
+}
+
+void CMainView::OnInitialUpdate()
+{
+    CViewBase::OnInitialUpdate();
+    CTovrinDoc* pDoc = GetDocument();
+
+    m_pSkin = std::make_unique<CCalendarSkin>(pDoc->m_pSettings);
+    m_pSkin->SetUtilFuncs(&g_utilFuncs);
+    // Without a per-run folder there is nowhere to unpack the theme: the
+    // built-in look stays, as when the theme cannot be read.
+    const QString runFolder = CUiServices::Current().GetRunFolder();
+    if (!runFolder.isEmpty()) {
+        const QString theme = QDir(CFolders::InstallFolder()).filePath(QStringLiteral("Resources/Themes/Classic.theme"));
+        m_pSkin->Load(theme, runFolder);
+    }
+
+    const QColor black = m_pSkin->GetColor(CCalendarSkin::Black);
+    m_thinPen = QPen(black, 1.0);
+    m_thickPen = QPen(black, 2.0);
+    m_fillBrush = QBrush(black);
+
+    ClearCells();
+    m_pBuiltMonth = nullptr;
+    m_pUtilFuncs = pDoc->m_pUtilFuncs;
+
+    SetScrollSizes(QSize(kInitialScrollSize, kInitialScrollSize));
+    StartAutoSaveTimer();
+    m_firstShowTimer.start(1000);
+    pDoc->SetMonthView([this] { OnCalcFinished(); });
+}
+
+// --------------------------------------------------------------- updates
+
+void CMainView::OnUpdate(CViewBase*, long, void*)
+{
+    CTovrinDoc* pDoc = GetDocument();
+    if (!pDoc || !pDoc->m_updateViews.m_bMainView)
+        return;
+    switch (pDoc->m_updateViews.m_nHint) {
+    case CUpdateViews::HintProjectLoaded:
+        BuildMonth();
+        break;
+    case CUpdateViews::HintDayChanged:
+        EnsureDayVisible();
+        break;
+    case CUpdateViews::HintOptionsChanged:
+        RebuildFonts();
+        break;
+    default:
+        break;
+    }
+    viewport()->update();
+}
+
+void CMainView::OnCalcFinished()
+{
+    viewport()->update();
+}
+
+void CMainView::RebuildFonts()
+{
+    if (m_pSkin)
+        m_pSkin->CreateFonts();
+}
+
+// ------------------------------------------------------------------ cells
+
+CMonth* CMainView::CurrentMonth() const
+{
+    CTovrinDoc* pDoc = GetDocument();
+    return pDoc && pDoc->m_pMonths ? pDoc->GetCurrentMonth() : nullptr;
+}
+
+void CMainView::ClearCells()
+{
+    ClearDrag();
+    m_cells.clear();
+}
+
+void CMainView::BuildMonth()
+{
+    CTovrinDoc* pDoc = GetDocument();
+    if (!pDoc->m_pMonths || pDoc->m_pMonths->empty()) {
+        // A new project runs dialogs and saves: never inside a paint.
+        if (m_bInPaint) {
+            if (!m_bNewProjectPending) {
+                m_bNewProjectPending = true;
+                QTimer::singleShot(0, this, [this] { StartNewProject(); });
+            }
+            ClearCells();
+            m_pBuiltMonth = nullptr;
+            return;
+        }
+        StartNewProject();
+    }
+    CMonth* pMonth = CurrentMonth();
+    ClearCells();
+    m_pBuiltMonth = pMonth;
+    if (!pMonth)
+        return;
+
+    const CSettings& settings = *pDoc->m_pSettings;
+    for (const CCellPlan& plan : PlanMonth(pMonth->GetFirstWeekday(), settings.startDayOfWeek, pMonth->m_nDayCount)) {
+        CDayPlace cell(&g_language, m_pUtilFuncs, pDoc->m_pProject.get());
+        cell.SetGridPos(plan.nColumn, plan.nRow);
+        cell.m_nNeighbourKind = plan.nNeighbourKind;
+        cell.m_nNeighbourOffset = plan.nNeighbourOffset;
+        if (plan.nDay > 0) {
+            cell.m_pDay = pDoc->GetDay(pMonth->m_nYear, pMonth->m_nMonth, plan.nDay);
+            cell.m_pSettings = pDoc->m_pSettings;
+            if (cell.m_pDay)
+                cell.m_nDayKind = IsWorkDay(settings, cell.m_pDay->m_nWeekday) ? CDayPlace::WorkingDay
+                                                                               : CDayPlace::DayOff;
+        }
+        cell.m_pSkin = m_pSkin.get();
+        cell.m_pManager = &pDoc->m_manager;
+        cell.SetTools(&m_thinPen, &m_thickPen, &m_fillBrush);
+        cell.m_recordChange = [this](const CUndoRecord& record) { RecordCellChange(record); };
+        cell.SetOrigin(kOriginX, kOriginY);
+        m_cells.push_back(cell);
+    }
+}
+
+void CMainView::StartNewProject()
+{
+    m_bNewProjectPending = false;
+    CTovrinDoc* pDoc = GetDocument();
+    if (!pDoc->m_pMonths || !pDoc->m_pMonths->empty())
+        return;
+    pDoc->OnNewDocument();
+    pDoc->Recalculate();
+    pDoc->m_updateViews.SetAll();
+    pDoc->m_updateViews.m_nHint = CUpdateViews::HintDataChanged;
+    pDoc->UpdateAllViews(nullptr, 0);
+    viewport()->update();
+}
+
+int CMainView::DayAtPoint(int x, int y) const
+{
+    const QPoint content = QPoint(x, y) + ScrollOffset();
+    for (const CDayPlace& cell : m_cells) {
+        if (cell.m_pDay && cell.HitCell(content.x(), content.y()))
+            return cell.m_pDay->GetDate().GetDay();
+    }
+    return -1;
+}
+
+void CMainView::EnsureDayVisible()
+{
+    CDay* pDay = GetDocument()->GetCurrentDay();
+    if (!pDay)
+        return;
+    const auto it = std::find_if(m_cells.begin(), m_cells.end(), [&](const CDayPlace& cell) {
+        return cell.m_pDay && cell.m_pDay->GetDate().GetDay() == pDay->GetDate().GetDay();
+    });
+    if (it == m_cells.end())
+        return;
+    const int top = it->m_nRow * it->m_h;
+    const int bottom = top + it->m_h + 56;
+    const int p = verticalScrollBar()->value();
+    const QRect client = viewport()->rect();
+    if (client.top() + p > top)
+        verticalScrollBar()->setValue(top - 28);
+    else if (client.top() + client.height() + p < bottom)
+        verticalScrollBar()->setValue(p + bottom - (client.top() + client.height() + p));
+}
+
+// ---------------------------------------------------------------- drawing
+
+QPoint CMainView::ScrollOffset() const
+{
+    return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+QImage CMainView::RenderGrid()
+{
+    const QSize client = viewport()->size();
+    QImage image(client, QImage::Format_RGB32);
+    // The background of the memory drawing, where no cell lies.
+    image.fill(Qt::white);
+    if (!m_pSkin || !GetDocument())
+        return image;
+    QPainter g(&image);
+    g.translate(-ScrollOffset());
+    const QSize content = DrawGrid(g, client);
+    g.end();
+    SetScrollSizes(content);
+    return image;
+}
+
+QSize CMainView::DrawGrid(QPainter& g, const QSize& client)
+{
+    CTovrinDoc* pDoc = GetDocument();
+    g.setRenderHint(QPainter::TextAntialiasing, true);
+    CMonth* pMonth = CurrentMonth();
+    if (!pMonth || pMonth != m_pBuiltMonth)
+        BuildMonth();
+
+    const int rows = m_cells.empty() ? 1 : m_cells.back().m_nRow + 1;
+    m_layout = ComputeLayout(client.width(), client.height(), rows, style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    const bool todayMonth = pDoc->m_nMonth == pDoc->m_nTodayMonth && pDoc->m_nYear == pDoc->m_nTodayYear;
+    for (CDayPlace& cell : m_cells) {
+        cell.SetSize(m_layout.nCellWidth, m_layout.nCellHeight);
+        cell.m_pAccountFilter = &pDoc->m_accountFilter;
+        if (cell.m_pDay) {
+            const int day = cell.m_pDay->GetDate().GetDay();
+            if (todayMonth && day == pDoc->m_nTodayDay)
+                cell.MarkToday();
+            cell.m_bSelected = day == pDoc->m_nDay;
+        }
+        cell.Draw(g);
+    }
+    if (pDoc->m_nDragMode == 2)
+        DrawDragLabel(g);
+    DrawHeader(g, m_layout.nCellWidth);
+    return m_layout.content;
+}
+
+void CMainView::DrawHeader(QPainter& g, int cellWidth)
+{
+    CTovrinDoc* pDoc = GetDocument();
+    const int top = verticalScrollBar()->value();
+    const int width = std::max(m_layout.content.width(), 7 * cellWidth);
+    // A strip one pixel wide is stretched across the band.
+    g.drawImage(QRectF(0, top, width, kBandHeight), m_pSkin->GetWeekHeaderImage(), QRectF(0, 0, 1, kBandHeight));
+
+    CDay* pCurrent = pDoc->GetCurrentDay();
+    const int currentWeekday = pCurrent ? pCurrent->m_nWeekday + 1 : 0;
+    int weekday = pDoc->m_pSettings->startDayOfWeek;
+    if (weekday >= 8)
+        weekday = 1;
+    g.setFont(m_pSkin->m_boldFont);
+    m_fillBrush.setColor(m_pSkin->GetColor(CCalendarSkin::White));
+    for (int j = 0; j < 7; ++j) {
+        if (weekday == currentWeekday)
+            g.fillRect(QRectF(2 + j * cellWidth, top, cellWidth - 1, kBandHeight), kCurrentWeekdayShade);
+        const QString& name = m_pUtilFuncs && !m_pUtilFuncs->m_weekdayNames[size_t(weekday)].isEmpty()
+                                  ? m_pUtilFuncs->m_weekdayNames[size_t(weekday)]
+                                  : g_language.GetText(23 + weekday);
+        g.setPen(m_fillBrush.color());
+        g.drawText(QRectF(j * cellWidth, top + 3, cellWidth, kBandHeight), int(Qt::AlignHCenter | Qt::AlignTop),
+                   name);
+        weekday = weekday >= 7 ? 1 : weekday + 1;
+    }
+}
+
+void CMainView::DrawDragLabel(QPainter& g)
+{
+    CTovrinDoc* pDoc = GetDocument();
+    if (!m_pDragTransaction)
+        return;
+    // The position of the last pointer event: the cursor's own position is
+    // not kept up to date while a button is held everywhere.
+    QPointF p = m_lastMousePos + ScrollOffset();
+    g.drawImage(p, m_pSkin->GetDragLabelImage());
+    p += QPointF(15, 5);
+    QString name = m_pDragTransaction->m_strName;
+    if (m_lastModifiers & Qt::ControlModifier)
+        name += QStringLiteral(" (") + g_language.GetText(kCopyText) + QLatin1Char(')');
+    g.setPen(kDragLabelText);
+    g.setFont(MakeSettingsFont(pDoc->m_pSettings, 2, true));
+    g.drawText(QRectF(p, QSizeF(600, 30)), int(Qt::AlignLeft | Qt::AlignTop), name);
+    p += QPointF(5, 15);
+    g.setFont(MakeSettingsFont(pDoc->m_pSettings, 0, false));
+    g.drawText(QRectF(p, QSizeF(600, 30)), int(Qt::AlignLeft | Qt::AlignTop),
+               m_pUtilFuncs->FormatCurrency(m_pDragTransaction->m_dAmount,
+                                            m_pDragTransaction->GetCurrencySymbol(), -1));
+}
+
+void CMainView::SetScrollSizes(const QSize& content)
+{
+    const QSize client = viewport()->size();
+    QScrollBar* pVertical = verticalScrollBar();
+    const int oldMaximum = pVertical->maximum();
+    horizontalScrollBar()->setRange(0, std::max(0, content.width() - client.width()));
+    horizontalScrollBar()->setPageStep(client.width());
+    horizontalScrollBar()->setSingleStep(std::max(1, client.width() / 10));
+    pVertical->setRange(0, std::max(0, content.height() - client.height()));
+    pVertical->setPageStep(client.height());
+    pVertical->setSingleStep(std::max(1, client.height() / 10));
+    if (pVertical->maximum() != oldMaximum && m_bInPaint) {
+        pVertical->setValue(0);
+        CTovrinDoc* pDoc = GetDocument();
+        pDoc->m_updateViews.m_bMainView = 1;
+        pDoc->UpdateAllViews(nullptr, 0);
+    }
+}
+
+void CMainView::paintEvent(QPaintEvent*)
+{
+    m_bInPaint = true;
+    const QImage image = RenderGrid();
+    {
+        QPainter screen(viewport());
+        screen.drawImage(0, 0, image);
+    }
+    m_bInPaint = false;
+    if (!m_bFirstPaintDone) {
+        m_bFirstPaintDone = true;
+        // The checks may open dialogs: they run just after this paint.
+        QTimer::singleShot(0, this, [this] { RunFirstPaintChecks(); });
+    }
+}
+
+void CMainView::RunFirstPaintChecks()
+{
+    CTovrinDoc* pDoc = GetDocument();
+    const CSettings& settings = *pDoc->m_pSettings;
+    if (!settings.autoCheckTransactions && !settings.autoCheckBudget)
+        return;
+    pDoc->RunGuarded([&] {
+        if (settings.autoCheckBudget)
+            pDoc->m_calculator.Start(pDoc->m_hMonthView, pDoc->m_pMonths.get(), 0);
+        pDoc->CheckScheduledTransactions(-1, CTime(0), CTime(0), g_language.GetText(kScheduledTransactionsText),
+                                         settings.autoCheckTransactions != 0, settings.autoCheckBudget != 0, false,
+                                         false);
+    });
+}
+
+void CMainView::scrollContentsBy(int dx, int)
+{
+    // The band and the drag label are drawn at the scroll position, so
+    // every scroll repaints the whole view.
+    if (dx != 0)
+        GetDocument()->UpdateAllViews(nullptr, 0);
+    viewport()->update();
+}
+
+// ----------------------------------------------------------------- timers
+
+void CMainView::StartAutoSaveTimer()
+{
+    const CSettings& settings = *GetDocument()->m_pSettings;
+    if (settings.autoSave)
+        CUiServices::Current().StartAutoSaveTimer(settings.autoSaveMinutes * 60000);
+}
+
+void CMainView::OnTimer(int id)
+{
+    CTovrinDoc* pDoc = GetDocument();
+    if (id == kFirstShowTimer) {
+        m_firstShowTimer.stop();
+        return;
+    }
+    if (id != kAutoSaveTimer || pDoc->m_bSavingThroughFramework || !pDoc->IsModified())
+        return;
+    // Without a path the save asks for a file: not while a dialog is open.
+    if (!pDoc->GetPathName().isEmpty() || !pDoc->m_bModalOpen)
+        pDoc->RunGuarded([pDoc] { pDoc->SaveOrSaveAs(); });
+}
+
+// ------------------------------------------------------------------ edits
+
+void CMainView::RunEdit(const std::function<void()>& work)
+{
+    if (!GetDocument()->RunGuarded(work)) {
+        ClearCells();
+        m_pBuiltMonth = nullptr;
+        viewport()->update();
+    }
+}
+
+void CMainView::CommonEnding(const CUndoRecord& record)
+{
+    CTovrinDoc* pDoc = GetDocument();
+    pDoc->AddUndoRecord(record);
+    pDoc->SaveProject(QString());
+    pDoc->m_calculator.RecalculateMonth(pDoc->m_nYear, pDoc->m_nMonth);
+    pDoc->m_calculator.Start(pDoc->m_hMonthView, pDoc->m_pMonths.get(), 1);
+    pDoc->UpdateAllViews(nullptr, 0);
+}
+
+void CMainView::RecordCellChange(const CUndoRecord& record)
+{
+    CTovrinDoc* pDoc = GetDocument();
+    pDoc->AddUndoRecord(record);
+    pDoc->SaveProject(QString());
+    viewport()->update();
+}
+
+void CMainView::ClearDrag()
+{
+    if (m_pDragCell)
+        m_pDragCell->m_pPressedTransaction = nullptr;
+    m_pDragTransaction = nullptr;
+    m_pDragDay = nullptr;
+    m_pDragCell = nullptr;
+    if (CTovrinDoc* pDoc = GetDocument())
+        pDoc->m_nDragMode = 0;
+}
+
+void CMainView::RouteCommand(int id)
+{
+    if (m_pRouter) {
+        m_pRouter->Route(id);
+        return;
+    }
+    if (!OnCommand(id))
+        GetDocument()->OnCommand(id);
+}
+
+// ------------------------------------------------------------------ mouse
+
+void CMainView::OnLButtonDown(const QPoint& point)
+{
+    CTovrinDoc* pDoc = GetDocument();
+    const QPoint pt = point + ScrollOffset();
+    RunEdit([&] {
+        for (CDayPlace& cell : m_cells) {
+            if (!cell.m_pDay)
+                continue;
+            if (!cell.HitCell(pt.x(), pt.y())) {
+                cell.m_bSelected = false;
+                continue;
+            }
+            if (CTransaction* pTransaction = cell.HitTransaction(pt.x(), pt.y())) {
+                m_pDragTransaction = pTransaction;
+                m_pDragDay = cell.m_pDay;
+                m_pDragCell = &cell;
+                cell.m_pPressedTransaction = pTransaction;
+                pDoc->m_nDragMode = 1;
+            }
+            cell.m_bSelected = true;
+            CDay* pDay = cell.m_pDay;
+            pDoc->SetCurrentDay(pDay->GetDate().GetDay());
+            if (cell.HitNewTransactionIcon(pt.x(), pt.y())) {
+                pDoc->OnNewTransaction();
+                return;
+            }
+            if (cell.HitDetailsIcon(pt.x(), pt.y())) {
+                pDoc->OnCommand(CommandId::ShowTransactionsPopup);
+                return;
+            }
+            if (cell.HitNoteIcon(pt.x(), pt.y())) {
+                pDoc->OnCommand(CommandId::Note);
+                return;
+            }
+            if (cell.HitWarningIcon(pt.x(), pt.y())) {
+                const CSimpleDate& date = pDay->GetDate();
+                pDoc->CheckScheduledTransactions(1, CTime(date.GetYear(), date.GetMonth(), date.GetDay(), 0, 0, 0),
+                                                 CTime(date.GetYear(), date.GetMonth(), date.GetDay(), 23, 59, 59),
+                                                 QString(), true, true, true, true);
+                return;
+            }
+        }
+    });
+}
+
+void CMainView::OnMouseMove(const QPoint& point, Qt::KeyboardModifiers modifiers)
+{
+    CTovrinDoc* pDoc = GetDocument();
+    m_lastMousePos = point;
+    m_lastModifiers = modifiers;
+    const QPoint pt = point + ScrollOffset();
+    bool redraw = false;
+    for (CDayPlace& cell : m_cells) {
+        if (!cell.m_pDay)
+            continue;
+        if (cell.m_bHoverNew || cell.m_bHoverDetails || cell.m_bHoverNote || cell.m_bHoverWarning) {
+            cell.m_bHoverNew = cell.m_bHoverDetails = cell.m_bHoverNote = cell.m_bHoverWarning = false;
+            redraw = true;
+        }
+        if (!cell.HitCell(pt.x(), pt.y()))
+            continue;
+        bool* flags[] = {&cell.m_bHoverNew, &cell.m_bHoverDetails, &cell.m_bHoverNote, &cell.m_bHoverWarning};
+        const bool hits[] = {cell.HitNewTransactionIcon(pt.x(), pt.y()), cell.HitDetailsIcon(pt.x(), pt.y()),
+                             cell.HitNoteIcon(pt.x(), pt.y()), cell.HitWarningIcon(pt.x(), pt.y())};
+        for (int i = 0; i < 4; ++i) {
+            if (hits[i]) {
+                *flags[i] = true;
+                redraw = true;
+                break;
+            }
+        }
+    }
+    if (pDoc->m_nDragMode == 1 || pDoc->m_nDragMode == 2) {
+        const QRect client = viewport()->rect();
+        if (pt.x() < client.left() + kDragEdge || pt.x() > client.right() - kDragEdge) {
+            // Abandoned: the release that follows does nothing, and the
+            // pressed line is no longer drawn highlighted.
+            ClearDrag();
+        }
+        redraw = true;
+    }
+    if (redraw)
+        viewport()->update();
+    if (pDoc->m_nDragMode == 1)
+        pDoc->m_nDragMode = 2;
+}
+
+void CMainView::OnLButtonUp(const QPoint& point, Qt::KeyboardModifiers modifiers)
+{
+    CTovrinDoc* pDoc = GetDocument();
+    if (pDoc->m_nDragMode == 0)
+        return;
+    m_lastMousePos = point;
+    m_lastModifiers = modifiers;
+    const bool copy = modifiers & Qt::ControlModifier;
+    if (m_pDragCell)
+        m_pDragCell->m_pPressedTransaction = nullptr;
+    RunEdit([&] { DropDrag(point + ScrollOffset(), copy); });
+    ClearDrag();
+    RunEdit([pDoc] { pDoc->RecalculateVisibleRange(); });
+    pDoc->m_nDragMode = 0;
+    viewport()->update();
+}
+
+void CMainView::DropDrag(const QPoint& pt, bool copy)
+{
+    CTovrinDoc* pDoc = GetDocument();
+    CManager& manager = pDoc->m_manager;
+    CMonthList& months = *pDoc->m_pMonths;
+    CProjectCalculator& calculator = pDoc->m_calculator;
+    CUndoRecord record;
+    if (!m_pDragTransaction || !m_pDragDay)
+        return pDoc->UpdateAllViews(nullptr, 0);
+
+    auto addCopy = [&](CDay* pTarget) {
+        if (!pTarget)
+            return;
+        // Every field but the rate; id 0 lets the insert give a new one.
+        CTransaction duplicate(m_pDragTransaction);
+        duplicate.m_nId = 0;
+        manager.AddTransactionToDay(pTarget, &duplicate, &months, record.m_strUndo, record.m_strRedo, true);
+    };
+
+    // A release where the press was, or a drag back to the same day.
+    if (m_pDragCell && m_pDragCell->HitCell(pt.x(), pt.y())) {
+        if (copy) {
+            addCopy(m_pDragDay);
+            pDoc->AddUndoRecord(record);
+            pDoc->SaveProject(QString());
+            calculator.RecalculateMonth(pDoc->m_nYear, pDoc->m_nMonth);
+            calculator.Start(pDoc->m_hMonthView, &months, 1);
+        }
+        pDoc->UpdateAllViews(nullptr, 0);
+        return;
+    }
+
+    for (CDayPlace& cell : m_cells) {
+        if (!cell.HitCell(pt.x(), pt.y()))
+            continue;
+        if (!cell.m_pDay) {
+            CMonth* pTarget = nullptr;
+            int day = 0;
+            if (cell.m_nNeighbourKind == CDayPlace::MonthBefore) {
+                pTarget = manager.FindPreviousMonth(months, pDoc->m_nYear, pDoc->m_nMonth);
+                if (pTarget)
+                    day = m_pUtilFuncs->GetDaysInMonth(pTarget->m_nYear, pTarget->m_nMonth) -
+                          cell.m_nNeighbourOffset + 1;
+            } else if (cell.m_nNeighbourKind == CDayPlace::MonthAfter) {
+                pTarget = manager.FindNextMonth(months, pDoc->m_nYear, pDoc->m_nMonth);
+                day = cell.m_nNeighbourOffset;
+            }
+            if (!pTarget)
+                continue;
+            const CTime date = Noon(pTarget->m_nYear, pTarget->m_nMonth, day);
+            if (copy) {
+                addCopy(manager.FindDay(date, months));
+            } else {
+                CTransaction* pMoved = m_pDragTransaction;
+                m_pDragTransaction = nullptr;
+                manager.MoveTransactionToDate(pMoved, months, date, calculator.m_newOverruns,
+                                              calculator.m_acknowledgedOverruns, record.m_strUndo, record.m_strRedo);
+            }
+            pDoc->AddUndoRecord(record);
+            pDoc->SaveProject(QString());
+            calculator.RecalculateMonth(pDoc->m_nYear, pDoc->m_nMonth);
+            pDoc->UpdateAllViews(nullptr, 0);
+            return;
+        }
+
+        const CSimpleDate& target = cell.m_pDay->GetDate();
+        const CTime date = Noon(target.GetYear(), target.GetMonth(), target.GetDay());
+        if (copy) {
+            addCopy(manager.FindDay(date, months));
+            CommonEnding(record);
+            return;
+        }
+        const int id = m_pDragTransaction->m_nId;
+        m_pDragTransaction = nullptr;
+        CTransaction* pMoved = m_pDragDay->FindTransaction(id);
+        if (!pMoved)
+            break;
+        // The record names the transaction with its own id on both days, so
+        // undo and redo move that very transaction back and forth.
+        const QString source = pMoved->GetCommandText(PackedDate(*m_pDragDay));
+        const QString moved = pMoved->GetCommandText(target.GetPacked());
+        CUndoRecord hand;
+        hand.m_strUndo = QStringLiteral("dt ") + moved + QStringLiteral("ct ") + source;
+        hand.m_strRedo = QStringLiteral("dt ") + source + QStringLiteral("ct ") + moved;
+        manager.MoveTransactionToDate(pMoved, months, date, calculator.m_newOverruns,
+                                      calculator.m_acknowledgedOverruns, record.m_strUndo, record.m_strRedo);
+        // Kept only once the move is in the database.
+        if (cell.m_pDay->FindTransaction(id))
+            pDoc->AddUndoRecord(hand);
+        pDoc->SaveProject(QString());
+        calculator.RecalculateMonth(pDoc->m_nYear, pDoc->m_nMonth);
+        calculator.Start(pDoc->m_hMonthView, &months, 1);
+        pDoc->UpdateAllViews(nullptr, 0);
+        return;
+    }
+    pDoc->UpdateAllViews(nullptr, 0);
+}
+
+void CMainView::OnLButtonDblClk(const QPoint& point)
+{
+    const int day = DayAtPoint(point.x(), point.y());
+    if (day < 0)
+        return;
+    CTovrinDoc* pDoc = GetDocument();
+    pDoc->SetCurrentDay(day);
+    pDoc->OnCommand(CommandId::ShowTransactions);
+}
+
+void CMainView::OnRButtonDown(const QPoint& point, const QPoint& globalPoint)
+{
+    const int day = DayAtPoint(point.x(), point.y());
+    if (day > 0)
+        GetDocument()->SetCurrentDay(day);
+    const int chosen = m_pChooser->Choose(DayMenuEntries(), globalPoint, this);
+    if (chosen != 0)
+        RouteCommand(chosen);
+}
+
+void CMainView::mousePressEvent(QMouseEvent* pEvent)
+{
+    const QPoint point = pEvent->position().toPoint();
+    m_lastMousePos = point;
+    m_lastModifiers = pEvent->modifiers();
+    if (pEvent->button() == Qt::LeftButton)
+        OnLButtonDown(point);
+    else if (pEvent->button() == Qt::RightButton)
+        OnRButtonDown(point, pEvent->globalPosition().toPoint());
+}
+
+void CMainView::mouseMoveEvent(QMouseEvent* pEvent)
+{
+    OnMouseMove(pEvent->position().toPoint(), pEvent->modifiers());
+}
+
+void CMainView::mouseReleaseEvent(QMouseEvent* pEvent)
+{
+    if (pEvent->button() == Qt::LeftButton)
+        OnLButtonUp(pEvent->position().toPoint(), pEvent->modifiers());
+}
+
+void CMainView::mouseDoubleClickEvent(QMouseEvent* pEvent)
+{
+    if (pEvent->button() == Qt::LeftButton)
+        OnLButtonDblClk(pEvent->position().toPoint());
+}
+
+// ------------------------------------------------------------ keys, wheel
+
+bool CMainView::OnKeyDown(int key)
+{
+    CTovrinDoc* pDoc = GetDocument();
+    CMonth* pMonth = CurrentMonth();
+    const int days = pMonth ? pMonth->m_nDayCount : 0;
+    const int day = pDoc->m_nDay;
+    // The day changes directly, without a hint of its own: the panes
+    // repaint by their flags as they stand.
+    auto moveTo = [pDoc](int newDay) {
+        pDoc->m_nDay = newDay;
+        pDoc->UpdateAllViews(nullptr, 0);
+    };
+    switch (key) {
+    case Qt::Key_Left:
+        if (day > 1)
+            moveTo(day - 1);
+        return true;
+    case Qt::Key_Right:
+        if (day < days)
+            moveTo(day + 1);
+        return true;
+    case Qt::Key_Up:
+        if (day > 7)
+            moveTo(day - 7);
+        EnsureDayVisible();
+        return true;
+    case Qt::Key_Down:
+        if (day < days - 6)
+            moveTo(day + 7);
+        EnsureDayVisible();
+        return true;
+    case Qt::Key_Insert:
+        pDoc->OnNewTransaction();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        pDoc->OnCommand(CommandId::ShowTransactions);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainView::keyPressEvent(QKeyEvent* pEvent)
+{
+    if (OnKeyDown(pEvent->key())) {
+        viewport()->update();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(pEvent);
+}
+
+bool CMainView::OnMouseWheel(Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    viewport()->update();
+    return true;
+}
+
+void CMainView::wheelEvent(QWheelEvent* pEvent)
+{
+    if (!OnMouseWheel(pEvent->modifiers())) {
+        pEvent->ignore();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(pEvent);
+}
+
+// -------------------------------------------------------------- clipboard
+
+bool CMainView::OnEditCopy()
+{
+    CDay* pDay = GetDocument()->GetCurrentDay();
+    QClipboard* pClipboard = QGuiApplication::clipboard();
+    if (!pDay || !pClipboard)
+        return false;
+    const QString text = CClipboardText::WriteClipboardJson(*pDay);
+    pClipboard->setText(text);
+    // Whether the text arrived is read back: another program may hold the
+    // clipboard.
+    return pClipboard->text() == text;
+}
+
+void CMainView::OnEditCut()
+{
+    // The transactions are deleted only once they are safe on the clipboard.
+    if (!OnEditCopy())
+        return;
+    CTovrinDoc* pDoc = GetDocument();
+    RunEdit([&] {
+        CUndoRecord record;
+        pDoc->m_manager.DeleteDayTransactions(pDoc->GetCurrentDay(), record.m_strUndo, record.m_strRedo);
+        CommonEnding(record);
+    });
+}
+
+void CMainView::OnEditPaste()
+{
+    CTovrinDoc* pDoc = GetDocument();
+    CDay* pDay = pDoc->GetCurrentDay();
+    QClipboard* pClipboard = QGuiApplication::clipboard();
+    if (!pDay || !pClipboard)
+        return;
+    const QString text = pClipboard->text();
+    if (text.isEmpty())
+        return;
+    // Outside input: the reader bounds and checks every item, and a text
+    // it does not accept adds nothing and shows no message.
+    CTransactionList pasted;
+    if (!CClipboardText::Read(text, pDoc->m_accounts, pDoc->m_categories, pasted))
+        return;
+    RunEdit([&] {
+        CUndoRecord record;
+        pDoc->m_manager.RunInTransaction([&] {
+            for (const CTransaction& transaction : pasted)
+                pDoc->m_manager.AddTransactionToDay(pDay, &transaction, pDoc->m_pMonths.get(), record.m_strUndo,
+                                                    record.m_strRedo, true);
+        });
+        CommonEnding(record);
+    });
+}

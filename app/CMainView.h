@@ -1,0 +1,201 @@
+#pragma once
+
+#include "app/CDayPlace.h"
+#include "platform/CViewBase.h"
+
+#include <QAbstractScrollArea>
+#include <QBrush>
+#include <QList>
+#include <QPen>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+class CCalendarSkin;
+class CCommandRouter;
+class CMonth;
+class CTovrinDoc;
+class CUndoRecord;
+
+// One entry of a pop-up menu: a command with its text and the shortcut shown
+// after it, or a separator (command 0).
+struct CMenuEntry
+{
+    int nCommand = 0;
+    QString text;
+    QString shortcut;
+};
+
+// Shows a pop-up menu and gives back the chosen command, 0 when none. The
+// program's chooser runs a QMenu; tests answer without one.
+class CMenuChooser
+{
+public:
+    virtual ~CMenuChooser();
+    virtual int Choose(const QList<CMenuEntry>& entries, const QPoint& globalPos, QWidget* pOwner);
+};
+
+// The month grid: the month of the document's calendar position as seven
+// columns of day cells under a band of weekday names, drawn in one piece
+// into an off-screen image and copied to the window at once. It owns the
+// theme, arms the automatic save timer and runs the automatic checks after
+// its first paint; its input selects days, opens the day's commands, drags
+// transaction lines to other days and copies them through the clipboard.
+//
+// Points are in content coordinates (the window point plus the scroll
+// positions): the cells lie there.
+class CMainView : public QAbstractScrollArea, public CViewBase
+{
+public:
+    static constexpr int kAutoSaveTimer = 1000;
+    static constexpr int kFirstShowTimer = 1002;
+    // The grid's top-left corner: the weekday band lies above it.
+    static constexpr int kOriginX = 3;
+    static constexpr int kOriginY = 25;
+    static constexpr int kMinCellWidth = 117;
+    static constexpr int kBandHeight = 23;
+    // The pop-up menu of a day.
+    static constexpr int kDayMenu = 161;
+    // Text 301, "Copy", follows the name on the drag label while Ctrl is held.
+    static constexpr int kCopyText = 301;
+    static constexpr int kScheduledTransactionsText = 124;
+
+    // The sizes of one paint: a pure function of the client size, the
+    // number of rows and the scroll bar's extent.
+    struct CGridLayout
+    {
+        int nCellWidth = 0;
+        int nCellHeight = 0;
+        QSize content;
+    };
+    static CGridLayout ComputeLayout(int clientWidth, int clientHeight, int rows, int scrollBarExtent);
+
+    // The places of a month: leading places of the month before, the days,
+    // trailing places of the month after, in grid order.
+    struct CCellPlan
+    {
+        int nColumn = 0;
+        int nRow = 0;
+        int nNeighbourKind = CDayPlace::ShownMonth;
+        int nNeighbourOffset = 0;
+        // 1 to 31 for a day of the month, 0 for a neighbour place.
+        int nDay = 0;
+    };
+    // firstWeekday and startDayOfWeek: 1 Sunday to 7 Saturday.
+    static std::vector<CCellPlan> PlanMonth(int firstWeekday, int startDayOfWeek, int dayCount);
+
+    // The entries of the day menu 161 with their English texts.
+    static QList<CMenuEntry> DayMenuEntries();
+
+    explicit CMainView(QWidget* pParent = nullptr);
+    ~CMainView() override;
+
+    CTovrinDoc* GetDocument() const;
+
+    void OnInitialUpdate() override;
+    void OnUpdate(CViewBase* pSender, long hint, void* pObject) override;
+
+    // The grid as the window shows it: the client area at the current
+    // scroll positions. Also what a paint copies to the window.
+    QImage RenderGrid();
+    // Paints header and cells in content coordinates and returns the size
+    // the grid needs (the scroll size).
+    QSize DrawGrid(QPainter& g, const QSize& client);
+    virtual void DrawHeader(QPainter& g, int cellWidth);
+    virtual void BuildMonth();
+    virtual void ClearCells();
+    void EnsureDayVisible();
+    // The day number of the month cell under a window point, -1 when none.
+    virtual int DayAtPoint(int x, int y) const;
+    // The balance engine's end-of-calculation notice: asks for a repaint.
+    virtual void OnCalcFinished();
+    void RebuildFonts();
+
+    // Arms the automatic save timer (1000) when the settings ask for it.
+    // The timer belongs to the user-interface services, which the
+    // document's Options command also stops and arms; its tick comes back
+    // as OnTimer(1000).
+    virtual void StartAutoSaveTimer();
+    const QTimer& FirstShowTimer() const { return m_firstShowTimer; }
+    virtual void OnTimer(int id);
+
+    // Input handlers; points in window coordinates.
+    virtual void OnLButtonDown(const QPoint& point);
+    virtual void OnMouseMove(const QPoint& point, Qt::KeyboardModifiers modifiers);
+    void OnLButtonUp(const QPoint& point, Qt::KeyboardModifiers modifiers);
+    virtual void OnLButtonDblClk(const QPoint& point);
+    virtual void OnRButtonDown(const QPoint& point, const QPoint& globalPoint);
+    // True when the key was one of the grid's.
+    virtual bool OnKeyDown(int key);
+    // False (and nothing done) with Shift or Ctrl held.
+    bool OnMouseWheel(Qt::KeyboardModifiers modifiers);
+    // True when the day's transactions reached the clipboard.
+    bool OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+
+    // Not owned; null gives back the program's chooser.
+    void SetMenuChooser(CMenuChooser* pChooser);
+    // Where the chosen commands go; without one they go to this view, then
+    // the document.
+    void SetCommandRouter(const CCommandRouter* pRouter) { m_pRouter = pRouter; }
+
+    CCalendarSkin* GetSkin() const { return m_pSkin.get(); }
+    const std::vector<CDayPlace>& GetCells() const { return m_cells; }
+    const CGridLayout& GetLastLayout() const { return m_layout; }
+    bool IsFirstPaintDone() const { return m_bFirstPaintDone; }
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void wheelEvent(QWheelEvent* pEvent) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    QPoint ScrollOffset() const;
+    // The document's current month as the grid shows it.
+    CMonth* CurrentMonth() const;
+    void SetScrollSizes(const QSize& content);
+    void DrawDragLabel(QPainter& g);
+    // The automatic checks of the first paint and the new project of an
+    // empty month list run just after the paint, never inside it.
+    void RunFirstPaintChecks();
+    void StartNewProject();
+    // What every change ends with: the record kept, the project saved, the
+    // shown month's balances computed again and the panes updated.
+    void CommonEnding(const CUndoRecord& record);
+    // Kept and saved like every change; the cells draw it at once.
+    void RecordCellChange(const CUndoRecord& record);
+    // The edit runs behind the document's guard; after a database failure
+    // the lists were loaded again and the cells are rebuilt.
+    void RunEdit(const std::function<void()>& work);
+    void DropDrag(const QPoint& content, bool copy);
+    void ClearDrag();
+    void RouteCommand(int id);
+
+    std::unique_ptr<CCalendarSkin> m_pSkin;
+    CUtilFuncs* m_pUtilFuncs = nullptr;
+    QPen m_thinPen;
+    QPen m_thickPen;
+    QBrush m_fillBrush;
+    std::vector<CDayPlace> m_cells;
+    CMonth* m_pBuiltMonth = nullptr;
+    CTransaction* m_pDragTransaction = nullptr;
+    CDay* m_pDragDay = nullptr;
+    CDayPlace* m_pDragCell = nullptr;
+    bool m_bFirstPaintDone = false;
+    bool m_bInPaint = false;
+    bool m_bNewProjectPending = false;
+    CGridLayout m_layout;
+    QPoint m_lastMousePos;
+    Qt::KeyboardModifiers m_lastModifiers;
+    QTimer m_firstShowTimer;
+    CMenuChooser m_defaultChooser;
+    CMenuChooser* m_pChooser = &m_defaultChooser;
+    const CCommandRouter* m_pRouter = nullptr;
+};
