@@ -2,7 +2,12 @@
 
 #include "app/AppIds.h"
 #include "app/CCommandActions.h"
-#include "app/CPlaceholderView.h"
+#include "app/CCalendarView.h"
+#include "app/CChartView.h"
+#include "app/CMainView.h"
+#include "app/CPanelAccounts.h"
+#include "app/CPanelTopView.h"
+#include "app/CSummaryView.h"
 #include "core/CLanguageResources.h"
 #include "core/CUtilFuncs.h"
 #include "document/CommandIds.h"
@@ -220,12 +225,12 @@ QWidget* CMainFrame::AddPane(QSplitter* pSplitter, EPane pane, const char* name)
 
 void CMainFrame::CreatePanes()
 {
-    AddPane<CPlaceholderView>(m_pRightSplitter, PanelTopView, "CPanelTopView");
-    AddPane<CPlaceholderView>(m_pRightSplitter, MainView, "CMainView");
-    AddPane<CPlaceholderView>(m_pLeftSplitter, CalendarView, "CCalendarView");
-    AddPane<CPlaceholderView>(m_pLeftSplitter, PanelAccounts, "CPanelAccounts");
-    AddPane<CPlaceholderView>(m_pLeftSplitter, ChartView, "CChartView");
-    AddPane<CPlaceholderView>(m_pLeftSplitter, SummaryView, "CSummaryView");
+    AddPane<CPanelTopView>(m_pRightSplitter, PanelTopView, "CPanelTopView");
+    AddPane<CMainView>(m_pRightSplitter, MainView, "CMainView");
+    AddPane<CCalendarView>(m_pLeftSplitter, CalendarView, "CCalendarView");
+    AddPane<CPanelAccounts>(m_pLeftSplitter, PanelAccounts, "CPanelAccounts");
+    AddPane<CChartView>(m_pLeftSplitter, ChartView, "CChartView");
+    AddPane<CSummaryView>(m_pLeftSplitter, SummaryView, "CSummaryView");
 }
 
 CViewBase* CMainFrame::GetView(EPane pane) const

@@ -54,24 +54,6 @@ CTime Noon(int year, int month, int day)
 
 } // namespace
 
-CMenuChooser::~CMenuChooser() = default;
-
-int CMenuChooser::Choose(const QList<CMenuEntry>& entries, const QPoint& globalPos, QWidget* pOwner)
-{
-    QMenu menu(pOwner);
-    for (const CMenuEntry& entry : entries) {
-        if (entry.nCommand == 0) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* pAction = menu.addAction(entry.shortcut.isEmpty() ? entry.text
-                                                                  : entry.text + QLatin1Char('\t') + entry.shortcut);
-        pAction->setData(entry.nCommand);
-    }
-    QAction* pChosen = menu.exec(globalPos);
-    return pChosen ? pChosen->data().toInt() : 0;
-}
-
 // ------------------------------------------------------------------ layout
 
 CMainView::CGridLayout CMainView::ComputeLayout(int clientWidth, int clientHeight, int rows, int scrollBarExtent)
@@ -145,6 +127,9 @@ CMainView::CMainView(QWidget* pParent) : QAbstractScrollArea(pParent)
     m_firstShowTimer.setSingleShot(true);
     m_firstShowTimer.callOnTimeout([this] { OnTimer(kFirstShowTimer); });
     MapCommand(CommandId::EditCut, [this] { OnEditCut(); });
+    MapCommand(CommandId::FilePrint, [this] { OnFilePrint(true); });
+    MapCommand(CommandId::FilePrintDirect, [this] { OnFilePrint(false); });
+    MapCommand(CommandId::FilePrintPreview, [this] { OnFilePrintPreview(); });
     MapCommand(CommandId::EditCopy, [this] { OnEditCopy(); });
     MapCommand(CommandId::EditPaste, [this] { OnEditPaste(); });
 }
@@ -202,6 +187,12 @@ void CMainView::OnUpdate(CViewBase*, long, void*)
     CTovrinDoc* pDoc = GetDocument();
     if (!pDoc || !pDoc->m_updateViews.m_bMainView)
         return;
+    // The document only asks; the grid prints. The mode stays for the
+    // side panes, which clear it.
+    if (pDoc->m_nPrintMode == 1)
+        OnFilePrint(true);
+    else if (pDoc->m_nPrintMode == 2)
+        OnFilePrintPreview();
     switch (pDoc->m_updateViews.m_nHint) {
     case CUpdateViews::HintProjectLoaded:
         BuildMonth();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CDayPlace.h"
+#include "app/CMenuChooser.h"
 #include "platform/CViewBase.h"
 
 #include <QAbstractScrollArea>
@@ -16,25 +17,8 @@ class CCalendarSkin;
 class CCommandRouter;
 class CMonth;
 class CTovrinDoc;
+class QPrinter;
 class CUndoRecord;
-
-// One entry of a pop-up menu: a command with its text and the shortcut shown
-// after it, or a separator (command 0).
-struct CMenuEntry
-{
-    int nCommand = 0;
-    QString text;
-    QString shortcut;
-};
-
-// Shows a pop-up menu and gives back the chosen command, 0 when none. The
-// program's chooser runs a QMenu; tests answer without one.
-class CMenuChooser
-{
-public:
-    virtual ~CMenuChooser();
-    virtual int Choose(const QList<CMenuEntry>& entries, const QPoint& globalPos, QWidget* pOwner);
-};
 
 // The month grid: the month of the document's calendar position as seven
 // columns of day cells under a band of weekday names, drawn in one piece
@@ -111,6 +95,14 @@ public:
     // The balance engine's end-of-calculation notice: asks for a repaint.
     virtual void OnCalcFinished();
     void RebuildFonts();
+
+    // Printing: the print dialog (false when cancelled), the page in the
+    // printer's device pixels, and the commands that start them.
+    virtual bool OnPreparePrinting(QPrinter& printer);
+    virtual void OnPrint(QPainter& painter, const QSize& pageSize);
+    void PrintOn(QPrinter& printer);
+    void OnFilePrint(bool withDialog = true);
+    void OnFilePrintPreview();
 
     // Arms the automatic save timer (1000) when the settings ask for it.
     // The timer belongs to the user-interface services, which the

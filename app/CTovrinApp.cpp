@@ -7,6 +7,7 @@
 #include "app/CAppUiServices.h"
 #include "app/CCommandActions.h"
 #include "app/CDesktopUrlOpener.h"
+#include "app/CGridPrinting.h"
 #include "app/CMainFrame.h"
 #include "app/CSplashWindow.h"
 #include "core/CCvMd5.h"
@@ -287,6 +288,7 @@ bool CTovrinApp::ProcessShellCommand()
         AddToRecentFileList(m_pDocument->GetProjectPath());
     });
     m_pMainWnd->SetRecentFilesSource([this] { return m_recentFiles.GetFiles(); });
+    SetPrintSetupHandler([this] { CPrintDialogs::Get().RunPageSetup(ProgramPrinter(), m_pMainWnd.get()); });
     m_pMainWnd->SetCloseHandler([this] {
         if (m_pDocument)
             m_pDocument->OnCloseDocument();

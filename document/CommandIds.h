@@ -55,6 +55,7 @@ constexpr int WebFacebook = 33025;
 constexpr int FileNew = 57600;
 constexpr int FileOpen = 57601;
 constexpr int FilePrint = 57607;
+constexpr int FilePrintDirect = 57608;
 constexpr int FilePrintPreview = 57609;
 constexpr int EditCopy = 57634;
 constexpr int EditCut = 57635;

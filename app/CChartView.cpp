@@ -1,0 +1,191 @@
+#include "app/CChartView.h"
+
+#include "app/CCalendarSkin.h"
+#include "controls/CCvMemDc.h"
+#include "core/CLanguage.h"
+#include "core/CUtilFuncs.h"
+#include "document/CTovrinDoc.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The chart's frame in pane pixels: bars from x 10, the vertical axis at
+// 135, labels from 140, values between y 50 and 200.
+constexpr int kLeft = 10;
+constexpr int kRight = 180;
+constexpr int kAxisX = 135;
+constexpr int kLabelX = 140;
+constexpr int kTop = 50;
+constexpr int kBottom = 200;
+constexpr int kHeight = kBottom - kTop;
+
+// A balance far beyond what an int holds still draws as the largest bar.
+int CutToInt(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return int(std::clamp(std::trunc(value), -2147483647.0, 2147483647.0));
+}
+
+} // namespace
+
+CChartView::CChartView(QWidget* pParent) : QWidget(pParent), m_look(this)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+CTovrinDoc* CChartView::GetDocument() const
+{
+    return static_cast<CTovrinDoc*>(GetDocumentBase());
+}
+
+void CChartView::OnInitialUpdate()
+{
+    CViewBase::OnInitialUpdate();
+    CreateFonts();
+}
+
+void CChartView::OnUpdate(CViewBase*, long, void*)
+{
+    CTovrinDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return;
+    pDoc->m_nPrintMode = 0;
+    if (pDoc->m_updateViews.m_nHint == 5)
+        CreateFonts();
+    update();
+}
+
+void CChartView::CreateFonts()
+{
+    const CTovrinDoc* pDoc = GetDocument();
+    if (!pDoc || !pDoc->m_pSettings)
+        return;
+    m_titleFont = MakeSettingsFont(pDoc->m_pSettings, 0, true);
+    m_labelFont = MakeSettingsFont(pDoc->m_pSettings, 0, false);
+}
+
+CChartView::CScale CChartView::ComputeScale(const std::array<int, kDays>& values)
+{
+    CScale s;
+    // 64 bits: the sums and differences of two extreme balances overflow int.
+    const qint64 max = std::max(0, *std::max_element(values.begin(), values.end()));
+    const qint64 min = std::min(0, *std::min_element(values.begin(), values.end()));
+    s.nMax = int(max);
+    s.nMin = int(min);
+    const qint64 maxD = max == 0 ? 1 : max;
+    const qint64 minD = min == 0 ? 1 : -min;
+    const qint64 range = (-min + max) == 0 ? 1 : -min + max;
+    qint64 a;
+    if (maxD > minD) {
+        a = maxD / minD;
+        s.nPositiveSteps = int(std::min<qint64>(a, 1 << 20));
+        s.nNegativeSteps = 1;
+    } else {
+        a = minD / maxD;
+        s.nPositiveSteps = 1;
+        s.nNegativeSteps = int(std::min<qint64>(a, 1 << 20));
+    }
+    const qint64 d = (kHeight + a) / (a + 1);
+    s.dScale = double(kHeight) / double(range);
+    qint64 base = s.nPositiveSteps * d + kTop;
+    if (max == 0)
+        base = kTop;
+    if (min == 0)
+        base = kBottom;
+    s.nBase = int(std::clamp<qint64>(base, kTop, kBottom));
+
+    s.lines.push_back(s.nMax);
+    s.lines.push_back(s.nMin);
+    const int positive = std::min(s.nPositiveSteps, 3);
+    for (int i = 1; i < positive; ++i)
+        s.lines.push_back(int(i * (max / positive)));
+    const int negative = std::min(s.nNegativeSteps, 3);
+    for (int i = 1; i < negative; ++i)
+        s.lines.push_back(int(i * (min / negative)));
+    return s;
+}
+
+std::array<int, CChartView::kDays> CChartView::MonthValues(const CTovrinDoc& doc)
+{
+    std::array<int, kDays> values{};
+    CMonth* pMonth = const_cast<CTovrinDoc&>(doc).GetCurrentMonth();
+    if (!pMonth)
+        return values;
+    int i = 0;
+    for (const CDay& day : pMonth->m_days) {
+        if (i == kDays)
+            break;
+        values[i++] = CutToInt(day.m_dClosingBalance);
+    }
+    return values;
+}
+
+void CChartView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    CCvMemDc dc(&painter);
+    Draw(dc.Painter());
+}
+
+void CChartView::Draw(QPainter& painter)
+{
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    m_look.DrawTitle(painter, rect(), g_language.GetText(kTitleText), m_titleFont);
+    DrawChart(painter);
+}
+
+void CChartView::DrawChart(QPainter& painter)
+{
+    CTovrinDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return;
+    std::array<int, kDays> values{};
+    if (!pDoc->GetCurrentMonth())
+        pDoc->OnNewDocument();
+    else
+        values = MonthValues(*pDoc);
+    const CScale s = ComputeScale(values);
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(m_look.shadow);
+    painter.drawLine(kLeft, s.nBase, kRight, s.nBase);
+    painter.drawLine(kAxisX, kTop, kAxisX, kBottom);
+
+    QPen dashed(m_look.shadow, 1, Qt::DashLine);
+    painter.setFont(m_labelFont);
+    const auto label = [&](int y, const QString& text) {
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(kLabelX, y - 11, width(), 2 * painter.fontMetrics().height()),
+                         Qt::AlignLeft | Qt::AlignTop, text);
+    };
+    for (int value : s.lines) {
+        const int y = int(s.nBase - value * s.dScale);
+        painter.setPen(dashed);
+        painter.drawLine(kLeft, y, kRight, y);
+        label(y, pDoc->m_pUtilFuncs ? pDoc->m_pUtilFuncs->FormatNumber(value, 0) : QString::number(value));
+    }
+    label(s.nBase, QStringLiteral("0"));
+
+    for (int i = 0; i < kDays; ++i) {
+        const int h = int(values[i] * s.dScale);
+        const bool today = i + 1 == pDoc->m_nDay;
+        const bool negative = values[i] < 0;
+        const QColor colour = today ? (negative ? QColor(255, 0, 0) : QColor(0, 255, 0))
+                                    : (negative ? QColor(150, 0, 0) : QColor(0, 150, 0));
+        const int x = 4 * i + kLeft;
+        if (h > 0)
+            painter.fillRect(QRect(x, s.nBase - h, 3, h), colour);
+        else if (h < 0)
+            painter.fillRect(QRect(x, s.nBase, 3, -h), colour);
+    }
+    painter.restore();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/CPaneLook.h"
+#include "platform/CViewBase.h"
+
+#include <QFont>
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+class CTovrinDoc;
+
+// The monthly chart in the left column: one bar per day of the shown month,
+// the day's closing balance, green above the zero line and red below it, the
+// selected day brighter, with dashed reference lines labelled with their
+// values. The chart has a fixed size in pixels at the pane's top-left.
+class CChartView : public QWidget, public CViewBase
+{
+public:
+    static constexpr int kTitleText = 168;
+    static constexpr int kDays = 31;
+
+    // Where the chart's parts lie for a month's values: the zero line's y,
+    // pixels per unit of money and the values of the dashed lines in the
+    // order they are drawn (max, min, then the steps between).
+    struct CScale
+    {
+        int nBase = 200;
+        double dScale = 0.0;
+        int nMax = 0;
+        int nMin = 0;
+        int nPositiveSteps = 1;
+        int nNegativeSteps = 1;
+        std::vector<int> lines;
+    };
+    static CScale ComputeScale(const std::array<int, kDays>& values);
+    // The values of the shown month: each day's closing balance cut toward
+    // zero, 0 for the days the month lacks.
+    static std::array<int, kDays> MonthValues(const CTovrinDoc& doc);
+
+    explicit CChartView(QWidget* pParent = nullptr);
+
+    void OnInitialUpdate() override;
+    void OnUpdate(CViewBase* pSender, long hint, void* pObject) override;
+    // Paints the pane as it shows now.
+    void Draw(QPainter& painter);
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+
+private:
+    CTovrinDoc* GetDocument() const;
+    void CreateFonts();
+    void DrawChart(QPainter& painter);
+
+    CPaneLook m_look;
+    QFont m_titleFont;
+    QFont m_labelFont;
+};

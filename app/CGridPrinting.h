@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QSize>
+
+#include <functional>
+
+class QPrinter;
+class QWidget;
+
+// The printer the program prints on, with the page size and orientation Print
+// Setup chose; one for the whole run.
+QPrinter& ProgramPrinter();
+
+// The printing dialogs: the print dialog, the preview window and Print
+// Setup. The program's run Qt's dialogs; tests put their own in place.
+class CPrintDialogs
+{
+public:
+    virtual ~CPrintDialogs();
+    // True when the user chose to print.
+    virtual bool AskPrint(QPrinter& printer, QWidget* pParent);
+    // Shows the preview; paint draws the pages on the printer it is given.
+    virtual void RunPreview(QPrinter& printer, QWidget* pParent, const std::function<void(QPrinter*)>& paint);
+    // Page size and orientation; true when the user confirmed.
+    virtual bool RunPageSetup(QPrinter& printer, QWidget* pParent);
+
+    static CPrintDialogs& Get();
+    // Null gives back the program's.
+    static void Set(CPrintDialogs* pDialogs);
+};
+
+// How large the grid's picture is drawn on a page of that many device
+// pixels: across the page less 300 on a portrait page, down the page less
+// 700 otherwise, the other side in proportion.
+QSize FitGridToPage(int gridWidth, int gridHeight, int horzRes, int vertRes);

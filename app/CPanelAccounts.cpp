@@ -1,0 +1,274 @@
+#include "app/CPanelAccounts.h"
+
+#include "app/CCalendarSkin.h"
+#include "controls/CCvListCtrl.h"
+#include "controls/CCvMemDc.h"
+#include "core/CLanguage.h"
+#include "core/CSettings.h"
+#include "core/CUtilFuncs.h"
+#include "document/CTovrinDoc.h"
+#include "model/CDayBalances.h"
+#include "model/CProject.h"
+
+#include <QHeaderView>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QSplitter>
+
+#include <algorithm>
+
+CPanelAccounts::CPanelAccounts(QWidget* pParent) : QWidget(pParent), m_pList(new CCvListCtrl(this)), m_look(this)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_pList->setObjectName(QString::number(kListId));
+    m_pList->setHeaderHidden(true);
+    m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pList->setFrameShape(QFrame::NoFrame);
+    QObject::connect(m_pList, &CCvListCtrl::ListCheckChanged, this, [this](int row) { OnListCheckChanged(row); });
+    QObject::connect(m_pList, &QTreeWidget::itemDoubleClicked, this, [this] { OnDoubleClick(); });
+}
+
+CTovrinDoc* CPanelAccounts::GetDocument() const
+{
+    return static_cast<CTovrinDoc*>(GetDocumentBase());
+}
+
+void CPanelAccounts::OnInitialUpdate()
+{
+    CTovrinDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return;
+    m_pFilter = &pDoc->m_accountFilter;
+    m_pSettings = pDoc->m_pSettings;
+    CViewBase::OnInitialUpdate();
+    CreateFonts();
+
+    m_pList->EnableCheckBoxes();
+    m_pList->setColumnCount(0);
+    m_pList->InsertColumn(0, QString(), 0, 60);
+    m_pList->InsertColumn(1, QString(), 1, 80);
+    ClearFilter();
+    RebuildFilter();
+    m_pList->RemoveAllItems();
+    PlaceList();
+
+    ApplyChecks();
+    FillList();
+    CCvListCtrl::SelectRow(m_pList, 0);
+    m_pList->m_bNoHighlight = true;
+    SyncChecks();
+    RequestIdealHeight();
+}
+
+void CPanelAccounts::RequestIdealHeight()
+{
+    auto* pSplitter = qobject_cast<QSplitter*>(parentWidget());
+    if (!pSplitter || !m_pFilter)
+        return;
+    const int index = pSplitter->indexOf(this);
+    QList<int> sizes = pSplitter->sizes();
+    const int ideal = IdealHeight(int(m_pFilter->size()));
+    if (index < 0 || sizes[index] >= ideal)
+        return;
+    // The day summary at the bottom gives up what the accounts need.
+    const int last = int(sizes.size()) - 1;
+    const int extra = ideal - sizes[index];
+    sizes[index] = ideal;
+    if (last != index)
+        sizes[last] = std::max(0, sizes[last] - extra);
+    pSplitter->setSizes(sizes);
+}
+
+void CPanelAccounts::OnUpdate(CViewBase*, long, void*)
+{
+    CTovrinDoc* pDoc = GetDocument();
+    if (!pDoc || !m_pFilter || !pDoc->m_updateViews.m_bPanelAccounts)
+        return;
+    CUpdateViews& flags = pDoc->m_updateViews;
+    if (flags.m_nAccountsChanged == 1) {
+        flags.m_nAccountsChanged = 0;
+        RebuildFilter();
+    }
+    if (flags.m_nHint == CUpdateViews::HintDataChanged) {
+        ClearFilter();
+        RebuildFilter();
+    }
+    if (m_pFilter->empty() && !pDoc->m_accounts.empty()) {
+        ClearFilter();
+        RebuildFilter();
+    }
+    if (flags.m_nHint == CUpdateViews::HintOptionsChanged)
+        CreateFonts();
+    FillList();
+    update();
+}
+
+void CPanelAccounts::CreateFonts()
+{
+    if (m_pSettings)
+        m_titleFont = MakeSettingsFont(m_pSettings, 0, true);
+}
+
+void CPanelAccounts::ClearFilter()
+{
+    if (m_pFilter)
+        m_pFilter->clear();
+}
+
+void CPanelAccounts::RebuildFilter()
+{
+    CTovrinDoc* pDoc = GetDocument();
+    if (!m_pFilter || !pDoc)
+        return;
+    m_pFilter->clear();
+    for (CAccount& account : pDoc->m_accounts)
+        m_pFilter->emplace_back(&account, account.m_bShown);
+}
+
+bool CPanelAccounts::EveryEntryShown() const
+{
+    return std::all_of(m_pFilter->begin(), m_pFilter->end(),
+                       [](const CAccountFilterEntry& entry) { return entry.m_bShown; });
+}
+
+void CPanelAccounts::FillList()
+{
+    CTovrinDoc* pDoc = GetDocument();
+    if (!pDoc || !m_pFilter || !m_pSettings || pDoc->m_nYear == 1 || !pDoc->m_pProject)
+        return;
+    m_bFilled = false;
+    m_pList->setUpdatesEnabled(false);
+    CUtilFuncs& util = *pDoc->m_pUtilFuncs;
+    const CProject& project = *pDoc->m_pProject;
+    const QString baseSymbol = project.GetBaseCurrencySymbol();
+    const int baseCode = project.GetBaseCurrencyCode();
+    const int decimals = m_pSettings->decimals;
+    const auto amountColour = [&](double value) { return m_pSettings->GetAmountColor(m_pSettings->RoundToDecimals(value)); };
+
+    if (m_pList->GetItemCount() == 0) {
+        m_pList->InsertItemEx(0, g_language.GetText(kAllAccountsText), -1, 0, 0, true);
+        m_pList->AddSubItemText(0, 1, util.FormatCurrency(0.0, baseSymbol, decimals));
+    }
+
+    const CSimpleDate day(pDoc->m_nYear, pDoc->m_nMonth, pDoc->m_nDay);
+    double total = 0.0;
+    int row = 1;
+    for (const CAccountFilterEntry& entry : *m_pFilter) {
+        const CAccount* pAccount = entry.m_pAccount;
+        if (!pAccount)
+            continue;
+        const CDayBalances* pBalances = pAccount->GetDayBalances();
+        const double balance = (pBalances ? pBalances->GetValue(day) : 0.0) + pAccount->m_dOpeningBalance;
+        if (pAccount->m_pCurrency)
+            total += project.Convert(balance, pAccount->GetCurrencyCode(), baseCode, pDoc->m_nYear, pDoc->m_nMonth,
+                                     pDoc->m_nDay);
+        else
+            total += balance;
+        const QString symbol = pAccount->m_pCurrency ? pAccount->m_pCurrency->symbol : baseSymbol;
+        const QString amount = util.FormatCurrency(balance, symbol, decimals);
+        const QString name = QStringLiteral("  ") + pAccount->m_strName;
+        if (row < m_pList->GetItemCount()) {
+            m_pList->UpdateItemText(row, 0, name, 0, false, false);
+            m_pList->UpdateItemText(row, 1, amount, amountColour(balance));
+        } else {
+            m_pList->InsertItemEx(row, name, -1, 0);
+            m_pList->AddSubItemText(row, 1, amount, amountColour(balance));
+        }
+        m_pList->SetCheck(row, entry.m_bShown);
+        ++row;
+    }
+
+    m_pList->UpdateItemText(0, 0, g_language.GetText(kAllAccountsText), 0, true);
+    m_pList->UpdateItemText(0, 1, util.FormatCurrency(total, baseSymbol, decimals), amountColour(total), true);
+    m_pList->SetCheck(0, EveryEntryShown());
+    while (m_pList->GetItemCount() > row)
+        m_pList->RemoveItem(m_pList->GetItemCount() - 1);
+    m_pList->setUpdatesEnabled(true);
+    m_bFilled = true;
+}
+
+void CPanelAccounts::OnListCheckChanged(int)
+{
+    if (m_bFilled)
+        ApplyChecks();
+}
+
+void CPanelAccounts::ApplyChecks()
+{
+    CTovrinDoc* pDoc = GetDocument();
+    if (!m_bFilled || !pDoc || !m_pFilter)
+        return;
+    const bool totalChecked = m_pList->GetCheck(0) == 1;
+    if (m_nAllShown == 0 && totalChecked) {
+        for (CAccountFilterEntry& entry : *m_pFilter)
+            entry.m_bShown = true;
+    } else if (m_nAllShown == 1 && !totalChecked) {
+        for (CAccountFilterEntry& entry : *m_pFilter)
+            entry.m_bShown = false;
+    } else {
+        // Rows are matched to accounts by name, so accounts of one name
+        // follow each other.
+        for (int row = 1; row < m_pList->GetItemCount(); ++row) {
+            const QString name = m_pList->GetItemText(row, 0).mid(2);
+            const bool checked = m_pList->GetCheck(row) == 1;
+            for (CAccountFilterEntry& entry : *m_pFilter)
+                if (entry.m_pAccount && entry.m_pAccount->m_strName == name)
+                    entry.m_bShown = checked;
+        }
+    }
+    m_nAllShown = EveryEntryShown() ? 1 : 0;
+    FillList();
+    pDoc->Recalculate();
+    pDoc->RefreshViews();
+}
+
+void CPanelAccounts::SyncChecks()
+{
+    if (!m_pFilter)
+        return;
+    m_bFilled = false;
+    int row = 1;
+    for (const CAccountFilterEntry& entry : *m_pFilter)
+        m_pList->SetCheck(row++, entry.m_bShown);
+    m_pList->SetCheck(0, EveryEntryShown());
+    m_bFilled = true;
+}
+
+void CPanelAccounts::OnDoubleClick()
+{
+    const int row = m_pList->GetSelectedRow();
+    if (row <= 0)
+        return;
+    if (CTovrinDoc* pDoc = GetDocument())
+        pDoc->ShowAccountsDialog(m_pList->GetItemText(row, 0).trimmed());
+}
+
+void CPanelAccounts::PlaceList()
+{
+    m_pList->setGeometry(0, CPaneLook::kTitleHeight + 1, width(), height() - CPaneLook::kTitleHeight);
+    m_pList->setColumnWidth(0, width() / 2 + 5);
+    m_pList->setColumnWidth(1, width() / 2 - 5);
+}
+
+void CPanelAccounts::resizeEvent(QResizeEvent* pEvent)
+{
+    QWidget::resizeEvent(pEvent);
+    PlaceList();
+    update();
+}
+
+void CPanelAccounts::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    CCvMemDc dc(&painter);
+    Draw(dc.Painter());
+}
+
+void CPanelAccounts::Draw(QPainter& painter)
+{
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    m_look.DrawTitle(painter, rect(), g_language.GetText(kTitleText), m_titleFont);
+}

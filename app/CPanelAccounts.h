@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/CPaneLook.h"
+#include "model/CAccountFilterEntry.h"
+#include "platform/CViewBase.h"
+
+#include <QFont>
+#include <QWidget>
+
+class CCvListCtrl;
+class CSettings;
+class CTovrinDoc;
+
+// The accounts panel in the left column: every account with its balance on
+// the selected day under a total row in the base currency. The rows' check
+// boxes are the document's account filter, which decides what the other
+// panes count; a double click on an account opens the accounts dialog on it.
+class CPanelAccounts : public QWidget, public CViewBase
+{
+public:
+    static constexpr int kTitleText = 49;
+    static constexpr int kAllAccountsText = 134;
+    static constexpr int kListId = 1029;
+
+    explicit CPanelAccounts(QWidget* pParent = nullptr);
+
+    void OnInitialUpdate() override;
+    void OnUpdate(CViewBase* pSender, long hint, void* pObject) override;
+
+    // The height the pane asks for at start-up: 20 pixels per account and 35.
+    static int IdealHeight(int accounts) { return 20 * accounts + 35; }
+    CCvListCtrl* List() const { return m_pList; }
+    // Paints the title band.
+    void Draw(QPainter& painter);
+
+    void FillList();
+    void ApplyChecks();
+    void SyncChecks();
+    void ClearFilter();
+    void RebuildFilter();
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+
+private:
+    CTovrinDoc* GetDocument() const;
+    void CreateFonts();
+    void PlaceList();
+    void OnListCheckChanged(int row);
+    void OnDoubleClick();
+    // Asks the splitter the pane sits in for the ideal height, once.
+    void RequestIdealHeight();
+    bool EveryEntryShown() const;
+
+    CCvListCtrl* m_pList;
+    CAccountFilter* m_pFilter = nullptr;
+    CSettings* m_pSettings = nullptr;
+    CPaneLook m_look;
+    QFont m_titleFont;
+    bool m_bFilled = false;
+    int m_nAllShown = 1;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/CPaneLook.h"
+#include "platform/CViewBase.h"
+
+#include <QAbstractScrollArea>
+#include <QFont>
+#include <QImage>
+
+#include <memory>
+
+class CTovrinDoc;
+class CTransaction;
+class CUtilFuncs;
+
+// The day summary at the bottom of the left column: the selected day's date,
+// one line per transaction with its name and amount and a mark when it is
+// checked, then the day's five totals. Transactions of accounts the account
+// filter hides are drawn in grey. A click in the mark column switches a
+// transaction's checked flag. The pane scrolls over exactly what it drew.
+class CSummaryView : public QAbstractScrollArea, public CViewBase
+{
+public:
+    static constexpr int kTitleText = 138;
+    static constexpr int kNoTransactionsText = 157;
+    static constexpr int kCheckMark = 209;
+    static constexpr int kFirstRowTop = 43;
+    static constexpr int kRowHeight = 15;
+    static constexpr int kScrollWidth = 150;
+
+    explicit CSummaryView(QWidget* pParent = nullptr);
+    ~CSummaryView() override;
+
+    void OnInitialUpdate() override;
+    void OnUpdate(CViewBase* pSender, long hint, void* pObject) override;
+
+    // A name longer than 20 characters shows its first 18 and an ellipsis.
+    static QString ShortName(const QString& name);
+    // The height the content needs for a day of that many transactions.
+    static int ContentHeight(int transactions);
+    // The scroll size the last paint set.
+    QSize ContentSize() const { return m_contentSize; }
+    QPoint ScrollPosition() const;
+    // Paints the pane as it shows now (content and title band).
+    void Draw(QPainter& painter);
+    // A click at a point of the viewport.
+    void Click(const QPoint& viewportPoint);
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+
+private:
+    CTovrinDoc* GetDocument() const;
+    void CreateFonts();
+    bool IsShown(const CTransaction& transaction) const;
+    void DrawSummary(QPainter& painter, QRectF r);
+    void DrawTitle(QPainter& painter);
+    void SetContentSize(const QSize& size);
+
+    std::unique_ptr<CUtilFuncs> m_pUtilFuncs;
+    CPaneLook m_look;
+    QFont m_dateFont;
+    QFont m_rowFont;
+    QFont m_totalsFont;
+    QFont m_titleFont;
+    QImage m_checkMark;
+    QSize m_contentSize{100, 100};
+};

@@ -1,0 +1,499 @@
+#include "app/CCalendarView.h"
+#include "app/CChartView.h"
+#include "app/CGridPrinting.h"
+#include "app/CPanelAccounts.h"
+#include "app/CPanelTopView.h"
+#include "app/CSummaryView.h"
+#include "controls/CCvListCtrl.h"
+#include "controls/CCvStatic.h"
+#include "tests/app/GridTestTools.h"
+
+#include <QPrinter>
+#include <QProcess>
+#include <QTest>
+
+using namespace GridTest;
+
+namespace {
+
+// The grid and the five side panes over one document, in the frame's order.
+class CPanesFixture : public CGridFixture
+{
+public:
+    CPanesFixture()
+    {
+        for (QWidget* pPane : std::initializer_list<QWidget*>{&top, &calendar, &accounts, &chart, &summary})
+            pPane->resize(180, 300);
+        top.resize(600, 28);
+        doc->AddView(&top);
+        doc->AddView(&calendar);
+        doc->AddView(&accounts);
+        doc->AddView(&chart);
+        doc->AddView(&summary);
+        for (CViewBase* pView : std::initializer_list<CViewBase*>{&top, &calendar, &accounts, &chart, &summary})
+            pView->OnInitialUpdate();
+        Refresh();
+    }
+    void Refresh()
+    {
+        doc->m_updateViews.SetAll();
+        doc->UpdateAllViews(nullptr, 0);
+    }
+
+    CAccount& Account(int index)
+    {
+        auto it = doc->m_accounts.begin();
+        std::advance(it, index);
+        return *it;
+    }
+    int AddTo(CAccount& account, int day, const QString& name, int type, double amount)
+    {
+        QString undo, redo;
+        return doc->m_manager.InsertTransaction(Day(2024, 11, day), CTime(2024, 11, day, 9, 0, 0), name, type,
+                                                &account, nullptr, nullptr, amount, QString(), false, QString(),
+                                                doc->m_pMonths.get(), -1, undo, redo, true);
+    }
+    void Recompute()
+    {
+        doc->Recalculate();
+        Refresh();
+    }
+
+    CPanelTopView top;
+    CCalendarView calendar;
+    CPanelAccounts accounts;
+    CChartView chart;
+    CSummaryView summary;
+};
+
+template <class TPane>
+QImage Render(TPane& pane)
+{
+    QImage image(pane.size(), QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    pane.Draw(painter);
+    return image;
+}
+
+QStringList Texts(const QList<CMenuEntry>& entries)
+{
+    QStringList texts;
+    for (const CMenuEntry& entry : entries) {
+        QString text = entry.nCommand == 0 && entry.entries.isEmpty() ? QStringLiteral("-") : entry.text;
+        if (!entry.entries.isEmpty())
+            text += QLatin1Char('[') + Texts(entry.entries).join(QLatin1Char(',')) + QLatin1Char(']');
+        texts << text;
+    }
+    return texts;
+}
+
+class CScriptedChooser : public CMenuChooser
+{
+public:
+    int Choose(const QList<CMenuEntry>& entries, const QPoint&, QWidget*) override
+    {
+        shown << entries;
+        return answer;
+    }
+    QList<QList<CMenuEntry>> shown;
+    int answer = 0;
+};
+
+class CPdfDialogs : public CPrintDialogs
+{
+public:
+    bool AskPrint(QPrinter& printer, QWidget*) override
+    {
+        ++asked;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Portrait);
+        return true;
+    }
+    QString path;
+    int asked = 0;
+};
+
+QString RunTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+class tst_SidePanes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void monthMenuFollowsThePeriod_data();
+    void monthMenuFollowsThePeriod();
+    void choosingFromTheMonthMenuMovesTheCalendar();
+    void onlyTheStripOpensTheMenu();
+    void chartScale_data();
+    void chartScale();
+    void chartBarsFollowTheBalancesOfTheShownMonth();
+    void summaryCutsLongNames_data();
+    void summaryCutsLongNames();
+    void summaryScrollsOverWhatItDrew();
+    void summaryMarkColumnSwitchesTheCheckWithUndoAndSave();
+    void accountsTotalRowAndAccountRowsFollowEachOther();
+    void accountsPanelTotalMatchesTheGridAndTheFilterLowersIt();
+    void stripSharesTheWidthInThirds();
+    void stripHidesTheLabelsAtThePeriodsEnds();
+    void gridFitsThePage_data();
+    void gridFitsThePage();
+    void printingTheMonthGivesOnePageWithItsTitle();
+};
+
+void tst_SidePanes::monthMenuFollowsThePeriod_data()
+{
+    QTest::addColumn<CTime>("start");
+    QTest::addColumn<CTime>("finish");
+    QTest::addColumn<CTime>("now");
+    QTest::addColumn<QStringList>("texts");
+    const QStringList common = {QStringLiteral("First Day"), QStringLiteral("Last Day"), QStringLiteral("-")};
+    QTest::newRow("one year, today inside") << CTime(2025, 3, 10, 0, 0, 0) << CTime(2025, 11, 20, 0, 0, 0)
+                                            << CTime(2025, 6, 1, 12, 0, 0)
+                                            << (QStringList{QStringLiteral("Today")} + common +
+                                                QStringList{"March 2025", "April 2025", "May 2025", "June 2025",
+                                                            "July 2025", "August 2025", "September 2025",
+                                                            "October 2025", "November 2025"});
+    const QStringList yearEnd = common + QStringList{" 2024[November,December]", " 2025[January,February]"};
+    QTest::newRow("across a year end") << CTime(2024, 11, 5, 0, 0, 0) << CTime(2025, 2, 20, 0, 0, 0)
+                                       << CTime(2025, 1, 1, 0, 0, 0) << (QStringList{QStringLiteral("Today")} + yearEnd);
+    QTest::newRow("the 28th of the last month at midnight")
+        << CTime(2024, 11, 5, 0, 0, 0) << CTime(2025, 2, 20, 0, 0, 0) << CTime(2025, 2, 28, 0, 0, 0)
+        << (QStringList{QStringLiteral("Today")} + yearEnd);
+    QTest::newRow("after midnight on the 28th") << CTime(2024, 11, 5, 0, 0, 0) << CTime(2025, 2, 20, 0, 0, 0)
+                                                << CTime(2025, 2, 28, 0, 0, 1) << yearEnd;
+    QTest::newRow("the first day of the start month")
+        << CTime(2024, 11, 5, 0, 0, 0) << CTime(2025, 2, 20, 0, 0, 0) << CTime(2024, 11, 1, 0, 0, 0)
+        << (QStringList{QStringLiteral("Today")} + yearEnd);
+    QTest::newRow("before the start month") << CTime(2024, 11, 5, 0, 0, 0) << CTime(2025, 2, 20, 0, 0, 0)
+                                            << CTime(2024, 10, 31, 23, 59, 59) << yearEnd;
+    QTest::newRow("three years") << CTime(2024, 12, 1, 0, 0, 0) << CTime(2026, 1, 31, 0, 0, 0)
+                                 << CTime(2020, 1, 1, 0, 0, 0)
+                                 << (common + QStringList{" 2024[December]",
+                                                          " 2025[January,February,March,April,May,June,July,August,"
+                                                          "September,October,November,December]",
+                                                          " 2026[January]"});
+    QTest::newRow("finish before start") << CTime(2025, 3, 1, 0, 0, 0) << CTime(2025, 2, 1, 0, 0, 0)
+                                         << CTime(2025, 2, 1, 0, 0, 0) << QStringList();
+}
+
+void tst_SidePanes::monthMenuFollowsThePeriod()
+{
+    QFETCH(CTime, start);
+    QFETCH(CTime, finish);
+    QFETCH(CTime, now);
+    QFETCH(QStringList, texts);
+    const QList<CMenuEntry> menu = CCalendarView::BuildMenu(start, finish, now);
+    QCOMPARE(Texts(menu), texts);
+    // Every month's command carries its year and month.
+    for (const CMenuEntry& entry : menu) {
+        for (const CMenuEntry& month : entry.entries)
+            QVERIFY(month.nCommand > 2000 + 100 * start.GetYear());
+    }
+}
+
+void tst_SidePanes::choosingFromTheMonthMenuMovesTheCalendar()
+{
+    CPanesFixture f;
+    CScriptedChooser chooser;
+    f.calendar.SetMenuChooser(&chooser);
+    Render(f.calendar);
+    const QPoint inStrip = f.calendar.StripRect().center().toPoint();
+
+    chooser.answer = CCalendarView::MonthCommand(2025, 7);
+    QTest::mouseClick(&f.calendar, Qt::RightButton, {}, inStrip);
+    QCOMPARE(chooser.shown.size(), 1);
+    QCOMPARE(f.doc->m_nYear, 2025);
+    QCOMPARE(f.doc->m_nMonth, 7);
+    QCOMPARE(f.doc->m_nDay, 1);
+
+    chooser.answer = CCalendarView::kLastDayCommand;
+    QTest::mouseClick(&f.calendar, Qt::LeftButton, {}, inStrip);
+    QCOMPARE(QList<int>({f.doc->m_nYear, f.doc->m_nMonth, f.doc->m_nDay}), QList<int>({2025, 12, 31}));
+
+    chooser.answer = CCalendarView::kTodayCommand;
+    QTest::mouseClick(&f.calendar, Qt::LeftButton, {}, inStrip);
+    QCOMPARE(QList<int>({f.doc->m_nYear, f.doc->m_nMonth, f.doc->m_nDay}), QList<int>({2024, 11, 15}));
+
+    chooser.answer = 0;
+    f.doc->m_updateViews.Clear();
+    QTest::mouseClick(&f.calendar, Qt::LeftButton, {}, inStrip);
+    QCOMPARE(f.doc->m_nDay, 15);
+    QVERIFY(f.doc->m_updateViews.m_bMainView);
+}
+
+void tst_SidePanes::onlyTheStripOpensTheMenu()
+{
+    CPanesFixture f;
+    CScriptedChooser chooser;
+    f.calendar.SetMenuChooser(&chooser);
+    const QImage image = Render(f.calendar);
+    const QRectF strip = f.calendar.StripRect();
+    QCOMPARE(strip.left(), f.calendar.width() - 21.0);
+    QCOMPARE(strip.top(), 26.0);
+    // The date area and the title band above the strip open nothing.
+    QTest::mouseClick(&f.calendar, Qt::LeftButton, {}, QPoint(20, 60));
+    QTest::mouseClick(&f.calendar, Qt::LeftButton, {}, QPoint(int(strip.center().x()), 10));
+    QCOMPARE(chooser.shown.size(), 0);
+    // The title band and the strip's triangle are drawn where the pane puts them.
+    QCOMPARE(image.pixelColor(30, 24), f.calendar.palette().color(QPalette::Button));
+    const int m = (f.calendar.height() - 26) / 2 + 26;
+    QCOMPARE(image.pixelColor(f.calendar.width() - 10, m + 2), QColor(100, 100, 100));
+    QVERIFY(DarkPixels(image, QRect(5, 30, 160, 40)) > 30);
+}
+
+void tst_SidePanes::chartScale_data()
+{
+    QTest::addColumn<QList<int>>("values");
+    QTest::addColumn<int>("base");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QList<int>>("lines");
+    QTest::newRow("all positive") << QList<int>{10, 150, 300} << 200 << 0.5 << QList<int>{300, 0, 100, 200};
+    QTest::newRow("all negative") << QList<int>{-10, -150} << 50 << 1.0 << QList<int>{0, -150, -50, -100};
+    QTest::newRow("all zero") << QList<int>{} << 200 << 150.0 << QList<int>{0, 0};
+    QTest::newRow("300 and -100") << QList<int>{300, -100} << 164 << 0.375 << QList<int>{300, -100, 100, 200};
+    QTest::newRow("100 and -100") << QList<int>{100, -100} << 125 << 0.75 << QList<int>{100, -100};
+    QTest::newRow("-300 and 100") << QList<int>{-300, 100} << 88 << 0.375 << QList<int>{100, -300, -100, -200};
+    QTest::newRow("extreme balances") << QList<int>{2147483647, -2147483647} << 125 << 150.0 / 4294967294.0
+                                      << QList<int>{2147483647, -2147483647};
+}
+
+void tst_SidePanes::chartScale()
+{
+    QFETCH(QList<int>, values);
+    QFETCH(int, base);
+    QFETCH(double, scale);
+    QFETCH(QList<int>, lines);
+    std::array<int, CChartView::kDays> month{};
+    std::copy(values.begin(), values.end(), month.begin());
+    const CChartView::CScale s = CChartView::ComputeScale(month);
+    QCOMPARE(s.nBase, base);
+    QCOMPARE(s.dScale, scale);
+    QCOMPARE(QList<int>(s.lines.begin(), s.lines.end()), lines);
+    // Every line lies inside the chart.
+    for (int value : lines) {
+        const int y = int(s.nBase - value * s.dScale);
+        QVERIFY2(y >= 50 && y <= 200, qPrintable(QString::number(y)));
+    }
+}
+
+void tst_SidePanes::chartBarsFollowTheBalancesOfTheShownMonth()
+{
+    CPanesFixture f;
+    f.AddTo(f.Account(0), 3, QStringLiteral("Wage"), 0, 2.9);
+    f.AddTo(f.Account(0), 20, QStringLiteral("Rent"), 1, 10.0);
+    f.Recompute();
+    const std::array<int, 31> values = CChartView::MonthValues(*f.doc);
+    // Cut toward zero: 2.9 counts 2, -7.1 counts -7; days the month lacks are 0.
+    QCOMPARE(values[0], 0);
+    QCOMPARE(values[2], 2);
+    QCOMPARE(values[19], -7);
+    QCOMPARE(values[30], 0);
+
+    const QImage image = Render(f.chart);
+    const CChartView::CScale s = CChartView::ComputeScale(values);
+    // Day 15 is the selected day: its bar is the brighter green; the others darker.
+    QCOMPARE(image.pixelColor(4 * 14 + 11, s.nBase - 2), QColor(0, 255, 0));
+    QCOMPARE(image.pixelColor(4 * 25 + 11, s.nBase + 2), QColor(150, 0, 0));
+    QCOMPARE(image.pixelColor(4 * 5 + 11, s.nBase - 2), QColor(0, 150, 0));
+    // The band of the title.
+    QCOMPARE(image.pixelColor(60, 20), f.chart.palette().color(QPalette::Button));
+}
+
+void tst_SidePanes::summaryCutsLongNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("20 characters") << QString(20, u'a') << QString(20, u'a');
+    QTest::newRow("21 characters") << QStringLiteral("abcdefghijklmnopqrstu") << QStringLiteral("abcdefghijklmnopqr…");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void tst_SidePanes::summaryCutsLongNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QCOMPARE(CSummaryView::ShortName(name), shown);
+}
+
+void tst_SidePanes::summaryScrollsOverWhatItDrew()
+{
+    CPanesFixture f;
+    f.summary.resize(180, 100);
+    Render(f.summary);
+    QCOMPARE(f.summary.ContentSize(), QSize(150, 138));
+    for (int i = 0; i < 3; ++i)
+        f.AddTo(f.Account(0), 15, QStringLiteral("Line %1").arg(i), 1, 5.0);
+    f.Recompute();
+    Render(f.summary);
+    QCOMPARE(f.summary.ContentSize(), QSize(150, 123 + 3 * 15));
+    // It shrinks again with the content.
+    f.doc->SetCurrentDay(16);
+    Render(f.summary);
+    QCOMPARE(f.summary.ContentSize().height(), 138);
+}
+
+void tst_SidePanes::summaryMarkColumnSwitchesTheCheckWithUndoAndSave()
+{
+    CPanesFixture f;
+    const int hidden = f.AddTo(f.Account(1), 15, QStringLiteral("Hidden"), 1, 5.0);
+    const int shown = f.AddTo(f.Account(0), 15, QStringLiteral("Shown"), 1, 7.0);
+    for (CAccountFilterEntry& entry : f.doc->m_accountFilter)
+        entry.m_bShown = entry.m_pAccount == &f.Account(0);
+    f.Recompute();
+    const auto checked = [&](int id) {
+        for (const CTransaction& t : f.Day(2024, 11, 15)->m_transactions)
+            if (t.m_nId == id)
+                return t.m_bChecked;
+        return false;
+    };
+    const QStringList order = f.Names(2024, 11, 15);
+    const int hiddenRow = int(order.indexOf(QStringLiteral("Hidden")));
+    const int shownRow = int(order.indexOf(QStringLiteral("Shown")));
+    f.doc->savedPaths.clear();
+    const size_t undo = f.doc->m_undoList.size();
+
+    f.summary.Click(QPoint(8, 43 + 15 * hiddenRow + 5));
+    QVERIFY(!checked(hidden));
+    f.summary.Click(QPoint(20, 43 + 15 * shownRow + 5));
+    QVERIFY(!checked(shown));
+    QCOMPARE(f.doc->m_undoList.size(), undo);
+    QVERIFY(f.doc->savedPaths.isEmpty());
+
+    f.summary.Click(QPoint(8, 43 + 15 * shownRow + 5));
+    QVERIFY(checked(shown));
+    QCOMPARE(f.doc->m_undoList.size(), undo + 1);
+    QCOMPARE(f.doc->savedPaths.size(), 1);
+    f.doc->Undo();
+    QVERIFY(!checked(shown));
+}
+
+void tst_SidePanes::accountsTotalRowAndAccountRowsFollowEachOther()
+{
+    CPanesFixture f;
+    CCvListCtrl& list = *f.accounts.List();
+    QCOMPARE(list.GetItemCount(), 3);
+    QCOMPARE(list.GetItemText(0, 0), QStringLiteral("All Accounts"));
+    QCOMPARE(list.GetItemText(1, 0), QStringLiteral("  ") + f.Account(0).m_strName);
+    QCOMPARE(list.GetCheck(0), 1);
+
+    list.SetCheck(1, false);
+    QCOMPARE(list.GetCheck(0), 0);
+    QCOMPARE(f.doc->m_accountFilter.front().m_bShown, false);
+    QCOMPARE(f.doc->m_accountFilter.back().m_bShown, true);
+
+    list.SetCheck(1, true);
+    QCOMPARE(list.GetCheck(0), 1);
+
+    list.SetCheck(0, false);
+    QCOMPARE(QList<int>({list.GetCheck(1), list.GetCheck(2)}), QList<int>({0, 0}));
+    list.SetCheck(0, true);
+    QCOMPARE(QList<int>({list.GetCheck(1), list.GetCheck(2)}), QList<int>({1, 1}));
+}
+
+void tst_SidePanes::accountsPanelTotalMatchesTheGridAndTheFilterLowersIt()
+{
+    CPanesFixture f;
+    f.AddTo(f.Account(0), 3, QStringLiteral("Wage"), 0, 1200.0);
+    f.AddTo(f.Account(1), 4, QStringLiteral("Deposit"), 0, 800.0);
+    for (int day = 5; day <= 15; ++day)
+        f.AddTo(f.Account(day % 2), day, QStringLiteral("Groceries %1").arg(day), 1, 12.5 * day);
+    f.Recompute();
+    CCvListCtrl& list = *f.accounts.List();
+    CUtilFuncs& util = *f.doc->m_pUtilFuncs;
+    const QString symbol = f.doc->m_pProject->GetBaseCurrencySymbol();
+    const int decimals = f.doc->m_pSettings->decimals;
+    const double closing = f.doc->GetCurrentDay()->m_dClosingBalance;
+    const QString total = list.GetItemText(0, 1);
+    QCOMPARE(total, util.FormatCurrency(closing, symbol, decimals));
+
+    const double bank = f.Account(1).GetDayBalances()->GetValue(CSimpleDate(2024, 11, 15)) +
+                        f.Account(1).m_dOpeningBalance;
+    list.SetCheck(2, false);
+    QVERIFY(bank > 0.0);
+    QVERIFY(qAbs(f.doc->GetCurrentDay()->m_dClosingBalance - (closing - bank)) < 1e-9);
+    QCOMPARE(list.GetItemText(0, 1), total);
+}
+
+void tst_SidePanes::stripSharesTheWidthInThirds()
+{
+    const std::array<QRect, 3> rects = CPanelTopView::LabelRects(100, 28);
+    QCOMPARE(rects[0], QRect(0, 2, 33, 26));
+    QCOMPARE(rects[1], QRect(33, 2, 33, 26));
+    QCOMPARE(rects[2], QRect(66, 2, 33, 26));
+}
+
+void tst_SidePanes::stripHidesTheLabelsAtThePeriodsEnds()
+{
+    CPanesFixture f;
+    f.top.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.top));
+    const auto state = [&] {
+        return QStringList{f.top.Previous()->isVisible() ? f.top.Previous()->GetWindowText() : QStringLiteral("-"),
+                           f.top.Current()->GetWindowText(),
+                           f.top.Next()->isVisible() ? f.top.Next()->GetWindowText() : QStringLiteral("-")};
+    };
+    QCOMPARE(state(), QStringList({"-", "November 2024", "December 2024"}));
+    f.doc->SetCurrentMonth(12, 2024);
+    f.Refresh();
+    QCOMPARE(state(), QStringList({"November 2024", "December 2024", "January 2025"}));
+    QTest::mouseClick(f.top.Previous(), Qt::LeftButton);
+    f.Refresh();
+    QCOMPARE(state(), QStringList({"-", "November 2024", "December 2024"}));
+    f.doc->SetCurrentMonth(12, 2025);
+    f.Refresh();
+    QCOMPARE(state(), QStringList({"November 2025", "December 2025", "-"}));
+    // Enter in the strip does nothing.
+    QTest::keyClick(&f.top, Qt::Key_Return);
+    QCOMPARE(f.doc->m_nMonth, 12);
+}
+
+void tst_SidePanes::gridFitsThePage_data()
+{
+    QTest::addColumn<QSize>("grid");
+    QTest::addColumn<QSize>("page");
+    QTest::addColumn<QSize>("fitted");
+    QTest::newRow("A4 portrait at 600 dpi") << QSize(826, 634) << QSize(4960, 7016) << QSize(4660, 3576);
+    QTest::newRow("landscape") << QSize(826, 634) << QSize(7016, 4960) << QSize(5550, 4260);
+    QTest::newRow("no grid") << QSize(0, 0) << QSize(4960, 7016) << QSize(0, 0);
+}
+
+void tst_SidePanes::gridFitsThePage()
+{
+    QFETCH(QSize, grid);
+    QFETCH(QSize, page);
+    QFETCH(QSize, fitted);
+    QCOMPARE(FitGridToPage(grid.width(), grid.height(), page.width(), page.height()), fitted);
+}
+
+void tst_SidePanes::printingTheMonthGivesOnePageWithItsTitle()
+{
+    CPanesFixture f;
+    f.AddTo(f.Account(0), 12, QStringLiteral("Insurance"), 1, 99.0);
+    f.Recompute();
+    CPdfDialogs dialogs;
+    dialogs.path = QDir(f.env.dir.path()).filePath(QStringLiteral("month.pdf"));
+    CPrintDialogs::Set(&dialogs);
+    f.doc->m_updateViews.SetAll();
+    f.doc->OnFilePrint();
+    CPrintDialogs::Set(nullptr);
+    QCOMPARE(dialogs.asked, 1);
+    // The side panes take the request back, so it is acted on once.
+    QCOMPARE(f.doc->m_nPrintMode, 0);
+    QVERIFY(QFileInfo(dialogs.path).size() > 0);
+    QVERIFY(RunTool(QStringLiteral("pdfinfo"), {dialogs.path}).contains(QRegularExpression("Pages:\\s+1\\n")));
+    QVERIFY(RunTool(QStringLiteral("pdftotext"), {dialogs.path, QStringLiteral("-")}).contains("November 2024"));
+}
+
+QTEST_MAIN(tst_SidePanes)
+#include "tst_SidePanes.moc"
