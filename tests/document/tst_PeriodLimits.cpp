@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace FilesTest;
 
