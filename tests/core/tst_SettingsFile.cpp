@@ -151,6 +151,18 @@ private:
         }
     }
 
+    // The row's "json" as the file read: its "field" reads as "value".
+    void ReadsTheFieldFromTheFile()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        WriteConfigText(json);
+        CSettings s;
+        QCOMPARE(CSettingsFile::Read(s, m_folder), CSettingsFile::ReadResult::Json);
+        QCOMPARE(Field(s, field), value);
+    }
+
     QStringList FolderEntries() const
     {
         return QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -354,16 +366,7 @@ private slots:
         QTest::newRow("low 8 bits of a colour") << QByteArray(R"({"general":{"defaultTextR":300}})") << "red"
                                                 << "44";
     }
-    void aValueOfTheWrongTypeReadsAsMissing()
-    {
-        QFETCH(QByteArray, json);
-        QFETCH(QString, field);
-        QFETCH(QString, value);
-        WriteConfigText(json);
-        CSettings s;
-        QCOMPARE(CSettingsFile::Read(s, m_folder), CSettingsFile::ReadResult::Json);
-        QCOMPARE(Field(s, field), value);
-    }
+    void aValueOfTheWrongTypeReadsAsMissing() { ReadsTheFieldFromTheFile(); }
 
     // Numbers outside what the options can set give the value of a missing
     // key; the bounds themselves are taken.
@@ -405,17 +408,8 @@ private slots:
         row("orientation -99999", "general", "orientation", "-99999", "0");
         row("orientation -3600", "general", "orientation", "-3600", "-3600");
     }
-    void numbersOutsideTheOptionsGiveTheDefaults()
-    {
-        QFETCH(QByteArray, json);
-        QFETCH(QString, field);
-        QFETCH(QString, value);
-        // The locale's week starts on Sunday.
-        WriteConfigText(json);
-        CSettings s;
-        QCOMPARE(CSettingsFile::Read(s, m_folder), CSettingsFile::ReadResult::Json);
-        QCOMPARE(Field(s, field), value);
-    }
+    // The locale's week starts on Sunday.
+    void numbersOutsideTheOptionsGiveTheDefaults() { ReadsTheFieldFromTheFile(); }
 
     // The older texts keep the defaults the same way.
     void olderNumbersOutsideTheOptionsKeepTheDefaults_data()

@@ -31,8 +31,8 @@ private slots:
     void aMissingShippedStoreIsNotCreated();
     void theDocumentAnswersItsCommands();
     void commandDoesNothingChangesNothing();
+    void aDatabaseFailureInACommandIsReportedAndRolledBack_data();
     void aDatabaseFailureInACommandIsReportedAndRolledBack();
-    void aDatabaseFailureEndsADialogsOwnTransaction();
     void aDatabaseFailureOutsideABatchIsReported();
     void aWholeLifeLeavesNothingBehind();
 };
@@ -255,17 +255,30 @@ void tst_Document::commandDoesNothingChangesNothing()
     QVERIFY(view.updates.isEmpty());
 }
 
+// The batch is the data manager's, or one a dialog began with its own
+// "begin transaction" and never reached its "commit".
+void tst_Document::aDatabaseFailureInACommandIsReportedAndRolledBack_data()
+{
+    QTest::addColumn<bool>("dialogsOwn");
+    QTest::newRow("the data manager's batch") << false;
+    QTest::newRow("a dialog's own transaction") << true;
+}
+
 void tst_Document::aDatabaseFailureInACommandIsReportedAndRolledBack()
 {
+    QFETCH(bool, dialogsOwn);
     CEnvironment env;
     CTestDoc doc(env.settings);
     doc.CreateWorkingDatabase();
     // A command that adds an account inside a batch and then fails: the
     // account is in memory and in the open transaction when the failure
     // comes.
-    doc.MapCommand(40000, [&doc] {
+    doc.MapCommand(40000, [&doc, dialogsOwn] {
         doc.m_bModalOpen = 1;
-        doc.m_manager.BeginTransaction();
+        if (dialogsOwn)
+            doc.m_manager.GetDatabase().Execute("begin transaction");
+        else
+            doc.m_manager.BeginTransaction();
         QString undo;
         QString redo;
         doc.m_manager.AddAccount(QStringLiteral("Savings"), QString(), CAccount::Saving, QStringLiteral("EUR"),
@@ -286,36 +299,7 @@ void tst_Document::aDatabaseFailureInACommandIsReportedAndRolledBack()
     QCOMPARE(AccountCount(doc), 2);
     QCOMPARE(doc.m_accountFilter.size(), size_t(2));
     QCOMPARE(doc.m_bModalOpen, quint8(0));
-    // The database takes the next batch.
-    doc.m_manager.BeginTransaction();
-    doc.m_manager.CommitTransaction();
-    QVERIFY(InAutocommit(doc));
-}
-
-// A dialog that began a transaction with its own "begin transaction" and
-// failed before its "commit" leaves no transaction open behind the command.
-void tst_Document::aDatabaseFailureEndsADialogsOwnTransaction()
-{
-    CEnvironment env;
-    CTestDoc doc(env.settings);
-    doc.CreateWorkingDatabase();
-    doc.MapCommand(40000, [&doc] {
-        doc.m_bModalOpen = 1;
-        doc.m_manager.GetDatabase().Execute("begin transaction");
-        QString undo;
-        QString redo;
-        doc.m_manager.AddAccount(QStringLiteral("Savings"), QString(), CAccount::Saving, QStringLiteral("EUR"),
-                                 QString(), QString(), doc.m_accounts, doc.m_pProject->m_currencies, *doc.m_pProject,
-                                 undo, redo, true);
-        doc.m_manager.GetDatabase().Execute("insert into nosuchtable values (1)");
-    });
-
-    QVERIFY(doc.OnCommand(40000));
-    QCOMPARE(env.messages.shown.size(), 1);
-    QVERIFY(InAutocommit(doc));
-    QCOMPARE(CountRows(doc, "select count(*) from accounts"), 2);
-    QCOMPARE(AccountCount(doc), 2);
-    // The next batch is a transaction of its own again.
+    // The database takes the next batch, a transaction of its own.
     doc.m_manager.BeginTransaction();
     QVERIFY(!InAutocommit(doc));
     doc.m_manager.CommitTransaction();
