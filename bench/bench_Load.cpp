@@ -7,11 +7,9 @@
 // building and working); without it the full project of 10 years, 20
 // accounts in 3 currencies and 100,000 transactions is used.
 #include "bench/CLargeProject.h"
-#include "core/CNumberText.h"
 #include "core/CSimpleDate.h"
 #include "core/CUtilFuncs.h"
 #include "model/CManager.h"
-#include "model/SQLite3Statement.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -69,78 +67,10 @@ class bench_Load : public QObject
     CUtilFuncs m_util;
     CManager m_manager;
 
-    // Rows in their stored form, all in one transaction through prepared
-    // statements: a writer for the benchmark only.
     void WriteDatabase()
     {
-        CLargeProject& b = *m_pBook;
         m_manager.SetUtilFuncs(&m_util);
-        m_manager.CreateDatabase(b.m_folder.filePath("large.db"));
-        sqlite3* db = m_manager.GetDatabase().Handle();
-        m_manager.BeginTransaction();
-
-        SQLite3Statement currency(db, "insert into currency (code, name, codeStr, symbol) values (?, ?, ?, ?)");
-        for (const CCurrencyItem& c : b.m_pProject->m_currencies) {
-            currency.Bind(1, CNumberText::Int(c.code));
-            currency.Bind(2, m_manager.EscapeSqlText(c.name).toUtf8());
-            currency.Bind(3, c.codeStr.toUtf8());
-            currency.Bind(4, m_manager.EscapeSqlText(c.symbol).toUtf8());
-            currency.ExecDML();
-            currency.Reset();
-        }
-        m_manager.SaveProjectSettings(*b.m_pProject);
-
-        SQLite3Statement account(db, "insert into accounts (id, name, number, orderInList, type, currencyCode, "
-                                     "bankName, description) values (?, ?, '', ?, ?, ?, '', '')");
-        for (const CAccount& a : b.m_accounts) {
-            account.Bind(1, CNumberText::Int(a.m_nId));
-            account.Bind(2, m_manager.EscapeSqlText(a.m_strName).toUtf8());
-            account.Bind(3, CNumberText::Int(a.m_nId));
-            account.Bind(4, CNumberText::Int(a.m_nType));
-            account.Bind(5, a.m_pCurrency->codeStr.toUtf8());
-            account.ExecDML();
-            account.Reset();
-        }
-
-        SQLite3Statement category(db, "insert into categories values (?, ?, ?, ?, 'ffffffff', ?, -1, -1, -1, -1, -1, "
-                                      "-1, -1, -1, -1, -1, -1, -1)");
-        auto insertCategory = [&](const CCategory& c) {
-            category.Bind(1, CNumberText::Int(c.m_nId));
-            category.Bind(2, m_manager.EscapeSqlText(c.m_strName).toUtf8());
-            category.Bind(3, CNumberText::Int(c.m_nType));
-            category.Bind(4, CNumberText::Int(c.m_nId));
-            category.Bind(5, CNumberText::Int(c.m_pParent ? c.m_pParent->m_nId : -1));
-            category.ExecDML();
-            category.Reset();
-        };
-        for (const CCategory& c : b.m_categories) {
-            insertCategory(c);
-            for (const CCategory& sub : c.m_subcategories)
-                insertCategory(sub);
-        }
-
-        SQLite3Statement transaction(db, "insert into transactions values (?, ?, ?, ?, ?, -1, ?, ?, ?, -1, -1, ?, ?, "
-                                         "?)");
-        for (const CMonth& m : b.m_months) {
-            for (const CDay& d : m.m_days) {
-                for (const CTransaction& t : d.m_transactions) {
-                    transaction.Bind(1, CNumberText::Int(t.m_nId));
-                    transaction.Bind(2, m_manager.EscapeSqlText(m_manager.EscapeSqlText(t.m_strName)).toUtf8());
-                    transaction.Bind(3, CNumberText::Amount(t.GetAmount()));
-                    transaction.Bind(4, m_manager.EscapeSqlText(m_manager.EscapeSqlText(t.m_strDescription)).toUtf8());
-                    transaction.Bind(5, CNumberText::Int(t.m_nType));
-                    transaction.Bind(6, CNumberText::Int(t.m_nAccountId));
-                    transaction.Bind(7, CNumberText::Int(t.m_nTargetAccountId));
-                    transaction.Bind(8, CNumberText::Int(t.GetCategoryId()));
-                    transaction.Bind(9, CNumberText::Int(d.GetDate().GetPacked()));
-                    transaction.Bind(10, CNumberText::Int(t.GetTime().GetPacked()));
-                    transaction.Bind(11, QByteArray(t.m_bChecked ? "1" : "0"));
-                    transaction.ExecDML();
-                    transaction.Reset();
-                }
-            }
-        }
-        m_manager.CommitTransaction();
+        m_pBook->WriteDatabase(m_manager, m_pBook->m_folder.filePath("large.db"));
     }
 
     void Load(LoadedProject& p)
