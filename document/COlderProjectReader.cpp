@@ -6,6 +6,7 @@
 #include "document/COlderProject.h"
 #include "document/CProjectPassword.h"
 #include "model/CArchiveException.h"
+#include "model/CProject.h"
 
 #include <QFile>
 
@@ -142,6 +143,13 @@ bool COlderProjectReader::Read(const QByteArray& data, COlderProject& result)
                                  .arg(minor)
                                  .arg(e.GetMessage()));
     }
+    // The converted project gets a balance store per account over the whole
+    // period, so the period is held to what a current project may have.
+    const QString damage = CProject::PeriodDamage(loaded.m_pProject->m_start, loaded.m_pProject->m_finish);
+    if (!damage.isEmpty())
+        return Fail(Damaged, QStringLiteral("The project file of version 3.%1 is damaged and cannot be converted: %2.")
+                                 .arg(minor)
+                                 .arg(damage));
     result = std::move(loaded);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "core/CCvMd5.h"
 #include "document/CProjectPassword.h"
 #include "document/CSaveFileOps.h"
+#include "platform/CRunFolder.h"
 #include "platform/CZipArchive.h"
 
 #include <QDir>
@@ -204,7 +205,9 @@ CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& 
 
     const QFileInfo target(request.strProjectPath);
     const QString strFolder = target.absolutePath();
-    const QString strBase = QDir(strFolder).filePath(target.fileName() + QLatin1String(".~tovrin."));
+    // The name says which run writes it, so a file a killed run left is
+    // recognised and removed later.
+    const QString strBase = QDir(strFolder).filePath(target.fileName() + CRunFolder::TempFileTag());
     int nError = EEXIST;
     for (int nTry = 0; nTry < 16 && nError == EEXIST; ++nTry) {
         temp.m_strContainer = strBase + UniqueSuffix();

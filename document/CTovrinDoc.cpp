@@ -221,17 +221,18 @@ void CTovrinDoc::LoadProjectData()
     m_manager.LoadNotes(*m_pMonths);
     m_manager.LoadShopingList(m_shopingList, m_categories);
 
-    // The shown date stays when the period still holds it. Otherwise the
-    // position goes to the first day of the shown month when only the day
-    // is not in it, else of the start month for a date before the period
-    // and of the finish month for one after it.
-    if (GetDay(m_nYear, m_nMonth, m_nDay))
+    // The shown date stays when it lies within the period, compared by day.
+    // A date before the start goes to the first day of the start month, one
+    // after the finish to the first day of the finish month, even when that
+    // month holds the date itself.
+    const auto dayOf = [](const CTime& time) {
+        const CTime::Fields f = time.GetLocalFields();
+        return qint64(f.year) * 10000 + f.month * 100 + f.day;
+    };
+    const qint64 shown = qint64(m_nYear) * 10000 + m_nMonth * 100 + m_nDay;
+    const bool beforeStart = shown < dayOf(m_pProject->m_start);
+    if (!beforeStart && shown <= dayOf(m_pProject->m_finish) && GetDay(m_nYear, m_nMonth, m_nDay))
         return;
-    if (GetCurrentMonth()) {
-        m_nDay = 1;
-        return;
-    }
-    const bool beforeStart = CTime(m_nYear, m_nMonth, 1, 0, 0, 0) < m_pProject->m_start;
     const CTime& end = beforeStart ? m_pProject->m_start : m_pProject->m_finish;
     m_nYear = end.GetYear();
     m_nMonth = end.GetMonth();

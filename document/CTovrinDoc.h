@@ -21,6 +21,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class COlderProject;
 class COlderProjectConverter;
@@ -235,6 +236,13 @@ public:
     // A save on the calling thread once the running ones have ended; on
     // failure the user is asked for another file. True when saved.
     bool SaveNow();
+    // Before the open project is let go of for another one: waits for the
+    // running saves, and when the newest background save of this project
+    // failed and its report has not been dealt with, runs the failed-save
+    // path now (message, another file, save there); on Cancel the user is
+    // told that the last changes are not in the file. Closing and exit need
+    // none of this: their own direct save covers a failed one.
+    void SettleFailedSave();
     // The file operations the saves use (tests inject failures); null
     // gives back the system's. Waits for running saves.
     void SetSaveFileOps(std::shared_ptr<CSaveFileOps> pOps);
@@ -382,6 +390,21 @@ private:
     std::unique_ptr<CSaveWorker> m_pSaveWorker;
     // The newest background save; older reports are superseded by it.
     quint64 m_nNewestSave = 0;
+    // The outcome of the last background save that ran, noted on the worker
+    // thread before its report is queued, so a failure is never lost when
+    // the project is left before the report arrives.
+    void NoteSaveResult(const CSaveResult& result);
+    std::mutex m_failedSaveMutex;
+    quint64 m_nFailedSave = 0;
+    QString m_strFailedSavePath;
+    QString m_strFailedSaveError;
+    // Checks the files unpacked from a project file before the open project
+    // is let go of: the database must be a whole project database with its
+    // settings row and a period that can be used. A rate store that is not
+    // one is replaced by a copy of the shipped store (*pbRatesReplaced set).
+    // False with the damage named.
+    bool CheckUnpackedProject(const QString& databasePath, const QString& rateStorePath, QString& damage,
+                              bool* pbRatesReplaced) const;
     quint64 m_nSnapshotSerial = 0;
 
     // What the toolbox formatted with before this document; given back when

@@ -188,9 +188,11 @@ bool COlderProjectConverter::Run()
         return false;
     }
     if (!AskPassword()) {
-        // The file is not offered again at the next start, and nothing of
-        // the open project has changed.
-        m_doc.WriteLastProject(QString());
+        // Nothing of the open project has changed, so it stays the last
+        // project; without one the file is not offered again at the next
+        // start.
+        if (!m_doc.HasOpenProject())
+            m_doc.WriteLastProject(QString());
         m_doc.m_bLoadNotCancelled = 0;
         return false;
     }

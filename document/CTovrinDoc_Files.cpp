@@ -7,6 +7,7 @@
 #include "core/CUtilFuncs.h"
 #include "model/CProject.h"
 #include "platform/CRegistryStore.h"
+#include "platform/CRunFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,10 +32,12 @@ QString CTovrinDoc::DefaultProjectPath() const
 
 QString CTovrinDoc::WorkFolderPath() const
 {
-    const QString temp = m_pUtilFuncs->GetSpecialFolder(3);
-    if (temp.isEmpty())
+    // Each run has a folder of its own, so what a killed run leaves behind
+    // can be told apart from what a running one uses.
+    const QString run = CRunFolder::PathIn(m_pUtilFuncs->GetSpecialFolder(3));
+    if (run.isEmpty())
         return QString();
-    return QDir(temp).filePath(QLatin1String(kWorkFolderName));
+    return QDir(run).filePath(QLatin1String(kWorkFolderName));
 }
 
 QString CTovrinDoc::GetWorkFolder() const

@@ -13,11 +13,15 @@
 #include "model/SQLite3Exception.h"
 #include "platform/CMessageBox.h"
 #include "platform/CRegistryStore.h"
+#include "platform/CRunFolder.h"
 #include "platform/CUiServices.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <new>
 
 namespace {
 
@@ -29,6 +33,7 @@ const char s_lastProjectValue[] = "1002";
 
 const char s_cannotRead[] = "The file %1 cannot be opened.";
 const char s_loadFailed[] = "The project %1 could not be loaded.\n\n%2";
+const char s_outOfMemory[] = "There is not enough memory to load it.";
 const char s_restoreFailed[] = "The backup could not be copied to %1.";
 const char s_noProjectsFolderRestore[] = "No projects folder is set, so the backup cannot be restored.";
 
@@ -93,7 +98,8 @@ void CTovrinDoc::BackupIfDue()
 
 bool CTovrinDoc::OpenProjectFile(const QString& path)
 {
-    WaitForRunningSaves();
+    SettleFailedSave();
+    CRunFolder::SweepProjectFolder(QFileInfo(path).absolutePath(), m_pUtilFuncs->GetSpecialFolder(3));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         ShowExclamation(QString::fromLatin1(s_cannotRead).arg(path));
@@ -110,13 +116,23 @@ bool CTovrinDoc::OpenProjectFile(const QString& path)
     file.close();
     // The project being left gets its backup before its files go.
     BackupIfDue();
-    if (marker != QByteArray(CProjectContainer::kMarker, CProjectContainer::kMarkerSize))
-        return LoadProject(path);
+    if (marker != QByteArray(CProjectContainer::kMarker, CProjectContainer::kMarkerSize)) {
+        try {
+            return LoadProject(path);
+        } catch (const std::bad_alloc&) {
+            // The reader runs before anything is let go of; the conversion
+            // itself ends in a fresh project on any failure.
+            m_bLoadNotCancelled = 0;
+            ShowExclamation(QString::fromLatin1(s_loadFailed).arg(path, QString::fromLatin1(s_outOfMemory)));
+            return false;
+        }
+    }
 
     SetPositionAndToday(CTime::GetCurrentTime());
     if (ReadProjectContainer(path) == 0)
         return false;
 
+    QString loadError;
     try {
         m_manager.UpgradeDatabase();
         ResetDocumentData();
@@ -125,6 +141,13 @@ bool CTovrinDoc::OpenProjectFile(const QString& path)
         m_calculator.Recalculate(false);
         RecalculateVisibleRange();
     } catch (const SQLite3Exception& error) {
+        loadError = QString::fromUtf8(error.errorMessage());
+    } catch (const std::bad_alloc&) {
+        // A file that asks for more than there is fails like a damaged one
+        // rather than ending the program.
+        loadError = QString::fromLatin1(s_outOfMemory);
+    }
+    if (!loadError.isEmpty()) {
         // A half-loaded project must not stay: its next save would write
         // it somewhere. The caller makes a new project instead.
         ResetDocumentData();
@@ -134,7 +157,7 @@ bool CTovrinDoc::OpenProjectFile(const QString& path)
             QFile::remove(store);
         DeleteWorkingDatabase();
         WriteLastProject(QString());
-        ShowExclamation(QString::fromLatin1(s_loadFailed).arg(path, QString::fromUtf8(error.errorMessage())));
+        ShowExclamation(QString::fromLatin1(s_loadFailed).arg(path, loadError));
         return false;
     }
     m_bBackupDue = 0;
@@ -146,7 +169,7 @@ bool CTovrinDoc::OpenProjectFile(const QString& path)
 
 void CTovrinDoc::CreateProjectFile(const QString& path)
 {
-    WaitForRunningSaves();
+    SettleFailedSave();
     BackupIfDue();
     m_strCreatePath = path;
     CreateWorkingDatabase();
@@ -193,7 +216,7 @@ void CTovrinDoc::AfterOpenProject(const QString& path)
 
 bool CTovrinDoc::OnNewDocument()
 {
-    WaitForRunningSaves();
+    SettleFailedSave();
     BackupIfDue();
     m_restoredCopyPath.clear();
 
@@ -380,17 +403,38 @@ bool CTovrinDoc::RestoreBackupFile(const QString& backupPath)
 {
     if (!QFileInfo(backupPath).isFile())
         return false;
-    WaitForRunningSaves();
-    BackupIfDue();
+    SettleFailedSave();
     const QString projectsFolder = GetProjectsFolder();
     if (projectsFolder.isEmpty()) {
         ShowExclamation(QString::fromLatin1(s_noProjectsFolderRestore));
         return false;
     }
+    // The chosen backup is taken first: the due backup's pruning may delete
+    // the very file the user chose when it is the project's oldest.
+    const QString workFolder = GetWorkFolder();
+    const QString taken = workFolder.isEmpty()
+                              ? QString()
+                              : QDir(workFolder)
+                                    .filePath(QStringLiteral(".restore-") +
+                                              QString::number(QRandomGenerator::global()->generate64(), 16));
+    struct CRemoveOnExit
+    {
+        QString path;
+        ~CRemoveOnExit()
+        {
+            if (!path.isEmpty())
+                QFile::remove(path);
+        }
+    } removeTaken{taken};
+    if (taken.isEmpty() || !QFile::copy(backupPath, taken)) {
+        ShowExclamation(QString::fromLatin1(s_restoreFailed).arg(workFolder));
+        return false;
+    }
     const QString name = m_backupList.GetProjectName(QFileInfo(backupPath).fileName());
+    BackupIfDue();
     const QString copy = MakeRestoreCopyPath(projectsFolder, name);
     QFile::remove(copy);
-    if (!QFile::copy(backupPath, copy)) {
+    if (!QFile::copy(taken, copy)) {
         ShowExclamation(QString::fromLatin1(s_restoreFailed).arg(copy));
         return false;
     }

@@ -17,6 +17,7 @@
 #include "model/SQLite3Exception.h"
 #include "platform/CMessageBox.h"
 #include "platform/CRegistryStore.h"
+#include "platform/CRunFolder.h"
 #include "platform/CUiServices.h"
 
 #include <QDir>
@@ -38,8 +39,12 @@ constexpr int kFilterText = 133;
 const char s_lastProjectValue[] = "1002";
 
 const char s_saveFailed[] = "The project could not be saved to %1.\n\n%2\n\nPlease choose another file.";
+const char s_changesNotSaved[] =
+    "The last changes of the project are not saved. The file %1 keeps the state of its last successful save.";
 const char s_snapshotFailed[] = "The project could not be saved: %1";
 const char s_openDamaged[] = "The project file %1 cannot be opened.\n\n%2";
+const char s_ratesReplaced[] = "The exchange rates of the project %1 were damaged. The default exchange rates are "
+                               "used; the next save writes them into the project file.";
 const char s_noWorkFolder[] = "The folder for the project's working files cannot be used.";
 const char s_openFilesFailed[] = "The working files of the project %1 could not be opened.";
 
@@ -62,6 +67,9 @@ void CTovrinDoc::InitProjectFiles()
     m_pSaveNotifier = std::make_unique<QObject>();
     m_backupList.m_pSettings = m_pSettings;
     m_backupList.Scan();
+    // What runs that were killed left in the private temporary folder goes
+    // before this run adds its own.
+    CRunFolder::SweepStaleRuns(m_pUtilFuncs->GetSpecialFolder(3));
     const std::pair<int, void (CTovrinDoc::*)()> handlers[] = {
         {CommandId::FileOpen, &CTovrinDoc::OnFileOpen},
         {CommandId::FileSave, &CTovrinDoc::OnFileSave},
@@ -126,6 +134,7 @@ void CTovrinDoc::SaveProject(const QString& path)
         QObject* pNotifier = m_pSaveNotifier.get();
         m_pSaveWorker = std::make_unique<CSaveWorker>(
             [this, pNotifier](const CSaveResult& result) {
+                NoteSaveResult(result);
                 QMetaObject::invokeMethod(
                     pNotifier, [this, result] { OnSaveFinished(result); }, Qt::QueuedConnection);
             },
@@ -182,6 +191,16 @@ bool CTovrinDoc::BuildSaveRequest(CSaveRequest& request, QString& error)
     return true;
 }
 
+void CTovrinDoc::NoteSaveResult(const CSaveResult& result)
+{
+    std::lock_guard<std::mutex> lock(m_failedSaveMutex);
+    // Saves run one after the other, so the last one that ran says what the
+    // file holds.
+    m_nFailedSave = result.bOk ? 0 : result.nTicket;
+    m_strFailedSavePath = result.bOk ? QString() : result.strProjectPath;
+    m_strFailedSaveError = result.bOk ? QString() : result.strError;
+}
+
 void CTovrinDoc::OnSaveFinished(const CSaveResult& result)
 {
     // A newer save, a direct save or another project has taken over since:
@@ -189,8 +208,35 @@ void CTovrinDoc::OnSaveFinished(const CSaveResult& result)
     if (result.bOk || result.nTicket != m_nNewestSave || result.strProjectPath != m_strProjectPath)
         return;
     m_nNewestSave = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_failedSaveMutex);
+        if (m_nFailedSave == result.nTicket)
+            m_nFailedSave = 0;
+    }
     if (AskForSaveFile(result.strError))
         SaveProject(QString());
+}
+
+void CTovrinDoc::SettleFailedSave()
+{
+    WaitForRunningSaves();
+    quint64 ticket = 0;
+    QString path;
+    QString error;
+    {
+        std::lock_guard<std::mutex> lock(m_failedSaveMutex);
+        std::swap(ticket, m_nFailedSave);
+        path.swap(m_strFailedSavePath);
+        error.swap(m_strFailedSaveError);
+    }
+    // Only the newest save of the project still open has something to lose;
+    // its queued report is superseded by what happens here.
+    if (ticket == 0 || ticket != m_nNewestSave || path != m_strProjectPath || !HasOpenProject())
+        return;
+    m_nNewestSave = 0;
+    if (AskForSaveFile(error) && SaveNow())
+        return;
+    ShowExclamation(QString::fromLatin1(s_changesNotSaved).arg(path));
 }
 
 bool CTovrinDoc::AskForSaveFile(const QString& error)
@@ -296,6 +342,15 @@ int CTovrinDoc::ReadProjectContainer(const QString& path)
         return 0;
     }
 
+    // The new project is checked while the open one is still whole.
+    QString damage;
+    bool ratesReplaced = false;
+    if (!CheckUnpackedProject(read.strDatabasePath, read.strRateStorePath, damage, &ratesReplaced)) {
+        QDir(staging).removeRecursively();
+        ShowExclamation(QString::fromLatin1(s_openDamaged).arg(path, damage));
+        return 0;
+    }
+
     // Working names of our own: the stored names are outside input.
     const CTime now = CTime::GetCurrentTime();
     const QString workName = MakeWorkName(now);
@@ -348,5 +403,7 @@ int CTovrinDoc::ReadProjectContainer(const QString& path)
     }
     m_pProject->m_strPassword = read.strPasswordDigest;
     m_pProject->m_strHint = read.strHint;
+    if (ratesReplaced)
+        ShowExclamation(QString::fromLatin1(s_ratesReplaced).arg(path));
     return 1;
 }

@@ -146,6 +146,24 @@ double CManager::FieldToDouble(const SQLite3Table& table, int column) const
     return CNumberText::ToDouble(FieldToText(table, column));
 }
 
+// The months of the period are built next, with a balance store per
+// account: a damaged period must end the load before it asks for millions.
+void CManager::RefuseImplausiblePeriod(const CTime& start, const CTime& finish)
+{
+    const QString damage = CProject::PeriodDamage(start, finish);
+    if (!damage.isEmpty())
+        throw SQLite3Exception(SQLite3Exception::WrapperError,
+                               ("The project's settings are damaged: " + damage + '.').toUtf8().constData());
+}
+
+QStringList CManager::TableNames()
+{
+    QStringList names;
+    for (const char* name : s_tableNames)
+        names << QString::fromLatin1(name);
+    return names;
+}
+
 void CManager::CreateDatabase(const QString& path)
 {
     m_db.Close();

@@ -11,6 +11,7 @@
 #include "model/SQLite3DB.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <list>
@@ -297,6 +298,11 @@ public:
     // the database unloaded.
     void LoadCurrencies(CCurrencyList& currencies);
     void LoadProjectSettings(CProject& project, CCurrencyList& currencies);
+    // Throws SQLite3Exception naming the damage when CProject::PeriodDamage
+    // refuses the period.
+    static void RefuseImplausiblePeriod(const CTime& start, const CTime& finish);
+    // The tables every project database holds.
+    static QStringList TableNames();
     // Appends every month from the start's to the finish's, with all days.
     void BuildMonths(const CTime& start, const CTime& finish, CMonthList& months);
     void LoadAccounts(CAccountList& accounts, CProject& project);

@@ -114,8 +114,11 @@ void CManager::LoadProjectSettings(CProject& project, CCurrencyList& currencies)
     CRowReader row(m_db, "select * from projectSettings");
     if (row.AtEnd())
         return;
-    project.m_start = row.Date(1).ToTime();
-    project.m_finish = row.Date(2).ToTime();
+    const CTime start = row.Date(1).ToTime();
+    const CTime finish = row.Date(2).ToTime();
+    RefuseImplausiblePeriod(start, finish);
+    project.m_start = start;
+    project.m_finish = finish;
     const QString baseCode = FromAnsi(QByteArray(row.Raw(3) ? row.Raw(3) : ""));
     CCurrencyItem* pBase = FindCurrencyByCodeStr(baseCode, currencies);
 

@@ -49,6 +49,34 @@ CTime ReadHeaderDate(CArchiveReader& ar, int hour, int minute, int second)
 
 } // namespace
 
+QString CProject::PeriodDamage(const CTime& start, const CTime& finish)
+{
+    const CTime::Fields from = start.GetLocalFields();
+    const CTime::Fields to = finish.GetLocalFields();
+    auto inRange = [](int year) { return year >= FirstPeriodYear && year <= LastPeriodYear; };
+    if (!inRange(from.year) || !inRange(to.year))
+        return QStringLiteral("the period (%1 to %2) lies outside the years %3 to %4")
+            .arg(from.year)
+            .arg(to.year)
+            .arg(FirstPeriodYear)
+            .arg(LastPeriodYear);
+    if (finish < start)
+        return QStringLiteral("the period ends (%1-%2-%3) before it starts (%4-%5-%6)")
+            .arg(to.year)
+            .arg(to.month, 2, 10, QLatin1Char('0'))
+            .arg(to.day, 2, 10, QLatin1Char('0'))
+            .arg(from.year)
+            .arg(from.month, 2, 10, QLatin1Char('0'))
+            .arg(from.day, 2, 10, QLatin1Char('0'));
+    const auto packed = [](const CTime::Fields& f) { return qint64(f.year) * 10000 + f.month * 100 + f.day; };
+    if (packed(to) > packed(from) + qint64(MaxPeriodYears) * 10000)
+        return QStringLiteral("the period (%1 to %2) spans more than %3 years")
+            .arg(from.year)
+            .arg(to.year)
+            .arg(MaxPeriodYears);
+    return QString();
+}
+
 CProject::CProject(CLanguage* pLanguage) : m_pLanguage(pLanguage), m_strName(DefaultName(pLanguage))
 {
     const int year = CTime::GetCurrentTime().GetYear();

@@ -39,6 +39,16 @@ public:
     // the period from the first of this month to the end of the year (of
     // next year from November on), no password.
     virtual void Reset(const QString& folder, CLanguage* pLanguage);
+
+    // A period read from a file is outside input: every month of it is built
+    // in memory with a balance store per account, so one that runs backwards,
+    // leaves the years the date-time handles or spans more than a lifetime
+    // is refused. Empty when the period can be used, else what is wrong
+    // with it.
+    static constexpr int FirstPeriodYear = 1970;
+    static constexpr int LastPeriodYear = 3000;
+    static constexpr int MaxPeriodYears = 100;
+    static QString PeriodDamage(const CTime& start, const CTime& finish);
     // The default project name, numbered " 2", " 3", ... while a project
     // file of that name exists in the folder.
     virtual QString MakeUniqueName(const QString& folder, CLanguage* pLanguage) const;

@@ -7,6 +7,7 @@
 #include "core/CLanguage.h"
 #include "core/CUtilFuncs.h"
 #include "model/CProject.h"
+#include "platform/CRunFolder.h"
 
 #include <QRegularExpression>
 
@@ -138,7 +139,8 @@ std::unique_ptr<CTestDoc> NewProject(CEnvironment& env, const QString& defaultCu
 
 QStringList WorkFiles()
 {
-    const QString folder = QDir(g_utilFuncs.GetSpecialFolder(3)).filePath(QStringLiteral("Corvane"));
+    const QString folder =
+        QDir(CRunFolder::PathIn(g_utilFuncs.GetSpecialFolder(3))).filePath(QStringLiteral("Corvane"));
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 

@@ -1,0 +1,529 @@
+// Leaving the open project for another one: a background save that failed
+// right before is still dealt with, a restore keeps the backup it restores,
+// a cancelled password prompt keeps the last project, and a file that cannot
+// be used is refused before the open project is let go of. Also where the
+// calendar stands after an open.
+
+#include "FilesTestTools.h"
+#include "OlderArchiveWriter.h"
+
+#include "document/COlderProjectReader.h"
+#include "document/CProjectPassword.h"
+#include "model/CProject.h"
+
+#include <new>
+
+using namespace FilesTest;
+
+namespace {
+
+bool Shown(const CEnvironment& env, const QString& text)
+{
+    for (const CShownMessage& message : env.messages.shown)
+        if (message.text.contains(text))
+            return true;
+    return false;
+}
+
+// A disk that is full for one project file only: every write of a file
+// that replaces it fails with ENOSPC, every other file is written.
+class CFullForOneFile : public CSaveFileOps
+{
+public:
+    explicit CFullForOneFile(QString path) : m_strPath(std::move(path)) {}
+    int CreateNew(const QString& path, mode_t mode, int& fd) override
+    {
+        m_bFull = path.startsWith(m_strPath + QLatin1Char('.'));
+        return CSaveFileOps::CreateNew(path, mode, fd);
+    }
+    int Write(int fd, const char* data, qint64 size) override
+    {
+        return m_bFull ? ENOSPC : CSaveFileOps::Write(fd, data, size);
+    }
+
+private:
+    QString m_strPath;
+    std::atomic<bool> m_bFull{false};
+};
+
+// A project saved in the projects folder under the name, holding the
+// account name; its path.
+QString SaveProjectNamed(CEnvironment& env, const QString& name, const QString& accountName)
+{
+    CTestDoc doc(env.settings);
+    doc.CreateWorkingDatabase();
+    Change(doc, accountName);
+    const QString path = QDir(env.projects).filePath(name + QStringLiteral(".tovrin"));
+    doc.SaveProject(path);
+    if (!SettleSaves(doc))
+        return QString();
+    doc.m_bBackupDue = 0;
+    return path;
+}
+
+// A project file made from a database file and rate-store bytes of the
+// test's choice; no password.
+bool WriteContainer(const QString& path, const QString& databaseFile, const QByteArray& rates, const QString& scratch)
+{
+    QDir().mkpath(scratch);
+    CSaveRequest request;
+    request.strProjectPath = path;
+    request.strWorkFolder = scratch;
+    request.strDatabaseSnapshot = databaseFile;
+    request.rateStore = rates;
+    request.strDatabaseItem = CProjectContainer::DatabaseItemName(scratch, QStringLiteral("working.db"));
+    request.strRateStoreItem = CProjectContainer::RateStoreItemName(scratch, QStringLiteral("working.rts"));
+    CSaveFileOps ops;
+    return CProjectContainer::Write(request, ops).bOk;
+}
+
+// A sound project's database and rate store, as files the test can damage.
+struct CSoundProject
+{
+    QString database;
+    QByteArray rates;
+};
+
+CSoundProject MakeSoundProject(CEnvironment& env)
+{
+    CSoundProject sound;
+    CTestDoc doc(env.settings);
+    doc.CreateWorkingDatabase();
+    SettleSaves(doc);
+    doc.m_bBackupDue = 0;
+    sound.database = QDir(env.dir.path()).filePath(QStringLiteral("sound.db"));
+    QFile::remove(sound.database);
+    doc.m_manager.GetDatabase().Execute("vacuum into ?", SQLite3Params{QFile::encodeName(sound.database)});
+    sound.rates = RateBytes(doc, env.dir.path());
+    return sound;
+}
+
+bool RunSql(const QString& databaseFile, const QByteArray& sql)
+{
+    sqlite3* pDb = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(databaseFile).constData(), &pDb) == SQLITE_OK &&
+              sqlite3_exec(pDb, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(pDb);
+    return ok;
+}
+
+// The later half of the pages filled with bytes that are no b-tree page.
+bool DamagePages(const QString& databaseFile)
+{
+    QByteArray bytes = ContainerTest::ReadAll(databaseFile);
+    const int pageSize = (uchar(bytes.at(16)) << 8) | uchar(bytes.at(17));
+    const qsizetype pages = pageSize > 0 ? bytes.size() / pageSize : 0;
+    if (pages < 4)
+        return false;
+    for (qsizetype i = std::max<qsizetype>(3, pages / 2) * pageSize; i < bytes.size(); ++i)
+        bytes[i] = char(0x5a);
+    return ContainerTest::WriteFile(databaseFile, bytes);
+}
+
+} // namespace
+
+class tst_ProjectSwitch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void aFailedSaveIsDealtWithBeforeTheProjectIsLeft_data();
+    void aFailedSaveIsDealtWithBeforeTheProjectIsLeft();
+    void restoringTheOldestBackupKeepsIt();
+    void cancelAtAPasswordPromptKeepsTheLastProject_data();
+    void cancelAtAPasswordPromptKeepsTheLastProject();
+    void aDamagedRateStoreOpensWithTheDefaultRates_data();
+    void aDamagedRateStoreOpensWithTheDefaultRates();
+    void aDamagedDatabaseKeepsTheOpenProject_data();
+    void aDamagedDatabaseKeepsTheOpenProject();
+    void runningOutOfMemoryWhileLoadingIsAFailedOpen();
+    void openingPutsTheCalendarInsideThePeriod_data();
+    void openingPutsTheCalendarInsideThePeriod();
+
+private:
+    // A copy of the fixture project file of that name in this test's
+    // projects folder.
+    QString CopyProject(const QString& name);
+
+    std::unique_ptr<CEnvironment> m_pEnv;
+    std::unique_ptr<CScriptedFiles> m_pDialogs;
+    QString m_strBackups;
+    // Made once: project files by name, and a sound database and rate store.
+    QTemporaryDir m_fixtures;
+    CSoundProject m_sound;
+};
+
+// Seeding a project is the slow part of these tests, so the projects they
+// start from are made once and copied.
+void tst_ProjectSwitch::initTestCase()
+{
+    CEnvironment env;
+    CScriptedFiles dialogs;
+    CDialogFactory::Register(&dialogs);
+    SetRegistry("1041", QString());
+    const std::pair<const char*, const char*> projects[] = {
+        {"A", "In A"}, {"B", "In B"}, {"Kept", "Kept"}, {"Open", "Open before"}};
+    for (const auto& [name, account] : projects) {
+        const QString path = SaveProjectNamed(env, QString::fromLatin1(name), QString::fromLatin1(account));
+        QVERIFY(!path.isEmpty());
+        QVERIFY(QFile::copy(path, QDir(m_fixtures.path()).filePath(QFileInfo(path).fileName())));
+    }
+    {
+        // Runs from 15 November to 20 December 2024.
+        CTestDoc doc(env.settings);
+        doc.CreateWorkingDatabase();
+        doc.m_manager.GetDatabase().Execute(
+            "update projectSettings set startDate = '20241115', finishDate = '20241220'");
+        const QString path = QDir(env.projects).filePath(QStringLiteral("Short.tovrin"));
+        doc.SetProjectPath(path);
+        QVERIFY(doc.SaveNow());
+        doc.m_bBackupDue = 0;
+        QVERIFY(QFile::copy(path, QDir(m_fixtures.path()).filePath(QStringLiteral("Short.tovrin"))));
+    }
+    m_sound = MakeSoundProject(env);
+    const QString database = QDir(m_fixtures.path()).filePath(QStringLiteral("sound.db"));
+    QVERIFY(QFile::copy(m_sound.database, database));
+    m_sound.database = database;
+    CDialogFactory::Register(nullptr);
+}
+
+QString tst_ProjectSwitch::CopyProject(const QString& name)
+{
+    const QString path = QDir(m_pEnv->projects).filePath(name + QStringLiteral(".tovrin"));
+    QFile::remove(path);
+    if (!QFile::copy(QDir(m_fixtures.path()).filePath(name + QStringLiteral(".tovrin")), path))
+        return QString();
+    return path;
+}
+
+void tst_ProjectSwitch::init()
+{
+    SetUp(m_pEnv, m_pDialogs, m_strBackups);
+}
+
+void tst_ProjectSwitch::cleanup()
+{
+    TearDown(m_pEnv, m_pDialogs);
+}
+
+void tst_ProjectSwitch::aFailedSaveIsDealtWithBeforeTheProjectIsLeft_data()
+{
+    QTest::addColumn<bool>("byNewProject");
+    QTest::addColumn<bool>("chooseAnotherFile");
+    QTest::newRow("open, another file chosen") << false << true;
+    QTest::newRow("open, cancelled") << false << false;
+    QTest::newRow("new project, another file chosen") << true << true;
+    QTest::newRow("new project, cancelled") << true << false;
+}
+
+// The disk is full while A's last change is saved in the background, and
+// the user opens B (or makes a new project) at once, before the report of
+// the failure has reached the user-interface thread.
+void tst_ProjectSwitch::aFailedSaveIsDealtWithBeforeTheProjectIsLeft()
+{
+    QFETCH(bool, byNewProject);
+    QFETCH(bool, chooseAnotherFile);
+    const QString pathB = CopyProject(QStringLiteral("B"));
+    const QString pathA = CopyProject(QStringLiteral("A"));
+    QVERIFY(!pathA.isEmpty() && !pathB.isEmpty());
+    const QByteArray aBefore = FileDigest(pathA);
+    const QString moved = QDir(m_pEnv->projects).filePath(QStringLiteral("A moved.tovrin"));
+
+    CTestDoc doc(m_pEnv->settings);
+    QVERIFY(doc.OpenProjectFile(pathA));
+    doc.SetSaveFileOps(std::make_shared<CFullForOneFile>(pathA));
+    Change(doc, QStringLiteral("Last change of A"));
+    doc.SaveProject(QString());
+    if (chooseAnotherFile)
+        m_pDialogs->saveAnswer = moved;
+    if (byNewProject) {
+        m_pDialogs->newProjectAnswer.nModalResult = IDOK;
+        m_pDialogs->newProjectAnswer.strName = QStringLiteral("C");
+        doc.OnFileNew();
+    } else {
+        QVERIFY(doc.OpenProjectFile(pathB));
+        QCOMPARE(doc.GetProjectPath(), pathB);
+    }
+    QVERIFY(SettleSaves(doc));
+
+    // One prompt, for A, before A was let go of; the late report asks
+    // nothing more.
+    QCOMPARE(m_pDialogs->saveRequests.size(), 1);
+    QCOMPARE(m_pDialogs->saveRequests[0].strProposedPath, pathA);
+    QVERIFY(Shown(*m_pEnv, pathA));
+    QCOMPARE(FileDigest(pathA), aBefore);
+    if (chooseAnotherFile) {
+        CTestDoc reader(m_pEnv->settings);
+        QVERIFY(reader.OpenProjectFile(moved));
+        QCOMPARE(FirstAccountName(reader), QStringLiteral("Last change of A"));
+        QVERIFY(!Shown(*m_pEnv, QStringLiteral("are not saved")));
+    } else {
+        QVERIFY(!QFileInfo::exists(moved));
+        QVERIFY(Shown(*m_pEnv, QStringLiteral("The last changes of the project are not saved")));
+    }
+    QVERIFY(doc.GetProjectPath() != pathA);
+    CTestDoc readerA(m_pEnv->settings);
+    QVERIFY(readerA.OpenProjectFile(pathA));
+    QCOMPARE(FirstAccountName(readerA), QStringLiteral("In A"));
+}
+
+// With room for two backups and two there, the due backup of the restore
+// prunes the oldest one, which is the one the user chose.
+void tst_ProjectSwitch::restoringTheOldestBackupKeepsIt()
+{
+    m_pEnv->settings.backupCount = 2;
+    CTestDoc doc(m_pEnv->settings);
+    doc.CreateWorkingDatabase();
+    doc.m_manager.UpgradeDatabase();
+    const QString path = QDir(m_pEnv->projects).filePath(QStringLiteral("Home.tovrin"));
+    QStringList backups;
+    QList<QStringList> dumps;
+    for (int n = 0; n < 2; ++n) {
+        Change(doc, QStringLiteral("State %1").arg(n));
+        doc.SaveProject(path);
+        QVERIFY(SettleSaves(doc));
+        CClock::SetFixed(CTime(2024, 11, 15, 12, 0, n).GetTime());
+        backups << doc.m_backupList.CreateBackup(QStringLiteral("Home"), path);
+        QVERIFY(!backups.last().isEmpty());
+        dumps.append(DumpTables(doc));
+    }
+    Change(doc, QStringLiteral("Since the backups"));
+    doc.SaveProject(QString());
+    QVERIFY(SettleSaves(doc));
+    QVERIFY(doc.m_bBackupDue);
+    CClock::SetFixed(CTime(2024, 11, 15, 12, 0, 5).GetTime());
+    doc.m_backupList.Scan();
+
+    QVERIFY(doc.RestoreBackupFile(backups[0]));
+    QCOMPARE(doc.GetProjectPath(), QDir(m_pEnv->projects).filePath(QStringLiteral("Home (Backup).tovrin")));
+    QCOMPARE(FirstAccountName(doc), QStringLiteral("State 0"));
+    QCOMPARE(DumpTables(doc), dumps[0]);
+    // The due backup was made and the chosen one pruned after it was taken.
+    QVERIFY(!QFileInfo::exists(backups[0]));
+    QVERIFY(QFileInfo::exists(backups[1]));
+}
+
+void tst_ProjectSwitch::cancelAtAPasswordPromptKeepsTheLastProject_data()
+{
+    QTest::addColumn<bool>("older");
+    QTest::addColumn<bool>("projectOpen");
+    QTest::newRow("current format, a project open") << false << true;
+    QTest::newRow("current format, at start-up") << false << false;
+    QTest::newRow("older format, a project open") << true << true;
+    QTest::newRow("older format, at start-up") << true << false;
+}
+
+void tst_ProjectSwitch::cancelAtAPasswordPromptKeepsTheLastProject()
+{
+    QFETCH(bool, older);
+    QFETCH(bool, projectOpen);
+    const QString locked = QDir(m_pEnv->projects).filePath(QStringLiteral("Locked.tovrin"));
+    if (older) {
+        OlderFixture::Project project;
+        project.passwordFlag = 1;
+        project.passwordText = COlderProjectReader::OuterDigest(CProjectPassword::PasswordDigest(QStringLiteral("pw")));
+        QVERIFY(WriteText(locked, OlderFixture::Write(project)));
+    } else {
+        CTestDoc other(m_pEnv->settings);
+        other.CreateWorkingDatabase();
+        other.m_pProject->m_strPassword = CTovrinDoc::DigestOfTypedPassword(QStringLiteral("pw"));
+        other.SaveProject(locked);
+        QVERIFY(SettleSaves(other));
+        other.m_bBackupDue = 0;
+    }
+    const QByteArray lockedBefore = FileDigest(locked);
+    m_pDialogs->typedPasswords << std::nullopt;
+
+    if (projectOpen) {
+        const QString open = CopyProject(QStringLiteral("Open"));
+        CTestDoc doc(m_pEnv->settings);
+        QVERIFY(doc.OpenProjectFile(open));
+        doc.AfterOpenProject(open);
+        m_pDialogs->openAnswer = locked;
+        doc.OnFileOpen();
+        QCOMPARE(m_pDialogs->passwordFiles.size(), 1);
+        QCOMPARE(doc.GetProjectPath(), open);
+        QCOMPARE(ReadRegistry("1002"), open);
+    } else {
+        SetRegistry("1002", locked);
+        CTestDoc doc(m_pEnv->settings);
+        QVERIFY(doc.OnNewDocument());
+        QVERIFY(SettleSaves(doc));
+        QCOMPARE(m_pDialogs->passwordFiles.size(), 1);
+        QVERIFY(doc.GetProjectPath() != locked);
+        QCOMPARE(ReadRegistry("1002"), doc.GetProjectPath());
+    }
+    QCOMPARE(FileDigest(locked), lockedBefore);
+}
+
+void tst_ProjectSwitch::aDamagedRateStoreOpensWithTheDefaultRates_data()
+{
+    QTest::addColumn<QByteArray>("rates");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("garbage of another size") << ContainerTest::RandomBytes(5000, 7);
+    QByteArray wrongHeader(int(CRateManager::FileBytes), '\x11');
+    QTest::newRow("whole size, no header") << wrongHeader;
+}
+
+// Without the mend such a file opens, but every save fails on the rate
+// store, so nothing changed after opening ever reaches the file.
+void tst_ProjectSwitch::aDamagedRateStoreOpensWithTheDefaultRates()
+{
+    QFETCH(QByteArray, rates);
+    const QString path = QDir(m_pEnv->projects).filePath(QStringLiteral("Rates.tovrin"));
+    QVERIFY(
+        WriteContainer(path, m_sound.database, rates, QDir(m_pEnv->dir.path()).filePath(QStringLiteral("scratch"))));
+    const QByteArray shipped = ContainerTest::ReadAll(m_pEnv->shippedStore);
+
+    {
+        CTestDoc doc(m_pEnv->settings);
+        QVERIFY(doc.OpenProjectFile(path));
+        QCOMPARE(m_pEnv->messages.shown.size(), 1);
+        QVERIFY(Shown(*m_pEnv, QStringLiteral("exchange rates of the project %1 were damaged").arg(path)));
+        QCOMPARE(RateBytes(doc, m_pEnv->dir.path()), shipped);
+        Change(doc, QStringLiteral("Saved again"), 2.5f);
+        doc.SaveProject(QString());
+        QVERIFY(SettleSaves(doc));
+        QCOMPARE(m_pEnv->messages.shown.size(), 1);
+        QVERIFY(m_pDialogs->saveRequests.isEmpty());
+    }
+    m_pEnv->messages.shown.clear();
+    CTestDoc reader(m_pEnv->settings);
+    QVERIFY(reader.OpenProjectFile(path));
+    QVERIFY(m_pEnv->messages.shown.isEmpty());
+    QCOMPARE(FirstAccountName(reader), QStringLiteral("Saved again"));
+    QCOMPARE(reader.m_rateManager.GetRate(2024, 11, 15, 48), 2.5f);
+}
+
+void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject_data()
+{
+    QTest::addColumn<QByteArray>("damage");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("not a database") << QByteArray("<replace>") << QStringLiteral("cannot be read");
+    QTest::newRow("damaged pages") << QByteArray("<pages>") << QStringLiteral("damaged pages");
+    QTest::newRow("a table missing") << QByteArray("drop table notes") << QStringLiteral("\"notes\"");
+    QTest::newRow("no settings row") << QByteArray("delete from projectSettings")
+                                     << QStringLiteral("lacks the project's settings");
+    QTest::newRow("finish before start")
+        << QByteArray("update projectSettings set startDate = '20250301', finishDate = '20250201'")
+        << QStringLiteral("before it starts");
+    QTest::newRow("starts before 1970")
+        << QByteArray("update projectSettings set startDate = '19691231', finishDate = '19701231'")
+        << QStringLiteral("outside the years 1970 to 3000");
+    QTest::newRow("ends after 3000")
+        << QByteArray("update projectSettings set startDate = '29950101', finishDate = '30010101'")
+        << QStringLiteral("outside the years 1970 to 3000");
+    QTest::newRow("more than 100 years")
+        << QByteArray("update projectSettings set startDate = '19900101', finishDate = '20900102'")
+        << QStringLiteral("more than 100 years");
+}
+
+void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject()
+{
+    QFETCH(QByteArray, damage);
+    QFETCH(QString, named);
+    CSoundProject sound = m_sound;
+    sound.database = QDir(m_pEnv->dir.path()).filePath(QStringLiteral("damaged.db"));
+    QVERIFY(QFile::copy(m_sound.database, sound.database));
+    if (damage == "<replace>")
+        QVERIFY(ContainerTest::WriteFile(sound.database, ContainerTest::RandomBytes(20000, 3)));
+    else if (damage == "<pages>")
+        QVERIFY(DamagePages(sound.database));
+    else
+        QVERIFY(RunSql(sound.database, damage));
+    const QString damaged = QDir(m_pEnv->projects).filePath(QStringLiteral("Damaged.tovrin"));
+    QVERIFY(WriteContainer(damaged, sound.database, sound.rates,
+                           QDir(m_pEnv->dir.path()).filePath(QStringLiteral("scratch"))));
+    const QByteArray damagedBytes = ContainerTest::ReadAll(damaged);
+
+    const QString path = CopyProject(QStringLiteral("Kept"));
+    CTestDoc doc(m_pEnv->settings);
+    QVERIFY(doc.OpenProjectFile(path));
+    doc.AfterOpenProject(path);
+    const QByteArray before = FileDigest(path);
+    m_pDialogs->openAnswer = damaged;
+    doc.OnFileOpen();
+
+    QCOMPARE(m_pEnv->messages.shown.size(), 1);
+    QVERIFY(Shown(*m_pEnv, damaged));
+    QVERIFY2(Shown(*m_pEnv, named), qPrintable(m_pEnv->messages.shown.value(0).text));
+    QCOMPARE(doc.GetProjectPath(), path);
+    QCOMPARE(doc.GetPathName(), path);
+    QCOMPARE(ReadRegistry("1002"), path);
+    QCOMPARE(FirstAccountName(doc), QStringLiteral("Kept"));
+    QVERIFY(!doc.m_accounts.empty());
+    QCOMPARE(FileDigest(path), before);
+    QCOMPARE(ContainerTest::ReadAll(damaged), damagedBytes);
+
+    Change(doc, QStringLiteral("Kept and changed"));
+    doc.SaveProject(QString());
+    QVERIFY(SettleSaves(doc));
+    QCOMPARE(ContainerTest::ReadAll(damaged), damagedBytes);
+    CTestDoc reader(m_pEnv->settings);
+    QVERIFY(reader.OpenProjectFile(path));
+    QCOMPARE(FirstAccountName(reader), QStringLiteral("Kept and changed"));
+}
+
+namespace {
+// Runs out of memory in the middle of a load.
+class COutOfMemoryDoc : public CTestDoc
+{
+public:
+    using CTestDoc::CTestDoc;
+    void RebuildAccountFilter() override
+    {
+        if (bFail)
+            throw std::bad_alloc();
+        CTestDoc::RebuildAccountFilter();
+    }
+    bool bFail = false;
+};
+} // namespace
+
+void tst_ProjectSwitch::runningOutOfMemoryWhileLoadingIsAFailedOpen()
+{
+    const QString path = CopyProject(QStringLiteral("Kept"));
+    const QByteArray before = FileDigest(path);
+    COutOfMemoryDoc doc(m_pEnv->settings);
+    doc.bFail = true;
+    QVERIFY(!doc.OpenProjectFile(path));
+    QCOMPARE(m_pEnv->messages.shown.size(), 1);
+    QVERIFY(Shown(*m_pEnv, QStringLiteral("not enough memory")));
+    QVERIFY(doc.GetProjectPath() != path);
+    doc.bFail = false;
+    doc.CreateProjectFile(QString());
+    QVERIFY(SettleSaves(doc));
+    QCOMPARE(FileDigest(path), before);
+}
+
+void tst_ProjectSwitch::openingPutsTheCalendarInsideThePeriod_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QDate>("shown");
+    QTest::newRow("inside the period") << QDate(2024, 11, 20) << QDate(2024, 11, 20);
+    QTest::newRow("in the start month, before the start") << QDate(2024, 11, 10) << QDate(2024, 11, 1);
+    QTest::newRow("in the finish month, after the finish") << QDate(2024, 12, 25) << QDate(2024, 12, 1);
+    QTest::newRow("a month before") << QDate(2024, 10, 31) << QDate(2024, 11, 1);
+    QTest::newRow("a year after") << QDate(2025, 12, 3) << QDate(2024, 12, 1);
+    QTest::newRow("on the start") << QDate(2024, 11, 15) << QDate(2024, 11, 15);
+    QTest::newRow("on the finish") << QDate(2024, 12, 20) << QDate(2024, 12, 20);
+}
+
+void tst_ProjectSwitch::openingPutsTheCalendarInsideThePeriod()
+{
+    QFETCH(QDate, today);
+    QFETCH(QDate, shown);
+    const QString path = CopyProject(QStringLiteral("Short"));
+    CClock::SetFixed(CTime(today.year(), today.month(), today.day(), 9, 30, 0).GetTime());
+    CTestDoc doc(m_pEnv->settings);
+    QVERIFY(doc.OpenProjectFile(path));
+    QCOMPARE(QDate(doc.m_nYear, doc.m_nMonth, doc.m_nDay), shown);
+    QCOMPARE(QDate(doc.m_nTodayYear, doc.m_nTodayMonth, doc.m_nTodayDay), today);
+}
+
+QTEST_GUILESS_MAIN(tst_ProjectSwitch)
+#include "tst_ProjectSwitch.moc"
