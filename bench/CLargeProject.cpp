@@ -104,6 +104,12 @@ CLargeProject::CLargeProject(const Size& size) : m_size(size), m_pProject(std::m
     m_nTransactions = size.transactions;
 }
 
+void CLargeProject::WriteDatabase(CManager& manager, const QString& path) const
+{
+    manager.CreateDatabase(path);
+    WriteRows(manager);
+}
+
 void CLargeProject::WriteRows(CManager& manager) const
 {
     sqlite3* db = manager.GetDatabase().Handle();
@@ -149,8 +155,7 @@ void CLargeProject::WriteRows(CManager& manager) const
             insertCategory(sub);
     }
 
-    SQLite3Statement transaction(db, "insert into transactions values (?, ?, ?, ?, ?, -1, ?, ?, ?, -1, -1, ?, ?, "
-                                     "?)");
+    SQLite3Statement transaction(db, "insert into transactions values (?, ?, ?, ?, ?, -1, ?, ?, ?, -1, -1, ?, ?, ?)");
     for (const CMonth& m : m_months) {
         for (const CDay& d : m.m_days) {
             for (const CTransaction& t : d.m_transactions) {

@@ -11,6 +11,8 @@ class CManager;
 
 #include <memory>
 
+class CManager;
+
 // A large project built in memory for the benchmarks: a period of whole
 // years, accounts spread over three currencies (EUR as base, USD, RUB),
 // income and expense categories with subcategories, monthly exchange rates
@@ -31,6 +33,11 @@ public:
     explicit CLargeProject(const Size& size);
     CLargeProject(const CLargeProject&) = delete;
     CLargeProject& operator=(const CLargeProject&) = delete;
+
+    // Creates a project database at the path through the manager and writes
+    // every record in its stored form, in one transaction through prepared
+    // statements. The manager keeps the database open.
+    void WriteDatabase(CManager& manager, const QString& path) const;
 
     static constexpr int FirstYear = 2010;
     static constexpr int CurrencyCodes[3] = {47, 144, 120};

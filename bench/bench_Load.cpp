@@ -7,11 +7,9 @@
 // building and working); without it the full project of 10 years, 20
 // accounts in 3 currencies and 100,000 transactions is used.
 #include "bench/CLargeProject.h"
-#include "core/CNumberText.h"
 #include "core/CSimpleDate.h"
 #include "core/CUtilFuncs.h"
 #include "model/CManager.h"
-#include "model/SQLite3Statement.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -71,10 +69,8 @@ class bench_Load : public QObject
 
     void WriteDatabase()
     {
-        CLargeProject& b = *m_pBook;
         m_manager.SetUtilFuncs(&m_util);
-        m_manager.CreateDatabase(b.m_folder.filePath("large.db"));
-        b.WriteRows(m_manager);
+        m_pBook->WriteDatabase(m_manager, m_pBook->m_folder.filePath("large.db"));
     }
 
     void Load(LoadedProject& p)

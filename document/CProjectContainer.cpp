@@ -85,12 +85,49 @@ bool IsPlainItemName(const QString& strName)
 bool WriteZipPart(const CSaveRequest& request, const QString& strZipPath, QString& strError)
 {
     CZipArchive zip;
+    zip.SetCompressionLevel(CProjectContainer::kCompressionLevel);
     const bool bOk = zip.CreateZip(strZipPath, CProjectPassword::ZipPassword(request.strPasswordDigest)) &&
                      zip.ZipAdd(request.strDatabaseItem, request.strDatabaseSnapshot) &&
                      zip.ZipAddBuffer(request.strRateStoreItem, request.rateStore) && zip.CloseZipZ();
     if (!bOk)
         strError = EngineTexts::Get(EngineTexts::ZipPartNotBuilt).arg(zip.GetLastError());
     return bOk;
+}
+
+bool CacheFits(const CZipPartCache& cache, const CSaveRequest& request)
+{
+    return !cache.strPath.isEmpty() && QFileInfo::exists(cache.strPath) &&
+           cache.strPasswordDigest == request.strPasswordDigest && cache.strDatabaseItem == request.strDatabaseItem &&
+           cache.strRateStoreItem == request.strRateStoreItem && cache.rateStore == request.rateStore;
+}
+
+// The kept zip part with its database item packed again from the snapshot;
+// the rate store item is copied as it is.
+bool UpdateZipPart(const CSaveRequest& request, const QString& strZipPath)
+{
+    CZipArchive zip;
+    zip.SetCompressionLevel(CProjectContainer::kCompressionLevel);
+    return zip.OpenZipForUpdate(strZipPath, CProjectPassword::ZipPassword(request.strPasswordDigest)) &&
+           zip.GetItemCount() == 2 && zip.ZipReplace(0, request.strDatabaseSnapshot) && zip.CloseZipZ();
+}
+
+// Builds the zip part at the cache's path, from the part kept there when it
+// fits the request, and records what it holds. On failure nothing is kept.
+bool WriteCachedZipPart(const CSaveRequest& request, CZipPartCache& cache, QString& strError)
+{
+    const bool bFits = CacheFits(cache, request);
+    const QString strPath = cache.strPath;
+    cache = CZipPartCache();
+    cache.strPath = strPath;
+    if (!(bFits && UpdateZipPart(request, strPath)) && !WriteZipPart(request, strPath, strError)) {
+        QFile::remove(strPath);
+        return false;
+    }
+    cache.rateStore = request.rateStore;
+    cache.strPasswordDigest = request.strPasswordDigest;
+    cache.strDatabaseItem = request.strDatabaseItem;
+    cache.strRateStoreItem = request.strRateStoreItem;
+    return true;
 }
 
 // The mode of the new project file: the old file's, always writable by its
@@ -124,7 +161,7 @@ QString CProjectContainer::RateStoreItemName(const QString& strWorkFolder, const
     return md5.GetHash(QDir(strWorkFolder).filePath(strRateStoreFileName) + QLatin1Char('r')) + QLatin1Char('z');
 }
 
-CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& ops)
+CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& ops, CZipPartCache* pCache)
 {
     CSaveResult result;
     result.strProjectPath = request.strProjectPath;
@@ -148,11 +185,19 @@ CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& 
         return fail(strError);
 
     CTempFiles temp(ops);
-    temp.m_strZipPart = QDir(request.strWorkFolder).filePath(request.strRateStoreItem + QLatin1String(".~tmp"));
-    if (!WriteZipPart(request, temp.m_strZipPart, strError))
-        return fail(strError);
+    QString strZipPath;
+    if (pCache && !pCache->strPath.isEmpty()) {
+        strZipPath = pCache->strPath;
+        if (!WriteCachedZipPart(request, *pCache, strError))
+            return fail(strError);
+    } else {
+        temp.m_strZipPart = QDir(request.strWorkFolder).filePath(request.strRateStoreItem + QLatin1String(".~tmp"));
+        strZipPath = temp.m_strZipPart;
+        if (!WriteZipPart(request, strZipPath, strError))
+            return fail(strError);
+    }
 
-    QFile zipPart(temp.m_strZipPart);
+    QFile zipPart(strZipPath);
     if (!zipPart.open(QIODevice::ReadOnly))
         return fail(EngineTexts::Get(EngineTexts::CannotReadZipPart).arg(zipPart.errorString()));
     const qint64 nZipSize = zipPart.size();

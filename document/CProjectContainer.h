@@ -4,8 +4,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class CDatabaseSnapshot;
 class CSaveFileOps;
 
 // What one save writes. Everything is held by value, so a save can run on a
@@ -17,8 +19,10 @@ struct CSaveRequest
     // The work folder, where the zip part is built before it is copied into
     // the project file.
     QString strWorkFolder;
-    // A consistent copy of the working database, taken for this save.
+    // A consistent copy of the working database, taken for this save; when
+    // pDatabase is set, the worker writes it there first from that read.
     QString strDatabaseSnapshot;
+    std::shared_ptr<CDatabaseSnapshot> pDatabase;
     // The rate store's bytes, taken for this save.
     QByteArray rateStore;
     // The item names inside the zip part (DatabaseItemName, RateStoreItemName).
@@ -27,6 +31,19 @@ struct CSaveRequest
     // The project's password digest D (empty: no password) and hint.
     QString strPasswordDigest;
     QString strHint;
+};
+
+// The zip part of the last save, kept by the save worker: when the next save
+// has the same rate store, password and item names, only the database item
+// is packed again and the rate store item is copied as it is stored.
+struct CZipPartCache
+{
+    // Where the zip part is kept; empty: nothing kept.
+    QString strPath;
+    QByteArray rateStore;
+    QString strPasswordDigest;
+    QString strDatabaseItem;
+    QString strRateStoreItem;
 };
 
 struct CSaveResult
@@ -98,6 +115,9 @@ public:
     static constexpr int kCheckLength = 32;
     // Copies into and out of the container go through one buffer of this size.
     static constexpr qint64 kChunk = 0x80000;
+    // The items are deflated at the fastest level: it gives up about a tenth
+    // of the size for most of the time a save takes.
+    static constexpr int kCompressionLevel = 1;
 
     // Item names: 32 hexadecimal digits (MD5 of the work folder, "/" and the
     // working file's name; for the rate store an "r" is appended before the
@@ -110,8 +130,10 @@ public:
     // renamed over the project file in one step, so the project file is the
     // old one or the new one, whole, whatever happens. On any failure the
     // old file is untouched, no temporary file is left and the result says
-    // what failed. The snapshot file is read, not removed.
-    static CSaveResult Write(const CSaveRequest& request, CSaveFileOps& ops);
+    // what failed. The snapshot file is read, not removed. With a cache, the
+    // zip part is built at its path, from the one kept there when it fits,
+    // and kept for the next save.
+    static CSaveResult Write(const CSaveRequest& request, CSaveFileOps& ops, CZipPartCache* pCache = nullptr);
 
     // Reads and checks the header of a project file. Returns false with a
     // reason when the file has no marker (bNoMarker set) or is damaged.

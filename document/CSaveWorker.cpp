@@ -1,9 +1,13 @@
 #include "document/CSaveWorker.h"
 
 #include "core/EngineTexts.h"
+#include "document/CDatabaseSnapshot.h"
 #include "document/CSaveFileOps.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 CSaveWorker::CSaveWorker(FinishedCallback onFinished, std::shared_ptr<CSaveFileOps> pOps)
     : m_onFinished(std::move(onFinished)), m_pOps(pOps ? std::move(pOps) : std::make_shared<CSaveFileOps>())
@@ -19,6 +23,8 @@ CSaveWorker::~CSaveWorker()
     }
     m_queueChanged.notify_all();
     m_thread.join();
+    if (!m_zipPartCache.strPath.isEmpty())
+        QFile::remove(m_zipPartCache.strPath);
 }
 
 quint64 CSaveWorker::StartSave(CSaveRequest request)
@@ -68,7 +74,24 @@ CSaveResult CSaveWorker::SaveThreadProc(const CSaveRequest& request, quint64 nTi
         // No exception may leave the worker thread: whatever is thrown ends
         // this save as failed.
         try {
-            result = CProjectContainer::Write(request, *m_pOps);
+            QString strError;
+            if (request.pDatabase && !request.pDatabase->CopyTo(request.strDatabaseSnapshot, strError)) {
+                result.bOk = false;
+                result.strError = QStringLiteral("cannot copy the database: ") + strError;
+            } else {
+                // The kept zip part lives in the folder the save works in.
+                const QString strFolder = QFileInfo(m_zipPartCache.strPath).absolutePath();
+                if (m_zipPartCache.strPath.isEmpty() || strFolder != QDir(request.strWorkFolder).absolutePath()) {
+                    if (!m_zipPartCache.strPath.isEmpty())
+                        QFile::remove(m_zipPartCache.strPath);
+                    m_zipPartCache = CZipPartCache();
+                    m_zipPartCache.strPath = QDir(request.strWorkFolder)
+                                                 .absoluteFilePath(QStringLiteral("kept-") +
+                                                                   QString::number(QRandomGenerator::global()->generate64(), 16) +
+                                                                   QStringLiteral(".~zip"));
+                }
+                result = CProjectContainer::Write(request, *m_pOps, &m_zipPartCache);
+            }
         } catch (const std::exception& e) {
             result.bOk = false;
             result.strError = QString::fromLocal8Bit(e.what());

@@ -21,8 +21,11 @@ class CSaveFileOps;
 // callback, on the worker thread (the owner turns it into a queued signal),
 // before the count is lowered, so once the count is 0 every report has been
 // made. The worker owns each request's database snapshot and removes it
-// when the save ran or was superseded. The destructor lets a waiting save
-// run, then joins the thread.
+// when the save ran or was superseded; a request that carries a read of the
+// database has the snapshot written from it on the worker first. The zip
+// part of the last save is kept in the save's work folder, so that an
+// unchanged rate store is not packed again. The destructor lets a waiting
+// save run, joins the thread and removes the kept zip part.
 class CSaveWorker
 {
 public:
@@ -58,6 +61,9 @@ private:
     // Held by every save from its first step to its last, so no two saves
     // share the temporary names at once.
     std::mutex m_saveLock;
+
+    // The zip part of the last save, used by the worker thread only.
+    CZipPartCache m_zipPartCache;
 
     std::mutex m_queueMutex;
     std::condition_variable m_queueChanged;

@@ -134,8 +134,13 @@ void CTovrinDoc::DeleteWorkingDatabase()
 {
     m_manager.GetDatabase().Close();
     const QString path = m_manager.GetDatabasePath();
-    if (IsInWorkFolder(path))
+    if (IsInWorkFolder(path)) {
         QFile::remove(path);
+        // The log files of write-ahead-log mode, should a closing have left
+        // them behind.
+        QFile::remove(path + QLatin1String("-wal"));
+        QFile::remove(path + QLatin1String("-shm"));
+    }
 }
 
 void CTovrinDoc::SetProjectPath(const QString& path)

@@ -7,6 +7,7 @@
 #include "core/CLanguage.h"
 #include "core/CUtilFuncs.h"
 #include "core/EngineTexts.h"
+#include "document/CDatabaseSnapshot.h"
 #include "document/CDialogFactory.h"
 #include "document/CProjectContainer.h"
 #include "document/CProjectPassword.h"
@@ -46,34 +47,6 @@ const char s_ratesReplaced[] = "The exchange rates of the project %1 were damage
 void ShowExclamation(const QString& text)
 {
     CMessageBox::Message(text, g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
-}
-
-// A consistent copy of the open database through SQLite's backup, which
-// reads the pages through the same connection the edits use.
-bool SnapshotDatabase(sqlite3* pSource, const QString& path, QString& error)
-{
-    sqlite3* pTarget = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &pTarget, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_backup* pBackup = sqlite3_backup_init(pTarget, "main", pSource, "main");
-        if (pBackup) {
-            rc = sqlite3_backup_step(pBackup, -1);
-            const int finish = sqlite3_backup_finish(pBackup);
-            rc = rc == SQLITE_DONE ? finish : rc;
-        } else {
-            rc = sqlite3_errcode(pTarget);
-        }
-    }
-    if (rc != SQLITE_OK)
-        error = QString::fromUtf8(pTarget ? sqlite3_errmsg(pTarget) : sqlite3_errstr(rc));
-    if (sqlite3_close(pTarget) != SQLITE_OK && rc == SQLITE_OK) {
-        rc = SQLITE_ERROR;
-        error = EngineTexts::Get(EngineTexts::CannotCloseDatabaseCopy);
-    }
-    if (rc != SQLITE_OK)
-        QFile::remove(path);
-    return rc == SQLITE_OK;
 }
 
 const char kSaveFolderName[] = "CorvaneSaves";
@@ -185,22 +158,23 @@ bool CTovrinDoc::BuildSaveRequest(CSaveRequest& request, QString& error)
     const QString base = QDir(saveFolder)
                              .filePath(m_strWorkName + QLatin1Char('.') + QString::number(++m_nSnapshotSerial) +
                                        QLatin1Char('.') + QString::number(QRandomGenerator::global()->generate(), 16));
-    request.strDatabaseSnapshot = base + QStringLiteral(".~db");
-    if (!SnapshotDatabase(m_manager.GetDatabase().Handle(), request.strDatabaseSnapshot, error))
-        return false;
-
-    const QString rateCopy = base + QStringLiteral(".~rates");
-    QFile rates(rateCopy);
-    const bool copied = m_rateManager.SaveCopyTo(rateCopy) && rates.open(QIODevice::ReadOnly);
-    if (copied)
-        request.rateStore = rates.readAll();
-    rates.close();
-    QFile::remove(rateCopy);
-    if (!copied || request.rateStore.isEmpty()) {
-        QFile::remove(request.strDatabaseSnapshot);
+    // The rates are the store's image of this moment: it shares the bytes,
+    // and a later change of a rate copies them first.
+    request.rateStore = m_rateManager.GetImage();
+    if (request.rateStore.isEmpty()) {
         error = EngineTexts::Get(EngineTexts::RateFileNotCopied);
         return false;
     }
+    // The database is read on the worker from a read transaction begun now;
+    // only a database that cannot be read that way (a transaction is open,
+    // or the log mode is refused) is copied here and now.
+    request.strDatabaseSnapshot = base + QStringLiteral(".~db");
+    sqlite3* pDb = m_manager.GetDatabase().Handle();
+    QString readError;
+    if (CDatabaseSnapshot::UseWriteAheadLog(pDb) && sqlite3_get_autocommit(pDb))
+        request.pDatabase = CDatabaseSnapshot::Begin(m_manager.GetDatabasePath(), readError);
+    if (!request.pDatabase && !CDatabaseSnapshot::Copy(pDb, request.strDatabaseSnapshot, error))
+        return false;
 
     request.strProjectPath = m_strProjectPath;
     request.strWorkFolder = saveFolder;
@@ -299,6 +273,11 @@ bool CTovrinDoc::SaveNow()
         }
         CSaveResult result;
         ++m_nRunningSaves;
+        if (request.pDatabase && !request.pDatabase->CopyTo(request.strDatabaseSnapshot, error)) {
+            --m_nRunningSaves;
+            ShowExclamation(QString::fromLatin1(s_snapshotFailed).arg(error));
+            return false;
+        }
         {
             auto pOps = m_pSaveFileOps ? m_pSaveFileOps : std::make_shared<CSaveFileOps>();
             result = CProjectContainer::Write(request, *pOps);

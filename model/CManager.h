@@ -15,6 +15,7 @@
 
 #include <array>
 #include <list>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,7 @@ class CLanguage;
 class CManagerNotifier;
 class CSettings;
 class CUndoCommand;
+class CRowReader;
 
 // The (transaction, day) pairs of one category's transactions in a period.
 using CCategoryTransactionList = std::list<std::pair<CTransaction*, CDay*>>;
@@ -374,6 +376,22 @@ protected:
                             CCategory* pCategory, CAccount* pTargetAccount, double amount, bool checked,
                             const QString& description, CMonthList* pMonths, int id, QString& undo, QString& redo,
                             bool write);
+    // The record an insert places in a day: hour, minute and second as
+    // given, parentId and extraId -1, a target account only for a transfer.
+    static CTransaction MakeDayTransaction(const CSimpleTime& time, const QString& name, int type,
+                                           CAccount* pAccount, CCategory* pCategory, CAccount* pTargetAccount,
+                                           double amount, bool checked, const QString& description, int id);
+    // What AddTransactionToDay places for the transaction under its own id.
+    static CTransaction DayCopyOf(const CTransaction& transaction);
+    // Loading transactions: the accounts and categories by id, a row as read,
+    // the placing of every day at once and the placing row by row.
+    using CAccountIndex = std::unordered_map<int, CAccount*>;
+    using CCategoryIndex = std::unordered_map<int, CCategory*>;
+    bool ReadTransactionRow(const CRowReader& row, const CAccountIndex& accounts, const CCategoryIndex& categories,
+                            CTransaction& transaction) const;
+    bool LoadTransactionsByDay(CMonthList& months, const CAccountIndex& accounts, const CCategoryIndex& categories);
+    void LoadTransactionsOneByOne(CMonthList& months, const CAccountIndex& accounts,
+                                  const CCategoryIndex& categories);
     void MoveToFoundDay(CTransaction* pTransaction, CMonthList& months, CDay* pSource, const CSimpleDate& target,
                         CBudgetErrorList& found, CBudgetErrorList& acknowledged, QString& undo, QString& redo);
 

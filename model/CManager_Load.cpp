@@ -10,13 +10,14 @@
 #include "model/CManager.h"
 #include "model/SQLite3Statement.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-namespace {
 
 // One query read row by row. The rows are the same as a whole-table read
 // would give; the loaders write nothing while they read.
@@ -30,6 +31,9 @@ public:
     // The field's 8-bit text; null for SQL NULL.
     const char* Raw(int column) const { return m_query.FieldValue(column); }
     int Int(int column) const { return CNumberText::ToInt(Raw(column)); }
+    // The field's storage class (SQLITE_INTEGER, ...); ask before reading
+    // the field as text, which may change it.
+    int Type(int column) const { return m_query.FieldDataType(column); }
     double Number(int column) const
     {
         const double value = CNumberText::ToDouble(Raw(column));
@@ -46,6 +50,8 @@ private:
     SQLite3Statement m_statement;
     SQLite3Query m_query;
 };
+
+namespace {
 
 // Pieces of a text cut at every run of the separator.
 QStringList Pieces(const QString& text, QChar separator)
@@ -222,58 +228,197 @@ void CManager::LoadCategories(CCategoryList& categories)
     }
 }
 
+namespace {
+
+// A transaction row as read, before it is placed into its day.
+struct CTransactionRow
+{
+    qint32 packedDate = 0;
+    // The stored checked text and start time, for the order of the ordered
+    // query: unchecked before checked, then by start time and id.
+    bool bChecked = false;
+    qint32 startTime = 0;
+    CTransaction transaction;
+};
+
+// The value of an integer field that is held exactly by an int.
+bool ExactInt(const CRowReader& row, int column, int& value)
+{
+    if (row.Type(column) != SQLITE_INTEGER)
+        return false;
+    value = row.Int(column);
+    return value != std::numeric_limits<int>::min() && value != std::numeric_limits<int>::max();
+}
+
+// Seconds of the day of a placed transaction, the first key of a day's order.
+qint64 SecondsOfDay(const CTransaction& t)
+{
+    return qint64(t.GetTime().GetHour()) * 3600 + qint64(t.GetTime().GetMinute()) * 60 + t.GetTime().GetSecond();
+}
+
+} // namespace
+
+// The transaction row at the reader, its references resolved; false for a
+// row whose account is not loaded (it stays in the database unloaded: the
+// account decides the transaction's account id and its booking).
+bool CManager::ReadTransactionRow(const CRowReader& row, const CAccountIndex& accounts,
+                                  const CCategoryIndex& categories, CTransaction& transaction) const
+{
+    const auto find = [](const auto& map, int id) {
+        const auto it = map.find(id);
+        return it != map.end() ? it->second : nullptr;
+    };
+    CAccount* pAccount = find(accounts, row.Int(6));
+    if (!pAccount)
+        return false;
+    transaction.m_nId = row.Int(0);
+    transaction.m_strName = TwiceStoredText(row.Raw(1));
+    transaction.SetAmount(row.Number(2));
+    transaction.m_strDescription = TwiceStoredText(row.Raw(3));
+    transaction.m_nType = row.Int(4);
+    transaction.m_nParentId = row.Int(5);
+    transaction.SetAccount(pAccount);
+    transaction.SetTargetAccount(find(accounts, row.Int(7)));
+    transaction.m_pCategory = find(categories, row.Int(8));
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    SimplePacking::Unpack(row.Int(12), hour, minute, second);
+    transaction.SetTime(hour, minute, second);
+    transaction.m_bChecked = row.Int(13) != 0;
+    return true;
+}
+
 void CManager::LoadTransactions(CMonthList& months, CAccountList& accounts, CCategoryList& categories)
 {
-    // The rows come by checked flag and time; they are placed day by day, in
-    // that order within each day. Every day ends ordered by time and id
-    // whatever the order of its inserts, and each day's records then lie
-    // together in memory, which keeps the walks through a day short.
+    // The first account and category of each id, as the lookups by id find
+    // them, without a walk through the lists for every row.
+    CAccountIndex accountOf;
+    for (CAccount& account : accounts)
+        accountOf.emplace(account.m_nId, &account);
+    CCategoryIndex categoryOf;
+    for (CCategory& category : categories) {
+        categoryOf.emplace(category.m_nId, &category);
+        for (CCategory& sub : category.m_subcategories)
+            categoryOf.emplace(sub.m_nId, &sub);
+    }
+    if (!LoadTransactionsByDay(months, accountOf, categoryOf))
+        LoadTransactionsOneByOne(months, accountOf, categoryOf);
+}
+
+// The rows are read in the table's own order, which costs SQLite no sort,
+// and every day is ordered once. The result is the one of placing the rows
+// one by one in the ordered query's order: each day ends ordered by time of
+// day and id, and its transactions are booked in query order, so that the
+// balances add up in the same order to the same bits. That holds when ids
+// are positive and unique within their minute, start times are integers and
+// checked flags are the texts "0" and "1", as the program writes them; a
+// table with anything else returns false before anything is changed, and
+// the caller places the rows one by one.
+bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& accounts,
+                                     const CCategoryIndex& categories)
+{
+    std::vector<CTransactionRow> rows;
+    for (CRowReader row(m_db, "select * from transactions"); !row.AtEnd(); row.Next()) {
+        CTransactionRow read;
+        int id = 0;
+        if (!ExactInt(row, 0, id) || id <= 0 || !ExactInt(row, 12, read.startTime) || row.Type(13) != SQLITE_TEXT)
+            return false;
+        const QByteArray checked(row.Raw(13));
+        if (checked != "0" && checked != "1")
+            return false;
+        if (!ReadTransactionRow(row, accounts, categories, read.transaction))
+            continue;
+        read.packedDate = row.Int(11);
+        read.bChecked = checked == "1";
+        rows.push_back(std::move(read));
+    }
+
+    // The rows of every day of the period; rows of other dates are skipped
+    // and stay in the database.
+    std::unordered_map<qint32, CDay*> dayOf;
+    std::unordered_map<CDay*, std::vector<quint32>> rowsOf;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const qint32 packed = rows[i].packedDate;
+        auto known = dayOf.find(packed);
+        if (known == dayOf.end()) {
+            CSimpleDate date(0, 0, 0);
+            date.SetPacked(packed);
+            known = dayOf.emplace(packed, FindDay(date, months)).first;
+        }
+        if (known->second)
+            rowsOf[known->second].push_back(quint32(i));
+    }
+
+    // Each day's placed records in the day's order, checked before any day
+    // changes: a day that already holds transactions or two records of the
+    // same minute and id leave the order to the one-by-one placing.
+    struct CPlacing
+    {
+        CDay* pDay;
+        // The query row of each record, and the records as placed.
+        std::vector<std::pair<quint32, CTransaction>> placed;
+    };
+    const auto inDayOrder = [](const std::pair<quint32, CTransaction>& a, const std::pair<quint32, CTransaction>& b) {
+        const qint64 ta = SecondsOfDay(a.second), tb = SecondsOfDay(b.second);
+        return ta != tb ? ta < tb : a.second.m_nId < b.second.m_nId;
+    };
+    std::vector<CPlacing> placings;
+    placings.reserve(rowsOf.size());
+    for (auto& [pDay, indexes] : rowsOf) {
+        if (!pDay->m_transactions.empty())
+            return false;
+        CPlacing placing{pDay, {}};
+        placing.placed.reserve(indexes.size());
+        for (quint32 i : indexes)
+            placing.placed.emplace_back(i, DayCopyOf(rows[i].transaction));
+        std::sort(placing.placed.begin(), placing.placed.end(), inDayOrder);
+        for (size_t k = 1; k < placing.placed.size(); ++k)
+            if (!inDayOrder(placing.placed[k - 1], placing.placed[k]))
+                return false;
+        placings.push_back(std::move(placing));
+    }
+
+    std::vector<quint32> queryOrder;
+    for (CPlacing& placing : placings) {
+        CDay& day = *placing.pDay;
+        queryOrder.resize(placing.placed.size());
+        for (size_t k = 0; k < queryOrder.size(); ++k)
+            queryOrder[k] = quint32(k);
+        std::sort(queryOrder.begin(), queryOrder.end(), [&](quint32 a, quint32 b) {
+            const CTransactionRow& ra = rows[placing.placed[a].first];
+            const CTransactionRow& rb = rows[placing.placed[b].first];
+            if (ra.bChecked != rb.bChecked)
+                return rb.bChecked;
+            if (ra.startTime != rb.startTime)
+                return ra.startTime < rb.startTime;
+            return ra.transaction.m_nId < rb.transaction.m_nId;
+        });
+        for (quint32 k : queryOrder)
+            BookTransaction(placing.placed[k].second, day, +1.0);
+        for (auto& record : placing.placed)
+            day.m_transactions.push_back(std::move(record.second));
+        day.m_nTransactionCount += int(placing.placed.size());
+    }
+    return true;
+}
+
+// Every row placed like an insert without writing, in the ordered query's
+// order, date by date.
+void CManager::LoadTransactionsOneByOne(CMonthList& months, const CAccountIndex& accounts,
+                                        const CCategoryIndex& categories)
+{
     struct Row
     {
         qint32 packedDate;
         CTransaction transaction;
     };
     std::vector<Row> rows;
-    // The first account and category of each id, as the lookups by id find
-    // them, without a walk through the lists for every row.
-    std::unordered_map<int, CAccount*> accountOf;
-    for (CAccount& account : accounts)
-        accountOf.emplace(account.m_nId, &account);
-    std::unordered_map<int, CCategory*> categoryOf;
-    for (CCategory& category : categories) {
-        categoryOf.emplace(category.m_nId, &category);
-        for (CCategory& sub : category.m_subcategories)
-            categoryOf.emplace(sub.m_nId, &sub);
-    }
-    const auto find = [](const auto& map, int id) {
-        const auto it = map.find(id);
-        return it != map.end() ? it->second : nullptr;
-    };
-
     for (CRowReader row(m_db, "select * from transactions order by isChecked, startTime, id"); !row.AtEnd();
          row.Next()) {
-        // The account decides the transaction's account id and its booking:
-        // a row whose account is gone is left in the database unloaded.
-        CAccount* pAccount = find(accountOf, row.Int(6));
-        if (!pAccount)
-            continue;
-        rows.push_back(Row{row.Int(11), CTransaction()});
-        CTransaction& transaction = rows.back().transaction;
-        transaction.m_nId = row.Int(0);
-        transaction.m_strName = TwiceStoredText(row.Raw(1));
-        transaction.SetAmount(row.Number(2));
-        transaction.m_strDescription = TwiceStoredText(row.Raw(3));
-        transaction.m_nType = row.Int(4);
-        transaction.m_nParentId = row.Int(5);
-        transaction.SetAccount(pAccount);
-        transaction.SetTargetAccount(find(accountOf, row.Int(7)));
-        transaction.m_pCategory = find(categoryOf, row.Int(8));
-        int hour = 0;
-        int minute = 0;
-        int second = 0;
-        SimplePacking::Unpack(row.Int(12), hour, minute, second);
-        transaction.SetTime(hour, minute, second);
-        transaction.m_bChecked = row.Int(13) != 0;
+        Row read{row.Int(11), CTransaction()};
+        if (ReadTransactionRow(row, accounts, categories, read.transaction))
+            rows.push_back(std::move(read));
     }
     // By date, in query order within a date.
     std::vector<std::pair<qint32, quint32>> order;

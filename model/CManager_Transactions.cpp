@@ -276,19 +276,14 @@ void CManager::TakeTransaction(CDay& day, CTransactionList::iterator it, QString
 
 // ---------------------------------------------------------------- inserting
 
-int CManager::InsertTransactionAt(CDay* pDay, const CSimpleTime& time, const QString& name, int type,
-                                  CAccount* pAccount, CCategory* pCategory, CAccount* pTargetAccount, double amount,
-                                  bool checked, const QString& description, CMonthList* pMonths, int id, QString& undo,
-                                  QString& redo, bool write)
+CTransaction CManager::MakeDayTransaction(const CSimpleTime& time, const QString& name, int type, CAccount* pAccount,
+                                          CCategory* pCategory, CAccount* pTargetAccount, double amount, bool checked,
+                                          const QString& description, int id)
 {
-    // A transaction is always booked on an account; one that names none
-    // (a row or command whose account no longer exists) is refused.
-    if (!pDay || !pMonths || !pAccount)
-        return -1;
     CTransaction t;
     t.m_bChecked = checked;
     t.SetTime(time.GetHour(), time.GetMinute(), time.GetSecond());
-    t.m_nId = id > 0 ? id : GetMaxTransactionId() + 1;
+    t.m_nId = id;
     t.m_nParentId = -1;
     t.m_nExtraId = -1;
     t.m_nType = type;
@@ -299,7 +294,27 @@ int CManager::InsertTransactionAt(CDay* pDay, const CSimpleTime& time, const QSt
     t.m_strDescription = description;
     t.m_strName = name;
     t.SetAmount(amount);
+    return t;
+}
 
+CTransaction CManager::DayCopyOf(const CTransaction& t)
+{
+    return MakeDayTransaction(CSimpleTime(t.GetTime().GetHour(), t.GetTime().GetMinute(), 0), t.m_strName, t.m_nType,
+                              t.m_pAccount, t.m_pCategory, t.m_pTargetAccount, t.GetAmount(), t.m_bChecked,
+                              t.m_strDescription, t.m_nId);
+}
+
+int CManager::InsertTransactionAt(CDay* pDay, const CSimpleTime& time, const QString& name, int type,
+                                  CAccount* pAccount, CCategory* pCategory, CAccount* pTargetAccount, double amount,
+                                  bool checked, const QString& description, CMonthList* pMonths, int id, QString& undo,
+                                  QString& redo, bool write)
+{
+    // A transaction is always booked on an account; one that names none
+    // (a row or command whose account no longer exists) is refused.
+    if (!pDay || !pMonths || !pAccount)
+        return -1;
+    const CTransaction t = MakeDayTransaction(time, name, type, pAccount, pCategory, pTargetAccount, amount, checked,
+                                              description, id > 0 ? id : GetMaxTransactionId() + 1);
     if (write)
         WriteNewTransactionRow(t, pDay->GetDate().GetPacked());
     PlaceTransaction(*pDay, t, undo, redo);

@@ -128,26 +128,30 @@ CRateManager::LoadResult CRateManager::LoadImage()
     QFile file(m_strPath);
     if (!file.open(QIODevice::ReadOnly))
         return LoadResult::CannotOpen;
-    // Never read more than a rate file can hold, whatever the file is.
-    QByteArray image;
-    for (;;) {
-        const QByteArray block = file.read(BlockBytes);
-        if (block.isEmpty())
-            break;
-        if (image.size() + block.size() > FileBytes)
-            return LoadResult::TooLarge;
-        image += block;
-    }
+    // Read in one go, and never more than a rate file can hold, whatever the
+    // file is.
+    if (file.size() > FileBytes)
+        return LoadResult::TooLarge;
+    QByteArray image = file.read(FileBytes + 1);
+    if (image.size() > FileBytes)
+        return LoadResult::TooLarge;
+    if (file.error() != QFileDevice::NoError)
+        return LoadResult::CannotOpen;
     m_image = image;
+    m_bChanged = false;
     return LoadResult::Loaded;
 }
 
 void CRateManager::WriteBack()
 {
+    // An image as it was read is the file already.
+    if (!m_bChanged)
+        return;
     QFile file(m_strPath);
     if (!file.open(QIODevice::ReadWrite))
         return;
-    WriteAll(file, m_image);
+    if (WriteAll(file, m_image) && file.flush())
+        m_bChanged = false;
     file.close();
 }
 
@@ -190,6 +194,7 @@ float CRateManager::ReadAt(qint64 offset) const
 
 void CRateManager::WriteAt(qint64 offset, float rate)
 {
+    m_bChanged = true;
     quint32 bits;
     std::memcpy(&bits, &rate, sizeof bits);
     qToLittleEndian<quint32>(bits, m_image.data() + offset);
@@ -242,6 +247,12 @@ bool CRateManager::SaveCopyTo(const QString& path) const
         snapshot = m_image;
     }
     return WriteFile(path, snapshot);
+}
+
+QByteArray CRateManager::GetImage() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_bOpen ? m_image : QByteArray();
 }
 
 bool CRateManager::CopyFileTo(const QString& path) const

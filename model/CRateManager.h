@@ -57,6 +57,9 @@ public:
     bool SaveCopyTo(const QString& path) const;
     // The same, copying the rate file itself.
     bool CopyFileTo(const QString& path) const;
+    // The image as it stands, for a save: it shares the bytes until either
+    // side changes them, so taking it copies nothing. Empty when closed.
+    QByteArray GetImage() const;
 
     const QString& GetPath() const { return m_strPath; }
 
@@ -90,4 +93,6 @@ private:
     int m_nBaseYear = 2000;
     QString m_strPath;
     bool m_bOpen = false;
+    // The image holds rates the file does not: only then is it written back.
+    bool m_bChanged = false;
 };

@@ -110,17 +110,57 @@ bool CZipArchive::ZipAdd(const QString& strItemName, const QString& strSourcePat
     const QString strName = SafeItemName(strItemName);
     if (strName.isEmpty())
         return Fail(QStringLiteral("refused item name \"%1\"").arg(strItemName));
+    zip_source_t* pSource = FileSource(strSourcePath);
+    return pSource && AddSource(strName, pSource);
+}
+
+zip_source* CZipArchive::FileSource(const QString& strSourcePath)
+{
     // libzip reads the file only when the archive is written; a missing file
     // is caught here so that the failure names it.
     QFile source(strSourcePath);
-    if (!source.open(QIODevice::ReadOnly))
-        return Fail(QStringLiteral("cannot read %1: %2").arg(strSourcePath, source.errorString()));
+    if (!source.open(QIODevice::ReadOnly)) {
+        Fail(QStringLiteral("cannot read %1: %2").arg(strSourcePath, source.errorString()));
+        return nullptr;
+    }
     source.close();
-
     zip_source_t* pSource = zip_source_file(m_pZip, QFile::encodeName(strSourcePath).constData(), 0, -1);
     if (!pSource)
-        return FailZip(QStringLiteral("cannot add %1").arg(strSourcePath));
-    return AddSource(strName, pSource);
+        FailZip(QStringLiteral("cannot add %1").arg(strSourcePath));
+    return pSource;
+}
+
+bool CZipArchive::OpenZipForUpdate(const QString& strPath, const QByteArray& password)
+{
+    Discard();
+    int nError = 0;
+    m_pZip = zip_open(QFile::encodeName(strPath).constData(), ZIP_CHECKCONS, &nError);
+    if (!m_pZip) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, nError);
+        m_strError = QStringLiteral("cannot open %1: %2").arg(strPath, ZipErrorText(&error));
+        zip_error_fini(&error);
+        return false;
+    }
+    m_bReading = false;
+    m_password = password;
+    return true;
+}
+
+bool CZipArchive::ZipReplace(qint64 nIndex, const QString& strSourcePath)
+{
+    if (!NeedMode(false))
+        return false;
+    if (nIndex < 0 || nIndex >= qint64(zip_get_num_entries(m_pZip, 0)))
+        return Fail(QStringLiteral("no item %1").arg(nIndex));
+    zip_source_t* pSource = FileSource(strSourcePath);
+    if (!pSource)
+        return false;
+    if (zip_file_replace(m_pZip, zip_uint64_t(nIndex), pSource, 0) != 0) {
+        zip_source_free(pSource);
+        return FailZip(QStringLiteral("cannot replace item %1").arg(nIndex));
+    }
+    return PackItem(nIndex, QString::number(nIndex));
 }
 
 bool CZipArchive::ZipAddBuffer(const QString& strItemName, const QByteArray& data)
@@ -148,7 +188,12 @@ bool CZipArchive::AddSource(const QString& strName, zip_source* pSource)
         zip_source_free(pSource);
         return FailZip(QStringLiteral("cannot add %1").arg(strName));
     }
-    if (zip_set_file_compression(m_pZip, zip_uint64_t(nIndex), ZIP_CM_DEFLATE, 0) != 0)
+    return PackItem(nIndex, strName);
+}
+
+bool CZipArchive::PackItem(qint64 nIndex, const QString& strName)
+{
+    if (zip_set_file_compression(m_pZip, zip_uint64_t(nIndex), ZIP_CM_DEFLATE, zip_uint32_t(m_nLevel)) != 0)
         return FailZip(QStringLiteral("cannot compress %1").arg(strName));
     if (!m_password.isEmpty() &&
         zip_file_set_encryption(m_pZip, zip_uint64_t(nIndex), ZIP_EM_TRAD_PKWARE, m_password.constData()) != 0)
@@ -186,13 +231,18 @@ bool CZipArchive::OpenZip(const QString& strPath, const QByteArray& password, qi
 
 qint64 CZipArchive::GetItemCount()
 {
-    if (!NeedMode(true))
+    // Also for an archive opened to be changed.
+    if (!m_pZip) {
+        Fail(QStringLiteral("no archive is open"));
         return -1;
+    }
     return qint64(zip_get_num_entries(m_pZip, 0));
 }
 
 bool CZipArchive::GetZipItem(qint64 nIndex, CZipEntry& entry)
 {
+    if (!NeedMode(true))
+        return false;
     const qint64 nCount = GetItemCount();
     if (nCount < 0)
         return false;
@@ -279,6 +329,8 @@ QString CZipArchive::UnzipItem(qint64 nIndex, const QString& strFolder, const QS
 bool CZipArchive::UnzipItemToBuffer(qint64 nIndex, QByteArray& data, qint64 nMaxSize)
 {
     data.clear();
+    if (!NeedMode(true))
+        return false;
     const qint64 nCount = GetItemCount();
     if (nCount < 0)
         return false;

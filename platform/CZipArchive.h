@@ -44,6 +44,18 @@ public:
     // archive is closed, so it must stay in place until then.
     bool ZipAdd(const QString& strItemName, const QString& strSourcePath);
     bool ZipAddBuffer(const QString& strItemName, const QByteArray& data);
+    // Deflate level of the items added from now on: 1 (fastest) to 9
+    // (smallest); 0 is the library's default.
+    void SetCompressionLevel(int nLevel) { m_nLevel = nLevel; }
+
+    // Opens an archive to change it: on CloseZipZ the file is replaced by
+    // the archive with its changes, and every item that was not changed is
+    // copied as it is stored, neither unpacked nor packed again. The password
+    // protects the items that are replaced.
+    bool OpenZipForUpdate(const QString& strPath, const QByteArray& password);
+    // Replaces the contents of the item at nIndex by the file's (read when
+    // the archive is closed); the item keeps its name.
+    bool ZipReplace(qint64 nIndex, const QString& strSourcePath);
 
     // Opens an archive for reading. With nLength >= 0 the archive is the
     // byte range [nOffset, nOffset + nLength) of the file, so an archive
@@ -53,6 +65,8 @@ public:
     // Fills the entry of the item at nIndex; with nIndex -1 the entry's index
     // is the number of items and its name is empty.
     bool GetZipItem(qint64 nIndex, CZipEntry& entry);
+    // Items of an archive opened for reading or for changing; -1 when none
+    // is open.
     qint64 GetItemCount();
 
     // Unpacks the item into strFolder under strName (the item's stored name
@@ -85,10 +99,13 @@ private:
     bool FailZip(const QString& strWhat);
     bool NeedMode(bool bReading);
     bool AddSource(const QString& strName, zip_source* pSource);
+    bool PackItem(qint64 nIndex, const QString& strName);
+    zip_source* FileSource(const QString& strSourcePath);
     void Discard();
 
     zip* m_pZip = nullptr;
     bool m_bReading = false;
+    int m_nLevel = 0;
     QByteArray m_password;
     // Buffers handed to libzip stay alive until the archive is written.
     std::list<QByteArray> m_buffers;

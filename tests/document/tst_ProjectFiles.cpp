@@ -59,6 +59,8 @@ private slots:
     void renameMovesTheFileAndRecordsIt();
     void openingAnEmptyFileMakesANewProjectThere();
     void aNewProjectNeverTakesTheFileOfAnotherOne();
+    void savedItemsReadWithOutsideTools_data();
+    void savedItemsReadWithOutsideTools();
 
 private:
     std::unique_ptr<CEnvironment> m_pEnv;
@@ -526,6 +528,92 @@ void tst_ProjectFiles::aNewProjectNeverTakesTheFileOfAnotherOne()
     QCOMPARE(doc.GetProjectPath(), QDir(m_pEnv->projects).filePath(QStringLiteral("Plan A 2.tovrin")));
     QCOMPARE(ContainerTest::ReadAll(taken), QByteArray("another project"));
     QCOMPARE(ReadRegistry("1002"), doc.GetProjectPath());
+}
+
+
+// The zip part of the saved file as Info-ZIP extracts it, into a folder of
+// its own: the database item, then the rate store item.
+namespace {
+QList<QByteArray> ExtractWithInfoZip(const QString& project, const QString& digest, const QString& folder,
+                                     QString* pDatabasePath)
+{
+    const QByteArray file = ContainerTest::ReadAll(project);
+    const qsizetype zipOffset = 14 + 2 * qsizetype(ContainerTest::Le32At(file, 10));
+    const QString zipPath = QDir(folder).filePath(QStringLiteral("part.zip"));
+    QDir().mkpath(folder);
+    if (!ContainerTest::WriteFile(zipPath, file.mid(zipOffset)))
+        return {};
+    const QString out = QDir(folder).filePath(QStringLiteral("out"));
+    QStringList args{QStringLiteral("-qq"), QStringLiteral("-o")};
+    if (!digest.isEmpty())
+        args << QStringLiteral("-P") << digest;
+    args << zipPath << QStringLiteral("-d") << out;
+    if (ContainerTest::Run(QStringLiteral("unzip"), args) != 0)
+        return {};
+    QByteArray listing;
+    ContainerTest::Run(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zipPath}, &listing);
+    const QList<QByteArray> names = listing.trimmed().split('\n');
+    QList<QByteArray> items;
+    for (const QByteArray& name : names)
+        items << ContainerTest::ReadAll(QDir(out).filePath(QString::fromUtf8(name)));
+    if (pDatabasePath && !names.isEmpty())
+        *pDatabasePath = QDir(out).filePath(QString::fromUtf8(names.first()));
+    return items;
+}
+} // namespace
+
+void tst_ProjectFiles::savedItemsReadWithOutsideTools_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow("no password") << QString();
+    QTest::newRow("password") << QStringLiteral("s3cret");
+}
+
+// Every save: Info-ZIP unpacks the zip part with the password digest, the
+// database item is in rollback-journal mode (header bytes 18 and 19 are 1)
+// and the sqlite3 shell reads it whole without a log beside it, and the rate
+// store item is the store's image, also when only the database changed since
+// the save before and when a rate changed.
+void tst_ProjectFiles::savedItemsReadWithOutsideTools()
+{
+    QFETCH(QString, password);
+    CTestDoc doc(m_pEnv->settings);
+    doc.CreateWorkingDatabase();
+    QVERIFY(SettleSaves(doc));
+    const QString digest = password.isEmpty() ? QString() : CTovrinDoc::DigestOfTypedPassword(password);
+    doc.m_pProject->m_strPassword = digest;
+
+    const struct
+    {
+        const char* name;
+        bool changeRate;
+    } steps[] = {{"First name", true}, {"Database only", false}, {"Rate again", true}, {"Last", false}};
+    int nStep = 0;
+    for (const auto& step : steps) {
+        doc.m_manager.GetDatabase().Execute("update accounts set name = ? where id = 1",
+                                            SQLite3Params{QByteArray(step.name)});
+        if (step.changeRate)
+            doc.m_rateManager.SetRate(1.5f + float(nStep), 15, 11, 2024, 48);
+        doc.SaveProject(QString());
+        QVERIFY(SettleSaves(doc));
+
+        const QString folder = QDir(m_pEnv->dir.path()).filePath(QStringLiteral("infozip%1").arg(++nStep));
+        QString databasePath;
+        const QList<QByteArray> items = ExtractWithInfoZip(doc.GetProjectPath(), digest, folder, &databasePath);
+        QCOMPARE(items.size(), 2);
+        QVERIFY(items[0].size() > 100);
+        QCOMPARE(int(uchar(items[0].at(18))), 1);
+        QCOMPARE(int(uchar(items[0].at(19))), 1);
+        QVERIFY(!QFileInfo::exists(databasePath + QStringLiteral("-wal")));
+        QByteArray out;
+        QCOMPARE(ContainerTest::Run(QStringLiteral("sqlite3"),
+                                    {databasePath, QStringLiteral("pragma integrity_check; pragma journal_mode; "
+                                                                  "select name from accounts where id = 1;")},
+                                    &out),
+                 0);
+        QCOMPARE(out.trimmed().split('\n'), (QList<QByteArray>{"ok", "delete", step.name}));
+        QCOMPARE(items[1], RateBytes(doc, m_pEnv->dir.path()));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_ProjectFiles)

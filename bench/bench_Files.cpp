@@ -1,0 +1,425 @@
+// Benchmarks of opening and saving project files of the generator's size
+// (10 years, 20 accounts in 3 currencies) at 10,000, 100,000 and 1,000,000
+// transactions: the whole open (container read, load, engine) and each part
+// of it, the load against a plain SQLite read of the same rows in the same
+// run, a save from the edit until the file is on the disk, and the part of a
+// background save that runs on the user-interface thread.
+//
+// Each case prints the minimum and median of five runs, then QBENCHMARK_ONCE
+// times one more. CT_BENCH_SHORT=1 uses a small project (CI runs it so the
+// benchmark keeps building and working); CT_BENCH_SIZES picks the sizes of
+// a full run (for example "100000,1000000"). Run it through
+// tests/run-isolated.sh, which gives it a home and temporary folder of its
+// own, since the document writes both.
+#include "bench/CLargeProject.h"
+#include "core/CSettings.h"
+#include "core/CUtilFuncs.h"
+#include "document/CProjectContainer.h"
+#include "document/CSaveFileOps.h"
+#include "document/CTovrinDoc.h"
+#include "model/CManager.h"
+#include "platform/CFolders.h"
+#include "platform/CMessageBox.h"
+#include "platform/CRegistryStore.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+#include <QThread>
+
+#include <sqlite3.h>
+#include <time.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 5;
+
+// The queries the loaders run, in their order.
+const char* const s_loaderQueries[] = {
+    "select * from currency order by code",
+    "select * from projectSettings",
+    "select * from accounts order by orderInList",
+    "select * from categories order by parentCategoryId, orderInList",
+    "select * from transactions",
+    "select * from reports order by reportOwner, name, id",
+    "select * from errors",
+    "select * from notes",
+    "select * from shoping",
+};
+
+class CSilentMessageBox : public CMessageBox
+{
+public:
+    int Show(const QString&, const QString&, int, int buttons) override { return UnattendedAnswer(buttons); }
+};
+
+double Milliseconds(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// CPU time of the whole process (every thread) in milliseconds: on a busy
+// machine it varies far less than the time on the clock.
+double ProcessCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Runs the work kRuns times (prepare first each time, not timed) and prints
+// the minimum and median in milliseconds, on the clock and in CPU time.
+// Returns the minimum on the clock.
+double Figures(const char* what, const QByteArray& size, const std::function<void()>& work,
+               const std::function<void()>& prepare = {})
+{
+    std::vector<double> times;
+    std::vector<double> cpu;
+    for (int i = 0; i < kRuns; ++i) {
+        if (prepare)
+            prepare();
+        const double cpuStart = ProcessCpuMilliseconds();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(Milliseconds(timer));
+        cpu.push_back(ProcessCpuMilliseconds() - cpuStart);
+    }
+    std::sort(times.begin(), times.end());
+    std::sort(cpu.begin(), cpu.end());
+    qInfo("%-28s %4s: min %9.2f ms, median %9.2f ms; cpu min %9.2f ms, median %9.2f ms", what, size.constData(),
+          times.front(), times[kRuns / 2], cpu.front(), cpu[kRuns / 2]);
+    return times.front();
+}
+
+// Everything the document fills when it opens a project.
+struct LoadedProject
+{
+    CCurrencyList known;
+    CProject project{nullptr};
+    CMonthList months;
+    CAccountList accounts;
+    CCategoryList categories;
+    CReportList reports;
+    CBudgetErrorList acknowledged;
+    CBudgetErrorList found;
+    CShopingList shoping;
+};
+
+// A project file of one size, made once.
+struct CProjectFile
+{
+    QString path;
+    int nTransactions = 0;
+};
+
+} // namespace
+
+class bench_Files : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    QString m_strInstall;
+    QString m_strProjects;
+    CSilentMessageBox m_messages;
+    CSettings m_settings;
+    CUtilFuncs m_util;
+    std::map<QByteArray, CProjectFile> m_files;
+    // Qt Test may run a benchmark function more than once; the five-run
+    // figures are printed on its first run only.
+    std::set<QByteArray> m_measured;
+
+    bool FirstRun()
+    {
+        return m_measured.insert(QByteArray(QTest::currentTestFunction()) + '/' + QTest::currentDataTag()).second;
+    }
+
+    static bool ShortMode() { return qEnvironmentVariableIntValue("CT_BENCH_SHORT") != 0; }
+
+    static QList<int> Sizes()
+    {
+        if (ShortMode())
+            return {CLargeProject::ShortSize().transactions};
+        QList<int> sizes;
+        for (const QByteArray& piece : qgetenv("CT_BENCH_SIZES").split(','))
+            if (piece.toInt() > 0)
+                sizes << piece.toInt();
+        return sizes.isEmpty() ? QList<int>{10000, 100000, 1000000} : sizes;
+    }
+
+    static QByteArray SizeName(int transactions)
+    {
+        if (transactions >= 1000000 && transactions % 1000000 == 0)
+            return QByteArray::number(transactions / 1000000) + "M";
+        if (transactions >= 1000 && transactions % 1000 == 0)
+            return QByteArray::number(transactions / 1000) + "k";
+        return QByteArray::number(transactions);
+    }
+
+    static void AddSizeRows()
+    {
+        QTest::addColumn<int>("transactions");
+        for (int size : Sizes())
+            QTest::newRow(SizeName(size).constData()) << size;
+    }
+
+    // The generator's project as a project file: its database and its rate
+    // store packed the way a save packs them.
+    const CProjectFile& ProjectFile(int transactions)
+    {
+        const QByteArray name = SizeName(transactions);
+        auto found = m_files.find(name);
+        if (found != m_files.end())
+            return found->second;
+        CLargeProject::Size size = ShortMode() ? CLargeProject::ShortSize() : CLargeProject::FullSize();
+        size.transactions = transactions;
+        QElapsedTimer timer;
+        timer.start();
+        CProjectFile file;
+        {
+            CLargeProject book(size);
+            const QString databasePath = QDir(m_folder.path()).filePath(name + ".db");
+            {
+                CManager manager;
+                manager.SetUtilFuncs(&m_util);
+                book.WriteDatabase(manager, databasePath);
+                manager.GetDatabase().Close();
+            }
+            const QString ratePath = QDir(m_folder.path()).filePath(name + ".rates");
+            book.m_rates.SaveCopyTo(ratePath);
+            QFile rates(ratePath);
+            rates.open(QIODevice::ReadOnly);
+
+            CSaveRequest request;
+            request.strProjectPath = QDir(m_strProjects).filePath(name + ".tovrin");
+            request.strWorkFolder = m_folder.path();
+            request.strDatabaseSnapshot = databasePath;
+            request.rateStore = rates.readAll();
+            request.strDatabaseItem = CProjectContainer::DatabaseItemName(m_folder.path(), name + ".db");
+            request.strRateStoreItem = CProjectContainer::RateStoreItemName(m_folder.path(), name + ".rates");
+            CSaveFileOps ops;
+            const CSaveResult result = CProjectContainer::Write(request, ops);
+            if (!result.bOk)
+                qFatal("cannot write the project file: %s", qPrintable(result.strError));
+            QFile::remove(databasePath);
+            QFile::remove(ratePath);
+            file.path = request.strProjectPath;
+            file.nTransactions = book.m_nTransactions;
+        }
+        qInfo("project file of %d transactions made in %.0f ms, %lld bytes", file.nTransactions, Milliseconds(timer),
+              QFileInfo(file.path).size());
+        return m_files.emplace(name, file).first->second;
+    }
+
+    static int LoadedTransactions(const CMonthList& months)
+    {
+        int count = 0;
+        for (const CMonth& m : months)
+            for (const CDay& d : m.m_days)
+                count += int(d.m_transactions.size());
+        return count;
+    }
+
+    static void WaitForSaves(const CTovrinDoc& doc)
+    {
+        while (doc.GetRunningSaves() > 0)
+            QThread::usleep(100);
+    }
+
+    static void Load(CManager& manager, LoadedProject& p)
+    {
+        manager.LoadCurrencies(p.known);
+        manager.LoadProjectSettings(p.project, p.known);
+        manager.BuildMonths(p.project.m_start, p.project.m_finish, p.months);
+        manager.LoadAccounts(p.accounts, p.project);
+        manager.LoadCategories(p.categories);
+        manager.LoadTransactions(p.months, p.accounts, p.categories);
+        manager.LoadReports(p.reports);
+        manager.LoadBudgetErrors(p.months, p.acknowledged, p.found);
+        manager.LoadNotes(p.months);
+        manager.LoadShopingList(p.shoping, p.categories);
+    }
+
+    // The same rows read with sqlite3 alone: every field of every row as
+    // text, nothing kept.
+    static qint64 RawRead(sqlite3* db)
+    {
+        qint64 bytes = 0;
+        for (const char* sql : s_loaderQueries) {
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+                return -1;
+            const int columns = sqlite3_column_count(statement);
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                for (int c = 0; c < columns; ++c) {
+                    sqlite3_column_text(statement, c);
+                    bytes += sqlite3_column_bytes(statement, c);
+                }
+            sqlite3_finalize(statement);
+        }
+        return bytes;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_folder.isValid());
+        m_strInstall = QDir(m_folder.path()).filePath("install");
+        m_strProjects = QDir(m_folder.path()).filePath("projects");
+        QVERIFY(QDir().mkpath(QDir(m_strInstall).filePath("Resources")));
+        QVERIFY(QDir().mkpath(m_strProjects));
+        CFolders::SetInstallFolder(m_strInstall);
+        CRegistryStore::Global().Write(CRegistryStore::ProductKey(), QStringLiteral("1009"), m_strProjects);
+        CMessageBox::Register(&m_messages);
+        m_settings.defaultCurrency = QStringLiteral("EUR");
+        // The machine's load, for reading the figures.
+        QFile load("/proc/loadavg");
+        if (load.open(QIODevice::ReadOnly))
+            qInfo("load average at start: %s", load.readAll().trimmed().constData());
+    }
+
+    void cleanupTestCase()
+    {
+        CMessageBox::Register(nullptr);
+        CFolders::SetInstallFolder(QString());
+    }
+
+    // The whole open as the user waits for it: the container is read and
+    // unpacked, the previous project let go of, the project loaded and its
+    // balances computed.
+    void openProject_data() { AddSizeRows(); }
+    void openProject()
+    {
+        QFETCH(int, transactions);
+        const CProjectFile& file = ProjectFile(transactions);
+        const QByteArray size = SizeName(transactions);
+        CTovrinDoc doc(m_settings);
+        const bool figures = FirstRun();
+        if (figures)
+            Figures("open", size, [&] { QVERIFY(doc.OpenProjectFile(file.path)); });
+        QBENCHMARK_ONCE
+        {
+            QVERIFY(doc.OpenProjectFile(file.path));
+        }
+        QCOMPARE(LoadedTransactions(*doc.m_pMonths), file.nTransactions);
+        // The balances of the whole period, as the open computes them.
+        if (figures)
+            Figures("  engine", size, [&] {
+            doc.RebuildAccountFilter();
+            doc.m_calculator.Recalculate(false);
+            doc.RecalculateVisibleRange();
+        });
+    }
+
+    // The parts of the open on their own: unpacking the container, the
+    // loaders into empty lists, and sqlite3 alone reading the same rows
+    // through the same queries.
+    void openParts_data() { AddSizeRows(); }
+    void openParts()
+    {
+        QFETCH(int, transactions);
+        const CProjectFile& file = ProjectFile(transactions);
+        const QByteArray size = SizeName(transactions);
+        const QString unpacked = QDir(m_folder.path()).filePath("unpacked-" + size);
+        QVERIFY(QDir().mkpath(unpacked));
+        const bool figures = FirstRun();
+        CReadResult read;
+        const auto readContainer = [&] {
+            read = CProjectContainer::Read(file.path, unpacked, CPasswordPrompt());
+            QCOMPARE(read.status, CReadResult::Ok);
+        };
+        if (figures)
+            Figures("  container read", size, readContainer);
+        else
+            readContainer();
+
+        CManager manager;
+        manager.SetUtilFuncs(&m_util);
+        manager.SetDatabasePath(read.strDatabasePath);
+        manager.GetDatabase().Open(QFile::encodeName(read.strDatabasePath).constData());
+        if (figures) {
+            std::unique_ptr<LoadedProject> loaded;
+            const double load = Figures(
+                "  load", size, [&] { Load(manager, *loaded); }, [&] { loaded = std::make_unique<LoadedProject>(); });
+            QCOMPARE(LoadedTransactions(loaded->months), file.nTransactions);
+            loaded.reset();
+            const double raw = Figures("  plain read, same rows", size,
+                                       [&] { QVERIFY(RawRead(manager.GetDatabase().Handle()) > 0); });
+            qInfo("  load / plain read (minimums) %4s: %.2f", size.constData(), load / raw);
+        }
+        QBENCHMARK_ONCE
+        {
+            LoadedProject p;
+            Load(manager, p);
+        }
+        manager.GetDatabase().Close();
+        QDir(unpacked).removeRecursively();
+    }
+
+    // An edit, then the save the command ends with, until the new project
+    // file is flushed to the disk and in place.
+    void saveEditToDurable_data() { AddSizeRows(); }
+    void saveEditToDurable()
+    {
+        QFETCH(int, transactions);
+        const CProjectFile& file = ProjectFile(transactions);
+        const QByteArray size = SizeName(transactions);
+        CTovrinDoc doc(m_settings);
+        QVERIFY(doc.OpenProjectFile(file.path));
+        int amount = 0;
+        auto editAndSave = [&] {
+            doc.m_manager.GetDatabase().Execute(
+                QByteArray("update transactions set amount = '" + QByteArray::number(++amount) + ".000000' where id = 1")
+                    .constData());
+            doc.SaveProject(QString());
+            WaitForSaves(doc);
+        };
+        if (FirstRun())
+            Figures("save, edit to durable", size, editAndSave);
+        QBENCHMARK_ONCE
+        {
+            editAndSave();
+        }
+        QVERIFY(QFileInfo(file.path).size() > 0);
+    }
+
+    // What a background save costs the user-interface thread: the call that
+    // starts it. The write itself is waited for outside the timing.
+    void saveUiThreadShare_data() { AddSizeRows(); }
+    void saveUiThreadShare()
+    {
+        QFETCH(int, transactions);
+        const CProjectFile& file = ProjectFile(transactions);
+        const QByteArray size = SizeName(transactions);
+        CTovrinDoc doc(m_settings);
+        QVERIFY(doc.OpenProjectFile(file.path));
+        int amount = 0;
+        auto edit = [&] {
+            WaitForSaves(doc);
+            doc.m_manager.GetDatabase().Execute(
+                QByteArray("update transactions set amount = '" + QByteArray::number(++amount) + ".000000' where id = 2")
+                    .constData());
+        };
+        if (FirstRun())
+            Figures(
+                "save, user-interface share", size, [&] { doc.SaveProject(QString()); }, edit);
+        edit();
+        QBENCHMARK_ONCE
+        {
+            doc.SaveProject(QString());
+        }
+        WaitForSaves(doc);
+    }
+};
+
+QTEST_GUILESS_MAIN(bench_Files)
+#include "bench_Files.moc"
