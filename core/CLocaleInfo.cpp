@@ -3,6 +3,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <clocale>
+#include <locale.h>
 #include <optional>
 
 namespace {
@@ -71,6 +73,35 @@ int IndexOf(const QString& shape, std::initializer_list<const char16_t*> shapes,
         ++n;
     }
     return fallback;
+}
+
+// The C library's monetary conventions of a locale, as localeconv() gives
+// them: where the symbol and the sign of a negative amount go.
+struct CNegativeMoney
+{
+    int csPrecedes;
+    int sepBySpace;
+    int signPosn;
+};
+
+std::optional<CNegativeMoney> NegativeMoneyOf(const QLocale& locale)
+{
+    const QByteArray name = locale.name().toLatin1();
+    locale_t c = nullptr;
+    for (const QByteArray& candidate : {name + ".UTF-8", name + ".utf8", name}) {
+        c = newlocale(LC_MONETARY_MASK, candidate.constData(), nullptr);
+        if (c)
+            break;
+    }
+    if (!c)
+        return std::nullopt;
+    // Only this thread's locale changes, and only for the one call.
+    const locale_t previous = uselocale(c);
+    const lconv* conventions = localeconv();
+    const CNegativeMoney money{conventions->n_cs_precedes, conventions->n_sep_by_space, conventions->n_sign_posn};
+    uselocale(previous);
+    freelocale(c);
+    return money;
 }
 
 QString Grouping(const QLocale& locale)
@@ -152,14 +183,23 @@ void CLocaleInfo::Fill()
     const QString positive = Shape(l, l.toCurrencyString(1.5), symbol);
     const int positiveOrder = IndexOf(positive, {u"$1", u"1$", u"$ 1", u"1 $"}, 0);
     m_items[ICurrency] = QString::number(positiveOrder);
-    // Without a match the sign goes in front, the way the positive order puts the symbol.
-    static const int fallbackNegative[] = {1, 5, 9, 8};
-    const QString negative = Shape(l, l.toCurrencyString(-1.5), symbol);
-    m_items[INegCurr] =
-        QString::number(IndexOf(negative,
+    // The negative order is the C library's: Qt writes many locales'
+    // negative amounts in the accounting form "(1.50 $)", which the user's
+    // own conventions do not ask for. Only a locale the C library lacks, or
+    // one that leaves the order open, takes Qt's form; without a match there
+    // the sign goes in front, the way the positive order puts the symbol.
+    int negativeOrder = -1;
+    if (const std::optional<CNegativeMoney> money = NegativeMoneyOf(l))
+        negativeOrder = NegativeCurrencyOrder(money->csPrecedes, money->sepBySpace, money->signPosn);
+    if (negativeOrder < 0) {
+        static const int fallbackNegative[] = {1, 5, 9, 8};
+        const QString negative = Shape(l, l.toCurrencyString(-1.5), symbol);
+        negativeOrder = IndexOf(negative,
                                 {u"($1)", u"-$1", u"$-1", u"$1-", u"(1$)", u"-1$", u"1-$", u"1$-", u"-1 $", u"-$ 1",
                                  u"1 $-", u"$ 1-", u"$ -1", u"1- $", u"($ 1)", u"(1 $)"},
-                                fallbackNegative[positiveOrder]));
+                                fallbackNegative[positiveOrder]);
+    }
+    m_items[INegCurr] = QString::number(negativeOrder);
 
     m_items[SGrouping] = Grouping(l);
     m_items[ILZero] = l.toString(0.5, 'f', 1).startsWith(l.zeroDigit()) ? QStringLiteral("1") : QStringLiteral("0");
@@ -174,6 +214,20 @@ void CLocaleInfo::Fill()
     m_items[SShortDate] = ShortDatePattern(l);
     m_items[S1159] = l.amText();
     m_items[S2359] = l.pmText();
+}
+
+int CLocaleInfo::NegativeCurrencyOrder(int csPrecedes, int sepBySpace, int signPosn)
+{
+    // [symbol first][sign position 0-4][separation 0-2]. Sign positions:
+    // 0 brackets, 1 sign before number and symbol, 2 sign after both,
+    // 3 sign just before the symbol, 4 sign just after it.
+    static const int orders[2][5][3] = {
+        {{4, 15, 4}, {5, 8, 5}, {7, 10, 7}, {6, 6, 13}, {7, 10, 7}},
+        {{0, 14, 0}, {1, 9, 1}, {3, 11, 3}, {1, 9, 1}, {2, 2, 12}},
+    };
+    if (csPrecedes < 0 || csPrecedes > 1 || signPosn < 0 || signPosn > 4 || sepBySpace < 0 || sepBySpace > 2)
+        return -1;
+    return orders[csPrecedes][signPosn][sepBySpace];
 }
 
 QString CLocaleInfo::Get(Item item) const

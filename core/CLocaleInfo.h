@@ -7,8 +7,10 @@
 // What the user's locale says about numbers, money, weeks and date and time
 // patterns, as the texts the settings and the formatting are built from
 // (a currency symbol, "3;0" for the grouping, "1" for a negative number
-// written "-1.1", ...). Taken from a QLocale; a "C" or POSIX locale, which
-// knows no currency and no customs, answers as American English does.
+// written "-1.1", ...). Taken from a QLocale, except the negative currency
+// order, which the C library's conventions of the same locale give; a "C"
+// or POSIX locale, which knows no currency and no customs, answers as
+// American English does.
 //
 // The user's locale is the system's unless a test or the program sets
 // another one; any thread may read it.
@@ -48,6 +50,14 @@ public:
     QString Get(Item item) const;
     // Replaces one answer, for a locale the system does not have.
     void Set(Item item, const QString& text);
+
+    // The negative currency order (0 to 15) for the C library's monetary
+    // conventions of negative amounts (localeconv(): n_cs_precedes,
+    // n_sep_by_space, n_sign_posn); -1 when they leave it open (the "C"
+    // locale). The few combinations without an order of their own (a blank
+    // between sign and symbol, or between sign and number) take the order
+    // without that blank.
+    static int NegativeCurrencyOrder(int csPrecedes, int sepBySpace, int signPosn);
 
 private:
     void Fill();

@@ -111,6 +111,29 @@ public:
     // The scrambler key of the proxy credentials in the settings files.
     static QString MakeProxyKey();
 
+    // The values the numbers kept in the settings files can take, as the
+    // options set them. The files are outside input (a damaged or
+    // hand-edited file): a number read from one outside its range gives way
+    // to the default, so no file asks for billions of decimals, a week that
+    // starts on day 99 or a proxy port that is none.
+    struct CRange
+    {
+        int minimum;
+        int maximum;
+        constexpr bool Holds(qint64 value) const { return value >= minimum && value <= maximum; }
+    };
+    static constexpr CRange kDecimalsRange{0, 6};
+    static constexpr CRange kStartDayOfWeekRange{1, 7};
+    static constexpr CRange kProxyPortRange{0, 65535};
+    // The autosave timer counts milliseconds in 32 bits.
+    static constexpr CRange kAutoSaveMinutesRange{1, 35791};
+    // Font height and width in pixels: 1638 points at 96 dots per inch, the
+    // largest size the font dialog takes.
+    static constexpr CRange kFontSizeRange{-2184, 2184};
+    static constexpr CRange kFontWeightRange{0, 1000};
+    // Escapement and orientation, in tenths of a degree.
+    static constexpr CRange kFontAngleRange{-3600, 3600};
+
     CRegEdit regEdit;
     bool useProxy = false;
     bool proxyUseAuthentication = false;

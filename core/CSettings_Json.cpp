@@ -8,9 +8,9 @@
 
 // The sections of "config". Every text is stored in the escaped UTF-8 form,
 // so the file holds only 7-bit characters. A key whose value has a JSON type
-// the member cannot take (a text where a number belongs, a null), and a
-// section that is no object, read as missing: a damaged file gives defaults,
-// never a failure.
+// the member cannot take (a text where a number belongs, a null), a number
+// outside what the options can set, and a section that is no object, read as
+// missing: a damaged file gives defaults, never a failure.
 
 namespace {
 
@@ -30,6 +30,13 @@ int ReadInt(const Json::Value& section, const char* key, int missing)
     if (!v || !v->isConvertibleTo(Json::intValue))
         return missing;
     return v->asInt();
+}
+
+// A number the options cannot give reads as missing.
+int ReadInt(const Json::Value& section, const char* key, int missing, CSettings::CRange range)
+{
+    const int value = ReadInt(section, key, missing);
+    return range.Holds(value) ? value : missing;
 }
 
 // The boolean conversion accepts booleans and numbers (non-zero is true).
@@ -158,25 +165,25 @@ void CSettings::GeneralFromJson(Json::Value section)
     SetNegativeTextColor(quint8(ReadInt(g, "negativeTextR", 128)), quint8(ReadInt(g, "negativeTextG", 0)),
                          quint8(ReadInt(g, "negativeTextB", 0)));
     autoSave = ReadBool(g, "autoSave", true);
-    autoSaveMinutes = ReadInt(g, "autoSaveMinutes", 10);
+    autoSaveMinutes = ReadInt(g, "autoSaveMinutes", 10, kAutoSaveMinutesRange);
     autoCheckBudget = ReadBool(g, "autoCheckBudget", true) ? 1 : 0;
     autoCheckTransactions = ReadBool(g, "autoCheckTransactions", true) ? 1 : 0;
 
     font = LOGFONTW{};
     font.lfCharSet = quint8(ReadInt(g, "charset", 1));
     font.lfClipPrecision = quint8(ReadInt(g, "clipPrecision", 0));
-    font.lfEscapement = ReadInt(g, "escapement", 0);
+    font.lfEscapement = ReadInt(g, "escapement", 0, kFontAngleRange);
     SetFaceName(font, ReadText(g, "faceName", QStringLiteral("Arial")));
-    font.lfHeight = ReadInt(g, "height", -11);
+    font.lfHeight = ReadInt(g, "height", -11, kFontSizeRange);
     font.lfItalic = quint8(ReadInt(g, "italic", 0));
-    font.lfOrientation = ReadInt(g, "orientation", 0);
+    font.lfOrientation = ReadInt(g, "orientation", 0, kFontAngleRange);
     font.lfOutPrecision = quint8(ReadInt(g, "outPrecision", 0));
     font.lfPitchAndFamily = quint8(ReadInt(g, "pitchAndFamily", 0));
     font.lfQuality = quint8(ReadInt(g, "quality", 2));
     font.lfStrikeOut = quint8(ReadInt(g, "strikeOut", 0));
     font.lfUnderline = quint8(ReadInt(g, "underline", 0));
-    font.lfWeight = ReadInt(g, "weight", 400);
-    font.lfWidth = ReadInt(g, "width", 0);
+    font.lfWeight = ReadInt(g, "weight", 400, kFontWeightRange);
+    font.lfWidth = ReadInt(g, "width", 0, kFontSizeRange);
 }
 
 void CSettings::InternationalFromJson(Json::Value section)
@@ -194,12 +201,12 @@ void CSettings::InternationalFromJson(Json::Value section)
     showCurencyOnTotalAmounts = ReadBool(i, "showCurencyOnTotalAmounts", false);
     defaultCurrency = ReadText(i, "defaultCurrency", defaultCurrency);
     language = ReadText(i, "language", QStringLiteral("en"));
-    decimals = ReadInt(i, "decimals", 2);
+    decimals = ReadInt(i, "decimals", 2, kDecimalsRange);
     curBefore = ReadBool(i, "curBefore", curBefore);
     useThousand = ReadBool(i, "useThousand", true);
     globalCurrencySmb = ReadText(i, "globalCurrencySmb", GetCurrencySymbol());
     globalDefCurrency = ReadText(i, "globalDefCurrency", defaultCurrency);
-    startDayOfWeek = ReadInt(i, "startDayOfWeek", startDayOfWeek);
+    startDayOfWeek = ReadInt(i, "startDayOfWeek", startDayOfWeek, kStartDayOfWeekRange);
     workDay1 = ReadBool(i, "workDay1", false);
     workDay2 = ReadBool(i, "workDay2", true);
     workDay3 = ReadBool(i, "workDay3", true);
@@ -218,7 +225,7 @@ void CSettings::NetworkFromJson(Json::Value section)
     useProxy = ReadBool(n, "useProxy", false);
     proxyUseAuthentication = ReadBool(n, "proxyUseAuthentication", false);
     proxyAddr = ReadText(n, "proxyAddr", QString());
-    proxyPort = ReadInt(n, "proxyPort", 8080);
+    proxyPort = ReadInt(n, "proxyPort", 8080, kProxyPortRange);
     proxyPassword = scrambler.Unscramble(ReadText(n, "proxyPassword", QString()), key);
     proxyUserName = scrambler.Unscramble(ReadText(n, "proxyUserName", QString()), key);
 }

@@ -41,6 +41,14 @@ public:
     qsizetype Count() const { return m_fields.size(); }
     const QString& Text(qsizetype n) const { return m_fields.at(n); }
     int Int(qsizetype n) const { return CNumberText::ToInt(m_fields.at(n)); }
+    // A number the options cannot give leaves the member as it is (the
+    // default, as the files are read at start-up only).
+    void Int(qsizetype n, CSettings::CRange range, qint32& member) const
+    {
+        const int value = Int(n);
+        if (range.Holds(value))
+            member = value;
+    }
     // Only exactly "1" is true.
     bool Flag(qsizetype n) const { return m_fields.at(n) == u"1"; }
     // A single blank stands for an empty text.
@@ -140,10 +148,10 @@ void CSettings::GeneralFromString(QString text)
             autoSave = r.Flag(n);
             break;
         case 10:
-            autoSaveMinutes = r.Int(n);
+            r.Int(n, kAutoSaveMinutesRange, autoSaveMinutes);
             break;
         case 11:
-            decimals = r.Int(n);
+            r.Int(n, kDecimalsRange, decimals);
             break;
         case 12:
             font.lfCharSet = quint8(r.Int(n));
@@ -152,19 +160,19 @@ void CSettings::GeneralFromString(QString text)
             font.lfClipPrecision = quint8(r.Int(n));
             break;
         case 14:
-            font.lfEscapement = r.Int(n);
+            r.Int(n, kFontAngleRange, font.lfEscapement);
             break;
         case 15:
             SetFaceName(font, r.Text(n));
             break;
         case 16:
-            font.lfHeight = r.Int(n);
+            r.Int(n, kFontSizeRange, font.lfHeight);
             break;
         case 17:
             font.lfItalic = quint8(r.Int(n));
             break;
         case 18:
-            font.lfOrientation = r.Int(n);
+            r.Int(n, kFontAngleRange, font.lfOrientation);
             break;
         case 19:
             font.lfOutPrecision = quint8(r.Int(n));
@@ -182,10 +190,10 @@ void CSettings::GeneralFromString(QString text)
             font.lfUnderline = quint8(r.Int(n));
             break;
         case 24:
-            font.lfWeight = r.Int(n);
+            r.Int(n, kFontWeightRange, font.lfWeight);
             break;
         case 25:
-            font.lfWidth = r.Int(n);
+            r.Int(n, kFontSizeRange, font.lfWidth);
             break;
         case 26:
             autoCheckBudget = r.Flag(n) ? 1 : 0;
@@ -213,7 +221,7 @@ void CSettings::InternationalFromString(QString text)
             language = r.Text(n);
             break;
         case 4:
-            decimals = r.Int(n);
+            r.Int(n, kDecimalsRange, decimals);
             break;
         case 5:
             curBefore = r.Flag(n);
@@ -231,7 +239,7 @@ void CSettings::InternationalFromString(QString text)
             globalDefCurrency = r.Text(n);
             break;
         case 10:
-            startDayOfWeek = r.Int(n);
+            r.Int(n, kStartDayOfWeekRange, startDayOfWeek);
             break;
         case 11:
             workDay1 = r.Flag(n);
@@ -279,7 +287,7 @@ void CSettings::NetworkFromString(QString text)
             proxyAddr = r.Optional(n);
             break;
         case 3:
-            proxyPort = r.Int(n);
+            r.Int(n, kProxyPortRange, proxyPort);
             break;
         case 4:
             proxyPassword = r.Optional(n).isEmpty() ? QString() : scrambler.Unscramble(r.Text(n), key);

@@ -274,16 +274,15 @@ void CTovrinDoc::RunHandler(int, const CHandler& handler)
 void CTovrinDoc::ReportDatabaseFailure(const SQLite3Exception& error, const QString& what)
 {
     QString text = what + QStringLiteral("\n\n") + QString::fromUtf8(error.errorMessage());
-    // A batch the failure interrupted is rolled back (the data manager rolls
-    // back its own batches), so the database is as before the command. Memory
-    // may already hold part of it, so the lists are loaded again; the undo
-    // and redo stacks stay.
-    if (m_manager.InTransaction()) {
-        try {
-            m_manager.RollbackTransaction();
-        } catch (const SQLite3Exception&) {
-            // SQLite may have ended the transaction itself.
-        }
+    // A batch the failure interrupted is rolled back, also one a dialog began
+    // with its own "begin transaction" (the data manager rolls back only its
+    // own batches), so the database is as before the command. Memory may
+    // already hold part of it, so the lists are loaded again; the undo and
+    // redo stacks stay.
+    try {
+        m_manager.RollbackOpenTransaction();
+    } catch (const SQLite3Exception&) {
+        // SQLite may have ended the transaction itself.
     }
     try {
         ReloadProjectData();

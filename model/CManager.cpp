@@ -5,6 +5,8 @@
 #include "model/CUndoCommand.h"
 #include "model/SQLite3Exception.h"
 
+#include <sqlite3.h>
+
 #include <array>
 #include <utility>
 
@@ -78,10 +80,18 @@ CManager::~CManager()
     m_db.Close();
 }
 
+bool CManager::IsTransactionOpen() const
+{
+    return m_db.IsOpen() && sqlite3_get_autocommit(m_db.Handle()) == 0;
+}
+
 void CManager::BeginTransaction()
 {
-    if (m_nTransactionDepth == 0)
-        m_db.Execute("begin transaction");
+    if (m_nTransactionDepth == 0) {
+        m_bJoinedTransaction = IsTransactionOpen();
+        // The savepoint a batch takes inside a transaction it did not begin.
+        m_db.Execute(m_bJoinedTransaction ? "savepoint ct_batch" : "begin transaction");
+    }
     ++m_nTransactionDepth;
 }
 
@@ -90,7 +100,7 @@ void CManager::CommitTransaction()
     if (m_nTransactionDepth == 0)
         return;
     if (--m_nTransactionDepth == 0)
-        m_db.Execute("commit transaction");
+        m_db.Execute(m_bJoinedTransaction ? "release savepoint ct_batch" : "commit transaction");
 }
 
 void CManager::RollbackTransaction()
@@ -98,7 +108,23 @@ void CManager::RollbackTransaction()
     if (m_nTransactionDepth == 0)
         return;
     m_nTransactionDepth = 0;
-    if (m_db.IsOpen())
+    // SQLite ends a transaction by itself after some failures (a full disk,
+    // no memory); there is nothing left to roll back then.
+    if (!IsTransactionOpen())
+        return;
+    if (m_bJoinedTransaction) {
+        m_db.Execute("rollback to savepoint ct_batch");
+        m_db.Execute("release savepoint ct_batch");
+    } else {
+        m_db.Execute("rollback transaction");
+    }
+}
+
+void CManager::RollbackOpenTransaction()
+{
+    m_nTransactionDepth = 0;
+    m_bJoinedTransaction = false;
+    if (IsTransactionOpen())
         m_db.Execute("rollback transaction");
 }
 

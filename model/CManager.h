@@ -71,10 +71,22 @@ public:
     // outermost pair reaches the database, so an operation that groups its
     // own statements can run inside a caller's batch. A failed batch is
     // rolled back so that the connection never stays inside a transaction.
+    //
+    // A caller may also have opened a transaction of its own with a plain
+    // "begin transaction" through the connection; the database, not the
+    // counter, says whether one is open. A batch started inside such a
+    // transaction joins it as a savepoint: the caller, who began it, commits
+    // or rolls back the whole, and a failed batch takes back only its own
+    // statements.
     void BeginTransaction();
     void CommitTransaction();
     void RollbackTransaction();
     bool InTransaction() const { return m_nTransactionDepth > 0; }
+    // Whether the connection is inside a transaction, whoever began it.
+    bool IsTransactionOpen() const;
+    // Rolls back whatever transaction the connection holds, the batches of
+    // this object and a caller's own: the end of a command that failed.
+    void RollbackOpenTransaction();
     // Runs work between BeginTransaction and CommitTransaction, rolling the
     // whole batch back when a statement fails.
     template <typename Work>
@@ -396,4 +408,6 @@ protected:
     CProjectCalculator* m_pCalculator = nullptr;
     CManagerNotifier* m_pNotifier = nullptr;
     int m_nTransactionDepth = 0;
+    // The outermost batch joined a transaction a caller began.
+    bool m_bJoinedTransaction = false;
 };

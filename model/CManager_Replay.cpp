@@ -563,7 +563,7 @@ void CManager::ReplayPeriod(const CUndoCommand& command, CMonthList& months, CAc
     // Nested in the replay's own batch the change joins it; a caller that
     // opened a plain "begin transaction" of its own has it committed first,
     // because the change groups its statements in a transaction.
-    const bool plainTransactionOpen = !InTransaction() && m_db.IsOpen() && sqlite3_get_autocommit(m_db.Handle()) == 0;
+    const bool plainTransactionOpen = !InTransaction() && IsTransactionOpen();
     if (plainTransactionOpen)
         m_db.Execute("commit transaction");
 

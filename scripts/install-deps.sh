@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing the program needs on Debian 12,
-# only the packages that are missing, and generates the German locale that the
-# locale-independence tests require.
+# only the packages that are missing, and generates the locales that the
+# tests require.
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
@@ -25,7 +25,12 @@ if [ "${#missing[@]}" -gt 0 ]; then
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-  echo "Generating the de_DE.UTF-8 locale"
-  "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
-fi
+# The locales whose conventions the tests pin: the German one for the
+# locale-independence tests, and those of the formatting tests (negative
+# amounts as each locale writes them).
+for loc in de_DE en_US en_GB fr_FR ru_RU pt_BR es_ES nl_NL; do
+  if ! locale -a 2>/dev/null | grep -qi "^${loc}\.utf-\?8$"; then
+    echo "Generating the ${loc}.UTF-8 locale"
+    "${sudo_cmd[@]}" localedef -i "$loc" -f UTF-8 "${loc}.UTF-8"
+  fi
+done

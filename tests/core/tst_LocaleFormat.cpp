@@ -1,3 +1,4 @@
+#include "LocaleTestTools.h"
 #include "core/CLanguage.h"
 #include "core/CLocaleFormat.h"
 #include "core/CLocaleInfo.h"
@@ -218,13 +219,13 @@ private slots:
         QTest::addColumn<QString>("half");
 
         QTest::newRow("en_US") << "en_US"
-                               << "($1,234,567.89)"
+                               << "-$1,234,567.89"
                                << "$1,234,567.89"
                                << "-1,234,567.89"
                                << "1,234"
                                << "0.50";
         QTest::newRow("C as en_US") << "C"
-                                    << "($1,234,567.89)"
+                                    << "-$1,234,567.89"
                                     << "$1,234,567.89"
                                     << "-1,234,567.89"
                                     << "1,234"
@@ -236,7 +237,7 @@ private slots:
                                << "1.234"
                                << "0,50";
         QTest::newRow("pt_BR") << "pt_BR"
-                               << "R$ -1.234.567,89"
+                               << "-R$ 1.234.567,89"
                                << "R$ 1.234.567,89"
                                << "-1.234.567,89"
                                << "1.234"
@@ -263,6 +264,8 @@ private slots:
         QFETCH(QString, negativeNumber);
         QFETCH(QString, wholeNumber);
         QFETCH(QString, half);
+        const QByteArray missing = MissingCLocale(locale);
+        QVERIFY2(missing.isEmpty(), missing.constData());
         CLocaleInfo::SetUserDefault(Locale(locale));
         const Toolbox t;
         QCOMPARE(t.util.FormatAmount(-1234567.891, -1), negativeAmount);
@@ -271,6 +274,75 @@ private slots:
         QCOMPARE(t.util.FormatNumber(1234.0, 0), wholeNumber);
         QCOMPARE(t.util.FormatNumber(0.5, -1), half);
         QCOMPARE(t.util.FormatNumber(1234567.0, 0), QString(negativeNumber).remove(0, 1).chopped(3));
+    }
+
+    // Negative amounts follow the C library's conventions of the user's
+    // locale, never the accounting brackets some locales' data suggest.
+    void negativeAmountsAsTheLocaleWritesThem_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("fr_FR") << "fr_FR" << -1234567.9 << "-1\u202F234\u202F567,90 €";
+        QTest::newRow("en_GB") << "en_GB" << -1.5 << "-£1.50";
+        QTest::newRow("en_US") << "en_US" << -1.5 << "-$1.50";
+        QTest::newRow("de_DE") << "de_DE" << -1234567.9 << "-1.234.567,90 €";
+        QTest::newRow("ru_RU") << "ru_RU" << -1234567.9 << "-1\u00A0234\u00A0567,90 ₽";
+        QTest::newRow("pt_BR, sign before the symbol") << "pt_BR" << -1.5 << "-R$ 1,50";
+        QTest::newRow("nl_NL, sign after the symbol") << "nl_NL" << -1234567.9 << "€ -1.234.567,90";
+    }
+    void negativeAmountsAsTheLocaleWritesThem()
+    {
+        QFETCH(QString, locale);
+        QFETCH(double, amount);
+        QFETCH(QString, expected);
+        const QByteArray missing = MissingCLocale(locale);
+        QVERIFY2(missing.isEmpty(), missing.constData());
+        CLocaleInfo::SetUserDefault(Locale(locale));
+        const Toolbox t;
+        QCOMPARE(t.util.FormatAmount(amount, -1), expected);
+    }
+
+    // The C library's conventions (n_cs_precedes, n_sep_by_space,
+    // n_sign_posn) onto the sixteen negative orders.
+    void negativeOrderOfTheCConventions_data()
+    {
+        QTest::addColumn<int>("csPrecedes");
+        QTest::addColumn<int>("sepBySpace");
+        QTest::addColumn<int>("signPosn");
+        QTest::addColumn<int>("order");
+        QTest::newRow("($1.1)") << 1 << 0 << 0 << 0;
+        QTest::newRow("-$1.1") << 1 << 0 << 1 << 1;
+        QTest::newRow("$-1.1") << 1 << 0 << 4 << 2;
+        QTest::newRow("$1.1-") << 1 << 0 << 2 << 3;
+        QTest::newRow("(1.1$)") << 0 << 0 << 0 << 4;
+        QTest::newRow("-1.1$") << 0 << 0 << 1 << 5;
+        QTest::newRow("1.1-$") << 0 << 0 << 3 << 6;
+        QTest::newRow("1.1$-") << 0 << 0 << 2 << 7;
+        QTest::newRow("1.1$- after the symbol") << 0 << 0 << 4 << 7;
+        QTest::newRow("-1.1 $") << 0 << 1 << 1 << 8;
+        QTest::newRow("-$ 1.1") << 1 << 1 << 1 << 9;
+        QTest::newRow("-$ 1.1 before the symbol") << 1 << 1 << 3 << 9;
+        QTest::newRow("1.1 $-") << 0 << 1 << 2 << 10;
+        QTest::newRow("$ 1.1-") << 1 << 1 << 2 << 11;
+        QTest::newRow("$ -1.1") << 1 << 2 << 4 << 12;
+        QTest::newRow("1.1- $") << 0 << 2 << 3 << 13;
+        QTest::newRow("($ 1.1)") << 1 << 1 << 0 << 14;
+        QTest::newRow("(1.1 $)") << 0 << 1 << 0 << 15;
+        QTest::newRow("- $1.1 has no order: -$1.1") << 1 << 2 << 1 << 1;
+        QTest::newRow("$- 1.1 has no order: $-1.1") << 1 << 1 << 4 << 2;
+        QTest::newRow("unspecified, as in C") << 127 << 127 << 127 << -1;
+        QTest::newRow("sign position 5") << 0 << 1 << 5 << -1;
+        QTest::newRow("separation 3") << 1 << 3 << 1 << -1;
+        QTest::newRow("negative") << -1 << 0 << 1 << -1;
+    }
+    void negativeOrderOfTheCConventions()
+    {
+        QFETCH(int, csPrecedes);
+        QFETCH(int, sepBySpace);
+        QFETCH(int, signPosn);
+        QFETCH(int, order);
+        QCOMPARE(CLocaleInfo::NegativeCurrencyOrder(csPrecedes, sepBySpace, signPosn), order);
     }
 
     void symbolRules_data()
@@ -826,7 +898,7 @@ private slots:
         const QString description = CUtilFuncs::MakeProcessorDescription(QStringLiteral("CPU"), 2394);
         std::setlocale(LC_ALL, "C");
 
-        QCOMPARE(amount, QStringLiteral("($1,234,567.89)"));
+        QCOMPARE(amount, QStringLiteral("-$1,234,567.89"));
         QCOMPARE(number, QStringLiteral("0.500"));
         QVERIFY(parsed.has_value());
         QCOMPARE(*parsed, 1234.5);

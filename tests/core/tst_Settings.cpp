@@ -1,3 +1,4 @@
+#include "LocaleTestTools.h"
 #include "core/CLocaleInfo.h"
 #include "core/CSettings.h"
 #include "platform/CFolders.h"
@@ -90,7 +91,7 @@ private slots:
         QTest::newRow("en_US") << "en_US"
                                << "$"
                                << "USD" << true << "."
-                               << "," << 1 << 0u << 0u;
+                               << "," << 1 << 1u << 0u;
         QTest::newRow("de_DE") << "de_DE"
                                << "€"
                                << "EUR" << false << ","
@@ -98,7 +99,7 @@ private slots:
         QTest::newRow("pt_BR") << "pt_BR"
                                << "R$"
                                << "BRL" << true << ","
-                               << "." << 1 << 12u << 2u;
+                               << "." << 1 << 9u << 2u;
         QTest::newRow("ru_RU") << "ru_RU"
                                << "₽"
                                << "RUB" << false << ","
@@ -115,6 +116,8 @@ private slots:
         QFETCH(int, startDay);
         QFETCH(uint, negativeCurrency);
         QFETCH(uint, positiveCurrency);
+        const QByteArray missing = MissingCLocale(locale);
+        QVERIFY2(missing.isEmpty(), missing.constData());
         CLocaleInfo::SetUserDefault(CLocaleInfo(QLocale(locale)));
         const CSettings s;
         QCOMPARE(s.GetCurrencySymbol(), symbol);

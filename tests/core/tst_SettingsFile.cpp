@@ -103,6 +103,10 @@ QString Field(const CSettings& s, const QString& name)
         {"autoCheckBudget", [](const CSettings& s) { return QString::number(s.autoCheckBudget); }},
         {"faceName", [](const CSettings& s) { return FaceName(s.font); }},
         {"height", [](const CSettings& s) { return QString::number(s.font.lfHeight); }},
+        {"width", [](const CSettings& s) { return QString::number(s.font.lfWidth); }},
+        {"weight", [](const CSettings& s) { return QString::number(s.font.lfWeight); }},
+        {"escapement", [](const CSettings& s) { return QString::number(s.font.lfEscapement); }},
+        {"orientation", [](const CSettings& s) { return QString::number(s.font.lfOrientation); }},
         {"proxyPort", [](const CSettings& s) { return QString::number(s.proxyPort); }},
         {"useProxy", [](const CSettings& s) { return QString::number(int(s.useProxy)); }},
         {"backupCount", [](const CSettings& s) { return QString::number(s.backupCount); }},
@@ -361,6 +365,94 @@ private slots:
         QCOMPARE(Field(s, field), value);
     }
 
+    // Numbers outside what the options can set give the value of a missing
+    // key; the bounds themselves are taken.
+    void numbersOutsideTheOptionsGiveTheDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        const auto row = [](const char* name, const char* section, const char* key, const char* number,
+                            const char* value) {
+            QTest::newRow(name) << QByteArray("{\"") + section + "\":{\"" + key + "\":" + number + "}}" << key
+                                << value;
+        };
+        row("negative decimals", "international", "decimals", "-5", "2");
+        row("decimals of 7", "international", "decimals", "7", "2");
+        row("decimals of 4294967291", "international", "decimals", "4294967291", "2");
+        row("no decimals", "international", "decimals", "0", "0");
+        row("decimals of 6", "international", "decimals", "6", "6");
+        row("week from day 99", "international", "startDayOfWeek", "99", "1");
+        row("week from day 0", "international", "startDayOfWeek", "0", "1");
+        row("week from day -2147483648", "international", "startDayOfWeek", "-2147483648", "1");
+        row("week from Saturday", "international", "startDayOfWeek", "7", "7");
+        row("port 65536", "network", "proxyPort", "65536", "8080");
+        row("port -1", "network", "proxyPort", "-1", "8080");
+        row("port 65535", "network", "proxyPort", "65535", "65535");
+        row("port 0", "network", "proxyPort", "0", "0");
+        row("autosave every 0 minutes", "general", "autoSaveMinutes", "0", "10");
+        row("autosave every -10 minutes", "general", "autoSaveMinutes", "-10", "10");
+        row("autosave every 35792 minutes", "general", "autoSaveMinutes", "35792", "10");
+        row("autosave every minute", "general", "autoSaveMinutes", "1", "1");
+        row("font height 2147483647", "general", "height", "2147483647", "-11");
+        row("font height -2185", "general", "height", "-2185", "-11");
+        row("font height -2184", "general", "height", "-2184", "-2184");
+        row("font width 100000", "general", "width", "100000", "0");
+        row("font weight 1001", "general", "weight", "1001", "400");
+        row("font weight -1", "general", "weight", "-1", "400");
+        row("font weight 1000", "general", "weight", "1000", "1000");
+        row("escapement 3601", "general", "escapement", "3601", "0");
+        row("orientation -99999", "general", "orientation", "-99999", "0");
+        row("orientation -3600", "general", "orientation", "-3600", "-3600");
+    }
+    void numbersOutsideTheOptionsGiveTheDefaults()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        // The locale's week starts on Sunday.
+        WriteConfigText(json);
+        CSettings s;
+        QCOMPARE(CSettingsFile::Read(s, m_folder), CSettingsFile::ReadResult::Json);
+        QCOMPARE(Field(s, field), value);
+    }
+
+    // The older texts keep the defaults the same way.
+    void olderNumbersOutsideTheOptionsKeepTheDefaults_data()
+    {
+        QTest::addColumn<QString>("general");
+        QTest::addColumn<QString>("international");
+        QTest::addColumn<QString>("network");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        const QString colours = "0:0:0:128:0:0:0:128:0:";
+        QTest::newRow("autosave every 0 minutes") << colours + "1:0:" << "" << "" << "autoSaveMinutes" << "10";
+        QTest::newRow("autosave in letters") << colours + "1:abc:" << "" << "" << "autoSaveMinutes" << "10";
+        QTest::newRow("general decimals -5") << colours + "1:10:-5:" << "" << "" << "decimals" << "2";
+        QTest::newRow("font height 99999") << colours + "1:10:2:1:0:0:Arial:99999:" << "" << "" << "height" << "-11";
+        QTest::newRow("font weight 5000") << colours + "1:10:2:1:0:0:Arial:-11:0:0:0:0:2:0:0:5000:"
+                                          << "" << "" << "weight" << "400";
+        QTest::newRow("international decimals 9") << "" << "USD:0:USD:en:9:" << "" << "decimals" << "2";
+        QTest::newRow("international decimals 3") << "" << "USD:0:USD:en:3:" << "" << "decimals" << "3";
+        QTest::newRow("week from day 99") << "" << "USD:0:USD:en:2:1:1:1:$:USD:99:" << "" << "startDayOfWeek" << "1";
+        QTest::newRow("week from Monday") << "" << "USD:0:USD:en:2:1:1:1:$:USD:2:" << "" << "startDayOfWeek" << "2";
+        QTest::newRow("port 70000") << "" << "" << "1:0:host:70000:" << "proxyPort" << "0";
+        QTest::newRow("port 3128") << "" << "" << "1:0:host:3128:" << "proxyPort" << "3128";
+    }
+    void olderNumbersOutsideTheOptionsKeepTheDefaults()
+    {
+        QFETCH(QString, general);
+        QFETCH(QString, international);
+        QFETCH(QString, network);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        CSettings s;
+        s.GeneralFromString(general);
+        s.InternationalFromString(international);
+        s.NetworkFromString(network);
+        QCOMPARE(Field(s, field), value);
+    }
+
     void missingInternationalKeysComeFromTheLocale_data()
     {
         QTest::addColumn<QString>("field");
@@ -600,8 +692,8 @@ private slots:
         QTest::newRow("flag of 2") << "0:0:0:0:0:0:0:0:0:2:"
                                    << "autoSave"
                                    << "0";
-        QTest::newRow("number that is none") << "0:0:0:0:0:0:0:0:0:1:abc:"
-                                             << "autoSaveMinutes"
+        QTest::newRow("number that is none") << "0:0:0:0:0:0:0:0:0:1:10:abc:"
+                                             << "decimals"
                                              << "0";
         QTest::newRow("number with a tail") << "0:0:0:0:0:0:0:0:0:1:12x:"
                                             << "autoSaveMinutes"

@@ -32,6 +32,7 @@ private slots:
     void theDocumentAnswersItsCommands();
     void commandDoesNothingChangesNothing();
     void aDatabaseFailureInACommandIsReportedAndRolledBack();
+    void aDatabaseFailureEndsADialogsOwnTransaction();
     void aDatabaseFailureOutsideABatchIsReported();
     void aWholeLifeLeavesNothingBehind();
 };
@@ -287,6 +288,36 @@ void tst_Document::aDatabaseFailureInACommandIsReportedAndRolledBack()
     QCOMPARE(doc.m_bModalOpen, quint8(0));
     // The database takes the next batch.
     doc.m_manager.BeginTransaction();
+    doc.m_manager.CommitTransaction();
+    QVERIFY(InAutocommit(doc));
+}
+
+// A dialog that began a transaction with its own "begin transaction" and
+// failed before its "commit" leaves no transaction open behind the command.
+void tst_Document::aDatabaseFailureEndsADialogsOwnTransaction()
+{
+    CEnvironment env;
+    CTestDoc doc(env.settings);
+    doc.CreateWorkingDatabase();
+    doc.MapCommand(40000, [&doc] {
+        doc.m_bModalOpen = 1;
+        doc.m_manager.GetDatabase().Execute("begin transaction");
+        QString undo;
+        QString redo;
+        doc.m_manager.AddAccount(QStringLiteral("Savings"), QString(), CAccount::Saving, QStringLiteral("EUR"),
+                                 QString(), QString(), doc.m_accounts, doc.m_pProject->m_currencies, *doc.m_pProject,
+                                 undo, redo, true);
+        doc.m_manager.GetDatabase().Execute("insert into nosuchtable values (1)");
+    });
+
+    QVERIFY(doc.OnCommand(40000));
+    QCOMPARE(env.messages.shown.size(), 1);
+    QVERIFY(InAutocommit(doc));
+    QCOMPARE(CountRows(doc, "select count(*) from accounts"), 2);
+    QCOMPARE(AccountCount(doc), 2);
+    // The next batch is a transaction of its own again.
+    doc.m_manager.BeginTransaction();
+    QVERIFY(!InAutocommit(doc));
     doc.m_manager.CommitTransaction();
     QVERIFY(InAutocommit(doc));
 }

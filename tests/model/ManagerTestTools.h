@@ -24,13 +24,13 @@ public:
     CStatementLog(const CStatementLog&) = delete;
     CStatementLog& operator=(const CStatementLog&) = delete;
 
-    // The statements that change something: begin/commit brackets left out.
+    // The statements that change something: transaction brackets left out.
     QStringList Changes() const
     {
         QStringList changes;
         for (const QString& s : m_statements)
             if (!s.startsWith("begin") && !s.startsWith("commit") && !s.startsWith("rollback") &&
-                !s.startsWith("select"))
+                !s.startsWith("savepoint") && !s.startsWith("release") && !s.startsWith("select"))
                 changes << s;
         return changes;
     }

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include <sqlite3.h>
+
 namespace {
 
 const char* const kTreeRows = "select id, name, type, parentCategoryId from categories order by id";
@@ -442,6 +444,67 @@ private slots:
         // The element itself moved: pointers to it stay valid.
         if (pCategory)
             QCOMPARE(ById(id), pCategory);
+    }
+
+    // A dialog groups its edits with its own "begin transaction" through the
+    // connection; a grouped edit inside it joins that transaction, and the
+    // dialog's "commit" or "rollback" decides for the whole.
+    void groupedEditJoinsTheCallersTransaction_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("commit") << "commit transaction" << FixtureWith({"4|Salary|1|6", "5|Bonus|1|6"});
+        QTest::newRow("rollback") << "rollback transaction" << kFixtureRows;
+    }
+    void groupedEditJoinsTheCallersTransaction()
+    {
+        QFETCH(QString, end);
+        QFETCH(QStringList, rows);
+        BuildFixture();
+        SQLite3DB& db = m_pManager->GetDatabase();
+        CStatementLog log(*m_pManager);
+        db.Execute("begin transaction");
+        QString undo, redo;
+        // A top-level category with a subcategory moves in two statements.
+        m_pManager->SetCategoryParentAndType(m_categories, 4, "Car", 2, &g_language, undo, redo);
+        QCOMPARE(redo, QString("se 5::Car::1;se 4::Car::1;"));
+        QVERIFY(sqlite3_get_autocommit(db.Handle()) == 0);
+        QVERIFY(!m_pManager->InTransaction());
+        db.Execute(end.toUtf8().constData());
+        QVERIFY(sqlite3_get_autocommit(db.Handle()) != 0);
+        QCOMPARE(Rows(*m_pManager, kTreeRows), rows);
+        // One transaction: the caller's begin and end, none of the edit's own.
+        QStringList brackets;
+        for (const QString& s : log.All())
+            if (s.startsWith("begin") || s.startsWith("commit") || s.startsWith("rollback transaction"))
+                brackets << s;
+        QCOMPARE(brackets, (QStringList{"begin transaction", end}));
+    }
+
+    // A grouped edit that fails inside the caller's transaction takes back
+    // its own statements only: the caller's earlier edit stays and the
+    // caller can still commit.
+    void failedGroupedEditLeavesTheCallersTransactionWhole()
+    {
+        BuildFixture();
+        SQLite3DB& db = m_pManager->GetDatabase();
+        db.Execute("begin transaction");
+        QString undo, redo;
+        m_pManager->RenameCategory(ById(3), "Supper", undo, redo);
+        const QStringList order = Rows(*m_pManager, kOrderRows);
+        // The order of the tree is written in one batch, row by row; the
+        // last row refuses.
+        db.Execute("create trigger refuse before update of orderInList on categories when old.id = 8 "
+                   "begin select raise(abort, 'refused'); end");
+        m_categories.reverse();
+        QVERIFY_THROWS_EXCEPTION(SQLite3Exception, m_pManager->SetCategoryOrder(m_categories));
+        QVERIFY(sqlite3_get_autocommit(db.Handle()) == 0);
+        QVERIFY(!m_pManager->InTransaction());
+        db.Execute("commit transaction");
+        QCOMPARE(Rows(*m_pManager, kOrderRows), order);
+        QCOMPARE(Rows(*m_pManager, kTreeRows), FixtureWith({"3|Supper|1|1"}));
+        m_categories.reverse();
+        QCOMPARE(Tree(m_categories), "Food/1[Lunch/1,Supper/1] Salary/0[Bonus/0] Car/1[Fuel/1,Lunch/1]");
     }
 
     // Without a notifier the refusal is silent and the edit goes on as after

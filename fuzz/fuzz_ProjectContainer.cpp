@@ -1,0 +1,32 @@
+// The project file container: its header and the read that asks for the
+// password and unpacks the two working files. The input is the whole file;
+// the prompt answers with the password the seeds were saved with, once, and
+// then cancels.
+
+#include "FuzzTools.h"
+#include "document/CProjectContainer.h"
+#include "document/CProjectPassword.h"
+
+#include <QDir>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString path = QDir(FuzzTools::Folder()).filePath(QStringLiteral("project.tovrin"));
+    if (!FuzzTools::WriteFile(path, FuzzTools::Bytes(data, size)))
+        return 0;
+    const QString work = FuzzTools::EmptyFolder(QStringLiteral("work"));
+
+    CContainerHeader header;
+    QString error;
+    CProjectContainer::ReadHeader(path, header, error);
+
+    int asked = 0;
+    CPasswordPrompt prompt;
+    prompt.askDigest = [&asked](const QString&, const QString&) -> std::optional<QString> {
+        if (asked++ > 0)
+            return std::nullopt;
+        return CProjectPassword::PasswordDigest(QStringLiteral("fuzz"));
+    };
+    CProjectContainer::Read(path, work, prompt);
+    return 0;
+}
