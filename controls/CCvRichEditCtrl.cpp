@@ -38,11 +38,10 @@ CCvRichEditCtrl::~CCvRichEditCtrl()
 
 bool CCvRichEditCtrl::Create(quint32 style, const QRect& rect, QWidget* parent, int id)
 {
-    Q_UNUSED(style);
     setParent(parent);
     setGeometry(rect);
     setObjectName(QString::number(id));
-    show();
+    setVisible(style & kWindowVisible);
     return true;
 }
 

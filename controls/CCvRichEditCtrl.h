@@ -48,6 +48,9 @@ public:
     static constexpr quint32 kCharColor = 0x40000000;
     static constexpr quint32 kCharSize = 0x80000000;
 
+    // The style bit that shows the control when it is created.
+    static constexpr quint32 kWindowVisible = 0x10000000;
+
     explicit CCvRichEditCtrl(QWidget* parent = nullptr);
     ~CCvRichEditCtrl() override;
 

@@ -155,6 +155,24 @@ private slots:
         QCOMPARE(edit.FindText(QStringLiteral("something")), -1L);
     }
 
+    void textWithoutItsOwnFormatTakesTheDefault()
+    {
+        QWidget parent;
+        CCvRichEditCtrl edit;
+        QVERIFY(edit.Create(CCvRichEditCtrl::kWindowVisible, QRect(5, 6, 300, 200), &parent, 1234));
+        QCOMPARE(edit.objectName(), QStringLiteral("1234"));
+        QCOMPARE(edit.geometry(), QRect(5, 6, 300, 200));
+        edit.SetDefaultCharFormat(CCvRichEditCtrl::kCharFace | CCvRichEditCtrl::kCharSize |
+                                      CCvRichEditCtrl::kCharColor,
+                                  qRgb(0, 0, 160), 0, QStringLiteral("DejaVu Serif"), 280, 0);
+        edit.SetRtfText(QStringLiteral("{\\rtf1 plain {\\fs40 big}}"));
+        const QTextCharFormat plain = FormatAt(edit, 0);
+        QCOMPARE(plain.fontPointSize(), 14.0);
+        QCOMPARE(plain.fontFamilies().toStringList().value(0), QStringLiteral("DejaVu Serif"));
+        QCOMPARE(plain.foreground().color(), QColor(0, 0, 160));
+        QCOMPARE(FormatAt(edit, edit.FindText(QStringLiteral("big"))).fontPointSize(), 20.0);
+    }
+
     void findTextAgreesWithPositions_data()
     {
         QTest::addColumn<QString>("needle");
@@ -401,6 +419,8 @@ private slots:
         QCOMPARE(starts.front(), 0L);
         QVERIFY(starts.size() >= 2);
 
+        if (qEnvironmentVariableIsSet("CT_SNAPSHOT_DIR"))
+            QFile::copy(pdf, qEnvironmentVariable("CT_SNAPSHOT_DIR") + QStringLiteral("/pages.pdf"));
         const QString info = Run(QStringLiteral("pdfinfo"), {pdf});
         const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
         QVERIFY2(pages.hasMatch(), qPrintable(info));

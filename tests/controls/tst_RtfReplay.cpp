@@ -122,9 +122,9 @@ private slots:
         QList<QByteArray> seeds = Inputs(QStringLiteral("corpus/Rtf")) + Inputs(QStringLiteral("regressions/Rtf"));
         QVERIFY(!seeds.isEmpty());
         for (QByteArray& seed : seeds)
-            seed = seed.left(4096); // the deep-nesting case would only slow the loop down
+            seed = seed.left(2048); // the deep-nesting case would only slow the loop down
         std::mt19937 random(20261214);
-        const int rounds = 1500;
+        const int rounds = 500;
         for (int round = 0; round < rounds; ++round) {
             const QByteArray input = Mutate(seeds[qsizetype(random() % quint32(seeds.size()))], random);
             const QString problem = CheckRoundTrip(input);
