@@ -282,9 +282,13 @@ void CMainFrame::ReloadCommandTexts()
             continue;
         QAction* pAction = m_pActions->Action(id);
         pAction->setStatusTip(CCommandActions::StatusText(entry));
+        // A tool-bar button without a picture shows the short name, not the
+        // menu text with its key.
         const QString tip = CCommandActions::ToolTipText(entry);
-        if (!tip.isEmpty())
+        if (!tip.isEmpty()) {
             pAction->setToolTip(tip);
+            pAction->setIconText(tip);
+        }
     }
     for (int id : {AppId::IndicatorCaps, AppId::IndicatorNum, AppId::IndicatorScroll}) {
         if (auto* pLabel = findChild<QLabel*>(QString::number(id)))
