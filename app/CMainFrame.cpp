@@ -19,11 +19,14 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -117,7 +120,7 @@ bool CMainFrame::OnCreate()
 
 void CMainFrame::CreateToolBar()
 {
-    m_pToolBar = new QToolBar(this);
+    m_pToolBar = new CCvToolBar(this);
     m_pToolBar->setObjectName(QStringLiteral("ToolBar128"));
     m_pToolBar->setIconSize(QSize(kToolBarIconSize, kToolBarIconSize));
     m_pToolBar->setContentsMargins(0, 0, 0, 0);
@@ -170,11 +173,11 @@ void CMainFrame::MapFrameCommands()
 
 bool CMainFrame::OnCreateClient()
 {
-    m_pSplitter = new QSplitter(Qt::Horizontal, this);
+    m_pSplitter = new CCvSplitter(Qt::Horizontal, this);
     m_pSplitter->setObjectName(QStringLiteral("m_wndSplitter"));
-    m_pLeftSplitter = new QSplitter(Qt::Vertical, m_pSplitter);
+    m_pLeftSplitter = new CCvSplitter(Qt::Vertical, m_pSplitter);
     m_pLeftSplitter->setObjectName(QStringLiteral("m_wndLeftSplitter"));
-    m_pRightSplitter = new QSplitter(Qt::Vertical, m_pSplitter);
+    m_pRightSplitter = new CCvSplitter(Qt::Vertical, m_pSplitter);
     m_pRightSplitter->setObjectName(QStringLiteral("m_wndRightSplitter"));
     setCentralWidget(m_pSplitter);
 
@@ -186,8 +189,8 @@ bool CMainFrame::OnCreateClient()
     m_pRightSplitter->setStretchFactor(1, 1);
     m_pRightSplitter->setChildrenCollapsible(false);
     m_pRightSplitter->setSizes({kStripHeight, 1});
-    m_pRightSplitter->handle(1)->setEnabled(false);
-    m_pRightSplitter->setHandleWidth(1);
+    m_pRightSplitter->m_bLocked = true;
+    m_pRightSplitter->m_bFlat = true;
 
     int width = ReadLayoutValue("1030");
     if (width <= kLeftWidthLimit)
@@ -195,7 +198,7 @@ bool CMainFrame::OnCreateClient()
     m_pLeftSplitter->setMinimumWidth(kLeftWidthMinimum);
     m_pSplitter->setStretchFactor(0, 0);
     m_pSplitter->setStretchFactor(1, 1);
-    m_pSplitter->setSizes({width, 1});
+    m_nLeftWidth = width;
 
     // Rows 0 to 2 keep their heights; the day summary below takes the rest.
     QList<int> heights;
@@ -207,8 +210,36 @@ bool CMainFrame::OnCreateClient()
         m_pLeftSplitter->widget(row)->setMinimumHeight(kRowMinimum);
         m_pLeftSplitter->setStretchFactor(row, row == 3 ? 1 : 0);
     }
-    m_pLeftSplitter->setSizes(heights);
+    m_rowHeights = heights;
+    ApplySplitterSizes();
     return true;
+}
+
+void CMainFrame::ApplySplitterSizes()
+{
+    if (!m_pSplitter || m_rowHeights.size() != 4)
+        return;
+    // The last column and row take what the others leave.
+    const int rest = std::max(1, m_pSplitter->width() - m_nLeftWidth - m_pSplitter->handleWidth());
+    m_pSplitter->setSizes({m_nLeftWidth, rest});
+    QList<int> heights = m_rowHeights;
+    int used = 0;
+    for (int row = 0; row < 3; ++row)
+        used += heights[row] + m_pLeftSplitter->handleWidth();
+    heights[3] = std::max(0, m_pLeftSplitter->height() - used);
+    m_pLeftSplitter->setSizes(heights);
+    m_pRightSplitter->setSizes({kStripHeight, std::max(1, m_pRightSplitter->height() - kStripHeight - 1)});
+}
+
+void CMainFrame::showEvent(QShowEvent* pEvent)
+{
+    QMainWindow::showEvent(pEvent);
+    if (m_bSizesApplied)
+        return;
+    m_bSizesApplied = true;
+    if (layout())
+        layout()->activate();
+    ApplySplitterSizes();
 }
 
 template <class TPane>
@@ -256,9 +287,13 @@ void CMainFrame::ReloadCommandTexts()
             continue;
         QAction* pAction = m_pActions->Action(id);
         pAction->setStatusTip(CCommandActions::StatusText(entry));
+        // A tool-bar button without a picture shows the short name, not the
+        // menu text with its key.
         const QString tip = CCommandActions::ToolTipText(entry);
-        if (!tip.isEmpty())
+        if (!tip.isEmpty()) {
             pAction->setToolTip(tip);
+            pAction->setIconText(tip);
+        }
     }
     for (int id : {AppId::IndicatorCaps, AppId::IndicatorNum, AppId::IndicatorScroll}) {
         if (auto* pLabel = findChild<QLabel*>(QString::number(id)))

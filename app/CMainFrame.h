@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/CCvSplitter.h"
+#include "controls/CCvToolBar.h"
 #include "platform/CCommandTarget.h"
 
 #include <QMainWindow>
@@ -12,9 +14,7 @@ class CCommandActions;
 class CDocumentBase;
 class CViewBase;
 class QLabel;
-class QSplitter;
 class QStatusBar;
-class QToolBar;
 
 // The program's main window: the menu, tool bar 128, the hidden status bar
 // and three nested splitters holding the six panes. It restores the widths
@@ -63,10 +63,10 @@ public:
     CCommandActions& Actions() { return *m_pActions; }
     QWidget* GetPane(EPane pane) const { return m_panes[pane]; }
     CViewBase* GetView(EPane pane) const;
-    QSplitter* GetSplitter() const { return m_pSplitter; }
-    QSplitter* GetLeftSplitter() const { return m_pLeftSplitter; }
-    QSplitter* GetRightSplitter() const { return m_pRightSplitter; }
-    QToolBar* GetToolBar() const { return m_pToolBar; }
+    CCvSplitter* GetSplitter() const { return m_pSplitter; }
+    CCvSplitter* GetLeftSplitter() const { return m_pLeftSplitter; }
+    CCvSplitter* GetRightSplitter() const { return m_pRightSplitter; }
+    CCvToolBar* GetToolBar() const { return m_pToolBar; }
     QStatusBar* GetStatusBar() const { return m_pStatusBar; }
 
     // The layout's remembered values.
@@ -75,6 +75,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
+    // The splitters take their stored sizes once the window has its size.
+    void showEvent(QShowEvent* pEvent) override;
 
 private:
     // One line per pane: the real view takes its placeholder's place here.
@@ -85,16 +87,20 @@ private:
     void CreateStatusBar();
     void MapFrameCommands();
     void ActivateNextPane(int step);
+    void ApplySplitterSizes();
 
     CDocumentBase* m_pDocument;
     CCommandActions* m_pActions;
-    QSplitter* m_pSplitter = nullptr;
-    QSplitter* m_pLeftSplitter = nullptr;
-    QSplitter* m_pRightSplitter = nullptr;
+    CCvSplitter* m_pSplitter = nullptr;
+    CCvSplitter* m_pLeftSplitter = nullptr;
+    CCvSplitter* m_pRightSplitter = nullptr;
     QStatusBar* m_pStatusBar = nullptr;
-    QToolBar* m_pToolBar = nullptr;
+    CCvToolBar* m_pToolBar = nullptr;
     std::array<QWidget*, PaneCount> m_panes{};
     bool m_bDestroyed = false;
+    bool m_bSizesApplied = false;
+    int m_nLeftWidth = 0;
+    QList<int> m_rowHeights;
     std::function<QStringList()> m_recentFiles;
     std::function<void()> m_onClose;
 };

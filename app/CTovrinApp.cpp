@@ -160,7 +160,10 @@ bool CTovrinApp::InitInstance(const QStringList& arguments)
     LoadLanguageFile(0);
     ApplyStoredLanguage();
 
-    RestoreWindowPlacement();
+    // The splash window goes as the main window appears.
+    if (m_pSplash)
+        m_pSplash->hide();
+    RestoreWindowPlacement(*m_pMainWnd);
     return true;
 }
 
@@ -352,9 +355,8 @@ void CTovrinApp::ApplyStoredLanguage()
     }
 }
 
-void CTovrinApp::RestoreWindowPlacement()
+void CTovrinApp::RestoreWindowPlacement(CMainFrame& frame)
 {
-    CMainFrame& frame = *m_pMainWnd;
     int width = ReadNumber("1018");
     int height = ReadNumber("1019");
     if (width < 0)
@@ -392,9 +394,6 @@ void CTovrinApp::RestoreWindowPlacement()
         frame.move(placed.topLeft());
         frame.resize(placed.size());
     }
-
-    if (m_pSplash)
-        m_pSplash->hide();
 
     if (maximised)
         frame.showMaximized();

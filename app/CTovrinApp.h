@@ -65,6 +65,9 @@ public:
     // day menu) whose entries route their commands; null when the language
     // has no such menu. The caller owns it.
     QMenu* CreatePopupMenu(int menuId, QWidget* pParent);
+    // Places and shows the main window by the remembered size, position,
+    // maximised state and restored rectangle.
+    static void RestoreWindowPlacement(CMainFrame& frame);
     // Print Setup; nothing until printing provides it.
     void SetPrintSetupHandler(std::function<void()> handler) { m_onPrintSetup = std::move(handler); }
 
@@ -101,7 +104,6 @@ private:
     bool LoadLanguageFile(int index);
     bool ProcessShellCommand();
     void ApplyStoredLanguage();
-    void RestoreWindowPlacement();
     void MapAppCommands();
     void OpenRecentFile(int index);
 

@@ -3,8 +3,8 @@
 // transactions, to the first paint of the main window. The aim is under one
 // second.
 //
-// CT_BENCH_SHORT=1 uses the small project (CI runs it so the benchmark keeps
-// building and working).
+// CT_BENCH_SHORT=1 uses the small project and one start (CI runs it so the
+// benchmark keeps building and working).
 #include "app/CMainFrame.h"
 #include "app/CTovrinApp.h"
 #include "bench/CLargeProject.h"
@@ -88,7 +88,9 @@ private slots:
     void startUp_data()
     {
         QTest::addColumn<int>("run");
-        for (int run = 1; run <= 5; ++run)
+        // Five starts give the minimum and median; the short run makes one.
+        const int runs = qEnvironmentVariableIntValue("CT_BENCH_SHORT") == 1 ? 1 : 5;
+        for (int run = 1; run <= runs; ++run)
             QTest::addRow("run %d", run) << run;
     }
     void startUp()

@@ -1,7 +1,12 @@
 // For a person to look at the program: starts it (under Xvfb or offscreen),
 // switches to the language index given, lets it settle and saves a picture
-// of the whole screen. Not a test: `screenshot <out.png> [language index]`.
+// of the whole screen, of the main window, the About box and the splash.
+// Not a test: `screenshot <out.png> [language index]`.
+#include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
+#include "app/CSplashWindow.h"
+#include "core/CLanguage.h"
+#include "core/CUtilFuncs.h"
 #include "app/CTovrinApp.h"
 #include "resources/pictures/CPictures.h"
 
@@ -26,7 +31,15 @@ int main(int argc, char* argv[])
     QTimer::singleShot(1500, [&] {
         const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
         const QPixmap window = app.GetMainWnd()->grab();
-        result = shot.save(out) && window.save(QString(out).replace(QStringLiteral(".png"), QStringLiteral("-window.png")))
+        CAboutDlg about(&g_language, &g_utilFuncs);
+        about.OnInitDialog();
+        about.adjustSize();
+        CSplashWindow splash;
+        const auto named = [&out](const char* suffix) {
+            return QString(out).replace(QStringLiteral(".png"), QLatin1String(suffix));
+        };
+        result = shot.save(out) && window.save(named("-window.png")) && about.grab().save(named("-about.png")) &&
+                         splash.grab().save(named("-splash.png"))
                      ? 0
                      : 1;
         app.SetLanguage(0);

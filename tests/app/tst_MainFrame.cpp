@@ -53,18 +53,32 @@ class tst_MainFrame : public QObject
         Frame().Actions().SetRouteObserver([this](int id) { m_routed << id; });
     }
 
+    void Restart()
+    {
+        m_pApp->ExitInstance();
+        m_pApp.reset();
+        Start();
+    }
+
 private slots:
-    void init()
+    // One start serves the cases; those that start again leave a running
+    // program behind.
+    void initTestCase()
     {
         WriteValue("1007", QString());
         Start();
     }
-    void cleanup()
+    void init()
+    {
+        QVERIFY(m_pApp && m_pApp->GetMainWnd());
+        m_routed.clear();
+        Frame().Actions().Router().SetFrame(&Frame());
+    }
+    void cleanupTestCase()
     {
         if (m_pApp)
             m_pApp->ExitInstance();
         m_pApp.reset();
-        CFolders::SetInstallFolder(QString());
     }
 
     void everyAcceleratorReachesItsCommand_data()
@@ -190,6 +204,8 @@ private slots:
         QVERIFY(Frame().GetStatusBar()->isVisible());
         Frame().Actions().Action(59392)->trigger();
         QVERIFY(!Frame().GetToolBar()->isVisible());
+        Frame().Actions().Action(59392)->trigger();
+        Frame().Actions().Action(59393)->trigger();
     }
 
     void menuBarCarriesTheFrameworkEntries()
@@ -218,6 +234,7 @@ private slots:
                      .Read(CRegistryStore::ProductKey() + QStringLiteral("\\Recent File List"), QStringLiteral("File1"))
                      .value_or(QString()),
                  project);
+        Start();
     }
 
     void dayPopupMenuLiesInItsOrder()
@@ -262,6 +279,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, january);
         m_pApp->ExitInstance();
+        m_pApp.reset();
         // The settings file and "1007" name the language, as after the
         // Options dialog.
         CSettings settings;
@@ -280,6 +298,7 @@ private slots:
     {
         // A program folder whose Lang folder holds the English file only.
         m_pApp->ExitInstance();
+        m_pApp.reset();
         QTemporaryDir install;
         QVERIFY(QDir().mkpath(install.filePath("Lang")));
         QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + "/Lang/Lang_En.json",
@@ -298,6 +317,8 @@ private slots:
         QCOMPARE(ReadValue("1007"), QStringLiteral("es"));
         QCOMPARE(g_language.GetText(0), QStringLiteral("Enero"));
         m_pApp->SetLanguage(0);
+        CFolders::SetInstallFolder(QString());
+        Restart();
     }
 
     void aboutCaptionFollowsTheLanguage()
