@@ -303,10 +303,7 @@ void CTovrinDoc::ReportDatabaseFailure(const SQLite3Exception& error, const QStr
         text += QStringLiteral("\n\n") + EngineTexts::Get(EngineTexts::ReloadFailure) + QStringLiteral("\n") +
                 QString::fromUtf8(reloadError.errorMessage());
     }
-    m_updateViews.SetAll();
-    m_updateViews.m_nAccountsChanged = 1;
-    m_updateViews.m_nHint = CUpdateViews::HintDataChanged;
-    UpdateAllViews(nullptr, 0);
+    UpdateAllViewsAccountsChanged();
     m_bModalOpen = 0;
     CMessageBox::Message(text, g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
 }

@@ -417,6 +417,9 @@ private:
     void TakeUndoRecords(const CUndoList& records);
     // The account day stores built afresh, then a full run of the engine.
     void RecalculateBalances();
+    // Every pane redraws as after a change of data, the accounts panel with
+    // its list rebuilt.
+    void UpdateAllViewsAccountsChanged();
     void RunCategoryChart(const QString& title, int mode);
     CExchangeRatesRequest MakeExchangeRatesRequest();
     // Where the shown date goes when the period changes.

@@ -83,6 +83,14 @@ void CTovrinDoc::RecalculateBalances()
     Recalculate();
 }
 
+void CTovrinDoc::UpdateAllViewsAccountsChanged()
+{
+    m_updateViews.SetAll();
+    m_updateViews.m_nAccountsChanged = 1;
+    m_updateViews.m_nHint = CUpdateViews::HintDataChanged;
+    UpdateAllViews(nullptr, 0);
+}
+
 int CTovrinDoc::ChartStep(const CTime& start, const CTime& finish)
 {
     const qint64 days = (finish.GetTime() - start.GetTime()) / kSecondsPerDay;
@@ -218,10 +226,7 @@ void CTovrinDoc::ShowAccountsDialog(const QString& accountName)
     // may have shown or hidden accounts without other changes.
     RebuildAccountFilter();
     RecalculateVisibleRange();
-    m_updateViews.SetAll();
-    m_updateViews.m_nAccountsChanged = 1;
-    m_updateViews.m_nHint = CUpdateViews::HintDataChanged;
-    UpdateAllViews(nullptr, 0);
+    UpdateAllViewsAccountsChanged();
 }
 
 void CTovrinDoc::OnCategoryChart()
@@ -357,10 +362,7 @@ void CTovrinDoc::OnImport()
         RecalculateVisibleRange();
         SaveProject(QString());
     }
-    m_updateViews.SetAll();
-    m_updateViews.m_nAccountsChanged = 1;
-    m_updateViews.m_nHint = CUpdateViews::HintDataChanged;
-    UpdateAllViews(nullptr, 0);
+    UpdateAllViewsAccountsChanged();
 }
 
 void CTovrinDoc::OnExport()

@@ -220,11 +220,8 @@ void CTovrinDoc::OnNewTransaction()
         RecalculateVisibleRange();
     }
 
-    if (result.bCategoriesChanged) {
-        m_calculator.CreateAccountDayBalances(*m_pProject, m_accounts);
-        m_calculator.FillDayBalances();
-        Recalculate();
-    }
+    if (result.bCategoriesChanged)
+        RecalculateBalances();
     UpdateAllViews(nullptr, 0);
     m_bModalOpen = 0;
 }

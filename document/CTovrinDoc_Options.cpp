@@ -98,8 +98,7 @@ void CTovrinDoc::OnSetPassword()
     // An empty password leaves the project without one, as the empty digest
     // means; a digest of the empty text would ask for a password that is
     // nothing.
-    const QString digest =
-        result.strNewPassword.isEmpty() ? QString() : DigestOfTypedPassword(result.strNewPassword);
+    const QString digest = result.strNewPassword.isEmpty() ? QString() : DigestOfTypedPassword(result.strNewPassword);
     m_manager.SetProjectPassword(*m_pProject, digest, result.strHint);
     // The project file's header carries the digest and the hint.
     SaveProject(QString());

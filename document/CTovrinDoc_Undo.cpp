@@ -66,13 +66,7 @@ void CTovrinDoc::RecomputeAfterReplay()
 {
     SortCurrentMonth();
     RebuildAccountFilter();
-    m_calculator.CreateAccountDayBalances(*m_pProject, m_accounts);
-    m_calculator.FillDayBalances();
-    Recalculate();
+    RecalculateBalances();
     RecalculateVisibleRange();
-
-    m_updateViews.SetAll();
-    m_updateViews.m_nAccountsChanged = 1;
-    m_updateViews.m_nHint = CUpdateViews::HintDataChanged;
-    UpdateAllViews(nullptr, 0);
+    UpdateAllViewsAccountsChanged();
 }

@@ -246,8 +246,7 @@ private:
         m_log.events << name;
         m_log.modalFlags << (pDoc ? pDoc->m_bModalOpen : -1);
     }
-    template <class TResult>
-    TResult Plain() const
+    template <class TResult> TResult Plain() const
     {
         TResult result;
         result.nModalResult = answer.nModalResult;
@@ -394,10 +393,7 @@ public:
     }
 
     // The shown date, "yyyy-mm-dd".
-    QString Position() const
-    {
-        return QString::asprintf("%04d-%02d-%02d", doc->m_nYear, doc->m_nMonth, doc->m_nDay);
-    }
+    QString Position() const { return QString::asprintf("%04d-%02d-%02d", doc->m_nYear, doc->m_nMonth, doc->m_nDay); }
 
     CEventLog log;
     std::unique_ptr<CEnvironment> env;

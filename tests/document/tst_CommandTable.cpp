@@ -58,8 +58,7 @@ QStringList ProjectState(CTovrinDoc& doc)
                 state << QString::number(day.GetDate().GetPacked()) + day.m_strNote;
     state << UndoTags(doc.m_undoList) << QStringLiteral("|") << UndoTags(doc.m_redoList);
     const CSettings& s = *doc.m_pSettings;
-    for (const Json::Value& section :
-         {s.GeneralToJson(), s.InternationalToJson(), s.NetworkToJson(), s.BackupToJson()})
+    for (const Json::Value& section : {s.GeneralToJson(), s.InternationalToJson(), s.NetworkToJson(), s.BackupToJson()})
         state << QString::fromStdString(section.toStyledString());
     return state;
 }
@@ -91,11 +90,9 @@ private slots:
     void showTransactionsIsGivenTheShownDay();
 
 private:
-    CFixtureHolder m_fixture{{"everyCommandReachesItsHandler",
-                               "dialogOutcomesDecideWhatFollows",
-                               "aDialogThatCannotBeCreatedChangesNothing",
-                               "theChartStepFollowsThePeriodLength",
-                               "dialogsAreGivenTheirTitles"}};
+    CFixtureHolder m_fixture{{"everyCommandReachesItsHandler", "dialogOutcomesDecideWhatFollows",
+                              "aDialogThatCannotBeCreatedChangesNothing", "theChartStepFollowsThePeriodLength",
+                              "dialogsAreGivenTheirTitles"}};
 };
 
 void tst_CommandTable::init()
@@ -320,9 +317,9 @@ void tst_CommandTable::dialogOutcomesDecideWhatFollows()
 void tst_CommandTable::aDialogThatCannotBeCreatedChangesNothing_data()
 {
     QTest::addColumn<int>("id");
-    for (int id : {32773, 32774, 32778, 32779, 32780, 32781, 32790, 32822, 32828, 32829, 32845, 32847, 32854, 32864,
-                   32868, 32870, 32871, 32873, 32876, 32877, 32884, 32899, 32900, 32963, 32964, 32965, 33000, 57600,
-                   57601})
+    for (int id :
+         {32773, 32774, 32778, 32779, 32780, 32781, 32790, 32822, 32828, 32829, 32845, 32847, 32854, 32864, 32868,
+          32870, 32871, 32873, 32876, 32877, 32884, 32899, 32900, 32963, 32964, 32965, 33000, 57600, 57601})
         QTest::newRow(QByteArray::number(id).constData()) << id;
 }
 
@@ -430,12 +427,14 @@ void tst_CommandTable::theChartStepFollowsThePeriodLength_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("finish");
     QTest::addColumn<int>("step");
+    // clang-format off
     QTest::newRow("364 days") << "2023-01-01" << "2023-12-31" << 1;
     QTest::newRow("500 days") << "2023-01-01" << "2024-05-15" << 1;
     QTest::newRow("501 days") << "2023-01-01" << "2024-05-16" << 2;
     QTest::newRow("1000 days") << "2023-01-01" << "2025-09-27" << 2;
     QTest::newRow("1001 days") << "2023-01-01" << "2025-09-28" << 3;
     QTest::newRow("the same day") << "2023-01-01" << "2023-01-01" << 1;
+    // clang-format on
 }
 
 void tst_CommandTable::theChartStepFollowsThePeriodLength()
@@ -458,10 +457,12 @@ void tst_CommandTable::dialogsAreGivenTheirTitles_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("dateText");
     // Dates written as the toolbox formats them: long L(...) and short S(...).
+    // clang-format off
     QTest::newRow("accounts state") << 32822 << "Accounts: L(2024-12-15)" << "";
     QTest::newRow("accounts") << 32829 << "Accounts" << "";
     QTest::newRow("category chart") << 32828 << "Category Chart: S(2024-11-01) - S(2024-12-15)" << "S(2024-12-15)";
     QTest::newRow("pop-up category chart") << 32868 << "Category Chart: L(2024-12-15)" << "S(2024-12-15)";
+    // clang-format on
 }
 
 void tst_CommandTable::dialogsAreGivenTheirTitles()

@@ -86,10 +86,8 @@ private slots:
     void aDownloadedInstallerIsNeverStarted();
 
 private:
-    CFixtureHolder m_fixture{{"aNewPeriodKeepsOrMovesThePosition",
-                               "theNoteDialogsAnswerDecidesTheNote",
-                               "helpOpensTheFileOfTheLanguage",
-                               "aDownloadedInstallerIsNeverStarted"}};
+    CFixtureHolder m_fixture{{"aNewPeriodKeepsOrMovesThePosition", "theNoteDialogsAnswerDecidesTheNote",
+                              "helpOpensTheFileOfTheLanguage", "aDownloadedInstallerIsNeverStarted"}};
 };
 
 void tst_ProjectCommands::init()
@@ -115,12 +113,14 @@ void tst_ProjectCommands::aNewPeriodKeepsOrMovesThePosition_data()
     QTest::addColumn<QString>("startMonth");
     QTest::addColumn<QString>("finishMonth");
     QTest::addColumn<QString>("position");
+    // clang-format off
     QTest::newRow("the shown date stays inside") << "2024-12-10" << "2024-10" << "2025-06" << "2024-12-10";
     QTest::newRow("the shown date on the new finish") << "2025-03-31" << "2025-01" << "2025-03" << "2025-03-31";
     QTest::newRow("the shown date on the new start") << "2025-01-01" << "2025-01" << "2025-03" << "2025-01-01";
     QTest::newRow("shown date out, today in") << "2025-05-10" << "2024-09" << "2024-12" << "2024-11-15";
     QTest::newRow("neither inside") << "2024-12-10" << "2025-02" << "2025-06" << "2025-02-01";
     QTest::newRow("neither inside, period before") << "2024-12-10" << "2023-01" << "2023-12" << "2023-01-01";
+    // clang-format on
 }
 
 void tst_ProjectCommands::aNewPeriodKeepsOrMovesThePosition()
@@ -252,8 +252,7 @@ void tst_ProjectCommands::theFileOpensWithOrWithoutAPromptAfterThePasswordComman
     // The first prompt of an open shows no hint.
     QCOMPARE(fix.dialogs->passwordHints.size(), asks ? 1 : 0);
     QCOMPARE(reopened.m_pProject->m_strHint, storedHint);
-    QCOMPARE(reopened.m_pProject->m_strPassword,
-             asks ? ContainerTest::Salted(opening) : QString());
+    QCOMPARE(reopened.m_pProject->m_strPassword, asks ? ContainerTest::Salted(opening) : QString());
 }
 
 void tst_ProjectCommands::theDigestFollowsThePasswordExactly()
@@ -283,12 +282,14 @@ void tst_ProjectCommands::theNoteDialogsAnswerDecidesTheNote_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("after");
     QTest::addColumn<bool>("recorded");
+    // clang-format off
     QTest::newRow("Close without an edit") << "milk" << IDCANCEL << "milk" << "milk" << false;
     QTest::newRow("Close after an edit") << "milk" << IDCANCEL << "milk, eggs" << "milk, eggs" << true;
     QTest::newRow("Delete") << "milk" << IDCANCEL << "" << "" << true;
     QTest::newRow("a first note") << "" << IDCANCEL << "bread" << "bread" << true;
     QTest::newRow("an answer that is not Cancel") << "milk" << IDOK << "other" << "milk" << false;
     QTest::newRow("not created") << "milk" << int(kDialogNotCreated) << "" << "milk" << false;
+    // clang-format on
 }
 
 void tst_ProjectCommands::theNoteDialogsAnswerDecidesTheNote()
@@ -337,14 +338,14 @@ void tst_ProjectCommands::optionsApplyTheWorkingCopyOnlyOnOk_data()
     QTest::addColumn<bool>("autoSave");
     QTest::addColumn<int>("minutes");
     QTest::addColumn<QStringList>("events");
-    QTest::newRow("OK, every 10 minutes")
-        << IDOK << true << 10
+    // clang-format off
+    QTest::newRow("OK, every 10 minutes") << IDOK << true << 10
         << QStringList{"RunOptions", "StopAutoSaveTimer", "StartAutoSaveTimer:600000"};
     QTest::newRow("OK, every minute") << IDOK << true << 1
-                                      << QStringList{"RunOptions", "StopAutoSaveTimer", "StartAutoSaveTimer:60000"};
-    QTest::newRow("OK, automatic saving off") << IDOK << false << 10
-                                              << QStringList{"RunOptions", "StopAutoSaveTimer"};
+        << QStringList{"RunOptions", "StopAutoSaveTimer", "StartAutoSaveTimer:60000"};
+    QTest::newRow("OK, automatic saving off") << IDOK << false << 10 << QStringList{"RunOptions", "StopAutoSaveTimer"};
     QTest::newRow("Cancel") << IDCANCEL << false << 10 << QStringList{"RunOptions"};
+    // clang-format on
 }
 
 void tst_ProjectCommands::optionsApplyTheWorkingCopyOnlyOnOk()
@@ -394,11 +395,13 @@ void tst_ProjectCommands::helpOpensTheFileOfTheLanguage_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("file");
+    // clang-format off
     QTest::newRow("English") << "en" << "Corvane Tovrin en.chm";
     QTest::newRow("German") << "de" << "Corvane Tovrin en.chm";
     QTest::newRow("Spanish") << "es" << "Corvane Tovrin en.chm";
     QTest::newRow("Portuguese") << "pt-br" << "Corvane Tovrin en.chm";
     QTest::newRow("Russian") << "ru" << "Corvane Tovrin ru.chm";
+    // clang-format on
 }
 
 void tst_ProjectCommands::helpOpensTheFileOfTheLanguage()
