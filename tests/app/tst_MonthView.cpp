@@ -46,6 +46,19 @@ QColor Shaded(const QColor& colour)
     return QColor(int(colour.red() * keep + 0.5), int(colour.green() * keep + 0.5), int(colour.blue() * keep + 0.5));
 }
 
+// The today mark is a red ring.
+int RedPixels(const QImage& image, const QRect& area)
+{
+    int red = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 180 && c.green() < 100 && c.blue() < 100;
+        }
+    }
+    return red;
+}
+
 bool Near(const QColor& a, const QColor& b, int tolerance = 2)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
@@ -91,13 +104,7 @@ private slots:
         // November 2024 starts on a Friday: 5 leading places. Day 15 (today)
         // is place 19: column 5, row 2; day 20 is place 24: column 3, row 3.
         const QRect today(3 + 5 * 117 + 58 - 10, 25 + 2 * 97 + 1, 17, 13);
-        int red = 0;
-        for (int y = today.top(); y <= today.bottom(); ++y) {
-            for (int x = today.left(); x <= today.right(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                red += c.red() > 180 && c.green() < 100 && c.blue() < 100;
-            }
-        }
+        const int red = RedPixels(image, today);
         QVERIFY2(red > 10, qPrintable(QString::number(red)));
         const QRect selected(3 + 3 * 117, 25 + 3 * 97, 117, 97);
         QCOMPARE(image.pixelColor(selected.left(), selected.top() + 40), QColor(255, 100, 0));
@@ -118,13 +125,7 @@ private slots:
         const QImage image = grid.view->RenderGrid();
         // 15 December lies in column 0, row 2 of a month that starts on Sunday.
         const QRect today(3 + 58 - 10, 25 + 2 * 97 + 1, 17, 13);
-        int red = 0;
-        for (int y = today.top(); y <= today.bottom(); ++y) {
-            for (int x = today.left(); x <= today.right(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                red += c.red() > 180 && c.green() < 100 && c.blue() < 100;
-            }
-        }
+        const int red = RedPixels(image, today);
         QCOMPARE(red, 0);
     }
 
