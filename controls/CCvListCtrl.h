@@ -1,0 +1,123 @@
+#pragma once
+
+#include "controls/ControlColors.h"
+
+#include <QPixmap>
+#include <QString>
+#include <QTreeWidget>
+
+#include <list>
+#include <vector>
+
+// The style of one row (held by the row) or of one further cell of a row
+// (held by value in the row's record, one per column from column 1 on).
+struct CCvListItemData
+{
+    // The index the row was inserted at; not updated afterwards.
+    int nRow = 0;
+    COLORREF crText = 0;
+    // Row records only, in the order the cells were added.
+    std::list<CCvListItemData> cells;
+    COLORREF crBack = 0;
+    // Set when a non-zero background was given: black cannot be a background.
+    bool bHasBack = false;
+    bool bBold = false;
+    bool bStrikeOut = false;
+    // Index into the list's small images, -1 for none; row records only.
+    int nImage = -1;
+    QString strText;
+};
+
+// The report-style list of the whole system: a style record per row and per
+// cell, rows in two alternating colours, its own selection colours, and check
+// boxes that tell the owner of every change through ListCheckChanged. Every
+// row is inserted through InsertItemEx; the list owns the records.
+class CCvListCtrl : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    explicit CCvListCtrl(QWidget* pParent = nullptr);
+    ~CCvListCtrl() override;
+
+    // Format 0 left, 1 right, 2 centre. Gives the column's index.
+    int InsertColumn(int nCol, const QString& heading, int nFormat = 0, int nWidth = -1);
+    int GetItemCount() const { return topLevelItemCount(); }
+    QString GetItemText(int nRow, int nCol) const;
+    // Small images drawn 16 by 16 in column 0; an empty list means none.
+    void SetImageList(const std::vector<QPixmap>& images);
+
+    // Inserts a row at nRow (0 to the row count; larger appends) with its
+    // record; background 0 means none. Gives the row's index, -1 when refused.
+    int InsertItemEx(int nRow, const QString& text, int nImage = -1, COLORREF crText = 0, COLORREF crBack = 0,
+                     bool bBold = false, bool bStrikeOut = false);
+    // Sets the cell's text and appends its record; call for columns 1, 2, 3, ... in order.
+    void AddSubItemText(int nRow, int nCol, const QString& text, COLORREF crText = 0, bool bBold = false,
+                        bool bStrikeOut = false);
+    // Sets the cell's text and updates its record when it has one.
+    void UpdateItemText(int nRow, int nCol, const QString& text, COLORREF crText = 0, bool bBold = false,
+                        bool bStrikeOut = false);
+    // Text colour of the nIndex-th cell record (0 is column 1); repaints at once.
+    void SetSubItemColor(COLORREF crText, int nRow, int nIndex);
+    void RemoveItem(int nRow);
+    void RemoveAllItems();
+
+    // Check boxes and full-row selection.
+    void EnableCheckBoxes();
+    void SetCheck(int nRow, bool bChecked);
+    // 1 checked, 0 unchecked, -1 when the row has no check box.
+    int GetCheck(int nRow) const;
+
+    // Puts the row into the selected state without moving the focus or
+    // scrolling; works on any item view.
+    static void SelectRow(QAbstractItemView* pList, int nRow);
+    static bool IsRowSelected(const QAbstractItemView* pList, int nRow);
+    // The first selected row, -1 when none.
+    int GetSelectedRow() const;
+
+    void SortByColumn(int nCol, bool bAscending);
+
+    // The row's record, null for a row that does not exist.
+    CCvListItemData* GetRowData(int nRow) const;
+
+    // The colours of one cell as it is drawn now (see the delegate).
+    struct CCellLook
+    {
+        QColor back;
+        QColor text;
+        // The row's background without selection, for the image's cell.
+        QColor rowBack;
+        bool bBold = false;
+        bool bStrikeOut = false;
+    };
+    CCellLook CellLook(int nRow, int nCol) const;
+    int ColumnAlignment(int nCol) const;
+    const std::vector<QPixmap>& Images() const { return m_images; }
+
+    int m_nSortColumn = -1;
+    bool m_bSortAscending = true;
+    bool m_bSortEnabled = false;
+    COLORREF m_crSelBack = 0;
+    COLORREF m_crSelText = 0;
+    COLORREF m_crOddRow = RGB(255, 255, 255);
+    COLORREF m_crEvenRow = RGB(232, 246, 253);
+    // When true, rows are never drawn in the selection colours.
+    bool m_bNoHighlight = false;
+
+signals:
+    // Sent synchronously for every change of a row's check box, by a click
+    // or by SetCheck; filling a list sends none.
+    void ListCheckChanged(int nRow);
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+
+private:
+    friend class CCvListItem;
+    void OnCheckChanged(QTreeWidgetItem* pItem);
+    void OnHeaderClicked(int nCol);
+    void UpdateSelectionColours();
+
+    std::vector<int> m_alignments;
+    std::vector<QPixmap> m_images;
+    bool m_bCheckBoxes = false;
+};

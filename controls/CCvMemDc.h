@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+
+// Draws into an off-screen image and copies the result to its target in one
+// step when it goes out of scope, so that a paint never shows half-drawn
+// states. Drawing uses the target's logical coordinates; nothing drawn outside
+// the area ever reaches the target. The image starts filled with the target's
+// background colour.
+//
+//     CCvMemDc dc(&painter, &rect);
+//     dc->fillRect(...);        // draw as on the target
+//
+// When no off-screen image can be made (the area is too large to allocate),
+// it draws straight onto the target instead: more flicker, same picture.
+class CCvMemDc
+{
+public:
+    // pArea null: the target's clip box (its whole device when it clips
+    // nothing). A given area is copied unchanged, also when it is empty.
+    explicit CCvMemDc(QPainter* pTarget, const QRect* pArea = nullptr);
+    ~CCvMemDc();
+    CCvMemDc(const CCvMemDc&) = delete;
+    CCvMemDc& operator=(const CCvMemDc&) = delete;
+
+    QPainter* operator->() { return m_pDraw; }
+    QPainter& operator*() { return *m_pDraw; }
+    QPainter& Painter() { return *m_pDraw; }
+
+    // True when drawing goes to the off-screen image.
+    bool IsMemory() const { return m_bMemDC; }
+    const QRect& Area() const { return m_rect; }
+
+private:
+    static QRect ClipBox(const QPainter& target);
+
+    QImage m_bitmap;
+    QPainter m_memory;
+    QPainter* m_pTarget = nullptr;
+    QPainter* m_pDraw = nullptr;
+    QRect m_rect;
+    bool m_bMemDC = false;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QSplitter>
+#include <QSplitterHandle>
+
+class CCvSplitter;
+
+// A bar of CCvSplitter: ignores the mouse while its splitter is locked.
+class CCvSplitterHandle : public QSplitterHandle
+{
+    Q_OBJECT
+public:
+    CCvSplitterHandle(Qt::Orientation orientation, CCvSplitter* pParent);
+
+protected:
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void enterEvent(QEnterEvent* pEvent) override;
+
+private:
+    bool IsLocked() const;
+    void UpdateCursor();
+};
+
+// The main frame's splitter: 6-pixel bars and gaps, a 1-pixel border inside
+// its client area, and two switches the frame sets after creating it.
+class CCvSplitter : public QSplitter
+{
+    Q_OBJECT
+public:
+    // What OnDrawSplitter is asked to draw.
+    enum ESplitType
+    {
+        splitBox,
+        splitBar,
+        splitIntersection,
+        splitBorder,
+    };
+
+    static constexpr int kBarSize = 6;
+    static constexpr int kBorder = 1;
+
+    explicit CCvSplitter(QWidget* pParent = nullptr);
+    explicit CCvSplitter(Qt::Orientation orientation, QWidget* pParent = nullptr);
+
+    // While true no bar can be dragged.
+    bool m_bLocked = false;
+    // Border drawn as flat lines (top, left, right) instead of a 3-D frame.
+    bool m_bFlat = false;
+
+    virtual void OnDrawSplitter(QPainter* pDC, ESplitType nType, const QRect& rect);
+
+protected:
+    QSplitterHandle* createHandle() override;
+    void paintEvent(QPaintEvent* pEvent) override;
+
+private:
+    void Init();
+};
