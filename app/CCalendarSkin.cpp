@@ -125,7 +125,7 @@ void CCalendarSkin::LoadDefaultImages()
     for (int i = 0; i < ImageCount; ++i)
         SetImage(i, LoadPicture(ImageTable()[size_t(i)].nPicture));
     CreateFonts();
-    m_dragLabelImage = LoadPicture(kDragLabelPicture);
+    m_dragLabel.LoadById(kDragLabelPicture);
 }
 
 void CCalendarSkin::CreateFonts()

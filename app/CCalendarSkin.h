@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/CResourceBitmap.h"
 #include "core/GdiTypes.h"
 
 #include <QColor>
@@ -141,7 +142,8 @@ public:
     const QImage& GetIconImage(int image) const { return m_keyedImages[size_t(image)]; }
     const QImage& GetWeekHeaderImage() const { return m_weekHeaderImage; }
     const QImage& GetMoreIconImage() const { return m_moreIconImage; }
-    const QImage& GetDragLabelImage() const { return m_dragLabelImage; }
+    // Null when the picture cannot be loaded; then nothing is drawn.
+    QImage GetDragLabelImage() const { return m_dragLabel.m_pBitmap ? *m_dragLabel.m_pBitmap : QImage(); }
     const CParseReport& GetParseReport() const { return m_report; }
 
     QFont m_textFont;
@@ -165,7 +167,7 @@ private:
     std::array<QImage, ImageCount> m_keyedImages;
     QImage m_weekHeaderImage;
     QImage m_moreIconImage;
-    QImage m_dragLabelImage;
+    CResourceBitmap m_dragLabel;
     CParseReport m_report;
 };
 

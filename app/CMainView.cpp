@@ -3,6 +3,7 @@
 #include "app/CCalendarSkin.h"
 #include "core/CLanguage.h"
 #include "core/CSettings.h"
+#include "controls/CCvMemDc.h"
 #include "core/CUtilFuncs.h"
 #include "document/CTovrinDoc.h"
 #include "document/CommandIds.h"
@@ -333,21 +334,30 @@ QImage CMainView::RenderGrid()
 {
     const QSize client = viewport()->size();
     QImage image(client, QImage::Format_RGB32);
-    // The background of the memory drawing, where no cell lies.
     image.fill(Qt::white);
-    if (!m_pSkin || !GetDocument())
-        return image;
     QPainter g(&image);
-    g.translate(-ScrollOffset());
-    const QSize content = DrawGrid(g, client);
-    g.end();
-    SetScrollSizes(content);
+    PaintClient(g);
     return image;
 }
 
-QSize CMainView::DrawGrid(QPainter& g, const QSize& client)
+void CMainView::PaintClient(QPainter& target)
+{
+    if (!m_pSkin || !GetDocument())
+        return;
+    // The background of the memory drawing, where no cell lies.
+    target.setBackground(Qt::white);
+    target.translate(-ScrollOffset());
+    const QSize content = DrawGrid(target, viewport()->size());
+    target.end();
+    SetScrollSizes(content);
+}
+
+QSize CMainView::DrawGrid(QPainter& target, const QSize& client)
 {
     CTovrinDoc* pDoc = GetDocument();
+    // Everything is drawn off-screen and reaches the target in one copy.
+    CCvMemDc dc(&target);
+    QPainter& g = *dc;
     g.setRenderHint(QPainter::TextAntialiasing, true);
     CMonth* pMonth = CurrentMonth();
     if (!pMonth || pMonth != m_pBuiltMonth)
@@ -446,11 +456,8 @@ void CMainView::SetScrollSizes(const QSize& content)
 void CMainView::paintEvent(QPaintEvent*)
 {
     m_bInPaint = true;
-    const QImage image = RenderGrid();
-    {
-        QPainter screen(viewport());
-        screen.drawImage(0, 0, image);
-    }
+    QPainter screen(viewport());
+    PaintClient(screen);
     m_bInPaint = false;
     if (!m_bFirstPaintDone) {
         m_bFirstPaintDone = true;

@@ -83,9 +83,10 @@ public:
     // The grid as the window shows it: the client area at the current
     // scroll positions. Also what a paint copies to the window.
     QImage RenderGrid();
-    // Paints header and cells in content coordinates and returns the size
-    // the grid needs (the scroll size).
-    QSize DrawGrid(QPainter& g, const QSize& client);
+    // Paints header and cells in content coordinates, through an
+    // off-screen drawing over the target, and returns the size the grid
+    // needs (the scroll size).
+    QSize DrawGrid(QPainter& target, const QSize& client);
     virtual void DrawHeader(QPainter& g, int cellWidth);
     virtual void BuildMonth();
     virtual void ClearCells();
@@ -150,6 +151,9 @@ protected:
 
 private:
     QPoint ScrollOffset() const;
+    // The grid at the scroll position on a painter of the client area;
+    // ends the painter and sets the scroll sizes.
+    void PaintClient(QPainter& target);
     // The document's current month as the grid shows it.
     CMonth* CurrentMonth() const;
     void SetScrollSizes(const QSize& content);

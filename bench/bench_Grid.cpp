@@ -130,6 +130,8 @@ private slots:
         doc.AddView(m_pView.get());
         m_pView->OnInitialUpdate();
         m_pView->resize(1280, 1024);
+        m_pView->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pView.get()));
         ShowBusiestMonth();
     }
     void cleanupTestCase()

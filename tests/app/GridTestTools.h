@@ -60,7 +60,9 @@ public:
     // The client area: cells of 117 by 97 pixels.
     static QSize ClientSize() { return QSize(819, 500); }
 
-    explicit CGridFixture(int startDayOfWeek = 1)
+    // Shown, so that the view has its size; a fixture that changes the
+    // settings first shows it itself.
+    explicit CGridFixture(int startDayOfWeek = 1, bool show = true)
     {
         ui.runFolder = QDir(env.dir.path()).filePath(QStringLiteral("run"));
         QDir().mkpath(ui.runFolder);
@@ -86,6 +88,13 @@ public:
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->resize(ClientSize());
+        if (show)
+            Show();
+    }
+    void Show()
+    {
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
     }
     ~CGridFixture()
     {

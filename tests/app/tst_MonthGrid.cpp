@@ -31,9 +31,10 @@ class tst_MonthGrid : public QObject
 
     CSettings m_settings;
     std::unique_ptr<CCalendarSkin> m_pSkin;
-    QPen m_thin;
-    QPen m_thick;
-    QBrush m_brush;
+    // The grid's tools: pens and a solid brush, recoloured by the cells.
+    QPen m_thin{Qt::black, 1.0};
+    QPen m_thick{Qt::black, 2.0};
+    QBrush m_brush{Qt::black};
 
     // A cell of the grid's first place, 117 by 97 pixels, over the day.
     CDayPlace MakeCell(CDay* pDay, int dayKind = CDayPlace::WorkingDay)
@@ -62,6 +63,8 @@ private slots:
     void initTestCase()
     {
         g_utilFuncs.m_pSettings = &m_settings;
+        m_settings.SetPositiveTextColor(0, 0, 255);
+        m_settings.SetNegativeTextColor(255, 0, 0);
         m_pSkin = std::make_unique<CCalendarSkin>(&m_settings);
     }
 
@@ -258,6 +261,8 @@ private slots:
         day.m_dClosingBalance = closing;
         CDayPlace cell = MakeCell(&day);
         const QImage image = Draw(cell);
+        if (qEnvironmentVariableIsSet("CT_CELL_PNG"))
+            image.save(qEnvironmentVariable("CT_CELL_PNG") + QTest::currentDataTag() + QStringLiteral(".png"));
         // Both strips run from y + h - 18 for 15 pixels; the left one from
         // x + 1, the right one from x + (w - 2) / 2. Sample where no text
         // lies: just inside their inner ends.
@@ -269,15 +274,17 @@ private slots:
         else
             QCOMPARE(left, Color(*m_pSkin, CCalendarSkin::White));
         QCOMPARE(right, Color(*m_pSkin, rightFill));
-        // The balance text is drawn in the settings' positive or negative
-        // colour.
-        const QColor text = QColor::fromRgba(rightNegative ? m_settings.negativeTextArgb : m_settings.positiveTextArgb);
-        bool found = false;
-        for (int x = 3 + 57; x < 3 + 117 - 8 && !found; ++x) {
-            for (int yy = 25 + 97 - 17; yy < 25 + 97 - 3 && !found; ++yy)
-                found = image.pixelColor(x, yy) == text;
+        // The balance text is drawn in the settings' positive (blue here)
+        // or negative (red) colour.
+        int blue = 0, red = 0;
+        for (int x = 3 + 57; x < 3 + 117 - 8; ++x) {
+            for (int yy = 25 + 97 - 17; yy < 25 + 97 - 3; ++yy) {
+                const QColor c = image.pixelColor(x, yy);
+                blue += c.blue() - std::max(c.red(), c.green()) > 60;
+                red += c.red() - std::max(c.green(), c.blue()) > 60;
+            }
         }
-        QVERIFY(found);
+        QVERIFY(rightNegative ? red > 5 && blue == 0 : blue > 5 && red == 0);
     }
 
     void aCellShowsTheLinesThatFitAndMarksTheRest_data()

@@ -1,19 +1,15 @@
 // The month grid over a document: what a person sees of a fixture month
 // (band, today mark, selected day, a transaction line), its timers and the
-// checks after the first paint, and its input: dragging lines to other days
-// and months, copying with Ctrl, the clipboard, keys, the wheel and the day
-// menu.
+// checks after the first paint, and the keys, the wheel, the double click
+// and the day menu.
 
 #include "app/CCalendarSkin.h"
 #include "app/CMainView.h"
-#include "core/CTextScrambler.h"
 #include "document/CommandIds.h"
-#include "model/CClipboardText.h"
 #include "platform/CCommandRouter.h"
 #include "resources/pictures/CPictures.h"
 #include "tests/app/GridTestTools.h"
 
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -44,27 +40,23 @@ public:
     QList<int> received;
 };
 
-void Move(QWidget* pViewport, const QPoint& point, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QMouseEvent move(QEvent::MouseMove, QPointF(point), QPointF(pViewport->mapToGlobal(point)), Qt::NoButton,
-                     Qt::LeftButton, modifiers);
-    QApplication::sendEvent(pViewport, &move);
-}
-
-// Press on the first line of a day, move to the target, release there.
-void Drag(CGridFixture& grid, int fromDay, const std::function<QPoint()>& target,
-          Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget* pViewport = grid.view->viewport();
-    QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, grid.FirstLine(fromDay));
-    Move(pViewport, target(), modifiers);
-    QTest::mouseRelease(pViewport, Qt::LeftButton, modifiers, target());
-}
-
 QColor Shaded(const QColor& colour)
 {
     const double keep = 1.0 - 60.0 / 255.0;
     return QColor(int(colour.red() * keep + 0.5), int(colour.green() * keep + 0.5), int(colour.blue() * keep + 0.5));
+}
+
+// The today mark is a red ring.
+int RedPixels(const QImage& image, const QRect& area)
+{
+    int red = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 180 && c.green() < 100 && c.blue() < 100;
+        }
+    }
+    return red;
 }
 
 bool Near(const QColor& a, const QColor& b, int tolerance = 2)
@@ -73,16 +65,13 @@ bool Near(const QColor& a, const QColor& b, int tolerance = 2)
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-QString Scrambled(const QByteArray& json)
-{
-    return CTextScrambler().Scramble(QString::fromUtf8(json), CClipboardText::MakeKey());
-}
-
 } // namespace
 
 class tst_MonthView : public QObject
 {
     Q_OBJECT
+
+    std::unique_ptr<CGridFixture> m_pKeysGrid;
 
 private slots:
     void aFixtureMonthShowsTheBandTodayAndTheSelectedDay()
@@ -115,13 +104,7 @@ private slots:
         // November 2024 starts on a Friday: 5 leading places. Day 15 (today)
         // is place 19: column 5, row 2; day 20 is place 24: column 3, row 3.
         const QRect today(3 + 5 * 117 + 58 - 10, 25 + 2 * 97 + 1, 17, 13);
-        int red = 0;
-        for (int y = today.top(); y <= today.bottom(); ++y) {
-            for (int x = today.left(); x <= today.right(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                red += c.red() > 180 && c.green() < 100 && c.blue() < 100;
-            }
-        }
+        const int red = RedPixels(image, today);
         QVERIFY2(red > 10, qPrintable(QString::number(red)));
         const QRect selected(3 + 3 * 117, 25 + 3 * 97, 117, 97);
         QCOMPARE(image.pixelColor(selected.left(), selected.top() + 40), QColor(255, 100, 0));
@@ -142,13 +125,7 @@ private slots:
         const QImage image = grid.view->RenderGrid();
         // 15 December lies in column 0, row 2 of a month that starts on Sunday.
         const QRect today(3 + 58 - 10, 25 + 2 * 97 + 1, 17, 13);
-        int red = 0;
-        for (int y = today.top(); y <= today.bottom(); ++y) {
-            for (int x = today.left(); x <= today.right(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                red += c.red() > 180 && c.green() < 100 && c.blue() < 100;
-            }
-        }
+        const int red = RedPixels(image, today);
         QCOMPARE(red, 0);
     }
 
@@ -213,11 +190,10 @@ private slots:
     {
         QFETCH(bool, transactions);
         QFETCH(bool, budget);
-        CGridFixture grid;
+        CGridFixture grid(1, false);
         grid.env.settings.autoCheckTransactions = transactions;
         grid.env.settings.autoCheckBudget = budget;
-        grid.view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(grid.view.get()));
+        grid.Show();
         QTRY_VERIFY(grid.view->IsFirstPaintDone());
         QTest::qWait(50);
         grid.view->viewport()->repaint();
@@ -234,201 +210,6 @@ private slots:
         }
     }
 
-    void draggingALineMovesItAndUndoMovesItBack()
-    {
-        CGridFixture grid;
-        const int id = grid.AddTransaction(2024, 11, 5, QStringLiteral("Rent"), CTransaction::Expense, 500);
-        QVERIFY(id > 0);
-        grid.view->RenderGrid();
-        Drag(grid, 5, [&] { return grid.Middle(12); });
-        QCOMPARE(grid.Ids(2024, 11, 12), QList<int>{id});
-        QVERIFY(grid.Ids(2024, 11, 5).isEmpty());
-        QCOMPARE(grid.StoredDate(id), 20241112);
-        QCOMPARE(grid.doc->m_undoList.size(), size_t(1));
-        QCOMPARE(grid.doc->m_nDragMode, qint16(0));
-        QVERIFY(!grid.doc->savedPaths.isEmpty());
-
-        grid.doc->Undo();
-        QCOMPARE(grid.Ids(2024, 11, 5), QList<int>{id});
-        QVERIFY(grid.Ids(2024, 11, 12).isEmpty());
-        QCOMPARE(grid.StoredDate(id), 20241105);
-        grid.doc->Redo();
-        QCOMPARE(grid.Ids(2024, 11, 12), QList<int>{id});
-        QCOMPARE(grid.StoredDate(id), 20241112);
-    }
-
-    void draggingWithCtrlCopiesTheLine()
-    {
-        CGridFixture grid;
-        const int id = grid.AddTransaction(2024, 11, 5, QStringLiteral("Rent"), CTransaction::Expense, 500);
-        grid.view->RenderGrid();
-        QWidget* pViewport = grid.view->viewport();
-        QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, grid.FirstLine(5));
-        const QPoint target = grid.Middle(12);
-        Move(pViewport, target);
-        const QImage plain = grid.view->RenderGrid();
-        Move(pViewport, target, Qt::ControlModifier);
-        const QImage copying = grid.view->RenderGrid();
-        // The label names the copy while Ctrl is held: more text after the
-        // name, right of where the plain label ends.
-        const QRect after(target.x() + 15 + 30, target.y() + 5, 120, 14);
-        QVERIFY(DarkPixels(copying, after) > DarkPixels(plain, after));
-        QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::ControlModifier, target);
-
-        QCOMPARE(grid.Ids(2024, 11, 5), QList<int>{id});
-        const QList<int> copies = grid.Ids(2024, 11, 12);
-        QCOMPARE(copies.size(), 1);
-        QVERIFY(copies.front() != id);
-        QCOMPARE(grid.Names(2024, 11, 12), QStringList{QStringLiteral("Rent")});
-        QCOMPARE(grid.StoredDate(copies.front()), 20241112);
-        grid.doc->Undo();
-        QVERIFY(grid.Ids(2024, 11, 12).isEmpty());
-    }
-
-    void aReleaseWhereThePressWasChangesNothingWithoutCtrl()
-    {
-        CGridFixture grid;
-        const int id = grid.AddTransaction(2024, 11, 5, QStringLiteral("Rent"), CTransaction::Expense, 500);
-        grid.view->RenderGrid();
-        QWidget* pViewport = grid.view->viewport();
-        QTest::mouseClick(pViewport, Qt::LeftButton, Qt::NoModifier, grid.FirstLine(5));
-        QCOMPARE(grid.Ids(2024, 11, 5), QList<int>{id});
-        QVERIFY(grid.doc->m_undoList.empty());
-        QCOMPARE(grid.doc->m_nDay, 5);
-        QTest::mouseClick(pViewport, Qt::LeftButton, Qt::ControlModifier, grid.FirstLine(5));
-        QCOMPARE(grid.Ids(2024, 11, 5).size(), 2);
-    }
-
-    void aDragNearTheEdgeIsAbandoned()
-    {
-        CGridFixture grid;
-        const int id = grid.AddTransaction(2024, 11, 5, QStringLiteral("Rent"), CTransaction::Expense, 500);
-        grid.view->RenderGrid();
-        QWidget* pViewport = grid.view->viewport();
-        QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, grid.FirstLine(5));
-        Move(pViewport, QPoint(5, grid.Middle(12).y()));
-        QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, grid.Middle(12));
-        QCOMPARE(grid.Ids(2024, 11, 5), QList<int>{id});
-        QVERIFY(grid.Ids(2024, 11, 12).isEmpty());
-        QCOMPARE(grid.Cell(5)->m_pPressedTransaction, nullptr);
-    }
-
-    void aDropOnANeighbourPlaceLandsInThatMonth_data()
-    {
-        QTest::addColumn<int>("month");
-        QTest::addColumn<int>("year");
-        QTest::addColumn<int>("startDayOfWeek");
-        QTest::addColumn<int>("fromDay");
-        QTest::addColumn<int>("place");
-        QTest::addColumn<int>("landsOn");
-
-        // December 2024 starts on a Sunday: from Monday, six leading places;
-        // offset 2 (place 4) is 30 - 2 + 1 = 29 November.
-        QTest::newRow("leading place, offset 2") << 12 << 2024 << 2 << 10 << 4 << 20241129;
-        // 31 December is a Tuesday (place 36): from Monday, place 39 is the
-        // third trailing place, 3 January.
-        QTest::newRow("trailing place, offset 3") << 12 << 2024 << 2 << 10 << 39 << 20250103;
-        // October 2024 lies before the project: nothing moves.
-        QTest::newRow("month outside the project") << 11 << 2024 << 1 << 10 << 2 << 20241110;
-    }
-    void aDropOnANeighbourPlaceLandsInThatMonth()
-    {
-        QFETCH(int, month);
-        QFETCH(int, year);
-        QFETCH(int, startDayOfWeek);
-        QFETCH(int, fromDay);
-        QFETCH(int, place);
-        QFETCH(int, landsOn);
-        CGridFixture grid(startDayOfWeek);
-        grid.ShowMonth(month, year);
-        const int id = grid.AddTransaction(year, month, fromDay, QStringLiteral("Rent"), CTransaction::Expense, 500);
-        grid.view->RenderGrid();
-        const CDayPlace& target = grid.view->GetCells().at(size_t(place));
-        QVERIFY(!target.m_pDay);
-        Drag(grid, fromDay, [&] { return grid.ToWindow(target.m_rcCell.center()); });
-        QCOMPARE(grid.StoredDate(id), landsOn);
-        QCOMPARE(grid.Ids(landsOn / 10000, landsOn / 100 % 100, landsOn % 100), QList<int>{id});
-    }
-
-    void copyAndPasteTwiceAddsTwoNewSets()
-    {
-        CGridFixture grid;
-        const int a = grid.AddTransaction(2024, 11, 5, QStringLiteral("Rent"), CTransaction::Expense, 500);
-        const int b = grid.AddTransaction(2024, 11, 5, QStringLiteral("Salary"), CTransaction::Income, 900, 10);
-        grid.doc->SetCurrentDay(5);
-        QVERIFY(grid.view->OnCommand(CommandId::EditCopy));
-        grid.doc->SetCurrentDay(8);
-        grid.view->OnCommand(CommandId::EditPaste);
-        grid.view->OnCommand(CommandId::EditPaste);
-        const QList<int> ids = grid.Ids(2024, 11, 8);
-        QCOMPARE(ids.size(), 4);
-        QCOMPARE(QSet<int>(ids.begin(), ids.end()).size(), 4);
-        QVERIFY(!ids.contains(a) && !ids.contains(b));
-        QStringList names = grid.Names(2024, 11, 8);
-        names.sort();
-        QCOMPARE(names, (QStringList{"Rent", "Rent", "Salary", "Salary"}));
-        QCOMPARE(grid.Ids(2024, 11, 5), (QList<int>{a, b}));
-        QCOMPARE(grid.doc->m_undoList.size(), size_t(2));
-        QCOMPARE(CountRows(*grid.doc, "select count(*) from transactions where startDate=20241108"), 4);
-        grid.doc->Undo();
-        QCOMPARE(grid.Ids(2024, 11, 8).size(), 2);
-    }
-
-    void hostileClipboardTextsInsertNothing_data()
-    {
-        QTest::addColumn<QString>("text");
-        const QByteArray item = R"({"name":"X","description":"","amount":5,"type":1,"accountId":%1,)"
-                                R"("targetAccountId":-1,"categoryId":-1,"parentId":0,"checked":false,"rate":1,)"
-                                R"("timeH":9,"timeM":0,"timeS":0,"id":1})";
-        QTest::newRow("empty") << QString();
-        QTest::newRow("plain words") << QStringLiteral("hello grid");
-        QTest::newRow("JSON that is not scrambled")
-            << QString::fromUtf8(R"({"count":1,"transactions":[)" + QByteArray(item).replace("%1", "0") + "]}");
-        QTest::newRow("a count beyond the array") << Scrambled(R"({"count":1000000,"transactions":[]})");
-        QTest::newRow("an account the project lacks")
-            << Scrambled(R"({"count":1,"transactions":[)" + QByteArray(item).replace("%1", "999") + "]}");
-        QTest::newRow("an amount that is no number") << Scrambled(
-            R"({"count":1,"transactions":[)" + QByteArray(item).replace("%1", "0").replace("\"amount\":5", "\"amount\":\"nan\"") + "]}");
-        QTest::newRow("transactions that are no array") << Scrambled(R"({"count":3,"transactions":"x"})");
-    }
-    void hostileClipboardTextsInsertNothing()
-    {
-        QFETCH(QString, text);
-        CGridFixture grid;
-        grid.doc->SetCurrentDay(8);
-        QGuiApplication::clipboard()->setText(text);
-        grid.view->OnCommand(CommandId::EditPaste);
-        QVERIFY(grid.Ids(2024, 11, 8).isEmpty());
-        QVERIFY(grid.doc->m_undoList.empty());
-        QCOMPARE(CountRows(*grid.doc, "select count(*) from transactions"), 0);
-    }
-
-    void cutPutsTheDayOnTheClipboardAndEmptiesIt()
-    {
-        CGridFixture grid;
-        grid.AddTransaction(2024, 11, 5, QStringLiteral("Rent"), CTransaction::Expense, 500);
-        grid.AddTransaction(2024, 11, 5, QStringLiteral("Salary"), CTransaction::Income, 900, 10);
-        grid.doc->SetCurrentDay(5);
-        grid.view->OnCommand(CommandId::EditCut);
-        QVERIFY(grid.Ids(2024, 11, 5).isEmpty());
-        CTransactionList onClipboard;
-        QVERIFY(CClipboardText::Read(QGuiApplication::clipboard()->text(), grid.doc->m_accounts,
-                                     grid.doc->m_categories, onClipboard));
-        QCOMPARE(onClipboard.size(), size_t(2));
-        QCOMPARE(grid.doc->m_undoList.size(), size_t(1));
-        grid.doc->Undo();
-        QCOMPARE(grid.Ids(2024, 11, 5).size(), 2);
-
-        // An empty day: a count of 0 on the clipboard, no record, still saved.
-        grid.doc->savedPaths.clear();
-        grid.doc->SetCurrentDay(6);
-        grid.view->OnCommand(CommandId::EditCut);
-        QVERIFY(CClipboardText::Read(QGuiApplication::clipboard()->text(), grid.doc->m_accounts,
-                                     grid.doc->m_categories, onClipboard));
-        QCOMPARE(grid.doc->m_undoList.size(), size_t(0));
-        QCOMPARE(grid.doc->savedPaths.size(), 1);
-    }
-
     void theGridsKeysMoveTheDayWithinTheMonth_data()
     {
         QTest::addColumn<int>("day");
@@ -443,19 +224,22 @@ private slots:
         QTest::newRow("up on day 8") << 8 << int(Qt::Key_Up) << 1;
         QTest::newRow("down on day 25") << 25 << int(Qt::Key_Down) << 25;
         QTest::newRow("down on day 24") << 24 << int(Qt::Key_Down) << 31;
+        // The rows only read the project: one fixture serves them all.
+        m_pKeysGrid = std::make_unique<CGridFixture>();
+        m_pKeysGrid->ShowMonth(12, 2024);
     }
     void theGridsKeysMoveTheDayWithinTheMonth()
     {
         QFETCH(int, day);
         QFETCH(int, key);
         QFETCH(int, expected);
-        CGridFixture grid;
-        grid.ShowMonth(12, 2024);
+        CGridFixture& grid = *m_pKeysGrid;
         grid.doc->SetCurrentDay(day);
         QTest::keyClick(grid.view.get(), Qt::Key(key));
         QCOMPARE(grid.doc->m_nDay, expected);
         QCOMPARE(grid.doc->m_nMonth, 12);
     }
+    void cleanupTestCase() { m_pKeysGrid.reset(); }
 
     void theWheelWithCtrlOrShiftDoesNothing_data()
     {

@@ -1,0 +1,247 @@
+// The month grid's input that changes the project: dragging a line to
+// another day (moving it, or copying it with Ctrl), to a place of the month
+// before or after, and Cut, Copy and Paste through the clipboard, whose text
+// is outside input.
+
+#include "app/CMainView.h"
+#include "core/CTextScrambler.h"
+#include "document/CommandIds.h"
+#include "model/CClipboardText.h"
+#include "tests/app/GridTestTools.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+
+using namespace GridTest;
+
+namespace {
+
+void Move(QWidget* pViewport, const QPoint& point, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(point), QPointF(pViewport->mapToGlobal(point)), Qt::NoButton,
+                     Qt::LeftButton, modifiers);
+    QApplication::sendEvent(pViewport, &move);
+}
+
+// Press on the first line of a day, move to the target, release there.
+void Drag(CGridFixture& grid, int fromDay, const std::function<QPoint()>& target,
+          Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* pViewport = grid.view->viewport();
+    QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, grid.FirstLine(fromDay));
+    Move(pViewport, target(), modifiers);
+    QTest::mouseRelease(pViewport, Qt::LeftButton, modifiers, target());
+}
+
+QString Scrambled(const QByteArray& json)
+{
+    return CTextScrambler().Scramble(QString::fromUtf8(json), CClipboardText::MakeKey());
+}
+
+} // namespace
+
+class tst_GridInput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void draggingALineMovesItAndUndoMovesItBack()
+    {
+        CGridFixture grid;
+        const int id = grid.AddTransaction(2024, 11, 5, QStringLiteral("Rent"), CTransaction::Expense, 500);
+        QVERIFY(id > 0);
+        grid.view->RenderGrid();
+        Drag(grid, 5, [&] { return grid.Middle(12); });
+        QCOMPARE(grid.Ids(2024, 11, 12), QList<int>{id});
+        QVERIFY(grid.Ids(2024, 11, 5).isEmpty());
+        QCOMPARE(grid.StoredDate(id), 20241112);
+        QCOMPARE(grid.doc->m_undoList.size(), size_t(1));
+        QCOMPARE(grid.doc->m_nDragMode, qint16(0));
+        QVERIFY(!grid.doc->savedPaths.isEmpty());
+
+        grid.doc->Undo();
+        QCOMPARE(grid.Ids(2024, 11, 5), QList<int>{id});
+        QVERIFY(grid.Ids(2024, 11, 12).isEmpty());
+        QCOMPARE(grid.StoredDate(id), 20241105);
+        grid.doc->Redo();
+        QCOMPARE(grid.Ids(2024, 11, 12), QList<int>{id});
+        QCOMPARE(grid.StoredDate(id), 20241112);
+    }
+
+    void draggingWithCtrlCopiesTheLine()
+    {
+        CGridFixture grid;
+        const int id = grid.AddTransaction(2024, 11, 5, QStringLiteral("Rent"), CTransaction::Expense, 500);
+        grid.view->RenderGrid();
+        QWidget* pViewport = grid.view->viewport();
+        QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, grid.FirstLine(5));
+        const QPoint target = grid.Middle(12);
+        Move(pViewport, target);
+        const QImage plain = grid.view->RenderGrid();
+        Move(pViewport, target, Qt::ControlModifier);
+        const QImage copying = grid.view->RenderGrid();
+        // The label names the copy while Ctrl is held: more text after the
+        // name, right of where the plain label ends.
+        const QRect after(target.x() + 15 + 30, target.y() + 5, 120, 14);
+        QVERIFY(DarkPixels(copying, after) > DarkPixels(plain, after));
+        QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::ControlModifier, target);
+
+        QCOMPARE(grid.Ids(2024, 11, 5), QList<int>{id});
+        const QList<int> copies = grid.Ids(2024, 11, 12);
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(copies.front() != id);
+        QCOMPARE(grid.Names(2024, 11, 12), QStringList{QStringLiteral("Rent")});
+        QCOMPARE(grid.StoredDate(copies.front()), 20241112);
+        grid.doc->Undo();
+        QVERIFY(grid.Ids(2024, 11, 12).isEmpty());
+    }
+
+    void aReleaseWhereThePressWasChangesNothingWithoutCtrl()
+    {
+        CGridFixture grid;
+        const int id = grid.AddTransaction(2024, 11, 5, QStringLiteral("Rent"), CTransaction::Expense, 500);
+        grid.view->RenderGrid();
+        QWidget* pViewport = grid.view->viewport();
+        QTest::mouseClick(pViewport, Qt::LeftButton, Qt::NoModifier, grid.FirstLine(5));
+        QCOMPARE(grid.Ids(2024, 11, 5), QList<int>{id});
+        QVERIFY(grid.doc->m_undoList.empty());
+        QCOMPARE(grid.doc->m_nDay, 5);
+        QTest::mouseClick(pViewport, Qt::LeftButton, Qt::ControlModifier, grid.FirstLine(5));
+        QCOMPARE(grid.Ids(2024, 11, 5).size(), 2);
+    }
+
+    void aDragNearTheEdgeIsAbandoned()
+    {
+        CGridFixture grid;
+        const int id = grid.AddTransaction(2024, 11, 5, QStringLiteral("Rent"), CTransaction::Expense, 500);
+        grid.view->RenderGrid();
+        QWidget* pViewport = grid.view->viewport();
+        QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, grid.FirstLine(5));
+        Move(pViewport, QPoint(5, grid.Middle(12).y()));
+        QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, grid.Middle(12));
+        QCOMPARE(grid.Ids(2024, 11, 5), QList<int>{id});
+        QVERIFY(grid.Ids(2024, 11, 12).isEmpty());
+        QCOMPARE(grid.Cell(5)->m_pPressedTransaction, nullptr);
+    }
+
+    void aDropOnANeighbourPlaceLandsInThatMonth_data()
+    {
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("startDayOfWeek");
+        QTest::addColumn<int>("fromDay");
+        QTest::addColumn<int>("place");
+        QTest::addColumn<int>("landsOn");
+
+        // December 2024 starts on a Sunday: from Monday, six leading places;
+        // offset 2 (place 4) is 30 - 2 + 1 = 29 November.
+        QTest::newRow("leading place, offset 2") << 12 << 2024 << 2 << 10 << 4 << 20241129;
+        // 31 December is a Tuesday (place 36): from Monday, place 39 is the
+        // third trailing place, 3 January.
+        QTest::newRow("trailing place, offset 3") << 12 << 2024 << 2 << 10 << 39 << 20250103;
+        // October 2024 lies before the project: nothing moves.
+        QTest::newRow("month outside the project") << 11 << 2024 << 1 << 10 << 2 << 20241110;
+    }
+    void aDropOnANeighbourPlaceLandsInThatMonth()
+    {
+        QFETCH(int, month);
+        QFETCH(int, year);
+        QFETCH(int, startDayOfWeek);
+        QFETCH(int, fromDay);
+        QFETCH(int, place);
+        QFETCH(int, landsOn);
+        CGridFixture grid(startDayOfWeek);
+        grid.ShowMonth(month, year);
+        const int id = grid.AddTransaction(year, month, fromDay, QStringLiteral("Rent"), CTransaction::Expense, 500);
+        grid.view->RenderGrid();
+        const CDayPlace& target = grid.view->GetCells().at(size_t(place));
+        QVERIFY(!target.m_pDay);
+        Drag(grid, fromDay, [&] { return grid.ToWindow(target.m_rcCell.center()); });
+        QCOMPARE(grid.StoredDate(id), landsOn);
+        QCOMPARE(grid.Ids(landsOn / 10000, landsOn / 100 % 100, landsOn % 100), QList<int>{id});
+    }
+
+    void copyAndPasteTwiceAddsTwoNewSets()
+    {
+        CGridFixture grid;
+        const int a = grid.AddTransaction(2024, 11, 5, QStringLiteral("Rent"), CTransaction::Expense, 500);
+        const int b = grid.AddTransaction(2024, 11, 5, QStringLiteral("Salary"), CTransaction::Income, 900, 10);
+        grid.doc->SetCurrentDay(5);
+        QVERIFY(grid.view->OnCommand(CommandId::EditCopy));
+        grid.doc->SetCurrentDay(8);
+        grid.view->OnCommand(CommandId::EditPaste);
+        grid.view->OnCommand(CommandId::EditPaste);
+        const QList<int> ids = grid.Ids(2024, 11, 8);
+        QCOMPARE(ids.size(), 4);
+        QCOMPARE(QSet<int>(ids.begin(), ids.end()).size(), 4);
+        QVERIFY(!ids.contains(a) && !ids.contains(b));
+        QStringList names = grid.Names(2024, 11, 8);
+        names.sort();
+        QCOMPARE(names, (QStringList{"Rent", "Rent", "Salary", "Salary"}));
+        QCOMPARE(grid.Ids(2024, 11, 5), (QList<int>{a, b}));
+        QCOMPARE(grid.doc->m_undoList.size(), size_t(2));
+        QCOMPARE(CountRows(*grid.doc, "select count(*) from transactions where startDate=20241108"), 4);
+        grid.doc->Undo();
+        QCOMPARE(grid.Ids(2024, 11, 8).size(), 2);
+    }
+
+    void hostileClipboardTextsInsertNothing_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QByteArray item = R"({"name":"X","description":"","amount":5,"type":1,"accountId":%1,)"
+                                R"("targetAccountId":-1,"categoryId":-1,"parentId":0,"checked":false,"rate":1,)"
+                                R"("timeH":9,"timeM":0,"timeS":0,"id":1})";
+        QTest::newRow("empty") << QString();
+        QTest::newRow("plain words") << QStringLiteral("hello grid");
+        QTest::newRow("JSON that is not scrambled")
+            << QString::fromUtf8(R"({"count":1,"transactions":[)" + QByteArray(item).replace("%1", "0") + "]}");
+        QTest::newRow("a count beyond the array") << Scrambled(R"({"count":1000000,"transactions":[]})");
+        QTest::newRow("an account the project lacks")
+            << Scrambled(R"({"count":1,"transactions":[)" + QByteArray(item).replace("%1", "999") + "]}");
+        QTest::newRow("an amount that is no number") << Scrambled(
+            R"({"count":1,"transactions":[)" + QByteArray(item).replace("%1", "0").replace("\"amount\":5", "\"amount\":\"nan\"") + "]}");
+        QTest::newRow("transactions that are no array") << Scrambled(R"({"count":3,"transactions":"x"})");
+    }
+    void hostileClipboardTextsInsertNothing()
+    {
+        QFETCH(QString, text);
+        CGridFixture grid;
+        grid.doc->SetCurrentDay(8);
+        QGuiApplication::clipboard()->setText(text);
+        grid.view->OnCommand(CommandId::EditPaste);
+        QVERIFY(grid.Ids(2024, 11, 8).isEmpty());
+        QVERIFY(grid.doc->m_undoList.empty());
+        QCOMPARE(CountRows(*grid.doc, "select count(*) from transactions"), 0);
+    }
+
+    void cutPutsTheDayOnTheClipboardAndEmptiesIt()
+    {
+        CGridFixture grid;
+        grid.AddTransaction(2024, 11, 5, QStringLiteral("Rent"), CTransaction::Expense, 500);
+        grid.AddTransaction(2024, 11, 5, QStringLiteral("Salary"), CTransaction::Income, 900, 10);
+        grid.doc->SetCurrentDay(5);
+        grid.view->OnCommand(CommandId::EditCut);
+        QVERIFY(grid.Ids(2024, 11, 5).isEmpty());
+        CTransactionList onClipboard;
+        QVERIFY(CClipboardText::Read(QGuiApplication::clipboard()->text(), grid.doc->m_accounts,
+                                     grid.doc->m_categories, onClipboard));
+        QCOMPARE(onClipboard.size(), size_t(2));
+        QCOMPARE(grid.doc->m_undoList.size(), size_t(1));
+        grid.doc->Undo();
+        QCOMPARE(grid.Ids(2024, 11, 5).size(), 2);
+
+        // An empty day: a count of 0 on the clipboard, no record, still saved.
+        grid.doc->savedPaths.clear();
+        grid.doc->SetCurrentDay(6);
+        grid.view->OnCommand(CommandId::EditCut);
+        QVERIFY(CClipboardText::Read(QGuiApplication::clipboard()->text(), grid.doc->m_accounts,
+                                     grid.doc->m_categories, onClipboard));
+        QCOMPARE(grid.doc->m_undoList.size(), size_t(0));
+        QCOMPARE(grid.doc->savedPaths.size(), 1);
+    }
+
+};
+
+QTEST_MAIN(tst_GridInput)
+#include "tst_GridInput.moc"
