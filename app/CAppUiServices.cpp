@@ -2,6 +2,7 @@
 
 #include "app/CSplashWindow.h"
 #include "app/CTovrinApp.h"
+#include "controls/CCvCalculatorCtrl.h"
 
 CAppUiServices::CAppUiServices(CTovrinApp& app) : m_app(app)
 {
@@ -22,22 +23,19 @@ void CAppUiServices::HideSplash()
         m_app.m_pSplash->hide();
 }
 
+CAppUiServices::~CAppUiServices() = default;
+
 void CAppUiServices::ShowCalculator(const QString& title)
 {
-    if (m_showCalculator)
-        m_showCalculator(title);
+    // One window for the whole run, shown again with its registers.
+    if (!m_pCalculator)
+        m_pCalculator = std::make_unique<CCvCalculatorCtrl>();
+    m_pCalculator->ShowModeless(title);
 }
 
 void CAppUiServices::DestroyCalculator()
 {
-    if (m_destroyCalculator)
-        m_destroyCalculator();
-}
-
-void CAppUiServices::SetCalculatorHandlers(std::function<void(const QString&)> show, std::function<void()> destroy)
-{
-    m_showCalculator = std::move(show);
-    m_destroyCalculator = std::move(destroy);
+    m_pCalculator.reset();
 }
 
 QString CAppUiServices::TakeCommandLineFile()

@@ -5,7 +5,9 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
+class CCvCalculatorCtrl;
 class CTovrinApp;
 
 // What the document asks of the running program, answered by the
@@ -14,6 +16,7 @@ class CAppUiServices : public CUiServices
 {
 public:
     explicit CAppUiServices(CTovrinApp& app);
+    ~CAppUiServices() override;
 
     void SetLanguage(int index) override;
     void HideSplash() override;
@@ -26,15 +29,13 @@ public:
 
     // The month view's autosave tick; until it is set a tick does nothing.
     void SetAutoSaveHandler(std::function<void()> handler) { m_onAutoSave = std::move(handler); }
-    // The pop-up calculator, once the controls provide it: shows the window
-    // with the title (creating it on first use) or destroys it.
-    void SetCalculatorHandlers(std::function<void(const QString&)> show, std::function<void()> destroy);
+    // The one modeless calculator; null until first shown.
+    CCvCalculatorCtrl* Calculator() const { return m_pCalculator.get(); }
     const QTimer& AutoSaveTimer() const { return m_autoSaveTimer; }
 
 private:
     CTovrinApp& m_app;
     QTimer m_autoSaveTimer;
     std::function<void()> m_onAutoSave;
-    std::function<void(const QString&)> m_showCalculator;
-    std::function<void()> m_destroyCalculator;
+    std::unique_ptr<CCvCalculatorCtrl> m_pCalculator;
 };

@@ -106,13 +106,13 @@ void CCalendarView::DrawDate(QPainter& painter, const QRect& client)
     painter.drawPolygon(triangle, 3);
 }
 
-QList<CMenuEntry> CCalendarView::BuildMenu(const CTime& start, const CTime& finish, const CTime& now)
+QList<CPopupEntry> CCalendarView::BuildMenu(const CTime& start, const CTime& finish, const CTime& now)
 {
     const int startYear = start.GetYear();
     const int startMonth = start.GetMonth();
     const int finishYear = finish.GetYear();
     const int finishMonth = finish.GetMonth();
-    QList<CMenuEntry> menu;
+    QList<CPopupEntry> menu;
     if (finishYear < startYear || (finishYear == startYear && finishMonth < startMonth))
         return menu;
 
@@ -120,25 +120,25 @@ QList<CMenuEntry> CCalendarView::BuildMenu(const CTime& start, const CTime& fini
     const CTime first(startYear, startMonth, 1, 0, 0, 0);
     const CTime last(finishYear, finishMonth, 28, 0, 0, 0);
     if (now >= first && now <= last)
-        menu << CMenuEntry{kTodayCommand, g_language.GetText(71), {}, {}};
-    menu << CMenuEntry{kFirstDayCommand, g_language.GetText(72), {}, {}};
-    menu << CMenuEntry{kLastDayCommand, g_language.GetText(73), {}, {}};
-    menu << CMenuEntry{};
+        menu << CPopupEntry{kTodayCommand, g_language.GetText(71), {}, {}};
+    menu << CPopupEntry{kFirstDayCommand, g_language.GetText(72), {}, {}};
+    menu << CPopupEntry{kLastDayCommand, g_language.GetText(73), {}, {}};
+    menu << CPopupEntry{};
 
     const auto monthName = [](int month) { return g_language.GetText(month - 1); };
     if (startYear == finishYear) {
         for (int month = startMonth; month <= finishMonth; ++month)
-            menu << CMenuEntry{MonthCommand(startYear, month),
+            menu << CPopupEntry{MonthCommand(startYear, month),
                                monthName(month) + QLatin1Char(' ') + QString::number(startYear), {}, {}};
         return menu;
     }
     for (int year = startYear; year <= finishYear; ++year) {
-        CMenuEntry yearMenu;
+        CPopupEntry yearMenu;
         yearMenu.text = QLatin1Char(' ') + QString::number(year);
         const int from = year == startYear ? startMonth : 1;
         const int to = year == finishYear ? finishMonth : 12;
         for (int month = from; month <= to; ++month)
-            yearMenu.entries << CMenuEntry{MonthCommand(year, month), monthName(month), {}, {}};
+            yearMenu.entries << CPopupEntry{MonthCommand(year, month), monthName(month), {}, {}};
         menu << yearMenu;
     }
     return menu;
@@ -158,7 +158,7 @@ void CCalendarView::OnClick(const QPoint& point)
         return;
     if (!m_rcStrip.contains(point) || point.y() < CPaneLook::kTitleHeight + 1)
         return;
-    const QList<CMenuEntry> menu = BuildMenu(pDoc->m_pProject->m_start, pDoc->m_pProject->m_finish,
+    const QList<CPopupEntry> menu = BuildMenu(pDoc->m_pProject->m_start, pDoc->m_pProject->m_finish,
                                              CTime(CClock::NowSeconds()));
     if (menu.isEmpty())
         return;

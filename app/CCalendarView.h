@@ -32,7 +32,7 @@ public:
     // The menu of the strip for a project period, at a moment; empty when
     // the finish lies before the start. A month's command is
     // 100 * year + month + 2000.
-    static QList<CMenuEntry> BuildMenu(const CTime& start, const CTime& finish, const CTime& now);
+    static QList<CPopupEntry> BuildMenu(const CTime& start, const CTime& finish, const CTime& now);
     static int MonthCommand(int year, int month) { return 100 * year + month + 2000; }
 
     // Null gives back the program's chooser (a QMenu).

@@ -2,6 +2,7 @@
 
 #include "app/CCalendarSkin.h"
 #include "core/CLanguage.h"
+#include "core/CLanguageResources.h"
 #include "core/CSettings.h"
 #include "controls/CCvMemDc.h"
 #include "core/CUtilFuncs.h"
@@ -102,18 +103,33 @@ std::vector<CMainView::CCellPlan> CMainView::PlanMonth(int firstWeekday, int sta
     return plan;
 }
 
-QList<CMenuEntry> CMainView::DayMenuEntries()
+QList<CPopupEntry> CMainView::DayMenuEntries()
 {
+    // The day menu of the language in use; the program's own English one
+    // until a language file is loaded.
+    if (const std::optional<CMenuResource> menu = g_resources.GetMenu(kDayMenu); menu && !menu->empty()) {
+        QList<CPopupEntry> entries;
+        for (const CMenuEntry& item : menu->front().entries) {
+            if (item.bSeparator || item.nId == 0) {
+                entries << CPopupEntry{};
+                continue;
+            }
+            const qsizetype tab = item.strText.indexOf(QLatin1Char('\t'));
+            entries << CPopupEntry{item.nId, tab < 0 ? item.strText : item.strText.left(tab),
+                                   tab < 0 ? QString() : item.strText.mid(tab + 1), {}};
+        }
+        return entries;
+    }
     return {
-        {CommandId::NewTransactionPopup, QStringLiteral("New Transaction\u2026"), QStringLiteral("Ins")},
-        {CommandId::ShowTransactionsPopup, QStringLiteral("Show Transactions\u2026"), QStringLiteral("Ctrl+T")},
-        {CommandId::DeleteTransactions, QStringLiteral("Delete Transactions"), QStringLiteral("Del")},
-        {0, QString(), QString()},
-        {CommandId::CategoryChartPopup, QStringLiteral("Category Chart\u2026"), QStringLiteral("Ctrl+Shift+C")},
-        {CommandId::Note, QStringLiteral("Note\u2026"), QStringLiteral("Alt+N")},
-        {0, QString(), QString()},
-        {CommandId::ShoppingList, QStringLiteral("Shopping List\u2026"), QString()},
-        {CommandId::Calculator, QStringLiteral("Calculator"), QString()},
+        {CommandId::NewTransactionPopup, QStringLiteral("&New Transaction\u2026"), QStringLiteral("Ins"), {}},
+        {CommandId::ShowTransactionsPopup, QStringLiteral("&Show Transactions\u2026"), QStringLiteral("Ctrl+T"), {}},
+        {CommandId::DeleteTransactions, QStringLiteral("&Delete Transactions"), QStringLiteral("Del"), {}},
+        {},
+        {CommandId::CategoryChartPopup, QStringLiteral("&Category Chart\u2026"), QStringLiteral("Ctrl+Shift+C"), {}},
+        {CommandId::Note, QStringLiteral("N&ote\u2026"), QStringLiteral("Alt+N"), {}},
+        {},
+        {CommandId::ShoppingList, QStringLiteral("Shopping &List\u2026"), QString(), {}},
+        {CommandId::Calculator, QStringLiteral("C&alculator"), QString(), {}},
     };
 }
 

@@ -70,7 +70,7 @@ public:
     static std::vector<CCellPlan> PlanMonth(int firstWeekday, int startDayOfWeek, int dayCount);
 
     // The entries of the day menu 161 with their English texts.
-    static QList<CMenuEntry> DayMenuEntries();
+    static QList<CPopupEntry> DayMenuEntries();
 
     explicit CMainView(QWidget* pParent = nullptr);
     ~CMainView() override;

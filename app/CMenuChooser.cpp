@@ -5,9 +5,9 @@
 
 CMenuChooser::~CMenuChooser() = default;
 
-void CMenuChooser::Fill(QMenu& menu, const QList<CMenuEntry>& entries)
+void CMenuChooser::Fill(QMenu& menu, const QList<CPopupEntry>& entries)
 {
-    for (const CMenuEntry& entry : entries) {
+    for (const CPopupEntry& entry : entries) {
         if (!entry.entries.isEmpty()) {
             Fill(*menu.addMenu(entry.text), entry.entries);
             continue;
@@ -22,7 +22,7 @@ void CMenuChooser::Fill(QMenu& menu, const QList<CMenuEntry>& entries)
     }
 }
 
-int CMenuChooser::Choose(const QList<CMenuEntry>& entries, const QPoint& globalPos, QWidget* pOwner)
+int CMenuChooser::Choose(const QList<CPopupEntry>& entries, const QPoint& globalPos, QWidget* pOwner)
 {
     QMenu menu(pOwner);
     Fill(menu, entries);

@@ -9,6 +9,7 @@
 #include "app/CDesktopUrlOpener.h"
 #include "app/CGridPrinting.h"
 #include "app/CMainFrame.h"
+#include "app/CMainView.h"
 #include "app/CSplashWindow.h"
 #include "core/CCvMd5.h"
 #include "core/CLanguage.h"
@@ -302,6 +303,9 @@ bool CTovrinApp::ProcessShellCommand()
     router.SetApplication(this);
     if (!m_pMainWnd->OnCreate() || !m_pMainWnd->OnCreateClient())
         return false;
+    // The autosave timer belongs to the services; its tick is the grid's.
+    if (auto* pGrid = dynamic_cast<CMainView*>(m_pMainWnd->GetPane(CMainFrame::MainView)))
+        m_pUiServices->SetAutoSaveHandler([pGrid] { pGrid->OnTimer(CMainView::kAutoSaveTimer); });
     // The frame starts maximised unless the start-up says otherwise.
     m_pMainWnd->setWindowState(Qt::WindowMaximized);
 

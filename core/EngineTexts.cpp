@@ -75,6 +75,9 @@ const CBuiltIn s_texts[] = {
     {RateFileNotCopied, "the exchange-rate file cannot be copied"},
     {NoShippedRates, "The exchange-rate file shipped with the program is missing. The new project starts with every rate 1."},
     {NoNewRateStore, "The project's exchange-rate file could not be opened. Amounts are not converted between currencies."},
+    {ChangesNotSaved, "The last changes of the project are not saved. The file %1 keeps the state of its last successful save."},
+    {RatesReplaced, "The exchange rates of the project %1 were damaged. The default exchange rates are used; the next save writes them into the project file."},
+    {OutOfMemory, "There is not enough memory to load it."},
 };
 // clang-format on
 

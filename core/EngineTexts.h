@@ -74,7 +74,10 @@ enum Id
     RateFileNotCopied,
     NoShippedRates,
     NoNewRateStore,
-    LastId = NoNewRateStore
+    ChangesNotSaved,
+    RatesReplaced,
+    OutOfMemory,
+    LastId = OutOfMemory
 };
 
 // The message in the language in use.

@@ -32,8 +32,6 @@ constexpr int kFilterText = 133;
 constexpr int kBackupText = 228;
 const char s_lastProjectValue[] = "1002";
 
-const char s_outOfMemory[] = "There is not enough memory to load it.";
-
 void ShowExclamation(const QString& text)
 {
     CMessageBox::Message(text, g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
@@ -120,7 +118,7 @@ bool CTovrinDoc::OpenProjectFile(const QString& path)
             // The reader runs before anything is let go of; the conversion
             // itself ends in a fresh project on any failure.
             m_bLoadNotCancelled = 0;
-            ShowExclamation(EngineTexts::Get(EngineTexts::LoadFailed).arg(path, QString::fromLatin1(s_outOfMemory)));
+            ShowExclamation(EngineTexts::Get(EngineTexts::LoadFailed).arg(path, EngineTexts::Get(EngineTexts::OutOfMemory)));
             return false;
         }
     }
@@ -142,7 +140,7 @@ bool CTovrinDoc::OpenProjectFile(const QString& path)
     } catch (const std::bad_alloc&) {
         // A file that asks for more than there is fails like a damaged one
         // rather than ending the program.
-        loadError = QString::fromLatin1(s_outOfMemory);
+        loadError = EngineTexts::Get(EngineTexts::OutOfMemory);
     }
     if (!loadError.isEmpty()) {
         // A half-loaded project must not stay: its next save would write

@@ -39,11 +39,6 @@ constexpr int kWrongPasswordText = 172;
 constexpr int kFilterText = 133;
 const char s_lastProjectValue[] = "1002";
 
-const char s_changesNotSaved[] =
-    "The last changes of the project are not saved. The file %1 keeps the state of its last successful save.";
-const char s_ratesReplaced[] = "The exchange rates of the project %1 were damaged. The default exchange rates are "
-                               "used; the next save writes them into the project file.";
-
 void ShowExclamation(const QString& text)
 {
     CMessageBox::Message(text, g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
@@ -232,7 +227,7 @@ void CTovrinDoc::SettleFailedSave()
     m_nNewestSave = 0;
     if (AskForSaveFile(error) && SaveNow())
         return;
-    ShowExclamation(QString::fromLatin1(s_changesNotSaved).arg(path));
+    ShowExclamation(EngineTexts::Get(EngineTexts::ChangesNotSaved).arg(path));
 }
 
 bool CTovrinDoc::AskForSaveFile(const QString& error)
@@ -275,7 +270,7 @@ bool CTovrinDoc::SaveNow()
         ++m_nRunningSaves;
         if (request.pDatabase && !request.pDatabase->CopyTo(request.strDatabaseSnapshot, error)) {
             --m_nRunningSaves;
-            ShowExclamation(QString::fromLatin1(s_snapshotFailed).arg(error));
+            ShowExclamation(EngineTexts::Get(EngineTexts::SnapshotFailed).arg(error));
             return false;
         }
         {
@@ -400,6 +395,6 @@ int CTovrinDoc::ReadProjectContainer(const QString& path)
     m_pProject->m_strPassword = read.strPasswordDigest;
     m_pProject->m_strHint = read.strHint;
     if (ratesReplaced)
-        ShowExclamation(QString::fromLatin1(s_ratesReplaced).arg(path));
+        ShowExclamation(EngineTexts::Get(EngineTexts::RatesReplaced).arg(path));
     return 1;
 }

@@ -20,12 +20,12 @@ namespace {
 class CRecordingChooser : public CMenuChooser
 {
 public:
-    int Choose(const QList<CMenuEntry>& entries, const QPoint&, QWidget*) override
+    int Choose(const QList<CPopupEntry>& entries, const QPoint&, QWidget*) override
     {
         shown = entries;
         return answer;
     }
-    QList<CMenuEntry> shown;
+    QList<CPopupEntry> shown;
     int answer = 0;
 };
 
@@ -277,7 +277,7 @@ private slots:
         QTest::mousePress(grid.view->viewport(), Qt::RightButton, Qt::NoModifier, grid.Middle(9));
         QCOMPARE(grid.doc->m_nDay, 9);
         QList<int> ids;
-        for (const CMenuEntry& entry : chooser.shown)
+        for (const CPopupEntry& entry : chooser.shown)
             ids << entry.nCommand;
         QCOMPARE(ids, (QList<int>{32780, 32781, 32782, 0, 32868, 32877, 0, 33000, 32787}));
         QCOMPARE(chooser.shown.front().text, QStringLiteral("New Transaction\u2026"));

@@ -76,10 +76,10 @@ QImage Render(TPane& pane)
     return image;
 }
 
-QStringList Texts(const QList<CMenuEntry>& entries)
+QStringList Texts(const QList<CPopupEntry>& entries)
 {
     QStringList texts;
-    for (const CMenuEntry& entry : entries) {
+    for (const CPopupEntry& entry : entries) {
         QString text = entry.nCommand == 0 && entry.entries.isEmpty() ? QStringLiteral("-") : entry.text;
         if (!entry.entries.isEmpty())
             text += QLatin1Char('[') + Texts(entry.entries).join(QLatin1Char(',')) + QLatin1Char(']');
@@ -91,12 +91,12 @@ QStringList Texts(const QList<CMenuEntry>& entries)
 class CScriptedChooser : public CMenuChooser
 {
 public:
-    int Choose(const QList<CMenuEntry>& entries, const QPoint&, QWidget*) override
+    int Choose(const QList<CPopupEntry>& entries, const QPoint&, QWidget*) override
     {
         shown << entries;
         return answer;
     }
-    QList<QList<CMenuEntry>> shown;
+    QList<QList<CPopupEntry>> shown;
     int answer = 0;
 };
 
@@ -193,11 +193,11 @@ void tst_SidePanes::monthMenuFollowsThePeriod()
     QFETCH(CTime, finish);
     QFETCH(CTime, now);
     QFETCH(QStringList, texts);
-    const QList<CMenuEntry> menu = CCalendarView::BuildMenu(start, finish, now);
+    const QList<CPopupEntry> menu = CCalendarView::BuildMenu(start, finish, now);
     QCOMPARE(Texts(menu), texts);
     // Every month's command carries its year and month.
-    for (const CMenuEntry& entry : menu) {
-        for (const CMenuEntry& month : entry.entries)
+    for (const CPopupEntry& entry : menu) {
+        for (const CPopupEntry& month : entry.entries)
             QVERIFY(month.nCommand > 2000 + 100 * start.GetYear());
     }
 }
