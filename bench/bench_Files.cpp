@@ -12,6 +12,7 @@
 // tests/run-isolated.sh, which gives it a home and temporary folder of its
 // own, since the document writes both.
 #include "bench/CLargeProject.h"
+#include "bench/CLoadedProject.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
 #include "document/CProjectContainer.h"
@@ -41,19 +42,6 @@
 namespace {
 
 constexpr int kRuns = 5;
-
-// The queries the loaders run, in their order.
-const char* const s_loaderQueries[] = {
-    "select * from currency order by code",
-    "select * from projectSettings",
-    "select * from accounts order by orderInList",
-    "select * from categories order by parentCategoryId, orderInList",
-    "select * from transactions",
-    "select * from reports order by reportOwner, name, id",
-    "select * from errors",
-    "select * from notes",
-    "select * from shoping",
-};
 
 class CSilentMessageBox : public CMessageBox
 {
@@ -99,20 +87,6 @@ double Figures(const char* what, const QByteArray& size, const std::function<voi
           times.front(), times[kRuns / 2], cpu.front(), cpu[kRuns / 2]);
     return times.front();
 }
-
-// Everything the document fills when it opens a project.
-struct LoadedProject
-{
-    CCurrencyList known;
-    CProject project{nullptr};
-    CMonthList months;
-    CAccountList accounts;
-    CCategoryList categories;
-    CReportList reports;
-    CBudgetErrorList acknowledged;
-    CBudgetErrorList found;
-    CShopingList shoping;
-};
 
 // A project file of one size, made once.
 struct CProjectFile
@@ -220,53 +194,26 @@ class bench_Files : public QObject
         return m_files.emplace(name, file).first->second;
     }
 
-    static int LoadedTransactions(const CMonthList& months)
+    // A change of one stored amount, as an edit writes it.
+    static void EditAmount(CTovrinDoc& doc, int id, int amount)
     {
-        int count = 0;
-        for (const CMonth& m : months)
-            for (const CDay& d : m.m_days)
-                count += int(d.m_transactions.size());
-        return count;
+        doc.m_manager.GetDatabase().Execute("update transactions set amount = ? where id = ?",
+                                            SQLite3Params{QByteArray::number(amount) + ".000000", QByteArray::number(id)});
+    }
+
+    // The project file of the size, opened in the document.
+    const CProjectFile& Open(CTovrinDoc& doc, int transactions)
+    {
+        const CProjectFile& file = ProjectFile(transactions);
+        if (!doc.OpenProjectFile(file.path))
+            qFatal("cannot open %s", qPrintable(file.path));
+        return file;
     }
 
     static void WaitForSaves(const CTovrinDoc& doc)
     {
         while (doc.GetRunningSaves() > 0)
             QThread::usleep(100);
-    }
-
-    static void Load(CManager& manager, LoadedProject& p)
-    {
-        manager.LoadCurrencies(p.known);
-        manager.LoadProjectSettings(p.project, p.known);
-        manager.BuildMonths(p.project.m_start, p.project.m_finish, p.months);
-        manager.LoadAccounts(p.accounts, p.project);
-        manager.LoadCategories(p.categories);
-        manager.LoadTransactions(p.months, p.accounts, p.categories);
-        manager.LoadReports(p.reports);
-        manager.LoadBudgetErrors(p.months, p.acknowledged, p.found);
-        manager.LoadNotes(p.months);
-        manager.LoadShopingList(p.shoping, p.categories);
-    }
-
-    // The same rows read with sqlite3 alone: every field of every row as
-    // text, nothing kept.
-    static qint64 RawRead(sqlite3* db)
-    {
-        qint64 bytes = 0;
-        for (const char* sql : s_loaderQueries) {
-            sqlite3_stmt* statement = nullptr;
-            if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
-                return -1;
-            const int columns = sqlite3_column_count(statement);
-            while (sqlite3_step(statement) == SQLITE_ROW)
-                for (int c = 0; c < columns; ++c) {
-                    sqlite3_column_text(statement, c);
-                    bytes += sqlite3_column_bytes(statement, c);
-                }
-            sqlite3_finalize(statement);
-        }
-        return bytes;
     }
 
 private slots:
@@ -310,7 +257,7 @@ private slots:
         {
             QVERIFY(doc.OpenProjectFile(file.path));
         }
-        QCOMPARE(LoadedTransactions(*doc.m_pMonths), file.nTransactions);
+        QCOMPARE(CLoadedProject::TransactionCount(*doc.m_pMonths), file.nTransactions);
         // The balances of the whole period, as the open computes them.
         if (figures)
             Figures("  engine", size, [&] {
@@ -347,19 +294,19 @@ private slots:
         manager.SetDatabasePath(read.strDatabasePath);
         manager.GetDatabase().Open(QFile::encodeName(read.strDatabasePath).constData());
         if (figures) {
-            std::unique_ptr<LoadedProject> loaded;
+            std::unique_ptr<CLoadedProject> loaded;
             const double load = Figures(
-                "  load", size, [&] { Load(manager, *loaded); }, [&] { loaded = std::make_unique<LoadedProject>(); });
-            QCOMPARE(LoadedTransactions(loaded->months), file.nTransactions);
+                "  load", size, [&] { loaded->Load(manager); }, [&] { loaded = std::make_unique<CLoadedProject>(); });
+            QCOMPARE(loaded->TransactionCount(), file.nTransactions);
             loaded.reset();
             const double raw = Figures("  plain read, same rows", size,
-                                       [&] { QVERIFY(RawRead(manager.GetDatabase().Handle()) > 0); });
+                                       [&] { QVERIFY(CLoadedProject::ReadRows(manager.GetDatabase().Handle()) > 0); });
             qInfo("  load / plain read (minimums) %4s: %.2f", size.constData(), load / raw);
         }
         QBENCHMARK_ONCE
         {
-            LoadedProject p;
-            Load(manager, p);
+            CLoadedProject p;
+            p.Load(manager);
         }
         manager.GetDatabase().Close();
         QDir(unpacked).removeRecursively();
@@ -371,15 +318,12 @@ private slots:
     void saveEditToDurable()
     {
         QFETCH(int, transactions);
-        const CProjectFile& file = ProjectFile(transactions);
         const QByteArray size = SizeName(transactions);
         CTovrinDoc doc(m_settings);
-        QVERIFY(doc.OpenProjectFile(file.path));
+        const CProjectFile& file = Open(doc, transactions);
         int amount = 0;
         auto editAndSave = [&] {
-            doc.m_manager.GetDatabase().Execute(
-                QByteArray("update transactions set amount = '" + QByteArray::number(++amount) + ".000000' where id = 1")
-                    .constData());
+            EditAmount(doc, 1, ++amount);
             doc.SaveProject(QString());
             WaitForSaves(doc);
         };
@@ -398,16 +342,13 @@ private slots:
     void saveUiThreadShare()
     {
         QFETCH(int, transactions);
-        const CProjectFile& file = ProjectFile(transactions);
         const QByteArray size = SizeName(transactions);
         CTovrinDoc doc(m_settings);
-        QVERIFY(doc.OpenProjectFile(file.path));
+        const CProjectFile& file = Open(doc, transactions);
         int amount = 0;
         auto edit = [&] {
             WaitForSaves(doc);
-            doc.m_manager.GetDatabase().Execute(
-                QByteArray("update transactions set amount = '" + QByteArray::number(++amount) + ".000000' where id = 2")
-                    .constData());
+            EditAmount(doc, 2, ++amount);
         };
         if (FirstRun())
             Figures(

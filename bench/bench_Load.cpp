@@ -7,6 +7,7 @@
 // building and working); without it the full project of 10 years, 20
 // accounts in 3 currencies and 100,000 transactions is used.
 #include "bench/CLargeProject.h"
+#include "bench/CLoadedProject.h"
 #include "core/CSimpleDate.h"
 #include "core/CUtilFuncs.h"
 #include "model/CManager.h"
@@ -18,46 +19,6 @@
 
 #include <algorithm>
 #include <memory>
-
-namespace {
-
-// The queries the loaders run, in their order.
-const char* const s_loaderQueries[] = {
-    "select * from currency order by code",
-    "select * from projectSettings",
-    "select * from accounts order by orderInList",
-    "select * from categories order by parentCategoryId, orderInList",
-    "select * from transactions order by isChecked, startTime, id",
-    "select * from reports order by reportOwner, name, id",
-    "select * from errors",
-    "select * from notes",
-    "select * from shoping",
-};
-
-// Everything the document fills when it opens a project.
-struct LoadedProject
-{
-    CCurrencyList known;
-    CProject project{nullptr};
-    CMonthList months;
-    CAccountList accounts;
-    CCategoryList categories;
-    CReportList reports;
-    CBudgetErrorList acknowledged;
-    CBudgetErrorList found;
-    CShopingList shoping;
-
-    int TransactionCount() const
-    {
-        int count = 0;
-        for (const CMonth& m : months)
-            for (const CDay& d : m.m_days)
-                count += int(d.m_transactions.size());
-        return count;
-    }
-};
-
-} // namespace
 
 class bench_Load : public QObject
 {
@@ -73,40 +34,9 @@ class bench_Load : public QObject
         m_pBook->WriteDatabase(m_manager, m_pBook->m_folder.filePath("large.db"));
     }
 
-    void Load(LoadedProject& p)
-    {
-        m_manager.LoadCurrencies(p.known);
-        m_manager.LoadProjectSettings(p.project, p.known);
-        m_manager.BuildMonths(p.project.m_start, p.project.m_finish, p.months);
-        m_manager.LoadAccounts(p.accounts, p.project);
-        m_manager.LoadCategories(p.categories);
-        m_manager.LoadTransactions(p.months, p.accounts, p.categories);
-        m_manager.LoadReports(p.reports);
-        m_manager.LoadBudgetErrors(p.months, p.acknowledged, p.found);
-        m_manager.LoadNotes(p.months);
-        m_manager.LoadShopingList(p.shoping, p.categories);
-    }
+    void Load(CLoadedProject& p) { p.Load(m_manager); }
 
-    // The same rows read with sqlite3 alone: every field of every row as
-    // text, nothing kept.
-    qint64 RawRead()
-    {
-        sqlite3* db = m_manager.GetDatabase().Handle();
-        qint64 bytes = 0;
-        for (const char* sql : s_loaderQueries) {
-            sqlite3_stmt* statement = nullptr;
-            if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
-                return -1;
-            const int columns = sqlite3_column_count(statement);
-            while (sqlite3_step(statement) == SQLITE_ROW)
-                for (int c = 0; c < columns; ++c) {
-                    sqlite3_column_text(statement, c);
-                    bytes += sqlite3_column_bytes(statement, c);
-                }
-            sqlite3_finalize(statement);
-        }
-        return bytes;
-    }
+    qint64 RawRead() { return CLoadedProject::ReadRows(m_manager.GetDatabase().Handle()); }
 
     // The best of a few runs, in milliseconds.
     template <typename Work> static double Best(int runs, Work work)
@@ -138,7 +68,7 @@ private slots:
         int loaded = 0;
         QBENCHMARK
         {
-            LoadedProject p;
+            CLoadedProject p;
             Load(p);
             loaded = p.TransactionCount();
         }
@@ -162,7 +92,7 @@ private slots:
         const double raw = Best(runs, [&] { QVERIFY(RawRead() > 0); });
         double load = 1e300;
         for (int i = 0; i < runs; ++i) {
-            auto p = std::make_unique<LoadedProject>();
+            auto p = std::make_unique<CLoadedProject>();
             QElapsedTimer timer;
             timer.start();
             Load(*p);
@@ -175,7 +105,7 @@ private slots:
     // deleted and inserted again, with its two commands.
     void changeThePeriodOfTheWholeProject()
     {
-        LoadedProject p;
+        CLoadedProject p;
         Load(p);
         QString undo;
         QString redo;

@@ -132,4 +132,35 @@ inline QStringList Memory(CMonthList& months, const CAccountList& accounts, cons
     return dump;
 }
 
+// Everything a document holds of an open project, filled by the loaders in
+// the order the document calls them.
+struct CLoadedModel
+{
+    CCurrencyList known;
+    CProject project{nullptr};
+    CMonthList months;
+    CAccountList accounts;
+    CCategoryList categories;
+    CReportList reports;
+    CBudgetErrorList acknowledged;
+    CBudgetErrorList found;
+    CShopingList shoping;
+
+    void Load(CManager& manager)
+    {
+        manager.LoadCurrencies(known);
+        manager.LoadProjectSettings(project, known);
+        manager.BuildMonths(project.m_start, project.m_finish, months);
+        manager.LoadAccounts(accounts, project);
+        manager.LoadCategories(categories);
+        manager.LoadTransactions(months, accounts, categories);
+        manager.LoadReports(reports);
+        manager.LoadBudgetErrors(months, acknowledged, found);
+        manager.LoadNotes(months);
+        manager.LoadShopingList(shoping, categories);
+    }
+
+    QStringList Memory() { return ProjectDump::Memory(months, accounts, categories, project, &shoping); }
+};
+
 } // namespace ProjectDump

@@ -19,54 +19,27 @@
 
 namespace {
 
-struct Model
+// The day lists with every field, then each account's running balance of
+// every day as its exact bits.
+QStringList Dump(ProjectDump::CLoadedModel& model)
 {
-    CCurrencyList known;
-    CProject project{nullptr};
-    CMonthList months;
-    CAccountList accounts;
-    CCategoryList categories;
-    CReportList reports;
-    CBudgetErrorList acknowledged;
-    CBudgetErrorList found;
-    CShopingList shoping;
-
-    void Load(CManager& manager)
-    {
-        manager.LoadCurrencies(known);
-        manager.LoadProjectSettings(project, known);
-        manager.BuildMonths(project.m_start, project.m_finish, months);
-        manager.LoadAccounts(accounts, project);
-        manager.LoadCategories(categories);
-        manager.LoadTransactions(months, accounts, categories);
-        manager.LoadReports(reports);
-        manager.LoadBudgetErrors(months, acknowledged, found);
-        manager.LoadNotes(months);
-        manager.LoadShopingList(shoping, categories);
+    QStringList dump = model.Memory();
+    for (CMonth& m : model.months)
+        for (CDay& d : m.m_days)
+            dump << QString("count %1 %2").arg(d.GetDate().GetPacked()).arg(d.m_nTransactionCount);
+    for (const CAccount& a : model.accounts) {
+        QStringList bits;
+        for (CMonth& m : model.months)
+            for (CDay& d : m.m_days) {
+                const double value = a.GetDayBalances()->GetValue(d.GetDate());
+                quint64 raw = 0;
+                std::memcpy(&raw, &value, sizeof raw);
+                bits << QString::number(raw, 16);
+            }
+        dump << QString("balances %1 %2").arg(a.m_nId).arg(bits.join(','));
     }
-
-    // The day lists with every field, then each account's running balance
-    // of every day as its exact bits.
-    QStringList Dump()
-    {
-        QStringList dump = ProjectDump::Memory(months, accounts, categories, project, &shoping);
-        for (CMonth& m : months)
-            for (CDay& d : m.m_days)
-                dump << QString("count %1 %2").arg(d.GetDate().GetPacked()).arg(d.m_nTransactionCount);
-        for (const CAccount& a : accounts) {
-            QStringList bits;
-            for (CMonth& m : months)
-                for (CDay& d : m.m_days) {
-                    const double value = a.GetDayBalances()->GetValue(d.GetDate());
-                    quint64 raw = 0;
-                    std::memcpy(&raw, &value, sizeof raw);
-                    bits << QString::number(raw, 16);
-                }
-            dump << QString("balances %1 %2").arg(a.m_nId).arg(bits.join(','));
-        }
-        return dump;
-    }
-};
+    return dump;
+}
 
 // One transaction row as the fixture writes it.
 struct Row
@@ -193,9 +166,9 @@ class tst_LoadOrder : public QObject
     {
         CManager manager;
         Create(manager, rows, more);
-        Model model;
+        ProjectDump::CLoadedModel model;
         model.Load(manager);
-        return model.Dump();
+        return Dump(model);
     }
 
 private slots:
@@ -218,7 +191,7 @@ private slots:
         const std::vector<Row> rows = MakeRows(count, days, minutes, seed);
         CManager manager;
         Create(manager, rows);
-        Model model;
+        ProjectDump::CLoadedModel model;
         model.Load(manager);
         int loaded = 0;
         for (int day = 0; day < days; ++day) {
@@ -264,7 +237,7 @@ private slots:
         CManager manager;
         Create(manager, {Row{1, 20200302, 100000, false, 1, 1, -1, 1, 1.0}, Row{2, 20200302, 110000, false, 1, 1, -1, 1, 2.0}},
                {head + "0" + tail + "120000, '0')", head + "-3" + tail + "80000, '0')"});
-        Model model;
+        ProjectDump::CLoadedModel model;
         model.Load(manager);
         QCOMPARE(DayOrder(model.months, 20200302), (QStringList{"-3@80000", "1@100000", "2@110000", "0@120000"}));
     }
@@ -275,7 +248,7 @@ private slots:
     {
         CManager manager;
         Create(manager, {Row{5, 20200303, 100000, false, 1, 1, -1, 1, 1.0}, Row{6, 20200303, 80000, true, 1, 1, -1, 1, 2.0}});
-        Model model;
+        ProjectDump::CLoadedModel model;
         manager.LoadCurrencies(model.known);
         manager.LoadProjectSettings(model.project, model.known);
         manager.BuildMonths(model.project.m_start, model.project.m_finish, model.months);

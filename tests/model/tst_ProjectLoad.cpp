@@ -23,36 +23,7 @@ CCurrencyItem Currency(const char* codeStr, int code, const QString& name, const
     return item;
 }
 
-// Everything a document holds of an open project.
-struct Model
-{
-    CCurrencyList known;
-    CProject project{nullptr};
-    CMonthList months;
-    CAccountList accounts;
-    CCategoryList categories;
-    CReportList reports;
-    CBudgetErrorList acknowledged;
-    CBudgetErrorList found;
-    CShopingList shoping;
-
-    // The loaders in the order the document calls them.
-    void Load(CManager& manager)
-    {
-        manager.LoadCurrencies(known);
-        manager.LoadProjectSettings(project, known);
-        manager.BuildMonths(project.m_start, project.m_finish, months);
-        manager.LoadAccounts(accounts, project);
-        manager.LoadCategories(categories);
-        manager.LoadTransactions(months, accounts, categories);
-        manager.LoadReports(reports);
-        manager.LoadBudgetErrors(months, acknowledged, found);
-        manager.LoadNotes(months);
-        manager.LoadShopingList(shoping, categories);
-    }
-
-    QStringList Memory() { return ProjectDump::Memory(months, accounts, categories, project, &shoping); }
-};
+using Model = ProjectDump::CLoadedModel;
 
 QStringList Reports(const CReportList& reports)
 {
