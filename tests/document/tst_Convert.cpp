@@ -464,18 +464,18 @@ void tst_Convert::cancelAtThePromptConvertsNothing()
     const QString previousDatabase = doc.m_manager.GetDatabasePath();
     const QByteArray previousDigest = FileDigest(previousPath);
     const QStringList projectsBefore = FilesIn(m_pEnv->projects);
-    SetLastProject(olderPath);
+    SetLastProject(previousPath);
 
     m_pFactory->answers = {"wrong", "<cancel>"};
     QVERIFY(!doc.LoadProject(olderPath));
     QCOMPARE(int(doc.m_bLoadNotCancelled), 0);
     QCOMPARE(m_pFactory->requests.size(), 2);
-    // The open project is as it was; the older file is not offered again.
+    // The open project is as it was, and stays the last project.
     QCOMPARE(doc.GetProjectPath(), previousPath);
     QCOMPARE(doc.m_manager.GetDatabasePath(), previousDatabase);
     QCOMPARE(AccountCount(doc), 2);
     QCOMPARE(CountRows(doc, "select count(*) from categories"), 67);
-    QVERIFY(LastProject().isEmpty());
+    QCOMPARE(LastProject(), previousPath);
     QVERIFY(WaitForSaves(doc));
     QCOMPARE(FilesIn(m_pEnv->projects), projectsBefore);
     QCOMPARE(FileDigest(previousPath), previousDigest);
