@@ -121,15 +121,15 @@ QList<CPopupEntry> CMainView::DayMenuEntries()
         return entries;
     }
     return {
-        {CommandId::NewTransactionPopup, QStringLiteral("&New Transaction\u2026"), QStringLiteral("Ins"), {}},
-        {CommandId::ShowTransactionsPopup, QStringLiteral("&Show Transactions\u2026"), QStringLiteral("Ctrl+T"), {}},
-        {CommandId::DeleteTransactions, QStringLiteral("&Delete Transactions"), QStringLiteral("Del"), {}},
+        {CommandId::NewTransactionPopup, QStringLiteral("New Transaction\u2026"), QStringLiteral("Ins"), {}},
+        {CommandId::ShowTransactionsPopup, QStringLiteral("Show Transactions\u2026"), QStringLiteral("Ctrl+T"), {}},
+        {CommandId::DeleteTransactions, QStringLiteral("Delete Transactions"), QStringLiteral("Del"), {}},
         {},
-        {CommandId::CategoryChartPopup, QStringLiteral("&Category Chart\u2026"), QStringLiteral("Ctrl+Shift+C"), {}},
-        {CommandId::Note, QStringLiteral("N&ote\u2026"), QStringLiteral("Alt+N"), {}},
+        {CommandId::CategoryChartPopup, QStringLiteral("Category Chart\u2026"), QStringLiteral("Ctrl+Shift+C"), {}},
+        {CommandId::Note, QStringLiteral("Note\u2026"), QStringLiteral("Alt+N"), {}},
         {},
-        {CommandId::ShoppingList, QStringLiteral("Shopping &List\u2026"), QString(), {}},
-        {CommandId::Calculator, QStringLiteral("C&alculator"), QString(), {}},
+        {CommandId::ShoppingList, QStringLiteral("Shopping List\u2026"), QString(), {}},
+        {CommandId::Calculator, QStringLiteral("Calculator"), QString(), {}},
     };
 }
 
@@ -144,9 +144,9 @@ CMainView::CMainView(QWidget* pParent) : QAbstractScrollArea(pParent)
     m_firstShowTimer.setSingleShot(true);
     m_firstShowTimer.callOnTimeout([this] { OnTimer(kFirstShowTimer); });
     MapCommand(CommandId::EditCut, [this] { OnEditCut(); });
-    MapCommand(CommandId::FilePrint, [this] { OnFilePrint(true); });
+    // Print and Print Preview go through the document, which asks the panes
+    // (the grid prints in its update); printing without the dialog is the grid's.
     MapCommand(CommandId::FilePrintDirect, [this] { OnFilePrint(false); });
-    MapCommand(CommandId::FilePrintPreview, [this] { OnFilePrintPreview(); });
     MapCommand(CommandId::EditCopy, [this] { OnEditCopy(); });
     MapCommand(CommandId::EditPaste, [this] { OnEditPaste(); });
 }

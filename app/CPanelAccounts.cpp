@@ -51,6 +51,8 @@ void CPanelAccounts::OnInitialUpdate()
     m_pList->InsertColumn(1, QString(), 1, 80);
     ClearFilter();
     RebuildFilter();
+    // An empty list is not filled: its own notifications mean nothing yet.
+    m_bFilled = false;
     m_pList->RemoveAllItems();
     PlaceList();
 

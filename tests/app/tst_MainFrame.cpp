@@ -5,6 +5,7 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CCommandActions.h"
+#include "app/CGridPrinting.h"
 #include "app/CMainFrame.h"
 #include "app/CSplashWindow.h"
 #include "core/CLanguage.h"
@@ -34,6 +35,15 @@ QStringList MenuTitles(QMenuBar* pMenuBar)
     return titles;
 }
 
+// Print and Print Preview run for real through the keys: no dialog may open.
+class CNoPrintDialogs : public CPrintDialogs
+{
+public:
+    bool AskPrint(QPrinter&, QWidget*) override { return false; }
+    void RunPreview(QPrinter&, QWidget*, const std::function<void(QPrinter*)>&) override {}
+    bool RunPageSetup(QPrinter&, QWidget*) override { return false; }
+};
+
 } // namespace
 
 class tst_MainFrame : public QObject
@@ -42,6 +52,7 @@ class tst_MainFrame : public QObject
 
     std::unique_ptr<CTestApp> m_pApp;
     QList<int> m_routed;
+    CNoPrintDialogs m_printDialogs;
 
     CMainFrame& Frame() { return *m_pApp->GetMainWnd(); }
 
@@ -66,6 +77,7 @@ private slots:
     void initTestCase()
     {
         WriteValue("1007", QString());
+        CPrintDialogs::Set(&m_printDialogs);
         Start();
     }
     void init()

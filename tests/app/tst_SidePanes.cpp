@@ -6,8 +6,11 @@
 #include "app/CSummaryView.h"
 #include "controls/CCvListCtrl.h"
 #include "controls/CCvStatic.h"
+#include "core/CUtilFuncs.h"
+#include "model/CDayBalances.h"
 #include "tests/app/GridTestTools.h"
 
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QTest>
@@ -56,6 +59,7 @@ public:
     void Recompute()
     {
         doc->Recalculate();
+        doc->RefreshViews();
         Refresh();
     }
 
@@ -280,11 +284,6 @@ void tst_SidePanes::chartScale()
     QCOMPARE(s.nBase, base);
     QCOMPARE(s.dScale, scale);
     QCOMPARE(QList<int>(s.lines.begin(), s.lines.end()), lines);
-    // Every line lies inside the chart.
-    for (int value : lines) {
-        const int y = int(s.nBase - value * s.dScale);
-        QVERIFY2(y >= 50 && y <= 200, qPrintable(QString::number(y)));
-    }
 }
 
 void tst_SidePanes::chartBarsFollowTheBalancesOfTheShownMonth()

@@ -141,7 +141,11 @@ QStringList WorkFiles()
 {
     const QString folder =
         QDir(CRunFolder::PathIn(g_utilFuncs.GetSpecialFolder(3))).filePath(QStringLiteral("Corvane"));
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    // The database's write-ahead log comes and goes with the background
+    // saves; it is not a working file of its own.
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    files.removeIf([](const QString& name) { return name.endsWith(QLatin1String("-wal")) || name.endsWith(QLatin1String("-shm")); });
+    return files;
 }
 
 } // namespace
