@@ -8,8 +8,11 @@ QRect CCvMemDc::ClipBox(const QPainter& target)
         return target.clipBoundingRect().toAlignedRect();
     const QPaintDevice* pDevice = target.device();
     const QRect deviceRect = pDevice ? QRect(0, 0, pDevice->width(), pDevice->height()) : QRect();
+    // The painter's own transform only: the device transform of a widget's
+    // painter also holds the widget's offset in its window's backing store,
+    // which logical coordinates never see.
     bool invertible = false;
-    const QTransform toLogical = target.deviceTransform().inverted(&invertible);
+    const QTransform toLogical = target.transform().inverted(&invertible);
     return invertible ? toLogical.mapRect(deviceRect) : deviceRect;
 }
 
