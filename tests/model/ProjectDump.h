@@ -3,6 +3,7 @@
 // Texts of a project's tables and of its in-memory model, for tests that
 // compare a project before and after an operation.
 
+#include "bench/CLoadedProject.h"
 #include "core/CSimpleDate.h"
 #include "model/CManager.h"
 
@@ -133,33 +134,9 @@ inline QStringList Memory(CMonthList& months, const CAccountList& accounts, cons
 }
 
 // Everything a document holds of an open project, filled by the loaders in
-// the order the document calls them.
-struct CLoadedModel
+// the order the document calls them, with its dump.
+struct CLoadedModel : CLoadedProject
 {
-    CCurrencyList known;
-    CProject project{nullptr};
-    CMonthList months;
-    CAccountList accounts;
-    CCategoryList categories;
-    CReportList reports;
-    CBudgetErrorList acknowledged;
-    CBudgetErrorList found;
-    CShopingList shoping;
-
-    void Load(CManager& manager)
-    {
-        manager.LoadCurrencies(known);
-        manager.LoadProjectSettings(project, known);
-        manager.BuildMonths(project.m_start, project.m_finish, months);
-        manager.LoadAccounts(accounts, project);
-        manager.LoadCategories(categories);
-        manager.LoadTransactions(months, accounts, categories);
-        manager.LoadReports(reports);
-        manager.LoadBudgetErrors(months, acknowledged, found);
-        manager.LoadNotes(months);
-        manager.LoadShopingList(shoping, categories);
-    }
-
     QStringList Memory() { return ProjectDump::Memory(months, accounts, categories, project, &shoping); }
 };
 
