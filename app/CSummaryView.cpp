@@ -69,8 +69,7 @@ void CSummaryView::CreateFonts()
     if (!pDoc || !pDoc->m_pSettings)
         return;
     m_dateFont = MakeSettingsFont(pDoc->m_pSettings, 0, true);
-    m_rowFont = MakeSettingsFont(pDoc->m_pSettings, 0, false);
-    m_rowFont.setWeight(FontFromLogFont(pDoc->m_pSettings->font).weight());
+    m_rowFont = FontFromLogFont(pDoc->m_pSettings->font);
     m_totalsFont = MakeSettingsFont(pDoc->m_pSettings, 0, true);
     m_titleFont = MakeSettingsFont(pDoc->m_pSettings, 0, true);
 }

@@ -8,6 +8,7 @@
 #include "core/CLanguage.h"
 #include "core/CUtilFuncs.h"
 #include "app/CTovrinApp.h"
+#include "document/CTovrinDoc.h"
 #include "resources/pictures/CPictures.h"
 
 #include <QApplication>
@@ -26,7 +27,16 @@ int main(int argc, char* argv[])
     CTovrinApp app;
     if (!app.InitInstance({}))
         return 1;
+    // The language as the Options dialog sets it: the settings name it (the
+    // automatic checks write "config" and switch back to what it names),
+    // and every pane redraws with the new texts.
+    static const char* const codes[] = {"en", "de", "pt-br", "es", "ru"};
+    if (language >= 0 && language < int(std::size(codes)))
+        app.m_settings.language = QString::fromLatin1(codes[language]);
     app.SetLanguage(language);
+    app.GetDocument()->m_updateViews.SetAll();
+    app.GetDocument()->m_updateViews.m_nHint = CUpdateViews::HintOptionsChanged;
+    app.GetDocument()->UpdateAllViews(nullptr, 0);
     int result = 0;
     QTimer::singleShot(1500, [&] {
         const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
