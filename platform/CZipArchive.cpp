@@ -160,7 +160,7 @@ bool CZipArchive::ZipReplace(qint64 nIndex, const QString& strSourcePath)
         zip_source_free(pSource);
         return FailZip(QStringLiteral("cannot replace item %1").arg(nIndex));
     }
-    return PackItem(nIndex, QString::number(nIndex));
+    return PackItem(nIndex, QString::number(nIndex), true);
 }
 
 bool CZipArchive::ZipAddBuffer(const QString& strItemName, const QByteArray& data)
@@ -191,9 +191,14 @@ bool CZipArchive::AddSource(const QString& strName, zip_source* pSource)
     return PackItem(nIndex, strName);
 }
 
-bool CZipArchive::PackItem(qint64 nIndex, const QString& strName)
+bool CZipArchive::PackItem(qint64 nIndex, const QString& strName, bool bReplaced)
 {
-    if (zip_set_file_compression(m_pZip, zip_uint64_t(nIndex), ZIP_CM_DEFLATE, zip_uint32_t(m_nLevel)) != 0)
+    // For an item already in the archive, libzip treats "deflate" as no
+    // change of method and drops the level with it, so the replaced data
+    // would be packed at the default level; "default" is deflate as well and
+    // keeps the level.
+    const zip_int32_t nMethod = bReplaced ? ZIP_CM_DEFAULT : ZIP_CM_DEFLATE;
+    if (zip_set_file_compression(m_pZip, zip_uint64_t(nIndex), nMethod, zip_uint32_t(m_nLevel)) != 0)
         return FailZip(QStringLiteral("cannot compress %1").arg(strName));
     if (!m_password.isEmpty() &&
         zip_file_set_encryption(m_pZip, zip_uint64_t(nIndex), ZIP_EM_TRAD_PKWARE, m_password.constData()) != 0)

@@ -99,7 +99,7 @@ private:
     bool FailZip(const QString& strWhat);
     bool NeedMode(bool bReading);
     bool AddSource(const QString& strName, zip_source* pSource);
-    bool PackItem(qint64 nIndex, const QString& strName);
+    bool PackItem(qint64 nIndex, const QString& strName, bool bReplaced = false);
     zip_source* FileSource(const QString& strSourcePath);
     void Discard();
 

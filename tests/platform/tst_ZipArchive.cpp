@@ -339,6 +339,72 @@ private slots:
         QVERIFY(archive.IsOpen());
         QVERIFY(archive.UnzipItem(0, dir.path()).isEmpty());
     }
+
+    // An item replaced in an archive opened for update is packed at the level
+    // asked for, like a new one (libzip drops the level of an item whose
+    // method looks unchanged), and the other item is kept as it was.
+    void aReplacedItemIsPackedAtTheChosenLevel_data()
+    {
+        QTest::addColumn<QByteArray>("password");
+        QTest::newRow("plain") << QByteArray();
+        QTest::newRow("password") << QByteArray("s3cret");
+    }
+    void aReplacedItemIsPackedAtTheChosenLevel()
+    {
+        QFETCH(QByteArray, password);
+        QTemporaryDir dir;
+        // Text of random words: levels 1 and 9 pack it to clearly different sizes.
+        static const char* const words[] = {"amount", "budget", "rent ", "salary", "12.50", "coffee", "2026-", "EUR"};
+        QRandomGenerator gen(7);
+        QByteArray text;
+        while (text.size() < 400000)
+            text += words[gen.bounded(8)];
+        const QString data = dir.filePath("data");
+        QVERIFY(WriteFile(data, text));
+        const QByteArray other = RandomBytes(20000, 3);
+
+        const auto make = [&](const QString& path, int level) {
+            CZipArchive zip;
+            zip.SetCompressionLevel(level);
+            return zip.CreateZip(path, password) && zip.ZipAdd("d", data) && zip.ZipAddBuffer("r", other) &&
+                   zip.CloseZipZ();
+        };
+        const auto packedSizes = [](const QString& path) {
+            QList<qint64> sizes;
+            zip_t* pZip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, nullptr);
+            for (zip_int64_t i = 0; pZip && i < zip_get_num_entries(pZip, 0); ++i) {
+                zip_stat_t st;
+                if (zip_stat_index(pZip, zip_uint64_t(i), 0, &st) == 0)
+                    sizes << qint64(st.comp_size);
+            }
+            if (pZip)
+                zip_discard(pZip);
+            return sizes;
+        };
+        const QString fast = dir.filePath("fast.zip");
+        const QString updated = dir.filePath("updated.zip");
+        QVERIFY(make(fast, 1));
+        QVERIFY(make(updated, 9));
+        const QList<qint64> before = packedSizes(updated);
+        QCOMPARE(before.size(), 2);
+        QVERIFY(packedSizes(fast).at(0) > before.at(0));
+
+        CZipArchive zip;
+        zip.SetCompressionLevel(1);
+        QVERIFY(zip.OpenZipForUpdate(updated, password));
+        QVERIFY(zip.ZipReplace(0, data));
+        QVERIFY(zip.CloseZipZ());
+        const QList<qint64> after = packedSizes(updated);
+        QCOMPARE(after.at(0), packedSizes(fast).at(0));
+        QCOMPARE(after.at(1), before.at(1));
+
+        QVERIFY(zip.OpenZip(updated, password));
+        QByteArray unpacked;
+        QVERIFY(zip.UnzipItemToBuffer(0, unpacked, 1 << 20));
+        QCOMPARE(unpacked, text);
+        QVERIFY(zip.UnzipItemToBuffer(1, unpacked, 1 << 20));
+        QCOMPARE(unpacked, other);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_ZipArchive)
