@@ -30,13 +30,23 @@ public:
     void Next() { m_query.NextRow(); }
     // The field's 8-bit text; null for SQL NULL.
     const char* Raw(int column) const { return m_query.FieldValue(column); }
-    int Int(int column) const { return CNumberText::ToInt(Raw(column)); }
+    // A stored integer or real is taken as it is, without SQLite printing it
+    // into a text first; it is the value the text gives (an integer clamped
+    // to an int).
+    int Int(int column) const
+    {
+        if (Type(column) == SQLITE_INTEGER)
+            return int(std::clamp<qint64>(m_query.GetInt64Field(column), std::numeric_limits<int>::min(),
+                                          std::numeric_limits<int>::max()));
+        return CNumberText::ToInt(Raw(column));
+    }
     // The field's storage class (SQLITE_INTEGER, ...); ask before reading
     // the field as text, which may change it.
     int Type(int column) const { return m_query.FieldDataType(column); }
     double Number(int column) const
     {
-        const double value = CNumberText::ToDouble(Raw(column));
+        const double value = Type(column) == SQLITE_FLOAT ? m_query.GetFloatField(column)
+                                                          : CNumberText::ToDouble(Raw(column));
         return std::isfinite(value) ? value : 0.0;
     }
     CSimpleDate Date(int column) const
@@ -319,6 +329,11 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
                                      const CCategoryIndex& categories)
 {
     std::vector<CTransactionRow> rows;
+    {
+        CRowReader count(m_db, "select count(*) from transactions");
+        if (!count.AtEnd())
+            rows.reserve(size_t(std::max(0, count.Int(0))));
+    }
     for (CRowReader row(m_db, "select * from transactions"); !row.AtEnd(); row.Next()) {
         CTransactionRow read;
         int id = 0;

@@ -29,6 +29,8 @@ public:
     explicit CTransaction(const CTransaction* pOther);
     CTransaction(const CTransaction&) = default;
     CTransaction& operator=(const CTransaction&) = default;
+    CTransaction(CTransaction&&) noexcept = default;
+    CTransaction& operator=(CTransaction&&) noexcept = default;
     virtual ~CTransaction() = default;
 
     virtual void SetTime(int hour, int minute, int second);

@@ -117,6 +117,12 @@ int SQLite3Query::GetIntField(int column, int nullValue) const
     return FieldIsNull(column) ? nullValue : sqlite3_column_int(m_pStatement, column);
 }
 
+qint64 SQLite3Query::GetInt64Field(int column) const
+{
+    CheckColumn(column);
+    return qint64(sqlite3_column_int64(m_pStatement, column));
+}
+
 double SQLite3Query::GetFloatField(int column, double nullValue) const
 {
     return FieldIsNull(column) ? nullValue : sqlite3_column_double(m_pStatement, column);

@@ -31,6 +31,8 @@ public:
     const char* FieldValue(int column) const;
     const char* FieldValue(const char* name) const;
     int GetIntField(int column, int nullValue = 0) const;
+    // The field as a 64-bit integer, as SQLite converts it.
+    qint64 GetInt64Field(int column) const;
     double GetFloatField(int column, double nullValue = 0.0) const;
     QByteArray GetStringField(int column, const QByteArray& nullValue = QByteArray()) const;
 

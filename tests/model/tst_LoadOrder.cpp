@@ -263,6 +263,46 @@ private slots:
         QCOMPARE(DayOrder(model.months, 20200303), (QStringList{"6@80000", "7@90000", "5@100000"}));
         QCOMPARE(day->m_nTransactionCount, 3);
     }
+
+    // Stored numbers load as the values their texts stand for, whatever
+    // storage class holds them: integers outside an int are clamped (an
+    // account id beyond it names no account), texts are read as far as they
+    // are numbers, and a stored real keeps all its digits.
+    void storedNumbersLoadAsTheValuesTheyHold_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("plain") << "2" << "'12.500000'" << true << 12.5;
+        QTest::newRow("account as text") << "'2'" << "12.5" << true << 12.5;
+        QTest::newRow("account beyond an int") << "8589934594" << "1" << false << 0.0;
+        QTest::newRow("account far below an int") << "-8589934590" << "1" << false << 0.0;
+        QTest::newRow("sixteen digits") << "2" << "1234567890.123456" << true << 1234567890.123456;
+        QTest::newRow("amount as text with a tail") << "2" << "'7.25 EUR'" << true << 7.25;
+        QTest::newRow("amount not finite") << "2" << "9e999" << true << 0.0;
+    }
+    void storedNumbersLoadAsTheValuesTheyHold()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, amount);
+        QFETCH(bool, loaded);
+        QFETCH(double, expected);
+        CManager manager;
+        Create(manager, {},
+               {QString("insert into transactions values (4, 'n', %1, 'd', 1, -1, %2, -1, 1, -1, -1, 20200302, "
+                        "100000, '0')")
+                    .arg(amount, account)});
+        ProjectDump::CLoadedModel model;
+        model.Load(manager);
+        CDay* day = manager.FindDay(CSimpleDate(2020, 3, 2), model.months);
+        QVERIFY(day);
+        QCOMPARE(day->m_transactions.size(), size_t(loaded ? 1 : 0));
+        if (loaded) {
+            QCOMPARE(day->m_transactions.front().GetAmount(), expected);
+            QCOMPARE(day->m_transactions.front().m_pAccount->m_nId, 2);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_LoadOrder)
