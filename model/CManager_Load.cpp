@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 #include <utility>
@@ -80,7 +81,8 @@ bool NeedsUnescaping(QStringView text)
 
 QString CManager::StoredText(const char* field) const
 {
-    QString text = FromAnsi(QByteArray(field ? field : ""));
+    // The field is only read while it is converted: no copy of it is made.
+    QString text = field ? FromAnsi(QByteArray::fromRawData(field, qsizetype(std::strlen(field)))) : QString();
     return NeedsUnescaping(text) ? UnescapeSqlText(text) : text;
 }
 
@@ -334,18 +336,22 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
         if (!count.AtEnd())
             rows.reserve(size_t(std::max(0, count.Int(0))));
     }
+    // Each row is kept as its day will hold it.
+    CTransaction asStored;
     for (CRowReader row(m_db, "select * from transactions"); !row.AtEnd(); row.Next()) {
         CTransactionRow read;
         int id = 0;
         if (!ExactInt(row, 0, id) || id <= 0 || !ExactInt(row, 12, read.startTime) || row.Type(13) != SQLITE_TEXT)
             return false;
-        const QByteArray checked(row.Raw(13));
-        if (checked != "0" && checked != "1")
+        const char* checked = row.Raw(13);
+        const bool bChecked = std::strcmp(checked, "1") == 0;
+        if (!bChecked && std::strcmp(checked, "0") != 0)
             return false;
-        if (!ReadTransactionRow(row, accounts, categories, read.transaction))
+        if (!ReadTransactionRow(row, accounts, categories, asStored))
             continue;
+        read.transaction = DayCopyOf(asStored);
         read.packedDate = row.Int(11);
-        read.bChecked = checked == "1";
+        read.bChecked = bChecked;
         rows.push_back(std::move(read));
     }
 
@@ -365,18 +371,15 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
             rowsOf[known->second].push_back(quint32(i));
     }
 
-    // Each day's placed records in the day's order, checked before any day
+    // Each day's rows in the day's order (time of day as the day holds it,
+    // then id: ids are positive, so both fit one key), checked before any day
     // changes: a day that already holds transactions or two records of the
     // same minute and id leave the order to the one-by-one placing.
     struct CPlacing
     {
         CDay* pDay;
-        // The query row of each record, and the records as placed.
-        std::vector<std::pair<quint32, CTransaction>> placed;
-    };
-    const auto inDayOrder = [](const std::pair<quint32, CTransaction>& a, const std::pair<quint32, CTransaction>& b) {
-        const qint64 ta = SecondsOfDay(a.second), tb = SecondsOfDay(b.second);
-        return ta != tb ? ta < tb : a.second.m_nId < b.second.m_nId;
+        // The day's key and query row of each record.
+        std::vector<std::pair<quint64, quint32>> placed;
     };
     std::vector<CPlacing> placings;
     placings.reserve(rowsOf.size());
@@ -385,34 +388,36 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
             return false;
         CPlacing placing{pDay, {}};
         placing.placed.reserve(indexes.size());
-        for (quint32 i : indexes)
-            placing.placed.emplace_back(i, DayCopyOf(rows[i].transaction));
-        std::sort(placing.placed.begin(), placing.placed.end(), inDayOrder);
+        for (quint32 i : indexes) {
+            const CTransaction& t = rows[i].transaction;
+            placing.placed.emplace_back((quint64(SecondsOfDay(t)) << 32) | quint32(t.m_nId), i);
+        }
+        std::sort(placing.placed.begin(), placing.placed.end());
         for (size_t k = 1; k < placing.placed.size(); ++k)
-            if (!inDayOrder(placing.placed[k - 1], placing.placed[k]))
+            if (placing.placed[k - 1].first == placing.placed[k].first)
                 return false;
         placings.push_back(std::move(placing));
     }
 
-    std::vector<quint32> queryOrder;
+    // The records go into their days in the day's order and are booked in
+    // the ordered query's: unchecked before checked, then by start time and id.
+    std::vector<std::pair<const CTransactionRow*, const CTransaction*>> queryOrder;
     for (CPlacing& placing : placings) {
         CDay& day = *placing.pDay;
-        queryOrder.resize(placing.placed.size());
-        for (size_t k = 0; k < queryOrder.size(); ++k)
-            queryOrder[k] = quint32(k);
-        std::sort(queryOrder.begin(), queryOrder.end(), [&](quint32 a, quint32 b) {
-            const CTransactionRow& ra = rows[placing.placed[a].first];
-            const CTransactionRow& rb = rows[placing.placed[b].first];
-            if (ra.bChecked != rb.bChecked)
-                return rb.bChecked;
-            if (ra.startTime != rb.startTime)
-                return ra.startTime < rb.startTime;
-            return ra.transaction.m_nId < rb.transaction.m_nId;
+        queryOrder.clear();
+        for (const auto& [key, i] : placing.placed) {
+            day.m_transactions.push_back(std::move(rows[i].transaction));
+            queryOrder.emplace_back(&rows[i], &day.m_transactions.back());
+        }
+        std::sort(queryOrder.begin(), queryOrder.end(), [](const auto& a, const auto& b) {
+            if (a.first->bChecked != b.first->bChecked)
+                return b.first->bChecked;
+            if (a.first->startTime != b.first->startTime)
+                return a.first->startTime < b.first->startTime;
+            return a.second->m_nId < b.second->m_nId;
         });
-        for (quint32 k : queryOrder)
-            BookTransaction(placing.placed[k].second, day, +1.0);
-        for (auto& record : placing.placed)
-            day.m_transactions.push_back(std::move(record.second));
+        for (const auto& record : queryOrder)
+            BookTransaction(*record.second, day, +1.0);
         day.m_nTransactionCount += int(placing.placed.size());
     }
     return true;
