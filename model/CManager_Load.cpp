@@ -400,7 +400,9 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
     }
 
     // The records go into their days in the day's order and are booked in
-    // the ordered query's: unchecked before checked, then by start time and id.
+    // the ordered query's: unchecked before checked, then by start time and
+    // id. A day's records are made one after the other, so that they lie
+    // together in memory for every later walk through the day.
     std::vector<std::pair<const CTransactionRow*, const CTransaction*>> queryOrder;
     for (CPlacing& placing : placings) {
         CDay& day = *placing.pDay;
