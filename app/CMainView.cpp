@@ -740,8 +740,8 @@ void CMainView::DropDrag(const QPoint& pt, bool copy)
             } else {
                 CTransaction* pMoved = m_pDragTransaction;
                 m_pDragTransaction = nullptr;
-                manager.MoveTransactionToDate(pMoved, months, date, calculator.m_newOverruns,
-                                              calculator.m_acknowledgedOverruns, record.m_strUndo, record.m_strRedo);
+                manager.MoveTransactionFromDay(pMoved, m_pDragDay, months, date, calculator.m_newOverruns,
+                                               calculator.m_acknowledgedOverruns, record.m_strUndo, record.m_strRedo);
             }
             pDoc->AddUndoRecord(record);
             pDoc->SaveProject(QString());
@@ -769,8 +769,8 @@ void CMainView::DropDrag(const QPoint& pt, bool copy)
         CUndoRecord hand;
         hand.m_strUndo = QStringLiteral("dt ") + moved + QStringLiteral("ct ") + source;
         hand.m_strRedo = QStringLiteral("dt ") + source + QStringLiteral("ct ") + moved;
-        manager.MoveTransactionToDate(pMoved, months, date, calculator.m_newOverruns,
-                                      calculator.m_acknowledgedOverruns, record.m_strUndo, record.m_strRedo);
+        manager.MoveTransactionFromDay(pMoved, m_pDragDay, months, date, calculator.m_newOverruns,
+                                       calculator.m_acknowledgedOverruns, record.m_strUndo, record.m_strRedo);
         // Kept only once the move is in the database.
         if (cell.m_pDay->FindTransaction(id))
             pDoc->AddUndoRecord(hand);

@@ -4,8 +4,8 @@
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
 #include "core/EngineTexts.h"
-#include "document/CommandIds.h"
 #include "document/CSaveWorker.h"
+#include "document/CommandIds.h"
 #include "model/CManagerNotifier.h"
 #include "model/CProject.h"
 #include "model/SQLite3Exception.h"
@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sqlite3.h>
 
 #include <chrono>
 #include <thread>
@@ -47,7 +49,6 @@ void CTovrinDoc::SwitchToSettingsLanguage()
 }
 
 namespace {
-
 
 // Tells the user of the data manager's refusals.
 class CMessageBoxNotifier : public CManagerNotifier
@@ -89,6 +90,13 @@ CTovrinDoc::CTovrinDoc(CSettings& settings)
     SwitchToSettingsLanguage();
 
     m_calculator.Attach(m_pMonths.get(), &m_accounts, &m_categories, m_pProject.get(), &m_accountFilter);
+    // Every change of the project is stored at once: the database's change
+    // count tells the budget check whether anything changed since its last
+    // walk.
+    m_calculator.SetStoredChangeCounter([this]() -> qint64 {
+        sqlite3* pDb = m_manager.GetDatabase().Handle();
+        return pDb ? qint64(sqlite3_total_changes64(pDb)) : -1;
+    });
     m_manager.SetCalculator(&m_calculator);
     m_manager.SetUtilFuncs(m_pUtilFuncs);
     m_manager.SetNotifier(&s_notifier);

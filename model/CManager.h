@@ -162,6 +162,12 @@ public:
                          CBudgetErrorList& found, CBudgetErrorList& acknowledged, QString& undo, QString& redo);
     void MoveTransactionToDate(CTransaction* pTransaction, CMonthList& months, const CTime& date,
                                CBudgetErrorList& found, CBudgetErrorList& acknowledged, QString& undo, QString& redo);
+    // The same when the caller knows the day that holds the transaction:
+    // that day is the source, with no walk through the project to find it.
+    // A day that does not hold it is not trusted and the walk is made.
+    void MoveTransactionFromDay(CTransaction* pTransaction, CDay* pSource, CMonthList& months, const CTime& date,
+                                CBudgetErrorList& found, CBudgetErrorList& acknowledged, QString& undo,
+                                QString& redo);
     void MoveTransactionByPeriod(CTransaction* pTransaction, CMonthList& months, int days, bool forward,
                                  CBudgetErrorList& found, CBudgetErrorList& acknowledged, QString& undo,
                                  QString& redo);

@@ -3,8 +3,8 @@
 #include "core/CUtilFuncs.h"
 #include "model/CDayBalances.h"
 #include "model/CManager.h"
-#include "model/TransactionBooking.h"
 #include "model/CProjectCalculator.h"
+#include "model/TransactionBooking.h"
 
 #include <QDate>
 
@@ -489,6 +489,19 @@ void CManager::MoveTransactionToDate(CTransaction* pTransaction, CMonthList& mon
         return;
     if (CDay* source = FindDayOfTransaction(months, pTransaction->m_nId))
         MoveToFoundDay(pTransaction, months, source, CSimpleDate(date), found, acknowledged, undo, redo);
+}
+
+void CManager::MoveTransactionFromDay(CTransaction* pTransaction, CDay* pSource, CMonthList& months, const CTime& date,
+                                      CBudgetErrorList& found, CBudgetErrorList& acknowledged, QString& undo,
+                                      QString& redo)
+{
+    if (!pTransaction)
+        return;
+    const bool holds = pSource && std::any_of(pSource->m_transactions.begin(), pSource->m_transactions.end(),
+                                              [pTransaction](const CTransaction& t) { return &t == pTransaction; });
+    if (!holds)
+        return MoveTransactionToDate(pTransaction, months, date, found, acknowledged, undo, redo);
+    MoveToFoundDay(pTransaction, months, pSource, CSimpleDate(date), found, acknowledged, undo, redo);
 }
 
 // Counted in calendar days: the same result as stepping one day at a time,

@@ -1,4 +1,5 @@
 #include "model/CProjectCalculator.h"
+#include "model/CRateManager.h"
 
 #include "model/CDayBalances.h"
 #include "model/CProject.h"
@@ -43,6 +44,7 @@ CProjectCalculator::~CProjectCalculator()
 
 CAccountList* CProjectCalculator::SetAccounts(CAccountList* pAccounts)
 {
+    CountCalculation();
     CAccountList* previous = m_pAccounts;
     m_pAccounts = pAccounts;
     return previous;
@@ -51,6 +53,7 @@ CAccountList* CProjectCalculator::SetAccounts(CAccountList* pAccounts)
 void CProjectCalculator::Attach(CMonthList* pMonths, CAccountList* pAccounts, CCategoryList* pCategories,
                                 CProject* pProject, CAccountFilter* pFilter)
 {
+    CountCalculation();
     m_pMonths = pMonths;
     m_pAccounts = pAccounts;
     m_pCategories = pCategories;
@@ -129,6 +132,7 @@ CSaldo* CProjectCalculator::FindOrAddSaldo(CMonth& month, bool kind, int account
 
 void CProjectCalculator::Recalculate(bool onlyShown)
 {
+    CountCalculation();
     if (!m_pMonths || !m_pAccounts || !m_pCategories)
         return;
     for (CAccount& account : *m_pAccounts) {
@@ -214,6 +218,7 @@ void CProjectCalculator::RunMonthDays(CMonth& month, int lastDay)
 
 void CProjectCalculator::RecalculateMonthToDay(int year, int month, int day)
 {
+    CountCalculation();
     if (!m_pMonths || !m_pAccounts || !m_pCategories)
         return;
     CMonth* before = nullptr;
@@ -231,6 +236,7 @@ void CProjectCalculator::RecalculateMonthToDay(int year, int month, int day)
 
 void CProjectCalculator::RecalculateMonth(int year, int month)
 {
+    CountCalculation();
     if (!m_pMonths || !m_pAccounts || !m_pCategories)
         return;
     CMonth* before = nullptr;
@@ -246,6 +252,7 @@ void CProjectCalculator::RecalculateMonth(int year, int month)
 
 void CProjectCalculator::RecalculateRange(int fromYear, int fromMonth, int fromDay, int toYear, int toMonth, int toDay)
 {
+    CountCalculation();
     if (!m_pMonths || !m_pAccounts || !m_pCategories)
         return;
     for (CAccount& account : *m_pAccounts) {
@@ -279,6 +286,7 @@ void CProjectCalculator::RecalculateRange(int fromYear, int fromMonth, int fromD
 // per account, so the stores receive the same values in O(transactions).
 void CProjectCalculator::FillDayBalances()
 {
+    CountCalculation();
     if (!m_pMonths || !m_pAccounts)
         return;
     std::unordered_map<int, size_t> slotOfId;
@@ -382,12 +390,14 @@ double CProjectCalculator::GetShownOpeningTotal(const CAccountFilter& filter) co
 
 void CProjectCalculator::CreateAccountDayBalances(const CProject& project, CAccountList& accounts)
 {
+    CountCalculation();
     for (CAccount& account : accounts)
         account.CreateDayBalances(project.m_start, project.m_finish);
 }
 
 void CProjectCalculator::ConvertAccountTransactions(int accountId, int fromCode, int toCode)
 {
+    CountCalculation();
     if (!m_pMonths || !m_pProject)
         return;
     const int base = m_pProject->GetBaseCurrencyCode();
@@ -460,8 +470,44 @@ void CProjectCalculator::RepointAcknowledgedOverruns()
     }
 }
 
+std::optional<CProjectCalculator::CCheckInputs> CProjectCalculator::CurrentCheckInputs() const
+{
+    if (!m_storedChanges)
+        return std::nullopt;
+    CCheckInputs inputs;
+    inputs.pMonths = m_pMonths;
+    inputs.pProject = m_pProject;
+    inputs.pAccounts = m_pAccounts;
+    inputs.pCategories = m_pCategories;
+    inputs.pFilter = m_pAccountFilter;
+    const CRateManager* pRates = m_pProject ? m_pProject->GetRateManager() : nullptr;
+    inputs.pRates = pRates;
+    inputs.nRateVersion = pRates ? pRates->GetVersion() : 0;
+    inputs.nCalculations = m_nCalculations;
+    inputs.nStoredChanges = m_storedChanges();
+    if (m_pAccountFilter)
+        for (const CAccountFilterEntry& entry : *m_pAccountFilter)
+            inputs.shown.emplace_back(entry.m_pAccount, entry.m_bShown);
+    inputs.nNewOverruns = m_newOverruns.size();
+    inputs.nAcknowledgedOverruns = m_acknowledgedOverruns.size();
+    return inputs;
+}
+
 void CProjectCalculator::RunBudgetCheck()
 {
+    // Nothing the check reads has changed since the last one (a month or day
+    // was only shown): its marks and lists stand, and the redraw is still
+    // asked for. A walk over the whole project would cost a large project
+    // more than a frame.
+    std::optional<CCheckInputs> inputs = CurrentCheckInputs();
+    if (inputs && m_lastCheck && *inputs == *m_lastCheck) {
+        m_busy = 0;
+        if (m_notifyFinished)
+            m_notifyFinished();
+        return;
+    }
+    m_lastCheck.reset();
+
     // The flag is cleared on every way out, so WaitWhileBusy never waits for
     // a check that has ended.
     m_busy = 1;
@@ -537,6 +583,9 @@ void CProjectCalculator::RunBudgetCheck()
         for (CDay& day : month.m_days) {
             day.m_nOverBudget = 0;
             day.m_nHasOverrun = 0;
+            // Without a budgeted category no transaction is looked at.
+            if (records.empty())
+                continue;
             const CSimpleDate& d = day.GetDate();
             for (CTransaction& t : day.m_transactions) {
                 const CCategory* category = t.m_pCategory;
@@ -580,6 +629,11 @@ void CProjectCalculator::RunBudgetCheck()
     m_acknowledgedOverruns.remove_if(
         [](const CBudgetError& error) { return !error.m_pTransaction || error.m_pTransaction->m_nOverBudget == 0; });
 
+    if (inputs) {
+        inputs->nNewOverruns = m_newOverruns.size();
+        inputs->nAcknowledgedOverruns = m_acknowledgedOverruns.size();
+        m_lastCheck = std::move(inputs);
+    }
     m_busy = 0;
     if (m_notifyFinished)
         m_notifyFinished();

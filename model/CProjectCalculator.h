@@ -5,6 +5,9 @@
 #include "model/CMonth.h"
 
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 class CProject;
 
@@ -70,6 +73,11 @@ public:
     // check and runs the budget check. The mode changes nothing. Returns 0.
     virtual int Start(CFinishedNotice notice, CMonthList* pMonths, int mode);
 
+    // Lets the check skip a walk whose result cannot differ from the last
+    // one: the counter must grow with every change the owner stores (the
+    // project database's change count). Without it every check walks.
+    void SetStoredChangeCounter(std::function<qint64()> counter) { m_storedChanges = std::move(counter); }
+
     // Marks every transaction that takes a budgeted category over its
     // monthly limit, rebuilds the new overruns, keeps the acknowledged ones up
     // to date, clears the busy flag and tells the notice. Returns 0.
@@ -92,6 +100,33 @@ public:
     int m_busy = 0;
 
 private:
+    // What a budget check reads, as far as it can change without the
+    // stored-change counter growing or an engine calculation running.
+    struct CCheckInputs
+    {
+        const void* pMonths = nullptr;
+        const void* pProject = nullptr;
+        const void* pAccounts = nullptr;
+        const void* pCategories = nullptr;
+        const void* pFilter = nullptr;
+        const void* pRates = nullptr;
+        quint64 nCalculations = 0;
+        quint64 nRateVersion = 0;
+        qint64 nStoredChanges = 0;
+        std::vector<std::pair<const void*, bool>> shown;
+        size_t nNewOverruns = 0;
+        size_t nAcknowledgedOverruns = 0;
+        bool operator==(const CCheckInputs&) const = default;
+    };
+    std::optional<CCheckInputs> CurrentCheckInputs() const;
+    // Every calculation that may follow a change of the project counts, so
+    // that the next check walks again.
+    void CountCalculation() { ++m_nCalculations; }
+
+    std::function<qint64()> m_storedChanges;
+    std::optional<CCheckInputs> m_lastCheck;
+    quint64 m_nCalculations = 0;
+
     double ToBase(double amount, int currencyCode, const CSimpleDate& date) const;
     double ShownBalanceAt(const CSimpleDate& date, const CAccountFilter& filter) const;
     void ZeroCategoryTotals();

@@ -139,6 +139,7 @@ CRateManager::LoadResult CRateManager::LoadImage()
         return LoadResult::CannotOpen;
     m_image = image;
     m_bChanged = false;
+    ++m_nVersion;
     return LoadResult::Loaded;
 }
 
@@ -162,6 +163,7 @@ void CRateManager::Close()
         return;
     WriteBack();
     m_bOpen = false;
+    ++m_nVersion;
 }
 
 qint64 CRateManager::OffsetLocked(int year, int month, int day, int currency) const
@@ -195,6 +197,7 @@ float CRateManager::ReadAt(qint64 offset) const
 void CRateManager::WriteAt(qint64 offset, float rate)
 {
     m_bChanged = true;
+    ++m_nVersion;
     quint32 bits;
     std::memcpy(&bits, &rate, sizeof bits);
     qToLittleEndian<quint32>(bits, m_image.data() + offset);

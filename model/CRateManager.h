@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <mutex>
 
 // The exchange-rate store: one 32-bit float per currency and calendar day
@@ -62,6 +63,9 @@ public:
     QByteArray GetImage() const;
 
     const QString& GetPath() const { return m_strPath; }
+    // Grows with every change of the rates the store answers with (a rate
+    // set, a file read, the store closed).
+    quint64 GetVersion() const { return m_nVersion.load(); }
 
     // Offset of a slot in the file, or -1 when the fields are out of range
     // or the slot lies outside the data.
@@ -95,4 +99,5 @@ private:
     bool m_bOpen = false;
     // The image holds rates the file does not: only then is it written back.
     bool m_bChanged = false;
+    std::atomic<quint64> m_nVersion{0};
 };

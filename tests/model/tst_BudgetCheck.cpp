@@ -273,6 +273,100 @@ private slots:
         QCOMPARE(Texts(p.m_calc.m_newOverruns), QStringList{"2:10:10:40"});
         p.m_calc.m_pMonths = nullptr;
     }
+
+    // With the owner's stored-change counter a check whose inputs have not
+    // changed leaves the marks as they stand (a month or day only shown); any
+    // change of what it reads makes it walk again, so it answers as a check
+    // without the counter does.
+    void anUnchangedProjectIsNotWalkedAgain_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("a stored change") << 0;
+        QTest::newRow("an engine calculation") << 1;
+        QTest::newRow("an account hidden") << 2;
+        QTest::newRow("a rate") << 3;
+        QTest::newRow("an overrun acknowledged") << 4;
+    }
+    void anUnchangedProjectIsNotWalkedAgain()
+    {
+        QFETCH(int, change);
+        Project counted;
+        Project plain;
+        qint64 stored = 0;
+        counted.m_calc.SetStoredChangeCounter([&stored] { return stored; });
+        for (Project* p : {&counted, &plain}) {
+            Budget(p->m_pFood, 1, Months(100.0));
+            p->Put(2011, 3, 3, 1, 1, p->m_pEur, 60.0, p->m_pFood);
+            p->Put(2011, 3, 9, 2, 1, p->m_pUsd, 80.0, p->m_pFood);
+            p->Check();
+        }
+        QCOMPARE(Texts(counted.m_calc.m_newOverruns), Texts(plain.m_calc.m_newOverruns));
+        QCOMPARE(counted.m_calc.m_newOverruns.size(), size_t(1));
+
+        // Nothing changed: the walk is skipped (a planted mark stays), the
+        // redraw is still asked for.
+        counted.Day(2011, 3, 20)->m_nOverBudget = 7;
+        counted.Check();
+        QCOMPARE(counted.Day(2011, 3, 20)->m_nOverBudget, 7);
+        QCOMPARE(counted.m_nTold, 2);
+        QCOMPARE(counted.m_calc.m_newOverruns.size(), size_t(1));
+        counted.Day(2011, 3, 20)->m_nOverBudget = 0;
+
+        const float eurRate = CEngineFixture::Rates().GetRate(2011, 3, 9, CEngineFixture::EurCode);
+        for (Project* p : {&counted, &plain}) {
+            switch (change) {
+            case 0:
+                p->T(2)->SetAmount(1.0);
+                if (p == &counted)
+                    ++stored;
+                break;
+            case 1:
+                p->T(2)->SetAmount(1.0);
+                p->m_calc.RecalculateMonth(2011, 3);
+                break;
+            case 2:
+                for (CAccountFilterEntry& entry : p->m_filter)
+                    if (entry.m_pAccount == p->m_pUsd)
+                        entry.m_bShown = false;
+                break;
+            case 3:
+                // Once for both: the rate store is shared.
+                if (p == &counted)
+                    CEngineFixture::Rates().SetRate(eurRate / 100.0f, 9, 3, 2011, CEngineFixture::EurCode);
+                break;
+            case 4:
+                p->m_calc.m_acknowledgedOverruns.push_back(p->m_calc.m_newOverruns.front());
+                p->m_calc.m_newOverruns.pop_front();
+                break;
+            }
+        }
+        counted.Check();
+        plain.Check();
+        CEngineFixture::Rates().SetRate(eurRate, 9, 3, 2011, CEngineFixture::EurCode);
+        QCOMPARE(Texts(counted.m_calc.m_newOverruns), Texts(plain.m_calc.m_newOverruns));
+        QCOMPARE(Texts(counted.m_calc.m_acknowledgedOverruns), Texts(plain.m_calc.m_acknowledgedOverruns));
+        QCOMPARE(counted.T(2)->m_nOverBudget, plain.T(2)->m_nOverBudget);
+        QCOMPARE(counted.Day(2011, 3, 9)->m_nOverBudget, plain.Day(2011, 3, 9)->m_nOverBudget);
+        QCOMPARE(counted.Day(2011, 3, 9)->m_nHasOverrun, plain.Day(2011, 3, 9)->m_nHasOverrun);
+        // Each change made a difference the skipped walk would have missed.
+        if (change != 4)
+            QVERIFY2(counted.m_calc.m_newOverruns.empty(), qPrintable(Texts(counted.m_calc.m_newOverruns).join(' ')));
+    }
+
+    // A project without a budgeted category has no overrun: every day's marks
+    // are cleared without a look at its transactions.
+    void withoutABudgetEveryDayIsCleared()
+    {
+        Project p;
+        p.Put(2011, 3, 3, 1, 1, p.m_pEur, 60.0, p.m_pFood);
+        p.Day(2011, 3, 3)->m_nOverBudget = 1;
+        p.Day(2011, 3, 3)->m_nHasOverrun = 1;
+        p.Check();
+        QCOMPARE(p.Day(2011, 3, 3)->m_nOverBudget, 0);
+        QCOMPARE(p.Day(2011, 3, 3)->m_nHasOverrun, 0);
+        QVERIFY(p.m_calc.m_newOverruns.empty());
+        QCOMPARE(p.m_nTold, 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_BudgetCheck)

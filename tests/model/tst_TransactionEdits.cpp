@@ -340,6 +340,43 @@ private slots:
         QCOMPARE(f.Rows(), rows);
     }
 
+    // A caller that knows the day holding the transaction moves it exactly
+    // as a move by date does; a day that does not hold it is not trusted.
+    void moveFromAKnownDayIsAMoveByDate_data()
+    {
+        QTest::addColumn<bool>("rightDay");
+        QTest::newRow("the day that holds it") << true;
+        QTest::newRow("another day") << false;
+    }
+    void moveFromAKnownDayIsAMoveByDate()
+    {
+        QFETCH(bool, rightDay);
+        CEngineFixture byDate;
+        CEngineFixture fromDay;
+        QString undo[2], redo[2];
+        int index = 0;
+        for (CEngineFixture* f : {&byDate, &fromDay}) {
+            CDay* source = f->Day(2011, 3, 10);
+            f->Add(source, "Lunch", 1, f->m_pEur, 40.0, f->m_pFood, nullptr, CSimpleTime(14, 25, 0), 5);
+            f->Add(f->Day(2011, 3, 12), "Other", 1, f->m_pEur, 1.0, f->m_pFood, nullptr, CSimpleTime(15, 0, 0), 6);
+            CTransaction* t = source->FindTransaction(5);
+            CBudgetErrorList found, acknowledged;
+            if (f == &byDate)
+                f->m_manager.MoveTransactionToDate(t, f->m_months, At(2011, 3, 20), found, acknowledged, undo[index],
+                                                   redo[index]);
+            else
+                f->m_manager.MoveTransactionFromDay(t, rightDay ? source : f->Day(2011, 3, 12), f->m_months,
+                                                    At(2011, 3, 20), found, acknowledged, undo[index], redo[index]);
+            QVERIFY(!source->FindTransaction(5));
+            QVERIFY(f->Day(2011, 3, 20)->FindTransaction(5));
+            QVERIFY(f->Day(2011, 3, 12)->FindTransaction(6));
+            ++index;
+        }
+        QCOMPARE(fromDay.Rows(), byDate.Rows());
+        QCOMPARE(undo[1], undo[0]);
+        QCOMPARE(redo[1], redo[0]);
+    }
+
     void moveKeepsTheIdAndOverrunsFollow()
     {
         CEngineFixture f;
