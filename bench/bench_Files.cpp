@@ -11,6 +11,7 @@
 // a full run (for example "100000,1000000"). Run it through
 // tests/run-isolated.sh, which gives it a home and temporary folder of its
 // own, since the document writes both.
+#include "bench/BenchFigures.h"
 #include "bench/CLargeProject.h"
 #include "bench/CLoadedProject.h"
 #include "core/CSettings.h"
@@ -30,7 +31,6 @@
 #include <QThread>
 
 #include <sqlite3.h>
-#include <time.h>
 
 #include <algorithm>
 #include <functional>
@@ -41,52 +41,14 @@
 
 namespace {
 
-constexpr int kRuns = 5;
+using BenchFigures::Figures;
+using BenchFigures::Milliseconds;
 
 class CSilentMessageBox : public CMessageBox
 {
 public:
     int Show(const QString&, const QString&, int, int buttons) override { return UnattendedAnswer(buttons); }
 };
-
-double Milliseconds(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// CPU time of the whole process (every thread) in milliseconds: on a busy
-// machine it varies far less than the time on the clock.
-double ProcessCpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-// Runs the work kRuns times (prepare first each time, not timed) and prints
-// the minimum and median in milliseconds, on the clock and in CPU time.
-// Returns the minimum on the clock.
-double Figures(const char* what, const QByteArray& size, const std::function<void()>& work,
-               const std::function<void()>& prepare = {})
-{
-    std::vector<double> times;
-    std::vector<double> cpu;
-    for (int i = 0; i < kRuns; ++i) {
-        if (prepare)
-            prepare();
-        const double cpuStart = ProcessCpuMilliseconds();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(Milliseconds(timer));
-        cpu.push_back(ProcessCpuMilliseconds() - cpuStart);
-    }
-    std::sort(times.begin(), times.end());
-    std::sort(cpu.begin(), cpu.end());
-    qInfo("%-28s %4s: min %9.2f ms, median %9.2f ms; cpu min %9.2f ms, median %9.2f ms", what, size.constData(),
-          times.front(), times[kRuns / 2], cpu.front(), cpu[kRuns / 2]);
-    return times.front();
-}
 
 // A project file of one size, made once.
 struct CProjectFile

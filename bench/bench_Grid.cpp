@@ -3,10 +3,13 @@
 // month shows computed again, then painted), selecting a day with the mouse,
 // and dragging a line to another day with its undo record and save.
 //
+// Each action also prints the minimum and median of five runs.
+//
 // CT_BENCH_SHORT=1 builds a small project (CI runs it so the benchmark keeps
 // building and working); without it the generator's project of 10 years and
 // 100,000 transactions is used, each of them also a row of the database.
 #include "app/CMainView.h"
+#include "bench/BenchFigures.h"
 #include "bench/CLargeProject.h"
 #include "tests/document/DocumentTestTools.h"
 
@@ -16,6 +19,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <set>
 
 using namespace DocumentTest;
 
@@ -67,6 +71,12 @@ class bench_Grid : public QObject
     std::unique_ptr<CMainView> m_pView;
     int m_nBusyYear = 0;
     int m_nBusyMonth = 0;
+    // Qt Test may run a benchmark function more than once; the five-run
+    // figures are printed on its first run only.
+    std::set<QByteArray> m_measured;
+
+    bool FirstRun() { return m_measured.insert(QTest::currentTestFunction()).second; }
+    QByteArray SizeName() const { return QByteArray::number(m_pBook->m_nTransactions / 1000) + "k"; }
 
     const CDayPlace* Cell(int day) const
     {
@@ -148,9 +158,12 @@ private slots:
     {
         ShowBusiestMonth();
         QImage image;
+        const auto paint = [&] { image = m_pView->RenderGrid(); };
+        if (FirstRun())
+            BenchFigures::Figures("paint the busiest month", SizeName(), paint);
         QBENCHMARK
         {
-            image = m_pView->RenderGrid();
+            paint();
         }
         QCOMPARE(image.size(), QSize(1280, 1024));
     }
@@ -159,14 +172,19 @@ private slots:
     {
         ShowBusiestMonth();
         bool forward = true;
-        QBENCHMARK
-        {
+        const auto step = [&] {
             if (forward && m_pDoc->HasNextMonth(m_pDoc->m_nMonth, m_pDoc->m_nYear))
                 m_pDoc->OnNextMonth();
             else
                 m_pDoc->OnPreviousMonth();
             forward = !forward;
             m_pView->RenderGrid();
+        };
+        if (FirstRun())
+            BenchFigures::Figures("switch month", SizeName(), step);
+        QBENCHMARK
+        {
+            step();
         }
     }
 
@@ -174,13 +192,18 @@ private slots:
     {
         ShowBusiestMonth();
         int day = 10;
-        QBENCHMARK
-        {
+        const auto select = [&] {
             const CDayPlace* pCell = Cell(day);
             QTest::mouseClick(m_pView->viewport(), Qt::LeftButton, Qt::NoModifier,
                               pCell->m_rcCell.topLeft() + QPoint(60, 5));
             m_pView->RenderGrid();
             day = day == 10 ? 11 : 10;
+        };
+        if (FirstRun())
+            BenchFigures::Figures("select a day", SizeName(), select);
+        QBENCHMARK
+        {
+            select();
         }
         QVERIFY(m_pDoc->m_nDay == 10 || m_pDoc->m_nDay == 11);
     }
@@ -196,8 +219,7 @@ private slots:
         QWidget* pViewport = m_pView->viewport();
         const size_t recordsBefore = m_pDoc->m_undoList.size();
         int moves = 0;
-        QBENCHMARK
-        {
+        const auto drag = [&] {
             const CDayPlace* pFrom = Cell(from);
             const QPoint press(pFrom->m_x + 30, pFrom->m_y + 24);
             QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, press);
@@ -209,6 +231,12 @@ private slots:
             m_pView->RenderGrid();
             std::swap(from, to);
             ++moves;
+        };
+        if (FirstRun())
+            BenchFigures::Figures("drag a line with its undo", SizeName(), drag);
+        QBENCHMARK
+        {
+            drag();
         }
         QCOMPARE(m_pDoc->m_undoList.size(), recordsBefore + size_t(moves));
     }
