@@ -11,7 +11,8 @@ struct sqlite3;
 // column affinity stores exactly what a quoted literal would have stored.
 using SQLite3Params = QList<QByteArray>;
 
-// The one connection to a project database.
+// The one connection to a project database. It may be handed from one
+// thread to another, but never used by two at once.
 class SQLite3DB
 {
 public:
