@@ -29,28 +29,48 @@ inline double ProcessCpuMilliseconds()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// The runs of one piece of work: each timed on the clock and in CPU time.
+class CSamples
+{
+public:
+    void Run(const std::function<void()>& work)
+    {
+        const double cpuStart = ProcessCpuMilliseconds();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        m_times.push_back(Milliseconds(timer));
+        m_cpu.push_back(ProcessCpuMilliseconds() - cpuStart);
+    }
+    // Prints the minimum and median under the name and size and returns the
+    // minimum on the clock.
+    double Print(const char* what, const QByteArray& size)
+    {
+        std::sort(m_times.begin(), m_times.end());
+        std::sort(m_cpu.begin(), m_cpu.end());
+        const size_t middle = m_times.size() / 2;
+        qInfo("%-28s %4s: min %9.2f ms, median %9.2f ms; cpu min %9.2f ms, median %9.2f ms", what, size.constData(),
+              m_times.front(), m_times[middle], m_cpu.front(), m_cpu[middle]);
+        return m_times.front();
+    }
+
+private:
+    std::vector<double> m_times;
+    std::vector<double> m_cpu;
+};
+
 // Runs the work kRuns times (prepare first each time, not timed), prints the
 // figures under the name and size, and returns the minimum on the clock.
 inline double Figures(const char* what, const QByteArray& size, const std::function<void()>& work,
                       const std::function<void()>& prepare = {})
 {
-    std::vector<double> times;
-    std::vector<double> cpu;
+    CSamples samples;
     for (int i = 0; i < kRuns; ++i) {
         if (prepare)
             prepare();
-        const double cpuStart = ProcessCpuMilliseconds();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(Milliseconds(timer));
-        cpu.push_back(ProcessCpuMilliseconds() - cpuStart);
+        samples.Run(work);
     }
-    std::sort(times.begin(), times.end());
-    std::sort(cpu.begin(), cpu.end());
-    qInfo("%-28s %4s: min %9.2f ms, median %9.2f ms; cpu min %9.2f ms, median %9.2f ms", what, size.constData(),
-          times.front(), times[kRuns / 2], cpu.front(), cpu[kRuns / 2]);
-    return times.front();
+    return samples.Print(what, size);
 }
 
 } // namespace BenchFigures

@@ -256,14 +256,20 @@ private slots:
         manager.SetDatabasePath(read.strDatabasePath);
         manager.GetDatabase().Open(QFile::encodeName(read.strDatabasePath).constData());
         if (figures) {
-            std::unique_ptr<CLoadedProject> loaded;
-            const double load = Figures(
-                "  load", size, [&] { loaded->Load(manager); }, [&] { loaded = std::make_unique<CLoadedProject>(); });
-            QCOMPARE(loaded->TransactionCount(), file.nTransactions);
-            loaded.reset();
-            const double raw = Figures("  plain read, same rows", size,
-                                       [&] { QVERIFY(CLoadedProject::ReadRows(manager.GetDatabase().Handle()) > 0); });
-            qInfo("  load / plain read (minimums) %4s: %.2f", size.constData(), load / raw);
+            // The two take turns, so that both meet the machine in the same
+            // state: on a shared machine its speed drifts within seconds.
+            BenchFigures::CSamples load;
+            BenchFigures::CSamples raw;
+            for (int i = 0; i < BenchFigures::kRuns; ++i) {
+                auto loaded = std::make_unique<CLoadedProject>();
+                load.Run([&] { loaded->Load(manager); });
+                QCOMPARE(loaded->TransactionCount(), file.nTransactions);
+                loaded.reset();
+                raw.Run([&] { QVERIFY(CLoadedProject::ReadRows(manager.GetDatabase().Handle()) > 0); });
+            }
+            const double loadMin = load.Print("  load", size);
+            const double rawMin = raw.Print("  plain read, same rows", size);
+            qInfo("  load / plain read (minimums) %4s: %.2f", size.constData(), loadMin / rawMin);
         }
         QBENCHMARK_ONCE
         {
