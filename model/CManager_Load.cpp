@@ -82,12 +82,20 @@ bool NeedsUnescaping(QStringView text)
 QString CManager::StoredText(const char* field) const
 {
     // The field is only read while it is converted: no copy of it is made.
-    QString text = field ? FromAnsi(QByteArray::fromRawData(field, qsizetype(std::strlen(field)))) : QString();
+    if (!field)
+        return QString();
+    QString text = FromAnsi(QByteArray::fromRawData(field, qsizetype(std::strlen(field))));
+    // Bytes without "=" and "_" convert to a text without them.
+    if (!std::strpbrk(field, "=_"))
+        return text;
     return NeedsUnescaping(text) ? UnescapeSqlText(text) : text;
 }
 
 QString CManager::TwiceStoredText(const char* field) const
 {
+    // Most names hold no escaped byte and no token: unescaped at most once.
+    if (!field || !std::strpbrk(field, "=_"))
+        return StoredText(field);
     QString text = StoredText(field);
     return NeedsUnescaping(text) ? UnescapeSqlText(text) : text;
 }

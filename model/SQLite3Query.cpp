@@ -14,7 +14,7 @@ SQLite3Query::SQLite3Query(sqlite3* db, sqlite3_stmt* statement, bool eof, bool 
 
 SQLite3Query::SQLite3Query(SQLite3Query&& other) noexcept
     : m_pDb(other.m_pDb), m_pStatement(std::exchange(other.m_pStatement, nullptr)), m_bEof(other.m_bEof),
-      m_bOwnsStatement(other.m_bOwnsStatement)
+      m_bOwnsStatement(other.m_bOwnsStatement), m_nColumns(other.m_nColumns)
 {
 }
 
@@ -46,7 +46,9 @@ void SQLite3Query::CheckStatement() const
 void SQLite3Query::CheckColumn(int column) const
 {
     CheckStatement();
-    if (column < 0 || column > sqlite3_column_count(m_pStatement) - 1)
+    if (m_nColumns < 0)
+        m_nColumns = sqlite3_column_count(m_pStatement);
+    if (column < 0 || column > m_nColumns - 1)
         throw SQLite3Exception(SQLite3Exception::WrapperError, "Invalid field index requested");
 }
 

@@ -46,4 +46,7 @@ private:
     sqlite3_stmt* m_pStatement;
     bool m_bEof;
     bool m_bOwnsStatement;
+    // The statement's number of result columns, which never changes; asked
+    // once, since every field read checks against it.
+    mutable int m_nColumns = -1;
 };
