@@ -8,14 +8,21 @@
 #include "core/CSimpleTime.h"
 #include "core/CUtilFuncs.h"
 #include "model/CManager.h"
+#include "model/SQLite3Exception.h"
 #include "model/SQLite3Statement.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <functional>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -60,6 +67,24 @@ public:
 private:
     SQLite3Statement m_statement;
     SQLite3Query m_query;
+};
+
+// The fields of a transaction row as stored, taken out of the statement. The
+// two texts lie in a buffer beside the row (an offset, or -1 for NULL).
+struct CStoredTransaction
+{
+    int id = 0;
+    int type = 0;
+    int parentId = 0;
+    int accountId = 0;
+    int targetId = 0;
+    int categoryId = 0;
+    int packedDate = 0;
+    int packedTime = 0;
+    int checked = 0;
+    double amount = 0.0;
+    qsizetype name = -1;
+    qsizetype description = -1;
 };
 
 namespace {
@@ -270,6 +295,38 @@ bool ExactInt(const CRowReader& row, int column, int& value)
     return value != std::numeric_limits<int>::min() && value != std::numeric_limits<int>::max();
 }
 
+// The row's fields; its texts are appended to the buffer, each with its
+// ending zero.
+CStoredTransaction TakeTransactionRow(const CRowReader& row, QByteArray& texts)
+{
+    const auto take = [&texts](const char* field) -> qsizetype {
+        if (!field)
+            return -1;
+        const qsizetype at = texts.size();
+        texts.append(field, qsizetype(std::strlen(field)) + 1);
+        return at;
+    };
+    CStoredTransaction stored;
+    stored.id = row.Int(0);
+    stored.name = take(row.Raw(1));
+    stored.amount = row.Number(2);
+    stored.description = take(row.Raw(3));
+    stored.type = row.Int(4);
+    stored.parentId = row.Int(5);
+    stored.accountId = row.Int(6);
+    stored.targetId = row.Int(7);
+    stored.categoryId = row.Int(8);
+    stored.packedDate = row.Int(11);
+    stored.packedTime = row.Int(12);
+    stored.checked = row.Int(13);
+    return stored;
+}
+
+const char* TextAt(const QByteArray& texts, qsizetype at)
+{
+    return at < 0 ? nullptr : texts.constData() + at;
+}
+
 // Seconds of the day of a placed transaction, the first key of a day's order.
 qint64 SecondsOfDay(const CTransaction& t)
 {
@@ -284,28 +341,37 @@ qint64 SecondsOfDay(const CTransaction& t)
 bool CManager::ReadTransactionRow(const CRowReader& row, const CAccountIndex& accounts,
                                   const CCategoryIndex& categories, CTransaction& transaction) const
 {
+    QByteArray texts;
+    const CStoredTransaction stored = TakeTransactionRow(row, texts);
+    return MakeTransaction(stored, texts, accounts, categories, transaction);
+}
+
+bool CManager::MakeTransaction(const CStoredTransaction& stored, const QByteArray& texts,
+                               const CAccountIndex& accounts, const CCategoryIndex& categories,
+                               CTransaction& transaction) const
+{
     const auto find = [](const auto& map, int id) {
         const auto it = map.find(id);
         return it != map.end() ? it->second : nullptr;
     };
-    CAccount* pAccount = find(accounts, row.Int(6));
+    CAccount* pAccount = find(accounts, stored.accountId);
     if (!pAccount)
         return false;
-    transaction.m_nId = row.Int(0);
-    transaction.m_strName = TwiceStoredText(row.Raw(1));
-    transaction.SetAmount(row.Number(2));
-    transaction.m_strDescription = TwiceStoredText(row.Raw(3));
-    transaction.m_nType = row.Int(4);
-    transaction.m_nParentId = row.Int(5);
+    transaction.m_nId = stored.id;
+    transaction.m_strName = TwiceStoredText(TextAt(texts, stored.name));
+    transaction.SetAmount(stored.amount);
+    transaction.m_strDescription = TwiceStoredText(TextAt(texts, stored.description));
+    transaction.m_nType = stored.type;
+    transaction.m_nParentId = stored.parentId;
     transaction.SetAccount(pAccount);
-    transaction.SetTargetAccount(find(accounts, row.Int(7)));
-    transaction.m_pCategory = find(categories, row.Int(8));
+    transaction.SetTargetAccount(find(accounts, stored.targetId));
+    transaction.m_pCategory = find(categories, stored.categoryId);
     int hour = 0;
     int minute = 0;
     int second = 0;
-    SimplePacking::Unpack(row.Int(12), hour, minute, second);
+    SimplePacking::Unpack(stored.packedTime, hour, minute, second);
     transaction.SetTime(hour, minute, second);
-    transaction.m_bChecked = row.Int(13) != 0;
+    transaction.m_bChecked = stored.checked != 0;
     return true;
 }
 
@@ -339,29 +405,115 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
                                      const CCategoryIndex& categories)
 {
     std::vector<CTransactionRow> rows;
-    {
+    // The count only sizes the list; a table that cannot be counted fails
+    // below, where it is read.
+    try {
         CRowReader count(m_db, "select count(*) from transactions");
         if (!count.AtEnd())
             rows.reserve(size_t(std::max(0, count.Int(0))));
+    } catch (const SQLite3Exception&) {
     }
+    // SQLite steps through the table on a thread of its own while this one
+    // makes the transactions of the rows it has taken out, a batch at a time.
+    // The connection is only ever used by the reading thread meanwhile.
+    struct CBatch
+    {
+        std::vector<CStoredTransaction> rows;
+        std::vector<std::pair<int, bool>> order; // start time and checked flag
+        QByteArray texts;
+    };
+    constexpr size_t kBatchRows = 2048;
+    constexpr size_t kBatchesAhead = 8;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<CBatch> ready;
+    bool bDone = false;
+    bool bOdd = false;
+    bool bStop = false;
+    std::exception_ptr failure;
+    std::thread reader([&] {
+        try {
+            CBatch batch;
+            for (CRowReader row(m_db, "select * from transactions"); !row.AtEnd(); row.Next()) {
+                int id = 0;
+                int startTime = 0;
+                const char* checked = nullptr;
+                bool bChecked = false;
+                bool bFits = ExactInt(row, 0, id) && id > 0 && ExactInt(row, 12, startTime) &&
+                             row.Type(13) == SQLITE_TEXT && (checked = row.Raw(13)) != nullptr;
+                if (bFits) {
+                    bChecked = std::strcmp(checked, "1") == 0;
+                    bFits = bChecked || std::strcmp(checked, "0") == 0;
+                }
+                if (!bFits) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    bOdd = true;
+                    break;
+                }
+                batch.rows.push_back(TakeTransactionRow(row, batch.texts));
+                batch.order.emplace_back(startTime, bChecked);
+                if (batch.rows.size() == kBatchRows) {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    changed.wait(lock, [&] { return ready.size() < kBatchesAhead || bStop; });
+                    if (bStop)
+                        break;
+                    ready.push_back(std::move(batch));
+                    batch = CBatch();
+                    changed.notify_all();
+                }
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!batch.rows.empty() && !bOdd && !bStop)
+                ready.push_back(std::move(batch));
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(mutex);
+            failure = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        bDone = true;
+        changed.notify_all();
+    });
+    // The reader is stopped and waited for on every way out.
+    const auto finishReading = [&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            bStop = true;
+        }
+        changed.notify_all();
+        if (reader.joinable())
+            reader.join();
+    };
+    struct CFinish
+    {
+        const std::function<void()> finish;
+        ~CFinish() { finish(); }
+    } finishOnExit{finishReading};
+
     // Each row is kept as its day will hold it.
     CTransaction asStored;
-    for (CRowReader row(m_db, "select * from transactions"); !row.AtEnd(); row.Next()) {
-        CTransactionRow read;
-        int id = 0;
-        if (!ExactInt(row, 0, id) || id <= 0 || !ExactInt(row, 12, read.startTime) || row.Type(13) != SQLITE_TEXT)
-            return false;
-        const char* checked = row.Raw(13);
-        const bool bChecked = std::strcmp(checked, "1") == 0;
-        if (!bChecked && std::strcmp(checked, "0") != 0)
-            return false;
-        if (!ReadTransactionRow(row, accounts, categories, asStored))
-            continue;
-        read.transaction = DayCopyOf(asStored);
-        read.packedDate = row.Int(11);
-        read.bChecked = bChecked;
-        rows.push_back(std::move(read));
+    for (;;) {
+        CBatch batch;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return !ready.empty() || bDone; });
+            if (ready.empty())
+                break;
+            batch = std::move(ready.front());
+            ready.pop_front();
+        }
+        changed.notify_all();
+        for (size_t i = 0; i < batch.rows.size(); ++i) {
+            if (!MakeTransaction(batch.rows[i], batch.texts, accounts, categories, asStored))
+                continue;
+            rows.push_back({batch.rows[i].packedDate, batch.order[i].second, batch.order[i].first,
+                            DayCopyOf(asStored)});
+        }
     }
+    finishReading();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (bOdd)
+        return false;
 
     // The rows of every day of the period; rows of other dates are skipped
     // and stay in the database.

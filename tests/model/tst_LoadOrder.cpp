@@ -9,7 +9,9 @@
 #include "core/CUtilFuncs.h"
 #include "model/CDayBalances.h"
 #include "model/CManager.h"
+#include "model/SQLite3Exception.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -162,6 +164,16 @@ class tst_LoadOrder : public QObject
         manager.CommitTransaction();
     }
 
+    // Everything the transactions refer to, loaded as the project's load does.
+    static void LoadAllButTransactions(CManager& manager, ProjectDump::CLoadedModel& model)
+    {
+        manager.LoadCurrencies(model.known);
+        manager.LoadProjectSettings(model.project, model.known);
+        manager.BuildMonths(model.project.m_start, model.project.m_finish, model.months);
+        manager.LoadAccounts(model.accounts, model.project);
+        manager.LoadCategories(model.categories);
+    }
+
     QStringList LoadedDump(const std::vector<Row>& rows, const QStringList& more = {})
     {
         CManager manager;
@@ -181,6 +193,7 @@ private slots:
         QTest::newRow("many days, spread times") << 600 << 30 << 600 << 7u;
         QTest::newRow("one day, few minutes") << 200 << 1 << 3 << 11u;
         QTest::newRow("two days, one minute") << 80 << 2 << 1 << 13u;
+        QTest::newRow("more rows than a batch of the reader") << 7000 << 30 << 600 << 19u;
     }
     void daysStandByTimeThenIdWhateverTheRowOrder()
     {
@@ -221,11 +234,43 @@ private slots:
     void oddRowsLoadTheProjectAsPlainOnesDo()
     {
         QFETCH(QString, odd);
-        const std::vector<Row> rows = MakeRows(400, 20, 30, 17u);
+        // More rows than the reader takes in one batch, so that the odd one
+        // comes after several.
+        const std::vector<Row> rows = MakeRows(5000, 20, 30, 17u);
         const QStringList plain = LoadedDump(rows);
         QCOMPARE(LoadedDump(rows, {odd}), plain);
         // The odd row stays in the database and nothing else changed.
-        QVERIFY(plain.size() > 400);
+        QVERIFY(plain.size() > 5000);
+    }
+
+    // A table whose pages are damaged part way through fails the load with
+    // the database's error, whichever thread reads it, and leaves the days
+    // as they were.
+    void damagedPagesFailTheLoad()
+    {
+        CManager manager;
+        Create(manager, MakeRows(7000, 30, 600, 23u));
+        const QString path = m_dir.filePath(QString("order-%1.db").arg(m_nDb));
+        manager.GetDatabase().Close();
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const qint64 pageSize = 4096;
+            const qint64 pages = file.size() / pageSize;
+            QVERIFY(pages > 20);
+            for (qint64 page = pages / 5; page < pages - 1; page += 3) {
+                QVERIFY(file.seek(page * pageSize));
+                file.write(QByteArray(16, char(0x7f)));
+            }
+        }
+        manager.GetDatabase().Open(QFile::encodeName(path).constData());
+        ProjectDump::CLoadedModel model;
+        LoadAllButTransactions(manager, model);
+        QVERIFY_THROWS_EXCEPTION(SQLite3Exception,
+                                 manager.LoadTransactions(model.months, model.accounts, model.categories));
+        for (CMonth& m : model.months)
+            for (CDay& d : m.m_days)
+                QVERIFY(d.m_transactions.empty());
     }
 
     // Rows with an id of 0 or below, or none, load under their stored id in
@@ -249,11 +294,7 @@ private slots:
         CManager manager;
         Create(manager, {Row{5, 20200303, 100000, false, 1, 1, -1, 1, 1.0}, Row{6, 20200303, 80000, true, 1, 1, -1, 1, 2.0}});
         ProjectDump::CLoadedModel model;
-        manager.LoadCurrencies(model.known);
-        manager.LoadProjectSettings(model.project, model.known);
-        manager.BuildMonths(model.project.m_start, model.project.m_finish, model.months);
-        manager.LoadAccounts(model.accounts, model.project);
-        manager.LoadCategories(model.categories);
+        LoadAllButTransactions(manager, model);
         CDay* day = manager.FindDay(CSimpleDate(2020, 3, 3), model.months);
         QVERIFY(day);
         QString undo, redo;
