@@ -10,12 +10,18 @@
 #include "model/CDayBalances.h"
 #include "model/CProject.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QSplitter>
 
 #include <algorithm>
+
+namespace {
+// Room beside a balance's text in its column.
+constexpr int kAmountPadding = 14;
+} // namespace
 
 CPanelAccounts::CPanelAccounts(QWidget* pParent) : QWidget(pParent), m_pList(new CCvListCtrl(this)), m_look(this)
 {
@@ -187,6 +193,7 @@ void CPanelAccounts::FillList()
     m_pList->SetCheck(0, EveryEntryShown());
     while (m_pList->GetItemCount() > row)
         m_pList->RemoveItem(m_pList->GetItemCount() - 1);
+    PlaceList();
     m_pList->setUpdatesEnabled(true);
     m_bFilled = true;
 }
@@ -250,8 +257,18 @@ void CPanelAccounts::OnDoubleClick()
 void CPanelAccounts::PlaceList()
 {
     m_pList->setGeometry(0, CPaneLook::kTitleHeight + 1, width(), height() - CPaneLook::kTitleHeight);
-    m_pList->setColumnWidth(0, width() / 2 + 5);
-    m_pList->setColumnWidth(1, width() / 2 - 5);
+    // The balances take half the width at most, and no more than the widest
+    // of them needs: the rest goes to the names, which are cut otherwise
+    // ("All accounts" in a longer language).
+    QFont bold = m_pList->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int amounts = 0;
+    for (int row = 0; row < m_pList->GetItemCount(); ++row)
+        amounts = std::max(amounts, metrics.horizontalAdvance(m_pList->GetItemText(row, 1)) + kAmountPadding);
+    const int amountWidth = std::min(width() / 2 - 5, amounts);
+    m_pList->setColumnWidth(0, width() - amountWidth);
+    m_pList->setColumnWidth(1, amountWidth);
 }
 
 void CPanelAccounts::resizeEvent(QResizeEvent* pEvent)

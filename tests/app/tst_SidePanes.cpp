@@ -148,6 +148,7 @@ private slots:
     void summaryMarkColumnSwitchesTheCheckWithUndoAndSave();
     void accountsTotalRowAndAccountRowsFollowEachOther();
     void accountsPanelTotalMatchesTheGridAndTheFilterLowersIt();
+    void accountNamesTakeWhatTheBalancesLeave();
     void stripSharesTheWidthInThirds();
     void stripHidesTheLabelsAtThePeriodsEnds();
     void gridFitsThePage_data();
@@ -422,6 +423,28 @@ void tst_SidePanes::accountsPanelTotalMatchesTheGridAndTheFilterLowersIt()
     QVERIFY(bank > 0.0);
     QVERIFY(qAbs(f.doc->GetCurrentDay()->m_dClosingBalance - (closing - bank)) < 1e-9);
     QCOMPARE(list.GetItemText(0, 1), total);
+}
+
+// In a narrow pane short balances leave the names room ("Alle Konten" was
+// cut at half the width); long balances still get half of it.
+void tst_SidePanes::accountNamesTakeWhatTheBalancesLeave()
+{
+    CPanesFixture f;
+    f.accounts.resize(170, 200);
+    f.Recompute();
+    CCvListCtrl& list = *f.accounts.List();
+    QFont bold = list.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        QVERIFY(metrics.horizontalAdvance(list.GetItemText(row, 1)) < list.columnWidth(1));
+    QCOMPARE(list.columnWidth(0) + list.columnWidth(1), 170);
+    QVERIFY(list.columnWidth(0) > metrics.horizontalAdvance(QStringLiteral("Alle Konten")) + 20);
+
+    f.Account(0).m_dOpeningBalance = 123456789.0;
+    f.Recompute();
+    QCOMPARE(list.columnWidth(1), 170 / 2 - 5);
+    QCOMPARE(list.columnWidth(0), 170 - (170 / 2 - 5));
 }
 
 void tst_SidePanes::stripSharesTheWidthInThirds()
