@@ -172,10 +172,11 @@ void CCalendarView::RunChoice(int command)
     if (command == kTodayCommand) {
         pDoc->GoToday();
     } else if (command == kFirstDayCommand || command == kLastDayCommand) {
+        // Through the document, so that the month is sorted and its closing
+        // balances are filled like any other month shown.
         const CTime& date = command == kFirstDayCommand ? project.m_start : project.m_finish;
-        pDoc->m_nYear = date.GetYear();
-        pDoc->m_nMonth = date.GetMonth();
-        pDoc->m_nDay = date.GetDay();
+        pDoc->SetCurrentMonth(date.GetMonth(), date.GetYear());
+        pDoc->SetCurrentDay(date.GetDay());
     } else if (command > 2000) {
         const int value = command - 2000;
         const int month = value % 100;

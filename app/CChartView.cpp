@@ -147,10 +147,10 @@ void CChartView::DrawChart(QPainter& painter)
     CTovrinDoc* pDoc = GetDocument();
     if (!pDoc)
         return;
+    // Without a month (no project yet) the bars stand at zero; the new
+    // project is the grid's to start, after its paint, never inside one.
     std::array<int, kDays> values{};
-    if (!pDoc->GetCurrentMonth())
-        pDoc->OnNewDocument();
-    else
+    if (pDoc->GetCurrentMonth())
         values = MonthValues(*pDoc);
     const CScale s = ComputeScale(values);
 

@@ -654,8 +654,10 @@ void CMainView::OnMouseMove(const QPoint& point, Qt::KeyboardModifiers modifiers
         }
     }
     if (pDoc->m_nDragMode == 1 || pDoc->m_nDragMode == 2) {
+        // The window's edges: the point as the window has it, not as the
+        // scrolled content does.
         const QRect client = viewport()->rect();
-        if (pt.x() < client.left() + kDragEdge || pt.x() > client.right() - kDragEdge) {
+        if (point.x() < client.left() + kDragEdge || point.x() > client.right() - kDragEdge) {
             // Abandoned: the release that follows does nothing, and the
             // pressed line is no longer drawn highlighted.
             ClearDrag();
@@ -839,12 +841,9 @@ bool CMainView::OnKeyDown(int key)
     CMonth* pMonth = CurrentMonth();
     const int days = pMonth ? pMonth->m_nDayCount : 0;
     const int day = pDoc->m_nDay;
-    // The day changes directly, without a hint of its own: the panes
-    // repaint by their flags as they stand.
-    auto moveTo = [pDoc](int newDay) {
-        pDoc->m_nDay = newDay;
-        pDoc->UpdateAllViews(nullptr, 0);
-    };
+    // Through the document, so that every pane follows the new day (with
+    // only the flags as they stood, the side panes kept the old one).
+    auto moveTo = [pDoc](int newDay) { pDoc->SetCurrentDay(newDay); };
     switch (key) {
     case Qt::Key_Left:
         if (day > 1)
