@@ -2,6 +2,7 @@
 
 #include "core/CLanguage.h"
 #include "core/CSettings.h"
+#include "core/CSimpleDate.h"
 #include "core/CUtilFuncs.h"
 #include "core/EngineTexts.h"
 #include "document/CSaveWorker.h"
@@ -232,11 +233,8 @@ void CTovrinDoc::LoadProjectData()
     // A date before the start goes to the first day of the start month, one
     // after the finish to the first day of the finish month, even when that
     // month holds the date itself.
-    const auto dayOf = [](const CTime& time) {
-        const CTime::Fields f = time.GetLocalFields();
-        return qint64(f.year) * 10000 + f.month * 100 + f.day;
-    };
-    const qint64 shown = qint64(m_nYear) * 10000 + m_nMonth * 100 + m_nDay;
+    const auto dayOf = [](const CTime& time) { return CSimpleDate(time).GetPacked(); };
+    const qint32 shown = CSimpleDate(m_nYear, m_nMonth, m_nDay).GetPacked();
     const bool beforeStart = shown < dayOf(m_pProject->m_start);
     if (!beforeStart && shown <= dayOf(m_pProject->m_finish) && GetDay(m_nYear, m_nMonth, m_nDay))
         return;

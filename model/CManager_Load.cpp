@@ -322,6 +322,14 @@ CStoredTransaction TakeTransactionRow(const CRowReader& row, QByteArray& texts)
     return stored;
 }
 
+// The record of the id in an index of loaded records, or null.
+template <class TIndex>
+auto FindById(const TIndex& index, int id)
+{
+    const auto it = index.find(id);
+    return it != index.end() ? it->second : nullptr;
+}
+
 const char* TextAt(const QByteArray& texts, qsizetype at)
 {
     return at < 0 ? nullptr : texts.constData() + at;
@@ -350,11 +358,7 @@ bool CManager::MakeTransaction(const CStoredTransaction& stored, const QByteArra
                                const CAccountIndex& accounts, const CCategoryIndex& categories,
                                CTransaction& transaction) const
 {
-    const auto find = [](const auto& map, int id) {
-        const auto it = map.find(id);
-        return it != map.end() ? it->second : nullptr;
-    };
-    CAccount* pAccount = find(accounts, stored.accountId);
+    CAccount* pAccount = FindById(accounts, stored.accountId);
     if (!pAccount)
         return false;
     transaction.m_nId = stored.id;
@@ -364,8 +368,8 @@ bool CManager::MakeTransaction(const CStoredTransaction& stored, const QByteArra
     transaction.m_nType = stored.type;
     transaction.m_nParentId = stored.parentId;
     transaction.SetAccount(pAccount);
-    transaction.SetTargetAccount(find(accounts, stored.targetId));
-    transaction.m_pCategory = find(categories, stored.categoryId);
+    transaction.SetTargetAccount(FindById(accounts, stored.targetId));
+    transaction.m_pCategory = FindById(categories, stored.categoryId);
     int hour = 0;
     int minute = 0;
     int second = 0;
@@ -419,7 +423,6 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
     struct CBatch
     {
         std::vector<CStoredTransaction> rows;
-        std::vector<std::pair<int, bool>> order; // start time and checked flag
         QByteArray texts;
     };
     constexpr size_t kBatchRows = 2048;
@@ -438,20 +441,15 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
                 int id = 0;
                 int startTime = 0;
                 const char* checked = nullptr;
-                bool bChecked = false;
-                bool bFits = ExactInt(row, 0, id) && id > 0 && ExactInt(row, 12, startTime) &&
-                             row.Type(13) == SQLITE_TEXT && (checked = row.Raw(13)) != nullptr;
-                if (bFits) {
-                    bChecked = std::strcmp(checked, "1") == 0;
-                    bFits = bChecked || std::strcmp(checked, "0") == 0;
-                }
+                const bool bFits = ExactInt(row, 0, id) && id > 0 && ExactInt(row, 12, startTime) &&
+                                   row.Type(13) == SQLITE_TEXT && (checked = row.Raw(13)) != nullptr &&
+                                   (std::strcmp(checked, "0") == 0 || std::strcmp(checked, "1") == 0);
                 if (!bFits) {
                     std::lock_guard<std::mutex> lock(mutex);
                     bOdd = true;
                     break;
                 }
                 batch.rows.push_back(TakeTransactionRow(row, batch.texts));
-                batch.order.emplace_back(startTime, bChecked);
                 if (batch.rows.size() == kBatchRows) {
                     std::unique_lock<std::mutex> lock(mutex);
                     changed.wait(lock, [&] { return ready.size() < kBatchesAhead || bStop; });
@@ -489,8 +487,7 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
         ~CFinish() { finish(); }
     } finishOnExit{finishReading};
 
-    // Each row is kept as its day will hold it.
-    CTransaction asStored;
+    // Each row is made straight into the record its day will hold.
     for (;;) {
         CBatch batch;
         {
@@ -502,11 +499,22 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
             ready.pop_front();
         }
         changed.notify_all();
-        for (size_t i = 0; i < batch.rows.size(); ++i) {
-            if (!MakeTransaction(batch.rows[i], batch.texts, accounts, categories, asStored))
+        for (const CStoredTransaction& stored : batch.rows) {
+            CAccount* pAccount = FindById(accounts, stored.accountId);
+            if (!pAccount)
                 continue;
-            rows.push_back({batch.rows[i].packedDate, batch.order[i].second, batch.order[i].first,
-                            DayCopyOf(asStored)});
+            int hour = 0;
+            int minute = 0;
+            int second = 0;
+            SimplePacking::Unpack(stored.packedTime, hour, minute, second);
+            // The checked text is "0" or "1" and the start time an exact
+            // integer here, as the reader made sure.
+            rows.push_back({stored.packedDate, stored.checked != 0, stored.packedTime,
+                            MakeDayTransaction(CSimpleTime(hour, minute, 0),
+                                               TwiceStoredText(TextAt(batch.texts, stored.name)), stored.type,
+                                               pAccount, FindById(categories, stored.categoryId),
+                                               FindById(accounts, stored.targetId), stored.amount, stored.checked != 0,
+                                               TwiceStoredText(TextAt(batch.texts, stored.description)), stored.id)});
         }
     }
     finishReading();

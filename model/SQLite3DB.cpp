@@ -13,10 +13,12 @@ SQLite3DB::~SQLite3DB()
 void SQLite3DB::Open(const char* fileName)
 {
     sqlite3* db = nullptr;
-    // A connection is only ever used by one thread at a time (the user
-    // interface's; a save copies the database through a connection of its
-    // own), so it takes no lock of its own on every call: a project of a
-    // million transactions makes tens of millions of them while it loads.
+    // A connection is only ever used by one thread at a time: the user
+    // interface's, or while transactions load the reading thread alone (the
+    // other one waits for its rows and never calls SQLite meanwhile); a save
+    // copies the database through a connection of its own. So it takes no
+    // lock of its own on every call: a project of a million transactions
+    // makes tens of millions of them while it loads.
     const int rc = sqlite3_open_v2(fileName, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                    nullptr);
     if (rc != SQLITE_OK) {
