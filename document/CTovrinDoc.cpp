@@ -246,9 +246,15 @@ void CTovrinDoc::LoadProjectData()
 
 // ----------------------------------------------------------------- commands
 
+void CTovrinDoc::MapHandlers(std::initializer_list<std::pair<int, void (CTovrinDoc::*)()>> handlers)
+{
+    for (const auto& [id, handler] : handlers)
+        MapCommand(id, [this, handler = handler] { (this->*handler)(); });
+}
+
 void CTovrinDoc::MapCommands()
 {
-    const std::pair<int, void (CTovrinDoc::*)()> handlers[] = {
+    MapHandlers({
         {CommandId::NextMonth, &CTovrinDoc::OnNextMonth},
         {CommandId::PreviousMonth, &CTovrinDoc::OnPreviousMonth},
         {CommandId::FilePrint, &CTovrinDoc::OnFilePrint},
@@ -267,9 +273,7 @@ void CTovrinDoc::MapCommands()
         {CommandId::NewTransactionPopup, &CTovrinDoc::OnNewTransaction},
         {CommandId::NewTransactionLanguageMenu, &CTovrinDoc::OnNewTransaction},
         {CommandId::VerifyTransactions, &CTovrinDoc::OnVerifyTransactions},
-    };
-    for (const auto& [id, handler] : handlers)
-        MapCommand(id, [this, handler = handler] { (this->*handler)(); });
+    });
     MapCommand(CommandId::DoesNothing, [] {});
     MapWindowCommands();
 }

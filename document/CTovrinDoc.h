@@ -20,6 +20,7 @@
 
 #include <array>
 #include <atomic>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 
@@ -394,6 +395,8 @@ private:
     // redo stacks.
     void ClearProjectLists();
     void MapCommands();
+    // Maps each command id to the member that handles it.
+    void MapHandlers(std::initializer_list<std::pair<int, void (CTovrinDoc::*)()>> handlers);
     // The commands of the main window beyond the calendar, undo and new
     // transactions: the file, dialog, help and web commands.
     void MapWindowCommands();

@@ -30,7 +30,7 @@ constexpr double kMostChartPoints = 500.0;
 
 void CTovrinDoc::MapWindowCommands()
 {
-    const std::pair<int, void (CTovrinDoc::*)()> handlers[] = {
+    MapHandlers({
         {CommandId::ProjectStatistics, &CTovrinDoc::OnProjectStatistics},
         {CommandId::SetCalendarPeriod, &CTovrinDoc::OnSetCalendarPeriod},
         {CommandId::ShowTransactions, &CTovrinDoc::OnShowTransactions},
@@ -65,9 +65,7 @@ void CTovrinDoc::MapWindowCommands()
         {CommandId::WebFacebook, &CTovrinDoc::OnWebFacebook},
         {CommandId::FileNew, &CTovrinDoc::OnFileNew},
         {CommandId::FileOpen, &CTovrinDoc::OnFileOpen},
-    };
-    for (const auto& [id, handler] : handlers)
-        MapCommand(id, [this, handler = handler] { (this->*handler)(); });
+    });
 }
 
 void CTovrinDoc::TakeUndoRecords(const CUndoList& records)

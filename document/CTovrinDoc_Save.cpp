@@ -61,15 +61,6 @@ void CTovrinDoc::InitProjectFiles()
     // What runs that were killed left in the private temporary folder goes
     // before this run adds its own.
     CRunFolder::SweepStaleRuns(m_pUtilFuncs->GetSpecialFolder(3));
-    const std::pair<int, void (CTovrinDoc::*)()> handlers[] = {
-        {CommandId::FileOpen, &CTovrinDoc::OnFileOpen},
-        {CommandId::FileSave, &CTovrinDoc::OnFileSave},
-        {CommandId::FileNew, &CTovrinDoc::OnFileNew},
-        {CommandId::RenameProject, &CTovrinDoc::OnRenameProject},
-        {CommandId::RestoreBackup, &CTovrinDoc::OnRestoreBackup},
-    };
-    for (const auto& [id, handler] : handlers)
-        MapCommand(id, [this, handler = handler] { (this->*handler)(); });
 }
 
 bool CTovrinDoc::HasOpenProject() const
