@@ -1,5 +1,6 @@
 #include "app/CCalendarSkin.h"
 
+#include "controls/ControlFonts.h"
 #include "core/CCvTextFile.h"
 #include "core/CSettings.h"
 #include "platform/CZipArchive.h"
@@ -72,11 +73,9 @@ QString WithoutSpaces(QString text)
 
 QFont FontFromLogFont(const LOGFONTW& lf)
 {
-    QFont font(FaceName(lf));
-    const int pixels = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
-    font.setPixelSize(pixels > 0 ? pixels : 11);
-    font.setWeight(lf.lfWeight >= 600 ? QFont::Bold : QFont::Normal);
-    font.setItalic(lf.lfItalic != 0);
+    QFont font = ToQFont(lf);
+    if (lf.lfHeight == 0)
+        font.setPixelSize(11);
     return font;
 }
 

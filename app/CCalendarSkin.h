@@ -171,7 +171,7 @@ private:
     CParseReport m_report;
 };
 
-// A font record as a QFont: the height field's magnitude in pixels.
+// A font record as a QFont, 11 pixels high when the record names no height.
 QFont FontFromLogFont(const LOGFONTW& lf);
 // The settings' font with the height field changed and bold or regular.
 QFont MakeSettingsFont(const CSettings* pSettings, int heightChange, bool bold);

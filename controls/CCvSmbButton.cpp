@@ -1,5 +1,7 @@
 #include "controls/CCvSmbButton.h"
 
+#include "controls/ControlFonts.h"
+
 #include <array>
 
 namespace {
@@ -57,12 +59,9 @@ void CCvSmbButton::BuildLogFont(int nHeight)
 void CCvSmbButton::ApplyFont()
 {
     const QString face = FaceName(m_logFont);
-    QFont font(IsSymbolFace(face) ? kSymbolFace : face);
-    if (m_logFont.lfHeight != 0)
-        font.setPixelSize(qAbs(m_logFont.lfHeight));
-    if (m_logFont.lfWeight > 0)
-        font.setWeight(QFont::Weight(qBound(1, int(m_logFont.lfWeight), 1000)));
-    font.setItalic(m_logFont.lfItalic != 0);
+    QFont font = ToQFont(m_logFont);
+    if (IsSymbolFace(face))
+        font.setFamily(kSymbolFace);
     font.setStyleStrategy(QFont::PreferAntialias);
     setFont(font);
     setText(SymbolText(face, m_nSymbol));

@@ -1,5 +1,7 @@
 #include "controls/CCvStatic.h"
 
+#include "controls/ControlFonts.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -9,21 +11,6 @@ QFont DefaultStaticFont()
 {
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(8);
-    return font;
-}
-
-// A GDI font height: negative is the character height in pixels, positive the
-// cell height, which holds about the same for our purposes.
-QFont FontFromLogFont(const LOGFONTW& lf)
-{
-    QFont font(FaceName(lf));
-    if (lf.lfHeight != 0)
-        font.setPixelSize(qAbs(lf.lfHeight));
-    if (lf.lfWeight > 0)
-        font.setWeight(QFont::Weight(qBound(1, int(lf.lfWeight), 1000)));
-    font.setItalic(lf.lfItalic != 0);
-    font.setUnderline(lf.lfUnderline != 0);
-    font.setStrikeOut(lf.lfStrikeOut != 0);
     return font;
 }
 
@@ -121,7 +108,7 @@ void CCvStatic::SetDrawRect(int left, int top, int right, int bottom)
 void CCvStatic::SetTextFont(const LOGFONTW* pFont)
 {
     if (pFont)
-        ApplyFont(FontFromLogFont(*pFont));
+        ApplyFont(ToQFont(*pFont));
 }
 
 void CCvStatic::SetTextSize(int nPoints)

@@ -1,5 +1,6 @@
 #include "controls/CGChart.h"
 
+#include "controls/ControlFonts.h"
 #include "core/CLanguage.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
@@ -50,21 +51,6 @@ double TruncScaled(double value)
     return std::trunc(std::clamp(value, -1e6, 1e6));
 }
 
-QFont FontFromSettings(const LOGFONTW& lf)
-{
-    QFont font(FaceName(lf));
-    // A negative height is the character height in pixels, a positive one the
-    // cell height; either way the nearest pixel size.
-    if (lf.lfHeight != 0)
-        font.setPixelSize(std::max(1, std::abs(lf.lfHeight)));
-    if (lf.lfWeight > 0)
-        font.setWeight(QFont::Weight(std::clamp<int>(lf.lfWeight, 100, 900)));
-    font.setItalic(lf.lfItalic != 0);
-    font.setUnderline(lf.lfUnderline != 0);
-    font.setStrikeOut(lf.lfStrikeOut != 0);
-    return font;
-}
-
 } // namespace
 
 CGChart::CGChart(QWidget* parent, CSettings* pSettings) : QWidget(parent), m_pSettings(pSettings)
@@ -93,7 +79,7 @@ void CGChart::InitFonts(CSettings* pSettings)
     m_pSettings = pSettings;
     m_font.reset();
     if (pSettings)
-        m_font = std::make_unique<QFont>(FontFromSettings(pSettings->font));
+        m_font = std::make_unique<QFont>(ToQFont(pSettings->font));
 }
 
 void CGChart::DataChanged()
