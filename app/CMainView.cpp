@@ -23,6 +23,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -202,14 +203,18 @@ void CMainView::OnInitialUpdate()
 void CMainView::OnUpdate(CViewBase*, long, void*)
 {
     CTovrinDoc* pDoc = GetDocument();
-    if (!pDoc || !pDoc->m_updateViews.m_bMainView)
+    if (!pDoc)
         return;
-    // The document only asks; the grid prints. The mode stays for the
-    // side panes, which clear it.
-    if (pDoc->m_nPrintMode == 1)
+    // The document only asks; the grid prints, whatever update flags the
+    // last command left. The request is taken before the dialog opens, so
+    // an update while it is open does not print again.
+    const int printMode = std::exchange(pDoc->m_nPrintMode, 0);
+    if (printMode == 1)
         OnFilePrint(true);
-    else if (pDoc->m_nPrintMode == 2)
+    else if (printMode == 2)
         OnFilePrintPreview();
+    if (!pDoc->m_updateViews.m_bMainView)
+        return;
     switch (pDoc->m_updateViews.m_nHint) {
     case CUpdateViews::HintProjectLoaded:
         BuildMonth();

@@ -153,6 +153,7 @@ private slots:
     void stripHidesTheLabelsAtThePeriodsEnds();
     void gridFitsThePage_data();
     void gridFitsThePage();
+    void printingTheMonthGivesOnePageWithItsTitle_data();
     void printingTheMonthGivesOnePageWithItsTitle();
 };
 
@@ -498,15 +499,28 @@ void tst_SidePanes::gridFitsThePage()
     QCOMPARE(FitGridToPage(grid.width(), grid.height(), page.width(), page.height()), fitted);
 }
 
+// The print command works whatever update flags the last command left (after
+// a project is opened only the top strip's is set).
+void tst_SidePanes::printingTheMonthGivesOnePageWithItsTitle_data()
+{
+    QTest::addColumn<bool>("flagsSet");
+    QTest::newRow("every pane's flag set") << true;
+    QTest::newRow("no pane's flag set") << false;
+}
+
 void tst_SidePanes::printingTheMonthGivesOnePageWithItsTitle()
 {
+    QFETCH(bool, flagsSet);
     CPanesFixture f;
     f.AddTo(f.Account(0), 12, QStringLiteral("Insurance"), 1, 99.0);
     f.Recompute();
     CPdfDialogs dialogs;
     dialogs.path = QDir(f.env.dir.path()).filePath(QStringLiteral("month.pdf"));
     CPrintDialogs::Set(&dialogs);
-    f.doc->m_updateViews.SetAll();
+    if (flagsSet)
+        f.doc->m_updateViews.SetAll();
+    else
+        f.doc->m_updateViews.Clear();
     f.doc->OnFilePrint();
     CPrintDialogs::Set(nullptr);
     QCOMPARE(dialogs.asked, 1);
