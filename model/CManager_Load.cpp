@@ -23,6 +23,7 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -275,7 +276,7 @@ void CManager::LoadCategories(CCategoryList& categories)
 
 namespace {
 
-// A transaction row as read, before it is placed into its day.
+// What the placing needs of a row as read, besides its record.
 struct CTransactionRow
 {
     qint32 packedDate = 0;
@@ -283,7 +284,9 @@ struct CTransactionRow
     // query: unchecked before checked, then by start time and id.
     bool bChecked = false;
     qint32 startTime = 0;
-    CTransaction transaction;
+    // The row's record, in the list of the records made until its day
+    // takes it.
+    CTransactionList::iterator record;
 };
 
 // The value of an integer field that is held exactly by an int.
@@ -408,6 +411,10 @@ void CManager::LoadTransactions(CMonthList& months, CAccountList& accounts, CCat
 bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& accounts,
                                      const CCategoryIndex& categories)
 {
+    // Every record is made once into a list node, which its day then takes
+    // as it is (or, where the table's order does not allow that, moves into
+    // a node of its own).
+    CTransactionList made;
     std::vector<CTransactionRow> rows;
     // The count only sizes the list; a table that cannot be counted fails
     // below, where it is read.
@@ -487,7 +494,43 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
         ~CFinish() { finish(); }
     } finishOnExit{finishReading};
 
-    // Each row is made straight into the record its day will hold.
+    // Each row is made straight into the record its day will hold. Rows of
+    // one date that follow each other in the table (as in a project written
+    // day by day) are made in the day's order, so that the records of such a
+    // day lie together and in order in memory for every later walk through
+    // the day, and the day can take them as they are. The records of several
+    // such runs are made together, after their texts, so that the texts do
+    // not come between the records of one day and the next.
+    struct CPending
+    {
+        qint32 packedDate;
+        bool bChecked;
+        qint32 startTime;
+        CTransaction transaction;
+    };
+    constexpr size_t kPendingRows = 4096;
+    std::vector<CPending> pending;
+    // The run of each pending row, its day's key and its place in pending.
+    std::vector<std::tuple<quint32, quint64, quint32>> pendingOrder;
+    quint32 run = 0;
+    const auto makePending = [&] {
+        pendingOrder.clear();
+        for (size_t k = 0; k < pending.size(); ++k) {
+            if (k > 0 && pending[k].packedDate != pending[k - 1].packedDate)
+                ++run;
+            pendingOrder.emplace_back(run,
+                                      (quint64(SecondsOfDay(pending[k].transaction)) << 32) |
+                                          quint32(pending[k].transaction.m_nId),
+                                      quint32(k));
+        }
+        ++run;
+        std::sort(pendingOrder.begin(), pendingOrder.end());
+        for (const auto& [runOf, key, k] : pendingOrder) {
+            made.push_back(std::move(pending[k].transaction));
+            rows.push_back({pending[k].packedDate, pending[k].bChecked, pending[k].startTime, std::prev(made.end())});
+        }
+        pending.clear();
+    };
     for (;;) {
         CBatch batch;
         {
@@ -509,15 +552,19 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
             SimplePacking::Unpack(stored.packedTime, hour, minute, second);
             // The checked text is "0" or "1" and the start time an exact
             // integer here, as the reader made sure.
-            rows.push_back({stored.packedDate, stored.checked != 0, stored.packedTime,
-                            MakeDayTransaction(CSimpleTime(hour, minute, 0),
-                                               TwiceStoredText(TextAt(batch.texts, stored.name)), stored.type,
-                                               pAccount, FindById(categories, stored.categoryId),
-                                               FindById(accounts, stored.targetId), stored.amount, stored.checked != 0,
-                                               TwiceStoredText(TextAt(batch.texts, stored.description)), stored.id)});
+            if (pending.size() >= kPendingRows && stored.packedDate != pending.back().packedDate)
+                makePending();
+            pending.push_back({stored.packedDate, stored.checked != 0, stored.packedTime,
+                               MakeDayTransaction(CSimpleTime(hour, minute, 0),
+                                                  TwiceStoredText(TextAt(batch.texts, stored.name)), stored.type,
+                                                  pAccount, FindById(categories, stored.categoryId),
+                                                  FindById(accounts, stored.targetId), stored.amount,
+                                                  stored.checked != 0,
+                                                  TwiceStoredText(TextAt(batch.texts, stored.description)), stored.id)});
         }
     }
     finishReading();
+    makePending();
     if (failure)
         std::rethrow_exception(failure);
     if (bOdd)
@@ -557,7 +604,7 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
         CPlacing placing{pDay, {}};
         placing.placed.reserve(indexes.size());
         for (quint32 i : indexes) {
-            const CTransaction& t = rows[i].transaction;
+            const CTransaction& t = *rows[i].record;
             placing.placed.emplace_back((quint64(SecondsOfDay(t)) << 32) | quint32(t.m_nId), i);
         }
         std::sort(placing.placed.begin(), placing.placed.end());
@@ -569,16 +616,26 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
 
     // The records go into their days in the day's order and are booked in
     // the ordered query's: unchecked before checked, then by start time and
-    // id. A day's records are made one after the other, so that they lie
-    // together in memory for every later walk through the day.
+    // id. A day whose records were made one after the other in its order
+    // takes them as they are; any other day's records are moved into nodes
+    // made one after the other, so that they lie together for every later
+    // walk through the day.
     std::vector<std::pair<const CTransactionRow*, const CTransaction*>> queryOrder;
     for (CPlacing& placing : placings) {
         CDay& day = *placing.pDay;
         queryOrder.clear();
-        for (const auto& [key, i] : placing.placed) {
-            day.m_transactions.push_back(std::move(rows[i].transaction));
-            queryOrder.emplace_back(&rows[i], &day.m_transactions.back());
-        }
+        const quint32 first = placing.placed.front().second;
+        bool bRun = true;
+        for (size_t k = 0; k < placing.placed.size() && bRun; ++k)
+            bRun = placing.placed[k].second == first + k;
+        if (bRun)
+            day.m_transactions.splice(day.m_transactions.end(), made, rows[first].record,
+                                      std::next(rows[placing.placed.back().second].record));
+        else
+            for (const auto& [key, i] : placing.placed)
+                rows[i].record = day.m_transactions.insert(day.m_transactions.end(), std::move(*rows[i].record));
+        for (const auto& [key, i] : placing.placed)
+            queryOrder.emplace_back(&rows[i], &*rows[i].record);
         std::sort(queryOrder.begin(), queryOrder.end(), [](const auto& a, const auto& b) {
             if (a.first->bChecked != b.first->bChecked)
                 return b.first->bChecked;

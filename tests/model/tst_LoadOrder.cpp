@@ -100,6 +100,31 @@ std::vector<Row> MakeRows(int count, int days, int minutes, unsigned seed)
     return rows;
 }
 
+// How the rows lie in the table.
+enum Arrangement
+{
+    Shuffled,
+    // Date by date, each date's rows shuffled, as a project written day by
+    // day with times edited since.
+    ByDate,
+    // Date by date, but the first date's rows are cut in two runs, one at
+    // each end of the table.
+    ByDateOneDateTwice,
+};
+
+std::vector<Row> Arrange(std::vector<Row> rows, Arrangement arrangement)
+{
+    if (arrangement == Shuffled)
+        return rows;
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.date < b.date; });
+    if (arrangement == ByDateOneDateTwice) {
+        const auto firstDate = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.date != rows[0].date; });
+        const auto half = rows.begin() + (firstDate - rows.begin()) / 2;
+        std::rotate(rows.begin(), half, rows.end());
+    }
+    return rows;
+}
+
 // The Part's order of a day: time of day without seconds, then id.
 QStringList ExpectedDayOrder(std::vector<Row> rows, int date)
 {
@@ -190,10 +215,15 @@ private slots:
         QTest::addColumn<int>("days");
         QTest::addColumn<int>("minutes");
         QTest::addColumn<unsigned>("seed");
-        QTest::newRow("many days, spread times") << 600 << 30 << 600 << 7u;
-        QTest::newRow("one day, few minutes") << 200 << 1 << 3 << 11u;
-        QTest::newRow("two days, one minute") << 80 << 2 << 1 << 13u;
-        QTest::newRow("more rows than a batch of the reader") << 7000 << 30 << 600 << 19u;
+        QTest::addColumn<int>("arrangement");
+        QTest::newRow("many days, spread times") << 600 << 30 << 600 << 7u << int(Shuffled);
+        QTest::newRow("one day, few minutes") << 200 << 1 << 3 << 11u << int(Shuffled);
+        QTest::newRow("two days, one minute") << 80 << 2 << 1 << 13u << int(Shuffled);
+        QTest::newRow("more rows than a batch of the reader") << 7000 << 30 << 600 << 19u << int(Shuffled);
+        QTest::newRow("date by date") << 600 << 30 << 600 << 23u << int(ByDate);
+        QTest::newRow("date by date, one minute") << 300 << 3 << 1 << 29u << int(ByDate);
+        QTest::newRow("date by date, many rows") << 20000 << 31 << 900 << 31u << int(ByDate);
+        QTest::newRow("date by date, a date in two runs") << 20000 << 31 << 900 << 37u << int(ByDateOneDateTwice);
     }
     void daysStandByTimeThenIdWhateverTheRowOrder()
     {
@@ -201,7 +231,8 @@ private slots:
         QFETCH(int, days);
         QFETCH(int, minutes);
         QFETCH(unsigned, seed);
-        const std::vector<Row> rows = MakeRows(count, days, minutes, seed);
+        QFETCH(int, arrangement);
+        const std::vector<Row> rows = Arrange(MakeRows(count, days, minutes, seed), Arrangement(arrangement));
         CManager manager;
         Create(manager, rows);
         ProjectDump::CLoadedModel model;
@@ -213,6 +244,11 @@ private slots:
             loaded += int(order.size());
         }
         QCOMPARE(loaded, count);
+        // Every field and every balance's bits as placing the rows one by
+        // one gives them (an odd row after the period makes the loader do
+        // that, and loads nowhere).
+        QCOMPARE(Dump(model), LoadedDump(rows, {"insert into transactions values (null, 'n', 1, 'd', 1, -1, 1, -1, 1, "
+                                                "-1, -1, 20200505, 100000, '0')"}));
     }
 
     // Each odd row makes the loader place the rows one by one; dated in May,
