@@ -574,16 +574,22 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
     // and stay in the database.
     std::unordered_map<qint32, CDay*> dayOf;
     std::unordered_map<CDay*, std::vector<quint32>> rowsOf;
+    // Rows of one date mostly follow each other: the day is looked up once
+    // for each run of them.
+    std::vector<quint32>* pRunIndexes = nullptr;
     for (size_t i = 0; i < rows.size(); ++i) {
         const qint32 packed = rows[i].packedDate;
-        auto known = dayOf.find(packed);
-        if (known == dayOf.end()) {
-            CSimpleDate date(0, 0, 0);
-            date.SetPacked(packed);
-            known = dayOf.emplace(packed, FindDay(date, months)).first;
+        if (i == 0 || packed != rows[i - 1].packedDate) {
+            auto known = dayOf.find(packed);
+            if (known == dayOf.end()) {
+                CSimpleDate date(0, 0, 0);
+                date.SetPacked(packed);
+                known = dayOf.emplace(packed, FindDay(date, months)).first;
+            }
+            pRunIndexes = known->second ? &rowsOf[known->second] : nullptr;
         }
-        if (known->second)
-            rowsOf[known->second].push_back(quint32(i));
+        if (pRunIndexes)
+            pRunIndexes->push_back(quint32(i));
     }
 
     // Each day's rows in the day's order (time of day as the day holds it,
@@ -607,7 +613,9 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
             const CTransaction& t = *rows[i].record;
             placing.placed.emplace_back((quint64(SecondsOfDay(t)) << 32) | quint32(t.m_nId), i);
         }
-        std::sort(placing.placed.begin(), placing.placed.end());
+        // The records of a run were made in this order already.
+        if (!std::is_sorted(placing.placed.begin(), placing.placed.end()))
+            std::sort(placing.placed.begin(), placing.placed.end());
         for (size_t k = 1; k < placing.placed.size(); ++k)
             if (placing.placed[k - 1].first == placing.placed[k].first)
                 return false;
