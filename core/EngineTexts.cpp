@@ -78,6 +78,22 @@ const CBuiltIn s_texts[] = {
     {ChangesNotSaved, "The last changes of the project are not saved. The file %1 keeps the state of its last successful save."},
     {RatesReplaced, "The exchange rates of the project %1 were damaged. The default exchange rates are used; the next save writes them into the project file."},
     {OutOfMemory, "There is not enough memory to load it."},
+    {DatabaseDamagedPages, "its database has damaged pages"},
+    {DatabaseLacksTable, "its database lacks the table \"%1\""},
+    {DatabaseLacksSettings, "its database lacks the project's settings"},
+    {InItsSettings, "in its settings, %1"},
+    {DatabaseDamagedPagesDetail, "its database has damaged pages (%1)"},
+    {DatabaseUnreadable, "its database cannot be read (%1)"},
+    {DefaultRatesNotCopied, "its exchange rates are damaged and the default rates cannot be copied"},
+    {PeriodOutsideYears, "the period (%1 to %2) lies outside the years %3 to %4"},
+    {PeriodEndsBeforeStart, "the period ends (%1-%2-%3) before it starts (%4-%5-%6)"},
+    {PeriodTooLong, "the period (%1 to %2) spans more than %3 years"},
+    {SnapshotWhileWritten, "the database cannot be read while it is written"},
+    {SnapshotEnded, "the database snapshot has ended"},
+    {CopyKeepsWriteAheadLog, "the database copy cannot leave write-ahead-log mode"},
+    {CannotCopyDatabase, "cannot copy the database: %1"},
+    {OlderPeriodDamaged, "The project file of version 3.%1 is damaged and cannot be converted: %2."},
+    {SettingsDamaged, "The project's settings are damaged: %1."},
 };
 // clang-format on
 

@@ -77,7 +77,23 @@ enum Id
     ChangesNotSaved,
     RatesReplaced,
     OutOfMemory,
-    LastId = OutOfMemory
+    DatabaseDamagedPages,
+    DatabaseLacksTable,
+    DatabaseLacksSettings,
+    InItsSettings,
+    DatabaseDamagedPagesDetail,
+    DatabaseUnreadable,
+    DefaultRatesNotCopied,
+    PeriodOutsideYears,
+    PeriodEndsBeforeStart,
+    PeriodTooLong,
+    SnapshotWhileWritten,
+    SnapshotEnded,
+    CopyKeepsWriteAheadLog,
+    CannotCopyDatabase,
+    OlderPeriodDamaged,
+    SettingsDamaged,
+    LastId = SettingsDamaged
 };
 
 // The message in the language in use.

@@ -56,7 +56,7 @@ std::unique_ptr<CDatabaseSnapshot> CDatabaseSnapshot::Begin(const QString& path,
     // on the connection sees nothing the other one commits.
     if (Answer(pDb, "PRAGMA journal_mode") != "wal" || sqlite3_exec(pDb, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
         Answer(pDb, "SELECT count(*) FROM sqlite_master").isEmpty()) {
-        error = QStringLiteral("the database cannot be read while it is written");
+        error = EngineTexts::Get(EngineTexts::SnapshotWhileWritten);
         return nullptr;
     }
     return snapshot;
@@ -77,7 +77,7 @@ void CDatabaseSnapshot::End()
 bool CDatabaseSnapshot::CopyTo(const QString& target, QString& error)
 {
     if (!m_pDb) {
-        error = QStringLiteral("the database snapshot has ended");
+        error = EngineTexts::Get(EngineTexts::SnapshotEnded);
         return false;
     }
     const bool bOk = Copy(m_pDb, target, error);
@@ -106,7 +106,7 @@ bool CDatabaseSnapshot::Copy(sqlite3* pSource, const QString& target, QString& e
     // project file, whose readers open it without a log beside it.
     if (rc == SQLITE_OK && Answer(pTarget, "PRAGMA journal_mode=DELETE") != "delete") {
         rc = SQLITE_ERROR;
-        error = QStringLiteral("the database copy cannot leave write-ahead-log mode");
+        error = EngineTexts::Get(EngineTexts::CopyKeepsWriteAheadLog);
     }
     if (sqlite3_close(pTarget) != SQLITE_OK && rc == SQLITE_OK) {
         rc = SQLITE_ERROR;

@@ -147,9 +147,7 @@ bool COlderProjectReader::Read(const QByteArray& data, COlderProject& result)
     // period, so the period is held to what a current project may have.
     const QString damage = CProject::PeriodDamage(loaded.m_pProject->m_start, loaded.m_pProject->m_finish);
     if (!damage.isEmpty())
-        return Fail(Damaged, QStringLiteral("The project file of version 3.%1 is damaged and cannot be converted: %2.")
-                                 .arg(minor)
-                                 .arg(damage));
+        return Fail(Damaged, EngineTexts::Get(EngineTexts::OlderPeriodDamaged).arg(minor).arg(damage));
     result = std::move(loaded);
     return true;
 }

@@ -77,7 +77,7 @@ CSaveResult CSaveWorker::SaveThreadProc(const CSaveRequest& request, quint64 nTi
             QString strError;
             if (request.pDatabase && !request.pDatabase->CopyTo(request.strDatabaseSnapshot, strError)) {
                 result.bOk = false;
-                result.strError = QStringLiteral("cannot copy the database: ") + strError;
+                result.strError = EngineTexts::Get(EngineTexts::CannotCopyDatabase).arg(strError);
             } else {
                 // The kept zip part lives in the folder the save works in.
                 const QString strFolder = QFileInfo(m_zipPartCache.strPath).absolutePath();

@@ -6,6 +6,7 @@
 
 #include "core/CNumberText.h"
 #include "core/CSimpleDate.h"
+#include "core/EngineTexts.h"
 #include "model/CProject.h"
 #include "model/CRateManager.h"
 #include "model/SQLite3DB.h"
@@ -30,10 +31,10 @@ QString DatabaseDamage(const QString& databasePath)
         db.Open(QFile::encodeName(databasePath).constData());
         SQLite3Table check = db.QueryTable("pragma quick_check");
         if (check.RowCount() < 1)
-            return QStringLiteral("its database has damaged pages");
+            return EngineTexts::Get(EngineTexts::DatabaseDamagedPages);
         check.SelectRow(0);
         if (QByteArray(check.FieldText(0)) != "ok")
-            return QStringLiteral("its database has damaged pages");
+            return EngineTexts::Get(EngineTexts::DatabaseDamagedPages);
 
         SQLite3Table tables = db.QueryTable("select name from sqlite_master where type = 'table'");
         QSet<QString> present;
@@ -43,11 +44,11 @@ QString DatabaseDamage(const QString& databasePath)
         }
         for (const QString& name : CManager::TableNames())
             if (!present.contains(name))
-                return QStringLiteral("its database lacks the table \"%1\"").arg(name);
+                return EngineTexts::Get(EngineTexts::DatabaseLacksTable).arg(name);
 
         SQLite3Table settings = db.QueryTable("select * from projectSettings");
         if (settings.RowCount() < 1 || settings.ColumnCount() < kSettingsColumns)
-            return QStringLiteral("its database lacks the project's settings");
+            return EngineTexts::Get(EngineTexts::DatabaseLacksSettings);
         settings.SelectRow(0);
         CSimpleDate start(0, 0, 0);
         CSimpleDate finish(0, 0, 0);
@@ -55,11 +56,12 @@ QString DatabaseDamage(const QString& databasePath)
         finish.SetPacked(CNumberText::ToInt(settings.FieldText(2)));
         const QString period = CProject::PeriodDamage(start.ToTime(), finish.ToTime());
         if (!period.isEmpty())
-            return QStringLiteral("in its settings, ") + period;
+            return EngineTexts::Get(EngineTexts::InItsSettings).arg(period);
     } catch (const SQLite3Exception& error) {
         if (error.errorCode() == SQLITE_CORRUPT)
-            return QStringLiteral("its database has damaged pages (%1)").arg(QString::fromUtf8(error.errorMessage()));
-        return QStringLiteral("its database cannot be read (%1)").arg(QString::fromUtf8(error.errorMessage()));
+            return EngineTexts::Get(EngineTexts::DatabaseDamagedPagesDetail)
+                .arg(QString::fromUtf8(error.errorMessage()));
+        return EngineTexts::Get(EngineTexts::DatabaseUnreadable).arg(QString::fromUtf8(error.errorMessage()));
     }
     return QString();
 }
@@ -95,7 +97,7 @@ bool CTovrinDoc::CheckUnpackedProject(const QString& databasePath, const QString
     const QString shipped = ShippedRateStorePath();
     QFile::remove(rateStorePath);
     if (shipped.isEmpty() || !QFile::copy(shipped, rateStorePath)) {
-        damage = QStringLiteral("its exchange rates are damaged and the default rates cannot be copied");
+        damage = EngineTexts::Get(EngineTexts::DefaultRatesNotCopied);
         return false;
     }
     // The copy keeps the shipped file's permissions; the project's store is

@@ -2,6 +2,7 @@
 
 #include "core/CNumberText.h"
 #include "core/CUtilFuncs.h"
+#include "core/EngineTexts.h"
 #include "model/CUndoCommand.h"
 #include "model/SQLite3Exception.h"
 
@@ -179,7 +180,7 @@ void CManager::RefuseImplausiblePeriod(const CTime& start, const CTime& finish)
     const QString damage = CProject::PeriodDamage(start, finish);
     if (!damage.isEmpty())
         throw SQLite3Exception(SQLite3Exception::WrapperError,
-                               ("The project's settings are damaged: " + damage + '.').toUtf8().constData());
+                               EngineTexts::Get(EngineTexts::SettingsDamaged).arg(damage).toUtf8().constData());
 }
 
 QStringList CManager::TableNames()

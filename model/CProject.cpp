@@ -1,6 +1,7 @@
 #include "model/CProject.h"
 
 #include "core/CLanguage.h"
+#include "core/EngineTexts.h"
 #include "model/CArchiveException.h"
 #include "model/CArchiveReader.h"
 #include "model/CRateManager.h"
@@ -55,13 +56,13 @@ QString CProject::PeriodDamage(const CTime& start, const CTime& finish)
     const CTime::Fields to = finish.GetLocalFields();
     auto inRange = [](int year) { return year >= FirstPeriodYear && year <= LastPeriodYear; };
     if (!inRange(from.year) || !inRange(to.year))
-        return QStringLiteral("the period (%1 to %2) lies outside the years %3 to %4")
+        return EngineTexts::Get(EngineTexts::PeriodOutsideYears)
             .arg(from.year)
             .arg(to.year)
             .arg(FirstPeriodYear)
             .arg(LastPeriodYear);
     if (finish < start)
-        return QStringLiteral("the period ends (%1-%2-%3) before it starts (%4-%5-%6)")
+        return EngineTexts::Get(EngineTexts::PeriodEndsBeforeStart)
             .arg(to.year)
             .arg(to.month, 2, 10, QLatin1Char('0'))
             .arg(to.day, 2, 10, QLatin1Char('0'))
@@ -70,10 +71,7 @@ QString CProject::PeriodDamage(const CTime& start, const CTime& finish)
             .arg(from.day, 2, 10, QLatin1Char('0'));
     const auto packed = [](const CTime::Fields& f) { return qint64(f.year) * 10000 + f.month * 100 + f.day; };
     if (packed(to) > packed(from) + qint64(MaxPeriodYears) * 10000)
-        return QStringLiteral("the period (%1 to %2) spans more than %3 years")
-            .arg(from.year)
-            .arg(to.year)
-            .arg(MaxPeriodYears);
+        return EngineTexts::Get(EngineTexts::PeriodTooLong).arg(from.year).arg(to.year).arg(MaxPeriodYears);
     return QString();
 }
 

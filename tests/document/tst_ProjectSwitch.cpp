@@ -7,9 +7,12 @@
 #include "FilesTestTools.h"
 #include "OlderArchiveWriter.h"
 
+#include "core/CLanguageResources.h"
 #include "document/COlderProjectReader.h"
 #include "document/CProjectPassword.h"
 #include "model/CProject.h"
+
+#include <QScopeGuard>
 
 #include <new>
 
@@ -140,6 +143,8 @@ private slots:
     void aDamagedRateStoreOpensWithTheDefaultRates();
     void aDamagedDatabaseKeepsTheOpenProject_data();
     void aDamagedDatabaseKeepsTheOpenProject();
+    void aDamagedDatabaseIsNamedInTheInterfaceLanguage_data();
+    void aDamagedDatabaseIsNamedInTheInterfaceLanguage();
     void runningOutOfMemoryWhileLoadingIsAFailedOpen();
     void openingPutsTheCalendarInsideThePeriod_data();
     void openingPutsTheCalendarInsideThePeriod();
@@ -148,6 +153,10 @@ private:
     // A copy of the fixture project file of that name in this test's
     // projects folder.
     QString CopyProject(const QString& name);
+    // The project file Damaged.tovrin in the projects folder, made from the
+    // sound database with the damage ("<replace>", "<pages>" or a statement
+    // run on it); its path, or empty.
+    QString MakeDamagedProject(const QByteArray& damage);
 
     std::unique_ptr<CEnvironment> m_pEnv;
     std::unique_ptr<CScriptedFiles> m_pDialogs;
@@ -196,6 +205,26 @@ QString tst_ProjectSwitch::CopyProject(const QString& name)
     const QString path = QDir(m_pEnv->projects).filePath(name + QStringLiteral(".tovrin"));
     QFile::remove(path);
     if (!QFile::copy(QDir(m_fixtures.path()).filePath(name + QStringLiteral(".tovrin")), path))
+        return QString();
+    return path;
+}
+
+QString tst_ProjectSwitch::MakeDamagedProject(const QByteArray& damage)
+{
+    const QString database = QDir(m_pEnv->dir.path()).filePath(QStringLiteral("damaged.db"));
+    QFile::remove(database);
+    if (!QFile::copy(m_sound.database, database))
+        return QString();
+    bool damaged = false;
+    if (damage == "<replace>")
+        damaged = ContainerTest::WriteFile(database, ContainerTest::RandomBytes(20000, 3));
+    else if (damage == "<pages>")
+        damaged = DamagePages(database);
+    else
+        damaged = RunSql(database, damage);
+    const QString path = QDir(m_pEnv->projects).filePath(QStringLiteral("Damaged.tovrin"));
+    if (!damaged ||
+        !WriteContainer(path, database, m_sound.rates, QDir(m_pEnv->dir.path()).filePath(QStringLiteral("scratch"))))
         return QString();
     return path;
 }
@@ -426,18 +455,8 @@ void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject()
 {
     QFETCH(QByteArray, damage);
     QFETCH(QString, named);
-    CSoundProject sound = m_sound;
-    sound.database = QDir(m_pEnv->dir.path()).filePath(QStringLiteral("damaged.db"));
-    QVERIFY(QFile::copy(m_sound.database, sound.database));
-    if (damage == "<replace>")
-        QVERIFY(ContainerTest::WriteFile(sound.database, ContainerTest::RandomBytes(20000, 3)));
-    else if (damage == "<pages>")
-        QVERIFY(DamagePages(sound.database));
-    else
-        QVERIFY(RunSql(sound.database, damage));
-    const QString damaged = QDir(m_pEnv->projects).filePath(QStringLiteral("Damaged.tovrin"));
-    QVERIFY(WriteContainer(damaged, sound.database, sound.rates,
-                           QDir(m_pEnv->dir.path()).filePath(QStringLiteral("scratch"))));
+    const QString damaged = MakeDamagedProject(damage);
+    QVERIFY(!damaged.isEmpty());
     const QByteArray damagedBytes = ContainerTest::ReadAll(damaged);
 
     const QString path = CopyProject(QStringLiteral("Kept"));
@@ -466,6 +485,45 @@ void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject()
     CTestDoc reader(m_pEnv->settings);
     QVERIFY(reader.OpenProjectFile(path));
     QCOMPARE(FirstAccountName(reader), QStringLiteral("Kept and changed"));
+}
+
+// The refusal is one message in the interface language, the damage named in
+// it included, with the table's name, the years and the zero-padded dates
+// in place.
+void tst_ProjectSwitch::aDamagedDatabaseIsNamedInTheInterfaceLanguage_data()
+{
+    QTest::addColumn<QByteArray>("damage");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("a table missing") << QByteArray("drop table notes")
+                                     << QStringLiteral("ihrer Datenbank fehlt die Tabelle \"notes\"");
+    QTest::newRow("no settings row") << QByteArray("delete from projectSettings")
+                                     << QStringLiteral("ihrer Datenbank fehlen die Einstellungen des Projekts");
+    QTest::newRow("finish before start")
+        << QByteArray("update projectSettings set startDate = '20250301', finishDate = '20250201'")
+        << QStringLiteral("in ihren Einstellungen: der Zeitraum endet (2025-02-01), bevor er beginnt (2025-03-01)");
+    QTest::newRow("ends after 3000")
+        << QByteArray("update projectSettings set startDate = '29950101', finishDate = '30010101'")
+        << QStringLiteral(
+               "in ihren Einstellungen: der Zeitraum (2995 bis 3001) liegt außerhalb der Jahre 1970 bis 3000");
+    QTest::newRow("more than 100 years")
+        << QByteArray("update projectSettings set startDate = '19900101', finishDate = '20900102'")
+        << QStringLiteral("in ihren Einstellungen: der Zeitraum (1990 bis 2090) umfasst mehr als 100 Jahre");
+}
+
+void tst_ProjectSwitch::aDamagedDatabaseIsNamedInTheInterfaceLanguage()
+{
+    QFETCH(QByteArray, damage);
+    QFETCH(QString, named);
+    const QString damaged = MakeDamagedProject(damage);
+    QVERIFY(!damaged.isEmpty());
+    const auto english = qScopeGuard([] { g_resources.Clear(); });
+    QVERIFY(g_resources.Load(QCoreApplication::applicationDirPath() + QStringLiteral("/Lang/Lang_De.json")));
+
+    CTestDoc doc(m_pEnv->settings);
+    QVERIFY(!doc.OpenProjectFile(damaged));
+    QCOMPARE(m_pEnv->messages.shown.size(), 1);
+    QCOMPARE(m_pEnv->messages.shown.value(0).text,
+             QStringLiteral("Die Projektdatei %1 kann nicht geöffnet werden.\n\n%2").arg(damaged, named));
 }
 
 namespace {
