@@ -74,12 +74,11 @@ bool IsRateStore(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() != CRateManager::FileBytes)
         return false;
-    const QByteArray header = file.read(CRateManager::HeaderBytes);
-    if (header.size() != CRateManager::HeaderBytes)
+    char header[CRateManager::HeaderBytes];
+    if (file.read(header, sizeof header) != qint64(sizeof header))
         return false;
-    return qFromLittleEndian<qint32>(header.constData()) == 2000 &&
-           qFromLittleEndian<qint32>(header.constData() + 4) == 1 &&
-           qFromLittleEndian<qint32>(header.constData() + 8) == 1;
+    return qFromLittleEndian<qint32>(header) == 2000 && qFromLittleEndian<qint32>(header + 4) == 1 &&
+           qFromLittleEndian<qint32>(header + 8) == 1;
 }
 
 } // namespace
