@@ -431,6 +431,8 @@ private:
         const State closing = m_stack.back();
         m_stack.pop_back();
         const Dest parent = Cur().dest;
+        if (closing.dest == Dest::FontTable)
+            FlushFontBytes();
         if (closing.dest == Dest::FontTable && parent != Dest::FontTable)
             CommitFont();
         else if (closing.dest == Dest::FontTable && !m_fontName.trimmed().isEmpty())
@@ -473,6 +475,7 @@ private:
         case W::FontTable:
             s.dest = Dest::FontTable;
             m_fontName.clear();
+            m_fontBytes.clear();
             return;
         case W::ColorTable:
             s.dest = Dest::ColorTable;
@@ -514,6 +517,7 @@ private:
 
     void OnFontTableWord(const WordInfo& info, int p)
     {
+        FlushFontBytes();
         if (info.word == W::F) {
             if (!m_fontName.trimmed().isEmpty())
                 CommitFont();
@@ -715,6 +719,7 @@ private:
                 AddText(c);
             break;
         case Dest::FontTable:
+            FlushFontBytes();
             if (c == u';')
                 CommitFont();
             else if (c.unicode() >= 0x20)
@@ -744,7 +749,9 @@ private:
             m_bytesCodePage = codePage;
             m_bytes.append(char(byte));
         } else if (s.dest == Dest::FontTable) {
-            m_fontName += DecodeBytes(QByteArray(1, char(byte)), 1252);
+            // Decoded together: a name may be written in a code page of
+            // two bytes a character.
+            m_fontBytes.append(char(byte));
         } else if (s.dest == Dest::Picture) {
             m_picture.bytes.append(char(byte));
         }
@@ -874,8 +881,20 @@ private:
         return m_colors[size_t(index)];
     }
 
+    // The escaped bytes of the font name being read, in the code page of
+    // its own character set (the document's where it names none).
+    void FlushFontBytes()
+    {
+        if (m_fontBytes.isEmpty())
+            return;
+        const int codePage = CRtfReader::CodePageOfCharset(m_fontCharset);
+        m_fontName += DecodeBytes(m_fontBytes, codePage != 0 ? codePage : (m_ansiCodePage > 0 ? m_ansiCodePage : 1252));
+        m_fontBytes.clear();
+    }
+
     void CommitFont()
     {
+        FlushFontBytes();
         QString name = m_fontName.trimmed();
         m_fontName.clear();
         if (name.isEmpty() && m_fonts.count(m_fontNumber))
@@ -1006,6 +1025,7 @@ private:
     int m_fontNumber = 0;
     int m_fontCharset = -1;
     QString m_fontName;
+    QByteArray m_fontBytes;
     int m_defaultFont = 0;
     int m_ansiCodePage = 1252;
     std::vector<CRtfColor> m_colors;

@@ -179,6 +179,31 @@ private slots:
         QCOMPARE(runs[2].format.halfPoints, 0);
     }
 
+    // A font's name written in escaped bytes reads in the code page of the
+    // font's own character set, the document's where it names none.
+    void readsFontNamesInTheirCharacterSet_data()
+    {
+        QTest::addColumn<QString>("rtf");
+        QTest::addColumn<QString>("face");
+        QTest::newRow("Cyrillic") << "{\\rtf1\\ansicpg1252{\\fonttbl{\\f0\\fcharset204 \\'d2\\'e8\\'ec\\'e5\\'f1;}}\\f0 x}"
+                                  << QString::fromUtf8("Тимес");
+        QTest::newRow("two bytes a character")
+            << "{\\rtf1{\\fonttbl{\\f0\\fcharset128 \\'82\\'6c\\'82\\'72 \\'96\\'be\\'92\\'a9;}}\\f0 x}"
+            << QString::fromUtf8("ＭＳ 明朝");
+        QTest::newRow("no set: the document's") << "{\\rtf1\\ansicpg1251{\\fonttbl{\\f0 \\'c0\\'e1;}}\\f0 x}"
+                                                << QString::fromUtf8("Аб");
+        QTest::newRow("Western") << "{\\rtf1{\\fonttbl{\\f0\\fcharset0 Caf\\'e9;}}\\f0 x}" << QString::fromUtf8("Café");
+        QTest::newRow("bytes around a character")
+            << "{\\rtf1{\\fonttbl{\\f0\\fcharset161 \\'e1-\\'e2;}}\\f0 x}" << QString::fromUtf8("α-β");
+    }
+    void readsFontNamesInTheirCharacterSet()
+    {
+        QFETCH(QString, rtf);
+        QFETCH(QString, face);
+        const CRtfDocument doc = CRtfReader::Read(rtf);
+        QCOMPARE(Paragraph(doc, 0).runs.at(0).format.face, face);
+    }
+
     void readsParagraphFormats_data()
     {
         QTest::addColumn<QString>("rtf");
