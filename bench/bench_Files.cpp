@@ -312,7 +312,7 @@ private slots:
         QFETCH(int, transactions);
         const QByteArray size = SizeName(transactions);
         CTovrinDoc doc(m_settings);
-        const CProjectFile& file = Open(doc, transactions);
+        Open(doc, transactions);
         int amount = 0;
         auto edit = [&] {
             WaitForSaves(doc);

@@ -26,7 +26,6 @@ class CManagerNotifier;
 class CSettings;
 class CUndoCommand;
 class CRowReader;
-struct CStoredTransaction;
 
 // The (transaction, day) pairs of one category's transactions in a period.
 using CCategoryTransactionList = std::list<std::pair<CTransaction*, CDay*>>;
@@ -396,8 +395,6 @@ protected:
     using CCategoryIndex = std::unordered_map<int, CCategory*>;
     bool ReadTransactionRow(const CRowReader& row, const CAccountIndex& accounts, const CCategoryIndex& categories,
                             CTransaction& transaction) const;
-    bool MakeTransaction(const CStoredTransaction& stored, const QByteArray& texts, const CAccountIndex& accounts,
-                         const CCategoryIndex& categories, CTransaction& transaction) const;
     bool LoadTransactionsByDay(CMonthList& months, const CAccountIndex& accounts, const CCategoryIndex& categories);
     void LoadTransactionsOneByOne(CMonthList& months, const CAccountIndex& accounts,
                                   const CCategoryIndex& categories);

@@ -19,7 +19,6 @@
 #include <cstring>
 #include <deque>
 #include <exception>
-#include <functional>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -70,6 +69,8 @@ private:
     SQLite3Query m_query;
 };
 
+namespace {
+
 // The fields of a transaction row as stored, taken out of the statement. The
 // two texts lie in a buffer beside the row (an offset, or -1 for NULL).
 struct CStoredTransaction
@@ -87,8 +88,6 @@ struct CStoredTransaction
     qsizetype name = -1;
     qsizetype description = -1;
 };
-
-namespace {
 
 // Pieces of a text cut at every run of the separator.
 QStringList Pieces(const QString& text, QChar separator)
@@ -338,11 +337,135 @@ const char* TextAt(const QByteArray& texts, qsizetype at)
     return at < 0 ? nullptr : texts.constData() + at;
 }
 
-// Seconds of the day of a placed transaction, the first key of a day's order.
-qint64 SecondsOfDay(const CTransaction& t)
+// A placed transaction's place in its day's order: time of day as the day
+// holds it, then id (ids are positive here, so both fit one key).
+quint64 DayKey(const CTransaction& t)
 {
-    return qint64(t.GetTime().GetHour()) * 3600 + qint64(t.GetTime().GetMinute()) * 60 + t.GetTime().GetSecond();
+    const quint64 seconds =
+        quint64(t.GetTime().GetHour()) * 3600 + quint64(t.GetTime().GetMinute()) * 60 + quint64(t.GetTime().GetSecond());
+    return (seconds << 32) | quint32(t.m_nId);
 }
+
+// The transaction table read by SQLite on a thread of its own, a batch of
+// rows at a time, while the caller makes transactions of the batches it has
+// taken. The connection is used by the reading thread alone until Finish.
+// The reading stops at the first row the loading by day cannot vouch for:
+// an id that is not a positive integer, a start time that is not an exact
+// integer, or a checked flag other than the texts "0" and "1".
+class CTransactionTableReader
+{
+public:
+    struct CBatch
+    {
+        std::vector<CStoredTransaction> rows;
+        QByteArray texts;
+    };
+
+    explicit CTransactionTableReader(SQLite3DB& db) : m_thread([this, &db] { Read(db); }) {}
+    ~CTransactionTableReader() { Stop(); }
+
+    // The next batch, false once the reading has ended.
+    bool Next(CBatch& batch)
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [this] { return !m_ready.empty() || m_bDone; });
+            if (m_ready.empty())
+                return false;
+            batch = std::move(m_ready.front());
+            m_ready.pop_front();
+        }
+        m_changed.notify_all();
+        return true;
+    }
+
+    // Waits for the reading thread; throws what the reading threw.
+    void Finish()
+    {
+        Stop();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+    // Whether the reading stopped at a row it cannot vouch for.
+    bool StoppedAtOddRow() const { return m_bOdd; }
+
+private:
+    static constexpr size_t kBatchRows = 2048;
+    static constexpr size_t kBatchesAhead = 8;
+
+    static bool Fits(const CRowReader& row)
+    {
+        int id = 0;
+        int startTime = 0;
+        const char* checked = nullptr;
+        return ExactInt(row, 0, id) && id > 0 && ExactInt(row, 12, startTime) && row.Type(13) == SQLITE_TEXT &&
+               (checked = row.Raw(13)) != nullptr && (std::strcmp(checked, "0") == 0 || std::strcmp(checked, "1") == 0);
+    }
+
+    void Read(SQLite3DB& db)
+    {
+        try {
+            CBatch batch;
+            for (CRowReader row(db, "select * from transactions"); !row.AtEnd(); row.Next()) {
+                if (!Fits(row)) {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_bOdd = true;
+                    break;
+                }
+                batch.rows.push_back(TakeTransactionRow(row, batch.texts));
+                if (batch.rows.size() == kBatchRows) {
+                    if (!Hand(std::move(batch)))
+                        break;
+                    batch = CBatch();
+                }
+            }
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!batch.rows.empty() && !m_bOdd && !m_bStop)
+                m_ready.push_back(std::move(batch));
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_failure = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bDone = true;
+        m_changed.notify_all();
+    }
+
+    // Hands a full batch over once the caller is not too far behind; false
+    // when the reading is to stop.
+    bool Hand(CBatch&& batch)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_ready.size() < kBatchesAhead || m_bStop; });
+        if (m_bStop)
+            return false;
+        m_ready.push_back(std::move(batch));
+        m_changed.notify_all();
+        return true;
+    }
+
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bStop = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<CBatch> m_ready;
+    bool m_bDone = false;
+    bool m_bOdd = false;
+    bool m_bStop = false;
+    std::exception_ptr m_failure;
+    // Last: the thread starts once everything it uses is made.
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -354,13 +477,6 @@ bool CManager::ReadTransactionRow(const CRowReader& row, const CAccountIndex& ac
 {
     QByteArray texts;
     const CStoredTransaction stored = TakeTransactionRow(row, texts);
-    return MakeTransaction(stored, texts, accounts, categories, transaction);
-}
-
-bool CManager::MakeTransaction(const CStoredTransaction& stored, const QByteArray& texts,
-                               const CAccountIndex& accounts, const CCategoryIndex& categories,
-                               CTransaction& transaction) const
-{
     CAccount* pAccount = FindById(accounts, stored.accountId);
     if (!pAccount)
         return false;
@@ -424,76 +540,6 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
             rows.reserve(size_t(std::max(0, count.Int(0))));
     } catch (const SQLite3Exception&) {
     }
-    // SQLite steps through the table on a thread of its own while this one
-    // makes the transactions of the rows it has taken out, a batch at a time.
-    // The connection is only ever used by the reading thread meanwhile.
-    struct CBatch
-    {
-        std::vector<CStoredTransaction> rows;
-        QByteArray texts;
-    };
-    constexpr size_t kBatchRows = 2048;
-    constexpr size_t kBatchesAhead = 8;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<CBatch> ready;
-    bool bDone = false;
-    bool bOdd = false;
-    bool bStop = false;
-    std::exception_ptr failure;
-    std::thread reader([&] {
-        try {
-            CBatch batch;
-            for (CRowReader row(m_db, "select * from transactions"); !row.AtEnd(); row.Next()) {
-                int id = 0;
-                int startTime = 0;
-                const char* checked = nullptr;
-                const bool bFits = ExactInt(row, 0, id) && id > 0 && ExactInt(row, 12, startTime) &&
-                                   row.Type(13) == SQLITE_TEXT && (checked = row.Raw(13)) != nullptr &&
-                                   (std::strcmp(checked, "0") == 0 || std::strcmp(checked, "1") == 0);
-                if (!bFits) {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    bOdd = true;
-                    break;
-                }
-                batch.rows.push_back(TakeTransactionRow(row, batch.texts));
-                if (batch.rows.size() == kBatchRows) {
-                    std::unique_lock<std::mutex> lock(mutex);
-                    changed.wait(lock, [&] { return ready.size() < kBatchesAhead || bStop; });
-                    if (bStop)
-                        break;
-                    ready.push_back(std::move(batch));
-                    batch = CBatch();
-                    changed.notify_all();
-                }
-            }
-            std::lock_guard<std::mutex> lock(mutex);
-            if (!batch.rows.empty() && !bOdd && !bStop)
-                ready.push_back(std::move(batch));
-        } catch (...) {
-            std::lock_guard<std::mutex> lock(mutex);
-            failure = std::current_exception();
-        }
-        std::lock_guard<std::mutex> lock(mutex);
-        bDone = true;
-        changed.notify_all();
-    });
-    // The reader is stopped and waited for on every way out.
-    const auto finishReading = [&] {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            bStop = true;
-        }
-        changed.notify_all();
-        if (reader.joinable())
-            reader.join();
-    };
-    struct CFinish
-    {
-        const std::function<void()> finish;
-        ~CFinish() { finish(); }
-    } finishOnExit{finishReading};
-
     // Each row is made straight into the record its day will hold. Rows of
     // one date that follow each other in the table (as in a project written
     // day by day) are made in the day's order, so that the records of such a
@@ -503,9 +549,7 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
     // not come between the records of one day and the next.
     struct CPending
     {
-        qint32 packedDate;
-        bool bChecked;
-        qint32 startTime;
+        CTransactionRow row;
         CTransaction transaction;
     };
     constexpr size_t kPendingRows = 4096;
@@ -516,32 +560,21 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
     const auto makePending = [&] {
         pendingOrder.clear();
         for (size_t k = 0; k < pending.size(); ++k) {
-            if (k > 0 && pending[k].packedDate != pending[k - 1].packedDate)
+            if (k > 0 && pending[k].row.packedDate != pending[k - 1].row.packedDate)
                 ++run;
-            pendingOrder.emplace_back(run,
-                                      (quint64(SecondsOfDay(pending[k].transaction)) << 32) |
-                                          quint32(pending[k].transaction.m_nId),
-                                      quint32(k));
+            pendingOrder.emplace_back(run, DayKey(pending[k].transaction), quint32(k));
         }
         ++run;
         std::sort(pendingOrder.begin(), pendingOrder.end());
         for (const auto& [runOf, key, k] : pendingOrder) {
-            made.push_back(std::move(pending[k].transaction));
-            rows.push_back({pending[k].packedDate, pending[k].bChecked, pending[k].startTime, std::prev(made.end())});
+            pending[k].row.record = made.insert(made.end(), std::move(pending[k].transaction));
+            rows.push_back(pending[k].row);
         }
         pending.clear();
     };
-    for (;;) {
-        CBatch batch;
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return !ready.empty() || bDone; });
-            if (ready.empty())
-                break;
-            batch = std::move(ready.front());
-            ready.pop_front();
-        }
-        changed.notify_all();
+    // SQLite reads the table on a thread of its own meanwhile.
+    CTransactionTableReader reader(m_db);
+    for (CTransactionTableReader::CBatch batch; reader.Next(batch);) {
         for (const CStoredTransaction& stored : batch.rows) {
             CAccount* pAccount = FindById(accounts, stored.accountId);
             if (!pAccount)
@@ -552,9 +585,9 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
             SimplePacking::Unpack(stored.packedTime, hour, minute, second);
             // The checked text is "0" or "1" and the start time an exact
             // integer here, as the reader made sure.
-            if (pending.size() >= kPendingRows && stored.packedDate != pending.back().packedDate)
+            if (pending.size() >= kPendingRows && stored.packedDate != pending.back().row.packedDate)
                 makePending();
-            pending.push_back({stored.packedDate, stored.checked != 0, stored.packedTime,
+            pending.push_back({{stored.packedDate, stored.checked != 0, stored.packedTime, {}},
                                MakeDayTransaction(CSimpleTime(hour, minute, 0),
                                                   TwiceStoredText(TextAt(batch.texts, stored.name)), stored.type,
                                                   pAccount, FindById(categories, stored.categoryId),
@@ -563,12 +596,10 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
                                                   TwiceStoredText(TextAt(batch.texts, stored.description)), stored.id)});
         }
     }
-    finishReading();
-    makePending();
-    if (failure)
-        std::rethrow_exception(failure);
-    if (bOdd)
+    reader.Finish();
+    if (reader.StoppedAtOddRow())
         return false;
+    makePending();
 
     // The rows of every day of the period; rows of other dates are skipped
     // and stay in the database.
@@ -592,9 +623,7 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
             pRunIndexes->push_back(quint32(i));
     }
 
-    // Each day's rows in the day's order (time of day as the day holds it,
-    // then id: ids are positive, so both fit one key), checked before any day
-    // changes: a day that already holds transactions or two records of the
+    // Each day's rows in the day's order, checked before any day changes: a day that already holds transactions or two records of the
     // same minute and id leave the order to the one-by-one placing.
     struct CPlacing
     {
@@ -609,10 +638,8 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
             return false;
         CPlacing placing{pDay, {}};
         placing.placed.reserve(indexes.size());
-        for (quint32 i : indexes) {
-            const CTransaction& t = *rows[i].record;
-            placing.placed.emplace_back((quint64(SecondsOfDay(t)) << 32) | quint32(t.m_nId), i);
-        }
+        for (quint32 i : indexes)
+            placing.placed.emplace_back(DayKey(*rows[i].record), i);
         // The records of a run were made in this order already.
         if (!std::is_sorted(placing.placed.begin(), placing.placed.end()))
             std::sort(placing.placed.begin(), placing.placed.end());

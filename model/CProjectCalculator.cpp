@@ -1,8 +1,8 @@
 #include "model/CProjectCalculator.h"
-#include "model/CRateManager.h"
 
 #include "model/CDayBalances.h"
 #include "model/CProject.h"
+#include "model/CRateManager.h"
 
 #include <array>
 #include <chrono>
