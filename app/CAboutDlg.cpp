@@ -16,17 +16,22 @@
 
 namespace {
 constexpr int kProductNameText = 177;
+// The button's width in the box's layout (50 dialog units).
+constexpr int kOkWidth = 75;
 } // namespace
 
 CAboutDlg::CAboutDlg(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent)
     : QDialog(pParent), m_pLanguage(pLanguage), m_pUtilFuncs(pUtilFuncs)
 {
     setObjectName(QString::number(AppId::AboutDialog));
+    // The box is the picture's size whatever the language: a longer line of
+    // the maker wraps rather than widen the box past its background.
     const QImage picture = LoadPicture(AppId::AboutPicture);
-    setMinimumSize(picture.size());
+    setFixedSize(picture.size());
 
     m_pMakerLine = new QLabel(g_resources.GetDialogText(AppId::AboutDialog, AppId::AboutMakerLine), this);
     m_pMakerLine->setObjectName(QString::number(AppId::AboutMakerLine));
+    m_pMakerLine->setWordWrap(true);
     m_pLink = new QLabel(this);
     m_pLink->setObjectName(QString::number(AppId::AboutLink));
     m_pLink->setCursor(Qt::PointingHandCursor);
@@ -44,11 +49,15 @@ CAboutDlg::CAboutDlg(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pPar
     pTexts->setSpacing(2);
     pTexts->addWidget(m_pMakerLine);
     pTexts->addWidget(m_pLink);
+    // OK is as narrow as the box's layout has it, so that the web address
+    // beside it is shown whole.
+    m_pOk->setFixedWidth(kOkWidth);
     auto* pBottom = new QHBoxLayout;
+    pBottom->setSpacing(4);
     pBottom->addLayout(pTexts, 1);
     pBottom->addWidget(m_pOk, 0, Qt::AlignBottom);
     auto* pLayout = new QVBoxLayout(this);
-    pLayout->setContentsMargins(8, 8, 8, 8);
+    pLayout->setContentsMargins(7, 8, 8, 8);
     pLayout->addStretch(1);
     pLayout->addLayout(pBottom);
 }

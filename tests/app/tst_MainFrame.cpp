@@ -14,6 +14,7 @@
 #include "core/CSettingsFile.h"
 #include "document/CTovrinDoc.h"
 #include "platform/CFolders.h"
+#include "resources/pictures/CPictures.h"
 
 #include <QAction>
 #include <QLabel>
@@ -347,6 +348,32 @@ private slots:
         german.OnInitDialog();
         QVERIFY(german.windowTitle().startsWith(g_language.GetText(177) + " - "));
         QCOMPARE(german.findChild<QPushButton*>("1")->text(), g_resources.GetDialogText(100, 1));
+        m_pApp->SetLanguage(0);
+    }
+
+    // The picture is the box's background: in every language the box keeps
+    // its size, and the maker's line (wrapped where it is long) and the web
+    // address are shown whole inside it.
+    void aboutBoxKeepsThePictureSizeInEveryLanguage()
+    {
+        const QSize picture = LoadPicture(176).size();
+        for (int language = 0; language < 5; ++language) {
+            m_pApp->SetLanguage(language);
+            CAboutDlg box(&g_language, &g_utilFuncs);
+            box.OnInitDialog();
+            box.show();
+            box.adjustSize();
+            QCOMPARE(box.size(), picture);
+            const auto* pLine = box.findChild<QLabel*>(QStringLiteral("1071"));
+            QVERIFY(pLine);
+            QVERIFY2(box.rect().contains(pLine->geometry()), qPrintable(pLine->text()));
+            QVERIFY2(pLine->height() >= pLine->heightForWidth(pLine->width()), qPrintable(pLine->text()));
+            const QLabel* pLink = box.GetLink();
+            QVERIFY2(pLink->width() >= pLink->sizeHint().width(), qPrintable(pLink->text()));
+            const auto* pOk = box.findChild<QPushButton*>(QStringLiteral("1"));
+            QVERIFY(box.rect().contains(pOk->geometry()));
+            QVERIFY(!pLine->geometry().intersects(pOk->geometry()));
+        }
         m_pApp->SetLanguage(0);
     }
 
