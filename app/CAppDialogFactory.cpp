@@ -52,3 +52,128 @@ CFileDialogResult CAppDialogFactory::RunOpenFileDialog(const CFileDialogRequest&
     result.strPath = path;
     return result;
 }
+
+CDialogResult CAppDialogFactory::RunProjectStatistics(const CProjectStatisticsRequest& request)
+{
+    return CDialogFactory::RunProjectStatistics(request);
+}
+
+CShowTransactionsResult CAppDialogFactory::RunShowTransactions(const CShowTransactionsRequest& request)
+{
+    return CDialogFactory::RunShowTransactions(request);
+}
+
+CCategoriesResult CAppDialogFactory::RunCategories(const CCategoriesRequest& request)
+{
+    return CDialogFactory::RunCategories(request);
+}
+
+CAccountsStateResult CAppDialogFactory::RunAccountsState(const CAccountsStateRequest& request)
+{
+    return CDialogFactory::RunAccountsState(request);
+}
+
+CChangedWithUndoResult CAppDialogFactory::RunAccounts(const CAccountsRequest& request)
+{
+    return CDialogFactory::RunAccounts(request);
+}
+
+CDialogResult CAppDialogFactory::RunCategoryChart(const CCategoryChartRequest& request)
+{
+    return CDialogFactory::RunCategoryChart(request);
+}
+
+CChangedWithUndoResult CAppDialogFactory::RunExchangeRates(const CExchangeRatesRequest& request)
+{
+    return CDialogFactory::RunExchangeRates(request);
+}
+
+CChangedResult CAppDialogFactory::RunReports(const CReportsRequest& request)
+{
+    return CDialogFactory::RunReports(request);
+}
+
+CChangedWithUndoResult CAppDialogFactory::RunSearch(const CSearchRequest& request)
+{
+    return CDialogFactory::RunSearch(request);
+}
+
+CImportResult CAppDialogFactory::RunImport(const CImportRequest& request)
+{
+    return CDialogFactory::RunImport(request);
+}
+
+CDialogResult CAppDialogFactory::RunExport(const CExportRequest& request)
+{
+    return CDialogFactory::RunExport(request);
+}
+
+CDialogResult CAppDialogFactory::RunSupport(const CSupportRequest& request)
+{
+    return CDialogFactory::RunSupport(request);
+}
+
+CDialogResult CAppDialogFactory::RunReminders(const CRemindersRequest& request)
+{
+    return CDialogFactory::RunReminders(request);
+}
+
+CShoppingListResult CAppDialogFactory::RunShoppingList(const CShoppingListRequest& request)
+{
+    return CDialogFactory::RunShoppingList(request);
+}
+
+CCalendarPeriodResult CAppDialogFactory::RunCalendarPeriod(const CCalendarPeriodRequest& request)
+{
+    return CDialogFactory::RunCalendarPeriod(request);
+}
+
+CNewProjectResult CAppDialogFactory::RunNewProject(const CNewProjectRequest& request)
+{
+    return CDialogFactory::RunNewProject(request);
+}
+
+CNotesResult CAppDialogFactory::RunNotes(const CNotesRequest& request)
+{
+    return CDialogFactory::RunNotes(request);
+}
+
+CDialogResult CAppDialogFactory::RunOptions(const COptionsRequest& request)
+{
+    return CDialogFactory::RunOptions(request);
+}
+
+CRenameProjectResult CAppDialogFactory::RunRenameProject(const CRenameProjectRequest& request)
+{
+    return CDialogFactory::RunRenameProject(request);
+}
+
+CRestoreBackupResult CAppDialogFactory::RunRestoreBackup(const CRestoreBackupRequest& request)
+{
+    return CDialogFactory::RunRestoreBackup(request);
+}
+
+CSetPasswordResult CAppDialogFactory::RunSetPassword(const CSetPasswordRequest& request)
+{
+    return CDialogFactory::RunSetPassword(request);
+}
+
+CGetPasswordResult CAppDialogFactory::RunGetPassword(const CGetPasswordRequest& request)
+{
+    return CDialogFactory::RunGetPassword(request);
+}
+
+CNewTransactionResult CAppDialogFactory::RunNewTransaction(const CNewTransactionRequest& request)
+{
+    return CDialogFactory::RunNewTransaction(request);
+}
+
+CVerificationResult CAppDialogFactory::RunVerification(const CVerificationRequest& request)
+{
+    return CDialogFactory::RunVerification(request);
+}
+
+CSoftwareUpdateResult CAppDialogFactory::RunSoftwareUpdate(const CSoftwareUpdateRequest& request)
+{
+    return CDialogFactory::RunSoftwareUpdate(request);
+}

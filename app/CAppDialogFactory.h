@@ -8,6 +8,31 @@
 class CAppDialogFactory : public CDialogFactory
 {
 public:
+    CDialogResult RunProjectStatistics(const CProjectStatisticsRequest& request) override;
+    CShowTransactionsResult RunShowTransactions(const CShowTransactionsRequest& request) override;
+    CCategoriesResult RunCategories(const CCategoriesRequest& request) override;
+    CAccountsStateResult RunAccountsState(const CAccountsStateRequest& request) override;
+    CChangedWithUndoResult RunAccounts(const CAccountsRequest& request) override;
+    CDialogResult RunCategoryChart(const CCategoryChartRequest& request) override;
+    CChangedWithUndoResult RunExchangeRates(const CExchangeRatesRequest& request) override;
+    CChangedResult RunReports(const CReportsRequest& request) override;
+    CChangedWithUndoResult RunSearch(const CSearchRequest& request) override;
+    CImportResult RunImport(const CImportRequest& request) override;
+    CDialogResult RunExport(const CExportRequest& request) override;
+    CDialogResult RunSupport(const CSupportRequest& request) override;
+    CDialogResult RunReminders(const CRemindersRequest& request) override;
+    CShoppingListResult RunShoppingList(const CShoppingListRequest& request) override;
+    CCalendarPeriodResult RunCalendarPeriod(const CCalendarPeriodRequest& request) override;
+    CNewProjectResult RunNewProject(const CNewProjectRequest& request) override;
+    CNotesResult RunNotes(const CNotesRequest& request) override;
+    CDialogResult RunOptions(const COptionsRequest& request) override;
+    CRenameProjectResult RunRenameProject(const CRenameProjectRequest& request) override;
+    CRestoreBackupResult RunRestoreBackup(const CRestoreBackupRequest& request) override;
+    CSetPasswordResult RunSetPassword(const CSetPasswordRequest& request) override;
+    CGetPasswordResult RunGetPassword(const CGetPasswordRequest& request) override;
+    CNewTransactionResult RunNewTransaction(const CNewTransactionRequest& request) override;
+    CVerificationResult RunVerification(const CVerificationRequest& request) override;
+    CSoftwareUpdateResult RunSoftwareUpdate(const CSoftwareUpdateRequest& request) override;
     CFileDialogResult RunSaveFileDialog(const CFileDialogRequest& request) override;
     CFileDialogResult RunOpenFileDialog(const CFileDialogRequest& request) override;
 };

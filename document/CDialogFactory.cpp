@@ -21,7 +21,7 @@ CShowTransactionsResult CDialogFactory::RunShowTransactions(const CShowTransacti
     return {};
 }
 
-CChangedWithUndoResult CDialogFactory::RunCategories(const CCategoriesRequest&)
+CCategoriesResult CDialogFactory::RunCategories(const CCategoriesRequest&)
 {
     return {};
 }

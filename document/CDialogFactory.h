@@ -21,7 +21,7 @@ public:
 
     virtual CDialogResult RunProjectStatistics(const CProjectStatisticsRequest& request);
     virtual CShowTransactionsResult RunShowTransactions(const CShowTransactionsRequest& request);
-    virtual CChangedWithUndoResult RunCategories(const CCategoriesRequest& request);
+    virtual CCategoriesResult RunCategories(const CCategoriesRequest& request);
     virtual CAccountsStateResult RunAccountsState(const CAccountsStateRequest& request);
     virtual CChangedWithUndoResult RunAccounts(const CAccountsRequest& request);
     virtual CDialogResult RunCategoryChart(const CCategoryChartRequest& request);

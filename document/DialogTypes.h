@@ -85,11 +85,22 @@ struct CCategoriesRequest
     CMonthList* pMonths = nullptr;
     CManager* pManager = nullptr;
     CShopingList* pShopingList = nullptr;
+    // Pick mode: a dialog's category button opens the editor to choose one;
+    // the name given is selected first ("Parent:Child" for a subcategory).
+    bool bPickMode = false;
+    QString strSelectName;
 };
 struct CChangedWithUndoResult : CDialogResult
 {
     bool bChanged = false;
     CUndoList undoRecords;
+};
+struct CCategoriesResult : CChangedWithUndoResult
+{
+    // Pick mode: the chosen category as a choice list shows it (empty when
+    // none was chosen) and its type (0 income, 1 expense).
+    QString strChosen;
+    int nType = 0;
 };
 
 // The accounts overview (dialog 177).

@@ -78,10 +78,12 @@ public:
         result.bCategoriesChanged = answer.bSecondFlag;
         return result;
     }
-    CChangedWithUndoResult RunCategories(const CCategoriesRequest&) override
+    CCategoriesResult RunCategories(const CCategoriesRequest&) override
     {
         Log(QStringLiteral("RunCategories"));
-        return ChangedWithUndo();
+        CCategoriesResult result;
+        static_cast<CChangedWithUndoResult&>(result) = ChangedWithUndo();
+        return result;
     }
     CAccountsStateResult RunAccountsState(const CAccountsStateRequest& request) override
     {

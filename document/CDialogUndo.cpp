@@ -1,0 +1,104 @@
+#include "document/CDialogUndo.h"
+
+#include "core/CLanguage.h"
+#include "core/CSettings.h"
+#include "core/EngineTexts.h"
+#include "model/CManager.h"
+#include "model/CProject.h"
+#include "model/SQLite3Exception.h"
+#include "platform/CMessageBox.h"
+
+#include <memory>
+
+namespace {
+constexpr int kProductNameText = 177;
+} // namespace
+
+CDialogUndo::CDialogUndo() : m_pUndo(&m_ownUndo), m_pRedo(&m_ownRedo) {}
+
+CDialogUndo::CDialogUndo(CUndoList* pUndoList, CUndoList* pRedoList)
+    : m_pUndo(pUndoList ? pUndoList : &m_ownUndo), m_pRedo(pRedoList ? pRedoList : &m_ownRedo)
+{
+}
+
+void CDialogUndo::AddUndoRecord(const CUndoRecord& record)
+{
+    if (record.HasCommands())
+        m_pUndo->push_front(record);
+    m_pRedo->clear();
+}
+
+bool CDialogUndo::OnUndo()
+{
+    return Replay(*m_pUndo, *m_pRedo, true);
+}
+
+bool CDialogUndo::OnRedo()
+{
+    return Replay(*m_pRedo, *m_pUndo, false);
+}
+
+bool CDialogUndo::Replay(CUndoList& from, CUndoList& to, bool bUndo)
+{
+    if (from.empty())
+        return false;
+    CUndoRecord& record = from.front();
+    CUndoCommand& work = bUndo ? record.m_undoCommand : record.m_redoCommand;
+    // Each command runs on its own, outside any transaction: a dialog's
+    // commands were written one by one and are taken back the same way.
+    try {
+        for (const QString& piece : CUndoCommand::SplitCommands(bUndo ? record.m_strUndo : record.m_strRedo)) {
+            work.Parse(piece);
+            if (m_executor)
+                m_executor(work);
+        }
+    } catch (const SQLite3Exception& error) {
+        const QString what = EngineTexts::Get(bUndo ? EngineTexts::UndoFailure : EngineTexts::RedoFailure);
+        CMessageBox::Message(what + QStringLiteral("\n\n") + QString::fromUtf8(error.errorMessage()),
+                             g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
+        if (m_refresh)
+            m_refresh();
+        return false;
+    }
+    to.push_front(record);
+    from.pop_front();
+    if (m_refresh)
+        m_refresh();
+    return true;
+}
+
+void CDialogUndo::HandOver(const CUndoList& undoList, const std::function<void(const CUndoRecord&)>& add)
+{
+    for (auto it = undoList.rbegin(); it != undoList.rend(); ++it)
+        add(*it);
+}
+
+CDialogUndo::Executor CDialogUndo::ManagerExecutor(const CReplayLists& lists)
+{
+    // What a dialog does not hold is given as an empty list: the commands it
+    // can produce never reach those lists.
+    struct CSpare
+    {
+        CMonthList months;
+        CAccountList accounts;
+        CCategoryList categories;
+        CSettings settings;
+        std::unique_ptr<CProject> pProject;
+    };
+    auto pSpare = std::make_shared<CSpare>();
+    if (!lists.pProject)
+        pSpare->pProject = std::make_unique<CProject>(lists.pLanguage ? lists.pLanguage : &g_language);
+    return [lists, pSpare](const CUndoCommand& command) {
+        if (!lists.pManager)
+            return;
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        lists.pManager->ExecuteCommand(command, lists.pMonths ? *lists.pMonths : pSpare->months,
+                                       lists.pAccounts ? *lists.pAccounts : pSpare->accounts,
+                                       lists.pCategories ? *lists.pCategories : pSpare->categories,
+                                       lists.pProject ? *lists.pProject : *pSpare->pProject,
+                                       lists.pSettings ? *lists.pSettings : pSpare->settings, year, month, day,
+                                       lists.pCalculator, lists.pReports, lists.pLanguage, lists.pShopingList);
+    };
+}

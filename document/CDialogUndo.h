@@ -1,0 +1,79 @@
+#pragma once
+
+#include "document/DialogTypes.h"
+
+#include <functional>
+
+class CLanguage;
+class CManager;
+class CProject;
+class CProjectCalculator;
+class CSettings;
+
+// The undo and redo lists of one editing dialog while it is open. Every
+// action the dialog writes to the database leaves one record; Undo and Redo
+// replay one record's commands, each on its own, through the executor the
+// dialog sets (the data manager's, with the dialog's lists). When the dialog
+// closes its owner hands the undo list over, oldest first, so the newest
+// action of the dialog ends on top of the owner's list.
+//
+// The lists are the dialog's own unless it is given two lists owned by
+// someone else: the two pages of the verification sheet share theirs.
+class CDialogUndo
+{
+public:
+    using Executor = std::function<void(const CUndoCommand&)>;
+
+    CDialogUndo();
+    CDialogUndo(CUndoList* pUndoList, CUndoList* pRedoList);
+    CDialogUndo(const CDialogUndo&) = delete;
+    CDialogUndo& operator=(const CDialogUndo&) = delete;
+
+    void SetExecutor(Executor executor) { m_executor = std::move(executor); }
+    // Runs after every Undo and Redo that replayed a record.
+    void SetRefresh(std::function<void()> refresh) { m_refresh = std::move(refresh); }
+
+    // A record with commands goes on top of the undo list; in every case the
+    // redo list is cleared, so any new action ends a redo chain.
+    void AddUndoRecord(const CUndoRecord& record);
+    // Each replays the top record and moves it to the other list; false when
+    // the list was empty or the database refused a command (the record then
+    // stays where it was and the failure has been shown).
+    bool OnUndo();
+    bool OnRedo();
+
+    // Newest first.
+    const CUndoList& UndoList() const { return *m_pUndo; }
+    const CUndoList& RedoList() const { return *m_pRedo; }
+
+    // Gives each record of a dialog's undo list (newest first) to add,
+    // oldest first.
+    static void HandOver(const CUndoList& undoList, const std::function<void(const CUndoRecord&)>& add);
+
+    // The data manager's replay with a dialog's lists. A list the dialog does
+    // not have (null) is replaced by an empty one kept by the executor.
+    struct CReplayLists
+    {
+        CManager* pManager = nullptr;
+        CMonthList* pMonths = nullptr;
+        CAccountList* pAccounts = nullptr;
+        CCategoryList* pCategories = nullptr;
+        CProject* pProject = nullptr;
+        CSettings* pSettings = nullptr;
+        CProjectCalculator* pCalculator = nullptr;
+        CReportList* pReports = nullptr;
+        CLanguage* pLanguage = nullptr;
+        CShopingList* pShopingList = nullptr;
+    };
+    static Executor ManagerExecutor(const CReplayLists& lists);
+
+private:
+    bool Replay(CUndoList& from, CUndoList& to, bool bUndo);
+
+    CUndoList m_ownUndo;
+    CUndoList m_ownRedo;
+    CUndoList* m_pUndo;
+    CUndoList* m_pRedo;
+    Executor m_executor;
+    std::function<void()> m_refresh;
+};
