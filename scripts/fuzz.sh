@@ -6,6 +6,7 @@
 # instead, starting from a copy of its corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCT_FUZZ=ON -DCT_BUILD_TESTS=OFF >/dev/null
 cmake --build build-fuzz --target ct_fuzz --parallel "$(nproc)"
