@@ -478,16 +478,11 @@ void CTovrinApp::OpenRecentFile(int index)
         return;
     const QString path = m_recentFiles.GetFiles()[index];
     CTovrinDoc& doc = *m_pDocument;
-    if (QFileInfo(path).isFile() && doc.OpenProjectFile(path)) {
-        doc.AfterOpenProject(doc.GetProjectPath());
+    if (doc.OpenFromFramework(path)) {
         AddToRecentFileList(doc.GetProjectPath());
     } else {
         // A file that cannot be opened leaves the list.
         m_recentFiles.Remove(index);
-        if (!doc.GetManager().GetDatabase().IsOpen()) {
-            doc.CreateProjectFile(QString());
-            doc.AfterOpenProject(QString());
-        }
         if (m_pMainWnd)
             m_pMainWnd->ReloadMenu();
     }
