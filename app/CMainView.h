@@ -172,6 +172,8 @@ private:
     void RunEdit(const std::function<void()>& work);
     void DropDrag(const QPoint& content, bool copy);
     void ClearDrag();
+    // The selected day's scroll that a press on a line put off.
+    void ScrollAfterRelease();
     void RouteCommand(int id);
 
     std::unique_ptr<CCalendarSkin> m_pSkin;
@@ -189,6 +191,10 @@ private:
     bool m_bNewProjectPending = false;
     CGridLayout m_layout;
     QPoint m_lastMousePos;
+    // The left press in window and content coordinates.
+    QPoint m_pressPoint;
+    QPoint m_pressContent;
+    bool m_bScrollAfterRelease = false;
     Qt::KeyboardModifiers m_lastModifiers;
     QTimer m_firstShowTimer;
     CMenuChooser m_defaultChooser;
