@@ -101,7 +101,8 @@ public:
     // printer's device pixels, and the commands that start them.
     virtual bool OnPreparePrinting(QPrinter& printer);
     virtual void OnPrint(QPainter& painter, const QSize& pageSize);
-    void PrintOn(QPrinter& printer);
+    // False when the printer could not be printed on.
+    bool PrintOn(QPrinter& printer);
     void OnFilePrint(bool withDialog = true);
     void OnFilePrintPreview();
 

@@ -109,6 +109,18 @@ private slots:
         QVERIFY2(!output.contains(QStringLiteral("error")), qPrintable(output));
     }
 
+    // The file manager's Print on a project file prints its month.
+    void desktopEntryOffersPrint()
+    {
+        QFile file(m_prefix.filePath(QStringLiteral("share/applications/corvane-tovrin.desktop")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString entry = QString::fromUtf8(file.readAll());
+        QVERIFY(entry.contains(QStringLiteral("\nActions=Print;\n")));
+        const qsizetype action = entry.indexOf(QStringLiteral("[Desktop Action Print]"));
+        QVERIFY(action > 0);
+        QVERIFY(entry.mid(action).contains(QStringLiteral("\nExec=corvane-tovrin --print %f\n")));
+    }
+
     void projectFilesGetTheirTypeByNameAndMarker()
     {
         // A copy of the installed type under a data folder of its own.
