@@ -93,6 +93,13 @@ bool CPrintDialogs::RunPageSetup(QPrinter& printer, QWidget* pParent)
     return true;
 }
 
+bool CPrintDialogs::ChoosePrinter(QPrinter& printer, const QString& printerName)
+{
+    if (!printerName.isEmpty())
+        printer.setPrinterName(printerName);
+    return printer.isValid() && (printerName.isEmpty() || printer.printerName() == printerName);
+}
+
 CPrintDialogs& CPrintDialogs::Get()
 {
     static CPrintDialogs program;

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QPrinter;
+class QString;
 class QWidget;
 
 // The printer the program prints on, with the page size and orientation Print
@@ -23,6 +24,10 @@ public:
     virtual void RunPreview(QPrinter& printer, QWidget* pParent, const std::function<void(QPrinter*)>& paint);
     // Page size and orientation; true when the user confirmed.
     virtual bool RunPageSetup(QPrinter& printer, QWidget* pParent);
+    // The printer of a print asked for on the command line, without a
+    // dialog: the named one, or the default printer for an empty name; true
+    // when it can be printed on.
+    virtual bool ChoosePrinter(QPrinter& printer, const QString& printerName);
 
     static CPrintDialogs& Get();
     // Null gives back the program's.

@@ -215,6 +215,22 @@ bool CMainFrame::OnCreateClient()
     return true;
 }
 
+QSize CMainFrame::LeastSize() const
+{
+    if (!m_pLeftSplitter || m_rowHeights.size() != 4)
+        return minimumSizeHint();
+    const int handle = m_pLeftSplitter->handleWidth();
+    int height = kRowMinimum + 3 * handle;
+    for (int row = 0; row < 3; ++row)
+        height += m_rowHeights[row];
+    if (menuBar())
+        height += menuBar()->sizeHint().height();
+    if (m_pToolBar && !m_pToolBar->isHidden())
+        height += m_pToolBar->sizeHint().height();
+    const int width = m_nLeftWidth + handle + CMainView::kMinCellWidth;
+    return QSize(width, height).expandedTo(minimumSizeHint());
+}
+
 void CMainFrame::ApplySplitterSizes()
 {
     if (!m_pSplitter || m_rowHeights.size() != 4)
@@ -239,6 +255,14 @@ void CMainFrame::showEvent(QShowEvent* pEvent)
     m_bSizesApplied = true;
     if (layout())
         layout()->activate();
+    // The accounts pane's own height for its accounts wins over the
+    // remembered one at the start, as it asked for when the list was first
+    // filled (the remembered heights would undo that here).
+    if (auto* pAccounts = dynamic_cast<CPanelAccounts*>(m_panes[PanelAccounts]); pAccounts && m_rowHeights.size() == 4) {
+        const int row = m_pLeftSplitter->indexOf(pAccounts);
+        if (row >= 0 && row < 3)
+            m_rowHeights[row] = std::max(m_rowHeights[row], pAccounts->DesiredHeight());
+    }
     ApplySplitterSizes();
 }
 

@@ -220,7 +220,13 @@ void CMainView::OnUpdate(CViewBase*, long, void*)
         BuildMonth();
         break;
     case CUpdateViews::HintDayChanged:
-        EnsureDayVisible();
+        // A press on a line selects its day before the button is let go:
+        // scrolling now would put another cell under the unmoved pointer,
+        // and the release would read as a drag there.
+        if (pDoc->m_nDragMode != 0)
+            m_bScrollAfterRelease = true;
+        else
+            EnsureDayVisible();
         break;
     case CUpdateViews::HintOptionsChanged:
         RebuildFonts();
@@ -590,6 +596,8 @@ void CMainView::OnLButtonDown(const QPoint& point)
 {
     CTovrinDoc* pDoc = GetDocument();
     const QPoint pt = point + ScrollOffset();
+    m_pressPoint = point;
+    m_pressContent = pt;
     RunEdit([&] {
         for (CDayPlace& cell : m_cells) {
             if (!cell.m_pDay)
@@ -678,18 +686,30 @@ void CMainView::OnMouseMove(const QPoint& point, Qt::KeyboardModifiers modifiers
 void CMainView::OnLButtonUp(const QPoint& point, Qt::KeyboardModifiers modifiers)
 {
     CTovrinDoc* pDoc = GetDocument();
-    if (pDoc->m_nDragMode == 0)
+    if (pDoc->m_nDragMode == 0) {
+        ScrollAfterRelease();
         return;
+    }
     m_lastMousePos = point;
     m_lastModifiers = modifiers;
     const bool copy = modifiers & Qt::ControlModifier;
     if (m_pDragCell)
         m_pDragCell->m_pPressedTransaction = nullptr;
-    RunEdit([&] { DropDrag(point + ScrollOffset(), copy); });
+    // A release where the press was is a click: it lands on the pressed
+    // cell whatever moved under the pointer meanwhile.
+    const QPoint target = point == m_pressPoint ? m_pressContent : point + ScrollOffset();
+    RunEdit([&] { DropDrag(target, copy); });
     ClearDrag();
     RunEdit([pDoc] { pDoc->RecalculateVisibleRange(); });
     pDoc->m_nDragMode = 0;
+    ScrollAfterRelease();
     viewport()->update();
+}
+
+void CMainView::ScrollAfterRelease()
+{
+    if (std::exchange(m_bScrollAfterRelease, false))
+        EnsureDayVisible();
 }
 
 void CMainView::DropDrag(const QPoint& pt, bool copy)

@@ -101,7 +101,8 @@ public:
     // printer's device pixels, and the commands that start them.
     virtual bool OnPreparePrinting(QPrinter& printer);
     virtual void OnPrint(QPainter& painter, const QSize& pageSize);
-    void PrintOn(QPrinter& printer);
+    // False when the printer could not be printed on.
+    bool PrintOn(QPrinter& printer);
     void OnFilePrint(bool withDialog = true);
     void OnFilePrintPreview();
 
@@ -172,6 +173,8 @@ private:
     void RunEdit(const std::function<void()>& work);
     void DropDrag(const QPoint& content, bool copy);
     void ClearDrag();
+    // The selected day's scroll that a press on a line put off.
+    void ScrollAfterRelease();
     void RouteCommand(int id);
 
     std::unique_ptr<CCalendarSkin> m_pSkin;
@@ -189,6 +192,10 @@ private:
     bool m_bNewProjectPending = false;
     CGridLayout m_layout;
     QPoint m_lastMousePos;
+    // The left press in window and content coordinates.
+    QPoint m_pressPoint;
+    QPoint m_pressContent;
+    bool m_bScrollAfterRelease = false;
     Qt::KeyboardModifiers m_lastModifiers;
     QTimer m_firstShowTimer;
     CMenuChooser m_defaultChooser;

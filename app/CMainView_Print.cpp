@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <cmath>
+
 namespace {
 
 constexpr int kCanvasPicture = 176;
@@ -19,6 +21,8 @@ constexpr int kTitleX = 150;
 constexpr int kTitleY = 200;
 constexpr int kGridX = 150;
 constexpr int kGridY = 500;
+// The resolution the figures above are given for.
+constexpr int kFigureDpi = 600;
 
 } // namespace
 
@@ -32,14 +36,20 @@ void CMainView::OnPrint(QPainter& painter, const QSize& pageSize)
     const CTovrinDoc* pDoc = GetDocument();
     if (!pDoc || !pDoc->m_pSettings || !pDoc->m_pUtilFuncs)
         return;
+    // The title's size and the places on the page are figures for a page of
+    // 600 pixels per inch: other printers get them in proportion, so that
+    // the page looks the same at any resolution.
+    const int dpi = painter.device() ? painter.device()->logicalDpiY() : kFigureDpi;
+    const double scale = dpi > 0 ? double(dpi) / kFigureDpi : 1.0;
+    const auto scaled = [scale](int figure) { return int(std::lround(figure * scale)); };
 
     LOGFONTW title = pDoc->m_pSettings->font;
-    title.lfHeight *= 14;
+    title.lfHeight = scaled(title.lfHeight * 14);
     painter.save();
     painter.setFont(FontFromLogFont(title));
     painter.setPen(Qt::black);
-    painter.drawText(QRect(kTitleX, kTitleY, pageSize.width(), pageSize.height()), Qt::AlignLeft | Qt::AlignTop,
-                     pDoc->m_pUtilFuncs->FormatMonthYear(pDoc->m_nYear, pDoc->m_nMonth));
+    painter.drawText(QRect(scaled(kTitleX), scaled(kTitleY), pageSize.width(), pageSize.height()),
+                     Qt::AlignLeft | Qt::AlignTop, pDoc->m_pUtilFuncs->FormatMonthYear(pDoc->m_nYear, pDoc->m_nMonth));
     painter.restore();
 
     // The grid's size as the window shows it, with room for its right edge.
@@ -60,18 +70,26 @@ void CMainView::OnPrint(QPainter& painter, const QSize& pageSize)
         QPainter grid(&canvas);
         DrawGrid(grid, viewport()->size());
     }
-    const QSize fitted = FitGridToPage(canvas.width(), canvas.height(), pageSize.width(), pageSize.height());
-    painter.drawImage(QRect(QPoint(kGridX, kGridY), fitted), canvas);
+    // The margins of the fit are 600-dpi figures as well.
+    const QSize fitted = FitGridToPage(canvas.width(), canvas.height(), int(pageSize.width() / scale),
+                                       int(pageSize.height() / scale)) *
+                         scale;
+    // Lines and digits stay sharp: the picture goes to a PDF or a printer
+    // file without lossy compression.
+    painter.save();
+    painter.setRenderHint(QPainter::LosslessImageRendering, true);
+    painter.drawImage(QRect(QPoint(scaled(kGridX), scaled(kGridY)), fitted), canvas);
+    painter.restore();
 }
 
-void CMainView::PrintOn(QPrinter& printer)
+bool CMainView::PrintOn(QPrinter& printer)
 {
     QPainter painter;
     if (!painter.begin(&printer))
-        return;
+        return false;
     // The whole page in device pixels, as the page's resolution counts them.
     OnPrint(painter, QSize(printer.width(), printer.height()));
-    painter.end();
+    return painter.end();
 }
 
 void CMainView::OnFilePrint(bool withDialog)

@@ -15,6 +15,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QSplitter>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -30,7 +31,8 @@ CPanelAccounts::CPanelAccounts(QWidget* pParent) : QWidget(pParent), m_pList(new
     m_pList->setHeaderHidden(true);
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_pList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A list taller than its pane scrolls.
+    m_pList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_pList->setFrameShape(QFrame::NoFrame);
     QObject::connect(m_pList, &CCvListCtrl::ListCheckChanged, this, [this](int row) { OnListCheckChanged(row); });
     QObject::connect(m_pList, &QTreeWidget::itemDoubleClicked, this, [this] { OnDoubleClick(); });
@@ -68,6 +70,11 @@ void CPanelAccounts::OnInitialUpdate()
     m_pList->m_bNoHighlight = true;
     SyncChecks();
     RequestIdealHeight();
+}
+
+int CPanelAccounts::DesiredHeight() const
+{
+    return m_pFilter ? IdealHeight(int(m_pFilter->size())) : 0;
 }
 
 void CPanelAccounts::RequestIdealHeight()
@@ -266,8 +273,14 @@ void CPanelAccounts::PlaceList()
     int amounts = 0;
     for (int row = 0; row < m_pList->GetItemCount(); ++row)
         amounts = std::max(amounts, metrics.horizontalAdvance(m_pList->GetItemText(row, 1)) + kAmountPadding);
+    // A scroll bar, when the rows are more than the pane shows, takes its
+    // width from the names.
+    int listWidth = width();
+    const int rows = m_pList->GetItemCount();
+    if (rows > 0 && rows * m_pList->sizeHintForRow(0) > m_pList->height())
+        listWidth -= m_pList->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int amountWidth = std::min(width() / 2 - 5, amounts);
-    m_pList->setColumnWidth(0, width() - amountWidth);
+    m_pList->setColumnWidth(0, listWidth - amountWidth);
     m_pList->setColumnWidth(1, amountWidth);
 }
 

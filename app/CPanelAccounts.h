@@ -29,6 +29,9 @@ public:
 
     // The height the pane asks for at start-up: 20 pixels per account and 35.
     static int IdealHeight(int accounts) { return 20 * accounts + 35; }
+    // The ideal height for the accounts of the open project; 0 before the
+    // list is filled.
+    int DesiredHeight() const;
     CCvListCtrl* List() const { return m_pList; }
     // Paints the title band.
     void Draw(QPainter& painter);

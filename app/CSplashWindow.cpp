@@ -3,9 +3,19 @@
 #include "app/AppIds.h"
 #include "resources/pictures/CPictures.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
+
+namespace {
+
+// How long the start waits at most for the screen to take the window.
+constexpr int kExposeWaitMs = 500;
+
+} // namespace
 
 CSplashWindow::CSplashWindow() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
@@ -23,6 +33,14 @@ void CSplashWindow::ShowCentred()
         move(screen.left() + (screen.width() - kWidth) / 2, screen.top() + (screen.height() - kHeight) / 2);
     }
     show();
+    // Start-up runs without an event loop until the main window appears, so
+    // the paint a shown window waits for would come only when the splash is
+    // gone: it is painted here, once, as soon as the screen has the window.
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < kExposeWaitMs)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    repaint();
 }
 
 void CSplashWindow::paintEvent(QPaintEvent*)

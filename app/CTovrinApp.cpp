@@ -21,6 +21,7 @@
 #include "platform/CFolders.h"
 #include "platform/CMessageBox.h"
 #include "platform/CRegistryStore.h"
+#include "platform/CRunFolder.h"
 #include "platform/CUrlOpener.h"
 #include "platform/CViewBase.h"
 
@@ -29,13 +30,18 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
+#include <QPrinter>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QTranslator>
 #include <QUrl>
 
 #include <cstdlib>
 #include <iterator>
+#include <utility>
 #include <ctime>
 
 namespace {
@@ -46,11 +52,19 @@ CTovrinApp* s_pInstance = nullptr;
 struct CLanguageChoice
 {
     const char* code;
-    void (CLanguage::*select)();
+    void (*select)(CLanguage&);
+    // The locale of Qt's own translations (its print, preview and file
+    // dialogs).
+    const char* qtLocale;
 };
+// Plain functions rather than pointers to the virtual members: the
+// sanitizer build called the first entry's member for every index.
 const CLanguageChoice s_languages[] = {
-    {"en", &CLanguage::SetEnglish},    {"de", &CLanguage::SetGerman}, {"pt-br", &CLanguage::SetPortuguese},
-    {"es", &CLanguage::SetSpanish},    {"ru", &CLanguage::SetRussian},
+    {"en", [](CLanguage& l) { l.SetEnglish(); }, "en"},
+    {"de", [](CLanguage& l) { l.SetGerman(); }, "de"},
+    {"pt-br", [](CLanguage& l) { l.SetPortuguese(); }, "pt_BR"},
+    {"es", [](CLanguage& l) { l.SetSpanish(); }, "es"},
+    {"ru", [](CLanguage& l) { l.SetRussian(); }, "ru"},
 };
 
 // The data folders: remembered value and folder below the data folder
@@ -142,15 +156,10 @@ bool CTovrinApp::InitInstance(const QStringList& arguments)
     RegistryDefaults::WriteAll(g_utilFuncs, CFolders::InstallFolder());
     CreateSessionFolder();
 
-    // The file named on the command line: the first argument that is no
-    // option.
-    m_strCmdLineFile.clear();
-    for (const QString& argument : arguments) {
-        if (!argument.startsWith(u'-')) {
-            m_strCmdLineFile = argument;
-            break;
-        }
-    }
+    // The file named on the command line, made absolute: the recent-file
+    // list and the last project keep it for starts from other folders.
+    m_commandLine = CCommandLine::Parse(arguments, QDir::currentPath());
+    m_strCmdLineFile = m_commandLine.strFile;
     m_recentFiles.ReadList();
 
     if (!ProcessShellCommand())
@@ -164,8 +173,31 @@ bool CTovrinApp::InitInstance(const QStringList& arguments)
     // The splash window goes as the main window appears.
     if (m_pSplash)
         m_pSplash->hide();
+    if (m_commandLine.print != CCommandLine::Print::None) {
+        // The desktop's print commands: the file's month goes to the printer
+        // and the program ends without showing its window.
+        m_nExitCode = PrintFromCommandLine() ? 0 : 1;
+        return false;
+    }
     RestoreWindowPlacement(*m_pMainWnd);
     return true;
+}
+
+bool CTovrinApp::PrintFromCommandLine()
+{
+    auto* pGrid = dynamic_cast<CMainView*>(m_pMainWnd->GetPane(CMainFrame::MainView));
+    // Only the file asked for is printed, never the new project that stands
+    // in for a file that did not open.
+    if (!pGrid || m_pDocument->GetProjectPath() != m_commandLine.strFile)
+        return false;
+    // Laid out at its remembered size, as the window would show it, but
+    // never on the screen.
+    m_pMainWnd->setAttribute(Qt::WA_DontShowOnScreen, true);
+    RestoreWindowPlacement(*m_pMainWnd);
+    QPrinter& printer = ProgramPrinter();
+    if (!CPrintDialogs::Get().ChoosePrinter(printer, m_commandLine.strPrinter))
+        return false;
+    return pGrid->PrintOn(printer);
 }
 
 void CTovrinApp::LoadSettings()
@@ -212,21 +244,23 @@ void CTovrinApp::InitFolders()
 
 void CTovrinApp::CreateSessionFolder()
 {
-    // 32 hexadecimal digits from the moment and a random number, in the
-    // private temporary folder.
+    // 32 hexadecimal digits from the moment and a number of the system's
+    // random source: two starts within one second get folders of their own.
     const QDateTime now = QDateTime::currentDateTime();
     const QDate date = now.date();
     const QTime time = now.time();
-    const int r = std::rand() % 10000;
-    const QString stamp = QString::asprintf("%d%d%d%d%d%d%d", date.year(), date.month(), date.day(), time.hour(),
-                                            time.minute(), time.second(), r);
+    const quint64 r = QRandomGenerator::system()->generate64();
+    const QString stamp = QString::asprintf("%d%d%d%d%d%d%llu", date.year(), date.month(), date.day(), time.hour(),
+                                            time.minute(), time.second(), static_cast<unsigned long long>(r));
     CCvMd5 md5;
     const QString digits = md5.GetHash(stamp);
     m_strSessionFolder.clear();
-    const QString temp = g_utilFuncs.GetSpecialFolder(3);
-    if (temp.isEmpty())
+    // Inside this run's own folder: a run that is killed leaves it behind,
+    // and the next start removes it with the rest of that run's files.
+    const QString run = CRunFolder::PathIn(g_utilFuncs.GetSpecialFolder(3));
+    if (run.isEmpty())
         return;
-    const QString parent = QDir(temp).filePath(QStringLiteral("Corvane"));
+    const QString parent = QDir(run).filePath(QStringLiteral("Corvane"));
     m_strSessionFolder = QDir(parent).filePath(digits);
     QDir().mkpath(m_strSessionFolder);
 }
@@ -339,8 +373,27 @@ void CTovrinApp::SetLanguage(int index)
     }
     // The text table follows the choice even when the file is missing.
     WriteValue("1007", QLatin1String(s_languages[index].code));
-    (g_language.*s_languages[index].select)();
+    s_languages[index].select(g_language);
     g_utilFuncs.ReloadTexts();
+    InstallQtTranslations(QLatin1String(s_languages[index].qtLocale));
+}
+
+void CTovrinApp::InstallQtTranslations(const QString& locale)
+{
+    if (m_pQtTranslator) {
+        QCoreApplication::removeTranslator(m_pQtTranslator.get());
+        m_pQtTranslator.reset();
+    }
+    // Qt's dialogs are written in English; other languages come from the
+    // system's Qt translations, when they are installed.
+    if (locale == QLatin1String("en"))
+        return;
+    auto pTranslator = std::make_unique<QTranslator>();
+    if (!pTranslator->load(QLocale(locale), QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    QCoreApplication::installTranslator(pTranslator.get());
+    m_pQtTranslator = std::move(pTranslator);
 }
 
 void CTovrinApp::ApplyStoredLanguage()
@@ -372,13 +425,21 @@ void CTovrinApp::RestoreWindowPlacement(CMainFrame& frame)
     if (top < 0)
         top = 0;
 
+    QScreen* pScreen = QGuiApplication::primaryScreen();
+    const QRect desktop = pScreen ? pScreen->geometry() : QRect();
+    const QRect available = pScreen ? pScreen->availableGeometry() : QRect();
+    // A size in which the panes cannot have their least sizes is no size to
+    // come back to (a small first window once stored one).
+    const QSize least =
+        frame.LeastSize().boundedTo(available.isValid() ? available.size() : QSize(kWideDesktop, kWideDesktop));
     QRect placed;
-    if (width == 0 || height == 0) {
-        QScreen* pScreen = QGuiApplication::primaryScreen();
-        const QRect desktop = pScreen ? pScreen->geometry() : QRect();
+    if (width == 0 || height == 0 || width < least.width() || height < least.height()) {
         if (desktop.width() > kWideDesktop)
             placed = QRect(kDesktopMargin, kDesktopMargin, desktop.width() - 2 * kDesktopMargin,
                            desktop.height() - 2 * kDesktopMargin);
+        else
+            // A small screen is filled: there is no room for margins.
+            placed = available;
     } else {
         placed = QRect(left, top, width, height);
     }
@@ -435,9 +496,10 @@ int CTovrinApp::ExitInstance()
     m_pMessageBox.reset();
     g_resources.Clear();
     m_strLanguageFile.clear();
+    InstallQtTranslations(QStringLiteral("en"));
     m_pSplash.reset();
     RemoveSessionFolder();
-    return 0;
+    return std::exchange(m_nExitCode, 0);
 }
 
 void CTovrinApp::RemoveSessionFolder()
@@ -478,16 +540,11 @@ void CTovrinApp::OpenRecentFile(int index)
         return;
     const QString path = m_recentFiles.GetFiles()[index];
     CTovrinDoc& doc = *m_pDocument;
-    if (QFileInfo(path).isFile() && doc.OpenProjectFile(path)) {
-        doc.AfterOpenProject(doc.GetProjectPath());
+    if (doc.OpenFromFramework(path)) {
         AddToRecentFileList(doc.GetProjectPath());
     } else {
         // A file that cannot be opened leaves the list.
         m_recentFiles.Remove(index);
-        if (!doc.GetManager().GetDatabase().IsOpen()) {
-            doc.CreateProjectFile(QString());
-            doc.AfterOpenProject(QString());
-        }
         if (m_pMainWnd)
             m_pMainWnd->ReloadMenu();
     }

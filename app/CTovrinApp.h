@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CCommandLine.h"
 #include "app/CRecentFileList.h"
 #include "core/CSettings.h"
 #include "platform/CCommandTarget.h"
@@ -18,6 +19,7 @@ class CMainFrame;
 class CSplashWindow;
 class CTovrinDoc;
 class QMenu;
+class QTranslator;
 class QWidget;
 
 // The application object: starts the program (settings, data folders,
@@ -81,6 +83,7 @@ public:
     // The application's state, read by the document and the views.
     QString m_strLanguageFile;
     QString m_strCmdLineFile;
+    CCommandLine m_commandLine;
     QString m_strSessionFolder;
     CSettings m_settings;
     std::unique_ptr<CSplashWindow> m_pSplash;
@@ -104,8 +107,14 @@ private:
     bool LoadLanguageFile(int index);
     bool ProcessShellCommand();
     void ApplyStoredLanguage();
+    // Qt's own translations for the locale ("de", "pt_BR"...); English
+    // removes them.
+    void InstallQtTranslations(const QString& locale);
     void MapAppCommands();
     void OpenRecentFile(int index);
+    // Prints the command-line file's month without showing the window;
+    // false when it did not open or could not be printed.
+    bool PrintFromCommandLine();
 
     std::unique_ptr<CMessageBox> m_pMessageBox;
     std::unique_ptr<CUrlOpener> m_pUrlOpener;
@@ -115,4 +124,7 @@ private:
     std::unique_ptr<CMainFrame> m_pMainWnd;
     CRecentFileList m_recentFiles{7};
     std::function<void()> m_onPrintSetup;
+    std::unique_ptr<QTranslator> m_pQtTranslator;
+    // What the program ends with: 1 after a command-line print that failed.
+    int m_nExitCode = 0;
 };

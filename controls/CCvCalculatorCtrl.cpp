@@ -2,6 +2,7 @@
 
 #include "controls/CCvBitmapButton.h"
 #include "controls/CCvStatic.h"
+#include "core/CLanguageResources.h"
 #include "platform/DialogResults.h"
 
 #include <QGridLayout>
@@ -76,8 +77,8 @@ int IntegerDigits(double dValue)
 CCvCalculatorCtrl::CCvCalculatorCtrl(QWidget* pParent)
     : QDialog(pParent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
-    setWindowTitle(QStringLiteral("Calculator"));
     BuildLayout();
+    ApplyLanguageTexts();
 
     m_pDisplay->m_crBack = RGB(255, 255, 255);
     m_pDisplay->m_crText = RGB(0, 0, 0);
@@ -280,9 +281,35 @@ int CCvCalculatorCtrl::DoModal()
     return IDCANCEL;
 }
 
+void CCvCalculatorCtrl::ApplyLanguageTexts()
+{
+    // The dialog's own labels; the English ones stand in while no language
+    // file is loaded.
+    const auto text = [](int control, const char* english) {
+        const QString label = g_resources.GetDialogText(kDialogId, control);
+        return label.isEmpty() ? QString::fromLatin1(english) : label;
+    };
+    setWindowTitle(text(0, "Calculator"));
+    const struct
+    {
+        int nId;
+        const char* english;
+    } worded[] = {{IdBackspace, "Backspace"}, {IdClearEntry, "CE"}, {IdClear, "C"}};
+    for (const auto& key : worded) {
+        if (auto* pKey = findChild<QPushButton*>(QString::number(key.nId))) {
+            const QString caption = text(key.nId, key.english);
+            pKey->setText(caption);
+            pKey->setMinimumSize(qMax(34, pKey->fontMetrics().horizontalAdvance(caption) + 28), 24);
+        }
+    }
+}
+
 void CCvCalculatorCtrl::ShowModeless(const QString& title)
 {
-    setWindowTitle(title);
+    // The language may have changed since the window was made.
+    ApplyLanguageTexts();
+    if (!title.isEmpty())
+        setWindowTitle(title);
     setModal(false);
     show();
     raise();

@@ -17,6 +17,8 @@ class CCvCalculatorCtrl : public QDialog
 {
     Q_OBJECT
 public:
+    // The dialog whose labels the language files give.
+    static constexpr int kDialogId = 278;
     // Control ids of the keys and the display.
     enum EControlId
     {
@@ -99,6 +101,8 @@ protected:
 
 private:
     void BuildLayout();
+    // The caption and the worded keys in the interface language.
+    void ApplyLanguageTexts();
     QPushButton* AddKey(int nId, const QString& caption);
     void OnKey(int nId);
     void ShowNumber(int nDecimals);

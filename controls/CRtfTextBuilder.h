@@ -4,6 +4,8 @@
 
 #include <QTextCharFormat>
 
+#include <cmath>
+
 class QImage;
 class QTextCursor;
 class QTextDocument;
@@ -24,7 +26,9 @@ public:
     // give its size on the page (the picture's own size when 0).
     static void InsertImage(QTextCursor& cursor, const QImage& image, double widthPx = 0, double heightPx = 0);
 
-    // Lengths in twips to layout pixels (96 per inch) and back.
+    // Lengths in twips to layout pixels (96 per inch) and back; halves round
+    // away from zero, so that a negative indent keeps its value through any
+    // number of reads and writes.
     static double TwipsToPixels(int twips) { return twips / 15.0; }
-    static int PixelsToTwips(double pixels) { return int(pixels * 15.0 + 0.5); }
+    static int PixelsToTwips(double pixels) { return int(std::lround(pixels * 15.0)); }
 };

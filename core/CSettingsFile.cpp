@@ -109,7 +109,15 @@ CSettingsFile::ReadResult CSettingsFile::Read(CSettings& settings, const QString
     Json::Value root;
     Json::Reader reader;
     ReadResult result;
-    if (reader.parse(bytes.constData(), bytes.constData() + bytes.size(), root, true)) {
+    bool parsed = false;
+    try {
+        parsed = reader.parse(bytes.constData(), bytes.constData() + bytes.size(), root, true);
+    } catch (const std::exception&) {
+        // The reader gives up on nesting deeper than its stack limit: a
+        // damaged file, read like any other text that is no JSON.
+        parsed = false;
+    }
+    if (parsed) {
         settings.BackupFromJson(Section(root, "backup"));
         settings.GeneralFromJson(Section(root, "general"));
         settings.NetworkFromJson(Section(root, "network"));

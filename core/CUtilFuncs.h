@@ -61,7 +61,7 @@ public:
     virtual QString GetSpecialFolder(int kind);
     // The file as 16-bit little-endian units; unless keepFirstUnit is set
     // the first two bytes (a byte-order mark) are skipped. Empty when the
-    // file cannot be opened.
+    // file cannot be opened or is no regular file of at most 4 MiB.
     virtual QString ReadUtf16File(const QString& path, bool keepFirstUnit);
 
     // Calendar arithmetic on the local calendar fields (CUtilFuncs_Calendar.cpp).

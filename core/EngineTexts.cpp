@@ -94,6 +94,11 @@ const CBuiltIn s_texts[] = {
     {CannotCopyDatabase, "cannot copy the database: %1"},
     {OlderPeriodDamaged, "The project file of version 3.%1 is damaged and cannot be converted: %2."},
     {SettingsDamaged, "The project's settings are damaged: %1."},
+    {TooManyAccountDays, "its %1 accounts over %2 days need more than %3 account days"},
+    {CategoryOwnAncestor, "the category with the id %1 is its own parent"},
+    {MissingAccountReference, "the transaction with the id %1 names an account that does not exist (%2)"},
+    {MissingCategoryReference, "the transaction with the id %1 names a category that does not exist (%2)"},
+    {RepeatedId, "two rows of the table \"%1\" have the id %2"},
 };
 // clang-format on
 

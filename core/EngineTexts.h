@@ -93,7 +93,12 @@ enum Id
     CannotCopyDatabase,
     OlderPeriodDamaged,
     SettingsDamaged,
-    LastId = SettingsDamaged
+    TooManyAccountDays,
+    CategoryOwnAncestor,
+    MissingAccountReference,
+    MissingCategoryReference,
+    RepeatedId,
+    LastId = RepeatedId
 };
 
 // The message in the language in use.

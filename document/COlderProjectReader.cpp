@@ -148,6 +148,10 @@ bool COlderProjectReader::Read(const QByteArray& data, COlderProject& result)
     const QString damage = CProject::PeriodDamage(loaded.m_pProject->m_start, loaded.m_pProject->m_finish);
     if (!damage.isEmpty())
         return Fail(Damaged, EngineTexts::Get(EngineTexts::OlderPeriodDamaged).arg(minor).arg(damage));
+    const QString size = CProject::SizeDamage(qint64(loaded.m_accounts.size()), loaded.m_pProject->m_start,
+                                              loaded.m_pProject->m_finish);
+    if (!size.isEmpty())
+        return Fail(Damaged, EngineTexts::Get(EngineTexts::OlderPeriodDamaged).arg(minor).arg(size));
     result = std::move(loaded);
     return true;
 }

@@ -268,6 +268,11 @@ public:
     // Waits for the running saves, then saves on the calling thread.
     void OnCloseDocument();
     void OnFileOpen();
+    // A file the program itself loads (the recent-file list): no longer
+    // tied to the last restored copy, recorded as the last project when it
+    // opens; after a failed open that let go of the project, a new one.
+    // False when the file did not open.
+    bool OpenFromFramework(const QString& path);
     void OnFileSave();
     void OnFileNew();
     void OnRenameProject();

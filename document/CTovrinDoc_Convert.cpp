@@ -30,6 +30,7 @@
 
 #include <cmath>
 #include <exception>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -201,6 +202,9 @@ bool COlderProjectConverter::Run()
         return false;
     } catch (const SQLite3Exception& error) {
         Abandon(QString::fromUtf8(error.errorMessage()));
+        return false;
+    } catch (const std::bad_alloc&) {
+        Abandon(EngineTexts::Get(EngineTexts::OutOfMemory));
         return false;
     } catch (const std::exception& error) {
         Abandon(QString::fromUtf8(error.what()));

@@ -318,6 +318,22 @@ void CTovrinDoc::OnFileOpen()
     m_bSavingThroughFramework = 0;
 }
 
+bool CTovrinDoc::OpenFromFramework(const QString& path)
+{
+    // Another project is loaded: the next restore must not take the last
+    // restored copy, edited since, for its own to replace.
+    m_restoredCopyPath.clear();
+    if (QFileInfo(path).isFile() && OpenProjectFile(path)) {
+        AfterOpenProject(GetProjectPath());
+        return true;
+    }
+    if (!HasOpenProject()) {
+        CreateProjectFile(QString());
+        AfterOpenProject(QString());
+    }
+    return false;
+}
+
 void CTovrinDoc::OnFileNew()
 {
     CNewProjectRequest request;

@@ -18,11 +18,111 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // The loaders read the settings row up to its sixth column (the project's
 // currencies).
 constexpr int kSettingsColumns = 6;
+
+// The column's value as the loaders take it: SQLite's integer of it, 0 for
+// NULL.
+QByteArray LoadedInt(const char* column)
+{
+    return QByteArray("coalesce(cast(") + column + " as integer), 0)";
+}
+
+// The first row of a one-row query, or nothing.
+std::optional<std::pair<QString, QString>> FirstRow(SQLite3DB& db, const QByteArray& sql)
+{
+    SQLite3Table table = db.QueryTable(sql.constData());
+    if (table.RowCount() < 1)
+        return std::nullopt;
+    table.SelectRow(0);
+    return std::make_pair(QString::fromUtf8(table.FieldText(0)),
+                          QString::fromUtf8(table.ColumnCount() > 1 ? table.FieldText(1) : ""));
+}
+
+// The id of a category whose chain of parents comes back to it, or -1.
+// Each category is walked once: a chain that reaches a category already
+// settled, the top (-1) or a missing parent ends there.
+qint64 CategoryInCycle(SQLite3DB& db)
+{
+    SQLite3Table table =
+        db.QueryTable(("select " + LoadedInt("id") + ", " + LoadedInt("parentCategoryId") + " from categories").constData());
+    std::unordered_map<qint64, qint64> parentOf;
+    for (int row = 0; row < table.RowCount(); ++row) {
+        table.SelectRow(row);
+        parentOf.emplace(QByteArray(table.FieldText(0)).toLongLong(), QByteArray(table.FieldText(1)).toLongLong());
+    }
+    enum State { Walking, Settled };
+    std::unordered_map<qint64, State> state;
+    for (const auto& [start, parent] : parentOf) {
+        std::vector<qint64> path;
+        qint64 id = start;
+        while (true) {
+            const auto known = state.find(id);
+            if (known != state.end()) {
+                if (known->second == Walking)
+                    return id;
+                break;
+            }
+            const auto up = parentOf.find(id);
+            if (up == parentOf.end())
+                break;
+            state.emplace(id, Walking);
+            path.push_back(id);
+            id = up->second;
+        }
+        for (const qint64 walked : path)
+            state[walked] = Settled;
+    }
+    return -1;
+}
+
+// A row that breaks the project's own references: two rows of one id, a
+// category that is its own ancestor, a transaction naming an account or a
+// category that is not there. Empty when there is none.
+QString ReferenceDamage(SQLite3DB& db)
+{
+    for (const char* table : {"accounts", "categories", "transactions"}) {
+        const QByteArray sql = QByteArray("select id from ") + table +
+                               " where id is not null group by id having count(*) > 1 limit 1";
+        if (const auto row = FirstRow(db, sql))
+            return EngineTexts::Get(EngineTexts::RepeatedId).arg(QString::fromLatin1(table), row->first);
+    }
+    const qint64 cycle = CategoryInCycle(db);
+    if (cycle != -1)
+        return EngineTexts::Get(EngineTexts::CategoryOwnAncestor).arg(cycle);
+
+    // A transaction's account, target account and category; -1 names none
+    // where a transaction may have none.
+    struct CReference
+    {
+        const char* column;
+        const char* table;
+        bool bNoneAllowed;
+        EngineTexts::Id text;
+    };
+    static constexpr CReference references[] = {
+        {"accountId", "accounts", false, EngineTexts::MissingAccountReference},
+        {"targetAccountId", "accounts", true, EngineTexts::MissingAccountReference},
+        {"categoryId", "categories", true, EngineTexts::MissingCategoryReference},
+    };
+    for (const CReference& reference : references) {
+        const QByteArray value = LoadedInt(reference.column);
+        const QByteArray sql = "select " + LoadedInt("id") + ", " + value + " from transactions where " +
+                               (reference.bNoneAllowed ? value + " <> -1 and " : QByteArray()) + value +
+                               " not in (select " + LoadedInt("id") + " from " + reference.table + ") limit 1";
+        if (const auto row = FirstRow(db, sql))
+            return EngineTexts::Get(reference.text).arg(row->first, row->second);
+    }
+    return QString();
+}
 
 QString DatabaseDamage(const QString& databasePath)
 {
@@ -57,6 +157,18 @@ QString DatabaseDamage(const QString& databasePath)
         const QString period = CProject::PeriodDamage(start.ToTime(), finish.ToTime());
         if (!period.isEmpty())
             return EngineTexts::Get(EngineTexts::InItsSettings).arg(period);
+
+        // Before the open project is let go of: a file small on disk may
+        // still ask for more balances than memory holds.
+        SQLite3Table accounts = db.QueryTable("select count(*) from accounts");
+        accounts.SelectRow(0);
+        const QString size = CProject::SizeDamage(QByteArray(accounts.FieldText(0)).toLongLong(), start.ToTime(),
+                                                  finish.ToTime());
+        if (!size.isEmpty())
+            return size;
+        const QString references = ReferenceDamage(db);
+        if (!references.isEmpty())
+            return references;
     } catch (const SQLite3Exception& error) {
         if (error.errorCode() == SQLITE_CORRUPT)
             return EngineTexts::Get(EngineTexts::DatabaseDamagedPagesDetail)

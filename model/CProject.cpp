@@ -75,6 +75,14 @@ QString CProject::PeriodDamage(const CTime& start, const CTime& finish)
     return QString();
 }
 
+QString CProject::SizeDamage(qint64 accountCount, const CTime& start, const CTime& finish)
+{
+    const qint64 days = std::max<qint64>(1, (finish - start).GetTotalSeconds() / 86400 + 1);
+    if (accountCount <= 0 || accountCount <= MaxAccountDays / days)
+        return QString();
+    return EngineTexts::Get(EngineTexts::TooManyAccountDays).arg(accountCount).arg(days).arg(MaxAccountDays);
+}
+
 CProject::CProject(CLanguage* pLanguage) : m_pLanguage(pLanguage), m_strName(DefaultName(pLanguage))
 {
     const int year = CTime::GetCurrentTime().GetYear();

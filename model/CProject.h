@@ -49,6 +49,14 @@ public:
     static constexpr int LastPeriodYear = 3000;
     static constexpr int MaxPeriodYears = 100;
     static QString PeriodDamage(const CTime& start, const CTime& finish);
+    // The balances of every account for every day of the period are kept
+    // in memory; a file that asks for more account days than this is
+    // refused before anything is loaded. Far above any real plan (twenty
+    // accounts over ten years need 73,000).
+    static constexpr qint64 MaxAccountDays = 10'000'000;
+    // Empty when the accounts over the period stay within the bound, else
+    // what is wrong with them.
+    static QString SizeDamage(qint64 accountCount, const CTime& start, const CTime& finish);
     // The default project name, numbered " 2", " 3", ... while a project
     // file of that name exists in the folder.
     virtual QString MakeUniqueName(const QString& folder, CLanguage* pLanguage) const;

@@ -3,12 +3,21 @@
 // placement and the splitters' sizes, the per-run folder.
 #include "AppTestTools.h"
 
+#include "app/CGridPrinting.h"
 #include "app/CMainFrame.h"
 #include "app/CSplashWindow.h"
 #include "document/CTovrinDoc.h"
+#include "model/CAccount.h"
+#include "model/CProject.h"
+#include "resources/pictures/CPictures.h"
+#include "platform/CRunFolder.h"
 
 #include <QDirIterator>
+#include <QPrinter>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -30,6 +39,31 @@ void ForgetEverything()
 QString Documents()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+// The printer a command-line print gets: a PDF file in place of the
+// printer it names.
+class CPdfPrinterDialogs : public CPrintDialogs
+{
+public:
+    bool ChoosePrinter(QPrinter& printer, const QString& printerName) override
+    {
+        names << printerName;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return true;
+    }
+    QString path;
+    QStringList names;
+};
+
+QString RunTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 } // namespace
@@ -117,6 +151,23 @@ private slots:
         QDir(second).removeRecursively();
     }
 
+    // Each start has a folder of its own, inside its run's folder: what a
+    // killed run leaves there goes with that run's other files at the next
+    // start.
+    void eachStartHasAFolderOfItsOwnInsideItsRun()
+    {
+        Start();
+        const QString first = m_pApp->m_strSessionFolder;
+        QVERIFY(!first.isEmpty());
+        const QString run = CRunFolder::PathIn(g_utilFuncs.GetSpecialFolder(3));
+        QVERIFY(!run.isEmpty());
+        QCOMPARE(QFileInfo(QFileInfo(first).absolutePath()).absolutePath(), run);
+        CloseAndExit();
+        Start();
+        QVERIFY(m_pApp->m_strSessionFolder != first);
+        QCOMPARE(QFileInfo(QFileInfo(m_pApp->m_strSessionFolder).absolutePath()).absolutePath(), run);
+    }
+
     void startCloseTwiceKeepsTheWindowValues()
     {
         Start();
@@ -170,6 +221,122 @@ private slots:
         QVERIFY(m_pApp->InitInstance({copy}));
         QCOMPARE(m_pApp->GetDocument()->GetProjectPath(), copy);
         QCOMPARE(m_pApp->GetRecentFileList().GetFiles().first(), copy);
+    }
+
+    // "--print FILE" and "--print-to PRINTER FILE": the file's month on one
+    // page of the printer, no window on the screen, and the program ends.
+    void printingFromTheCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("printer");
+        QTest::newRow("default printer") << QStringList{QStringLiteral("--print")} << QString();
+        QTest::newRow("named printer") << QStringList{QStringLiteral("--print-to"), QStringLiteral("Office Laser")}
+                                       << QStringLiteral("Office Laser");
+    }
+    void printingFromTheCommandLine()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, printer);
+        Start();
+        const QString first = m_pApp->GetDocument()->GetProjectPath();
+        QTRY_VERIFY(QFileInfo(first).isFile());
+        CloseAndExit();
+        const QString copy = QDir::temp().filePath(QStringLiteral("Printed.tovrin"));
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(first, copy));
+
+        CPdfPrinterDialogs dialogs;
+        dialogs.path = QDir::temp().filePath(QStringLiteral("printed.pdf"));
+        QFile::remove(dialogs.path);
+        CPrintDialogs::Set(&dialogs);
+        const auto restore = qScopeGuard([] { CPrintDialogs::Set(nullptr); });
+        m_pApp = std::make_unique<CTestApp>();
+        QVERIFY(!m_pApp->InitInstance(options + QStringList{copy}));
+        QCOMPARE(dialogs.names, QStringList{printer});
+        QCOMPARE(m_pApp->GetDocument()->GetProjectPath(), copy);
+        const QString month = g_utilFuncs.FormatMonthYear(m_pApp->GetDocument()->m_nYear,
+                                                          m_pApp->GetDocument()->m_nMonth);
+        QVERIFY(!Frame().isVisible() || Frame().testAttribute(Qt::WA_DontShowOnScreen));
+        QVERIFY(m_pApp->pMessages->texts.isEmpty());
+        QCOMPARE(m_pApp->ExitInstance(), 0);
+        m_pApp.reset();
+        QVERIFY(RunTool(QStringLiteral("pdfinfo"), {dialogs.path}).contains(QRegularExpression("Pages:\\s+1\\n")));
+        QVERIFY(RunTool(QStringLiteral("pdftotext"), {dialogs.path, QStringLiteral("-")}).contains(month));
+
+        // A file that does not open prints nothing, and the program says so
+        // by its exit code.
+        dialogs.names.clear();
+        m_pApp = std::make_unique<CTestApp>();
+        QVERIFY(!m_pApp->InitInstance(options + QStringList{QDir::temp().filePath(QStringLiteral("Missing.tovrin"))}));
+        QVERIFY(dialogs.names.isEmpty());
+        QCOMPARE(m_pApp->ExitInstance(), 1);
+        m_pApp.reset();
+    }
+
+    // The start-up shows the splash and works on without an event loop:
+    // the picture is on the screen as soon as the window is shown.
+    void splashIsOnTheScreenAtOnce()
+    {
+        CSplashWindow splash;
+        splash.ShowCentred();
+        const QRect at = splash.geometry();
+        const QImage onScreen = QGuiApplication::primaryScreen()
+                                    ->grabWindow(0, at.x(), at.y(), at.width(), at.height())
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(onScreen, LoadPicture(291).convertToFormat(QImage::Format_RGB32));
+    }
+
+    // The accounts pane asks for 20 pixels a row and 35 at the start: with
+    // 20 accounts it is 435 high, whatever row heights were remembered.
+    void theAccountsPaneTakesItsIdealHeightAtStart()
+    {
+        Start();
+        CTovrinDoc& doc = *m_pApp->GetDocument();
+        QVERIFY(!doc.m_accounts.empty());
+        const QString currency = doc.m_accounts.front().m_strCurrencyCode;
+        for (int id = 500; doc.m_accounts.size() < 20; ++id) {
+            CAccount account;
+            account.m_nId = id;
+            account.m_strName = QStringLiteral("Account %1").arg(id);
+            account.m_strCurrencyCode = currency;
+            QString undo, redo;
+            QVERIFY(doc.GetManager().InsertAccount(account, doc.m_accounts, *doc.m_pProject, undo, redo, true));
+        }
+        QVERIFY(doc.SaveNow());
+        const QString path = doc.GetProjectPath();
+        CloseAndExit();
+
+        WriteValue("1024", QStringLiteral("140"));
+        m_pApp = std::make_unique<CTestApp>();
+        QVERIFY(m_pApp->InitInstance({path}));
+        QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
+        QCOMPARE(m_pApp->GetDocument()->m_accounts.size(), size_t(20));
+        QWidget* pPane = Frame().GetPane(CMainFrame::PanelAccounts);
+        QCOMPARE(pPane->height(), 20 * 20 + 35);
+    }
+
+    // A file named relative to the folder the program starts in is kept by
+    // its whole path: the next start from elsewhere opens the same file.
+    void aRelativeFileOnTheCommandLineIsKeptWhole()
+    {
+        Start();
+        const QString first = m_pApp->GetDocument()->GetProjectPath();
+        QTRY_VERIFY(QFileInfo(first).isFile());
+        CloseAndExit();
+        const QString folder = QDir::temp().filePath(QStringLiteral("relative start"));
+        QDir().mkpath(folder);
+        const QString copy = QDir(folder).filePath(QStringLiteral("Given.tovrin"));
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(first, copy));
+        const QString before = QDir::currentPath();
+        const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+        QVERIFY(QDir::setCurrent(folder));
+        m_pApp = std::make_unique<CTestApp>();
+        QVERIFY(m_pApp->InitInstance({QStringLiteral("Given.tovrin")}));
+        QCOMPARE(m_pApp->GetDocument()->GetProjectPath(), copy);
+        QCOMPARE(m_pApp->GetRecentFileList().GetFiles().first(), copy);
+        QCOMPARE(ReadValue("1002"), copy);
     }
 };
 

@@ -2,6 +2,7 @@
 // program's entry, the project file type with its name pattern and marker,
 // and the icons.
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMimeDatabase>
 #include <QProcess>
@@ -57,11 +58,44 @@ private slots:
         QTest::newRow("English file") << "lib/corvane-tovrin/Lang/Lang_En.json";
         QTest::newRow("Russian file") << "lib/corvane-tovrin/Lang/Lang_Ru.json";
         QTest::newRow("rate store") << "lib/corvane-tovrin/Resources/default.dat";
+        QTest::newRow("theme") << "lib/corvane-tovrin/Resources/Themes/Classic.theme";
     }
     void installsWhatTheDesktopNeeds()
     {
         QFETCH(QString, path);
         QVERIFY2(QFileInfo::exists(m_prefix.filePath(path)), qPrintable(path));
+    }
+
+    // The installed program starts from the prefix and finds what it ships:
+    // its month grid unpacks the shipped theme into the run's folder.
+    void theInstalledProgramFindsItsTheme()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString temp = home.filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(temp));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+        environment.insert(QStringLiteral("TMPDIR"), temp);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(m_prefix.filePath(QStringLiteral("bin/corvane-tovrin")), {});
+        QVERIFY(program.waitForStarted(30000));
+        const auto unpacked = [&] {
+            QDirIterator it(temp, {QStringLiteral("colors")}, QDir::Files, QDirIterator::Subdirectories);
+            return it.hasNext();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(unpacked() || program.state() == QProcess::NotRunning, 120000);
+        const bool found = unpacked();
+        program.terminate();
+        if (!program.waitForFinished(30000))
+            program.kill();
+        program.waitForFinished(30000);
+        QVERIFY2(found, program.readAll().right(2000).constData());
     }
 
     void desktopEntryIsValid()
@@ -73,6 +107,18 @@ private slots:
                      {m_prefix.filePath(QStringLiteral("share/applications/corvane-tovrin.desktop"))}, &output),
                  0);
         QVERIFY2(!output.contains(QStringLiteral("error")), qPrintable(output));
+    }
+
+    // The file manager's Print on a project file prints its month.
+    void desktopEntryOffersPrint()
+    {
+        QFile file(m_prefix.filePath(QStringLiteral("share/applications/corvane-tovrin.desktop")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString entry = QString::fromUtf8(file.readAll());
+        QVERIFY(entry.contains(QStringLiteral("\nActions=Print;\n")));
+        const qsizetype action = entry.indexOf(QStringLiteral("[Desktop Action Print]"));
+        QVERIFY(action > 0);
+        QVERIFY(entry.mid(action).contains(QStringLiteral("\nExec=corvane-tovrin --print %f\n")));
     }
 
     void projectFilesGetTheirTypeByNameAndMarker()

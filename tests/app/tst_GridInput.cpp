@@ -111,6 +111,49 @@ private slots:
         QCOMPARE(grid.Ids(2024, 11, 5).size(), 2);
     }
 
+    // A window lower than the month: the press on a line of a cell whose
+    // top is scrolled out of view selects the day, which brings it into
+    // view; the release at the same screen point is still a click there.
+    void aClickOnAHalfHiddenCellMovesNothing_data()
+    {
+        QTest::addColumn<int>("day");
+        QTest::addColumn<int>("hiddenPixels");
+        QTest::newRow("first week, 20 px hidden") << 2 << 20;
+        QTest::newRow("second week, 30 px hidden") << 5 << 30;
+        QTest::newRow("third week, 10 px hidden") << 12 << 10;
+    }
+    void aClickOnAHalfHiddenCellMovesNothing()
+    {
+        QFETCH(int, day);
+        QFETCH(int, hiddenPixels);
+        CGridFixture grid(1, false);
+        grid.view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        grid.view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        grid.view->resize(819, 300);
+        grid.Show();
+        const int id = grid.AddTransaction(2024, 11, day, QStringLiteral("Rent"), CTransaction::Expense, 500);
+        grid.doc->SetCurrentDay(1);
+        grid.view->RenderGrid();
+        const CDayPlace* pCell = grid.Cell(day);
+        QVERIFY(pCell);
+        QScrollBar* pScroll = grid.view->verticalScrollBar();
+        QVERIFY(pScroll->maximum() > 0);
+        pScroll->setValue(pCell->m_nRow * pCell->m_h + hiddenPixels);
+        grid.view->RenderGrid();
+        const int before = pScroll->value();
+        QCOMPARE(before, pCell->m_nRow * pCell->m_h + hiddenPixels);
+        grid.doc->savedPaths.clear();
+
+        QTest::mouseClick(grid.view->viewport(), Qt::LeftButton, Qt::NoModifier, grid.FirstLine(day));
+        QCOMPARE(grid.doc->m_nDay, day);
+        QCOMPARE(grid.Ids(2024, 11, day), QList<int>{id});
+        QCOMPARE(grid.StoredDate(id), 20241100 + day);
+        QVERIFY(grid.doc->m_undoList.empty());
+        QVERIFY(grid.doc->savedPaths.isEmpty());
+        // The selected day still comes into view once the button is up.
+        QVERIFY(pScroll->value() < before);
+    }
+
     void aDragNearTheEdgeIsAbandoned()
     {
         CGridFixture grid;

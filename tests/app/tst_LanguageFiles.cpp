@@ -82,6 +82,40 @@ CFlat FlattenAll(const CLanguageData& data)
     return flat;
 }
 
+// The letter that opens an entry with Alt: the one after a single "&",
+// lower case; none for a text without one.
+QChar AccessLetter(const QString& text)
+{
+    const QString shown = text.section(u'\t', 0, 0);
+    for (qsizetype i = 0; i + 1 < shown.size(); ++i) {
+        if (shown[i] != u'&')
+            continue;
+        if (shown[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return shown[i + 1].toLower();
+    }
+    return QChar();
+}
+
+// Entries of one menu that share an access letter, as "letter: A | B".
+void SharedLetters(const std::vector<CMenuEntry>& entries, QStringList& found)
+{
+    std::map<QChar, QStringList> byLetter;
+    for (const CMenuEntry& entry : entries) {
+        if (entry.bSeparator)
+            continue;
+        const QChar letter = AccessLetter(entry.strText);
+        if (!letter.isNull())
+            byLetter[letter] << entry.strText;
+        SharedLetters(entry.entries, found);
+    }
+    for (const auto& [letter, texts] : byLetter)
+        if (texts.size() > 1)
+            found << QString(letter) + QStringLiteral(": ") + texts.join(QStringLiteral(" | "));
+}
+
 } // namespace
 
 class tst_LanguageFiles : public QObject
@@ -157,6 +191,39 @@ private slots:
         QVERIFY2(empty.isEmpty(), qPrintable(empty.join(u' ')));
         QVERIFY2(placeholders.isEmpty(), qPrintable(placeholders.join(u' ')));
         QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(u' ')));
+    }
+
+    // Alt and a letter reaches one thing only: Qt does nothing for a key
+    // that two menu titles, or a title and a key of the table, share.
+    void accessLettersAreUnambiguous_data()
+    {
+        QTest::addColumn<QString>("file");
+        for (const char* name : {"Lang_En.json", "Lang_De.json", "Lang_Es.json", "Lang_PtBr.json", "Lang_Ru.json"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void accessLettersAreUnambiguous()
+    {
+        QFETCH(QString, file);
+        const auto pData = ReadFile(file);
+        QVERIFY(pData);
+        std::set<QChar> altKeys;
+        for (const auto& [id, table] : pData->accelerators)
+            for (const CAcceleratorEntry& entry : table)
+                if (entry.strKey.startsWith(QStringLiteral("Alt+")) && entry.strKey.size() == 5)
+                    altKeys.insert(entry.strKey.back().toLower());
+        QVERIFY(altKeys.count(u'x'));
+
+        QStringList found;
+        for (const auto& [id, menu] : pData->menus) {
+            SharedLetters(menu, found);
+            // The menu bar's titles against the keys of the table.
+            if (id != 128)
+                continue;
+            for (const CMenuEntry& title : menu)
+                if (altKeys.count(AccessLetter(title.strText)))
+                    found << QStringLiteral("title %1 takes a key of the table").arg(title.strText);
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
     }
 
     void englishHasNoEmptyText()

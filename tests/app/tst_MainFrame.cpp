@@ -276,6 +276,26 @@ private slots:
         QCOMPARE(MenuTitles(Frame().menuBar()).first(), QStringLiteral("&File"));
     }
 
+    // Qt's own print, preview and file dialogs speak the interface language.
+    void qtDialogsFollowTheLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("print");
+        QTest::newRow("German") << 1 << QStringLiteral("Drucken");
+        QTest::newRow("Portuguese") << 2 << QStringLiteral("Imprimir");
+        QTest::newRow("Spanish") << 3 << QStringLiteral("Imprimir");
+        QTest::newRow("Russian") << 4 << QString::fromUtf8("Печать");
+    }
+    void qtDialogsFollowTheLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, print);
+        m_pApp->SetLanguage(language);
+        QCOMPARE(QCoreApplication::translate("QPrintDialog", "Print"), print);
+        m_pApp->SetLanguage(0);
+        QCOMPARE(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("Print"));
+    }
+
     void storedLanguageIsTakenAtStart_data()
     {
         QTest::addColumn<QString>("code");

@@ -114,10 +114,13 @@ public:
         printer.setOutputFileName(path);
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setPageOrientation(QPageLayout::Portrait);
+        if (resolution > 0)
+            printer.setResolution(resolution);
         return true;
     }
     QString path;
     int asked = 0;
+    int resolution = 0;
 };
 
 QString RunTool(const QString& program, const QStringList& arguments)
@@ -138,6 +141,8 @@ private slots:
     void monthMenuFollowsThePeriod_data();
     void monthMenuFollowsThePeriod();
     void choosingFromTheMonthMenuMovesTheCalendar();
+    void thePrintedPageLooksTheSameAtAnyResolution_data();
+    void thePrintedPageLooksTheSameAtAnyResolution();
     void onlyTheStripOpensTheMenu();
     void chartScale_data();
     void chartScale();
@@ -501,6 +506,44 @@ void tst_SidePanes::gridFitsThePage()
 
 // The print command works whatever update flags the last command left (after
 // a project is opened only the top strip's is set).
+// The page's figures are for 600 pixels per inch: at any other resolution
+// the title keeps its size in points, and the grid goes into the file
+// without lossy compression.
+void tst_SidePanes::thePrintedPageLooksTheSameAtAnyResolution_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::newRow("300 dpi") << 300;
+    QTest::newRow("600 dpi") << 600;
+    QTest::newRow("1200 dpi") << 1200;
+}
+
+void tst_SidePanes::thePrintedPageLooksTheSameAtAnyResolution()
+{
+    QFETCH(int, resolution);
+    CPanesFixture f;
+    CPdfDialogs dialogs;
+    dialogs.path = QDir(f.env.dir.path()).filePath(QStringLiteral("month.pdf"));
+    dialogs.resolution = resolution;
+    CPrintDialogs::Set(&dialogs);
+    f.doc->OnFilePrint();
+    CPrintDialogs::Set(nullptr);
+    ProgramPrinter().setResolution(1200);
+    QCOMPARE(dialogs.asked, 1);
+
+    // The title's word box, in points: the settings' font of 11 pixels
+    // times 14 on a 600-dpi page is about 18 points high.
+    const QString boxes = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), dialogs.path, QStringLiteral("-")});
+    const QRegularExpressionMatch word = QRegularExpression(
+        QStringLiteral("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">November<")).match(boxes);
+    QVERIFY2(word.hasMatch(), qPrintable(boxes.left(2000)));
+    const double height = word.captured(2).toDouble() - word.captured(1).toDouble();
+    QVERIFY2(height > 15.0 && height < 26.0, qPrintable(QString::number(height)));
+
+    const QString images = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), dialogs.path});
+    QVERIFY2(images.count(u'\n') >= 3, qPrintable(images));
+    QVERIFY2(!images.contains(QStringLiteral("jpeg")), qPrintable(images));
+}
+
 void tst_SidePanes::printingTheMonthGivesOnePageWithItsTitle_data()
 {
     QTest::addColumn<bool>("flagsSet");

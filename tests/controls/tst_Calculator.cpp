@@ -1,10 +1,13 @@
 #include "controls/CCvCalculatorCtrl.h"
 #include "controls/CCvStatic.h"
+#include "core/CLanguageResources.h"
 #include "platform/DialogResults.h"
 
 #include "ControlTestTools.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -25,6 +28,8 @@ private slots:
     void closingHandsBackTheResultRegister_data();
     void closingHandsBackTheResultRegister();
     void theDisplayIsWhiteWithABorder();
+    void captionAndKeysAreInTheInterfaceLanguage_data();
+    void captionAndKeysAreInTheInterfaceLanguage();
 };
 
 namespace {
@@ -193,6 +198,46 @@ void tst_Calculator::numbersAreWrittenWithAPoint()
     QFETCH(int, decimals);
     QFETCH(QString, text);
     QCOMPARE(CCvCalculatorCtrl::FormatNumber(value, decimals), text);
+}
+
+void tst_Calculator::captionAndKeysAreInTheInterfaceLanguage_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("backspace");
+    QTest::newRow("no language file") << QString() << "Calculator" << "Backspace";
+    QTest::newRow("English") << "Lang_En.json" << "Calculator" << "Backspace";
+    QTest::newRow("German") << "Lang_De.json" << "Rechner" << QString::fromUtf8("Rücktaste");
+    QTest::newRow("Spanish") << "Lang_Es.json" << "Calculadora" << "Retroceso";
+    QTest::newRow("Portuguese") << "Lang_PtBr.json" << "Calculadora" << "Apagar";
+    QTest::newRow("Russian") << "Lang_Ru.json" << QString::fromUtf8("Калькулятор") << QString::fromUtf8("Назад");
+}
+
+void tst_Calculator::captionAndKeysAreInTheInterfaceLanguage()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, caption);
+    QFETCH(QString, backspace);
+    const auto english = qScopeGuard([] { g_resources.Clear(); });
+    if (!file.isEmpty())
+        QVERIFY(g_resources.Load(QCoreApplication::applicationDirPath() + QStringLiteral("/Lang/") + file));
+    CCvCalculatorCtrl calc;
+    QCOMPARE(calc.windowTitle(), caption);
+    auto* pKey = calc.findChild<QPushButton*>(QStringLiteral("1048"));
+    QVERIFY(pKey);
+    QCOMPARE(pKey->text(), backspace);
+    calc.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&calc));
+    QVERIFY(pKey->width() >= pKey->fontMetrics().horizontalAdvance(backspace) + 8);
+
+    // A window made before the language changed follows it when shown again.
+    g_resources.Clear();
+    CCvCalculatorCtrl earlier;
+    if (!file.isEmpty())
+        QVERIFY(g_resources.Load(QCoreApplication::applicationDirPath() + QStringLiteral("/Lang/") + file));
+    earlier.ShowModeless(QString());
+    QCOMPARE(earlier.windowTitle(), caption);
+    QCOMPARE(earlier.findChild<QPushButton*>(QStringLiteral("1048"))->text(), backspace);
 }
 
 void tst_Calculator::enterAndEscNeverCloseIt()

@@ -317,6 +317,35 @@ private slots:
             QVERIFY2(text.contains(QString::fromLatin1(paragraph)), paragraph);
     }
 
+    // Indents keep their twips through a read and a write, again and again,
+    // negative ones included.
+    void indentsSurviveRepeatedSaving_data()
+    {
+        QTest::addColumn<QString>("words");
+        QTest::newRow("negative first-line indent") << "\\li720\\fi-360";
+        QTest::newRow("negative left and right indents") << "\\li-100\\ri-7";
+        QTest::newRow("positive indents") << "\\li1\\ri359\\fi22";
+    }
+    void indentsSurviveRepeatedSaving()
+    {
+        QFETCH(QString, words);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("indents.rtf"));
+        QString rtf = QStringLiteral("{\\rtf1\\pard") + words + QStringLiteral(" Indented\\par}");
+        for (int round = 0; round < 5; ++round) {
+            CCvRichEditCtrl edit;
+            edit.SetRtfText(rtf);
+            QCOMPARE(edit.SaveRtfToFile(path), 0);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            rtf = QString::fromLatin1(file.readAll());
+            for (const QString& word : words.split(u'\\', Qt::SkipEmptyParts))
+                QVERIFY2(rtf.contains(u'\\' + word), qPrintable(QStringLiteral("round %1 lost \\%2 in %3")
+                                                                      .arg(round)
+                                                                      .arg(word, rtf.left(400))));
+        }
+    }
+
     void userTextWithRtfCharactersSurvivesSaving()
     {
         QTemporaryDir dir;

@@ -553,6 +553,55 @@ private slots:
         QCOMPARE(s.language, QStringLiteral("de"));
     }
 
+    // A damaged settings file never stops or holds the start: the defaults
+    // stand. "file" is the one made damaged: "config", or the older
+    // general file behind a "config" that is no JSON.
+    void aDamagedSettingsFileGivesTheDefaults_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("text");
+        const QByteArray valid = R"({"general":{"decimals":4}})";
+        QTest::newRow("1,000 nested brackets") << "config" << "text" << QByteArray(1000, '[');
+        QTest::newRow("5,000 nested objects") << "config" << "text" << QByteArray("{\"a\":").repeated(5000);
+        QTest::newRow("100,000 nested brackets, closed")
+            << "config" << "text" << QByteArray(100000, '[') + QByteArray(100000, ']');
+        QTest::newRow("settings behind 5 MB of blanks") << "config" << "text" << QByteArray(2600000, ' ') + valid;
+        QTest::newRow("a link to /dev/zero") << "config" << "link" << QByteArray("/dev/zero");
+        QTest::newRow("a link to /dev/urandom") << "config" << "link" << QByteArray("/dev/urandom");
+        QTest::newRow("a FIFO") << "config" << "fifo" << QByteArray();
+        QTest::newRow("a folder") << "config" << "folder" << QByteArray();
+        QTest::newRow("older file: a link to /dev/zero") << "General.settings" << "link" << QByteArray("/dev/zero");
+        QTest::newRow("older file: a FIFO") << "General.settings" << "fifo" << QByteArray();
+    }
+    void aDamagedSettingsFileGivesTheDefaults()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, text);
+        if (file != QStringLiteral("config"))
+            WriteConfigText("no JSON");
+        const QString path = QDir(m_folder).filePath(file);
+        if (kind == QStringLiteral("text")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(Utf16Le(QString::fromLatin1(text)));
+        } else if (kind == QStringLiteral("link")) {
+            QVERIFY(QFile::link(QString::fromLatin1(text), path));
+        } else if (kind == QStringLiteral("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            QVERIFY(QDir().mkpath(path));
+        }
+        CSettings s;
+        const CSettingsFile::ReadResult result = CSettingsFile::Read(s, m_folder);
+        QVERIFY(result != CSettingsFile::ReadResult::Json);
+        const CSettings fresh;
+        QCOMPARE(s.GeneralToJson(), fresh.GeneralToJson());
+        QCOMPARE(s.NetworkToJson(), fresh.NetworkToJson());
+        QCOMPARE(s.decimals, fresh.decimals);
+    }
+
     // The older files, read when "config" holds no JSON.
 
     void olderFilesAreReadWhenConfigIsNoJson()

@@ -26,6 +26,7 @@ private slots:
     void closingMakesTheDueBackup();
     void restoredCopiesAreNamedInSequence();
     void restoreOpensTheCopyAndRecordsIt();
+    void aRestoreAfterARecentFileKeepsTheEditedCopy();
 
 private:
     QString Make(const QString& name, const QByteArray& data = QByteArray("backup"));
@@ -278,6 +279,55 @@ void tst_Backups::restoreOpensTheCopyAndRecordsIt()
     doc.OnRestoreBackup();
     QCOMPARE(doc.GetProjectPath(), copy);
     QVERIFY(m_pEnv->messages.shown.isEmpty());
+}
+
+// Restore, edit the copy, open another project from the recent-file list,
+// restore again: the first copy, with its edits, stays.
+void tst_Backups::aRestoreAfterARecentFileKeepsTheEditedCopy()
+{
+    const QString home = QDir(m_pEnv->projects).filePath(QStringLiteral("Home.tovrin"));
+    QString backup;
+    {
+        CTestDoc doc(m_pEnv->settings);
+        doc.CreateWorkingDatabase();
+        doc.m_pProject->m_strName = QStringLiteral("Home");
+        doc.SaveProject(home);
+        Change(doc, QStringLiteral("In the backup"));
+        doc.SaveProject(QString());
+        QVERIFY(SettleSaves(doc));
+        backup = doc.m_backupList.CreateBackup(QStringLiteral("Home"), doc.GetProjectPath());
+        QVERIFY(!backup.isEmpty());
+        doc.m_bBackupDue = 0;
+    }
+
+    CTestDoc doc(m_pEnv->settings);
+    doc.CreateWorkingDatabase();
+    QVERIFY(SettleSaves(doc));
+    doc.m_bBackupDue = 0;
+    doc.m_backupList.Scan();
+    m_pDialogs->restorePath = backup;
+    doc.OnRestoreBackup();
+    const QString copy = QDir(m_pEnv->projects).filePath(QStringLiteral("Home (Backup).tovrin"));
+    QCOMPARE(doc.GetProjectPath(), copy);
+    Change(doc, QStringLiteral("Edited in the copy"));
+    doc.SaveProject(QString());
+    QVERIFY(SettleSaves(doc));
+    doc.m_bBackupDue = 0;
+
+    QVERIFY(doc.OpenFromFramework(home));
+    QCOMPARE(doc.GetProjectPath(), home);
+    QVERIFY(doc.m_restoredCopyPath.isEmpty());
+    QVERIFY(SettleSaves(doc));
+    doc.m_bBackupDue = 0;
+
+    doc.m_backupList.Scan();
+    doc.OnRestoreBackup();
+    const QString second = QDir(m_pEnv->projects).filePath(QStringLiteral("Home (Backup 2).tovrin"));
+    QCOMPARE(doc.GetProjectPath(), second);
+    QCOMPARE(FirstAccountName(doc), QStringLiteral("In the backup"));
+    QVERIFY(QFileInfo::exists(copy));
+    QVERIFY(doc.OpenFromFramework(copy));
+    QCOMPARE(FirstAccountName(doc), QStringLiteral("Edited in the copy"));
 }
 
 QTEST_GUILESS_MAIN(tst_Backups)

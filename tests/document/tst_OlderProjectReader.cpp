@@ -647,6 +647,43 @@ private slots:
         QVERIFY(result.m_months.empty());
     }
 
+    // Every account gets a balance for every day of the period: a small
+    // file of many accounts over a long period is refused before anything
+    // is converted, a real plan is not.
+    void manyAccountsOverALongPeriodAreRefused_data()
+    {
+        QTest::addColumn<int>("accounts");
+        QTest::addColumn<int>("years");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("20 accounts over 10 years") << 20 << 10 << true;
+        QTest::newRow("2,000 accounts over 100 years") << 2000 << 100 << false;
+        QTest::newRow("8,000 accounts over 10 years") << 8000 << 10 << false;
+    }
+    void manyAccountsOverALongPeriodAreRefused()
+    {
+        QFETCH(int, accounts);
+        QFETCH(int, years);
+        QFETCH(bool, read);
+        Project p = SampleProject(3);
+        p.startYear = 1990;
+        p.finishYear = 1990 + years - 1;
+        for (int id = 3; id <= accounts; ++id) {
+            Account extra = p.accounts.front();
+            extra.id = id;
+            extra.name = QStringLiteral("Account %1").arg(id);
+            p.accounts.push_back(extra);
+        }
+        COlderProject result;
+        COlderProjectReader reader;
+        QCOMPARE(reader.Read(Write(p), result), read);
+        if (read)
+            return;
+        QCOMPARE(reader.GetStatus(), COlderProjectReader::Damaged);
+        QVERIFY2(reader.GetErrorMessage().contains(QStringLiteral("account days")),
+                 qPrintable(reader.GetErrorMessage()));
+        QVERIFY(result.m_accounts.empty());
+    }
+
     // The conversion keeps no stored report date, so a date that cannot be
     // one does not refuse the file; it must not harm the calendar code.
     void impossibleReportDatesAreReadWithoutHarm_data()

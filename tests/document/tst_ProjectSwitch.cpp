@@ -144,6 +144,8 @@ private slots:
     void aDamagedDatabaseKeepsTheOpenProject_data();
     void aDamagedDatabaseKeepsTheOpenProject();
     void aDamagedDatabaseIsNamedInTheInterfaceLanguage_data();
+    void soundReferencesInLooseFormsOpen_data();
+    void soundReferencesInLooseFormsOpen();
     void aDamagedDatabaseIsNamedInTheInterfaceLanguage();
     void runningOutOfMemoryWhileLoadingIsAFailedOpen();
     void openingPutsTheCalendarInsideThePeriod_data();
@@ -449,6 +451,48 @@ void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject_data()
     QTest::newRow("more than 100 years")
         << QByteArray("update projectSettings set startDate = '19900101', finishDate = '20900102'")
         << QStringLiteral("more than 100 years");
+    // Small on disk, yet a balance for every account on every day.
+    QTest::newRow("2,000 accounts over 100 years")
+        << QByteArray("update projectSettings set startDate = '19900101', finishDate = '20891231';"
+                      "insert into accounts (id, name, orderInList, number, type, currencyCode, bankName, description)"
+                      " with recursive n(i) as (select 1000 union all select i + 1 from n where i < 2999)"
+                      " select i, 'A' || i, i, number, type, currencyCode, bankName, description"
+                      " from n, (select * from accounts limit 1)")
+        << QStringLiteral("account days");
+    // The project's own references broken.
+    QTest::newRow("a category that is its own parent")
+        << QByteArray("update categories set parentCategoryId = id where id = (select max(id) from categories)")
+        << QStringLiteral("its own parent");
+    QTest::newRow("two categories each the other's parent")
+        << QByteArray("update categories set parentCategoryId = (select max(id) from categories)"
+                      " where id = (select min(id) from categories);"
+                      "update categories set parentCategoryId = (select min(id) from categories)"
+                      " where id = (select max(id) from categories)")
+        << QStringLiteral("its own parent");
+    const QByteArray transaction =
+        "insert into transactions (id, name, amount, description, type, parentId, accountId, targetAccountId,"
+        " categoryId, vendorId, repeatRuleId, startDate, startTime, isChecked) values (77, 'T', 5, '', %1, -1,"
+        " %2, %3, %4, -1, -1, 20241120, 90000, '0')";
+    const auto row = [&](const char* type, const char* account, const char* target, const char* category) {
+        return QByteArray(transaction)
+            .replace("%1", type)
+            .replace("%2", account)
+            .replace("%3", target)
+            .replace("%4", category);
+    };
+    QTest::newRow("a transaction of a missing account")
+        << row("1", "999999", "-1", "-1") << QStringLiteral("names an account that does not exist (999999)");
+    QTest::newRow("a transfer to a missing account")
+        << row("2", "(select min(id) from accounts)", "888888", "-1")
+        << QStringLiteral("names an account that does not exist (888888)");
+    QTest::newRow("a transaction of a missing category")
+        << row("1", "(select min(id) from accounts)", "-1", "777777")
+        << QStringLiteral("names a category that does not exist (777777)");
+    QTest::newRow("two accounts of one id")
+        << QByteArray("create table kept as select * from accounts; drop table accounts;"
+                      "create table accounts as select * from kept union all select * from kept"
+                      " where id = (select min(id) from kept); drop table kept")
+        << QStringLiteral("two rows of the table \"accounts\"");
 }
 
 void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject()
@@ -490,6 +534,33 @@ void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject()
 // The refusal is one message in the interface language, the damage named in
 // it included, with the table's name, the years and the zero-padded dates
 // in place.
+// What SQLite's affinity makes of a value is what the loaders read: a
+// reference written as text, or a transfer and a category of none, is sound.
+void tst_ProjectSwitch::soundReferencesInLooseFormsOpen_data()
+{
+    QTest::addColumn<QByteArray>("change");
+    const QByteArray insert =
+        "insert into transactions (id, name, amount, description, type, parentId, accountId, targetAccountId,"
+        " categoryId, vendorId, repeatRuleId, startDate, startTime, isChecked) values (77, 'T', '5', '', 1, -1, ";
+    QTest::newRow("account and category of none")
+        << insert + "(select min(id) from accounts), -1, -1, -1, -1, 20241120, 90000, '0')";
+    QTest::newRow("account as text")
+        << insert + "(select cast(min(id) as text) from accounts), '-1', -1, -1, -1, 20241120, 90000, '0')";
+    QTest::newRow("a transfer and a subcategory")
+        << insert + "(select min(id) from accounts), (select max(id) from accounts),"
+                    " (select max(id) from categories), -1, -1, 20241120, 90000, '0')";
+}
+
+void tst_ProjectSwitch::soundReferencesInLooseFormsOpen()
+{
+    QFETCH(QByteArray, change);
+    const QString path = MakeDamagedProject(change);
+    QVERIFY(!path.isEmpty());
+    CTestDoc doc(m_pEnv->settings);
+    QVERIFY2(doc.OpenProjectFile(path), qPrintable(m_pEnv->messages.shown.value(0).text));
+    QVERIFY(m_pEnv->messages.shown.isEmpty());
+}
+
 void tst_ProjectSwitch::aDamagedDatabaseIsNamedInTheInterfaceLanguage_data()
 {
     QTest::addColumn<QByteArray>("damage");
