@@ -94,7 +94,7 @@ private slots:
     {
         CReportFixture f;
         const QString text = f.SpendingReport(true);
-        const QString header = QStringLiteral("\\i Date\\i0");
+        const QString header = QStringLiteral("\\i Date\\tab Transaction\\i0");
         const QString missing = FirstOutOfOrder(
             text, {QStringLiteral("\\b Food\\b0 "), header, QStringLiteral("\\i Market\\i0 "),
                    QStringLiteral("\\i ") + f.Money(40) + QStringLiteral("\\i0 "), QStringLiteral("\\i Deli\\i0 "),
