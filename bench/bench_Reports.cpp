@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <memory>
+#include <set>
 
 class bench_Reports : public QObject
 {
@@ -32,6 +33,7 @@ class bench_Reports : public QObject
     CCategoryFilter m_categoryFilter;
     std::unique_ptr<CReportGenerator> m_pGenerator;
     QByteArray m_size;
+    std::set<QByteArray> m_printed;
 
     QString Spending(bool includeTransactions)
     {
@@ -43,12 +45,16 @@ class bench_Reports : public QObject
     void Measure(const char* what, bool includeTransactions)
     {
         QString text;
-        QBENCHMARK
+        QBENCHMARK_ONCE
         {
             text = Spending(includeTransactions);
         }
         QVERIFY(text.startsWith(QStringLiteral("{\\rtf1")));
         QVERIFY(m_pGenerator->m_nShownCategories > 0);
+        // Qt Test may run a benchmark's function more than once; the five
+        // runs are printed once.
+        if (!m_printed.insert(QByteArray(what)).second)
+            return;
         BenchFigures::CSamples samples;
         for (int i = 0; i < BenchFigures::kRuns; ++i)
             samples.Run([&] { text = Spending(includeTransactions); });

@@ -12,7 +12,21 @@
 #include "reports/CReportGenerator.h"
 #include "tests/model/EngineFixture.h"
 
+#include <QTextBlock>
+#include <QTextDocument>
+
 #include <memory>
+
+// The pictures in a viewer's document.
+inline int PictureCount(const QTextDocument* doc)
+{
+    int count = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                count += int(it.fragment().length());
+    return count;
+}
 
 class CReportFixture : public CEngineFixture
 {

@@ -5,22 +5,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextDocument>
 
 Q_DECLARE_METATYPE(CTime)
 
 namespace {
-
-int PictureCount(const QTextDocument* doc)
-{
-    int count = 0;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().isImageFormat())
-                count += int(it.fragment().length());
-    return count;
-}
 
 QImage Marker()
 {

@@ -5,20 +5,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextDocument>
 
 namespace {
-
-int PictureCount(const QTextDocument* doc)
-{
-    int count = 0;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().isImageFormat())
-                count += int(it.fragment().length());
-    return count;
-}
 
 // The pieces appear in the text in this order; the first one missing or out
 // of order is named.
