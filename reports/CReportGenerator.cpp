@@ -1,0 +1,212 @@
+#include "reports/CReportGenerator.h"
+
+#include "controls/CCvRichEditCtrl.h"
+#include "controls/ControlFonts.h"
+#include "core/CSettings.h"
+#include "core/CUtilFuncs.h"
+#include "model/CProject.h"
+#include "model/CProjectCalculator.h"
+#include "reports/CImageDataObject.h"
+#include "resources/pictures/CPictures.h"
+
+#include <QPainter>
+
+namespace {
+
+// A colour wheel from green through blue and violet to red and orange.
+constexpr quint8 kPalette[CReportGenerator::kPaletteSize][3] = {
+    {149, 204, 59}, {135, 202, 78}, {119, 201, 98}, {99, 199, 125}, {80, 196, 151},  {65, 191, 176},
+    {58, 185, 193}, {59, 173, 204}, {81, 149, 204}, {114, 121, 204}, {154, 89, 204}, {186, 64, 204},
+    {204, 57, 173}, {204, 57, 140}, {204, 57, 107}, {202, 57, 79},  {203, 57, 59},   {208, 65, 57},
+    {214, 80, 57},  {221, 97, 57},  {229, 117, 57}, {236, 134, 63}, {241, 148, 67},  {241, 178, 67},
+};
+
+} // namespace
+
+CReportGenerator::CReportGenerator(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs)
+    : m_pLanguage(pLanguage), m_pUtilFuncs(pUtilFuncs)
+{
+    for (int i = 0; i < kPaletteSize; ++i)
+        m_palette[i] = QColor(kPalette[i][0], kPalette[i][1], kPalette[i][2]);
+}
+
+CReportGenerator::~CReportGenerator() = default;
+
+void CReportGenerator::SetProject(CProject* pProject)
+{
+    m_pProject = pProject;
+}
+
+QString CReportGenerator::Generate(int kind, const CTime& start, const CTime& finish, CMonthList* pMonths,
+                                   bool includeTransactions)
+{
+    SetPeriod(start, finish);
+    QString out;
+    switch (kind) {
+    case 0:
+        BuildSpendingByCategory(out, pMonths, start, finish, includeTransactions);
+        break;
+    case 1:
+        BuildTransactions(out);
+        break;
+    case 2:
+        BuildIncomeVsSpending(out, pMonths, start, finish, includeTransactions);
+        break;
+    case 3:
+        BuildSummary(out);
+        break;
+    case 4:
+        BuildAccounts(out);
+        break;
+    case 5:
+        BuildBudget(out, pMonths, start, finish, includeTransactions);
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
+void CReportGenerator::SetPeriod(const CTime& start, const CTime& finish)
+{
+    CTime from = start;
+    CTime to = finish;
+    if (m_pProject) {
+        if (from < m_pProject->m_start)
+            from = m_pProject->m_start;
+        if (m_pProject->m_finish < to)
+            to = m_pProject->m_finish;
+    }
+    m_start = CTime(from.GetYear(), from.GetMonth(), from.GetDay(), 0, 0, 0);
+    m_finish = CTime(to.GetYear(), to.GetMonth(), to.GetDay(), 23, 59, 59);
+}
+
+QColor CReportGenerator::GetPaletteColor(int index) const
+{
+    return m_palette[std::max(index, 0) % kPaletteSize];
+}
+
+QImage CReportGenerator::MakeColorSquare(const QColor& color) const
+{
+    QImage square = LoadPicture(kColorSquarePicture);
+    if (square.isNull())
+        return square;
+    square = square.convertToFormat(QImage::Format_ARGB32);
+    QPainter painter(&square);
+    painter.fillRect(QRect(2, 2, 12, 12), color);
+    // A faint outline, so a light colour still stands out from the page.
+    painter.setPen(QPen(QColor(0, 0, 0, 20), 1.0));
+    painter.drawRect(QRect(2, 2, 11, 11));
+    return square;
+}
+
+QImage CReportGenerator::MakeStateMark() const
+{
+    return LoadPicture(kStateMarkPicture);
+}
+
+bool CReportGenerator::IsCategorySelected(int categoryId) const
+{
+    if (!m_pCategoryFilter)
+        return false;
+    for (const CCategoryFilterEntry& entry : *m_pCategoryFilter) {
+        if (entry.m_pCategory) {
+            if (entry.m_pCategory->m_nId == categoryId || entry.m_pCategory->FindSubcategory(categoryId))
+                return entry.m_bShown;
+        } else if (categoryId == -1) {
+            return entry.m_bShown;
+        }
+    }
+    return false;
+}
+
+bool CReportGenerator::IsAccountSelected(int accountId) const
+{
+    if (!m_pAccountFilter)
+        return false;
+    for (const CAccountFilterEntry& entry : *m_pAccountFilter)
+        if (entry.m_pAccount && entry.m_pAccount->m_nId == accountId)
+            return entry.m_bShown;
+    return false;
+}
+
+bool CReportGenerator::InsertBitmapAtTag(const QImage& bitmap, const QString& tag)
+{
+    if (!m_pRichEdit || tag.isEmpty())
+        return false;
+    m_pRichEdit->SetSel(0, 0);
+    const long at = m_pRichEdit->FindText(tag);
+    if (at < 0)
+        return false;
+    m_pRichEdit->SetSel(at, at + long(tag.size()));
+    return CImageDataObject::InsertBitmap(m_pRichEdit, bitmap);
+}
+
+QString CReportGenerator::ReadReportTemplate(const QString& fileName) const
+{
+    return ReadTemplate(GetTemplatePath(fileName));
+}
+
+void CReportGenerator::RecalculatePeriod()
+{
+    if (m_pCalculator)
+        m_pCalculator->RecalculateRange(m_start.GetYear(), m_start.GetMonth(), m_start.GetDay(), m_finish.GetYear(),
+                                        m_finish.GetMonth(), m_finish.GetDay());
+}
+
+void CReportGenerator::LoadCanvas()
+{
+    m_canvas = LoadPicture(kCanvasPicture).convertToFormat(QImage::Format_RGB32);
+}
+
+QString CReportGenerator::BaseSymbol() const
+{
+    return m_pProject ? m_pProject->GetBaseCurrencySymbol() : QString();
+}
+
+bool CReportGenerator::ShowInViewer(const QString& text)
+{
+    if (!m_pRichEdit)
+        return false;
+    m_pRichEdit->SetRtfText(text, 0, 1200);
+    return true;
+}
+
+QString CReportGenerator::FormatChartValue(double value) const
+{
+    return m_pUtilFuncs ? m_pUtilFuncs->FormatCurrency(value, BaseSymbol(), 0) : QString::number(value, 'f', 0);
+}
+
+void CReportGenerator::DrawBarChart(const CBarChartLayout& layout)
+{
+    if (m_canvas.isNull())
+        LoadCanvas();
+    QPainter painter(&m_canvas);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+
+    painter.setPen(QPen(Qt::black, 1.0));
+    painter.drawLine(QPointF(70, 20), QPointF(70, 370));
+    painter.drawLine(QPointF(70, 370), QPointF(630, 370));
+
+    painter.setPen(QPen(QColor(150, 150, 150), 1.0, Qt::DashLine));
+    for (double y : layout.gridLines)
+        painter.drawLine(QPointF(70, y), QPointF(630, y));
+
+    QFont font;
+    if (m_pSettings) {
+        font = ToQFont(m_pSettings->GetLogFont(0, false));
+        if (FaceName(m_pSettings->font).isEmpty())
+            font.setFamily(QFont().family());
+    }
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (const CChartText& label : layout.labels)
+        painter.drawText(label.rect, int(label.align), label.text);
+
+    for (const CChartBar& bar : layout.bars)
+        if (bar.rect.width() > 0 && bar.rect.height() > 0)
+            painter.fillRect(bar.rect, bar.color);
+    for (const CChartText& label : layout.barLabels)
+        painter.drawText(label.rect, int(label.align), label.text);
+}

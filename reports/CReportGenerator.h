@@ -1,0 +1,212 @@
+#pragma once
+
+#include "model/CAccount.h"
+#include "model/CAccountFilterEntry.h"
+#include "model/CCategory.h"
+#include "model/CMonth.h"
+#include "platform/CTime.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <array>
+#include <list>
+#include <vector>
+
+class CCvRichEditCtrl;
+class CLanguage;
+class CManager;
+class CProject;
+class CProjectCalculator;
+class CSettings;
+class CUtilFuncs;
+
+// One entry of the reports' category filter: a top-level category (or null
+// for the transactions without a category) and whether reports show it.
+class CCategoryFilterEntry
+{
+public:
+    CCategoryFilterEntry() = default;
+    CCategoryFilterEntry(CCategory* pCategory, bool shown) : m_pCategory(pCategory), m_bShown(shown) {}
+
+    CCategory* m_pCategory = nullptr;
+    bool m_bShown = true;
+};
+
+using CCategoryFilter = std::list<CCategoryFilterEntry>;
+
+// A chart point of the summary and accounts reports: month, year and a total.
+class _2Int1Double
+{
+public:
+    _2Int1Double(qint32 first, qint32 second, double value) : m_n1(first), m_n2(second), m_d(value) {}
+    _2Int1Double(const _2Int1Double& other) = default;
+    _2Int1Double& operator=(const _2Int1Double& other) = default;
+    virtual ~_2Int1Double() = default;
+
+    qint32 m_n1;
+    qint32 m_n2;
+    double m_d;
+};
+
+// A chart point of the summary report: an account and two totals.
+class _1P2Double
+{
+public:
+    _1P2Double(CAccount* pAccount, double first, double second) : m_p(pAccount), m_d1(first), m_d2(second) {}
+    _1P2Double(const _1P2Double& other) = default;
+    _1P2Double& operator=(const _1P2Double& other) = default;
+    virtual ~_1P2Double() = default;
+
+    CAccount* m_p;
+    double m_d1;
+    double m_d2;
+};
+
+// A repeated block of a template cut out in place: the text in front of the
+// start tag, the block without its two tags, and the text after the end tag.
+struct CSectionCut
+{
+    QString before;
+    QString block;
+    QString after;
+};
+
+// A text of a chart in its layout box.
+struct CChartText
+{
+    QRectF rect;
+    QString text;
+    Qt::Alignment align = Qt::AlignLeft;
+};
+
+// One filled bar of a bar chart.
+struct CChartBar
+{
+    QRect rect;
+    QColor color;
+};
+
+// What a bar chart draws on the canvas beside its axes: the heights of the
+// dashed grid lines, the value labels at the left, the bars and the labels
+// under the bars. A pure result, so a chart's geometry is tested by numbers.
+struct CBarChartLayout
+{
+    std::vector<double> gridLines;
+    std::vector<CChartText> labels;
+    std::vector<CChartBar> bars;
+    std::vector<CChartText> barLabels;
+};
+
+// Turns the project's data into one of six reports: reads the kind's RTF
+// template, fills its tags and sections, draws the report's chart on an
+// image, puts the finished RTF into the viewer and places the chart and the
+// legend pictures at their tags. Works without a window: with no viewer the
+// text is only returned, and the last chart stays in m_canvas.
+//
+// Every value put in place of a tag is escaped for RTF (EscapeValue), so a
+// name can neither change the document's structure nor be taken for a tag
+// by a later step.
+class CReportGenerator
+{
+public:
+    static constexpr int kPaletteSize = 24;
+    static constexpr int kCanvasPicture = 267;
+    static constexpr int kColorSquarePicture = 268;
+    static constexpr int kStateMarkPicture = 209;
+
+    CReportGenerator(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs);
+    ~CReportGenerator();
+    CReportGenerator(const CReportGenerator&) = delete;
+    CReportGenerator& operator=(const CReportGenerator&) = delete;
+
+    void SetProject(CProject* pProject);
+    // Kinds 0 to 5; the text given to the viewer (picture tags still in it),
+    // empty for any other kind.
+    QString Generate(int kind, const CTime& start, const CTime& finish, CMonthList* pMonths,
+                     bool includeTransactions);
+    // The period clamped to the project, from 00:00:00 of its first day to
+    // 23:59:59 of its last.
+    void SetPeriod(const CTime& start, const CTime& finish);
+    QColor GetPaletteColor(int index) const;
+    QImage MakeColorSquare(const QColor& color) const;
+    QImage MakeStateMark() const;
+    bool IsCategorySelected(int categoryId) const;
+    bool IsAccountSelected(int accountId) const;
+    // Puts a copy of the picture in place of the first occurrence of the tag
+    // in the viewer; false when the viewer (or its text) has no such tag or
+    // refused the picture.
+    bool InsertBitmapAtTag(const QImage& bitmap, const QString& tag);
+
+    // Templates and their tags.
+    // <install>/Resources/Templates/<file name>
+    QString GetTemplatePath(const QString& fileName) const;
+    // One character per byte; every line ends in a single LF.
+    static QString ReadTemplate(const QString& path);
+    static QString ExtractSection(QString& text, const QString& startTag, const QString& endTag, bool remove);
+    static QString GetHeader(const QString& text);
+    static QString GetFooter(const QString& text);
+    // A start or end tag that is missing (or an end before the start) gives
+    // an empty block and leaves the whole text in front of it.
+    static CSectionCut CutSection(const QString& text, const QString& startTag, const QString& endTag);
+    QString ReplaceCommonTags(const QString& text) const;
+    QString ApplyLanguageHeader(const QString& text) const;
+    // The value as literal RTF text: "\", "{" and "}" escaped, "<" written as
+    // its hexadecimal escape so that no tag can start inside it.
+    static QString EscapeValue(const QString& value);
+    // Replaces every occurrence of the tag by the escaped value.
+    static void ReplaceTagByValue(QString& text, const QString& tag, const QString& value);
+
+    // The bar charts' frame: axes, dashed grid lines, value labels, bars and
+    // their labels, drawn on the canvas (loaded first when it is empty).
+    void DrawBarChart(const CBarChartLayout& layout);
+    // A value label of a bar chart: the amount in the base currency without
+    // decimals.
+    QString FormatChartValue(double value) const;
+    // The spending-by-category chart for these category amounts (in row
+    // order) and the largest of them.
+    CBarChartLayout LayoutSpendingChart(const std::vector<double>& amounts, double largest) const;
+
+    // The report builders, one per kind.
+    void BuildSpendingByCategory(QString& out, CMonthList* pMonths, const CTime& start, const CTime& finish,
+                                 bool includeTransactions);
+    void BuildTransactions(QString& out);
+    void BuildIncomeVsSpending(QString& out, CMonthList* pMonths, const CTime& start, const CTime& finish,
+                               bool includeTransactions);
+    void BuildSummary(QString& out);
+    void BuildAccounts(QString& out);
+    void BuildBudget(QString& out, CMonthList* pMonths, const CTime& start, const CTime& finish,
+                     bool includeTransactions);
+
+    CSettings* m_pSettings = nullptr;
+    CAccountFilter* m_pAccountFilter = nullptr;
+    CMonthList* m_pMonths = nullptr;
+    CCategoryList* m_pCategories = nullptr;
+    CAccountList* m_pAccounts = nullptr;
+    CCategoryFilter* m_pCategoryFilter = nullptr;
+    CProject* m_pProject = nullptr;
+    CProjectCalculator* m_pCalculator = nullptr;
+    CCvRichEditCtrl* m_pRichEdit = nullptr;
+    CManager* m_pManager = nullptr;
+    // The chart of the current (or last) report: loaded from picture 267
+    // by a builder that draws.
+    QImage m_canvas;
+    std::array<QColor, kPaletteSize> m_palette;
+    int m_nShownCategories = 0;
+    CTime m_start;
+    CTime m_finish;
+    CLanguage* m_pLanguage = nullptr;
+    CUtilFuncs* m_pUtilFuncs = nullptr;
+
+private:
+    // Steps shared by the builders.
+    QString ReadReportTemplate(const QString& fileName) const;
+    void RecalculatePeriod();
+    void LoadCanvas();
+    QString BaseSymbol() const;
+    // Puts the finished text into the viewer; false without a viewer.
+    bool ShowInViewer(const QString& text);
+    QString SpendingAmountText(double amount) const;
+};

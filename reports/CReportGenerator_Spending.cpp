@@ -1,0 +1,181 @@
+// The spending-by-category report: a row per shown expense category and its
+// subcategories, optionally with their transactions, the grand total and a
+// bar chart numbered like the rows.
+#include "reports/CReportGenerator.h"
+
+#include "core/CUtilFuncs.h"
+#include "model/CManager.h"
+#include "model/CTransaction.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kCategoryName = QStringLiteral("<CategoryName>");
+const QString kCategoryAmount = QStringLiteral("<CategoryAmount>");
+const QString kCategoryColor = QStringLiteral("<CategoryColor>");
+const QString kCategoryNumber = QStringLiteral("<CategoryNumber>");
+const QString kTransactionDate = QStringLiteral("<TransactionDate>");
+const QString kTransactionName = QStringLiteral("<TransactionName>");
+const QString kTransactionAmount = QStringLiteral("<TransactionAmount>");
+
+// The chart: the plot runs from y 20 (the largest amount) down to the base
+// line at y 370, bars start at x 72 and share 560 pixels.
+constexpr double kGridLines[] = {20, 107.5, 195, 282.5};
+constexpr double kLabelTops[] = {10, 97.5, 185, 272.5, 360};
+constexpr double kLabelShares[] = {1.0, 0.75, 0.5, 0.25, 0.0};
+constexpr int kBarsWidth = 560;
+constexpr int kPlotHeight = 350;
+constexpr int kBaseLine = 370;
+// From 31 bars on there is no room for the numbers under them.
+constexpr int kMaxNumberedBars = 30;
+
+bool IsShownExpense(const CReportGenerator& g, const CCategory& c)
+{
+    return c.m_nType == CCategory::Expense && g.IsCategorySelected(c.m_nId);
+}
+
+} // namespace
+
+QString CReportGenerator::SpendingAmountText(double amount) const
+{
+    if (amount == 0.0 || !m_pUtilFuncs)
+        return QStringLiteral("-");
+    return m_pUtilFuncs->FormatCurrency(amount, BaseSymbol(), -1);
+}
+
+CBarChartLayout CReportGenerator::LayoutSpendingChart(const std::vector<double>& amounts, double largest) const
+{
+    CBarChartLayout layout;
+    layout.gridLines.assign(std::begin(kGridLines), std::end(kGridLines));
+    for (size_t i = 0; i < std::size(kLabelTops); ++i)
+        layout.labels.push_back({QRectF(1, kLabelTops[i], 65, 20), FormatChartValue(-largest * kLabelShares[i]),
+                                 Qt::AlignRight | Qt::AlignTop});
+    const int k = int(amounts.size());
+    if (k == 0)
+        return layout;
+    const int step = kBarsWidth / k;
+    for (int i = 0; i < k; ++i) {
+        // A largest amount of 0 (nothing spent) gives flat bars, not a
+        // division by zero.
+        int h = 0;
+        if (largest > 0.0)
+            h = std::max(0, int(std::trunc(kPlotHeight * amounts[i] / largest)));
+        layout.bars.push_back({QRect(72 + step * i, kBaseLine - h, step - 2, h), GetPaletteColor(i)});
+        if (k <= kMaxNumberedBars)
+            layout.barLabels.push_back(
+                {QRectF(72 + step * i, kBaseLine, step, 20), QString::number(i + 1), Qt::AlignHCenter | Qt::AlignTop});
+    }
+    return layout;
+}
+
+void CReportGenerator::BuildSpendingByCategory(QString& out, CMonthList* pMonths, const CTime& start,
+                                               const CTime& finish, bool includeTransactions)
+{
+    QString text = ReadReportTemplate(QStringLiteral("sbc-default.rtf"));
+    RecalculatePeriod();
+    double total = 0.0;
+    double largest = 0.0;
+    text = ReplaceCommonTags(text);
+    const QString header = ExtractSection(text, QStringLiteral("<StartTransactionsHeader>"),
+                                          QStringLiteral("<EndTransactionsHeader>"), true);
+    const CSectionCut cut =
+        CutSection(text, QStringLiteral("<StartExpenseCategories>"), QStringLiteral("<EndExpenseCategories>"));
+    QString categoryBlock = cut.block;
+    const CSectionCut inner =
+        CutSection(categoryBlock, QStringLiteral("<StartShowTransactions>"), QStringLiteral("<EndShowTransactions>"));
+    const QString transactionBlock = inner.block;
+    // The whole stretch, tags included, leaves the category row wherever it
+    // stands in it.
+    const qsizetype stretchLength = categoryBlock.size() - inner.before.size() - inner.after.size();
+    if (stretchLength > 0)
+        categoryBlock.replace(categoryBlock.mid(inner.before.size(), stretchLength), QString());
+
+    // The transactions of one category (exactly its id) with the header in
+    // front; closeItalic ends each of the three fields.
+    const auto transactionRows = [&](int categoryId, const QString& closeItalic) {
+        QString rows;
+        if (!m_pManager || !pMonths)
+            return rows;
+        CCategoryTransactionList list;
+        m_pManager->CollectCategoryTransactions(list, start, finish, *pMonths, categoryId);
+        for (const auto& [pTransaction, pDay] : list) {
+            const CSimpleDate& date = pDay->GetDate();
+            QString row = transactionBlock;
+            const QString shortDate =
+                m_pUtilFuncs ? m_pUtilFuncs->FormatShortDate(date.GetMonth(), date.GetDay(), date.GetYear()) : QString();
+            const QString amount = m_pUtilFuncs ? m_pUtilFuncs->FormatCurrency(pTransaction->GetAmount(),
+                                                                               pTransaction->GetCurrencySymbol(), -1)
+                                                : QString();
+            row.replace(kTransactionDate, QStringLiteral(" \\i ") + EscapeValue(shortDate) + closeItalic);
+            row.replace(kTransactionName,
+                        QStringLiteral("\\i ") + EscapeValue(pTransaction->m_strName) + closeItalic);
+            row.replace(kTransactionAmount, QStringLiteral("\\i ") + EscapeValue(amount) + closeItalic);
+            if (rows.isEmpty())
+                rows += header;
+            rows += row;
+        }
+        return rows;
+    };
+
+    m_nShownCategories = 0;
+    QString rows;
+    int n = 0;
+    std::vector<double> amounts;
+    if (m_pCategories) {
+        for (const CCategory& category : *m_pCategories) {
+            if (!IsShownExpense(*this, category))
+                continue;
+            ++m_nShownCategories;
+            const double amount = category.m_dExpenseAmount;
+            amounts.push_back(amount);
+            total += amount;
+            if (amount > largest)
+                largest = amount;
+            QString row = categoryBlock;
+            row.replace(kCategoryName, QStringLiteral("\\b ") + EscapeValue(category.m_strName) + QStringLiteral("\\b0 "));
+            row.replace(kCategoryAmount,
+                        QStringLiteral("\\b ") + EscapeValue(SpendingAmountText(amount)) + QStringLiteral("\\b0 "));
+            const QString number = QString::number(n + 1);
+            row.replace(kCategoryColor, QStringLiteral("<CategoryColor-") + number + QLatin1Char('>'));
+            row.replace(kCategoryNumber, number);
+            ++n;
+            rows += row;
+            if (includeTransactions)
+                rows += transactionRows(category.m_nId, QStringLiteral("\\i0 "));
+
+            for (const CCategory& sub : category.m_subcategories) {
+                QString subRow = categoryBlock;
+                if (includeTransactions)
+                    subRow.prepend(QStringLiteral("\\b"));
+                subRow.replace(kCategoryColor, QString());
+                subRow.replace(kCategoryNumber + QStringLiteral(". "), QString());
+                subRow.replace(kCategoryName, QStringLiteral("     ::") + EscapeValue(sub.m_strName));
+                subRow.replace(kCategoryAmount, EscapeValue(SpendingAmountText(sub.m_dExpenseAmount)));
+                if (includeTransactions)
+                    subRow += QStringLiteral("\\b0");
+                rows += subRow;
+                if (includeTransactions) {
+                    const QString list = transactionRows(sub.m_nId, QStringLiteral(" \\i0"));
+                    if (!list.isEmpty())
+                        rows += list + QStringLiteral("\\par");
+                }
+            }
+        }
+    }
+    text = cut.before + rows + cut.after;
+    ReplaceTagByValue(text, QStringLiteral("<GrandTotal>"),
+                      m_pUtilFuncs ? m_pUtilFuncs->FormatCurrency(total, BaseSymbol(), -1) : QString());
+
+    LoadCanvas();
+    DrawBarChart(LayoutSpendingChart(amounts, largest));
+
+    text = ApplyLanguageHeader(text);
+    if (ShowInViewer(text)) {
+        InsertBitmapAtTag(m_canvas, QStringLiteral("<CategoryBarChart>"));
+        for (int N = 1; N <= m_nShownCategories; ++N)
+            InsertBitmapAtTag(MakeColorSquare(GetPaletteColor(N - 1)),
+                              QStringLiteral("<CategoryColor-") + QString::number(N) + QLatin1Char('>'));
+    }
+    out = text;
+}
