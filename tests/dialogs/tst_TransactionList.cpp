@@ -3,6 +3,7 @@
 // category pick, copy, cut and paste through the clipboard (also with the
 // month grid), the dialog's own keys in its edits, and its labels in the
 // five languages.
+#include "app/CAppDialogFactory.h"
 #include "controls/CCvListCtrl.h"
 #include "controls/CCvStatic.h"
 #include "core/CLanguage.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -657,6 +659,33 @@ private slots:
         f.doc().Undo();
         QVERIFY(f.Day()->FindTransaction(b)->m_bChecked);
         QVERIFY(f.Day()->FindTransaction(a)->m_bChecked);
+    }
+
+    // The program's dialog factory runs the list modally for Show
+    // Transactions and hands back what it ended with.
+    void programsFactoryRunsTheList()
+    {
+        CListFixture f;
+        const int id = f.Add("Rent", CTransaction::Expense, 500, 9, &f.First());
+        QString seenTitle;
+        QTimer::singleShot(0, [&seenTitle] {
+            CDetailTransactionDlg* pDlg = nullptr;
+            for (QWidget* pWidget : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<CDetailTransactionDlg*>(pWidget); p && p->isVisible())
+                    pDlg = p;
+            QVERIFY(pDlg);
+            seenTitle = pDlg->windowTitle();
+            pDlg->List()->SetCheck(0, true);
+            QTest::keyClick(pDlg->List(), Qt::Key_Escape);
+        });
+        CAppDialogFactory factory;
+        const CShowTransactionsResult result = factory.RunShowTransactions(f.Request());
+        QCOMPARE(result.nModalResult, IDCANCEL);
+        QVERIFY(result.bChanged);
+        QCOMPARE(result.undoRecords.size(), size_t(1));
+        QVERIFY(!result.bCategoriesChanged);
+        QVERIFY(seenTitle.endsWith(g_utilFuncs.FormatLongDateNoWeekday(11, 20, 2024)));
+        QVERIFY(f.Day()->FindTransaction(id)->m_bChecked);
     }
 
     void calculatorWritesItsResultInTheNumberFormat()
