@@ -1,5 +1,7 @@
 #include "app/CAppDialogFactory.h"
 
+#include "dialogs/transactions/CDetailTransactionDlg.h"
+
 #include "platform/DialogResults.h"
 
 #include <QApplication>
@@ -60,7 +62,7 @@ CDialogResult CAppDialogFactory::RunProjectStatistics(const CProjectStatisticsRe
 
 CShowTransactionsResult CAppDialogFactory::RunShowTransactions(const CShowTransactionsRequest& request)
 {
-    return CDialogFactory::RunShowTransactions(request);
+    return RunDetailTransactionDialog(request);
 }
 
 CCategoriesResult CAppDialogFactory::RunCategories(const CCategoriesRequest& request)

@@ -1,0 +1,1052 @@
+#include "dialogs/transactions/CDetailTransactionDlg.h"
+
+#include "controls/CCvCalculatorCtrl.h"
+#include "controls/CCvListCtrl.h"
+#include "controls/CCvSmbButton.h"
+#include "controls/CCvStatic.h"
+#include "controls/CDialogAccelerators.h"
+#include "core/CLanguage.h"
+#include "core/CLanguageResources.h"
+#include "core/CSettings.h"
+#include "core/CUtilFuncs.h"
+#include "core/EngineTexts.h"
+#include "document/CDialogChoices.h"
+#include "document/CDialogFactory.h"
+#include "document/CTransactionListRows.h"
+#include "model/CClipboardText.h"
+#include "model/CManager.h"
+#include "model/CProject.h"
+#include "model/CProjectCalculator.h"
+#include "model/SQLite3Exception.h"
+#include "platform/CMessageBox.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTimeEdit>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace {
+
+constexpr int kWarningText = 46;
+constexpr int kProductNameText = 177;
+constexpr int kTransactionsText = 138;
+constexpr int kMaxNameLength = 128;
+constexpr int kStoredNameLength = 60;
+constexpr COLORREF kMarkColour = RGB(220, 0, 0);
+constexpr int kMarkPoints = 11;
+// Room beside a cell's text: the margins of the list's cells and headings.
+constexpr int kCellPadding = 16;
+
+// Column headings (text numbers), widths in pixels and alignment (1 right).
+struct CColumn
+{
+    int nText;
+    int nWidth;
+    int nFormat;
+};
+constexpr CColumn kColumns[CDetailTransactionDlg::ColumnCount] = {
+    {102, 24, 0}, {89, 0, 0},  {170, 141, 0}, {55, 100, 0}, {54, 100, 0},
+    {50, 140, 0}, {52, 60, 1}, {51, 85, 1},   {53, 95, 1},
+};
+
+QString Label(int nControl)
+{
+    return g_resources.GetDialogText(CDetailTransactionDlg::IdDialog, nControl);
+}
+
+template <typename T> T* Named(T* pWidget, int nId)
+{
+    pWidget->setObjectName(QString::number(nId));
+    return pWidget;
+}
+
+// The red "*" beside a field that still lacks its value. It keeps its place
+// while hidden, so the fields do not move when it comes and goes.
+CCvStatic* MakeRequiredMark(QWidget* pParent, int nId)
+{
+    auto* pMark = Named(new CCvStatic(QStringLiteral("*"), pParent), nId);
+    pMark->m_crText = kMarkColour;
+    pMark->SetTextSize(kMarkPoints);
+    pMark->SetTextBold(true);
+    QSizePolicy policy = pMark->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    pMark->setSizePolicy(policy);
+    return pMark;
+}
+
+// The settings' time patterns write the day half "tt" (or "t"); a time
+// edit writes it "AP".
+QString TimeEditFormat(const QString& pattern)
+{
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't') {
+            while (i + 1 < pattern.size() && pattern.at(i + 1) == u't')
+                ++i;
+            out += QStringLiteral("AP");
+            continue;
+        }
+        out += c;
+    }
+    return out.isEmpty() ? QStringLiteral("HH:mm") : out;
+}
+
+// The account boxes are sorted the way a person reads them, whatever the
+// letters' case.
+void FillSorted(QComboBox* pBox, QStringList texts)
+{
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    pBox->addItems(texts);
+}
+
+// An account box finds an account by its name: the entry of that name, or
+// the one that carries its currency code after it.
+void SelectAccount(QComboBox* pBox, const QString& name)
+{
+    int index = pBox->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0)
+        index = pBox->findText(name + QStringLiteral(" ("), Qt::MatchStartsWith | Qt::MatchCaseSensitive);
+    if (index < 0)
+        index = pBox->findText(name, Qt::MatchStartsWith);
+    if (index >= 0)
+        pBox->setCurrentIndex(index);
+}
+
+void SelectText(QComboBox* pBox, const QString& text)
+{
+    const int index = pBox->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        pBox->setCurrentIndex(index);
+}
+
+QDate ToQDate(const CSimpleDate& date)
+{
+    return QDate(date.GetYear(), date.GetMonth(), date.GetDay());
+}
+
+} // namespace
+
+CDetailTransactionDlg::CDetailTransactionDlg(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent)
+    : QDialog(pParent), m_pLanguage(pLanguage), m_pUtilFuncs(pUtilFuncs)
+{
+    setObjectName(QString::number(IdDialog));
+    setWindowTitle(Label(0));
+    BuildLayout();
+    m_undo.SetRefresh([this] { Refresh(); });
+    m_pAccelerators = new CDialogAccelerators(this, IdDialog, [this](int nCommand) { return OnCommand(nCommand); });
+}
+
+CDetailTransactionDlg::~CDetailTransactionDlg()
+{
+    // The controls go after this part of the dialog: whatever they signal
+    // while they are taken down must not reach its handlers.
+    delete m_pAccelerators;
+    for (QObject* pChild : findChildren<QObject*>())
+        QObject::disconnect(pChild, nullptr, this, nullptr);
+}
+
+void CDetailTransactionDlg::BuildLayout()
+{
+    m_pList = Named(new CCvListCtrl(this), IdList);
+    m_pList->setMinimumHeight(180);
+    m_pDelete = Named(new CCvSmbButton(this), IdDelete);
+    const int side = m_pDelete->sizeHint().height();
+    m_pDelete->setFixedSize(side, side);
+
+    auto label = [this](int nId) { return Named(new QLabel(Label(nId), this), nId); };
+    m_pName = Named(new QLineEdit(this), IdName);
+    m_pExpense = Named(new QRadioButton(Label(IdExpense), this), IdExpense);
+    m_pIncome = Named(new QRadioButton(Label(IdIncome), this), IdIncome);
+    m_pTransfer = Named(new QRadioButton(Label(IdTransfer), this), IdTransfer);
+    auto* pTypes = new QButtonGroup(this);
+    pTypes->addButton(m_pExpense);
+    pTypes->addButton(m_pIncome);
+    pTypes->addButton(m_pTransfer);
+    m_pExpense->setChecked(true);
+    m_pCategory = Named(new QComboBox(this), IdCategory);
+    m_pCategory->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_pCategory->setMinimumContentsLength(18);
+    // A glyph, the same in every language.
+    m_pChooseCategory = Named(new QPushButton(QStringLiteral("…"), this), IdChooseCategory);
+    m_pChooseCategory->setMaximumWidth(m_pChooseCategory->fontMetrics().horizontalAdvance(QStringLiteral("…")) + 24);
+    m_pAmount = Named(new QLineEdit(this), IdAmount);
+    m_pCalculate = Named(new QPushButton(Label(IdCalculate), this), IdCalculate);
+    m_pOrigin = Named(new QComboBox(this), IdOrigin);
+    m_pTarget = Named(new QComboBox(this), IdTarget);
+    for (QComboBox* pBox : {m_pOrigin, m_pTarget}) {
+        pBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        pBox->setMinimumContentsLength(18);
+    }
+    m_pTargetLabel = label(IdTargetLabel);
+    m_pDate = Named(new QDateEdit(this), IdDate);
+    m_pDate->setCalendarPopup(true);
+    m_pTime = Named(new QTimeEdit(this), IdTime);
+    m_pNotes = Named(new QPlainTextEdit(this), IdNotes);
+    m_pNotes->setTabChangesFocus(true);
+    m_pNotes->setFixedHeight(m_pNotes->fontMetrics().lineSpacing() * 3 + 12);
+    m_pChange = Named(new QPushButton(Label(IdChange), this), IdChange);
+    m_pNew = Named(new QPushButton(Label(IdNew), this), IdNew);
+    m_pClose = Named(new QPushButton(Label(IdClose), this), IdClose);
+    m_pMarkName = MakeRequiredMark(this, IdMarkName);
+    m_pMarkCategory = MakeRequiredMark(this, IdMarkCategory);
+    m_pMarkAmount = MakeRequiredMark(this, IdMarkAmount);
+    m_pMarkTarget = MakeRequiredMark(this, IdMarkTarget);
+    m_pMarkOrigin = MakeRequiredMark(this, IdMarkOrigin);
+    CCvStatic* pLegendMark = MakeRequiredMark(this, IdMarkLegend);
+
+    auto* pTop = new QHBoxLayout;
+    pTop->addWidget(m_pList, 1);
+    pTop->addWidget(m_pDelete, 0, Qt::AlignTop);
+
+    // What a transaction is on the left, where it goes and when on the right.
+    auto* pLeft = new QGridLayout;
+    pLeft->addWidget(label(IdNameLabel), 0, 0);
+    pLeft->addWidget(m_pName, 0, 1, 1, 2);
+    pLeft->addWidget(m_pMarkName, 0, 3);
+    auto* pTypeRow = new QHBoxLayout;
+    pTypeRow->addWidget(m_pExpense);
+    pTypeRow->addWidget(m_pIncome);
+    pTypeRow->addWidget(m_pTransfer);
+    pTypeRow->addStretch(1);
+    pLeft->addWidget(label(IdTypeLabel), 1, 0);
+    pLeft->addLayout(pTypeRow, 1, 1, 1, 2);
+    pLeft->addWidget(label(IdCategoryLabel), 2, 0);
+    pLeft->addWidget(m_pCategory, 2, 1);
+    pLeft->addWidget(m_pChooseCategory, 2, 2);
+    pLeft->addWidget(m_pMarkCategory, 2, 3);
+    pLeft->addWidget(label(IdAmountLabel), 3, 0);
+    pLeft->addWidget(m_pAmount, 3, 1);
+    pLeft->addWidget(m_pCalculate, 3, 2);
+    pLeft->addWidget(m_pMarkAmount, 3, 3);
+    pLeft->setColumnStretch(1, 1);
+
+    auto* pRight = new QGridLayout;
+    pRight->addWidget(label(IdOriginLabel), 0, 0);
+    pRight->addWidget(m_pOrigin, 0, 1);
+    pRight->addWidget(m_pMarkOrigin, 0, 2);
+    pRight->addWidget(m_pTargetLabel, 1, 0);
+    pRight->addWidget(m_pTarget, 1, 1);
+    pRight->addWidget(m_pMarkTarget, 1, 2);
+    auto* pWhen = new QHBoxLayout;
+    pWhen->addWidget(m_pDate, 1);
+    pWhen->addWidget(m_pTime);
+    pRight->addWidget(label(IdDateLabel), 2, 0);
+    pRight->addLayout(pWhen, 2, 1);
+    pRight->addWidget(label(IdNotesLabel), 3, 0, Qt::AlignTop);
+    pRight->addWidget(m_pNotes, 3, 1);
+    pRight->setColumnStretch(1, 1);
+
+    auto* pEditor = new QHBoxLayout;
+    pEditor->addLayout(pLeft, 1);
+    pEditor->addSpacing(12);
+    pEditor->addLayout(pRight, 1);
+
+    auto* pButtons = new QHBoxLayout;
+    pButtons->addWidget(pLegendMark);
+    pButtons->addWidget(Named(new QLabel(Label(IdRequiredLegend), this), IdRequiredLegend));
+    pButtons->addStretch(1);
+    pButtons->addWidget(m_pChange);
+    pButtons->addWidget(m_pNew);
+    pButtons->addWidget(m_pClose);
+
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->addLayout(pTop, 1);
+    pLayout->addLayout(pEditor);
+    pLayout->addLayout(pButtons);
+
+    connect(m_pChange, &QPushButton::clicked, this, &CDetailTransactionDlg::OnChange);
+    connect(m_pNew, &QPushButton::clicked, this, &CDetailTransactionDlg::OnNew);
+    connect(m_pClose, &QPushButton::clicked, this, &CDetailTransactionDlg::OnClose);
+    connect(m_pDelete, &QPushButton::clicked, this, &CDetailTransactionDlg::OnDeleteTransaction);
+    connect(m_pCalculate, &QPushButton::clicked, this, &CDetailTransactionDlg::OnCalculate);
+    connect(m_pChooseCategory, &QPushButton::clicked, this, &CDetailTransactionDlg::OnChooseCategory);
+    connect(m_pExpense, &QRadioButton::clicked, this, &CDetailTransactionDlg::OnExpense);
+    connect(m_pIncome, &QRadioButton::clicked, this, &CDetailTransactionDlg::OnIncome);
+    connect(m_pTransfer, &QRadioButton::clicked, this, &CDetailTransactionDlg::OnTransfer);
+    connect(m_pName, &QLineEdit::textChanged, this, &CDetailTransactionDlg::UpdateButtons);
+    connect(m_pAmount, &QLineEdit::textChanged, this, &CDetailTransactionDlg::UpdateButtons);
+    connect(m_pCategory, &QComboBox::currentIndexChanged, this, &CDetailTransactionDlg::UpdateButtons);
+    connect(m_pOrigin, &QComboBox::currentIndexChanged, this, &CDetailTransactionDlg::UpdateButtons);
+    connect(m_pTarget, &QComboBox::currentIndexChanged, this, &CDetailTransactionDlg::UpdateButtons);
+    connect(m_pList, &QTreeWidget::itemClicked, this, &CDetailTransactionDlg::OnListClick);
+    connect(m_pList, &QTreeWidget::itemSelectionChanged, this, &CDetailTransactionDlg::OnListItemChanging);
+    connect(m_pList, &CCvListCtrl::ListCheckChanged, this, &CDetailTransactionDlg::ApplyCheckBoxes);
+    m_pList->installEventFilter(this);
+    // Enter belongs to the Change of the selected transaction, not to
+    // whichever button a dialog would make its default.
+    for (QPushButton* pButton : findChildren<QPushButton*>())
+        pButton->setAutoDefault(false);
+}
+
+void CDetailTransactionDlg::SetRequest(const CShowTransactionsRequest& request)
+{
+    m_pDay = request.pDay;
+    m_pSettings = request.pSettings;
+    m_pAccounts = request.pAccounts;
+    m_pProject = request.pProject;
+    m_pCategories = request.pCategories;
+    m_dOpeningBalance = request.dOpeningBalance;
+    m_pMonths = request.pMonths;
+    m_pAccountFilter = request.pAccountFilter;
+    m_pCalculator = request.pCalculator;
+    m_pShopingList = request.pShopingList;
+    SetManager(request.pManager);
+    CDialogUndo::CReplayLists lists;
+    lists.pManager = request.pManager;
+    lists.pMonths = request.pMonths;
+    lists.pAccounts = request.pAccounts;
+    lists.pCategories = request.pCategories;
+    lists.pProject = request.pProject;
+    lists.pSettings = request.pSettings;
+    m_undo.SetExecutor(CDialogUndo::ManagerExecutor(lists));
+}
+
+CShowTransactionsResult CDetailTransactionDlg::GetResult() const
+{
+    CShowTransactionsResult result;
+    result.nModalResult = m_nModalResult;
+    result.bChanged = m_bChanged;
+    result.undoRecords = m_undo.UndoList();
+    result.bCategoriesChanged = m_bCategoriesChanged;
+    return result;
+}
+
+bool CDetailTransactionDlg::OnInitDialog()
+{
+    if (!m_pDay || !m_pSettings || !m_pAccounts || !m_pProject || !m_pCategories || !m_pMonths || !m_pManager)
+        return false;
+    if (!m_pAccountFilter)
+        m_pAccountFilter = &m_spareFilter;
+    m_bSeveralCurrencies = m_pProject->HasSeveralCurrencies();
+
+    m_pList->EnableCheckBoxes();
+    m_pList->setColumnCount(0);
+    m_pList->header()->setMinimumSectionSize(0);
+    // The columns keep their widths unless the interface font needs more
+    // for the heading or a time of day; the list shows every column.
+    const QFontMetrics metrics(m_pList->font());
+    const QFontMetrics headingMetrics(m_pList->header()->font());
+    int listWidth = 0;
+    for (int col = 0; col < ColumnCount; ++col) {
+        const CColumn& column = kColumns[col];
+        const QString heading = m_pLanguage->GetText(column.nText);
+        int width = column.nWidth;
+        if (width > 0)
+            width = std::max(width, headingMetrics.horizontalAdvance(heading) + kCellPadding);
+        if (col == ColTime)
+            width = std::max(width, metrics.horizontalAdvance(m_pUtilFuncs->FormatTime(23, 59, -1)) + kCellPadding);
+        m_pList->InsertColumn(col, heading, column.nFormat, width);
+        listWidth += width;
+    }
+    m_pList->header()->setSectionResizeMode(ColId, QHeaderView::Fixed);
+    m_pList->setMinimumWidth(listWidth + 2 * m_pList->frameWidth() +
+                             m_pList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pList));
+    m_bCheckBoxHandling = true;
+
+    EnableTarget(false);
+    m_nPrevKind = -1;
+    FillCategoryList();
+    FillList();
+
+    m_pTime->setDisplayFormat(TimeEditFormat(m_pSettings->GetLocaleShortTimePattern()));
+    m_pDate->setDisplayFormat(m_pSettings->GetLocaleLongDatePattern());
+    m_pDate->setDateRange(ToQDate(CSimpleDate(m_pProject->m_start)), ToQDate(CSimpleDate(m_pProject->m_finish)));
+    m_pDate->setDate(ToQDate(m_pDay->GetDate()));
+
+    const QStringList accounts = DialogChoices::AccountTexts(*m_pAccounts, m_bSeveralCurrencies);
+    FillSorted(m_pOrigin, accounts);
+    FillSorted(m_pTarget, accounts);
+    if (!m_pAccounts->empty())
+        SelectAccount(m_pOrigin, m_pAccounts->front().m_strName);
+    if (!accounts.isEmpty())
+        SelectText(m_pTarget, accounts.front());
+
+    const CSimpleDate& date = m_pDay->GetDate();
+    setWindowTitle(m_pLanguage->GetText(kTransactionsText) + QStringLiteral(": ") +
+                   m_pUtilFuncs->FormatLongDateNoWeekday(date.GetMonth(), date.GetDay(), date.GetYear()));
+
+    m_pNew->setEnabled(false);
+    m_pChange->setEnabled(false);
+    m_pDelete->setEnabled(false);
+    UpdateButtons();
+    m_nKind = 1;
+
+    m_pList->setFocus();
+    SelectRow(0);
+    LoadSelectedTransaction();
+    m_pName->setMaxLength(kMaxNameLength);
+    return true;
+}
+
+int CDetailTransactionDlg::DoModal()
+{
+    if (!OnInitDialog())
+        return kDialogNotCreated;
+    exec();
+    return m_nModalResult;
+}
+
+// ------------------------------------------------------------------ list
+
+void CDetailTransactionDlg::FillList()
+{
+    if (!m_pDay)
+        return;
+    m_bFilling = true;
+    m_bCheckBoxHandling = false;
+    m_pList->setUpdatesEnabled(false);
+    m_pDay->SortTransactions();
+    const std::vector<TransactionListRows::CRow> rows = TransactionListRows::BuildRows(
+        *m_pDay, m_dOpeningBalance, *m_pAccountFilter, m_pProject, *m_pSettings, *m_pUtilFuncs);
+
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const TransactionListRows::CRow& row = rows[size_t(i)];
+        const std::pair<QString, COLORREF> cells[ColumnCount] = {
+            {QString(), row.crRow},      {QString::number(row.nId), row.crRow},
+            {row.strName, row.crRow},    {row.strOrigin, row.crRow},
+            {row.strTarget, row.crRow},  {row.strCategory, row.crRow},
+            {row.strTime, row.crRow},    {row.strAmount, row.crAmount},
+            {row.strTotal, row.crTotal},
+        };
+        if (i < m_pList->GetItemCount()) {
+            for (int col = 0; col < ColumnCount; ++col)
+                m_pList->UpdateItemText(i, col, cells[col].first, cells[col].second);
+        } else {
+            m_pList->InsertItemEx(i, cells[0].first, -1, cells[0].second);
+            for (int col = 1; col < ColumnCount; ++col)
+                m_pList->AddSubItemText(i, col, cells[col].first, cells[col].second);
+        }
+        m_pList->SetCheck(i, row.bChecked);
+    }
+    while (m_pList->GetItemCount() > int(rows.size()))
+        m_pList->RemoveItem(m_pList->GetItemCount() - 1);
+
+    m_pList->setUpdatesEnabled(true);
+    m_pList->viewport()->update();
+    m_bCheckBoxHandling = true;
+    m_bFilling = false;
+}
+
+int CDetailTransactionDlg::SelectedRow() const
+{
+    return m_pList->GetSelectedRow();
+}
+
+int CDetailTransactionDlg::RowId(int nRow) const
+{
+    bool ok = false;
+    const int id = m_pList->GetItemText(nRow, ColId).toInt(&ok);
+    return ok ? id : -1;
+}
+
+int CDetailTransactionDlg::RowOfId(int nId) const
+{
+    for (int row = 0; row < m_pList->GetItemCount(); ++row)
+        if (RowId(row) == nId)
+            return row;
+    return -1;
+}
+
+void CDetailTransactionDlg::SelectRow(int nRow)
+{
+    QTreeWidgetItem* pItem = nRow >= 0 ? m_pList->topLevelItem(nRow) : nullptr;
+    if (!pItem) {
+        m_pList->clearSelection();
+        return;
+    }
+    m_pList->setCurrentItem(pItem);
+    m_pList->scrollToItem(pItem);
+}
+
+void CDetailTransactionDlg::OnListClick()
+{
+    LoadSelectedTransaction();
+}
+
+void CDetailTransactionDlg::OnListItemChanging()
+{
+    if (m_bFilling)
+        return;
+    LoadSelectedTransaction();
+    ApplyCheckBoxes();
+}
+
+bool CDetailTransactionDlg::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == m_pList && pEvent->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Delete) {
+        OnDeleteTransaction();
+        return true;
+    }
+    return QDialog::eventFilter(pWatched, pEvent);
+}
+
+// ---------------------------------------------------------------- editor
+
+int CDetailTransactionDlg::TypeIndex() const
+{
+    if (m_pIncome->isChecked())
+        return 1;
+    if (m_pTransfer->isChecked())
+        return 2;
+    return 0;
+}
+
+void CDetailTransactionDlg::SetTypeIndex(int nIndex)
+{
+    (nIndex == 1 ? m_pIncome : nIndex == 2 ? m_pTransfer : m_pExpense)->setChecked(true);
+}
+
+int CDetailTransactionDlg::TransactionType() const
+{
+    static const int types[] = {CTransaction::Expense, CTransaction::Income, CTransaction::Transfer};
+    return types[TypeIndex()];
+}
+
+void CDetailTransactionDlg::EnableTarget(bool bEnable)
+{
+    m_pTarget->setEnabled(bEnable);
+    m_pTargetLabel->setEnabled(bEnable);
+}
+
+CTransaction* CDetailTransactionDlg::EditorTransaction() const
+{
+    return m_pDay ? m_pDay->FindTransaction(m_nEditorId) : nullptr;
+}
+
+QString CDetailTransactionDlg::FindAccountName(int accountId) const
+{
+    for (const CAccount& account : *m_pAccounts)
+        if (account.m_nId == accountId)
+            return account.m_strName;
+    return QStringLiteral("-");
+}
+
+void CDetailTransactionDlg::FillCategoryList()
+{
+    if (m_nKind == m_nPrevKind || !m_pCategories)
+        return;
+    // A category hidden in the project is not offered, nor are its
+    // subcategories.
+    std::set<int> hidden;
+    for (const CCategory& category : *m_pCategories) {
+        if (category.m_bShown)
+            continue;
+        hidden.insert(category.m_nId);
+        for (const CCategory& sub : category.m_subcategories)
+            hidden.insert(sub.m_nId);
+    }
+    m_pCategory->clear();
+    for (const DialogChoices::CCategoryChoice& choice : DialogChoices::CategoryChoices(*m_pCategories, m_nKind))
+        if (choice.nId == -1 || !hidden.count(choice.nId))
+            m_pCategory->addItem(choice.strText, choice.nId);
+    m_pCategory->setCurrentIndex(m_pCategory->count() > 0 ? 0 : -1);
+}
+
+void CDetailTransactionDlg::LoadSelectedTransaction()
+{
+    if (!m_pDay)
+        return;
+    const int row = SelectedRow();
+    m_nSelectedId = row >= 0 ? RowId(row) : -1;
+    if (CTransaction* pT = row >= 0 ? m_pDay->FindTransaction(m_nSelectedId) : nullptr) {
+        m_nPrevKind = m_nKind;
+        m_nKind = pT->m_nType;
+        FillCategoryList();
+        m_nEditorId = pT->m_nId;
+        m_pName->setText(pT->m_strName);
+        m_pAmount->setText(m_pUtilFuncs->FormatNumber(pT->GetAmount(), -1));
+        const CSimpleTime& time = pT->GetTime();
+        m_pTime->setTime(QTime(time.GetHour(), time.GetMinute(), time.GetSecond()));
+        if (pT->m_pCategory)
+            SelectText(m_pCategory, DialogChoices::CategoryChoiceText(*pT->m_pCategory));
+        else
+            SelectText(m_pCategory, QStringLiteral("-"));
+        m_pNotes->setPlainText(pT->m_strDescription);
+        if (pT->GetAccount())
+            SelectAccount(m_pOrigin, pT->GetAccount()->m_strName);
+        SelectAccount(m_pTarget, FindAccountName(pT->m_nTargetAccountId));
+        m_pDate->setDate(ToQDate(m_pDay->GetDate()));
+        SetTypeIndex(pT->m_nType == CTransaction::Expense ? 0 : pT->m_nType == CTransaction::Income ? 1 : 2);
+    }
+    if (row < 0) {
+        m_pChange->setEnabled(false);
+        m_pDelete->setEnabled(false);
+        m_pName->clear();
+        m_pAmount->clear();
+    } else {
+        m_pDelete->setEnabled(true);
+    }
+    EnableTarget(TypeIndex() == 2);
+    m_pDay->SortTransactions();
+    UpdateButtons();
+}
+
+void CDetailTransactionDlg::UpdateButtons()
+{
+    m_bChangeAllowed = false;
+    if (!m_pSettings || !m_pUtilFuncs)
+        return;
+    const bool amountValid = DialogChoices::ReadAmountText(m_pAmount->text(), *m_pSettings).has_value();
+    const bool nameValid = !m_pUtilFuncs->RemoveBlanks(m_pName->text()).isEmpty();
+    const bool originValid = !m_pOrigin->currentText().isEmpty();
+    const bool categoryValid = !m_pCategory->currentText().isEmpty();
+    const bool transfer = TypeIndex() == 2;
+    const bool sameAccounts = m_pOrigin->currentText() == m_pTarget->currentText();
+    const bool rowSelected = SelectedRow() >= 0;
+
+    bool allowNew = false;
+    if (amountValid && nameValid && originValid && categoryValid && !(transfer && sameAccounts)) {
+        allowNew = true;
+        m_bChangeAllowed = rowSelected;
+    }
+    m_pNew->setEnabled(allowNew);
+    m_pChange->setEnabled(m_bChangeAllowed);
+
+    m_pMarkName->setVisible(!nameValid);
+    m_pMarkAmount->setVisible(!amountValid);
+    m_pMarkTarget->setVisible(transfer && sameAccounts);
+    m_pMarkOrigin->setVisible(!originValid);
+    m_pMarkCategory->setVisible(!categoryValid);
+}
+
+void CDetailTransactionDlg::OnTypeButton(int nKind)
+{
+    EnableTarget(TypeIndex() == 2);
+    UpdateButtons();
+    m_nPrevKind = m_nKind;
+    m_nKind = nKind;
+    FillCategoryList();
+    UpdateButtons();
+}
+
+void CDetailTransactionDlg::OnExpense()
+{
+    OnTypeButton(CTransaction::Expense);
+}
+
+void CDetailTransactionDlg::OnIncome()
+{
+    OnTypeButton(CTransaction::Income);
+}
+
+void CDetailTransactionDlg::OnTransfer()
+{
+    OnTypeButton(CTransaction::Transfer);
+}
+
+bool CDetailTransactionDlg::RunCalculator(double dValue, double& dResult)
+{
+    CCvCalculatorCtrl calculator(this);
+    calculator.SetValue(dValue);
+    calculator.SetEntry(dValue, -1);
+    if (calculator.DoModal() != IDCANCEL)
+        return false;
+    dResult = calculator.m_dValue;
+    return true;
+}
+
+void CDetailTransactionDlg::OnCalculate()
+{
+    const std::optional<QString> text = DialogChoices::ReadAmountText(m_pAmount->text(), *m_pSettings);
+    double result = 0.0;
+    if (RunCalculator(text ? text->toDouble() : 0.0, result))
+        m_pAmount->setText(m_pUtilFuncs->FormatNumber(result, -1));
+    UpdateButtons();
+}
+
+void CDetailTransactionDlg::OnChooseCategory()
+{
+    CCategoriesRequest request;
+    request.pLanguage = m_pLanguage;
+    request.pProject = m_pProject;
+    request.pSettings = m_pSettings;
+    request.pCategories = m_pCategories;
+    request.pAccounts = m_pAccounts;
+    request.pMonths = m_pMonths;
+    request.pManager = m_pManager;
+    request.pShopingList = m_pShopingList;
+    request.bPickMode = true;
+    request.strSelectName = m_pCategory->currentText();
+    const CCategoriesResult result = CDialogFactory::Current().RunCategories(request);
+
+    // The categories dialog always ends with the cancel code; a dialog that
+    // could not be opened changed nothing.
+    if (result.nModalResult == IDCANCEL) {
+        CDialogUndo::HandOver(result.undoRecords, [this](const CUndoRecord& record) { AddUndoRecord(record); });
+        FillList();
+        m_nPrevKind = -1;
+        FillCategoryList();
+        SelectText(m_pCategory, result.strChosen);
+    }
+    if (result.bChanged) {
+        m_bCategoriesChanged = true;
+        m_bChanged = true;
+    }
+    UpdateButtons();
+}
+
+// --------------------------------------------------------------- actions
+
+void CDetailTransactionDlg::RunAction(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const SQLite3Exception& error) {
+        // The data manager changes memory only after its statements
+        // succeeded; a batch the failure interrupted is taken back.
+        try {
+            if (m_pManager)
+                m_pManager->RollbackOpenTransaction();
+        } catch (const SQLite3Exception&) {
+        }
+        CMessageBox::Message(EngineTexts::Get(EngineTexts::DatabaseFailure) + QStringLiteral("\n\n") +
+                                 QString::fromUtf8(error.errorMessage()),
+                             m_pLanguage->GetText(kProductNameText), CMessageBox::IconExclamation);
+        Refresh();
+    }
+}
+
+void CDetailTransactionDlg::RecalculateDay()
+{
+    if (m_pDay)
+        m_pDay->Recalculate(*m_pAccounts, *m_pCategories, *m_pAccountFilter, m_pProject);
+}
+
+void CDetailTransactionDlg::Refresh()
+{
+    RecalculateDay();
+    FillList();
+    LoadSelectedTransaction();
+}
+
+CTime CDetailTransactionDlg::ChosenMoment() const
+{
+    const QDate date = m_pDate->date();
+    const QTime time = m_pTime->time();
+    return CTime(date.year(), date.month(), date.day(), time.hour(), time.minute(), 0);
+}
+
+CAccount* CDetailTransactionDlg::FindAccountOfText(const QString& text) const
+{
+    return m_pManager->FindAccountByName(DialogChoices::AccountName(text, m_bSeveralCurrencies), *m_pAccounts);
+}
+
+CCategory* CDetailTransactionDlg::FindCategoryOfText(const QString& text, int nType) const
+{
+    if (text == QStringLiteral("-") && nType == CTransaction::Transfer)
+        return nullptr;
+    return m_pManager->FindCategoryByPath(text, *m_pCategories);
+}
+
+std::optional<double> CDetailTransactionDlg::ReadAmount() const
+{
+    const std::optional<QString> text = DialogChoices::ReadAmountText(m_pAmount->text(), *m_pSettings);
+    if (!text)
+        return std::nullopt;
+    return std::fabs(text->toDouble());
+}
+
+void CDetailTransactionDlg::OnNew()
+{
+    if (!m_pDay)
+        return;
+    RunAction([this] {
+        const int type = TransactionType();
+        const CTime moment = ChosenMoment();
+        if (!TransactionListRows::IsInPeriod(*m_pProject, CSimpleDate(moment))) {
+            CMessageBox::Message(
+                TransactionListRows::PeriodRefusalText(*m_pProject, *m_pLanguage, *m_pUtilFuncs, false),
+                m_pLanguage->GetText(kWarningText), CMessageBox::IconExclamation);
+            return;
+        }
+        CTransaction transaction;
+        CCategory* pCategory = FindCategoryOfText(m_pCategory->currentText(), type);
+        transaction.m_pCategory = pCategory;
+        transaction.m_nCategoryId = pCategory ? pCategory->m_nId : -1;
+        transaction.SetAccount(FindAccountOfText(m_pOrigin->currentText()));
+        transaction.SetTargetAccount(type == CTransaction::Transfer ? FindAccountOfText(m_pTarget->currentText())
+                                                                    : nullptr);
+        transaction.SetAmount(ReadAmount().value_or(0.0));
+        // Leading blanks go; the stored name holds at most 60 characters.
+        const QString typed = m_pName->text();
+        qsizetype first = 0;
+        while (first < typed.size() && typed.at(first).isSpace())
+            ++first;
+        transaction.m_strName = typed.mid(first).left(kStoredNameLength);
+        transaction.m_nType = type;
+        transaction.m_strDescription = m_pNotes->toPlainText();
+        const QTime time = m_pTime->time();
+        transaction.SetTime(time.hour(), time.minute(), time.second());
+
+        CDay* pTarget = m_pManager->FindDay(CSimpleDate(moment), *m_pMonths);
+        if (!pTarget)
+            return;
+        CUndoRecord record;
+        const int id =
+            m_pManager->AddTransactionToDay(pTarget, &transaction, m_pMonths, record.m_strUndo, record.m_strRedo, true);
+        AddUndoRecord(record);
+        m_bChanged = true;
+
+        RecalculateDay();
+        FillList();
+        SelectRow(pTarget == m_pDay && id >= 0 ? RowOfId(id) : -1);
+    });
+}
+
+void CDetailTransactionDlg::OnOkCommand()
+{
+    OnChange();
+}
+
+void CDetailTransactionDlg::OnChange()
+{
+    if (!m_bChangeAllowed || !m_pDay)
+        return;
+    RunAction([this] {
+        m_bChanged = true;
+        const int type = TransactionType();
+        CUndoRecord record;
+        QString& undo = record.m_strUndo;
+        QString& redo = record.m_strRedo;
+        if (CTransaction* pT = EditorTransaction()) {
+            CAccount* pOrigin = FindAccountOfText(m_pOrigin->currentText());
+            CAccount* pTarget = type == CTransaction::Transfer ? FindAccountOfText(m_pTarget->currentText()) : nullptr;
+            if (type != pT->m_nType)
+                m_pManager->SetType(m_pDay, pT, type, *m_pMonths, undo, redo, pTarget);
+            m_pManager->SetAccount(pT, pOrigin, *m_pMonths, undo, redo);
+            m_pManager->SetTargetAccount(pT, pTarget, *m_pMonths, undo, redo);
+            m_pManager->SetCategory(FindCategoryOfText(m_pCategory->currentText(), type), pT, undo, redo);
+            m_pManager->SetAmount(ReadAmount().value_or(0.0), pT, m_pDay, m_pProject, undo, redo);
+            m_pManager->SetName(pT, m_pName->text().trimmed(), undo, redo);
+            m_pManager->SetDescription(pT, m_pNotes->toPlainText(), undo, redo);
+            const QTime time = m_pTime->time();
+            m_pManager->SetTime(pT, CSimpleTime(time.hour(), time.minute(), time.second()), undo, redo);
+
+            const CTime moment = ChosenMoment();
+            if (!TransactionListRows::IsInPeriod(*m_pProject, CSimpleDate(moment))) {
+                CMessageBox::Message(
+                    TransactionListRows::PeriodRefusalText(*m_pProject, *m_pLanguage, *m_pUtilFuncs, true),
+                    m_pLanguage->GetText(kWarningText), CMessageBox::IconExclamation);
+                // The field edits are written and stay undoable; the list
+                // shows them at once rather than the values before.
+                AddUndoRecord(record);
+                RecalculateDay();
+                FillList();
+                return;
+            }
+            CDay* pTargetDay = m_pManager->FindDay(CSimpleDate(moment), *m_pMonths);
+            if (pTargetDay) {
+                CProjectCalculator* pCalculator = m_pCalculator;
+                m_pManager->MoveTransaction(
+                    pT, *m_pMonths, m_pDay, pTargetDay, pCalculator ? pCalculator->m_newOverruns : m_spareFound,
+                    pCalculator ? pCalculator->m_acknowledgedOverruns : m_spareAcknowledged, undo, redo);
+            }
+            AddUndoRecord(record);
+            if (pTargetDay)
+                pTargetDay->SortTransactions();
+        }
+        const int previous = m_nSelectedId;
+        FillList();
+        const int row = RowOfId(previous);
+        SelectRow(row >= 0 ? row : m_pList->GetItemCount() - 1);
+        LoadSelectedTransaction();
+        RecalculateDay();
+    });
+}
+
+void CDetailTransactionDlg::DeleteRowTransaction(int nRow)
+{
+    const int id = RowId(nRow);
+    if (!m_pDay->FindTransaction(id))
+        return;
+    CUndoRecord record;
+    m_pManager->DeleteTransaction(m_pDay, id, record.m_strUndo, record.m_strRedo);
+    AddUndoRecord(record);
+    RecalculateDay();
+    FillList();
+    SelectRow(std::min(nRow, m_pList->GetItemCount() - 1));
+    LoadSelectedTransaction();
+}
+
+void CDetailTransactionDlg::OnDeleteTransaction()
+{
+    if (!m_pDay)
+        return;
+    m_bChanged = true;
+    const int row = SelectedRow();
+    if (row < 0 || !m_pDay->FindTransaction(RowId(row)))
+        return;
+    RunAction([this, row] { DeleteRowTransaction(row); });
+}
+
+void CDetailTransactionDlg::ApplyCheckBoxes()
+{
+    if (!m_bCheckBoxHandling || !m_pDay || !m_pManager)
+        return;
+    RunAction([this] {
+        for (int row = 0; row < m_pList->GetItemCount(); ++row) {
+            CTransaction* pT = m_pDay->FindTransaction(RowId(row));
+            const bool checked = m_pList->GetCheck(row) == 1;
+            if (!pT || pT->m_bChecked == checked)
+                continue;
+            CUndoRecord record;
+            m_pManager->SetChecked(pT, checked, record.m_strUndo, record.m_strRedo);
+            AddUndoRecord(record);
+            m_bChanged = true;
+        }
+    });
+}
+
+void CDetailTransactionDlg::OnClose()
+{
+    ApplyCheckBoxes();
+    m_nModalResult = IDCANCEL;
+    QDialog::done(IDCANCEL);
+}
+
+void CDetailTransactionDlg::accept()
+{
+    OnOkCommand();
+}
+
+void CDetailTransactionDlg::reject()
+{
+    OnClose();
+}
+
+void CDetailTransactionDlg::keyPressEvent(QKeyEvent* pEvent)
+{
+    const bool enter = pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter;
+    if (enter && !(pEvent->modifiers() & ~Qt::KeypadModifier)) {
+        // A focused button takes Enter itself; anywhere else Enter changes
+        // the selected transaction and the dialog stays open.
+        if (auto* pButton = qobject_cast<QPushButton*>(focusWidget()))
+            pButton->click();
+        else
+            OnOkCommand();
+        pEvent->accept();
+        return;
+    }
+    QDialog::keyPressEvent(pEvent);
+}
+
+// ------------------------------------------------------------- clipboard
+
+bool CDetailTransactionDlg::OnCopy()
+{
+    if (SelectedRow() < 0)
+        return false;
+    CTransaction* pT = EditorTransaction();
+    QClipboard* pClipboard = QGuiApplication::clipboard();
+    if (!pT || !pClipboard)
+        return false;
+    const QString text = CClipboardText::WriteClipboardJson(CTransactionList{*pT});
+    pClipboard->setText(text);
+    // Another program may hold the clipboard: the text is read back.
+    return pClipboard->text() == text;
+}
+
+void CDetailTransactionDlg::OnCut()
+{
+    const int row = SelectedRow();
+    // The transaction goes only once it is safe on the clipboard.
+    if (row < 0 || !OnCopy())
+        return;
+    m_bChanged = true;
+    RunAction([this, row] { DeleteRowTransaction(row); });
+}
+
+void CDetailTransactionDlg::OnPaste()
+{
+    if (!m_pDay)
+        return;
+    m_bChanged = true;
+    QClipboard* pClipboard = QGuiApplication::clipboard();
+    const QString text = pClipboard ? pClipboard->text() : QString();
+    RunAction([&] {
+        // Outside input: the reader bounds and checks every element and
+        // leaves out what this project cannot hold.
+        CTransactionList pasted;
+        if (text.isEmpty() || !CClipboardText::Read(text, *m_pAccounts, *m_pCategories, pasted))
+            return;
+        CUndoRecord record;
+        m_pManager->RunInTransaction([&] {
+            for (const CTransaction& transaction : pasted)
+                m_pManager->AddTransactionToDay(m_pDay, &transaction, m_pMonths, record.m_strUndo, record.m_strRedo,
+                                                true);
+        });
+        AddUndoRecord(record);
+    });
+    RecalculateDay();
+    FillList();
+}
+
+// ------------------------------------------------------------- undo/redo
+
+void CDetailTransactionDlg::AddUndoRecord(const CUndoRecord& record)
+{
+    m_undo.AddUndoRecord(record);
+}
+
+void CDetailTransactionDlg::OnUndo()
+{
+    m_undo.OnUndo();
+}
+
+void CDetailTransactionDlg::OnRedo()
+{
+    m_undo.OnRedo();
+}
+
+bool CDetailTransactionDlg::OnCommand(int nCommand)
+{
+    switch (nCommand) {
+    case CmdUndo:
+        OnUndo();
+        return true;
+    case CmdRedo:
+        OnRedo();
+        return true;
+    case CmdCopy:
+        OnCopy();
+        return true;
+    case CmdCut:
+        OnCut();
+        return true;
+    case CmdPaste:
+        OnPaste();
+        return true;
+    default:
+        return false;
+    }
+}
+
+CShowTransactionsResult RunDetailTransactionDialog(const CShowTransactionsRequest& request)
+{
+    CDetailTransactionDlg dialog(&g_language, &g_utilFuncs);
+    dialog.SetRequest(request);
+    dialog.DoModal();
+    return dialog.GetResult();
+}

@@ -1,0 +1,932 @@
+// The transaction list of one day: its running total and colours, the
+// editor's New, Change and delete, the check boxes, the calculator and the
+// category pick, copy, cut and paste through the clipboard (also with the
+// month grid), the dialog's own keys in its edits, and its labels in the
+// five languages.
+#include "app/CAppDialogFactory.h"
+#include "controls/CCvListCtrl.h"
+#include "controls/CCvStatic.h"
+#include "core/CLanguage.h"
+#include "core/CLanguageResources.h"
+#include "core/CUtilFuncs.h"
+#include "dialogs/transactions/CDetailTransactionDlg.h"
+#include "model/CClipboardText.h"
+#include "resources/pictures/CPictures.h"
+#include "tests/app/GridTestTools.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimeEdit>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using namespace GridTest;
+using Dlg = CDetailTransactionDlg;
+
+namespace {
+
+constexpr COLORREF kPositive = RGB(0, 128, 0);
+constexpr COLORREF kNegative = RGB(200, 0, 0);
+constexpr COLORREF kDefault = RGB(0, 0, 0);
+constexpr COLORREF kExtra = RGB(128, 128, 128);
+
+// The dialog with a calculator that answers as scripted.
+class CTestDlg : public CDetailTransactionDlg
+{
+public:
+    using CDetailTransactionDlg::CDetailTransactionDlg;
+    double dCalculatorResult = 0.0;
+    double dCalculatorOpenedWith = -1.0;
+
+protected:
+    bool RunCalculator(double dValue, double& dResult) override
+    {
+        dCalculatorOpenedWith = dValue;
+        dResult = dCalculatorResult;
+        return true;
+    }
+};
+
+// Dialogs of the document that answer as the test says.
+class CScriptedFactory : public CDialogFactory
+{
+public:
+    std::function<CShowTransactionsResult(const CShowTransactionsRequest&)> showTransactions;
+    std::function<CCategoriesResult(const CCategoriesRequest&)> categories;
+
+    CShowTransactionsResult RunShowTransactions(const CShowTransactionsRequest& request) override
+    {
+        return showTransactions ? showTransactions(request) : CDialogFactory::RunShowTransactions(request);
+    }
+    CCategoriesResult RunCategories(const CCategoriesRequest& request) override
+    {
+        return categories ? categories(request) : CDialogFactory::RunCategories(request);
+    }
+};
+
+bool LoadLanguage(int index)
+{
+    const QString path =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/Lang/") + CLanguageResources::FileName(index);
+    if (!g_resources.Load(path))
+        return false;
+    switch (index) {
+    case 1:
+        g_language.SetGerman();
+        break;
+    case 2:
+        g_language.SetPortuguese();
+        break;
+    case 3:
+        g_language.SetSpanish();
+        break;
+    case 4:
+        g_language.SetRussian();
+        break;
+    default:
+        g_language.SetEnglish();
+        break;
+    }
+    g_utilFuncs.ReloadTexts();
+    return true;
+}
+
+// A new project (1 November 2024 to 31 December 2025) with its two accounts
+// and seed categories, the document's day of 20 November 2024, and the
+// transaction list over it.
+class CListFixture
+{
+public:
+    CListFixture() : grid(1, false)
+    {
+        CSettings& settings = *grid.doc->m_pSettings;
+        settings.positiveTextColor = kPositive;
+        settings.negativeTextColor = kNegative;
+        settings.defaultTextColor = kDefault;
+        settings.extraTextColor = kExtra;
+        CDialogFactory::Register(&factory);
+        doc().SetCurrentMonth(11, 2024);
+        doc().SetCurrentDay(20);
+    }
+    ~CListFixture() { CDialogFactory::Register(nullptr); }
+
+    CGridDoc& doc() { return *grid.doc; }
+    CAccount& First() { return doc().m_accounts.front(); }
+    CAccount& Second() { return *std::next(doc().m_accounts.begin()); }
+    CDay* Day(int day = 20, int month = 11, int year = 2024) { return grid.Day(year, month, day); }
+
+    void HideInPanel(const CAccount& account)
+    {
+        for (CAccountFilterEntry& entry : doc().m_accountFilter)
+            if (entry.m_pAccount == &account)
+                entry.m_bShown = false;
+    }
+
+    CCategory* Category(int type)
+    {
+        for (CCategory& category : doc().m_categories)
+            if (category.GetType() == type && category.m_bShown)
+                return &category;
+        return nullptr;
+    }
+
+    int Add(const QString& name, int type, double amount, int hour, CAccount* pAccount, CAccount* pTarget = nullptr,
+            CDay* pDay = nullptr, bool checked = false)
+    {
+        CDay* pInto = pDay ? pDay : Day();
+        const CSimpleDate& date = pInto->GetDate();
+        QString undo, redo;
+        CCategory* pCategory = type == CTransaction::Transfer ? nullptr : Category(type);
+        return doc().m_manager.InsertTransaction(
+            pInto, CTime(date.GetYear(), date.GetMonth(), date.GetDay(), hour, 0, 0), name, type, pAccount, pCategory,
+            pTarget, amount, QString(), checked, QStringLiteral("note of ") + name, doc().m_pMonths.get(), -1, undo,
+            redo, true);
+    }
+
+    CShowTransactionsRequest Request(double opening = 0.0)
+    {
+        CShowTransactionsRequest request;
+        request.pDay = Day();
+        request.pSettings = doc().m_pSettings;
+        request.pAccounts = &doc().m_accounts;
+        request.pProject = doc().m_pProject.get();
+        request.pCategories = &doc().m_categories;
+        request.dOpeningBalance = opening;
+        request.pMonths = doc().m_pMonths.get();
+        request.pAccountFilter = &doc().m_accountFilter;
+        request.pCalculator = &doc().m_calculator;
+        request.pShopingList = &doc().m_shopingList;
+        request.pManager = &doc().m_manager;
+        return request;
+    }
+
+    std::unique_ptr<CTestDlg> Open(const CShowTransactionsRequest& request)
+    {
+        auto pDlg = std::make_unique<CTestDlg>(&g_language, &g_utilFuncs);
+        pDlg->SetRequest(request);
+        if (!pDlg->OnInitDialog())
+            return nullptr;
+        pDlg->show();
+        if (!QTest::qWaitForWindowExposed(pDlg.get()))
+            return nullptr;
+        return pDlg;
+    }
+    std::unique_ptr<CTestDlg> Open() { return Open(Request()); }
+
+    QString StoredName(int id)
+    {
+        const QByteArray sql = QStringLiteral("select name from transactions where id=%1").arg(id).toUtf8();
+        const QStringList names = Column(doc(), sql.constData());
+        return names.isEmpty() ? QString() : doc().m_manager.UnescapeSqlText(names.front());
+    }
+    int StoredCount() { return CountRows(doc(), "select count(*) from transactions"); }
+
+    GridTest::CGridFixture grid;
+    CScriptedFactory factory;
+};
+
+QStringList Column(const CCvListCtrl* pList, int col)
+{
+    QStringList texts;
+    for (int row = 0; row < pList->GetItemCount(); ++row)
+        texts << pList->GetItemText(row, col);
+    return texts;
+}
+
+double Number(const QString& text)
+{
+    return g_utilFuncs.ParseNumber(text).value_or(qQNaN());
+}
+
+QColor Colour(COLORREF colour)
+{
+    return ToQColor(colour);
+}
+
+// What a transaction is, without its id.
+QString Fields(const CTransaction& t)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+        .arg(t.m_strName)
+        .arg(t.GetAmount())
+        .arg(t.m_nType)
+        .arg(t.m_nAccountId)
+        .arg(t.m_nTargetAccountId)
+        .arg(t.GetCategoryId())
+        .arg(t.m_bChecked)
+        .arg(t.m_strDescription)
+        .arg(t.GetTime().GetHour() * 100 + t.GetTime().GetMinute());
+}
+
+void Press(QWidget* pWidget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+{
+    pWidget->setFocus();
+    QTest::keyClick(pWidget, key, modifiers);
+}
+
+} // namespace
+
+class tst_TransactionList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(LoadLanguage(0)); }
+    void cleanup() { QVERIFY(LoadLanguage(0)); }
+
+    // Income 100 on a shown account, expense 30, a transfer of 20 from the
+    // shown account to a hidden one, one of 5 back, and an expense of 7 on
+    // the hidden account.
+    void runningTotalFollowsTheShownAccounts_data()
+    {
+        QTest::addColumn<double>("opening");
+        QTest::addColumn<QList<double>>("totals");
+        QTest::addColumn<QList<QColor>>("totalColours");
+        const QColor p = Colour(kPositive), n = Colour(kNegative), d = Colour(kDefault);
+        QTest::newRow("from zero") << 0.0 << QList<double>{100, 70, 50, 55, 55} << QList<QColor>{p, p, p, p, p};
+        QTest::newRow("through zero") << -100.0 << QList<double>{0, -30, -50, -45, -45} << QList<QColor>{d, n, n, n, n};
+    }
+    void runningTotalFollowsTheShownAccounts()
+    {
+        QFETCH(double, opening);
+        QFETCH(QList<double>, totals);
+        QFETCH(QList<QColor>, totalColours);
+        CListFixture f;
+        f.HideInPanel(f.Second());
+        f.Add("Salary", CTransaction::Income, 100, 8, &f.First());
+        f.Add("Food", CTransaction::Expense, 30, 9, &f.First());
+        f.Add("To savings", CTransaction::Transfer, 20, 10, &f.First(), &f.Second());
+        f.Add("From savings", CTransaction::Transfer, 5, 11, &f.Second(), &f.First());
+        f.Add("Hidden spend", CTransaction::Expense, 7, 12, &f.Second());
+        auto pDlg = f.Open(f.Request(opening));
+        QVERIFY(pDlg);
+        CCvListCtrl* pList = pDlg->List();
+        // Colours as drawn outside the selection.
+        pList->clearSelection();
+
+        QCOMPARE(Column(pList, Dlg::ColName),
+                 QStringList({"Salary", "Food", "To savings", "From savings", "Hidden spend"}));
+        QList<double> seen;
+        QList<QColor> seenColours;
+        for (int row = 0; row < pList->GetItemCount(); ++row) {
+            seen << Number(pList->GetItemText(row, Dlg::ColTotal));
+            seenColours << pList->CellLook(row, Dlg::ColTotal).text;
+        }
+        QCOMPARE(seen, totals);
+        QCOMPARE(seenColours, totalColours);
+
+        // Amounts: income positive, expense negated, transfers plain, a
+        // transaction nobody sees greyed with its whole row.
+        const QList<double> amounts{100, -30, 20, 5, -7};
+        const QList<QColor> amountColours{Colour(kPositive), Colour(kNegative), Colour(kDefault), Colour(kDefault),
+                                          Colour(kExtra)};
+        const QList<QColor> rowColours{Colour(kDefault), Colour(kDefault), Colour(kDefault), Colour(kDefault),
+                                       Colour(kExtra)};
+        for (int row = 0; row < pList->GetItemCount(); ++row) {
+            QCOMPARE(Number(pList->GetItemText(row, Dlg::ColAmount)), amounts[row]);
+            QCOMPARE(pList->CellLook(row, Dlg::ColAmount).text, amountColours[row]);
+            QCOMPARE(pList->CellLook(row, Dlg::ColName).text, rowColours[row]);
+        }
+        QCOMPARE(Column(pList, Dlg::ColTarget),
+                 QStringList({"-", "-", f.Second().m_strName, f.First().m_strName, "-"}));
+        // The id is there, in a column nobody sees.
+        QCOMPARE(pList->columnWidth(Dlg::ColId), 0);
+        QVERIFY(!pList->GetItemText(0, Dlg::ColId).isEmpty());
+        QCOMPARE(pList->columnWidth(Dlg::ColCheck), 24);
+        QVERIFY(pList->columnWidth(Dlg::ColTotal) >= 95);
+    }
+
+    // Amounts in the account's currency with its symbol, the total in the
+    // base currency at the day's rate.
+    void severalCurrenciesConvertTheTotalToTheBase()
+    {
+        CListFixture f;
+        class CFixedRates : public CProject
+        {
+        public:
+            CFixedRates() : CProject(&g_language) {}
+            double Convert(double amount, int fromCode, int toCode, int year, int month, int day) const override
+            {
+                rateDates << QDate(year, month, day);
+                if (fromCode == 144 && toCode == 48)
+                    return amount * 0.5;
+                return amount;
+            }
+            mutable QList<QDate> rateDates;
+        } rates;
+        rates.m_start = f.doc().m_pProject->m_start;
+        rates.m_finish = f.doc().m_pProject->m_finish;
+        rates.m_currencies.push_back(CCurrencyItem{});
+        CCurrencyItem& euro = rates.m_currencies.back();
+        euro.code = 48;
+        euro.codeStr = QStringLiteral("EUR");
+        euro.symbol = QStringLiteral("€");
+        rates.m_currencies.push_back(CCurrencyItem{});
+        CCurrencyItem& dollar = rates.m_currencies.back();
+        dollar.code = 144;
+        dollar.codeStr = QStringLiteral("USD");
+        dollar.symbol = QStringLiteral("$");
+        rates.m_pBase = &euro;
+        CCurrencyItem* const firstCurrency = f.First().m_pCurrency;
+        CCurrencyItem* const secondCurrency = f.Second().m_pCurrency;
+        const QString firstCode = f.First().m_strCurrencyCode;
+        const QString secondCode = f.Second().m_strCurrencyCode;
+        f.First().m_pCurrency = &dollar;
+        f.First().m_strCurrencyCode = QStringLiteral("USD");
+        f.Second().m_pCurrency = &euro;
+        f.Second().m_strCurrencyCode = QStringLiteral("EUR");
+
+        f.Add("Dollars in", CTransaction::Income, 100, 8, &f.First());
+        f.Add("Euros out", CTransaction::Expense, 10, 9, &f.Second());
+        CShowTransactionsRequest request = f.Request();
+        request.pProject = &rates;
+        auto pDlg = f.Open(request);
+        QVERIFY(pDlg);
+        const CCvListCtrl* pList = pDlg->List();
+        QVERIFY(pList->GetItemText(0, Dlg::ColAmount).contains(u'$'));
+        QVERIFY(pList->GetItemText(1, Dlg::ColAmount).contains(QStringLiteral("€")));
+        QCOMPARE(Number(pList->GetItemText(0, Dlg::ColTotal)), 50.0);
+        QCOMPARE(Number(pList->GetItemText(1, Dlg::ColTotal)), 40.0);
+        QVERIFY(pList->GetItemText(1, Dlg::ColTotal).contains(QStringLiteral("€")));
+        QVERIFY(rates.rateDates.contains(QDate(2024, 11, 20)));
+        // The account boxes name each account's currency.
+        const auto* pOrigin = pDlg->Control<QComboBox>(Dlg::IdOrigin);
+        QVERIFY(pOrigin->findText(f.First().m_strName + QStringLiteral(" (USD)")) >= 0);
+        QCOMPARE(pOrigin->currentText(), f.First().m_strName + QStringLiteral(" (USD)"));
+        pDlg.reset();
+        f.First().m_pCurrency = firstCurrency;
+        f.Second().m_pCurrency = secondCurrency;
+        f.First().m_strCurrencyCode = firstCode;
+        f.Second().m_strCurrencyCode = secondCode;
+    }
+
+    void emptyDayOpensWithAnEmptyEditor()
+    {
+        CListFixture f;
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        QCOMPARE(pDlg->List()->GetItemCount(), 0);
+        QVERIFY(!pDlg->Control<QPushButton>(Dlg::IdChange)->isEnabled());
+        QVERIFY(!pDlg->Control<QPushButton>(Dlg::IdDelete)->isEnabled());
+        QVERIFY(!pDlg->Control<QPushButton>(Dlg::IdNew)->isEnabled());
+        QVERIFY(pDlg->Control<QLineEdit>(Dlg::IdName)->text().isEmpty());
+        QVERIFY(!pDlg->Control<QComboBox>(Dlg::IdCategory)->currentText().isEmpty());
+        QCOMPARE(pDlg->TypeIndex(), 0);
+        QVERIFY(!pDlg->Control<QComboBox>(Dlg::IdTarget)->isEnabled());
+        QVERIFY(pDlg->Control<CCvStatic>(Dlg::IdMarkName)->isVisible());
+        QVERIFY(pDlg->Control<CCvStatic>(Dlg::IdMarkAmount)->isVisible());
+        QVERIFY(!pDlg->Control<CCvStatic>(Dlg::IdMarkCategory)->isVisible());
+        QVERIFY(pDlg->Control<CCvStatic>(Dlg::IdMarkLegend)->isVisible());
+        QCOMPARE(pDlg->windowTitle(),
+                 g_language.GetText(138) + QStringLiteral(": ") + g_utilFuncs.FormatLongDateNoWeekday(11, 20, 2024));
+    }
+
+    void transferBetweenOneAccountIsRefused()
+    {
+        CListFixture f;
+        f.Add("Rent", CTransaction::Expense, 500, 9, &f.First());
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        QVERIFY(pDlg->Control<QPushButton>(Dlg::IdChange)->isEnabled());
+        pDlg->Control<QRadioButton>(Dlg::IdTransfer)->click();
+        // A transfer offers every category with "-" first.
+        auto* pCategory = pDlg->Control<QComboBox>(Dlg::IdCategory);
+        QCOMPARE(pCategory->itemText(0), QStringLiteral("-"));
+        QVERIFY(pDlg->Control<QComboBox>(Dlg::IdTarget)->isEnabled());
+        auto* pOrigin = pDlg->Control<QComboBox>(Dlg::IdOrigin);
+        auto* pTarget = pDlg->Control<QComboBox>(Dlg::IdTarget);
+        pTarget->setCurrentText(pOrigin->currentText());
+        QVERIFY(!pDlg->Control<QPushButton>(Dlg::IdChange)->isEnabled());
+        QVERIFY(!pDlg->Control<QPushButton>(Dlg::IdNew)->isEnabled());
+        QVERIFY(pDlg->Control<CCvStatic>(Dlg::IdMarkTarget)->isVisible());
+        pTarget->setCurrentIndex(pOrigin->currentIndex() == 0 ? 1 : 0);
+        QVERIFY(pDlg->Control<QPushButton>(Dlg::IdChange)->isEnabled());
+        QVERIFY(!pDlg->Control<CCvStatic>(Dlg::IdMarkTarget)->isVisible());
+
+        // Income lists the income categories; a second click on the kind
+        // shown leaves the box as it is.
+        pDlg->Control<QRadioButton>(Dlg::IdIncome)->click();
+        QCOMPARE(pCategory->currentText(), f.Category(CCategory::Income)->m_strName);
+        pCategory->setCurrentIndex(pCategory->count() - 1);
+        pDlg->Control<QRadioButton>(Dlg::IdIncome)->click();
+        QCOMPARE(pCategory->currentIndex(), pCategory->count() - 1);
+    }
+
+    void newGoesToTheChosenDay_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("the dialog's day") << QDate(2024, 11, 20) << QTime(7, 30) << true;
+        QTest::newRow("another day") << QDate(2024, 12, 3) << QTime(7, 30) << false;
+        QTest::newRow("the last day, late") << QDate(2025, 12, 31) << QTime(23, 59) << false;
+    }
+    void newGoesToTheChosenDay()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QTime, time);
+        QFETCH(bool, listed);
+        CListFixture f;
+        f.Add("Rent", CTransaction::Expense, 500, 9, &f.First());
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        pDlg->Control<QLineEdit>(Dlg::IdName)->setText(QStringLiteral("  Books"));
+        pDlg->Control<QLineEdit>(Dlg::IdAmount)->setText(QStringLiteral("12.5"));
+        // The target box keeps whatever it showed; an expense has none.
+        pDlg->Control<QComboBox>(Dlg::IdTarget)->setCurrentIndex(1);
+        pDlg->Control<QDateEdit>(Dlg::IdDate)->setDate(date);
+        pDlg->Control<QTimeEdit>(Dlg::IdTime)->setTime(time);
+        pDlg->Control<QPushButton>(Dlg::IdNew)->click();
+
+        CDay* pDay = f.Day(date.day(), date.month(), date.year());
+        QVERIFY(pDay);
+        const auto it = std::find_if(pDay->m_transactions.begin(), pDay->m_transactions.end(),
+                                     [](const CTransaction& t) { return t.m_strName == QStringLiteral("Books"); });
+        QVERIFY(it != pDay->m_transactions.end());
+        QCOMPARE(it->GetAmount(), 12.5);
+        QCOMPARE(it->m_nType, int(CTransaction::Expense));
+        QCOMPARE(it->m_nTargetAccountId, -1);
+        QCOMPARE(it->GetTime().GetHour(), time.hour());
+        QCOMPARE(it->GetTime().GetMinute(), time.minute());
+        QCOMPARE(f.StoredName(it->m_nId), QStringLiteral("Books"));
+        QCOMPARE(Column(pDlg->List(), Dlg::ColName).contains(QStringLiteral("Books")), listed);
+        const int selected = pDlg->List()->GetSelectedRow();
+        if (listed)
+            QCOMPARE(pDlg->List()->GetItemText(selected, Dlg::ColName), QStringLiteral("Books"));
+        else
+            QCOMPARE(selected, -1);
+        QCOMPARE(pDlg->Undo().UndoList().size(), size_t(1));
+        QVERIFY(pDlg->IsChanged());
+        QVERIFY(f.grid.env.messages.shown.isEmpty());
+    }
+
+    void newAfterTheFinishIsRefused()
+    {
+        CListFixture f;
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        pDlg->Control<QLineEdit>(Dlg::IdName)->setText(QStringLiteral("Late"));
+        pDlg->Control<QLineEdit>(Dlg::IdAmount)->setText(QStringLiteral("3"));
+        auto* pDate = pDlg->Control<QDateEdit>(Dlg::IdDate);
+        // The picker keeps to the period; the check stands behind it.
+        QCOMPARE(pDate->maximumDate(), QDate(2025, 12, 31));
+        QCOMPARE(pDate->minimumDate(), QDate(2024, 11, 1));
+        pDate->setMaximumDate(QDate(2026, 1, 31));
+        pDate->setDate(QDate(2026, 1, 1));
+        const int before = f.StoredCount();
+        pDlg->Control<QPushButton>(Dlg::IdNew)->click();
+        QCOMPARE(f.StoredCount(), before);
+        QCOMPARE(f.grid.env.messages.shown.size(), 1);
+        const CShownMessage& shown = f.grid.env.messages.shown.front();
+        QCOMPARE(shown.text,
+                 QStringLiteral("Please enter a date value from ( November 1, 2024 ) to ( December 31, 2025 )"));
+        QCOMPARE(shown.caption, QStringLiteral("Warning"));
+        QCOMPARE(shown.icon, int(CMessageBox::IconExclamation));
+        QVERIFY(pDlg->Undo().UndoList().empty());
+    }
+
+    // The field edits of a Change whose date is refused stay written and
+    // shown; one Ctrl+Z, typed in the name edit, takes them all back.
+    void refusedChangeKeepsItsEditsForOneUndo()
+    {
+        CListFixture f;
+        const int id = f.Add("Coffee", CTransaction::Expense, 4, 9, &f.First());
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        auto* pName = pDlg->Control<QLineEdit>(Dlg::IdName);
+        QCOMPARE(pName->text(), QStringLiteral("Coffee"));
+        pName->setText(QStringLiteral("Tea"));
+        pDlg->Control<QLineEdit>(Dlg::IdAmount)->setText(QStringLiteral("6"));
+        pDlg->Control<QPlainTextEdit>(Dlg::IdNotes)->setPlainText(QStringLiteral("green"));
+        auto* pDate = pDlg->Control<QDateEdit>(Dlg::IdDate);
+        pDate->setMaximumDate(QDate(2026, 3, 1));
+        pDate->setDate(QDate(2026, 2, 1));
+        pDlg->Control<QPushButton>(Dlg::IdChange)->click();
+
+        QCOMPARE(f.grid.env.messages.shown.size(), 1);
+        QCOMPARE(f.grid.env.messages.shown.front().text,
+                 g_language.GetText(86) + g_utilFuncs.FormatLongDate(11, 1, 2024) + g_language.GetText(87) +
+                     g_utilFuncs.FormatLongDate(12, 31, 2025));
+        CTransaction* pT = f.Day()->FindTransaction(id);
+        QVERIFY(pT);
+        QCOMPARE(pT->m_strName, QStringLiteral("Tea"));
+        QCOMPARE(pT->GetAmount(), 6.0);
+        QCOMPARE(f.StoredName(id), QStringLiteral("Tea"));
+        QCOMPARE(pDlg->List()->GetItemText(0, Dlg::ColName), QStringLiteral("Tea"));
+        QCOMPARE(Number(pDlg->List()->GetItemText(0, Dlg::ColAmount)), -6.0);
+        QCOMPARE(pDlg->Undo().UndoList().size(), size_t(1));
+
+        // Typing goes into the edit; Ctrl+Z is the dialog's.
+        QTest::keyClicks(pName, QStringLiteral("xyz"));
+        QCOMPARE(pName->text(), QStringLiteral("Teaxyz"));
+        Press(pName, Qt::Key_Z);
+        QCOMPARE(pT->m_strName, QStringLiteral("Coffee"));
+        QCOMPARE(pT->GetAmount(), 4.0);
+        QCOMPARE(pT->m_strDescription, QStringLiteral("note of Coffee"));
+        QCOMPARE(f.StoredName(id), QStringLiteral("Coffee"));
+        QCOMPARE(pName->text(), QStringLiteral("Coffee"));
+        QCOMPARE(pDlg->List()->GetItemText(0, Dlg::ColName), QStringLiteral("Coffee"));
+        // Ctrl+Y brings the edits back, Ctrl+Shift+Z too after another undo.
+        Press(pName, Qt::Key_Y);
+        QCOMPARE(f.StoredName(id), QStringLiteral("Tea"));
+        Press(pName, Qt::Key_Z);
+        Press(pDlg->Control<QLineEdit>(Dlg::IdAmount), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(f.StoredName(id), QStringLiteral("Tea"));
+    }
+
+    void changeMovesToAnotherDayAndKeepsTheId()
+    {
+        CListFixture f;
+        f.Add("Early", CTransaction::Expense, 1, 8, &f.First());
+        const int id = f.Add("Mover", CTransaction::Expense, 2, 9, &f.First());
+        f.Add("Late", CTransaction::Expense, 3, 10, &f.First());
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        QTest::mouseClick(pDlg->List()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          pDlg->List()->visualItemRect(pDlg->List()->topLevelItem(1)).center());
+        QCOMPARE(pDlg->Control<QLineEdit>(Dlg::IdName)->text(), QStringLiteral("Mover"));
+        pDlg->Control<QDateEdit>(Dlg::IdDate)->setDate(QDate(2024, 11, 25));
+        // Enter in the editor changes the selected transaction; the dialog
+        // stays open.
+        Press(pDlg->Control<QLineEdit>(Dlg::IdName), Qt::Key_Return, Qt::NoModifier);
+        QVERIFY(pDlg->isVisible());
+        QVERIFY(!f.Day()->FindTransaction(id));
+        QVERIFY(f.Day(25)->FindTransaction(id));
+        QCOMPARE(f.grid.StoredDate(id), 20241125);
+        QCOMPARE(Column(pDlg->List(), Dlg::ColName), QStringList({"Early", "Late"}));
+        QCOMPARE(pDlg->List()->GetSelectedRow(), 1);
+        QCOMPARE(pDlg->Control<QLineEdit>(Dlg::IdName)->text(), QStringLiteral("Late"));
+
+        // A Change that changes nothing adds no record.
+        const size_t records = pDlg->Undo().UndoList().size();
+        pDlg->Control<QPushButton>(Dlg::IdChange)->click();
+        QCOMPARE(pDlg->Undo().UndoList().size(), records);
+        // Undo brings it back under its id.
+        Press(pDlg->List(), Qt::Key_Z);
+        QVERIFY(f.Day()->FindTransaction(id));
+        QCOMPARE(pDlg->List()->GetItemCount(), 3);
+    }
+
+    void changeTurnsAnExpenseIntoATransfer()
+    {
+        CListFixture f;
+        const int id = f.Add("Move money", CTransaction::Expense, 50, 9, &f.First());
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        pDlg->Control<QRadioButton>(Dlg::IdTransfer)->click();
+        auto* pTarget = pDlg->Control<QComboBox>(Dlg::IdTarget);
+        pTarget->setCurrentText(f.Second().m_strName);
+        pDlg->Control<QComboBox>(Dlg::IdOrigin)->setCurrentText(f.First().m_strName);
+        QCOMPARE(pDlg->Control<QComboBox>(Dlg::IdCategory)->currentText(), QStringLiteral("-"));
+        pDlg->Control<QPushButton>(Dlg::IdChange)->click();
+        CTransaction* pT = f.Day()->FindTransaction(id);
+        QVERIFY(pT);
+        QCOMPARE(pT->m_nType, int(CTransaction::Transfer));
+        QCOMPARE(pT->m_nTargetAccountId, f.Second().m_nId);
+        QCOMPARE(pT->GetCategoryId(), -1);
+        QCOMPARE(pDlg->List()->GetItemText(0, Dlg::ColTarget), f.Second().m_strName);
+        QCOMPARE(pDlg->Undo().UndoList().size(), size_t(1));
+    }
+
+    void deleteKeepsThePositionSelected_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("selectedAfter");
+        QTest::newRow("middle row") << 1 << "C";
+        QTest::newRow("last row") << 2 << "B";
+    }
+    void deleteKeepsThePositionSelected()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, selectedAfter);
+        CListFixture f;
+        for (const char* name : {"A", "B", "C"})
+            f.Add(QLatin1String(name), CTransaction::Expense, 1, 8 + int(name[0] - 'A'), &f.First());
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        const QList<int> ids = f.grid.Ids(2024, 11, 20);
+        pDlg->List()->setCurrentItem(pDlg->List()->topLevelItem(row));
+        // The Delete key in the list, without a question.
+        Press(pDlg->List(), Qt::Key_Delete, Qt::NoModifier);
+        QCOMPARE(pDlg->List()->GetItemCount(), 2);
+        QCOMPARE(f.StoredCount(), 2);
+        QCOMPARE(pDlg->Control<QLineEdit>(Dlg::IdName)->text(), selectedAfter);
+        QCOMPARE(pDlg->List()->GetItemText(pDlg->List()->GetSelectedRow(), Dlg::ColName), selectedAfter);
+        // The cross button deletes as well.
+        pDlg->Control<QPushButton>(Dlg::IdDelete)->click();
+        QCOMPARE(pDlg->List()->GetItemCount(), 1);
+        Press(pDlg->List(), Qt::Key_Z);
+        Press(pDlg->List(), Qt::Key_Z);
+        QCOMPARE(f.grid.Ids(2024, 11, 20), ids);
+        QCOMPARE(f.StoredCount(), 3);
+    }
+
+    // Each toggled check box is one action; the document takes both records
+    // over after Close and saves.
+    void twoCheckBoxTogglesGiveTheDocumentTwoRecords()
+    {
+        CListFixture f;
+        const int a = f.Add("A", CTransaction::Expense, 1, 8, &f.First());
+        const int b = f.Add("B", CTransaction::Expense, 2, 9, &f.First(), nullptr, nullptr, true);
+        f.Add("C", CTransaction::Expense, 3, 10, &f.First());
+        f.factory.showTransactions = [&f](const CShowTransactionsRequest& request) {
+            auto pDlg = f.Open(request);
+            if (!pDlg)
+                return CShowTransactionsResult();
+            pDlg->List()->SetCheck(0, true);
+            pDlg->List()->SetCheck(1, false);
+            pDlg->Control<QPushButton>(Dlg::IdClose)->click();
+            return pDlg->GetResult();
+        };
+        const size_t before = f.doc().m_undoList.size();
+        f.doc().savedPaths.clear();
+        f.doc().OnShowTransactions();
+        QCOMPARE(f.doc().m_undoList.size(), before + 2);
+        QCOMPARE(f.doc().savedPaths.size(), 1);
+        QVERIFY(f.Day()->FindTransaction(a)->m_bChecked);
+        QVERIFY(!f.Day()->FindTransaction(b)->m_bChecked);
+        // The newest action is on top: the document's Undo takes B's back first.
+        f.doc().Undo();
+        QVERIFY(f.Day()->FindTransaction(b)->m_bChecked);
+        QVERIFY(f.Day()->FindTransaction(a)->m_bChecked);
+    }
+
+    // The program's dialog factory runs the list modally for Show
+    // Transactions and hands back what it ended with.
+    void programsFactoryRunsTheList()
+    {
+        CListFixture f;
+        const int id = f.Add("Rent", CTransaction::Expense, 500, 9, &f.First());
+        QString seenTitle;
+        QTimer::singleShot(0, [&seenTitle] {
+            CDetailTransactionDlg* pDlg = nullptr;
+            for (QWidget* pWidget : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<CDetailTransactionDlg*>(pWidget); p && p->isVisible())
+                    pDlg = p;
+            QVERIFY(pDlg);
+            seenTitle = pDlg->windowTitle();
+            pDlg->List()->SetCheck(0, true);
+            QTest::keyClick(pDlg->List(), Qt::Key_Escape);
+        });
+        CAppDialogFactory factory;
+        const CShowTransactionsResult result = factory.RunShowTransactions(f.Request());
+        QCOMPARE(result.nModalResult, IDCANCEL);
+        QVERIFY(result.bChanged);
+        QCOMPARE(result.undoRecords.size(), size_t(1));
+        QVERIFY(!result.bCategoriesChanged);
+        QVERIFY(seenTitle.endsWith(g_utilFuncs.FormatLongDateNoWeekday(11, 20, 2024)));
+        QVERIFY(f.Day()->FindTransaction(id)->m_bChecked);
+    }
+
+    void calculatorWritesItsResultInTheNumberFormat()
+    {
+        CListFixture f;
+        f.Add("Fuel", CTransaction::Expense, 40, 9, &f.First());
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        pDlg->dCalculatorResult = 1234.5;
+        pDlg->Control<QPushButton>(Dlg::IdCalculate)->click();
+        QCOMPARE(pDlg->dCalculatorOpenedWith, 40.0);
+        QCOMPARE(pDlg->Control<QLineEdit>(Dlg::IdAmount)->text(), g_utilFuncs.FormatNumber(1234.5, -1));
+        pDlg->Control<QPushButton>(Dlg::IdChange)->click();
+        QCOMPARE(f.Day()->m_transactions.front().GetAmount(), 1234.5);
+    }
+
+    // The category editor in pick mode: its records join the dialog's list,
+    // the chosen category is selected; one that could not be opened changes
+    // nothing.
+    void categoryPickTakesTheEditorsRecordsAndChoice()
+    {
+        CListFixture f;
+        f.Add("Apples", CTransaction::Expense, 3, 9, &f.First());
+        CCategoriesRequest seen;
+        f.factory.categories = [&](const CCategoriesRequest& request) {
+            seen = request;
+            CCategoriesResult result;
+            result.nModalResult = IDCANCEL;
+            CUndoRecord record;
+            request.pManager->AddCategoryByPath(QStringLiteral("Garden"), CCategory::Expense, *request.pCategories,
+                                                record.m_strUndo, record.m_strRedo, true);
+            result.undoRecords.push_front(record);
+            result.bChanged = true;
+            result.strChosen = QStringLiteral("Garden");
+            return result;
+        };
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        auto* pCategory = pDlg->Control<QComboBox>(Dlg::IdCategory);
+        const QString before = pCategory->currentText();
+        pDlg->Control<QPushButton>(Dlg::IdChooseCategory)->click();
+        QVERIFY(seen.bPickMode);
+        QCOMPARE(seen.strSelectName, before);
+        QCOMPARE(seen.pCategories, &f.doc().m_categories);
+        QCOMPARE(pCategory->currentText(), QStringLiteral("Garden"));
+        QCOMPARE(pDlg->Undo().UndoList().size(), size_t(1));
+        QVERIFY(pDlg->GetResult().bCategoriesChanged);
+        QVERIFY(pDlg->GetResult().bChanged);
+        // The new category's creation is undone in the dialog.
+        Press(pDlg->List(), Qt::Key_Z);
+        QVERIFY(!f.doc().m_manager.FindCategoryByPath(QStringLiteral("Garden"), f.doc().m_categories));
+
+        f.factory.categories = nullptr;
+        auto pOther = f.Open();
+        QVERIFY(pOther);
+        const QString kept = pOther->Control<QComboBox>(Dlg::IdCategory)->currentText();
+        pOther->Control<QPushButton>(Dlg::IdChooseCategory)->click();
+        QCOMPARE(pOther->Control<QComboBox>(Dlg::IdCategory)->currentText(), kept);
+        QVERIFY(!pOther->GetResult().bChanged);
+        QVERIFY(pOther->Undo().UndoList().empty());
+    }
+
+    // Ctrl+C, Ctrl+X and Ctrl+V are the dialog's also in its edits.
+    void clipboardKeysAreTheDialogsInTheEdits()
+    {
+        CListFixture f;
+        const int id = f.Add("Lunch", CTransaction::Expense, 9, 12, &f.First());
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        auto* pName = pDlg->Control<QLineEdit>(Dlg::IdName);
+        pName->selectAll();
+        Press(pName, Qt::Key_C);
+        CTransactionList copied;
+        QVERIFY(CClipboardText::Read(QGuiApplication::clipboard()->text(), f.doc().m_accounts, f.doc().m_categories,
+                                     copied));
+        QCOMPARE(copied.size(), size_t(1));
+        QCOMPARE(Fields(copied.front()), Fields(*f.Day()->FindTransaction(id)));
+
+        Press(pDlg->Control<QLineEdit>(Dlg::IdAmount), Qt::Key_V);
+        QCOMPARE(pDlg->List()->GetItemCount(), 2);
+        QCOMPARE(f.StoredCount(), 2);
+        QCOMPARE(pName->text(), QStringLiteral("Lunch"));
+        QVERIFY(!pDlg->Control<QLineEdit>(Dlg::IdAmount)->text().contains(QGuiApplication::clipboard()->text()));
+
+        Press(pName, Qt::Key_X);
+        QCOMPARE(pDlg->List()->GetItemCount(), 1);
+        QVERIFY(!f.Day()->FindTransaction(id));
+        // Cut then paste makes it again under a new id.
+        Press(pName, Qt::Key_V);
+        QCOMPARE(pDlg->List()->GetItemCount(), 2);
+        const QList<int> ids = f.grid.Ids(2024, 11, 20);
+        QVERIFY(!ids.contains(id));
+        for (const CTransaction& t : f.Day()->m_transactions)
+            QCOMPARE(Fields(t), Fields(copied.front()));
+    }
+
+    void cutDeletesNothingWhenTheCopyFails()
+    {
+        CListFixture f;
+        f.Add("Keep", CTransaction::Expense, 9, 12, &f.First());
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        pDlg->List()->clearSelection();
+        Press(pDlg->List(), Qt::Key_X);
+        QCOMPARE(pDlg->List()->GetItemCount(), 1);
+        QCOMPARE(f.StoredCount(), 1);
+    }
+
+    // What the dialog copies the month grid pastes, and back, each time as
+    // equal transactions with new ids.
+    void copiesPasteBetweenDialogAndMonthGrid()
+    {
+        CListFixture f;
+        f.Add("Gym", CTransaction::Expense, 25, 18, &f.First());
+        const int transfer = f.Add("Saving", CTransaction::Transfer, 100, 19, &f.First(), &f.Second());
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        pDlg->List()->setCurrentItem(pDlg->List()->topLevelItem(1));
+        QVERIFY(pDlg->OnCopy());
+        pDlg->hide();
+
+        f.doc().SetCurrentDay(22);
+        f.grid.view->OnEditPaste();
+        CDay* pOther = f.Day(22);
+        QCOMPARE(pOther->m_transactions.size(), size_t(1));
+        const CTransaction& pasted = pOther->m_transactions.front();
+        QVERIFY(pasted.m_nId != transfer);
+        QCOMPARE(Fields(pasted), Fields(*f.Day()->FindTransaction(transfer)));
+
+        // The grid copies its whole day; the dialog pastes it into its own.
+        f.Add("Bus", CTransaction::Expense, 2, 7, &f.First(), nullptr, pOther);
+        QVERIFY(f.grid.view->OnEditCopy());
+        pDlg->show();
+        Press(pDlg->List(), Qt::Key_V);
+        QCOMPARE(f.Day()->m_transactions.size(), size_t(4));
+        QStringList grid, dialog;
+        for (const CTransaction& t : pOther->m_transactions)
+            grid << Fields(t);
+        for (const CTransaction& t : f.Day()->m_transactions)
+            if (t.m_strName != QStringLiteral("Gym") && t.m_nId != transfer)
+                dialog << Fields(t);
+        grid.sort();
+        dialog.sort();
+        QCOMPARE(dialog, grid);
+        QCOMPARE(pDlg->List()->GetItemCount(), 4);
+    }
+
+    // Pasted text is outside input: only what this project can hold arrives.
+    void hostilePasteAddsOnlyTheGoodElement_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("unknown account beside a good one") << "account";
+        QTest::newRow("text of another program") << "foreign";
+    }
+    void hostilePasteAddsOnlyTheGoodElement()
+    {
+        QFETCH(QString, kind);
+        CListFixture f;
+        const int id = f.Add("Good", CTransaction::Expense, 5, 9, &f.First());
+        CTransactionList list{*f.Day()->FindTransaction(id)};
+        CTransaction stranger = list.front();
+        stranger.m_strName = QStringLiteral("Stranger");
+        stranger.m_pAccount = nullptr;
+        stranger.m_nAccountId = 999;
+        list.push_back(stranger);
+        QGuiApplication::clipboard()->setText(
+            kind == QStringLiteral("account") ? CClipboardText::WriteClipboardJson(list) : QStringLiteral("hello"));
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        Press(pDlg->List(), Qt::Key_V);
+        const QStringList expected =
+            kind == QStringLiteral("account") ? QStringList{"Good", "Good"} : QStringList{"Good"};
+        QCOMPARE(f.grid.Names(2024, 11, 20), expected);
+        QCOMPARE(Column(pDlg->List(), Dlg::ColName), expected);
+        QCOMPARE(f.StoredCount(), int(expected.size()));
+        QVERIFY(pDlg->IsChanged());
+    }
+
+    // Laid out by layout managers, the dialog shows every label whole in
+    // each language.
+    void labelsFitInEveryLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        for (int i = 0; i < 5; ++i)
+            QTest::newRow(qPrintable(CLanguageResources::FileName(i))) << i;
+    }
+    void labelsFitInEveryLanguage()
+    {
+        QFETCH(int, language);
+        QVERIFY(LoadLanguage(language));
+        CListFixture f;
+        QVERIFY(LoadLanguage(language));
+        f.Add(QStringLiteral("Groceries"), CTransaction::Expense, 42.5, 9, &f.First());
+        f.Add(QStringLiteral("Salary"), CTransaction::Income, 1800, 10, &f.First());
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        pDlg->Control<QLineEdit>(Dlg::IdName)->clear();
+        QApplication::processEvents();
+        int checked = 0;
+        const int ids[] = {Dlg::IdNameLabel,      Dlg::IdTypeLabel,   Dlg::IdCategoryLabel, Dlg::IdAmountLabel,
+                           Dlg::IdOriginLabel,    Dlg::IdTargetLabel, Dlg::IdDateLabel,     Dlg::IdNotesLabel,
+                           Dlg::IdRequiredLegend, Dlg::IdExpense,     Dlg::IdIncome,        Dlg::IdTransfer,
+                           Dlg::IdCalculate,      Dlg::IdChange,      Dlg::IdNew,           Dlg::IdClose};
+        for (int id : ids) {
+            const QWidget* pWidget = pDlg->Control<QWidget>(id);
+            QVERIFY2(pWidget, qPrintable(QString::number(id)));
+            const QString text = g_resources.GetDialogText(Dlg::IdDialog, id);
+            QVERIFY2(!text.isEmpty(), qPrintable(QString::number(id)));
+            QVERIFY2(pWidget->isVisible(), qPrintable(text));
+            QVERIFY2(pWidget->width() >= pWidget->sizeHint().width(), qPrintable(text));
+            QVERIFY2(pDlg->rect().contains(pWidget->geometry()), qPrintable(text));
+            ++checked;
+        }
+        QCOMPARE(checked, int(std::size(ids)));
+        // A picture for a person to look at, when asked for.
+        const QString folder = qEnvironmentVariable("CT_DIALOG_PICTURES");
+        if (!folder.isEmpty())
+            pDlg->grab().save(QDir(folder).filePath(QStringLiteral("transactions-%1.png").arg(language)));
+        // Every column of the list is in view, and the dialog fits a small
+        // laptop's screen.
+        const CCvListCtrl* pList = pDlg->List();
+        int columns = 0;
+        for (int col = 0; col < Dlg::ColumnCount; ++col) {
+            columns += pList->columnWidth(col);
+            const QString heading = pList->headerItem()->text(col);
+            if (col != Dlg::ColId)
+                QVERIFY2(pList->header()->fontMetrics().horizontalAdvance(heading) < pList->columnWidth(col),
+                         qPrintable(heading));
+        }
+        QVERIFY2(columns <= pList->viewport()->width(), qPrintable(QString::number(pList->viewport()->width())));
+        QVERIFY2(pDlg->width() <= 1024 && pDlg->height() <= 768,
+                 qPrintable(QStringLiteral("%1 x %2").arg(pDlg->width()).arg(pDlg->height())));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    CtInitPictures();
+    tst_TransactionList test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_TransactionList.moc"
