@@ -1,5 +1,8 @@
 #include "app/CAppDialogFactory.h"
 
+#include "dialogs/project/CDlgNotes.h"
+#include "dialogs/project/CDlgReminds.h"
+#include "dialogs/transactions/CNewTransactionSheet.h"
 #include "platform/DialogResults.h"
 
 #include <QApplication>
@@ -115,7 +118,7 @@ CDialogResult CAppDialogFactory::RunSupport(const CSupportRequest& request)
 
 CDialogResult CAppDialogFactory::RunReminders(const CRemindersRequest& request)
 {
-    return CDialogFactory::RunReminders(request);
+    return RunRemindersDialog(request);
 }
 
 CShoppingListResult CAppDialogFactory::RunShoppingList(const CShoppingListRequest& request)
@@ -135,7 +138,7 @@ CNewProjectResult CAppDialogFactory::RunNewProject(const CNewProjectRequest& req
 
 CNotesResult CAppDialogFactory::RunNotes(const CNotesRequest& request)
 {
-    return CDialogFactory::RunNotes(request);
+    return RunNotesDialog(request);
 }
 
 CDialogResult CAppDialogFactory::RunOptions(const COptionsRequest& request)
@@ -165,7 +168,7 @@ CGetPasswordResult CAppDialogFactory::RunGetPassword(const CGetPasswordRequest& 
 
 CNewTransactionResult CAppDialogFactory::RunNewTransaction(const CNewTransactionRequest& request)
 {
-    return CDialogFactory::RunNewTransaction(request);
+    return RunNewTransactionSheet(request);
 }
 
 CVerificationResult CAppDialogFactory::RunVerification(const CVerificationRequest& request)
