@@ -1,12 +1,12 @@
 #pragma once
-// What the dialog tests share: the interface language of the built files,
-// controls found by their ids, a dialog factory that runs the program's
-// real dialog while a script works it, and the check that every label of a
-// dialog shows its whole text.
+// What the dialog tests share (besides the remembered values of
+// AppTestTools.h): the interface language of the built files,
+// controls found by their ids, a script that works a modal dialog while it
+// runs, and the check that every label of a dialog shows its whole text.
 
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
-#include "platform/CRegistryStore.h"
+#include "tests/app/AppTestTools.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -49,18 +49,6 @@ inline bool UseLanguage(const CLanguageFile& language)
 inline bool UseEnglish()
 {
     return UseLanguage(kLanguages[0]);
-}
-
-// A remembered value of the program ("1000": the last origin account).
-inline QString ReadValue(const QString& name)
-{
-    return CRegistryStore::Global().Read(CRegistryStore::ProductKey(), name).value_or(QString());
-}
-inline void WriteValue(const QString& name, const QString& text)
-{
-    CRegistryStore& store = CRegistryStore::Global();
-    store.CreateKey(CRegistryStore::ProductKey());
-    store.Write(CRegistryStore::ProductKey(), name, text);
 }
 
 template <typename T> T* Control(const QWidget* pRoot, int nId)
