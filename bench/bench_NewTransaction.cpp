@@ -138,12 +138,12 @@ private slots:
         m_sheet.bEnter = false;
         m_pDoc->OnNewTransaction();
         const CNewTransactionRequest request = m_sheet.request_;
-        int names = 0;
+        QString name;
         const auto open = [&] {
             CNewTransactionSheet sheet(request);
             sheet.Sheet().show();
             QCoreApplication::processEvents();
-            names = Control<QComboBox>(&sheet.General(), CPageCNTGeneral::IdName)->count();
+            name = Control<QComboBox>(&sheet.General(), CPageCNTGeneral::IdName)->currentText();
         };
         if (FirstRun())
             BenchFigures::Figures("open the sheet", SizeName(), open);
@@ -151,7 +151,7 @@ private slots:
         {
             open();
         }
-        QVERIFY(names > 0);
+        QVERIFY(!name.isEmpty());
     }
 
     void weeklyOverThePeriodFromOkToTheGrid()

@@ -6,17 +6,21 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace NewTransactionRules {
 
 QStringList TransactionNames(const CMonthList& months, const CShopingList& shopping)
 {
-    QStringList names;
+    // Each name with its case-folded form, in the order first met: the
+    // folded forms are made once, so sorting compares plain texts.
+    std::vector<std::pair<QString, QString>> names;
     QSet<QString> seen;
     const auto add = [&](const QString& name) {
         if (!seen.contains(name)) {
             seen.insert(name);
-            names << name;
+            names.emplace_back(name.toCaseFolded(), name);
         }
     };
     for (const CMonth& month : months)
@@ -25,9 +29,28 @@ QStringList TransactionNames(const CMonthList& months, const CShopingList& shopp
                 add(transaction.m_strName);
     for (const CShopingItem& item : shopping)
         add(item.m_strName);
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    return names;
+    std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList sorted;
+    sorted.reserve(qsizetype(names.size()));
+    for (auto& [folded, name] : names)
+        sorted << std::move(name);
+    return sorted;
+}
+
+QString FirstTransactionName(const CMonthList& months, const CShopingList& shopping)
+{
+    const QString* pFirst = nullptr;
+    const auto take = [&](const QString& name) {
+        if (!pFirst || name.compare(*pFirst, Qt::CaseInsensitive) < 0)
+            pFirst = &name;
+    };
+    for (const CMonth& month : months)
+        for (const CDay& day : month.m_days)
+            for (const CTransaction& transaction : day.m_transactions)
+                take(transaction.m_strName);
+    for (const CShopingItem& item : shopping)
+        take(item.m_strName);
+    return pFirst ? *pFirst : QString();
 }
 
 CRequiredMarks RequiredMarks(const CPageInput& input, const CSettings& settings)

@@ -21,6 +21,9 @@ namespace NewTransactionRules {
 // yet among them; names are compared exactly. Sorted as the name box shows
 // them: without regard to case, equal names keeping their order.
 QStringList TransactionNames(const CMonthList& months, const CShopingList& shopping);
+// The first of those names as they are sorted (empty when there is none),
+// found without sorting them all.
+QString FirstTransactionName(const CMonthList& months, const CShopingList& shopping);
 
 // The page's input as its controls hold it. nTypeIndex: 0 Expense, 1
 // Income, 2 Transfer.

@@ -19,14 +19,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTimeEdit>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -41,9 +45,53 @@ constexpr int kTypeOfIndex[3] = {1, 0, 2};
 // Choice lists show this many characters at least, whatever their entries.
 constexpr int kChoiceChars = 24;
 
+// The name box of a project with very many names: its sorted entries are
+// made when the person first opens the list or steps through it, not when
+// the page opens.
+class CNameBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+    void SetFiller(std::function<QStringList()> filler) { m_filler = std::move(filler); }
+    void EnsureFilled()
+    {
+        if (!m_filler)
+            return;
+        const auto filler = std::move(m_filler);
+        m_filler = nullptr;
+        const QSignalBlocker blocker(this);
+        const QString typed = currentText();
+        addItems(filler());
+        // The entry of the name typed is the current one, so stepping down
+        // goes on from there.
+        setCurrentIndex(findText(typed, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        setEditText(typed);
+    }
+    void showPopup() override
+    {
+        EnsureFilled();
+        QComboBox::showPopup();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* pEvent) override
+    {
+        EnsureFilled();
+        QComboBox::keyPressEvent(pEvent);
+    }
+    void wheelEvent(QWheelEvent* pEvent) override
+    {
+        EnsureFilled();
+        QComboBox::wheelEvent(pEvent);
+    }
+
+private:
+    std::function<QStringList()> m_filler;
+};
+
 QComboBox* MakeChoiceBox(int nId, bool bEditable, QWidget* pParent)
 {
-    auto* pBox = new QComboBox(pParent);
+    auto* pBox = bEditable ? new CNameBox(pParent) : new QComboBox(pParent);
     pBox->setObjectName(QString::number(nId));
     pBox->setEditable(bEditable);
     pBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -279,9 +327,13 @@ void CPageCNTGeneral::WriteControls()
 void CPageCNTGeneral::OnInitDialog()
 {
     m_bWriting = true;
-    if (m_pMonths && m_pShopingList)
-        m_pName->addItems(NewTransactionRules::TransactionNames(*m_pMonths, *m_pShopingList));
-    m_pName->setCurrentIndex(-1);
+    QString firstName;
+    if (m_pMonths && m_pShopingList) {
+        firstName = NewTransactionRules::FirstTransactionName(*m_pMonths, *m_pShopingList);
+        static_cast<CNameBox*>(m_pName)->SetFiller([pMonths = m_pMonths, pShoping = m_pShopingList] {
+            return NewTransactionRules::TransactionNames(*pMonths, *pShoping);
+        });
+    }
     FillCategoryList(false);
     FillAccountBoxes();
 
@@ -291,8 +343,8 @@ void CPageCNTGeneral::OnInitDialog()
 
     if (auto* pSheet = qobject_cast<CCVPropertySheet*>(window()))
         pSheet->GetOkButton()->setText(m_pLanguage->GetText(kOkText));
-    if (m_pName->count() > 0) {
-        m_strName = m_pName->itemText(0);
+    if (!firstName.isEmpty()) {
+        m_strName = firstName;
         m_strInitialName = m_strName;
     }
     m_pAmount->setMaxLength(kAmountLimit);

@@ -130,9 +130,14 @@ class tst_NewTransactionSheet : public QObject
                 shown << QString::number(id);
         return shown;
     }
+    // The entries a person sees when opening the box's list.
     static QStringList Entries(QWidget* pPage, int nId)
     {
         auto* pBox = Control<QComboBox>(pPage, nId);
+        if (pBox->isVisible()) {
+            pBox->showPopup();
+            pBox->hidePopup();
+        }
         QStringList entries;
         for (int i = 0; i < pBox->count(); ++i)
             entries << pBox->itemText(i);
@@ -262,6 +267,7 @@ private slots:
         AddTransaction(QStringLiteral("rent"));
         AddTransaction(QStringLiteral("Bread"));
         AddTransaction(QStringLiteral("rent"));
+        AddTransaction(QStringLiteral("bread"));
         CShopingItem item;
         item.m_strName = QStringLiteral("Apples");
         Doc().m_shopingList.push_back(item);
@@ -272,9 +278,14 @@ private slots:
 
         CNewTransactionSheet sheet(Request());
         QWidget* pPage = &sheet.General();
-        QCOMPARE(Entries(pPage, G::IdName), (QStringList{"Apples", "Bread", "rent"}));
+        QVERIFY(ShowAndKeep(&sheet.Sheet(), QStringLiteral("names")));
         // The first name is offered.
         QCOMPARE(Control<QComboBox>(pPage, G::IdName)->currentText(), QStringLiteral("Apples"));
+        QCOMPARE(Entries(pPage, G::IdName), (QStringList{"Apples", "Bread", "bread", "rent"}));
+        QCOMPARE(Control<QComboBox>(pPage, G::IdName)->currentText(), QStringLiteral("Apples"));
+        // Stepping down the list takes the next name.
+        QTest::keyClick(Control<QComboBox>(pPage, G::IdName), Qt::Key_Down);
+        QCOMPARE(Control<QComboBox>(pPage, G::IdName)->currentText(), QStringLiteral("Bread"));
         const QStringList accounts = DialogChoices::AccountTexts(Doc().m_accounts, false);
         QCOMPARE(Entries(pPage, G::IdOrigin), accounts);
         QCOMPARE(Entries(pPage, G::IdTarget), accounts);
