@@ -2,6 +2,9 @@
 
 #include "dialogs/transactions/CDetailTransactionDlg.h"
 
+#include "dialogs/project/CDlgNotes.h"
+#include "dialogs/project/CDlgReminds.h"
+#include "dialogs/transactions/CNewTransactionSheet.h"
 #include "platform/DialogResults.h"
 
 #include <QApplication>
@@ -117,7 +120,7 @@ CDialogResult CAppDialogFactory::RunSupport(const CSupportRequest& request)
 
 CDialogResult CAppDialogFactory::RunReminders(const CRemindersRequest& request)
 {
-    return CDialogFactory::RunReminders(request);
+    return RunRemindersDialog(request);
 }
 
 CShoppingListResult CAppDialogFactory::RunShoppingList(const CShoppingListRequest& request)
@@ -137,7 +140,7 @@ CNewProjectResult CAppDialogFactory::RunNewProject(const CNewProjectRequest& req
 
 CNotesResult CAppDialogFactory::RunNotes(const CNotesRequest& request)
 {
-    return CDialogFactory::RunNotes(request);
+    return RunNotesDialog(request);
 }
 
 CDialogResult CAppDialogFactory::RunOptions(const COptionsRequest& request)
@@ -167,7 +170,7 @@ CGetPasswordResult CAppDialogFactory::RunGetPassword(const CGetPasswordRequest& 
 
 CNewTransactionResult CAppDialogFactory::RunNewTransaction(const CNewTransactionRequest& request)
 {
-    return CDialogFactory::RunNewTransaction(request);
+    return RunNewTransactionSheet(request);
 }
 
 CVerificationResult CAppDialogFactory::RunVerification(const CVerificationRequest& request)

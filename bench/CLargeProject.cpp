@@ -46,6 +46,7 @@ CLargeProject::CLargeProject(const Size& size) : m_size(size), m_pProject(std::m
         a.m_nId = i + 1;
         a.m_strName = QString("Account %1").arg(i + 1);
         a.m_pCurrency = currencies[size_t(i % 3)];
+        a.m_strCurrencyCode = a.m_pCurrency->codeStr;
         a.m_dOpeningBalance = 1000.0 * (i + 1);
         accounts.push_back(&a);
         m_filter.emplace_back(&a, i % 5 != 4);

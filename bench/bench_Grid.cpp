@@ -10,56 +10,17 @@
 // 100,000 transactions is used, each of them also a row of the database.
 #include "app/CMainView.h"
 #include "bench/BenchFigures.h"
+#include "bench/CBenchDocument.h"
 #include "bench/CLargeProject.h"
 #include "tests/document/DocumentTestTools.h"
 
 #include <QApplication>
 #include <QTest>
 
-#include <sqlite3.h>
-
 #include <memory>
 #include <set>
 
 using namespace DocumentTest;
-
-namespace {
-
-// The rows of the project's transactions, so that the edits work on a
-// database of the project's size.
-bool WriteRows(CTovrinDoc& doc)
-{
-    sqlite3* db = doc.m_manager.GetDatabase().Handle();
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_exec(db, "begin transaction", nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db,
-                           "insert into transactions values(?1, ?2, ?3, '', ?4, 0, ?5, ?6, ?7, -1, -1, ?8, ?9, '0')",
-                           -1, &stmt, nullptr) != SQLITE_OK)
-        return false;
-    bool ok = true;
-    for (CMonth& month : *doc.m_pMonths) {
-        for (CDay& day : month.m_days) {
-            for (const CTransaction& t : day.m_transactions) {
-                const QByteArray name = t.m_strName.toUtf8();
-                sqlite3_bind_int(stmt, 1, t.m_nId);
-                sqlite3_bind_text(stmt, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_double(stmt, 3, t.m_dAmount);
-                sqlite3_bind_int(stmt, 4, t.m_nType);
-                sqlite3_bind_int(stmt, 5, t.GetAccount() ? t.GetAccount()->m_nId : -1);
-                sqlite3_bind_int(stmt, 6, t.GetTargetAccount() ? t.GetTargetAccount()->m_nId : -1);
-                sqlite3_bind_int(stmt, 7, t.GetCategoryId());
-                sqlite3_bind_int(stmt, 8, day.GetDate().GetPacked());
-                sqlite3_bind_int(stmt, 9, t.GetTime().GetPacked());
-                ok = ok && sqlite3_step(stmt) == SQLITE_DONE;
-                sqlite3_reset(stmt);
-            }
-        }
-    }
-    sqlite3_finalize(stmt);
-    return sqlite3_exec(db, "commit transaction", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
-}
-
-} // namespace
 
 class bench_Grid : public QObject
 {
@@ -103,21 +64,9 @@ private slots:
         m_pDoc = std::make_unique<CTovrinDoc>(m_pEnv->settings);
         m_pDoc->CreateWorkingDatabase();
 
-        // The generated project takes the place of the new one; the lists
-        // keep their elements where they are.
         CTovrinDoc& doc = *m_pDoc;
         CLargeProject& book = *m_pBook;
-        doc.m_pMonths->swap(book.m_months);
-        doc.m_accounts.swap(book.m_accounts);
-        doc.m_categories.swap(book.m_categories);
-        std::swap(doc.m_pProject, book.m_pProject);
-        doc.m_calculator.Attach(doc.m_pMonths.get(), &doc.m_accounts, &doc.m_categories, doc.m_pProject.get(),
-                                &doc.m_accountFilter);
-        doc.RebuildAccountFilter();
-        QVERIFY(WriteRows(doc));
-        doc.m_calculator.CreateAccountDayBalances(*doc.m_pProject, doc.m_accounts);
-        doc.m_calculator.FillDayBalances();
-        doc.m_calculator.Recalculate(false);
+        QVERIFY(BenchDocument::TakeOver(doc, book));
 
         size_t busiest = 0;
         for (const CMonth& month : *doc.m_pMonths) {
@@ -130,8 +79,8 @@ private slots:
                 m_nBusyMonth = month.m_nMonth;
             }
         }
-        qInfo("project: %d transactions; busiest month %d/%d with %d", book.m_nTransactions, m_nBusyMonth,
-              m_nBusyYear, int(busiest));
+        qInfo("project: %d transactions; busiest month %d/%d with %d", book.m_nTransactions, m_nBusyMonth, m_nBusyYear,
+              int(busiest));
 
         m_pView = std::make_unique<CMainView>();
         m_pView->setFrameShape(QFrame::NoFrame);

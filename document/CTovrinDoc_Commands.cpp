@@ -384,6 +384,8 @@ void CTovrinDoc::OnReminders()
 {
     CRemindersRequest request;
     request.pReminders = &m_reminders;
+    request.pMonths = m_pMonths.get();
+    request.pManager = &m_manager;
     CDialogFactory::Current().RunReminders(request);
 }
 

@@ -225,6 +225,10 @@ struct CSupportRequest
 struct CRemindersRequest
 {
     CTransactionStampList* pReminders = nullptr;
+    // Each stamp's transaction is found again by its id in these: the one it
+    // was made with may have been deleted or moved since.
+    CMonthList* pMonths = nullptr;
+    CManager* pManager = nullptr;
 };
 
 // The shopping list (dialog 308).

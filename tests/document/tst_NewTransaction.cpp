@@ -203,6 +203,10 @@ void tst_NewTransaction::repeatRulesPlaceTheSeries_data()
         << 2 << 2 << 0x01 << "" << 20241117 << 0 << "3" << QList<int>{20241117, 20241201, 20241215};
     QTest::newRow("every other Sunday from a Monday starts 13 days later")
         << 2 << 2 << 0x01 << "" << 20241118 << 0 << "2" << QList<int>{20241201, 20241215};
+    QTest::newRow("no weekday with End After 15 creates nothing and ends")
+        << 2 << 1 << 0x00 << "" << 20241115 << 0 << "15" << QList<int>{};
+    QTest::newRow("an End By before the start runs to the period's end, weekly")
+        << 2 << 8 << 0x40 << "" << 20250901 << 20241201 << "" << QList<int>{20250906, 20251101, 20251227};
     QTest::newRow("Tuesday and Thursday every week up to End By")
         << 2 << 1 << 0x14 << "" << 20241118 << 20241128 << "" << QList<int>{20241119, 20241121, 20241126, 20241128};
 
