@@ -1,5 +1,6 @@
 #include "app/CAppDialogFactory.h"
 
+#include "dialogs/project/ProjectDialogRunners.h"
 #include "platform/DialogResults.h"
 
 #include <QApplication>
@@ -65,17 +66,17 @@ CShowTransactionsResult CAppDialogFactory::RunShowTransactions(const CShowTransa
 
 CCategoriesResult CAppDialogFactory::RunCategories(const CCategoriesRequest& request)
 {
-    return CDialogFactory::RunCategories(request);
+    return RunCategoriesDialog(request);
 }
 
 CAccountsStateResult CAppDialogFactory::RunAccountsState(const CAccountsStateRequest& request)
 {
-    return CDialogFactory::RunAccountsState(request);
+    return RunAccountsStateDialog(request);
 }
 
 CChangedWithUndoResult CAppDialogFactory::RunAccounts(const CAccountsRequest& request)
 {
-    return CDialogFactory::RunAccounts(request);
+    return RunAccountsDialog(request);
 }
 
 CDialogResult CAppDialogFactory::RunCategoryChart(const CCategoryChartRequest& request)
@@ -120,7 +121,7 @@ CDialogResult CAppDialogFactory::RunReminders(const CRemindersRequest& request)
 
 CShoppingListResult CAppDialogFactory::RunShoppingList(const CShoppingListRequest& request)
 {
-    return CDialogFactory::RunShoppingList(request);
+    return RunShoppingListDialog(request);
 }
 
 CCalendarPeriodResult CAppDialogFactory::RunCalendarPeriod(const CCalendarPeriodRequest& request)
