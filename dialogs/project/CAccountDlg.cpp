@@ -206,6 +206,8 @@ bool CAccountDlg::OnInitDialog()
         m_pList->setFocus();
         SelectListRow(m_pList, 0);
     }
+    // The selected row is loaded afresh, so that the buttons follow it.
+    m_nAccountId = -1;
     LoadSelectedAccount();
 
     CDialogUndo::CReplayLists lists;
@@ -294,6 +296,7 @@ void CAccountDlg::FillAccountList()
         ++row;
     }
     TrimList(m_pList, row);
+    WidenColumns(m_pList);
     if (selectRow >= 0) {
         m_pList->setFocus();
         SelectListRow(m_pList, selectRow);

@@ -93,6 +93,7 @@ void CAccountsStateDlg::FillList()
         m_pList->AddSubItemText(row, 1, notes);
         m_pList->AddSubItemText(row, 2, BalanceText(account), colour);
     }
+    WidenColumns(m_pList);
 }
 
 void CAccountsStateDlg::OnManager()

@@ -308,6 +308,7 @@ void CCategoriesDialog::FillRows(bool bInPlace)
                         {BudgetText(sub), colour}});
     }
     TrimList(m_pList, row);
+    WidenColumns(m_pList);
     m_pList->viewport()->update();
 }
 
@@ -578,8 +579,9 @@ void CCategoriesDialog::OnNewCategory()
             category.m_budgets.assign(budgets.begin(), budgets.end());
         if (type != SubcategoryType) {
             category.m_nType = type == IncomeType ? CCategory::Income : CCategory::Expense;
-            if (m_pManager->InsertCategory(category, *m_pCategories, record.m_strUndo, record.m_strRedo, true))
-                newId = category.m_nId;
+            // A failed insert throws; its answer says nothing.
+            m_pManager->InsertCategory(category, *m_pCategories, record.m_strUndo, record.m_strRedo, true);
+            newId = category.m_nId;
             return;
         }
         CCategory* pParent = FindTopLevel(m_pParent->currentText());
@@ -591,8 +593,8 @@ void CCategoriesDialog::OnNewCategory()
             return;
         }
         pParent->AttachSubcategory(&category);
-        if (m_pManager->InsertCategory(category, pParent->m_subcategories, record.m_strUndo, record.m_strRedo, true))
-            newId = category.m_nId;
+        m_pManager->InsertCategory(category, pParent->m_subcategories, record.m_strUndo, record.m_strRedo, true);
+        newId = category.m_nId;
     });
     AddUndoRecordAndRefresh(record, newId);
 }

@@ -271,6 +271,7 @@ void CDlgShopingList::FillList()
             ++row;
         }
         TrimList(m_pList, row);
+        WidenColumns(m_pList);
         if (selectRow >= 0)
             SelectListRow(m_pList, selectRow);
         else

@@ -11,6 +11,9 @@
 
 CChangedWithUndoResult RunAccountsDialog(const CAccountsRequest& request)
 {
+    // Without the lists it works on the dialog cannot be built.
+    if (!request.pManager || !request.pAccounts || !request.pProject || !request.pMonths)
+        return {};
     CAccountDlg dialog(&g_language, &g_utilFuncs, QApplication::activeWindow());
     dialog.SetManager(request.pManager);
     dialog.m_pProject = request.pProject;
@@ -28,6 +31,8 @@ CChangedWithUndoResult RunAccountsDialog(const CAccountsRequest& request)
 
 CAccountsStateResult RunAccountsStateDialog(const CAccountsStateRequest& request)
 {
+    if (!request.pAccounts)
+        return {};
     CAccountsStateDlg dialog(&g_language, &g_utilFuncs, QApplication::activeWindow());
     dialog.m_pSettings = request.pSettings;
     dialog.m_pAccounts = request.pAccounts;
@@ -40,6 +45,8 @@ CAccountsStateResult RunAccountsStateDialog(const CAccountsStateRequest& request
 
 CCategoriesResult RunCategoriesDialog(const CCategoriesRequest& request)
 {
+    if (!request.pManager || !request.pCategories || !request.pMonths)
+        return {};
     CCategoriesDialog dialog(request.pLanguage ? request.pLanguage : &g_language, &g_utilFuncs,
                              QApplication::activeWindow());
     dialog.m_pManager = request.pManager;
@@ -62,6 +69,8 @@ CCategoriesResult RunCategoriesDialog(const CCategoriesRequest& request)
 
 CShoppingListResult RunShoppingListDialog(const CShoppingListRequest& request)
 {
+    if (!request.pManager || !request.pShopingList || !request.pCategories)
+        return {};
     CDlgShopingList dialog(&g_language, &g_utilFuncs, QApplication::activeWindow());
     dialog.m_pManager = request.pManager;
     dialog.m_pProject = request.pProject;

@@ -9,9 +9,18 @@
 #include "model/SQLite3Exception.h"
 #include "platform/CMessageBox.h"
 
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace ProjectDialogTools {
+
+namespace {
+// A list never asks for more width than a small screen has.
+constexpr int kMaxListWidth = 760;
+} // namespace
 
 QString Label(int dialogId, int controlId)
 {
@@ -93,6 +102,25 @@ void SelectListRow(CCvListCtrl* pList, int nRow)
     pList->setCurrentItem(pItem);
     pItem->setSelected(true);
     pList->scrollToItem(pItem);
+}
+
+void WidenColumns(CCvListCtrl* pList)
+{
+    int total = 0;
+    for (int col = 0; col < pList->columnCount(); ++col) {
+        if (pList->isColumnHidden(col))
+            continue;
+        // The fit to the contents counts the heading too; a column never
+        // gets narrower than it was given.
+        const int given = pList->columnWidth(col);
+        pList->resizeColumnToContents(col);
+        if (pList->columnWidth(col) < given)
+            pList->setColumnWidth(col, given);
+        total += pList->columnWidth(col);
+    }
+    // The list grows with its columns, up to the room of a dialog.
+    const int frame = 2 * pList->frameWidth() + pList->verticalScrollBar()->sizeHint().width();
+    pList->setMinimumWidth(std::min(std::max(pList->minimumWidth(), total + frame), kMaxListWidth));
 }
 
 int RowId(const CCvListCtrl* pList, int nRow, int nIdColumn)

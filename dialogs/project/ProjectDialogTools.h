@@ -61,6 +61,9 @@ void TrimList(CCvListCtrl* pList, int nCount);
 // Selects the row, makes it the current one and scrolls it into view; -1
 // clears the selection.
 void SelectListRow(CCvListCtrl* pList, int nRow);
+// Widens each shown column that is narrower than its heading or its
+// widest cell, so that no heading or value is cut in a longer language.
+void WidenColumns(CCvListCtrl* pList);
 // The id kept in the row's hidden column, -1 for none.
 int RowId(const CCvListCtrl* pList, int nRow, int nIdColumn);
 

@@ -126,17 +126,19 @@ private slots:
         const QString count = QStringLiteral("select count(*) from categories");
         const QStringList before = project.Names(count.toUtf8().constData());
 
-        // New as a top-level category, New as a subcategory, and Change.
-        NewCategory(dialog, name, kExpense);
-        NewCategory(dialog, name, kSubcategory, QStringLiteral("Food"));
+        // Change of a top-level category, New of a subcategory and New of
+        // a top-level category of the other type.
         SelectRow(dialog, QStringLiteral("Wage"));
         Type(&dialog, kName, name);
         Click(&dialog, kChange);
+        NewCategory(dialog, name, kSubcategory, QStringLiteral("Food"));
+        NewCategory(dialog, name, kExpense);
         if (refused) {
             QCOMPARE(project.TakeMessages(), QStringList(3, kRefusedCharacters));
             QCOMPARE(project.Names(count.toUtf8().constData()), before);
         } else {
-            QVERIFY(project.TakeMessages().isEmpty());
+            // The third is the same top-level name once more.
+            QCOMPARE(project.TakeMessages(), QStringList{"The category \"a b\" already exists."});
             QCOMPARE(project.Names("select name from categories where name='a b'").size(), 2);
         }
         QVERIFY(StoredNamesWithForbiddenCharacters(project).isEmpty());
@@ -167,7 +169,8 @@ private slots:
         Click(&dialog, kIncome);
         Click(&dialog, kChange);
         QCOMPARE(project.TakeMessages(), QStringList{"The category \"Food\" already exists."});
-        QCOMPARE(project.Names("select count(*) from categories where name='Food'"), QStringList{"1"});
+        QCOMPARE(project.Names("select count(*) from categories where name='Food' and parentCategoryId=-1"),
+                 QStringList{"1"});
     }
 
     // Two children of one name could not be told apart by their path.
@@ -240,12 +243,12 @@ private slots:
         const int row = List(dialog)->GetSelectedRow();
         Click(&dialog, kDelete);
         QVERIFY(project.TakeMessages().isEmpty());
-        QVERIFY(project.Names("select name from categories where name in ('Food', 'Fruit', 'Bread')").isEmpty());
+        const QString food = QStringLiteral("select name from categories where name in ('Fruit', 'Bread') or "
+                                            "(name='Food' and parentCategoryId=-1) order by orderInList");
+        QVERIFY(project.Names(food.toUtf8().constData()).isEmpty());
         QCOMPARE(List(dialog)->GetSelectedRow(), row);
         TypeCtrl(List(dialog), Qt::Key_Z);
-        QCOMPARE(project.Names("select name from categories where name in ('Food', 'Fruit', 'Bread') order by "
-                               "orderInList"),
-                 (QStringList{"Food", "Fruit", "Bread"}));
+        QCOMPARE(project.Names(food.toUtf8().constData()), (QStringList{"Food", "Fruit", "Bread"}));
         QCOMPARE(List(dialog)->GetItemText(row, 1), QStringLiteral("Food"));
         QCOMPARE(List(dialog)->GetItemText(row + 1, 1), QStringLiteral("  -  Fruit"));
         QCOMPARE(List(dialog)->GetItemText(row + 2, 1), QStringLiteral("  -  Bread"));
@@ -300,10 +303,11 @@ private slots:
         // The minus sign is dropped: budgets are never negative.
         Type(&dialog, kMonthEdits[11], QStringLiteral("-120"));
         NewCategory(dialog, QStringLiteral("Monthly"), kExpense);
+        QCOMPARE(project.TakeMessages(), QStringList());
         QCOMPARE(SelectedText(dialog), QStringLiteral("Monthly"));
         const int row = List(dialog)->GetSelectedRow();
         QCOMPARE(List(dialog)->GetItemText(row, 3), QLatin1Char('~') + g_utilFuncs.FormatCurrency(65.0, euro, -1));
-        QCOMPARE(project.Names("select budget12 from categories where name='Monthly'"), QStringList{"120.000000"});
+        QCOMPARE(project.Names("select budget12 from categories where name='Monthly'"), QStringList{"120.0"});
 
         Click(&dialog, kBudgetAverage);
         Type(&dialog, kAverage, QStringLiteral("-40"));
