@@ -3,7 +3,6 @@
 #include "controls/CCvListCtrl.h"
 #include "controls/CCvSmbButton.h"
 #include "controls/CCvStatic.h"
-#include "controls/CDialogAccelerators.h"
 #include "core/CLanguage.h"
 #include "core/CUtilFuncs.h"
 #include "dialogs/project/ProjectDialogTools.h"
@@ -15,7 +14,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -62,19 +60,8 @@ constexpr std::pair<int, int> kTypes[] = {{100, CAccount::Bank},       {101, CAc
 } // namespace
 
 CAccountDlg::CAccountDlg(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent)
-    : QDialog(pParent), m_pLanguage(pLanguage), m_pUtilFuncs(pUtilFuncs)
+    : CProjectDialog(kDialogId, kAcceleratorTable, pParent), m_pLanguage(pLanguage), m_pUtilFuncs(pUtilFuncs)
 {
-    setObjectName(QString::number(kDialogId));
-    setWindowTitle(Label(kDialogId, 0));
-    m_pAccelerators = new CDialogAccelerators(this, kAcceleratorTable, [this](int command) {
-        if (command == kUndoCommand)
-            OnUndo();
-        else if (command == kRedoCommand)
-            OnRedo();
-        else
-            return false;
-        return true;
-    });
     BuildLayout();
 }
 
@@ -84,7 +71,7 @@ void CAccountDlg::BuildLayout()
 {
     m_pList = Named(new CCvListCtrl(this), kList);
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_pList->installEventFilter(this);
+    WatchDeleteKey(m_pList);
     m_pUp = Named(new CCvSmbButton(this), kUp);
     m_pDown = Named(new CCvSmbButton(this), kDown);
     m_pDelete = Named(new CCvSmbButton(this), kDelete);
@@ -103,16 +90,6 @@ void CAccountDlg::BuildLayout()
     m_pNameMark = MakeRequiredMark(this, kNameMark);
     m_pTypeMark = MakeRequiredMark(this, kTypeMark);
     m_pLegendMark = MakeRequiredMark(this, kLegendMark);
-    auto* pLegend = Named(new QLabel(Label(kDialogId, kLegend), this), kLegend);
-
-    auto* pSide = new QVBoxLayout;
-    pSide->addWidget(m_pUp);
-    pSide->addWidget(m_pDown);
-    pSide->addStretch(1);
-    pSide->addWidget(m_pDelete);
-    auto* pTop = new QHBoxLayout;
-    pTop->addWidget(m_pList, 1);
-    pTop->addLayout(pSide);
 
     // Label, field and its mark, in two columns of fields.
     auto* pFields = new QGridLayout;
@@ -134,18 +111,10 @@ void CAccountDlg::BuildLayout()
     pFields->setColumnStretch(4, 1);
     pFields->setColumnMinimumWidth(2, m_pNameMark->sizeHint().width());
 
-    auto* pButtons = new QHBoxLayout;
-    pButtons->addWidget(m_pLegendMark);
-    pButtons->addWidget(pLegend);
-    pButtons->addStretch(1);
-    pButtons->addWidget(m_pChange);
-    pButtons->addWidget(m_pNew);
-    pButtons->addWidget(m_pClose);
-
     auto* pLayout = new QVBoxLayout(this);
-    pLayout->addLayout(pTop, 1);
+    pLayout->addLayout(ListWithButtons(m_pList, m_pUp, m_pDown, m_pDelete), 1);
     pLayout->addLayout(pFields);
-    pLayout->addLayout(pButtons);
+    pLayout->addLayout(ButtonRow(m_pLegendMark, kLegend, {m_pChange, m_pNew, m_pClose}));
 
     connect(m_pNew, &QPushButton::clicked, this, &CAccountDlg::OnNewAccount);
     connect(m_pChange, &QPushButton::clicked, this, &CAccountDlg::OnChangeAccount);
@@ -352,11 +321,6 @@ QString CAccountDlg::TakeName()
     return name;
 }
 
-void CAccountDlg::AddUndoRecord(const CUndoRecord& record)
-{
-    m_undo.AddUndoRecord(record);
-}
-
 void CAccountDlg::OnNewAccount()
 {
     m_bChanged = true;
@@ -450,32 +414,22 @@ void CAccountDlg::OnDeleteAccount()
     LoadSelectedAccount();
 }
 
-void CAccountDlg::OnMoveUp()
+void CAccountDlg::MoveSelected(bool bUp)
 {
     const int row = SelectedRow();
     const int id = RowId(m_pList, row, kIdColumn);
     if (!m_pAccounts || row < 0)
         return;
     auto it = std::find_if(m_pAccounts->begin(), m_pAccounts->end(), [id](const CAccount& a) { return a.m_nId == id; });
-    if (it != m_pAccounts->end() && it != m_pAccounts->begin())
-        m_pAccounts->splice(std::prev(it), *m_pAccounts, it);
+    if (it != m_pAccounts->end()) {
+        if (bUp && it != m_pAccounts->begin())
+            m_pAccounts->splice(std::prev(it), *m_pAccounts, it);
+        else if (!bUp && std::next(it) != m_pAccounts->end())
+            m_pAccounts->splice(it, *m_pAccounts, std::next(it));
+    }
     RunAction(m_pManager, [this] { m_pManager->SetAccountOrder(*m_pAccounts); });
     FillAccountList();
-    SelectListRow(m_pList, std::max(row - 1, 0));
-}
-
-void CAccountDlg::OnMoveDown()
-{
-    const int row = SelectedRow();
-    const int id = RowId(m_pList, row, kIdColumn);
-    if (!m_pAccounts || row < 0)
-        return;
-    auto it = std::find_if(m_pAccounts->begin(), m_pAccounts->end(), [id](const CAccount& a) { return a.m_nId == id; });
-    if (it != m_pAccounts->end() && std::next(it) != m_pAccounts->end())
-        m_pAccounts->splice(it, *m_pAccounts, std::next(it));
-    RunAction(m_pManager, [this] { m_pManager->SetAccountOrder(*m_pAccounts); });
-    FillAccountList();
-    SelectListRow(m_pList, std::min(row + 1, m_pList->GetItemCount() - 1));
+    SelectListRow(m_pList, bUp ? std::max(row - 1, 0) : std::min(row + 1, m_pList->GetItemCount() - 1));
 }
 
 void CAccountDlg::OnEnter()
@@ -484,33 +438,4 @@ void CAccountDlg::OnEnter()
         OnNewAccount();
     else
         OnChangeAccount();
-}
-
-void CAccountDlg::OnUndo()
-{
-    m_undo.OnUndo();
-}
-
-void CAccountDlg::OnRedo()
-{
-    m_undo.OnRedo();
-}
-
-void CAccountDlg::keyPressEvent(QKeyEvent* pEvent)
-{
-    if (pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter) {
-        OnEnter();
-        return;
-    }
-    QDialog::keyPressEvent(pEvent);
-}
-
-bool CAccountDlg::eventFilter(QObject* pWatched, QEvent* pEvent)
-{
-    if (pWatched == m_pList && pEvent->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Delete) {
-        OnDeleteAccount();
-        return true;
-    }
-    return QDialog::eventFilter(pWatched, pEvent);
 }

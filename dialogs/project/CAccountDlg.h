@@ -1,15 +1,12 @@
 #pragma once
 
-#include "document/CDialogUndo.h"
+#include "dialogs/project/CProjectDialog.h"
 #include "model/CAccount.h"
 #include "model/CMonth.h"
-
-#include <QDialog>
 
 class CCvListCtrl;
 class CCvSmbButton;
 class CCvStatic;
-class CDialogAccelerators;
 class CLanguage;
 class CManager;
 class CProject;
@@ -24,7 +21,7 @@ class QPushButton;
 // changes, deletes and reorders them in the document's list. Every change
 // goes to the database at once and leaves a record on the dialog's undo
 // list; the dialog always ends with IDCANCEL.
-class CAccountDlg : public QDialog
+class CAccountDlg : public CProjectDialog
 {
     Q_OBJECT
 public:
@@ -43,17 +40,12 @@ public:
     void OnNewAccount();
     void OnChangeAccount();
     void OnDeleteAccount();
-    void OnMoveUp();
-    void OnMoveDown();
-    void OnEnter();
-    void OnUndo();
-    void OnRedo();
+    void OnMoveUp() { MoveSelected(true); }
+    void OnMoveDown() { MoveSelected(false); }
+    void OnEnter() override;
     void LoadSelectedAccount();
     void UpdateControls();
     void FillAccountList();
-
-    const CUndoList& UndoList() const { return m_undo.UndoList(); }
-    const CUndoList& RedoList() const { return m_undo.RedoList(); }
 
     // Set by the caller before the dialog runs; none is owned.
     CLanguage* m_pLanguage;
@@ -72,12 +64,13 @@ public:
     int m_nMaxId = -1;
 
 protected:
-    void keyPressEvent(QKeyEvent* pEvent) override;
-    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void OnDeleteKey() override { OnDeleteAccount(); }
 
 private:
     void BuildLayout();
-    void AddUndoRecord(const CUndoRecord& record);
+    // Up and Down: the account changes places with its neighbour; the
+    // order is stored, no record is made.
+    void MoveSelected(bool bUp);
     // The name as New and Change take it: cut to 60 characters, then
     // without white space at both ends; written back into the field.
     QString TakeName();
@@ -90,8 +83,6 @@ private:
     // The currency the box names, or the project's base when it names none.
     void SelectCurrency(const CAccount* pAccount);
 
-    CDialogUndo m_undo;
-    CDialogAccelerators* m_pAccelerators = nullptr;
     CCvListCtrl* m_pList;
     CCvSmbButton* m_pUp;
     CCvSmbButton* m_pDown;

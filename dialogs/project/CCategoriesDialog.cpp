@@ -3,7 +3,6 @@
 #include "controls/CCvListCtrl.h"
 #include "controls/CCvSmbButton.h"
 #include "controls/CCvStatic.h"
-#include "controls/CDialogAccelerators.h"
 #include "core/CLanguage.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
@@ -18,7 +17,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -73,19 +71,8 @@ const QString kSubcategoryPrefix = QStringLiteral("  -  ");
 const QString CCategoriesDialog::kForbiddenCharacters = QStringLiteral("[]:|^");
 
 CCategoriesDialog::CCategoriesDialog(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent)
-    : QDialog(pParent), m_pLanguage(pLanguage), m_pUtilFuncs(pUtilFuncs)
+    : CProjectDialog(kDialogId, kAcceleratorTable, pParent), m_pLanguage(pLanguage), m_pUtilFuncs(pUtilFuncs)
 {
-    setObjectName(QString::number(kDialogId));
-    setWindowTitle(Label(kDialogId, 0));
-    m_pAccelerators = new CDialogAccelerators(this, kAcceleratorTable, [this](int command) {
-        if (command == kUndoCommand)
-            OnUndo();
-        else if (command == kRedoCommand)
-            OnRedo();
-        else
-            return false;
-        return true;
-    });
     BuildLayout();
 }
 
@@ -95,20 +82,12 @@ void CCategoriesDialog::BuildLayout()
 {
     m_pList = Named(new CCvListCtrl(this), kList);
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_pList->installEventFilter(this);
+    WatchDeleteKey(m_pList);
     m_pUp = Named(new CCvSmbButton(this), kUp);
     m_pDown = Named(new CCvSmbButton(this), kDown);
     m_pDelete = Named(new CCvSmbButton(this), kDelete);
     for (CCvSmbButton* pButton : {m_pUp, m_pDown, m_pDelete})
         pButton->setAutoDefault(false);
-    auto* pSide = new QVBoxLayout;
-    pSide->addWidget(m_pUp);
-    pSide->addWidget(m_pDown);
-    pSide->addStretch(1);
-    pSide->addWidget(m_pDelete);
-    auto* pTop = new QHBoxLayout;
-    pTop->addWidget(m_pList, 1);
-    pTop->addLayout(pSide);
 
     m_pName = Named(new QLineEdit(this), kName);
     m_pNameMark = MakeRequiredMark(this, kNameMark);
@@ -171,20 +150,11 @@ void CCategoriesDialog::BuildLayout()
     m_pNew = MakeButton(this, kDialogId, kNew);
     m_pClose = MakeButton(this, kDialogId, kClose);
     m_pLegendMark = MakeRequiredMark(this, kLegendMark);
-    auto* pLegend = Named(new QLabel(Label(kDialogId, kLegend), this), kLegend);
-    auto* pButtons = new QHBoxLayout;
-    pButtons->addWidget(m_pLegendMark);
-    pButtons->addWidget(pLegend);
-    pButtons->addStretch(1);
-    pButtons->addWidget(m_pChange);
-    pButtons->addWidget(m_pNew);
-    pButtons->addWidget(m_pClose);
-
     auto* pLayout = new QVBoxLayout(this);
-    pLayout->addLayout(pTop, 1);
+    pLayout->addLayout(ListWithButtons(m_pList, m_pUp, m_pDown, m_pDelete), 1);
     pLayout->addLayout(pEditor);
     pLayout->addWidget(pBudget);
-    pLayout->addLayout(pButtons);
+    pLayout->addLayout(ButtonRow(m_pLegendMark, kLegend, {m_pChange, m_pNew, m_pClose}));
 
     connect(m_pNew, &QPushButton::clicked, this, &CCategoriesDialog::OnNewCategory);
     connect(m_pChange, &QPushButton::clicked, this, &CCategoriesDialog::OnChangeCategory);
@@ -601,7 +571,7 @@ void CCategoriesDialog::OnNewCategory()
 
 void CCategoriesDialog::AddUndoRecordAndRefresh(const CUndoRecord& record, int id)
 {
-    m_undo.AddUndoRecord(record);
+    AddUndoRecord(record);
     RunAction(m_pManager, [this] { StoreOrder(); });
     RefreshCategoryList();
     FillParentBox();
@@ -683,7 +653,7 @@ void CCategoriesDialog::OnDeleteCategory()
         m_pManager->DeleteCategory(id, pParent ? pParent->m_subcategories : *m_pCategories, record.m_strUndo,
                                    record.m_strRedo);
     });
-    m_undo.AddUndoRecord(record);
+    AddUndoRecord(record);
     RunAction(m_pManager, [this] { StoreOrder(); });
     {
         const QSignalBlocker block(m_pList);
@@ -694,38 +664,21 @@ void CCategoriesDialog::OnDeleteCategory()
     LoadSelectedCategory();
 }
 
-void CCategoriesDialog::OnMoveUp()
+void CCategoriesDialog::MoveSelected(bool bUp)
 {
     const int id = SelectedId();
     if (id < 0 || !m_pCategories)
         return;
     CUndoRecord record;
     RunAction(m_pManager, [&] {
-        m_pManager->MoveCategoryUpDown(*m_pCategories, id, 1, record.m_strUndo, record.m_strRedo);
+        m_pManager->MoveCategoryUpDown(*m_pCategories, id, bUp ? 1 : 0, record.m_strUndo, record.m_strRedo);
         NumberOrder();
     });
     RefreshCategoryList();
     const int row = FindCategoryRow(id);
-    SelectListRow(m_pList, row >= 0 ? row : 0);
+    SelectListRow(m_pList, row >= 0 ? row : bUp ? 0 : m_pList->GetItemCount() - 1);
     LoadSelectedCategory();
-    m_undo.AddUndoRecord(record);
-}
-
-void CCategoriesDialog::OnMoveDown()
-{
-    const int id = SelectedId();
-    if (id < 0 || !m_pCategories)
-        return;
-    CUndoRecord record;
-    RunAction(m_pManager, [&] {
-        m_pManager->MoveCategoryUpDown(*m_pCategories, id, 0, record.m_strUndo, record.m_strRedo);
-        NumberOrder();
-    });
-    RefreshCategoryList();
-    const int row = FindCategoryRow(id);
-    SelectListRow(m_pList, row >= 0 ? row : m_pList->GetItemCount() - 1);
-    LoadSelectedCategory();
-    m_undo.AddUndoRecord(record);
+    AddUndoRecord(record);
 }
 
 void CCategoriesDialog::OnEnter()
@@ -750,35 +703,4 @@ void CCategoriesDialog::OnClose()
 void CCategoriesDialog::reject()
 {
     OnClose();
-}
-
-void CCategoriesDialog::OnUndo()
-{
-    m_undo.OnUndo();
-    m_idsBeforeReplay.clear();
-}
-
-void CCategoriesDialog::OnRedo()
-{
-    m_undo.OnRedo();
-    m_idsBeforeReplay.clear();
-}
-
-void CCategoriesDialog::keyPressEvent(QKeyEvent* pEvent)
-{
-    if (pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter) {
-        OnEnter();
-        return;
-    }
-    QDialog::keyPressEvent(pEvent);
-}
-
-bool CCategoriesDialog::eventFilter(QObject* pWatched, QEvent* pEvent)
-{
-    if (pWatched == m_pList && pEvent->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Delete) {
-        OnDeleteCategory();
-        return true;
-    }
-    return QDialog::eventFilter(pWatched, pEvent);
 }

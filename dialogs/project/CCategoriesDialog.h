@@ -1,12 +1,10 @@
 #pragma once
 
-#include "document/CDialogUndo.h"
+#include "dialogs/project/CProjectDialog.h"
 #include "model/CAccount.h"
 #include "model/CCategory.h"
 #include "model/CMonth.h"
 #include "model/CShopingItem.h"
-
-#include <QDialog>
 
 #include <array>
 #include <set>
@@ -14,7 +12,6 @@
 class CCvListCtrl;
 class CCvSmbButton;
 class CCvStatic;
-class CDialogAccelerators;
 class CLanguage;
 class CManager;
 class CProject;
@@ -32,7 +29,7 @@ class QPushButton;
 // and reads back the one selected when the dialog closed. Every change goes
 // to the database at once and leaves a record on the dialog's undo list;
 // the dialog always ends with IDCANCEL.
-class CCategoriesDialog : public QDialog
+class CCategoriesDialog : public CProjectDialog
 {
     Q_OBJECT
 public:
@@ -60,12 +57,10 @@ public:
     void OnNewCategory();
     void OnChangeCategory();
     void OnDeleteCategory();
-    void OnMoveUp();
-    void OnMoveDown();
-    void OnEnter();
+    void OnMoveUp() { MoveSelected(true); }
+    void OnMoveDown() { MoveSelected(false); }
+    void OnEnter() override;
     void OnClose();
-    void OnUndo();
-    void OnRedo();
     void UpdateControls();
     void LoadSelectedCategory();
     void FillCategoryList();
@@ -76,9 +71,6 @@ public:
     // The budget column of a category: "-", the amount, or "~" and the
     // average of the twelve months.
     QString BudgetText(const CCategory& category) const;
-
-    const CUndoList& UndoList() const { return m_undo.UndoList(); }
-    const CUndoList& RedoList() const { return m_undo.RedoList(); }
 
     // Set by the caller before the dialog runs; none is owned.
     CLanguage* m_pLanguage;
@@ -100,8 +92,7 @@ public:
     bool m_bChanged = false;
 
 protected:
-    void keyPressEvent(QKeyEvent* pEvent) override;
-    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void OnDeleteKey() override { OnDeleteCategory(); }
     void reject() override;
 
 private:
@@ -127,6 +118,9 @@ private:
     void SortAfterReplay(const std::set<int>& idsBefore);
     std::set<int> CategoryIds() const;
     void SelectRowOf(int id);
+    // Up and Down: the category changes places with its neighbour among
+    // its siblings; the move is recorded.
+    void MoveSelected(bool bUp);
     // The end of New and Change: the record (empty after a refusal, which
     // still ends a redo chain), the stored order, the list with the
     // category's row selected.
@@ -135,9 +129,7 @@ private:
     // two children of one name could not be told apart by their path.
     bool RefuseSiblingName(const CCategory& parent, const QString& name, int id) const;
 
-    CDialogUndo m_undo;
     std::set<int> m_idsBeforeReplay;
-    CDialogAccelerators* m_pAccelerators = nullptr;
     CCvListCtrl* m_pList;
     CCvSmbButton* m_pUp;
     CCvSmbButton* m_pDown;

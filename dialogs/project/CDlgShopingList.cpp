@@ -4,7 +4,6 @@
 #include "controls/CCvListCtrl.h"
 #include "controls/CCvSmbButton.h"
 #include "controls/CCvStatic.h"
-#include "controls/CDialogAccelerators.h"
 #include "core/CLanguage.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
@@ -19,7 +18,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -51,8 +49,6 @@ enum ControlId
     kNameMark = 1101,
     kLegendMark = 1100,
     kLegend = 1226,
-    // The label of the priority radios.
-    kPriorityLabel = kLow + kLabelOffset,
 };
 
 constexpr int kIdColumn = 1;
@@ -62,19 +58,8 @@ constexpr int kPriorityTexts[3] = {306, 307, 308};
 } // namespace
 
 CDlgShopingList::CDlgShopingList(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent)
-    : QDialog(pParent), m_pLanguage(pLanguage), m_pUtilFuncs(pUtilFuncs)
+    : CProjectDialog(kDialogId, kAcceleratorTable, pParent), m_pLanguage(pLanguage), m_pUtilFuncs(pUtilFuncs)
 {
-    setObjectName(QString::number(kDialogId));
-    setWindowTitle(Label(kDialogId, 0));
-    m_pAccelerators = new CDialogAccelerators(this, kAcceleratorTable, [this](int command) {
-        if (command == kUndoCommand)
-            OnUndo();
-        else if (command == kRedoCommand)
-            OnRedo();
-        else
-            return false;
-        return true;
-    });
     BuildLayout();
 }
 
@@ -85,7 +70,7 @@ void CDlgShopingList::BuildLayout()
     m_pList = Named(new CCvListCtrl(this), kList);
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pList->EnableCheckBoxes();
-    m_pList->installEventFilter(this);
+    WatchDeleteKey(m_pList);
     m_pHideChecked = Named(new QCheckBox(Label(kDialogId, kHideChecked), this), kHideChecked);
     m_pDelete = Named(new CCvSmbButton(this), kDelete);
     m_pDelete->setAutoDefault(false);
@@ -143,20 +128,12 @@ void CDlgShopingList::BuildLayout()
     m_pNew = MakeButton(this, kDialogId, kNew);
     m_pClose = MakeButton(this, kDialogId, kClose);
     m_pLegendMark = MakeRequiredMark(this, kLegendMark);
-    auto* pLegend = Named(new QLabel(Label(kDialogId, kLegend), this), kLegend);
-    auto* pButtons = new QHBoxLayout;
-    pButtons->addWidget(m_pLegendMark);
-    pButtons->addWidget(pLegend);
-    pButtons->addStretch(1);
-    pButtons->addWidget(m_pChange);
-    pButtons->addWidget(m_pNew);
-    pButtons->addWidget(m_pClose);
 
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addWidget(m_pList, 1);
     pLayout->addLayout(pTop);
     pLayout->addLayout(pFields);
-    pLayout->addLayout(pButtons);
+    pLayout->addLayout(ButtonRow(m_pLegendMark, kLegend, {m_pChange, m_pNew, m_pClose}));
 
     connect(m_pNew, &QPushButton::clicked, this, &CDlgShopingList::OnNew);
     connect(m_pChange, &QPushButton::clicked, this, &CDlgShopingList::OnChange);
@@ -346,7 +323,7 @@ void CDlgShopingList::OnNew()
         return;
     m_nSelectedId = id;
     m_bChanged = true;
-    m_undo.AddUndoRecord(record);
+    AddUndoRecord(record);
     FillList();
 }
 
@@ -362,7 +339,7 @@ void CDlgShopingList::OnChange()
                                     CategoryText().trimmed(), Priority(), m_pPrice->text(), m_pShop->text(),
                                     m_pComments->text(), record.m_strUndo, record.m_strRedo);
     });
-    m_undo.AddUndoRecord(record);
+    AddUndoRecord(record);
     m_bChanged = true;
     FillList();
 }
@@ -377,7 +354,7 @@ void CDlgShopingList::OnDelete()
         m_pManager->DeleteShopingItem(*m_pShopingList, RowId(m_pList, row, kIdColumn), record.m_strUndo,
                                       record.m_strRedo);
     });
-    m_undo.AddUndoRecord(record);
+    AddUndoRecord(record);
     m_bChanged = true;
     FillList();
     SelectListRow(m_pList, std::min(row, m_pList->GetItemCount() - 1));
@@ -399,7 +376,7 @@ void CDlgShopingList::OnListCheckChanged()
                                               record.m_strRedo);
         });
         m_bChanged = true;
-        m_undo.AddUndoRecord(record);
+        AddUndoRecord(record);
     }
     FillList();
 }
@@ -451,7 +428,7 @@ void CDlgShopingList::OnPickCategory()
     request.strSelectName = CategoryText();
     const CCategoriesResult result = CDialogFactory::Current().RunCategories(request);
     if (result.nModalResult == IDCANCEL) {
-        CDialogUndo::HandOver(result.undoRecords, [this](const CUndoRecord& record) { m_undo.AddUndoRecord(record); });
+        CDialogUndo::HandOver(result.undoRecords, [this](const CUndoRecord& record) { AddUndoRecord(record); });
         FillList();
         FillCategories();
         if (!result.strChosen.isEmpty())
@@ -461,33 +438,4 @@ void CDlgShopingList::OnPickCategory()
         m_bCategoriesChanged = true;
         m_bChanged = true;
     }
-}
-
-void CDlgShopingList::OnUndo()
-{
-    m_undo.OnUndo();
-}
-
-void CDlgShopingList::OnRedo()
-{
-    m_undo.OnRedo();
-}
-
-void CDlgShopingList::keyPressEvent(QKeyEvent* pEvent)
-{
-    if (pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter) {
-        OnChange();
-        return;
-    }
-    QDialog::keyPressEvent(pEvent);
-}
-
-bool CDlgShopingList::eventFilter(QObject* pWatched, QEvent* pEvent)
-{
-    if (pWatched == m_pList && pEvent->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Delete) {
-        OnDelete();
-        return true;
-    }
-    return QDialog::eventFilter(pWatched, pEvent);
 }

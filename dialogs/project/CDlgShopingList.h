@@ -1,18 +1,15 @@
 #pragma once
 
-#include "document/CDialogUndo.h"
+#include "dialogs/project/CProjectDialog.h"
 #include "model/CCategory.h"
 #include "model/CMonth.h"
 #include "model/CShopingItem.h"
-
-#include <QDialog>
 
 #include <optional>
 
 class CCvListCtrl;
 class CCvSmbButton;
 class CCvStatic;
-class CDialogAccelerators;
 class CLanguage;
 class CManager;
 class CProject;
@@ -28,7 +25,7 @@ class QPushButton;
 // price, shop, comments and a tick once bought. Every change goes to the
 // database at once and can be undone while the dialog is open; the
 // document takes no records afterwards and only saves.
-class CDlgShopingList : public QDialog
+class CDlgShopingList : public CProjectDialog
 {
     Q_OBJECT
 public:
@@ -55,15 +52,10 @@ public:
     void OnPickCategory();
     void OnHideChecked();
     void OnListCheckChanged();
-    void OnUndo();
-    void OnRedo();
 
     // The price field as a number: without the thousands separator, read
     // through the number normalisation; 0 when it holds none.
     double PriceValue() const;
-
-    const CUndoList& UndoList() const { return m_undo.UndoList(); }
-    const CUndoList& RedoList() const { return m_undo.RedoList(); }
 
     // Set by the caller before the dialog runs; none is owned.
     CLanguage* m_pLanguage;
@@ -83,8 +75,9 @@ public:
 protected:
     // The pop-up calculator on the value; its result, or nothing.
     virtual std::optional<double> RunCalculator(double dValue);
-    void keyPressEvent(QKeyEvent* pEvent) override;
-    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    // Enter changes the marked entry.
+    void OnEnter() override { OnChange(); }
+    void OnDeleteKey() override { OnDelete(); }
 
 private:
     void BuildLayout();
@@ -94,8 +87,6 @@ private:
     int Priority() const;
     void SelectCategoryStartingWith(const QString& text, int nFrom);
 
-    CDialogUndo m_undo;
-    CDialogAccelerators* m_pAccelerators = nullptr;
     bool m_bReady = false;
     bool m_bHideChecked = false;
     CCvListCtrl* m_pList;
