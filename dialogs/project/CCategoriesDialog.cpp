@@ -80,14 +80,10 @@ CCategoriesDialog::~CCategoriesDialog() = default;
 
 void CCategoriesDialog::BuildLayout()
 {
-    m_pList = Named(new CCvListCtrl(this), kList);
-    m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
-    WatchDeleteKey(m_pList);
-    m_pUp = Named(new CCvSmbButton(this), kUp);
-    m_pDown = Named(new CCvSmbButton(this), kDown);
-    m_pDelete = Named(new CCvSmbButton(this), kDelete);
-    for (CCvSmbButton* pButton : {m_pUp, m_pDown, m_pDelete})
-        pButton->setAutoDefault(false);
+    m_pList = MakeList(kList);
+    m_pUp = MakeSymbolButton(kUp);
+    m_pDown = MakeSymbolButton(kDown);
+    m_pDelete = MakeSymbolButton(kDelete);
 
     m_pName = Named(new QLineEdit(this), kName);
     m_pNameMark = MakeRequiredMark(this, kNameMark);

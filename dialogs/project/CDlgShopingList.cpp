@@ -67,13 +67,10 @@ CDlgShopingList::~CDlgShopingList() = default;
 
 void CDlgShopingList::BuildLayout()
 {
-    m_pList = Named(new CCvListCtrl(this), kList);
-    m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pList = MakeList(kList);
     m_pList->EnableCheckBoxes();
-    WatchDeleteKey(m_pList);
     m_pHideChecked = Named(new QCheckBox(Label(kDialogId, kHideChecked), this), kHideChecked);
-    m_pDelete = Named(new CCvSmbButton(this), kDelete);
-    m_pDelete->setAutoDefault(false);
+    m_pDelete = MakeSymbolButton(kDelete);
 
     m_pName = Named(new QLineEdit(this), kName);
     m_pNameMark = MakeRequiredMark(this, kNameMark);

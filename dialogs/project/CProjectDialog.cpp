@@ -1,5 +1,7 @@
 #include "dialogs/project/CProjectDialog.h"
 
+#include "controls/CCvListCtrl.h"
+#include "controls/CCvSmbButton.h"
 #include "controls/CCvStatic.h"
 #include "controls/CDialogAccelerators.h"
 #include "dialogs/project/ProjectDialogTools.h"
@@ -44,6 +46,21 @@ void CProjectDialog::WatchDeleteKey(QWidget* pList)
 {
     m_pDeleteKeyList = pList;
     pList->installEventFilter(this);
+}
+
+CCvListCtrl* CProjectDialog::MakeList(int nId)
+{
+    auto* pList = Named(new CCvListCtrl(this), nId);
+    pList->setSelectionMode(QAbstractItemView::SingleSelection);
+    WatchDeleteKey(pList);
+    return pList;
+}
+
+CCvSmbButton* CProjectDialog::MakeSymbolButton(int nId)
+{
+    auto* pButton = Named(new CCvSmbButton(this), nId);
+    pButton->setAutoDefault(false);
+    return pButton;
 }
 
 QHBoxLayout* CProjectDialog::ListWithButtons(QWidget* pList, QWidget* pUp, QWidget* pDown, QWidget* pDelete)

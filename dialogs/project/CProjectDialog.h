@@ -6,6 +6,8 @@
 
 #include <initializer_list>
 
+class CCvListCtrl;
+class CCvSmbButton;
 class CCvStatic;
 class CDialogAccelerators;
 class QBoxLayout;
@@ -37,6 +39,10 @@ protected:
     // Every action ends with its record; an empty one still ends a redo chain.
     void AddUndoRecord(const CUndoRecord& record) { m_undo.AddUndoRecord(record); }
     void WatchDeleteKey(QWidget* pList);
+    // The dialog's list (single selection, its Delete key watched).
+    CCvListCtrl* MakeList(int nId);
+    // A symbol button that Enter never presses.
+    CCvSmbButton* MakeSymbolButton(int nId);
 
     // The list with its up, down and delete buttons beside it (any may be
     // null).
