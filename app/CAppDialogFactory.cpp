@@ -5,6 +5,7 @@
 #include "dialogs/project/CDlgNotes.h"
 #include "dialogs/project/CDlgReminds.h"
 #include "dialogs/transactions/CNewTransactionSheet.h"
+#include "dialogs/project/ProjectDialogRunners.h"
 #include "platform/DialogResults.h"
 
 #include <QApplication>
@@ -70,17 +71,17 @@ CShowTransactionsResult CAppDialogFactory::RunShowTransactions(const CShowTransa
 
 CCategoriesResult CAppDialogFactory::RunCategories(const CCategoriesRequest& request)
 {
-    return CDialogFactory::RunCategories(request);
+    return RunCategoriesDialog(request);
 }
 
 CAccountsStateResult CAppDialogFactory::RunAccountsState(const CAccountsStateRequest& request)
 {
-    return CDialogFactory::RunAccountsState(request);
+    return RunAccountsStateDialog(request);
 }
 
 CChangedWithUndoResult CAppDialogFactory::RunAccounts(const CAccountsRequest& request)
 {
-    return CDialogFactory::RunAccounts(request);
+    return RunAccountsDialog(request);
 }
 
 CDialogResult CAppDialogFactory::RunCategoryChart(const CCategoryChartRequest& request)
@@ -125,7 +126,7 @@ CDialogResult CAppDialogFactory::RunReminders(const CRemindersRequest& request)
 
 CShoppingListResult CAppDialogFactory::RunShoppingList(const CShoppingListRequest& request)
 {
-    return CDialogFactory::RunShoppingList(request);
+    return RunShoppingListDialog(request);
 }
 
 CCalendarPeriodResult CAppDialogFactory::RunCalendarPeriod(const CCalendarPeriodRequest& request)

@@ -1,0 +1,352 @@
+// The categories dialog: its name rules, the duplicate and sibling
+// refusals, deleting what transactions or shopping items use, the budget
+// column, pick mode's answer, the dialog's own undo, and the database it
+// leaves behind.
+#include "ProjectDialogTestTools.h"
+
+#include "controls/CCvListCtrl.h"
+#include "dialogs/project/CCategoriesDialog.h"
+#include "model/CManager.h"
+
+using namespace ProjectDialogTest;
+
+namespace {
+
+enum
+{
+    kList = 1029,
+    kDelete = 1047,
+    kUp = 1059,
+    kDown = 1058,
+    kName = 1000,
+    kExpense = 1121,
+    kIncome = 1003,
+    kSubcategory = 1004,
+    kParent = 1028,
+    kBudgetAverage = 1051,
+    kBudgetMonthly = 1052,
+    kAverage = 1006,
+    kChange = 1048,
+    kNew = 1046,
+};
+constexpr int kMonthEdits[12] = {1016, 1001, 1002, 1017, 1018, 1005, 1007, 1008, 1009, 1010, 1011, 1012};
+
+const QString kRefusedCharacters = QStringLiteral(
+    "Names cannot contain the following: []:|^\r\nPlease enter a name that does not include these characters.");
+
+void Attach(CCategoriesDialog& dialog, CTovrinDoc& doc, const QString& select = QString(), bool pick = false)
+{
+    dialog.m_pManager = &doc.m_manager;
+    dialog.m_pProject = doc.m_pProject.get();
+    dialog.m_pSettings = doc.m_pSettings;
+    dialog.m_pCategories = &doc.m_categories;
+    dialog.m_pAccounts = &doc.m_accounts;
+    dialog.m_pMonths = doc.m_pMonths.get();
+    dialog.m_pShopingList = &doc.m_shopingList;
+    dialog.m_strSelectName = select;
+    dialog.m_bPickMode = pick;
+    dialog.OnInitDialog();
+    dialog.show();
+}
+
+CCvListCtrl* List(CCategoriesDialog& dialog)
+{
+    return Find<CCvListCtrl>(&dialog, kList);
+}
+
+QString SelectedText(CCategoriesDialog& dialog)
+{
+    const int row = List(dialog)->GetSelectedRow();
+    return row < 0 ? QString() : List(dialog)->GetItemText(row, 1);
+}
+
+void SelectRow(CCategoriesDialog& dialog, const QString& text)
+{
+    CCvListCtrl* pList = List(dialog);
+    for (int row = 0; row < pList->GetItemCount(); ++row) {
+        if (pList->GetItemText(row, 1) == text) {
+            pList->setCurrentItem(pList->topLevelItem(row));
+            return;
+        }
+    }
+    QFAIL(qPrintable(text));
+}
+
+void NewCategory(CCategoriesDialog& dialog, const QString& name, int typeRadio, const QString& parent = QString())
+{
+    Type(&dialog, kName, name);
+    Click(&dialog, typeRadio);
+    if (!parent.isEmpty())
+        Choose(&dialog, kParent, parent);
+    dialog.OnNewCategory();
+}
+
+// A project with "Food" (expense) holding "Fruit" and "Bread", and "Wage"
+// (income).
+void AddFood(CCategoriesDialog& dialog)
+{
+    NewCategory(dialog, QStringLiteral("Food"), kExpense);
+    NewCategory(dialog, QStringLiteral("Fruit"), kSubcategory, QStringLiteral("Food"));
+    NewCategory(dialog, QStringLiteral("Bread"), kSubcategory, QStringLiteral("Food"));
+    NewCategory(dialog, QStringLiteral("Wage"), kIncome);
+}
+
+} // namespace
+
+class tst_CategoriesDialog : public QObject
+{
+    Q_OBJECT
+
+    static QStringList StoredNamesWithForbiddenCharacters(CProjectFixture& project)
+    {
+        return project.Names("select name from categories where name like '%[%' or name like '%]%' or name like "
+                             "'%:%' or name like '%|%' or name like '%^%'");
+    }
+
+private slots:
+    void namesWithSeparatorsAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("colon") << "a:b" << true;
+        QTest::newRow("brackets") << "[x]" << true;
+        QTest::newRow("bar") << "a|b" << true;
+        QTest::newRow("caret") << "a^b" << true;
+        QTest::newRow("space instead") << "a b" << false;
+    }
+    void namesWithSeparatorsAreRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, refused);
+        CProjectFixture project;
+        CCategoriesDialog dialog(&g_language, &g_utilFuncs);
+        Attach(dialog, project.Doc());
+        AddFood(dialog);
+        project.TakeMessages();
+        const QString count = QStringLiteral("select count(*) from categories");
+        const QStringList before = project.Names(count.toUtf8().constData());
+
+        // Change of a top-level category, New of a subcategory and New of
+        // a top-level category of the other type.
+        SelectRow(dialog, QStringLiteral("Wage"));
+        Type(&dialog, kName, name);
+        Click(&dialog, kChange);
+        NewCategory(dialog, name, kSubcategory, QStringLiteral("Food"));
+        NewCategory(dialog, name, kExpense);
+        if (refused) {
+            QCOMPARE(project.TakeMessages(), QStringList(3, kRefusedCharacters));
+            QCOMPARE(project.Names(count.toUtf8().constData()), before);
+        } else {
+            // The third is the same top-level name once more.
+            QCOMPARE(project.TakeMessages(), QStringList{"The category \"a b\" already exists."});
+            QCOMPARE(project.Names("select name from categories where name='a b'").size(), 2);
+        }
+        QVERIFY(StoredNamesWithForbiddenCharacters(project).isEmpty());
+        QVERIFY(dialog.m_bChanged);
+    }
+
+    void topLevelNamesAreUniqueAcrossTypes()
+    {
+        CProjectFixture project;
+        CCategoriesDialog dialog(&g_language, &g_utilFuncs);
+        Attach(dialog, project.Doc());
+        AddFood(dialog);
+        project.TakeMessages();
+        NewCategory(dialog, QStringLiteral("Food"), kIncome);
+        QCOMPARE(project.TakeMessages(), QStringList{"The category \"Food\" already exists."});
+        NewCategory(dialog, QStringLiteral("food"), kIncome);
+        QVERIFY(project.TakeMessages().isEmpty());
+        QCOMPARE(project.Names("select type from categories where name='food'"), QStringList{"0"});
+
+        // A subcategory may share a top-level name, not a sibling's.
+        NewCategory(dialog, QStringLiteral("Wage"), kSubcategory, QStringLiteral("Food"));
+        QVERIFY(project.TakeMessages().isEmpty());
+        NewCategory(dialog, QStringLiteral("Fruit"), kSubcategory, QStringLiteral("Food"));
+        QCOMPARE(project.TakeMessages(), QStringList{"The category \"Food : Fruit\" already exists."});
+        // Renaming a top-level category to another's name is refused too.
+        SelectRow(dialog, QStringLiteral("Wage"));
+        Type(&dialog, kName, QStringLiteral("Food"));
+        Click(&dialog, kIncome);
+        Click(&dialog, kChange);
+        QCOMPARE(project.TakeMessages(), QStringList{"The category \"Food\" already exists."});
+        QCOMPARE(project.Names("select count(*) from categories where name='Food' and parentCategoryId=-1"),
+                 QStringList{"1"});
+    }
+
+    // Two children of one name could not be told apart by their path.
+    void renamingASubcategoryToASiblingsNameIsRefused()
+    {
+        CProjectFixture project;
+        CCategoriesDialog dialog(&g_language, &g_utilFuncs);
+        Attach(dialog, project.Doc());
+        AddFood(dialog);
+        project.TakeMessages();
+        SelectRow(dialog, QStringLiteral("  -  Bread"));
+        Type(&dialog, kName, QStringLiteral("Fruit"));
+        Click(&dialog, kChange);
+        QCOMPARE(project.TakeMessages(), QStringList{"The category \"Food : Fruit\" already exists."});
+        QCOMPARE(project.Names("select count(*) from categories where name='Bread'"), QStringList{"1"});
+        QCOMPARE(project.Names("select count(*) from categories where name='Fruit'"), QStringList{"1"});
+        // Another name goes through, and so does its own.
+        Type(&dialog, kName, QStringLiteral("Rolls"));
+        Click(&dialog, kChange);
+        Click(&dialog, kChange);
+        QVERIFY(project.TakeMessages().isEmpty());
+        QCOMPARE(SelectedText(dialog), QStringLiteral("  -  Rolls"));
+    }
+
+    void categoriesInUseCannotBeDeleted()
+    {
+        CProjectFixture project;
+        CTovrinDoc& doc = project.Doc();
+        CCategoriesDialog dialog(&g_language, &g_utilFuncs);
+        Attach(dialog, doc);
+        AddFood(dialog);
+        NewCategory(dialog, QStringLiteral("Tools"), kExpense);
+        NewCategory(dialog, QStringLiteral("Nails"), kSubcategory, QStringLiteral("Tools"));
+        project.TakeMessages();
+
+        CCategory* pFruit = doc.m_manager.FindCategoryByPath(QStringLiteral("Food:Fruit"), doc.m_categories);
+        QVERIFY(pFruit);
+        QString undo, redo;
+        const int id = doc.m_manager.InsertTransaction(
+            doc.GetCurrentDay(), CTime::GetCurrentTime(), QStringLiteral("Apples"), 1, &doc.m_accounts.front(), pFruit,
+            nullptr, 3.0, QString(), false, QString(), doc.m_pMonths.get(), -1, undo, redo, true);
+        QVERIFY(id > 0);
+        doc.m_manager.AddShopingItem(doc.m_shopingList, doc.m_categories, QStringLiteral("Hammer"),
+                                     QStringLiteral("Tools:Nails"), 1, QString(), QString(), QString(), undo, redo,
+                                     true);
+
+        const QString count = QStringLiteral("select count(*) from categories");
+        const QStringList before = project.Names(count.toUtf8().constData());
+        SelectRow(dialog, QStringLiteral("  -  Fruit"));
+        Click(&dialog, kDelete);
+        SelectRow(dialog, QStringLiteral("Food"));
+        Click(&dialog, kDelete);
+        SelectRow(dialog, QStringLiteral("  -  Nails"));
+        Click(&dialog, kDelete);
+        SelectRow(dialog, QStringLiteral("Tools"));
+        Click(&dialog, kDelete);
+        QCOMPARE(project.TakeMessages(),
+                 (QStringList{
+                     "Cannot delete category \"Food : Fruit\".\r\nThis category is used by one of existing transactions.",
+                     "Cannot delete category \"Food\".\r\nThis category is used by one of existing transactions.",
+                     "Cannot delete category \"Tools : Nails\".\r\nThis category is used by one of the Shopping List "
+                     "elements.",
+                     "Cannot delete category \"Tools\".\r\nThis category is used by one of the Shopping List elements."}));
+        QCOMPARE(project.Names(count.toUtf8().constData()), before);
+
+        // Once the transaction is gone the whole of "Food" goes, and Undo
+        // brings it back where it was.
+        doc.m_manager.DeleteTransactionById(*doc.m_pMonths, id, undo, redo);
+        SelectRow(dialog, QStringLiteral("Food"));
+        const int row = List(dialog)->GetSelectedRow();
+        Click(&dialog, kDelete);
+        QVERIFY(project.TakeMessages().isEmpty());
+        const QString food = QStringLiteral("select name from categories where name in ('Fruit', 'Bread') or "
+                                            "(name='Food' and parentCategoryId=-1) order by orderInList");
+        QVERIFY(project.Names(food.toUtf8().constData()).isEmpty());
+        QCOMPARE(List(dialog)->GetSelectedRow(), row);
+        TypeCtrl(List(dialog), Qt::Key_Z);
+        QCOMPARE(project.Names(food.toUtf8().constData()), (QStringList{"Food", "Fruit", "Bread"}));
+        QCOMPARE(List(dialog)->GetItemText(row, 1), QStringLiteral("Food"));
+        QCOMPARE(List(dialog)->GetItemText(row + 1, 1), QStringLiteral("  -  Fruit"));
+        QCOMPARE(List(dialog)->GetItemText(row + 2, 1), QStringLiteral("  -  Bread"));
+    }
+
+    void pickModeReturnsTheChoiceListText_data()
+    {
+        QTest::addColumn<QString>("preselected");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("type");
+        QTest::newRow("Parent:Child") << "Food:Fruit" << "   Food : Fruit" << 1;
+        QTest::newRow("Parent : Child") << "Food : Fruit" << "   Food : Fruit" << 1;
+        QTest::newRow("earlier answer") << "   Food : Fruit " << "   Food : Fruit" << 1;
+        QTest::newRow("top level") << "Wage" << "Wage" << 0;
+    }
+    void pickModeReturnsTheChoiceListText()
+    {
+        QFETCH(QString, preselected);
+        QFETCH(QString, chosen);
+        QFETCH(int, type);
+        CProjectFixture project;
+        {
+            CCategoriesDialog setup(&g_language, &g_utilFuncs);
+            Attach(setup, project.Doc());
+            AddFood(setup);
+        }
+        CCategoriesDialog dialog(&g_language, &g_utilFuncs);
+        Attach(dialog, project.Doc(), preselected, true);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QCOMPARE(dialog.m_strChosen, chosen);
+        QCOMPARE(dialog.m_nChosenType, type);
+        QVERIFY(!dialog.isVisible());
+
+        // A double click closes only in pick mode.
+        CCategoriesDialog editor(&g_language, &g_utilFuncs);
+        Attach(editor, project.Doc(), preselected, false);
+        emit List(editor)->itemDoubleClicked(List(editor)->currentItem(), 1);
+        QVERIFY(editor.isVisible());
+        QVERIFY(editor.m_strChosen.isEmpty());
+    }
+
+    void budgetColumnShowsTheAmountOrTheMonthlyAverage()
+    {
+        CProjectFixture project;
+        CCategoriesDialog dialog(&g_language, &g_utilFuncs);
+        Attach(dialog, project.Doc());
+        const QString euro = project.Doc().m_pProject->GetBaseCurrencySymbol();
+
+        Click(&dialog, kBudgetMonthly);
+        for (int month = 0; month < 12; ++month)
+            Type(&dialog, kMonthEdits[month], QString::number((month + 1) * 10));
+        // The minus sign is dropped: budgets are never negative.
+        Type(&dialog, kMonthEdits[11], QStringLiteral("-120"));
+        NewCategory(dialog, QStringLiteral("Monthly"), kExpense);
+        QCOMPARE(project.TakeMessages(), QStringList());
+        QCOMPARE(SelectedText(dialog), QStringLiteral("Monthly"));
+        const int row = List(dialog)->GetSelectedRow();
+        QCOMPARE(List(dialog)->GetItemText(row, 3), QLatin1Char('~') + g_utilFuncs.FormatCurrency(65.0, euro, -1));
+        QCOMPARE(project.Names("select budget12 from categories where name='Monthly'"), QStringList{"120.0"});
+
+        Click(&dialog, kBudgetAverage);
+        Type(&dialog, kAverage, QStringLiteral("-40"));
+        Type(&dialog, kName, QStringLiteral("Average"));
+        Click(&dialog, kIncome);
+        Click(&dialog, kChange);
+        QCOMPARE(List(dialog)->GetItemText(List(dialog)->GetSelectedRow(), 1), QStringLiteral("Average"));
+        QCOMPARE(List(dialog)->GetItemText(List(dialog)->GetSelectedRow(), 2), QStringLiteral("Income"));
+        QCOMPARE(List(dialog)->GetItemText(List(dialog)->GetSelectedRow(), 3), g_utilFuncs.FormatCurrency(40.0, euro, -1));
+        QVERIFY(!Find<QWidget>(&dialog, kMonthEdits[0])->isEnabled());
+        QVERIFY(Find<QWidget>(&dialog, kAverage)->isEnabled());
+    }
+
+    void undoAndRedoReplayTheDialogsActions()
+    {
+        CProjectFixture project;
+        CCategoriesDialog dialog(&g_language, &g_utilFuncs);
+        Attach(dialog, project.Doc());
+        AddFood(dialog);
+        SelectRow(dialog, QStringLiteral("  -  Bread"));
+        Click(&dialog, kUp);
+        QCOMPARE(SelectedText(dialog), QStringLiteral("  -  Bread"));
+        const QString order = QStringLiteral(
+            "select name from categories where name in ('Fruit', 'Bread') order by orderInList");
+        QCOMPARE(project.Names(order.toUtf8().constData()), (QStringList{"Bread", "Fruit"}));
+        QCOMPARE(dialog.UndoList().size(), size_t(5));
+
+        QLineEdit* pName = Find<QLineEdit>(&dialog, kName);
+        TypeCtrl(pName, Qt::Key_Z);
+        QCOMPARE(project.Names(order.toUtf8().constData()), (QStringList{"Fruit", "Bread"}));
+        TypeCtrl(pName, Qt::Key_Z);
+        QVERIFY(project.Names("select name from categories where name='Wage'").isEmpty());
+        TypeCtrl(pName, Qt::Key_Y);
+        QCOMPARE(project.Names("select name from categories where name='Wage'"), QStringList{"Wage"});
+        QCOMPARE(dialog.RedoList().size(), size_t(1));
+        NewCategory(dialog, QStringLiteral("Presents"), kIncome);
+        QVERIFY(dialog.RedoList().empty());
+    }
+};
+
+QTEST_MAIN(tst_CategoriesDialog)
+#include "tst_CategoriesDialog.moc"
