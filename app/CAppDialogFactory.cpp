@@ -1,5 +1,6 @@
 #include "app/CAppDialogFactory.h"
 
+#include "exchange/ExchangeDialogs.h"
 #include "platform/DialogResults.h"
 
 #include <QApplication>
@@ -100,12 +101,17 @@ CChangedWithUndoResult CAppDialogFactory::RunSearch(const CSearchRequest& reques
 
 CImportResult CAppDialogFactory::RunImport(const CImportRequest& request)
 {
-    return CDialogFactory::RunImport(request);
+    return RunImportDialog(request);
+}
+
+CSelectAccountResult CAppDialogFactory::RunSelectAccount(const CSelectAccountRequest& request)
+{
+    return RunSelectAnAccountDialog(request);
 }
 
 CDialogResult CAppDialogFactory::RunExport(const CExportRequest& request)
 {
-    return CDialogFactory::RunExport(request);
+    return RunExportDialog(request);
 }
 
 CDialogResult CAppDialogFactory::RunSupport(const CSupportRequest& request)
