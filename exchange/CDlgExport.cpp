@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 using namespace ExchangeId;
 
@@ -52,7 +53,7 @@ CDlgExport::CDlgExport(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pP
     AddRow(AccountLabel, m_pAccountCombo);
     FinishLayout();
     connect(m_pOk, &QPushButton::clicked, this, &CDlgExport::OnExportOk);
-    connect(m_pBrowse, &QPushButton::clicked, this, &CDlgExport::OnBrowse);
+    connect(m_pBrowse, &QToolButton::clicked, this, &CDlgExport::OnBrowse);
 }
 
 QString CDlgExport::CleanFileName(const QString& name, bool colonAsDash)

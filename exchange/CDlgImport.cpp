@@ -12,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 using namespace ExchangeId;
 
@@ -21,7 +22,7 @@ CDlgImport::CDlgImport(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pP
     FinishLayout();
     m_nTransactions = m_nAccounts = m_nCategories = 1;
     connect(m_pOk, &QPushButton::clicked, this, &CDlgImport::OnImportOk);
-    connect(m_pBrowse, &QPushButton::clicked, this, &CDlgImport::OnBrowse);
+    connect(m_pBrowse, &QToolButton::clicked, this, &CDlgImport::OnBrowse);
 }
 
 bool CDlgImport::OnInitDialog()

@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 
 using namespace ExchangeId;
 
@@ -25,7 +26,8 @@ CDlgSelectAnAccount::CDlgSelectAnAccount(CLanguage* pLanguage, CUtilFuncs* pUtil
     m_pAccountList = new QComboBox(this);
     m_pAccountList->setObjectName(QString::number(ExchangeId::AccountList));
     m_pAccountList->setMinimumContentsLength(24);
-    auto* pEdit = new QPushButton(label(EditAccountsButton), this);
+    auto* pEdit = new QToolButton(this);
+    pEdit->setText(label(EditAccountsButton));
     pEdit->setObjectName(QString::number(EditAccountsButton));
     auto* pOk = new QPushButton(label(OkButton), this);
     pOk->setObjectName(QString::number(OkButton));
@@ -34,7 +36,7 @@ CDlgSelectAnAccount::CDlgSelectAnAccount(CLanguage* pLanguage, CUtilFuncs* pUtil
     pCancel->setObjectName(QString::number(CancelButton));
     connect(pOk, &QPushButton::clicked, this, &CDlgSelectAnAccount::OnSelectOk);
     connect(pCancel, &QPushButton::clicked, this, &CDlgSelectAnAccount::OnSelectCancel);
-    connect(pEdit, &QPushButton::clicked, this, &CDlgSelectAnAccount::OnEditAccounts);
+    connect(pEdit, &QToolButton::clicked, this, &CDlgSelectAnAccount::OnEditAccounts);
 
     auto* pChoice = new QHBoxLayout;
     pChoice->addWidget(m_pAccountList, 1);

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 
 using namespace ExchangeId;
 
@@ -43,7 +44,8 @@ CExchangeDialogBase::CExchangeDialogBase(int dialogId, CLanguage* pLanguage, CUt
     m_pPathEdit = Named(new QLineEdit(this), ExchangeId::PathEdit);
     m_pPathEdit->setMaxLength(260);
     m_pPathEdit->setMinimumWidth(fontMetrics().averageCharWidth() * 48);
-    m_pBrowse = Named(new QPushButton(Label(BrowseButton), this), BrowseButton);
+    m_pBrowse = Named(new QToolButton(this), BrowseButton);
+    m_pBrowse->setText(Label(BrowseButton));
     m_pTransactionsCheck = Named(new QCheckBox(Label(TransactionsCheck), this), TransactionsCheck);
     m_pAccountsCheck = Named(new QCheckBox(Label(AccountsCheck), this), AccountsCheck);
     m_pCategoriesCheck = Named(new QCheckBox(Label(CategoriesCheck), this), CategoriesCheck);

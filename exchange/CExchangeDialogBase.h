@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QToolButton;
 
 // What the export and import dialogs share: the path with its "..." button,
 // the three parts (transactions, accounts, categories), the range of dates
@@ -59,7 +60,7 @@ protected:
     int m_nRangeChoice = 0;
 
     QLineEdit* m_pPathEdit = nullptr;
-    QPushButton* m_pBrowse = nullptr;
+    QToolButton* m_pBrowse = nullptr;
     QCheckBox* m_pTransactionsCheck = nullptr;
     QCheckBox* m_pAccountsCheck = nullptr;
     QCheckBox* m_pCategoriesCheck = nullptr;

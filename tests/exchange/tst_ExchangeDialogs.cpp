@@ -203,6 +203,7 @@ private slots:
     // hold; only the file name is cleaned of them.
     void exportProposesAPathFromTheProjectName()
     {
+        WriteValue("1032", QString());
         WriteValue("1008", QStringLiteral("/data/Corvane: Tovrin"));
         m_pProject->Doc().m_pProject->m_strName = QStringLiteral("Home: plan*/2024?");
         CDlgExport dialog(&g_language, &g_utilFuncs);
@@ -319,11 +320,26 @@ private slots:
 
     void labelsFitInEveryLanguage()
     {
-        static const char* const names[] = {"En", "De", "Es", "PtBr", "Ru"};
         for (int language = 0; language < 5; ++language) {
             g_resources.Load(QCoreApplication::applicationDirPath() + QStringLiteral("/Lang/") +
                              CLanguageResources::FileName(language));
-            const QString name = QLatin1String(names[language]);
+            switch (language) {
+            case 1:
+                g_language.SetGerman();
+                break;
+            case 2:
+                g_language.SetPortuguese();
+                break;
+            case 3:
+                g_language.SetSpanish();
+                break;
+            case 4:
+                g_language.SetRussian();
+                break;
+            default:
+                g_language.SetEnglish();
+            }
+            const QString name = CLanguageResources::FileName(language).section(u'.', 0, 0);
             CDlgExport exportDialog(&g_language, &g_utilFuncs);
             Fill(exportDialog);
             exportDialog.OnInitDialog();
@@ -338,7 +354,9 @@ private slots:
             VerifyNothingCut(choice, name);
             QCOMPARE(exportDialog.findChild<QLabel*>(QStringLiteral("2001"))->text(),
                      g_resources.GetDialogText(276, 2001));
+            QCOMPARE(exportDialog.AccountCombo()->itemText(0), u'<' + g_language.GetText(134) + u'>');
         }
+        g_language.SetEnglish();
     }
 };
 

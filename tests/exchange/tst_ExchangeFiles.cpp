@@ -58,7 +58,8 @@ private slots:
     {
         m_pEnv = std::make_unique<CEnvironment>();
         UseLanguage(0, m_pEnv->settings);
-        m_choice = {};
+        m_choice.strAnswer.clear();
+        m_choice.nAsked = 0;
         CDialogFactory::Register(&m_choice);
     }
     void cleanup()
@@ -111,6 +112,13 @@ private slots:
             source.BuildFixture();
             const CExportOptions options = source.ExportOptions();
             bytes = qif ? CQifWriter(options).Write() : CCsvWriter(options).Write();
+        }
+        if (!qif && language == 1) {
+            // The transactions' title, block heads and type words are German,
+            // the other titles English, and the numbers have a decimal comma.
+            QVERIFY(bytes.contains("\nBuchungen\nKonto:,\"Cash\"\n"));
+            QVERIFY(bytes.contains("\nAccounts\n"));
+            QVERIFY(bytes.contains(",Einnahme,\"Checking\",-,\"Salary\",\"2.345,67\","));
         }
         CProjectDoc& target = NewProject();
         Import(bytes, qif);
@@ -232,7 +240,8 @@ private slots:
         QCOMPARE(project.Categories(), QStringList({"Rent|1|1|700.00"}));
         QCOMPARE(project.Accounts(), QStringList({"Giro|1||||EUR", "Giro ( i )|1|1|||EUR"}));
         // Budgets and accounts are in the database, not only in memory.
-        QCOMPARE(Column(project.Doc(), "select budget1 || ',' || budget2 from categories"), QStringList({"700.0,-1"}));
+        QCOMPARE(Column(project.Doc(), "select budget1 || ',' || budget2 from categories"),
+                 QStringList({"700.0,-1.0"}));
         QCOMPARE(CountRows(project.Doc(), "select count(*) from accounts"), 2);
     }
 
