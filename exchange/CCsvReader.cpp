@@ -242,8 +242,8 @@ void CCsvReader::ReadTransactionRow(const QStringList& row, CAccount* pCurrent, 
 {
     CManager& manager = *m_target.pManager;
     CAccountList& accounts = *m_target.pAccounts;
-    const std::optional<CTime> date = m_target.pUtilFuncs->ParseDate(Field(row, 1).trimmed());
-    const std::optional<CTime> time = m_target.pUtilFuncs->ParseTime(Field(row, 2).trimmed());
+    const std::optional<CTime> date = m_target.ParseDate(Field(row, 1).trimmed());
+    const std::optional<CTime> time = m_target.ParseTime(Field(row, 2).trimmed());
     // A row whose date or time cannot be read is not given made-up ones.
     if (!date || !time || !m_target.InRange(*date))
         return;

@@ -84,7 +84,11 @@ QString CExportSelection::AmountText(double amount) const
 QString CExportSelection::DateText(const CDay& day) const
 {
     const CSimpleDate& date = day.GetDate();
-    return m_options.pUtilFuncs->FormatShortDate(date.GetMonth(), date.GetDay(), date.GetYear());
+    auto it = m_dateTexts.constFind(date.GetPacked());
+    if (it == m_dateTexts.cend())
+        it = m_dateTexts.insert(date.GetPacked(),
+                                m_options.pUtilFuncs->FormatShortDate(date.GetMonth(), date.GetDay(), date.GetYear()));
+    return it.value();
 }
 
 QString CExportSelection::CleanDescription(QString text)

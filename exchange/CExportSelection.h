@@ -5,6 +5,7 @@
 #include "model/CMonth.h"
 #include "platform/CTime.h"
 
+#include <QHash>
 #include <QString>
 
 class CDay;
@@ -79,4 +80,6 @@ private:
     bool InRange(const CDay& day) const;
 
     const CExportOptions& m_options;
+    // Every block visits every day: each day's text is made once.
+    mutable QHash<qint32, QString> m_dateTexts;
 };

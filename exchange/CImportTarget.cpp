@@ -1,6 +1,7 @@
 #include "exchange/CImportTarget.h"
 
 #include "core/CCvTextFile.h"
+#include "core/CUtilFuncs.h"
 #include "model/CArchiveReader.h"
 #include "model/CManager.h"
 
@@ -61,4 +62,33 @@ void CImportTarget::EndBatch()
         pManager->RollbackOpenTransaction();
         throw;
     }
+}
+
+std::optional<CTime> CImportTarget::ParseDate(const QString& text)
+{
+    auto it = m_dates.constFind(text);
+    if (it == m_dates.cend())
+        it = m_dates.insert(text, pUtilFuncs->ParseDate(text));
+    return it.value();
+}
+
+std::optional<CTime> CImportTarget::ParseTime(const QString& text)
+{
+    auto it = m_times.constFind(text);
+    if (it == m_times.cend())
+        it = m_times.insert(text, pUtilFuncs->ParseTime(text));
+    return it.value();
+}
+
+int CImportTarget::NextTransactionId()
+{
+    if (m_nNextId <= 0)
+        m_nNextId = pManager->GetMaxId(QStringLiteral("transactions")) + 1;
+    return m_nNextId;
+}
+
+void CImportTarget::TransactionInserted(int id)
+{
+    if (id >= m_nNextId)
+        m_nNextId = id + 1;
 }

@@ -6,6 +6,7 @@
 #include "platform/CTime.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -41,6 +42,14 @@ struct CImportTarget
 
     // Whether a transaction of that date (at noon) lies in the range.
     bool InRange(const CTime& date) const;
+    // A date or time of the file as the user's locale reads it; a file
+    // repeats the same few texts many times, so each is read once.
+    std::optional<CTime> ParseDate(const QString& text);
+    std::optional<CTime> ParseTime(const QString& text);
+    // The id of the next transaction: one above the largest in the
+    // database, taken once and then counted on.
+    int NextTransactionId();
+    void TransactionInserted(int id);
 
     // A file's text: UTF-8 after one leading byte-order mark; a file that is
     // not valid UTF-8 was written by an older program in the legacy code
@@ -60,6 +69,10 @@ struct CImportTarget
 private:
     void BeginBatch();
     void EndBatch();
+
+    QHash<QString, std::optional<CTime>> m_dates;
+    QHash<QString, std::optional<CTime>> m_times;
+    int m_nNextId = 0;
 };
 
 template <typename Work> void CImportTarget::RunBatch(Work work)

@@ -275,7 +275,7 @@ void CQifReader::ReadTransaction(const CRecord& record)
 
     QString dateText = record.d.value_or(QString());
     dateText.replace(u'\'', u'/');
-    const std::optional<CTime> date = m_target.pUtilFuncs->ParseDate(dateText.trimmed());
+    const std::optional<CTime> date = m_target.ParseDate(dateText.trimmed());
     // A record whose date cannot be read is not given a made-up day.
     if (!date || !m_target.InRange(*date) || !m_pCurrentAccount)
         return;
@@ -340,8 +340,9 @@ void CQifReader::Insert(CDay* pDay, const CTime& date, const QString& title, int
     CManager& manager = *m_target.pManager;
     QString undo;
     QString redo;
-    const int id = manager.GetMaxId(QStringLiteral("transactions")) + 1;
-    manager.InsertTransaction(pDay, CTime(date.GetYear(), date.GetMonth(), date.GetDay(), 12, 0, 0), title, type,
-                              pAccount, pCategory, pTarget, amount, QString(), approved, description, m_target.pMonths,
-                              id, undo, redo, true);
+    const int id =
+        manager.InsertTransaction(pDay, CTime(date.GetYear(), date.GetMonth(), date.GetDay(), 12, 0, 0), title, type,
+                                  pAccount, pCategory, pTarget, amount, QString(), approved, description,
+                                  m_target.pMonths, m_target.NextTransactionId(), undo, redo, true);
+    m_target.TransactionInserted(id);
 }
