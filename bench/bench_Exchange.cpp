@@ -23,7 +23,11 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -40,12 +44,34 @@ qint64 StatusKilobytes(const char* field)
     return -1;
 }
 
-void ResetPeak()
+// The largest resident size seen while it lives, sampled every
+// millisecond on a thread of its own.
+class CPeakSampler
 {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
+public:
+    CPeakSampler()
+        : m_thread([this] {
+              while (!m_bStop) {
+                  m_nPeak = std::max<qint64>(m_nPeak, StatusKilobytes("VmRSS:"));
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          })
+    {
+    }
+    ~CPeakSampler() { Stop(); }
+    qint64 Stop()
+    {
+        m_bStop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_nPeak;
+    }
+
+private:
+    std::atomic<bool> m_bStop{false};
+    std::atomic<qint64> m_nPeak{0};
+    std::thread m_thread;
+};
 
 // An empty project of the same period and currencies, on a database of its
 // own, with the engine attached as the document attaches it.
@@ -161,7 +187,10 @@ private slots:
         for (int run = 0; run < BenchFigures::kRuns; ++run) {
             CEmptyProject empty(*m_pBook, m_pBook->m_folder.filePath("import.db"));
             const qint64 before = StatusKilobytes("VmRSS:");
-            ResetPeak();
+            // The first run alone: later ones reuse what the first freed.
+            std::unique_ptr<CPeakSampler> pSampler;
+            if (run == 0)
+                pSampler = std::make_unique<CPeakSampler>();
             samples.Run([&] {
                 CImportTarget target;
                 target.pManager = &empty.manager;
@@ -179,13 +208,15 @@ private slots:
                 empty.calculator.FillDayBalances();
                 empty.calculator.Recalculate(true);
             });
-            extraPeak = StatusKilobytes("VmHWM:") - before;
-            kept = StatusKilobytes("VmRSS:") - before;
+            if (pSampler) {
+                extraPeak = pSampler->Stop() - before;
+                kept = StatusKilobytes("VmRSS:") - before;
+            }
             imported = empty.manager.GetMaxTransactionId();
         }
         samples.Print("import QIF + recompute", size);
-        qInfo("import: %d transactions; peak %lld KiB above the start, %lld KiB kept; the generator's project "
-              "holds %lld KiB",
+        qInfo("import: %d transactions; at most %lld KiB above the start while it ran, %lld KiB kept by the "
+              "imported project; the generator's project holds %lld KiB",
               imported, extraPeak, kept, m_nBookKilobytes);
         QCOMPARE(imported, m_pBook->m_nTransactions);
     }

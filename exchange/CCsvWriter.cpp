@@ -15,12 +15,16 @@ CCsvWriter::CCsvWriter(const CExportOptions& options) : m_options(options), m_se
 QByteArray CCsvWriter::Write()
 {
     QString text;
+    // Room for a usual record per transaction, so the text grows seldom.
+    text.reserve(qsizetype(CExportSelection::CountTransactions(*m_options.pMonths)) * 100);
     if (m_options.bCategories)
         text += Categories();
     if (m_options.bAccounts)
         text += Accounts();
-    if (m_options.bTransactions)
-        text += Text(TransactionsText) + u'\n' + m_selection.WriteTransactions(*this);
+    if (m_options.bTransactions) {
+        text += Text(TransactionsText) + u'\n';
+        m_selection.WriteTransactions(*this, text);
+    }
     return text.toUtf8();
 }
 
@@ -106,14 +110,35 @@ QString CCsvWriter::Row(const CTransaction& transaction, const CDay& day, const 
 {
     CUtilFuncs& util = *m_options.pUtilFuncs;
     const CSimpleTime& time = transaction.GetTime();
-    QStringList fields;
-    fields << Plain(util.FormatNumber(transaction.m_nId, 0)) << Quoted(m_selection.DateText(day))
-           << Quoted(util.FormatTime(time.GetHour(), time.GetMinute(), 0)) << Plain(transaction.m_strName)
-           << Plain(typeWord) << Quoted(accountName) << targetField << Quoted(m_selection.CategoryText(transaction))
-           << Quoted(amountText) << Plain(currency)
-           << (transaction.m_bChecked ? QStringLiteral("+") : QStringLiteral("-"))
-           << Quoted(NotesText(transaction.m_strDescription));
-    return fields.join(u',') + u'\n';
+    const int minuteOfDay = time.GetHour() * 60 + time.GetMinute();
+    auto timeText = m_timeTexts.constFind(minuteOfDay);
+    if (timeText == m_timeTexts.cend())
+        timeText = m_timeTexts.insert(minuteOfDay, Quoted(util.FormatTime(time.GetHour(), time.GetMinute(), 0)));
+    QString row;
+    row.reserve(160);
+    row += Plain(util.FormatNumber(transaction.m_nId, 0));
+    row += u',';
+    row += Quoted(m_selection.DateText(day));
+    row += u',';
+    row += timeText.value();
+    row += u',';
+    row += Plain(transaction.m_strName);
+    row += u',';
+    row += Plain(typeWord);
+    row += u',';
+    row += Quoted(accountName);
+    row += u',';
+    row += targetField;
+    row += u',';
+    row += Quoted(m_selection.CategoryText(transaction));
+    row += u',';
+    row += Quoted(amountText);
+    row += u',';
+    row += Plain(currency);
+    row += transaction.m_bChecked ? QLatin1String(",+,") : QLatin1String(",-,");
+    row += Quoted(NotesText(transaction.m_strDescription));
+    row += u'\n';
+    return row;
 }
 
 QString CCsvWriter::OwnRecord(const CAccount&, const CTransaction& transaction, const CDay& day)

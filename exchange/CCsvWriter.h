@@ -3,6 +3,7 @@
 #include "exchange/CExportSelection.h"
 
 #include <QByteArray>
+#include <QHash>
 
 // The CSV export: the sections "Categories", "Accounts" and the
 // transactions, comma-separated, every line ending in a line feed, in UTF-8.
@@ -39,4 +40,6 @@ private:
 
     const CExportOptions& m_options;
     CExportSelection m_selection;
+    // The quoted time text of each minute of the day, made once.
+    mutable QHash<int, QString> m_timeTexts;
 };

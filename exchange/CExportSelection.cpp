@@ -8,6 +8,7 @@
 #include "model/CTransaction.h"
 
 #include <cmath>
+#include <vector>
 
 QString CExportOptions::AllAccountsChoice(const CLanguage& language)
 {
@@ -16,55 +17,71 @@ QString CExportOptions::AllAccountsChoice(const CLanguage& language)
 
 CExportSelection::CExportSelection(const CExportOptions& options) : m_options(options) {}
 
-QString CExportSelection::WriteTransactions(CExportRecordWriter& writer) const
+void CExportSelection::WriteTransactions(CExportRecordWriter& writer, QString& out) const
 {
     CUtilFuncs& util = *m_options.pUtilFuncs;
     CAccountList& accounts = *m_options.pAccounts;
     const bool all = m_options.strAccountChoice == CExportOptions::AllAccountsChoice(*m_options.pLanguage);
     const CAccount* pChosen = all ? nullptr : util.FindAccountByName(m_options.strAccountChoice, accounts);
+    if (!all && !pChosen)
+        return;
 
-    QString out;
+    // Each account's transactions, its own and the transfers into it, in
+    // the order of the months, days and day lists, gathered in one pass.
+    struct CVisit
+    {
+        const CTransaction* pTransaction;
+        const CDay* pDay;
+    };
+    QHash<int, std::vector<CVisit>> visits;
+    for (const CMonth& month : *m_options.pMonths) {
+        for (const CDay& day : month.m_days) {
+            if (day.m_transactions.empty() || !InRange(day))
+                continue;
+            for (const CTransaction& t : day.m_transactions) {
+                if (!all && t.m_nAccountId != pChosen->m_nId && t.m_nTargetAccountId != pChosen->m_nId)
+                    continue;
+                visits[t.m_nAccountId].push_back({&t, &day});
+                if (t.IsTransfer() && t.m_nTargetAccountId != t.m_nAccountId)
+                    visits[t.m_nTargetAccountId].push_back({&t, &day});
+            }
+        }
+    }
+
     // With one account chosen, its incoming transfers come after all its
     // other records.
     QString incomingLater;
     for (const CAccount& account : accounts) {
-        const bool chosenBlock = all || account.m_strName == m_options.strAccountChoice;
         // Only a chosen account's block holds records.
-        if (!chosenBlock)
+        if (!all && account.m_strName != m_options.strAccountChoice)
             continue;
         out += writer.BlockHead(account);
-        for (const CMonth& month : *m_options.pMonths) {
-            for (const CDay& day : month.m_days) {
-                if (day.m_transactions.empty() || !InRange(day))
-                    continue;
-                for (const CTransaction& t : day.m_transactions) {
-                    if (!all &&
-                        (!pChosen || (t.m_nAccountId != pChosen->m_nId && t.m_nTargetAccountId != pChosen->m_nId)))
-                        continue;
-                    if (t.m_nAccountId == account.m_nId) {
-                        if (!t.IsTransfer()) {
-                            out += writer.OwnRecord(account, t, day);
-                        } else if (util.FindAccountById(t.m_nTargetAccountId, accounts) &&
-                                   (all || &account == pChosen)) {
-                            out += writer.OutgoingTransfer(account, t, day);
-                        }
-                    } else if (t.IsTransfer() && t.m_nTargetAccountId == account.m_nId) {
-                        // Straight from the transaction's currency into the
-                        // block account's, on the transaction's day.
-                        const CSimpleDate& date = day.GetDate();
-                        const double converted =
-                            m_options.pProject->Convert(t.GetAmount(), t.GetCurrencyCode(), account.GetCurrencyCode(),
-                                                        date.GetYear(), date.GetMonth(), date.GetDay());
-                        if (all)
-                            out += writer.IncomingTransfer(account, t, day, AmountText(converted));
-                        else if (&account == pChosen)
-                            incomingLater += writer.IncomingTransfer(account, t, day, AmountText(converted));
-                    }
-                }
+        const auto found = visits.constFind(account.m_nId);
+        if (found == visits.cend())
+            continue;
+        for (const CVisit& visit : found.value()) {
+            const CTransaction& t = *visit.pTransaction;
+            const CDay& day = *visit.pDay;
+            if (t.m_nAccountId == account.m_nId) {
+                if (!t.IsTransfer())
+                    out += writer.OwnRecord(account, t, day);
+                else if (util.FindAccountById(t.m_nTargetAccountId, accounts) && (all || &account == pChosen))
+                    out += writer.OutgoingTransfer(account, t, day);
+                continue;
             }
+            // Straight from the transaction's currency into the block
+            // account's, on the transaction's day.
+            const CSimpleDate& date = day.GetDate();
+            const double converted =
+                m_options.pProject->Convert(t.GetAmount(), t.GetCurrencyCode(), account.GetCurrencyCode(),
+                                            date.GetYear(), date.GetMonth(), date.GetDay());
+            if (all)
+                out += writer.IncomingTransfer(account, t, day, AmountText(converted));
+            else if (&account == pChosen)
+                incomingLater += writer.IncomingTransfer(account, t, day, AmountText(converted));
         }
     }
-    return out + incomingLater;
+    out += incomingLater;
 }
 
 bool CExportSelection::InRange(const CDay& day) const
@@ -104,4 +121,13 @@ QString CExportSelection::CleanDescription(QString text)
 QString CExportSelection::CategoryText(const CTransaction& transaction) const
 {
     return m_options.pUtilFuncs->GetCategoryDisplayName(transaction.m_pCategory);
+}
+
+size_t CExportSelection::CountTransactions(const CMonthList& months)
+{
+    size_t count = 0;
+    for (const CMonth& month : months)
+        for (const CDay& day : month.m_days)
+            count += day.m_transactions.size();
+    return count;
 }

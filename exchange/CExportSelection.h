@@ -62,10 +62,10 @@ class CExportSelection
 public:
     explicit CExportSelection(const CExportOptions& options);
 
-    // The transactions section after its title: one block per chosen
-    // account; with one account chosen, its incoming transfers follow its
-    // block.
-    QString WriteTransactions(CExportRecordWriter& writer) const;
+    // Appends the transactions section after its title: one block per
+    // chosen account; with one account chosen, its incoming transfers
+    // follow its block.
+    void WriteTransactions(CExportRecordWriter& writer, QString& out) const;
 
     // The values every record shows.
     QString AmountText(double amount) const;
@@ -74,6 +74,7 @@ public:
     // the first 64 characters are kept; each format adds its own cleaning
     // first.
     static QString CleanDescription(QString text);
+    static size_t CountTransactions(const CMonthList& months);
     QString CategoryText(const CTransaction& transaction) const;
 
 private:

@@ -9,12 +9,14 @@ CQifWriter::CQifWriter(const CExportOptions& options) : m_options(options), m_se
 QByteArray CQifWriter::Write()
 {
     QString text;
+    // Room for a usual record per transaction, so the text grows seldom.
+    text.reserve(qsizetype(CExportSelection::CountTransactions(*m_options.pMonths)) * 100);
     if (m_options.bCategories)
         text += Categories();
     if (m_options.bAccounts)
         text += AccountList();
     if (m_options.bTransactions)
-        text += m_selection.WriteTransactions(*this);
+        m_selection.WriteTransactions(*this, text);
     return text.toUtf8();
 }
 
