@@ -8,6 +8,7 @@
 #include "exchange/CCsvWriter.h"
 #include "exchange/CQifReader.h"
 #include "exchange/CQifWriter.h"
+#include "model/CRateManager.h"
 
 using namespace ExchangeTest;
 
@@ -265,6 +266,40 @@ private slots:
         QVERIFY(lines.contains(QStringLiteral("NSavings")));
         QVERIFY(lines.contains(QStringLiteral("NGifts, cards")));
         QVERIFY(!lines.contains(QStringLiteral("PCard payment")));
+    }
+
+    // A transfer into an account of another currency shows, in that
+    // account's block, the amount converted from the source's currency
+    // straight into the block's, with that day's rates: 100 EUR at 0.8 EUR
+    // and 0.5 GBP to the dollar are 62.50 GBP.
+    void exportConvertsIncomingTransfersIntoTheBlocksCurrency()
+    {
+        CProjectDoc& project = NewProject();
+        CTovrinDoc& doc = project.Doc();
+        QString undo;
+        QString redo;
+        project.Manager().AddProjectCurrency(QStringLiteral("GBP"), doc.m_pSettings->currencyItems, *doc.m_pProject,
+                                             undo, redo);
+        project.AddAccount(QStringLiteral("Euros"), CAccount::Bank);
+        QString undo2;
+        QString redo2;
+        CProject& p = *doc.m_pProject;
+        project.Manager().AddAccount(QStringLiteral("Pounds"), QString(), CAccount::Bank, QStringLiteral("GBP"),
+                                     QString(), QString(), doc.m_accounts, p.m_currencies, p, undo2, redo2, true);
+        QVERIFY(p.FindCurrencyByCode(QStringLiteral("GBP")));
+        CRateManager* pRates = p.GetRateManager();
+        QVERIFY(pRates);
+        pRates->SetRateFillForward(0.8f, 1, 11, 2024, p.FindCurrencyByCode(QStringLiteral("EUR"))->code);
+        pRates->SetRateFillForward(0.5f, 1, 11, 2024, p.FindCurrencyByCode(QStringLiteral("GBP"))->code);
+        project.AddTransaction(30, CTime(2024, 11, 12, 10, 0, 0), QStringLiteral("To London"), CTransaction::Transfer,
+                               QStringLiteral("Euros"), QString(), QStringLiteral("Pounds"), 100, true, QString());
+        CExportOptions options = project.ExportOptions();
+        options.bCategories = options.bAccounts = false;
+        const QStringList lines = Lines(CQifWriter(options).Write());
+        const qsizetype pounds = lines.indexOf(QStringLiteral("NPounds"));
+        QVERIFY(pounds > 0);
+        QCOMPARE(lines.mid(pounds + 4, 4), QStringList({"D11/12/2024", "CX", "T62.50", "PTo London"}));
+        QVERIFY(lines.contains(QStringLiteral("T-100.00")));
     }
 
     void exportOfOneDay()
