@@ -6,6 +6,7 @@
 #include "dialogs/project/CDlgReminds.h"
 #include "dialogs/transactions/CNewTransactionSheet.h"
 #include "dialogs/project/ProjectDialogRunners.h"
+#include "exchange/ExchangeDialogs.h"
 #include "platform/DialogResults.h"
 
 #include <QApplication>
@@ -106,12 +107,17 @@ CChangedWithUndoResult CAppDialogFactory::RunSearch(const CSearchRequest& reques
 
 CImportResult CAppDialogFactory::RunImport(const CImportRequest& request)
 {
-    return CDialogFactory::RunImport(request);
+    return RunImportDialog(request);
+}
+
+CSelectAccountResult CAppDialogFactory::RunSelectAccount(const CSelectAccountRequest& request)
+{
+    return RunSelectAnAccountDialog(request);
 }
 
 CDialogResult CAppDialogFactory::RunExport(const CExportRequest& request)
 {
-    return CDialogFactory::RunExport(request);
+    return RunExportDialog(request);
 }
 
 CDialogResult CAppDialogFactory::RunSupport(const CSupportRequest& request)

@@ -18,6 +18,7 @@ public:
     CChangedResult RunReports(const CReportsRequest& request) override;
     CChangedWithUndoResult RunSearch(const CSearchRequest& request) override;
     CImportResult RunImport(const CImportRequest& request) override;
+    CSelectAccountResult RunSelectAccount(const CSelectAccountRequest& request) override;
     CDialogResult RunExport(const CExportRequest& request) override;
     CDialogResult RunSupport(const CSupportRequest& request) override;
     CDialogResult RunReminders(const CRemindersRequest& request) override;

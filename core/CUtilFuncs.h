@@ -73,8 +73,8 @@ public:
     virtual CTime GetPreviousDay(const CTime& time) const;
     CTime GetDayBefore(const CTime& time) const;
     virtual CTime GetNextDay(const CTime& time) const;
-    // The account type's name in QIF files: 0 "Other" to 5 "Saving"; empty
-    // for any other type.
+    // The account type's name in the CSV files: 0 "Other" to 5 "Saving";
+    // empty for any other type.
     QString GetAccountTypeName(int type) const;
     // Without one leading and then one trailing double quote.
     QString StripQuotes(const QString& text) const;
@@ -169,6 +169,14 @@ public:
     // NormalizeNumberText; nothing when no digit is left or there are
     // several decimal marks.
     std::optional<double> ParseNumber(const QString& text) const;
+    // A number of an imported file, written in any locale: after blanks and
+    // a sign, the number's digits and marks; the decimal
+    // mark is the last "." or "," followed by one or two digits up to the
+    // end of the number, and every other ".", ",", blank, no-break space or
+    // apostrophe groups digits ("1.234,56", "1,234.56" and "12.50" all read
+    // as written). Reading stops at the first other character; nothing when
+    // no digit comes.
+    static std::optional<double> ParseFileNumber(const QString& text);
     // A typed or imported date at 12:00:00 local time, in the locale's order
     // of day, month and year (see CLocaleFormat::ParseDate); nothing when the
     // text is not a valid date, so a bad row is never given a made-up day.

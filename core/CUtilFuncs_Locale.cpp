@@ -180,6 +180,68 @@ std::optional<double> CUtilFuncs::ParseNumber(const QString& text) const
     return CNumberText::ToDouble(normal);
 }
 
+namespace {
+
+bool IsGroupingMark(QChar c)
+{
+    return c == u'.' || c == u',' || c == u' ' || c == u'\'' || c == QChar(0x00A0) || c == QChar(0x202F);
+}
+
+} // namespace
+
+// Files travel between locales, so the reader cannot trust the user's own
+// separators: a number that another locale grouped must still read whole.
+std::optional<double> CUtilFuncs::ParseFileNumber(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == QChar(0x00A0)))
+        ++i;
+    bool negative = false;
+    if (i < n && (text.at(i) == u'-' || text.at(i) == u'+')) {
+        negative = text.at(i) == u'-';
+        ++i;
+    }
+    const qsizetype start = i;
+    while (i < n && ((text.at(i).isDigit() && text.at(i).unicode() < 128) || IsGroupingMark(text.at(i))))
+        ++i;
+    qsizetype end = i;
+    while (end > start && !text.at(end - 1).isDigit())
+        --end;
+    const QStringView number = QStringView(text).mid(start, end - start);
+    qsizetype mark = -1;
+    for (qsizetype k = number.size() - 1; k >= 0; --k) {
+        if (number.at(k) == u'.' || number.at(k) == u',') {
+            mark = k;
+            break;
+        }
+    }
+    if (mark >= 0) {
+        const qsizetype after = number.size() - mark - 1;
+        bool digitsOnly = after == 1 || after == 2;
+        for (qsizetype k = mark + 1; digitsOnly && k < number.size(); ++k)
+            digitsOnly = number.at(k).isDigit();
+        if (!digitsOnly)
+            mark = -1;
+    }
+    QByteArray plain;
+    if (negative)
+        plain += '-';
+    bool digit = false;
+    for (qsizetype k = 0; k < number.size(); ++k) {
+        const QChar c = number.at(k);
+        if (c.isDigit()) {
+            plain += char(c.unicode());
+            digit = true;
+        } else if (k == mark) {
+            plain += '.';
+        }
+    }
+    if (!digit)
+        return std::nullopt;
+    return CNumberText::ToDouble(plain.constData());
+}
+
 std::optional<CTime> CUtilFuncs::ParseDate(const QString& text) const
 {
     const CTime now = CTime::GetCurrentTime();

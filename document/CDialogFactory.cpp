@@ -61,6 +61,11 @@ CImportResult CDialogFactory::RunImport(const CImportRequest&)
     return {};
 }
 
+CSelectAccountResult CDialogFactory::RunSelectAccount(const CSelectAccountRequest&)
+{
+    return {};
+}
+
 CDialogResult CDialogFactory::RunExport(const CExportRequest&)
 {
     return {};

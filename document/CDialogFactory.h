@@ -29,6 +29,7 @@ public:
     virtual CChangedResult RunReports(const CReportsRequest& request);
     virtual CChangedWithUndoResult RunSearch(const CSearchRequest& request);
     virtual CImportResult RunImport(const CImportRequest& request);
+    virtual CSelectAccountResult RunSelectAccount(const CSelectAccountRequest& request);
     virtual CDialogResult RunExport(const CExportRequest& request);
     virtual CDialogResult RunSupport(const CSupportRequest& request);
     virtual CDialogResult RunReminders(const CRemindersRequest& request);

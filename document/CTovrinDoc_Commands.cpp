@@ -352,6 +352,7 @@ void CTovrinDoc::OnImport()
     request.pCategories = &m_categories;
     request.pSettings = m_pSettings;
     request.pManager = &m_manager;
+    request.pCalculator = &m_calculator;
     // An import cannot be undone at project level: it leaves no records.
     if (CDialogFactory::Current().RunImport(request).bImported) {
         RebuildAccountFilter();

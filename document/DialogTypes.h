@@ -200,10 +200,30 @@ struct CImportRequest
     CCategoryList* pCategories = nullptr;
     CSettings* pSettings = nullptr;
     CManager* pManager = nullptr;
+    // Brought up to date before the account choice opens the accounts
+    // dialog, which works with it.
+    CProjectCalculator* pCalculator = nullptr;
 };
 struct CImportResult : CDialogResult
 {
     bool bImported = false;
+};
+
+// Choosing the account that receives imported transactions (dialog 312).
+// Its "..." opens the accounts dialog with the rest of the request.
+struct CSelectAccountRequest
+{
+    CAccountList* pAccounts = nullptr;
+    CMonthList* pMonths = nullptr;
+    CManager* pManager = nullptr;
+    CProject* pProject = nullptr;
+    CSettings* pSettings = nullptr;
+    CProjectCalculator* pCalculator = nullptr;
+};
+struct CSelectAccountResult : CDialogResult
+{
+    // The chosen account's name; empty when none was chosen.
+    QString strChosenName;
 };
 
 // Export (dialog 276); it writes its file itself.

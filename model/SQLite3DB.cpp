@@ -19,8 +19,8 @@ void SQLite3DB::Open(const char* fileName)
     // copies the database through a connection of its own. So it takes no
     // lock of its own on every call: a project of a million transactions
     // makes tens of millions of them while it loads.
-    const int rc = sqlite3_open_v2(fileName, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(fileName, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QByteArray message = db ? QByteArray(sqlite3_errmsg(db)) : QByteArray("out of memory");
         // A failed open still hands back a handle; keeping it would let later
@@ -28,12 +28,14 @@ void SQLite3DB::Open(const char* fileName)
         sqlite3_close(db);
         throw SQLite3Exception(rc, message.constData());
     }
+    m_statements.clear();
     m_pDb = db;
     sqlite3_busy_timeout(m_pDb, m_nBusyTimeoutMs);
 }
 
 void SQLite3DB::Close()
 {
+    m_statements.clear();
     if (m_pDb) {
         sqlite3_close_v2(m_pDb);
         m_pDb = nullptr;
@@ -62,7 +64,17 @@ int SQLite3DB::Execute(const char* sql)
 int SQLite3DB::Execute(const char* sql, const SQLite3Params& params)
 {
     CheckDB();
-    SQLite3Statement statement(m_pDb, sql);
+    constexpr size_t kKeptStatements = 64;
+    const QByteArray text(sql);
+    auto it = m_statements.find(text);
+    if (it == m_statements.end()) {
+        if (m_statements.size() >= kKeptStatements)
+            m_statements.clear();
+        auto pStatement = std::make_unique<SQLite3Statement>(m_pDb, sql);
+        it = m_statements.emplace(text, std::move(pStatement)).first;
+    }
+    SQLite3Statement& statement = *it->second;
+    statement.ClearBindings();
     for (int i = 0; i < params.size(); ++i)
         statement.Bind(i + 1, params.at(i));
     return statement.ExecDML();

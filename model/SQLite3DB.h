@@ -1,9 +1,13 @@
 #pragma once
 
+#include "model/SQLite3Statement.h"
 #include "model/SQLite3Table.h"
 
 #include <QByteArray>
 #include <QList>
+
+#include <map>
+#include <memory>
 
 struct sqlite3;
 
@@ -39,4 +43,9 @@ private:
 
     sqlite3* m_pDb = nullptr;
     int m_nBusyTimeoutMs = 60000;
+    // The statements run with bound values, kept prepared by their text: a
+    // batch (an import of a hundred thousand transactions) runs the same few
+    // statements over and over. Each is reset after its run, so none holds
+    // a lock in between.
+    std::map<QByteArray, std::unique_ptr<SQLite3Statement>> m_statements;
 };

@@ -41,6 +41,12 @@ void SQLite3Statement::CheckStatement() const
         throw SQLite3Exception(SQLite3Exception::WrapperError, "Null Virtual Machine pointer");
 }
 
+void SQLite3Statement::ClearBindings()
+{
+    CheckStatement();
+    sqlite3_clear_bindings(m_pStatement);
+}
+
 void SQLite3Statement::Bind(int parameter, const QByteArray& text)
 {
     CheckStatement();

@@ -29,6 +29,8 @@ public:
     // Runs a query; the result resets this statement when it ends.
     SQLite3Query ExecQuery();
     void Reset();
+    // Every parameter back to NULL, as in a freshly prepared statement.
+    void ClearBindings();
     void Finalize();
 
 private:

@@ -1,0 +1,226 @@
+// Benchmarks of the QIF and CSV files on the generator's project (10 years,
+// 20 accounts in 3 currencies, 100,000 transactions): the export to each
+// format, written to a file, and the import of that QIF file into an empty
+// project with the engine's pass afterwards, as the document runs it, with
+// the memory the import takes beside the memory the project holds.
+//
+// Each case prints the minimum and median of five runs. CT_BENCH_SHORT=1
+// uses a small project (CI runs it so the benchmark keeps building and
+// working). Run it through tests/run-isolated.sh.
+#include "bench/BenchFigures.h"
+#include "bench/CLargeProject.h"
+#include "core/CLanguage.h"
+#include "core/CLocaleInfo.h"
+#include "core/CSettings.h"
+#include "core/CUtilFuncs.h"
+#include "exchange/CCsvWriter.h"
+#include "exchange/CImportTarget.h"
+#include "exchange/CQifReader.h"
+#include "exchange/CQifWriter.h"
+#include "model/CManager.h"
+#include "model/CProjectCalculator.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// Kilobytes of the process's resident memory: now, or the peak since the
+// last reset.
+qint64 StatusKilobytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(strlen(field))).trimmed().split(' ').front().toLongLong();
+    return -1;
+}
+
+// The largest resident size seen while it lives, sampled every
+// millisecond on a thread of its own.
+class CPeakSampler
+{
+public:
+    CPeakSampler()
+        : m_thread([this] {
+              while (!m_bStop) {
+                  m_nPeak = std::max<qint64>(m_nPeak, StatusKilobytes("VmRSS:"));
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          })
+    {
+    }
+    ~CPeakSampler() { Stop(); }
+    qint64 Stop()
+    {
+        m_bStop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_nPeak;
+    }
+
+private:
+    std::atomic<bool> m_bStop{false};
+    std::atomic<qint64> m_nPeak{0};
+    std::thread m_thread;
+};
+
+// An empty project of the same period and currencies, on a database of its
+// own, with the engine attached as the document attaches it.
+struct CEmptyProject
+{
+    explicit CEmptyProject(const CLargeProject& source, const QString& path)
+    {
+        project.m_start = source.m_pProject->m_start;
+        project.m_finish = source.m_pProject->m_finish;
+        for (const CCurrencyItem& c : source.m_pProject->m_currencies)
+            project.m_currencies.push_back(c);
+        project.SetBaseCurrency(QStringLiteral("EUR"));
+        project.SetRateManager(source.m_pProject->GetRateManager());
+        QFile::remove(path);
+        manager.CreateDatabase(path);
+        manager.BuildMonths(project.m_start, project.m_finish, months);
+        calculator.Attach(&months, &accounts, &categories, &project, &filter);
+        manager.SetCalculator(&calculator);
+    }
+
+    CProject project{nullptr};
+    CManager manager;
+    CMonthList months;
+    CAccountList accounts;
+    CCategoryList categories;
+    CAccountFilter filter;
+    CProjectCalculator calculator;
+};
+
+} // namespace
+
+class bench_Exchange : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<CLargeProject> m_pBook;
+    CSettings m_settings;
+    CUtilFuncs m_util{&g_language};
+    QByteArray m_qif;
+    qint64 m_nBookKilobytes = 0;
+
+    CExportOptions Options()
+    {
+        CLargeProject& b = *m_pBook;
+        CExportOptions options;
+        options.pProject = b.m_pProject.get();
+        options.pAccounts = &b.m_accounts;
+        options.pCategories = &b.m_categories;
+        options.pMonths = &b.m_months;
+        options.pUtilFuncs = &m_util;
+        options.pLanguage = &g_language;
+        options.strAccountChoice = CExportOptions::AllAccountsChoice(g_language);
+        return options;
+    }
+
+    template <typename Writer> QByteArray Export(const char* what, const QString& path)
+    {
+        const QByteArray size = QByteArray::number(m_pBook->m_nTransactions);
+        BenchFigures::CSamples samples;
+        QByteArray bytes;
+        for (int run = 0; run < BenchFigures::kRuns; ++run) {
+            samples.Run([&] {
+                const CExportOptions options = Options();
+                bytes = Writer(options).Write();
+                QFile file(path);
+                if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    file.write(bytes);
+            });
+        }
+        samples.Print(what, size);
+        return bytes;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        CLocaleInfo::SetUserDefault(CLocaleInfo(QLocale(QLocale::English, QLocale::UnitedStates)));
+        m_settings.SetThousandSeparator(QStringLiteral(","));
+        m_settings.SetDecimalSeparator(QStringLiteral("."));
+        m_settings.ApplyNumberFormats();
+        m_util.m_pSettings = &m_settings;
+        const qint64 before = StatusKilobytes("VmRSS:");
+        const bool shortMode = qEnvironmentVariableIntValue("CT_BENCH_SHORT") != 0;
+        m_pBook = std::make_unique<CLargeProject>(shortMode ? CLargeProject::ShortSize() : CLargeProject::FullSize());
+        m_nBookKilobytes = StatusKilobytes("VmRSS:") - before;
+        qInfo("project: %d transactions (%d transfers), %lld KiB in memory", m_pBook->m_nTransactions,
+              m_pBook->m_nTransfers, m_nBookKilobytes);
+    }
+
+    void exportQif()
+    {
+        m_qif = Export<CQifWriter>("export QIF", m_pBook->m_folder.filePath("bench.qif"));
+        QVERIFY(m_qif.startsWith("!Type:Cat\n"));
+    }
+
+    void exportCsv()
+    {
+        const QByteArray csv = Export<CCsvWriter>("export CSV", m_pBook->m_folder.filePath("bench.csv"));
+        QVERIFY(csv.startsWith("Categories\n"));
+    }
+
+    // The QIF file read into an empty project, every record in one batch,
+    // and the engine's pass over the result.
+    void importQifWithRecompute()
+    {
+        if (m_qif.isEmpty())
+            m_qif = CQifWriter(Options()).Write();
+        const QByteArray size = QByteArray::number(m_pBook->m_nTransactions);
+        BenchFigures::CSamples samples;
+        qint64 extraPeak = 0;
+        qint64 kept = 0;
+        int imported = 0;
+        for (int run = 0; run < BenchFigures::kRuns; ++run) {
+            CEmptyProject empty(*m_pBook, m_pBook->m_folder.filePath("import.db"));
+            const qint64 before = StatusKilobytes("VmRSS:");
+            // The first run alone: later ones reuse what the first freed.
+            std::unique_ptr<CPeakSampler> pSampler;
+            if (run == 0)
+                pSampler = std::make_unique<CPeakSampler>();
+            samples.Run([&] {
+                CImportTarget target;
+                target.pManager = &empty.manager;
+                target.pProject = &empty.project;
+                target.pAccounts = &empty.accounts;
+                target.pCategories = &empty.categories;
+                target.pMonths = &empty.months;
+                target.pSettings = &m_settings;
+                target.pCalculator = &empty.calculator;
+                target.pUtilFuncs = &m_util;
+                target.pLanguage = &g_language;
+                const QString text = CImportTarget::DecodeText(m_qif);
+                target.RunBatch([&] { CQifReader(target).Read(text); });
+                empty.calculator.CreateAccountDayBalances(empty.project, empty.accounts);
+                empty.calculator.FillDayBalances();
+                empty.calculator.Recalculate(true);
+            });
+            if (pSampler) {
+                extraPeak = pSampler->Stop() - before;
+                kept = StatusKilobytes("VmRSS:") - before;
+            }
+            imported = empty.manager.GetMaxTransactionId();
+        }
+        samples.Print("import QIF + recompute", size);
+        qInfo("import: %d transactions; at most %lld KiB above the start while it ran, %lld KiB kept by the "
+              "imported project; the generator's project holds %lld KiB",
+              imported, extraPeak, kept, m_nBookKilobytes);
+        QCOMPARE(imported, m_pBook->m_nTransactions);
+    }
+};
+
+QTEST_GUILESS_MAIN(bench_Exchange)
+#include "bench_Exchange.moc"

@@ -1,0 +1,290 @@
+#include "exchange/CCsvReader.h"
+
+#include "core/CLanguage.h"
+#include "core/CSettings.h"
+#include "core/CUtilFuncs.h"
+#include "exchange/ExchangeIds.h"
+#include "model/CManager.h"
+#include "model/CProject.h"
+
+#include <array>
+#include <cmath>
+
+using namespace ExchangeId;
+
+namespace {
+
+QString Field(const QStringList& row, int index)
+{
+    return index < row.size() ? row.at(index) : QString();
+}
+
+enum class Section
+{
+    None,
+    Categories,
+    Accounts,
+    Transactions
+};
+
+} // namespace
+
+CCsvReader::CCsvReader(CImportTarget& target) : m_target(target) {}
+
+std::vector<QStringList> CCsvReader::SplitRows(const QString& text)
+{
+    std::vector<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    const auto endRow = [&] {
+        row << field;
+        field.clear();
+        if (row.size() > 1 || !row.front().isEmpty())
+            rows.push_back(row);
+        row.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r')
+            continue;
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < text.size() && text.at(i + 1) == u'"') {
+                    field += c;
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row << field;
+            field.clear();
+        } else if (c == u'\n') {
+            endRow();
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty())
+        endRow();
+    return rows;
+}
+
+bool CCsvReader::IsWord(const QString& field, const char* english, int textNumber) const
+{
+    const QString word = field.trimmed();
+    return word == QLatin1String(english) || word == m_target.pLanguage->GetText(textNumber);
+}
+
+void CCsvReader::Read(const QString& text)
+{
+    CRows sections[4];
+    Section current = Section::None;
+    for (QStringList& row : SplitRows(text)) {
+        bool title = true;
+        for (int i = 1; i < row.size(); ++i)
+            title = title && row.at(i).trimmed().isEmpty();
+        if (title && IsWord(row.front(), "Categories", CategoriesText)) {
+            current = Section::Categories;
+        } else if (title && IsWord(row.front(), "Accounts", AccountsText)) {
+            current = Section::Accounts;
+        } else if (title && IsWord(row.front(), "Transactions", TransactionsText)) {
+            current = Section::Transactions;
+        } else if (current != Section::None) {
+            sections[int(current)].push_back(std::move(row));
+        }
+    }
+    if (m_target.bCategories)
+        ReadCategories(sections[int(Section::Categories)]);
+    if (m_target.bAccounts)
+        ReadAccounts(sections[int(Section::Accounts)]);
+    if (m_target.bTransactions)
+        ReadTransactions(sections[int(Section::Transactions)]);
+}
+
+// The column header comes first. A month written "-" has no budget; a month
+// the line lacks counts 0. Budgets are never negative.
+void CCsvReader::ReadCategories(const CRows& rows)
+{
+    CManager& manager = *m_target.pManager;
+    for (size_t r = 1; r < rows.size(); ++r) {
+        const QStringList& row = rows[r];
+        const QString path = CImportTarget::CategoryPath(Field(row, 0));
+        if (path.isEmpty())
+            continue;
+        const int type = IsWord(Field(row, 1), "Expense", ExpenseText) ? CCategory::Expense : CCategory::Income;
+        std::array<double, 12> budgets{};
+        std::array<bool, 12> given{};
+        for (int month = 0; month < 12; ++month) {
+            const QString value = Field(row, 2 + month).trimmed();
+            given[size_t(month)] = value != QLatin1String("-");
+            if (given[size_t(month)])
+                budgets[size_t(month)] = std::fabs(CUtilFuncs::ParseFileNumber(value).value_or(0.0));
+        }
+        QString undo;
+        QString redo;
+        manager.AddCategoryByPath(path, type, *m_target.pCategories, undo, redo, true);
+        CCategory* pCategory = manager.FindCategoryByPath(path, *m_target.pCategories);
+        if (!pCategory)
+            continue;
+        int mode = CCategory::NoBudget;
+        if (given[0])
+            mode = given[1] ? CCategory::PerMonth : CCategory::SameEveryMonth;
+        manager.SetCategoryBudgets(pCategory, mode, budgets, undo, redo);
+    }
+}
+
+int CCsvReader::AccountType(const QString& text) const
+{
+    static const struct
+    {
+        const char* english[2];
+        int textNumber;
+        int type;
+    } types[] = {
+        {{"Bank", nullptr}, BankText, CAccount::Bank},
+        {{"Cash", nullptr}, CashText, CAccount::Cash},
+        {{"Checking", nullptr}, CheckingText, CAccount::Checking},
+        {{"CCard", "Credit Card"}, CreditCardText, CAccount::CreditCard},
+        {{"Saving", "Savings"}, SavingsText, CAccount::Saving},
+    };
+    for (const auto& entry : types) {
+        for (const char* english : entry.english)
+            if (english && IsWord(text, english, entry.textNumber))
+                return entry.type;
+    }
+    return CAccount::Other;
+}
+
+void CCsvReader::ReadAccounts(const CRows& rows)
+{
+    CManager& manager = *m_target.pManager;
+    CProject& project = *m_target.pProject;
+    CAccountList& accounts = *m_target.pAccounts;
+    for (size_t r = 1; r < rows.size(); ++r) {
+        const QStringList& row = rows[r];
+        const QString name = Field(row, 0);
+        QString number = Field(row, 1);
+        if (number.startsWith(u'#'))
+            number.remove(0, 1);
+        const int type = AccountType(Field(row, 2));
+        const QString code = Field(row, 3).trimmed();
+        const QString bank = Field(row, 4);
+        const QString notes = Field(row, 5);
+        if (name.isEmpty())
+            continue;
+        CCurrencyItem* pKnown = manager.FindCurrencyByCodeStr(code, m_target.pSettings->currencyItems);
+        if (!pKnown)
+            continue;
+        QString undo;
+        QString redo;
+        if (!project.HasCurrency(pKnown->code))
+            manager.AddProjectCurrency(code, m_target.pSettings->currencyItems, project, undo, redo);
+        const auto add = [&](const QString& accountName) {
+            manager.AddAccount(accountName, number, type, code, bank, notes, accounts, project.m_currencies, project,
+                               undo, redo, true);
+        };
+        // An account of that name already there: the file's account comes
+        // in beside it, marked, once.
+        const QString marked = name + QStringLiteral(" ( i )");
+        const CAccount* pExisting = manager.FindAccountByName(name, accounts);
+        if (!pExisting)
+            add(name);
+        else if (pExisting->GetCurrencyCodeText() != code || !manager.FindAccountByName(marked, accounts))
+            add(marked);
+    }
+}
+
+bool CCsvReader::IsBlockHead(const QStringList& row) const
+{
+    const QString head = row.front().trimmed();
+    return row.size() >= 2 &&
+           (head == QLatin1String("Account:") || head == m_target.pLanguage->GetText(AccountText) + u':');
+}
+
+// A transfer's two rows carry the same number, accounts and date.
+QString CCsvReader::TwinKey(const QStringList& row)
+{
+    return Field(row, 0).trimmed() + u'\x1f' + Field(row, 5) + u'\x1f' + Field(row, 6) + u'\x1f' +
+           Field(row, 1).trimmed();
+}
+
+void CCsvReader::ReadTransactions(const CRows& rows)
+{
+    // The outgoing rows of transfers: the row's account is its block's.
+    QSet<QString> outgoing;
+    QString block;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (IsBlockHead(rows[r])) {
+            block = Field(rows[r], 1);
+            ++r;
+        } else if (IsWord(Field(rows[r], 4), "Transfer", TransferText) && Field(rows[r], 6) != block) {
+            outgoing.insert(TwinKey(rows[r]));
+        }
+    }
+    CAccount* pCurrent = nullptr;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (IsBlockHead(rows[r])) {
+            pCurrent = m_target.pManager->FindAccountByName(Field(rows[r], 1), *m_target.pAccounts);
+            ++r;
+        } else if (pCurrent) {
+            ReadTransactionRow(rows[r], pCurrent, outgoing);
+        }
+    }
+}
+
+void CCsvReader::ReadTransactionRow(const QStringList& row, CAccount* pCurrent, const QSet<QString>& outgoing)
+{
+    CManager& manager = *m_target.pManager;
+    CAccountList& accounts = *m_target.pAccounts;
+    const std::optional<CTime> date = m_target.ParseDate(Field(row, 1).trimmed());
+    const std::optional<CTime> time = m_target.ParseTime(Field(row, 2).trimmed());
+    // A row whose date or time cannot be read is not given made-up ones.
+    if (!date || !time || !m_target.InRange(*date))
+        return;
+    CDay* pDay = manager.FindDay(*date, *m_target.pMonths);
+    if (!pDay)
+        return;
+
+    int kind = CTransaction::Income;
+    if (IsWord(Field(row, 4), "Expense", ExpenseText))
+        kind = CTransaction::Expense;
+    else if (IsWord(Field(row, 4), "Transfer", TransferText))
+        kind = CTransaction::Transfer;
+    const QString categoryText = Field(row, 7).trimmed();
+    CCategory* pCategory =
+        categoryText == QLatin1String("-")
+            ? nullptr
+            : manager.FindCategoryByPath(CImportTarget::CategoryPath(categoryText), *m_target.pCategories);
+    double amount = std::fabs(CUtilFuncs::ParseFileNumber(Field(row, 8)).value_or(0.0));
+
+    CAccount* pAccount = pCurrent;
+    CAccount* pTarget = nullptr;
+    if (kind == CTransaction::Transfer) {
+        const QString targetName = Field(row, 6);
+        pTarget = targetName == QLatin1String("-") ? nullptr : manager.FindAccountByName(targetName, accounts);
+        if (pTarget == pCurrent) {
+            // The target's side of a transfer: taken from the source's row
+            // when the file has it.
+            if (outgoing.contains(TwinKey(row)))
+                return;
+            pAccount = manager.FindAccountByName(Field(row, 5), accounts);
+            if (!pAccount)
+                return;
+            amount = m_target.pProject->Convert(amount, pCurrent->GetCurrencyCode(), pAccount->GetCurrencyCode(),
+                                                date->GetYear(), date->GetMonth(), date->GetDay());
+        }
+        if (!pTarget || pAccount == pTarget)
+            return;
+    }
+    QString undo;
+    QString redo;
+    manager.InsertTransaction(pDay, *time, Field(row, 3), kind, pAccount, pCategory, pTarget, amount, QString(),
+                              Field(row, 10).trimmed() == QLatin1String("+"), Field(row, 11), m_target.pMonths, 0, undo,
+                              redo, true);
+}

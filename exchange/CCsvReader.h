@@ -1,0 +1,44 @@
+#pragma once
+
+#include "exchange/CImportTarget.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <vector>
+
+class CAccount;
+
+// Reads the program's CSV file: its categories with their budgets, its
+// accounts and its transactions, in that order whatever the file's order,
+// each part only when the import takes it. Section titles, type words and
+// category types are recognised in English and in the interface language;
+// account types in both of their spellings. A transfer is taken from the
+// source account's block; the same transfer in the target account's block
+// is skipped, or taken from there when the file lacks the source's row.
+class CCsvReader
+{
+public:
+    explicit CCsvReader(CImportTarget& target);
+
+    void Read(const QString& text);
+
+    // The rows of a CSV text, field by field: commas outside double quotes
+    // separate fields (empty ones kept), a doubled quote inside quotes is
+    // one quote, carriage returns are dropped, and empty lines are skipped.
+    static std::vector<QStringList> SplitRows(const QString& text);
+
+private:
+    using CRows = std::vector<QStringList>;
+
+    bool IsWord(const QString& field, const char* english, int textNumber) const;
+    void ReadCategories(const CRows& rows);
+    void ReadAccounts(const CRows& rows);
+    void ReadTransactions(const CRows& rows);
+    void ReadTransactionRow(const QStringList& row, CAccount* pCurrent, const QSet<QString>& outgoing);
+    int AccountType(const QString& text) const;
+    bool IsBlockHead(const QStringList& row) const;
+    static QString TwinKey(const QStringList& row);
+
+    CImportTarget& m_target;
+};

@@ -1,0 +1,106 @@
+#include "exchange/CDlgSelectAnAccount.h"
+
+#include "core/CLanguage.h"
+#include "core/CLanguageResources.h"
+#include "document/CDialogFactory.h"
+#include "exchange/ExchangeIds.h"
+#include "model/CProjectCalculator.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace ExchangeId;
+
+CDlgSelectAnAccount::CDlgSelectAnAccount(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent)
+    : QDialog(pParent), m_pLanguage(pLanguage), m_pUtilFuncs(pUtilFuncs)
+{
+    const auto label = [](int id) { return g_resources.GetDialogText(SelectAccountDialog, id); };
+    setObjectName(QString::number(SelectAccountDialog));
+    setWindowTitle(label(0));
+    auto* pPrompt = new QLabel(label(PromptLabel), this);
+    pPrompt->setObjectName(QString::number(PromptLabel));
+    m_pAccountList = new QComboBox(this);
+    m_pAccountList->setObjectName(QString::number(ExchangeId::AccountList));
+    m_pAccountList->setMinimumContentsLength(24);
+    auto* pEdit = new QToolButton(this);
+    pEdit->setText(label(EditAccountsButton));
+    pEdit->setObjectName(QString::number(EditAccountsButton));
+    auto* pOk = new QPushButton(label(OkButton), this);
+    pOk->setObjectName(QString::number(OkButton));
+    pOk->setDefault(true);
+    auto* pCancel = new QPushButton(label(CancelButton), this);
+    pCancel->setObjectName(QString::number(CancelButton));
+    connect(pOk, &QPushButton::clicked, this, &CDlgSelectAnAccount::OnSelectOk);
+    connect(pCancel, &QPushButton::clicked, this, &CDlgSelectAnAccount::OnSelectCancel);
+    connect(pEdit, &QToolButton::clicked, this, &CDlgSelectAnAccount::OnEditAccounts);
+
+    auto* pChoice = new QHBoxLayout;
+    pChoice->addWidget(m_pAccountList, 1);
+    pChoice->addWidget(pEdit);
+    auto* pLine = new QFrame(this);
+    pLine->setFrameShape(QFrame::HLine);
+    pLine->setFrameShadow(QFrame::Sunken);
+    auto* pButtons = new QHBoxLayout;
+    pButtons->addStretch(1);
+    pButtons->addWidget(pOk);
+    pButtons->addWidget(pCancel);
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->addWidget(pPrompt);
+    pLayout->addLayout(pChoice);
+    pLayout->addWidget(pLine);
+    pLayout->addLayout(pButtons);
+    pLayout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+bool CDlgSelectAnAccount::OnInitDialog()
+{
+    FillAccounts();
+    return true;
+}
+
+void CDlgSelectAnAccount::FillAccounts()
+{
+    m_pAccountList->clear();
+    if (m_request.pAccounts)
+        for (const CAccount& account : *m_request.pAccounts)
+            m_pAccountList->addItem(account.m_strName);
+    m_pAccountList->setCurrentIndex(-1);
+}
+
+void CDlgSelectAnAccount::OnSelectOk()
+{
+    m_strChosenName = m_pAccountList->currentIndex() < 0 ? QString() : m_pAccountList->currentText();
+    accept();
+}
+
+void CDlgSelectAnAccount::OnSelectCancel()
+{
+    reject();
+}
+
+void CDlgSelectAnAccount::OnEditAccounts()
+{
+    if (m_request.pCalculator)
+        m_request.pCalculator->Recalculate(true);
+    CAccountsRequest request;
+    request.pManager = m_request.pManager;
+    request.pProject = m_request.pProject;
+    request.pSettings = m_request.pSettings;
+    request.strTitle = m_pLanguage->GetText(AccountsText);
+    request.pAccounts = m_request.pAccounts;
+    request.pCalculator = m_request.pCalculator;
+    request.pMonths = m_request.pMonths;
+    const CChangedWithUndoResult result = CDialogFactory::Current().RunAccounts(request);
+    if (result.bChanged)
+        FillAccounts();
+}
+
+int CDlgSelectAnAccount::DoModal()
+{
+    OnInitDialog();
+    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+}

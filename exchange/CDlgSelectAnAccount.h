@@ -1,0 +1,38 @@
+#pragma once
+
+#include "document/DialogTypes.h"
+
+#include <QDialog>
+
+class CUtilFuncs;
+class QComboBox;
+class QPushButton;
+
+// Asks which account receives imported transactions that come before any
+// account of their file. Its "..." opens the accounts dialog, so an account
+// can be made first; the engine is brought up to date before (the accounts
+// dialog must see what was imported so far), and that dialog's undo records
+// are dropped, since an import cannot be undone.
+class CDlgSelectAnAccount : public QDialog
+{
+public:
+    CDlgSelectAnAccount(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent = nullptr);
+
+    bool OnInitDialog();
+    // Every account's name in list order, none selected.
+    void FillAccounts();
+    void OnSelectOk();
+    void OnSelectCancel();
+    void OnEditAccounts();
+    int DoModal();
+
+    CSelectAccountRequest m_request;
+    QString m_strChosenName;
+
+    QComboBox* AccountList() const { return m_pAccountList; }
+
+private:
+    CLanguage* m_pLanguage;
+    CUtilFuncs* m_pUtilFuncs;
+    QComboBox* m_pAccountList = nullptr;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+// Dialogs and controls of the export and import, their labels' keys in the
+// language files, and the numbered texts they use.
+namespace ExchangeId {
+
+// Dialogs.
+constexpr int ExportDialog = 276;
+constexpr int ImportDialog = 277;
+constexpr int SelectAccountDialog = 312;
+
+// Controls (object names).
+constexpr int OkButton = 1;
+constexpr int CancelButton = 2;
+constexpr int PathEdit = 1000;
+constexpr int FromPicker = 1002;
+constexpr int AllDatesRadio = 1003;
+constexpr int FromRadio = 1004;
+constexpr int ToPicker = 1005;
+constexpr int AccountList = 1028;
+constexpr int EditAccountsButton = 1032;
+constexpr int TransactionsCheck = 1052;
+constexpr int AccountsCheck = 1209;
+constexpr int CategoriesCheck = 1210;
+constexpr int BrowseButton = 1211;
+constexpr int AccountCombo = 1212;
+constexpr int ToLabel = 1229;
+// Labels without a control id of their own, and the message texts of a
+// dialog, keyed in the language files under the dialog's id.
+constexpr int PathLabel = 2001;
+constexpr int AccountLabel = 2002;
+constexpr int PartsLabel = 2003;
+constexpr int RangeLabel = 2004;
+constexpr int PromptLabel = 2005;
+constexpr int CannotWriteMessage = 2101;
+constexpr int CannotReadMessage = 2102;
+constexpr int ImportFailedMessage = 2103;
+
+// Numbered texts (CLanguage).
+constexpr int AccountText = 48;
+constexpr int AccountsText = 49;
+constexpr int IncomeText = 57;
+constexpr int ExpenseText = 59;
+constexpr int TransferText = 61;
+constexpr int TransactionText = 90;
+constexpr int BankText = 100;
+constexpr int CashText = 101;
+constexpr int CategoriesText = 119;
+constexpr int CheckingText = 120;
+constexpr int CreditCardText = 121;
+constexpr int SavingsText = 122;
+constexpr int AllAccountsText = 134;
+constexpr int TransactionsText = 138;
+constexpr int ProductNameText = 177;
+constexpr int StartupIncomeText = 230;
+
+} // namespace ExchangeId

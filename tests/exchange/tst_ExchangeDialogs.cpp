@@ -1,0 +1,364 @@
+// The export, import and account-choice dialogs: the endings each accepts,
+// the remembered paths, files that cannot be written or read, the file
+// dialog's suggestion, the accounts dialog reached from the account choice,
+// and their labels whole in every language.
+#include "ExchangeTestTools.h"
+
+#include "exchange/CDlgExport.h"
+#include "exchange/CDlgImport.h"
+#include "exchange/CDlgSelectAnAccount.h"
+#include "model/CProjectCalculator.h"
+#include "platform/CRegistryStore.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace ExchangeTest;
+
+namespace {
+
+QString ReadValue(const char* name)
+{
+    return CRegistryStore::Global().Read(CRegistryStore::ProductKey(), QLatin1String(name)).value_or(QString());
+}
+
+void WriteValue(const char* name, const QString& text)
+{
+    CRegistryStore::Global().Write(CRegistryStore::ProductKey(), QLatin1String(name), text);
+}
+
+class CCountingCalculator : public CProjectCalculator
+{
+public:
+    void Recalculate(bool) override { ++nRecalculated; }
+    int nRecalculated = 0;
+};
+
+// Answers the accounts dialog by adding an account, and tells how often the
+// engine had been brought up to date when it opened.
+class CScriptedAccounts : public CScriptedChoice
+{
+public:
+    CChangedWithUndoResult RunAccounts(const CAccountsRequest& request) override
+    {
+        bManagerGiven = request.pManager && request.pProject && request.pSettings && request.pMonths;
+        nRecalculatedBefore = pCounting ? pCounting->nRecalculated : -1;
+        QString undo;
+        QString redo;
+        request.pManager->AddAccount(QStringLiteral("Travel"), QString(), 0, request.pProject->m_pBase->codeStr,
+                                     QString(), QString(), *request.pAccounts, request.pProject->m_currencies,
+                                     *request.pProject, undo, redo, true);
+        CChangedWithUndoResult result;
+        result.nModalResult = IDOK;
+        result.bChanged = true;
+        result.undoRecords.push_back(CUndoRecord());
+        return result;
+    }
+    CCountingCalculator* pCounting = nullptr;
+    bool bManagerGiven = false;
+    int nRecalculatedBefore = -1;
+};
+
+QStringList Items(const QComboBox* pCombo)
+{
+    QStringList items;
+    for (int i = 0; i < pCombo->count(); ++i)
+        items << pCombo->itemText(i);
+    return items;
+}
+
+} // namespace
+
+class tst_ExchangeDialogs : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<CEnvironment> m_pEnv;
+    std::unique_ptr<CProjectDoc> m_pProject;
+    CScriptedAccounts m_factory;
+    QTemporaryDir m_files;
+
+    void Fill(CDlgExport& dialog)
+    {
+        CTovrinDoc& doc = m_pProject->Doc();
+        dialog.m_pAccounts = &doc.m_accounts;
+        dialog.m_pCategories = &doc.m_categories;
+        dialog.m_pMonths = doc.m_pMonths.get();
+        dialog.m_pProject = doc.m_pProject.get();
+    }
+    void Fill(CDlgImport& dialog)
+    {
+        CTovrinDoc& doc = m_pProject->Doc();
+        dialog.m_pAccounts = &doc.m_accounts;
+        dialog.m_pCategories = &doc.m_categories;
+        dialog.m_pMonths = doc.m_pMonths.get();
+        dialog.m_pProject = doc.m_pProject.get();
+        dialog.m_pManager = &doc.m_manager;
+        dialog.m_pSettings = doc.m_pSettings;
+        dialog.m_pCalculator = &doc.m_calculator;
+    }
+    QString FilePath(const QString& name) const { return QDir(m_files.path()).filePath(name); }
+
+    // Every label and button of the dialog shows its whole text.
+    static void VerifyNothingCut(QDialog& dialog, const QString& language)
+    {
+        dialog.show();
+        QApplication::processEvents();
+        for (QLabel* pLabel : dialog.findChildren<QLabel*>()) {
+            if (pLabel->text().isEmpty())
+                continue;
+            QVERIFY2(!pLabel->text().isEmpty(), qPrintable(pLabel->objectName()));
+            QVERIFY2(pLabel->width() >= pLabel->sizeHint().width(),
+                     qPrintable(language + u' ' + dialog.objectName() + u' ' + pLabel->text()));
+            QVERIFY2(dialog.rect().contains(pLabel->geometry()), qPrintable(pLabel->text()));
+        }
+        for (QAbstractButton* pButton : dialog.findChildren<QAbstractButton*>()) {
+            QVERIFY2(!pButton->text().isEmpty(), qPrintable(language + u' ' + pButton->objectName()));
+            QVERIFY2(pButton->width() >= pButton->sizeHint().width(),
+                     qPrintable(language + u' ' + dialog.objectName() + u' ' + pButton->text()));
+        }
+        const QString shots = qEnvironmentVariable("CT_SHOTS");
+        if (!shots.isEmpty())
+            dialog.grab().save(QStringLiteral("%1/%2-%3.png").arg(shots, dialog.objectName(), language));
+    }
+
+private slots:
+    void init()
+    {
+        m_pEnv = std::make_unique<CEnvironment>();
+        UseLanguage(0, m_pEnv->settings);
+        m_factory.nAsked = 0;
+        m_factory.savedRequests.clear();
+        m_factory.strFileAnswer.clear();
+        CDialogFactory::Register(&m_factory);
+        m_pProject = std::make_unique<CProjectDoc>(m_pEnv->settings);
+        m_pProject->BuildFixture();
+    }
+    void cleanup()
+    {
+        m_pProject.reset();
+        UseLanguage(0, m_pEnv->settings);
+        m_pEnv.reset();
+        CLocaleInfo::ResetUserDefault();
+    }
+
+    // The export's ending is compared with case; the import's is not.
+    void exportTakesOnlyExactEndings_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("qif") << "plan.qif" << true;
+        QTest::newRow("csv") << "plan.csv" << true;
+        QTest::newRow("QIF") << "plan.QIF" << false;
+        QTest::newRow("Csv") << "plan.Csv" << false;
+        QTest::newRow("txt") << "plan.txt" << false;
+    }
+    void exportTakesOnlyExactEndings()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, written);
+        CDlgExport dialog(&g_language, &g_utilFuncs);
+        Fill(dialog);
+        dialog.OnInitDialog();
+        const QString path = FilePath(name);
+        dialog.PathEdit()->setText(path);
+        dialog.OnExportOk();
+        QCOMPARE(dialog.result() == QDialog::Accepted, written);
+        QCOMPARE(QFile::exists(path), written);
+        QCOMPARE(m_pEnv->messages.shown.size(), 0);
+        if (written) {
+            QCOMPARE(ReadValue("1032"), path);
+            QCOMPARE(ReadValue("1031"), m_files.path());
+            const QByteArray head = name.endsWith(QLatin1String("qif")) ? "!Type:Cat\n" : "Categories\n";
+            QVERIFY(ReadBytes(path).startsWith(head));
+        }
+    }
+
+    void exportToAPlaceThatCannotHoldAFileIsReported()
+    {
+        WriteValue("1031", QStringLiteral("/before"));
+        const QString notAFolder = FilePath(QStringLiteral("plain"));
+        QVERIFY(WriteText(notAFolder));
+        CDlgExport dialog(&g_language, &g_utilFuncs);
+        Fill(dialog);
+        dialog.OnInitDialog();
+        dialog.show();
+        const QString path = notAFolder + QStringLiteral("/plan.qif");
+        dialog.PathEdit()->setText(path);
+        QTest::mouseClick(dialog.findChild<QAbstractButton*>(QStringLiteral("1")), Qt::LeftButton);
+        QCOMPARE(m_pEnv->messages.shown.size(), 1);
+        QVERIFY(m_pEnv->messages.shown.front().text.contains(path));
+        QCOMPARE(m_pEnv->messages.shown.front().caption, g_language.GetText(177));
+        QCOMPARE(m_pEnv->messages.shown.front().icon, int(CMessageBox::IconExclamation));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(dialog.result() != QDialog::Accepted);
+        QCOMPARE(ReadValue("1031"), QStringLiteral("/before"));
+    }
+
+    // Without a remembered path the dialog proposes one in the data folder,
+    // named after the project without the characters a file name cannot
+    // hold; only the file name is cleaned of them.
+    void exportProposesAPathFromTheProjectName()
+    {
+        WriteValue("1032", QString());
+        WriteValue("1008", QStringLiteral("/data/Corvane: Tovrin"));
+        m_pProject->Doc().m_pProject->m_strName = QStringLiteral("Home: plan*/2024?");
+        CDlgExport dialog(&g_language, &g_utilFuncs);
+        Fill(dialog);
+        dialog.OnInitDialog();
+        const QString proposed = QStringLiteral("/data/Corvane: Tovrin/My Plans/Home plan-2024.qif");
+        QCOMPARE(ReadValue("1032"), proposed);
+        QCOMPARE(ReadValue("1031"), QStringLiteral("/data/Corvane: Tovrin"));
+        QCOMPARE(dialog.PathEdit()->text(), proposed);
+        QCOMPARE(Items(dialog.AccountCombo()),
+                 QStringList({"<All Accounts>", "Cash", "Checking", "Visa", "Reserve", "Savings"}));
+        QVERIFY(!dialog.findChild<QWidget*>(QStringLiteral("1002"))->isEnabled());
+        QVERIFY(dialog.findChild<QAbstractButton*>(QStringLiteral("1052"))->isChecked());
+
+        WriteValue("1032", QStringLiteral("/plans/a:b/x:y?.csv"));
+        CDlgExport again(&g_language, &g_utilFuncs);
+        Fill(again);
+        again.OnInitDialog();
+        QCOMPARE(again.PathEdit()->text(), QStringLiteral("/plans/a:b/xy.csv"));
+    }
+
+    void exportBrowseSuggestsTheChosenAccount()
+    {
+        CDlgExport dialog(&g_language, &g_utilFuncs);
+        Fill(dialog);
+        dialog.OnInitDialog();
+        dialog.AccountCombo()->setCurrentIndex(2);
+        m_factory.strFileAnswer = FilePath(QStringLiteral("checking.csv"));
+        dialog.OnBrowse();
+        QCOMPARE(m_factory.savedRequests, QStringList({"Checking"}));
+        QCOMPARE(dialog.PathEdit()->text(), m_factory.strFileAnswer);
+        m_pProject->Doc().m_pProject->m_strName = QStringLiteral("A:B");
+        dialog.AccountCombo()->setCurrentIndex(0);
+        m_factory.strFileAnswer.clear();
+        dialog.OnBrowse();
+        QCOMPARE(m_factory.savedRequests.last(), QStringLiteral("A-B"));
+        QCOMPARE(dialog.PathEdit()->text(), FilePath(QStringLiteral("checking.csv")));
+    }
+
+    void importRemembersThePathAsTyped()
+    {
+        const QString folder = FilePath(QStringLiteral("Mixed Case"));
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/Bank.QIF");
+        QVERIFY(WriteText(path, "!Account\nNCash\nTCash\n^\n!Type:Cash\nD11/20/2024\nT-9.99\nPTaxi\nLTravel\n^\n"));
+        CDlgImport dialog(&g_language, &g_utilFuncs);
+        Fill(dialog);
+        dialog.OnInitDialog();
+        dialog.PathEdit()->setText(path);
+        dialog.OnImportOk();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(dialog.m_bImported);
+        QCOMPARE(ReadValue("1034"), path);
+        QCOMPARE(ReadValue("1033"), folder + u'/');
+        QVERIFY(m_pProject->Transactions().contains(QStringLiteral("20241120 1200|Taxi|1|Cash|-|Travel|9.99|-|")));
+
+        CDlgImport again(&g_language, &g_utilFuncs);
+        Fill(again);
+        again.OnInitDialog();
+        QCOMPARE(again.PathEdit()->text(), path);
+    }
+
+    void importOfAFileThatCannotBeReadIsReported()
+    {
+        WriteValue("1034", QStringLiteral("/before.qif"));
+        CDlgImport dialog(&g_language, &g_utilFuncs);
+        Fill(dialog);
+        dialog.OnInitDialog();
+        const QString before = m_pProject->Transactions().join(u'\n');
+        const QString path = FilePath(QStringLiteral("missing.csv"));
+        dialog.PathEdit()->setText(path);
+        dialog.OnImportOk();
+        QCOMPARE(m_pEnv->messages.shown.size(), 1);
+        QVERIFY(m_pEnv->messages.shown.front().text.contains(path));
+        QVERIFY(dialog.result() != QDialog::Accepted);
+        QCOMPARE(ReadValue("1034"), QStringLiteral("/before.qif"));
+        QCOMPARE(m_pProject->Transactions().join(u'\n'), before);
+
+        // Another ending reads nothing and closes.
+        dialog.PathEdit()->setText(FilePath(QStringLiteral("notes.txt")));
+        dialog.OnImportOk();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(m_pProject->Transactions().join(u'\n'), before);
+    }
+
+    // "..." brings the engine up to date, opens the accounts dialog with
+    // everything it works with, and lists each account once afterwards.
+    void accountChoiceReachesTheAccountsDialog()
+    {
+        CCountingCalculator counting;
+        m_factory.pCounting = &counting;
+        CTovrinDoc& doc = m_pProject->Doc();
+        CDlgSelectAnAccount dialog(&g_language, &g_utilFuncs);
+        dialog.m_request.pAccounts = &doc.m_accounts;
+        dialog.m_request.pMonths = doc.m_pMonths.get();
+        dialog.m_request.pManager = &doc.m_manager;
+        dialog.m_request.pProject = doc.m_pProject.get();
+        dialog.m_request.pSettings = doc.m_pSettings;
+        dialog.m_request.pCalculator = &counting;
+        dialog.OnInitDialog();
+        QCOMPARE(dialog.AccountList()->currentIndex(), -1);
+        QTest::mouseClick(dialog.findChild<QAbstractButton*>(QStringLiteral("1032")), Qt::LeftButton);
+        QVERIFY(m_factory.bManagerGiven);
+        QCOMPARE(m_factory.nRecalculatedBefore, 1);
+        QCOMPARE(Items(dialog.AccountList()),
+                 QStringList({"Cash", "Checking", "Visa", "Reserve", "Savings", "Travel"}));
+        dialog.OnSelectOk();
+        QCOMPARE(dialog.m_strChosenName, QString());
+        dialog.AccountList()->setCurrentIndex(5);
+        dialog.OnSelectOk();
+        QCOMPARE(dialog.m_strChosenName, QStringLiteral("Travel"));
+        m_factory.pCounting = nullptr;
+    }
+
+    void labelsFitInEveryLanguage()
+    {
+        for (int language = 0; language < 5; ++language) {
+            g_resources.Load(QCoreApplication::applicationDirPath() + QStringLiteral("/Lang/") +
+                             CLanguageResources::FileName(language));
+            switch (language) {
+            case 1:
+                g_language.SetGerman();
+                break;
+            case 2:
+                g_language.SetPortuguese();
+                break;
+            case 3:
+                g_language.SetSpanish();
+                break;
+            case 4:
+                g_language.SetRussian();
+                break;
+            default:
+                g_language.SetEnglish();
+            }
+            const QString name = CLanguageResources::FileName(language).section(u'.', 0, 0);
+            CDlgExport exportDialog(&g_language, &g_utilFuncs);
+            Fill(exportDialog);
+            exportDialog.OnInitDialog();
+            VerifyNothingCut(exportDialog, name);
+            CDlgImport importDialog(&g_language, &g_utilFuncs);
+            Fill(importDialog);
+            importDialog.OnInitDialog();
+            VerifyNothingCut(importDialog, name);
+            CDlgSelectAnAccount choice(&g_language, &g_utilFuncs);
+            choice.m_request.pAccounts = &m_pProject->Doc().m_accounts;
+            choice.OnInitDialog();
+            VerifyNothingCut(choice, name);
+            QCOMPARE(exportDialog.findChild<QLabel*>(QStringLiteral("2001"))->text(),
+                     g_resources.GetDialogText(276, 2001));
+            QCOMPARE(exportDialog.AccountCombo()->itemText(0), u'<' + g_language.GetText(134) + u'>');
+        }
+        g_language.SetEnglish();
+    }
+};
+
+QTEST_MAIN(tst_ExchangeDialogs)
+#include "tst_ExchangeDialogs.moc"

@@ -1,0 +1,321 @@
+// The QIF and CSV files: the export of a small project byte for byte as
+// the formats lay it out, the program reading back what it wrote (in
+// English and with a German interface and decimal comma), files of other
+// programs and by hand, and the export's choice of accounts and dates.
+#include "ExchangeTestTools.h"
+
+#include "exchange/CCsvReader.h"
+#include "exchange/CCsvWriter.h"
+#include "exchange/CQifReader.h"
+#include "exchange/CQifWriter.h"
+#include "model/CRateManager.h"
+
+using namespace ExchangeTest;
+
+namespace {
+
+QStringList Lines(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes).split(u'\n');
+}
+
+QByteArray Golden(const char* name)
+{
+    const QString path = QFINDTESTDATA(QStringLiteral("golden/") + QLatin1String(name));
+    return ReadBytes(path);
+}
+
+} // namespace
+
+class tst_ExchangeFiles : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<CEnvironment> m_pEnv;
+    std::unique_ptr<CProjectDoc> m_pProject;
+    CScriptedChoice m_choice;
+
+    CProjectDoc& NewProject()
+    {
+        m_pProject.reset();
+        m_pProject = std::make_unique<CProjectDoc>(m_pEnv->settings);
+        return *m_pProject;
+    }
+
+    void Import(const QByteArray& bytes, bool qif)
+    {
+        CImportTarget target = m_pProject->ImportTarget();
+        const QString text = CImportTarget::DecodeText(bytes);
+        target.RunBatch([&] {
+            if (qif)
+                CQifReader(target).Read(text);
+            else
+                CCsvReader(target).Read(text);
+        });
+    }
+
+private slots:
+    void init()
+    {
+        m_pEnv = std::make_unique<CEnvironment>();
+        UseLanguage(0, m_pEnv->settings);
+        m_choice.strAnswer.clear();
+        m_choice.nAsked = 0;
+        CDialogFactory::Register(&m_choice);
+    }
+    void cleanup()
+    {
+        m_pProject.reset();
+        UseLanguage(0, m_pEnv->settings);
+        m_pEnv.reset();
+        CLocaleInfo::ResetUserDefault();
+    }
+
+    void qifOfTheFixtureIsTheGoldenFile()
+    {
+        CProjectDoc& project = NewProject();
+        project.BuildFixture();
+        const CExportOptions options = project.ExportOptions();
+        QCOMPARE(Lines(CQifWriter(options).Write()), Lines(Golden("fixture.qif")));
+        QCOMPARE(CQifWriter(options).Write(), Golden("fixture.qif"));
+    }
+
+    void csvOfTheFixtureIsTheGoldenFile()
+    {
+        CProjectDoc& project = NewProject();
+        project.BuildFixture();
+        const CExportOptions options = project.ExportOptions();
+        QCOMPARE(Lines(CCsvWriter(options).Write()), Lines(Golden("fixture.csv")));
+        QCOMPARE(CCsvWriter(options).Write(), Golden("fixture.csv"));
+    }
+
+    // Export, then import into an empty project. The CSV file keeps every
+    // field; the QIF file keeps what QIF has room for: no budgets, numbers
+    // or times, an account kind QIF knows, and the memo as the title when
+    // there is one.
+    void readsBackWhatItWrote_data()
+    {
+        QTest::addColumn<bool>("qif");
+        QTest::addColumn<int>("language");
+        QTest::newRow("QIF, English") << true << 0;
+        QTest::newRow("QIF, German") << true << 1;
+        QTest::newRow("CSV, English") << false << 0;
+        QTest::newRow("CSV, German") << false << 1;
+    }
+    void readsBackWhatItWrote()
+    {
+        QFETCH(bool, qif);
+        QFETCH(int, language);
+        UseLanguage(language, m_pEnv->settings);
+        QByteArray bytes;
+        {
+            CProjectDoc& source = NewProject();
+            source.BuildFixture();
+            const CExportOptions options = source.ExportOptions();
+            bytes = qif ? CQifWriter(options).Write() : CCsvWriter(options).Write();
+        }
+        if (!qif && language == 1) {
+            // The transactions' title, block heads and type words are German,
+            // the other titles English, and the numbers have a decimal comma.
+            QVERIFY(bytes.contains("\nBuchungen\nKonto:,\"Cash\"\n"));
+            QVERIFY(bytes.contains("\nAccounts\n"));
+            QVERIFY(bytes.contains(",Einnahme,\"Checking\",-,\"Salary\",\"2.345,67\","));
+        }
+        CProjectDoc& target = NewProject();
+        Import(bytes, qif);
+        QCOMPARE(m_choice.nAsked, 0);
+
+        if (qif) {
+            QCOMPARE(target.Categories(),
+                     QStringList({"Salary|0|0|", "Food|1|0|", "Food : Fruit|1|0|", "Gifts, cards|1|0|"}));
+            QCOMPARE(target.Accounts(), QStringList({"Cash|2||||EUR", "Checking|1||||EUR", "Visa|4||||EUR",
+                                                     "Reserve|0||||EUR", "Savings|1||||EUR"}));
+            const QString counted = g_language.GetText(90) + QStringLiteral(" 1");
+            QCOMPARE(target.Transactions(),
+                     QStringList({"20241105 1200|Monthly \"pay\"|0|Checking|-|Salary|2345.67|+|Monthly \"pay\"",
+                                  "20241106 1200|" + counted + "|1|Cash|-|Food : Fruit|12.50|-|",
+                                  "20241107 1200|ATM|2|Checking|Cash|-|200.00|+|ATM",
+                                  "20241201 1200|Line1 Line2 x|1|Visa|-|Food|1000.00|-|Line1 Line2 x",
+                                  "20241202 1200|Found coin|0|Reserve|-|-|5.00|+|"}));
+        } else {
+            QCOMPARE(target.Categories(),
+                     QStringList({"Salary|0|1|1500.00",
+                                  "Food|1|2|100.00 110.00 120.00 130.00 140.00 150.00 160.00 170.00 180.00 190.00 "
+                                  "200.00 210.00",
+                                  "Food : Fruit|1|0|", "Gifts, cards|1|0|"}));
+            QCOMPARE(target.Accounts(),
+                     QStringList({"Cash|2||||EUR", "Checking|3|12-34|First Bank|Salary, rent|EUR",
+                                  "Visa|4|4000|Card Co||EUR", "Reserve|0|||Kept \"aside\"|EUR", "Savings|5||||EUR"}));
+            QCOMPARE(target.Transactions(),
+                     QStringList({"20241105 900|Pay, November|0|Checking|-|Salary|2345.67|+|Monthly ``pay``",
+                                  "20241106 1430||1|Cash|-|Food : Fruit|12.50|-|",
+                                  "20241107 1000|Cash, withdrawal|2|Checking|Cash|-|200.00|+|ATM",
+                                  "20241201 1915|Dinner|1|Visa|-|Food|1000.00|-|Line1 Line2 x",
+                                  "20241202 1200|Found coin|0|Reserve|-|-|5.00|+|"}));
+        }
+    }
+
+    // Hand-written QIF: a file without an account record asks for the
+    // account once, years written with an apostrophe, the title counter,
+    // investment records ignored, the approval marks, a record without a
+    // category, a new category by the amount's sign, an unreadable date, and
+    // a transfer given from both sides.
+    void readsHandWrittenQif()
+    {
+        CProjectDoc& project = NewProject();
+        project.WidenPeriod(CTime(2018, 1, 1, 0, 0, 0), CTime(2025, 12, 31, 23, 59, 59));
+        project.AddAccount(QStringLiteral("Wallet"), CAccount::Cash);
+        project.AddAccount(QStringLiteral("Bank"), CAccount::Bank);
+        m_choice.strAnswer = QStringLiteral("Wallet");
+        const QByteArray file = "\xEF\xBB\xBF!Type:Bank\r\n"
+                                "D1/2'24\r\nT-4.50\r\nCX\r\nLCoffee\r\n^\r\n"
+                                "D6/ 4'18\r\nT10\r\nCR\r\n^\r\n"
+                                "D3/1'24\r\nT1,250.00\r\nC*\r\nL-\r\n^\r\n"
+                                "D3/2'24\r\nT-3\r\nPBakery\r\nMBread rolls\r\nLCoffee\r\n^\r\n"
+                                "D13/45'24\r\nT1\r\nPNever\r\n^\r\n"
+                                "!Type:Invst\r\nD3/3'24\r\nT99\r\nPShares\r\n^\r\n"
+                                "!Type:Cash\r\nD3/4'24\r\nT-20\r\nNTXFR\r\nPTo bank\r\nL[Bank]\r\n^\r\n"
+                                "!Account\r\nNBank\r\nTBank\r\n^\r\n!Type:Bank\r\n"
+                                "D3/4'24\r\nT20\r\nPTo bank\r\nL[Wallet]\r\n^\r\n"
+                                "D3/5'24\r\nT15\r\nPFrom the wallet\r\nL[Wallet]\r\n^\r\n";
+        Import(file, true);
+        QCOMPARE(m_choice.nAsked, 1);
+        const QString first = g_language.GetText(90) + QStringLiteral(" 1");
+        const QString second = g_language.GetText(90) + QStringLiteral(" 2");
+        const QString startup = g_language.GetText(230);
+        QCOMPARE(project.Transactions(),
+                 QStringList({"20180604 1200|" + second + "|0|Wallet|-|" + startup + "|10.00|+|",
+                              "20240102 1200|" + first + "|1|Wallet|-|Coffee|4.50|+|",
+                              "20240301 1200|" + g_language.GetText(90) + " 3|0|Wallet|-|-|1250.00|-|",
+                              "20240302 1200|Bread rolls|1|Wallet|-|Coffee|3.00|-|Bread rolls",
+                              "20240304 1200|To bank|2|Wallet|Bank|-|20.00|-|",
+                              "20240305 1200|From the wallet|2|Wallet|Bank|-|15.00|-|"}));
+        QCOMPARE(project.Categories(), QStringList({"Coffee|1|0|", startup + "|0|0|"}));
+    }
+
+    void readsHandWrittenCsv()
+    {
+        UseLanguage(1, m_pEnv->settings);
+        CProjectDoc& project = NewProject();
+        // English titles, words and numbers, with carriage returns, read under
+        // a German interface.
+        const QByteArray file =
+            "Categories\r\nName,Type,Jan,Feb,Mar,Apr,May,Jun,Jul,Aug,Sep,Oct,Nov,Dec\r\n"
+            "Rent,Expense,\"1,000.00\",\"1,000.00\",-,\"900.00\",,,,,,,,\r\n"
+            "Bonus,Income\r\n\r\n"
+            "Accounts\r\nName,Number,Type,Currency,Bank Name,Notes\r\n"
+            "\"Giro\",\"#77\",\"Credit Card\",\"EUR\",\"Bank\",\"\"\r\n"
+            "\"Box\",\"#\",\"Savings\",\"EUR\",\"\",\"\"\r\n"
+            "\"Gone\",\"#\",\"Bank\",\"XXX\",\"\",\"\"\r\n\r\n"
+            "Transactions\r\n"
+            "Account:,\"Giro\"\r\n#,Date,Time,Title,Type,Account,Target "
+            "Account,Category,Amount,Currency,Approved,Notes\r\n"
+            "5,\"01.12.2024\",\"08:00\",Move,Transfer,\"Giro\",\"Box\",\"-\",\"-50.00\",EUR,+,\"\"\r\n"
+            "6,\"02.12.2024\",\"09:30\",Rent,Expense,\"Giro\",-,\"Rent\",\"-1,000.00\",EUR,-,\"Dec\"\r\n"
+            "7,\"yesterday\",\"09:30\",Lost,Expense,\"Giro\",-,\"Rent\",\"-1.00\",EUR,-,\"\"\r\n"
+            "Account:,\"Box\"\r\n#,Date,Time,Title,Type,Account,Target "
+            "Account,Category,Amount,Currency,Approved,Notes\r\n"
+            "5,\"01.12.2024\",\"08:00\",Move,Transfer,\"Giro\",\"Box\",\"-\",\"50.00\",EUR,+,\"\"\r\n";
+        Import(file, false);
+        QCOMPARE(project.Categories(),
+                 QStringList({"Rent|1|2|1000.00 1000.00 0.00 900.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00",
+                              "Bonus|0|2|0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00"}));
+        QCOMPARE(project.Accounts(), QStringList({"Giro|4|77|Bank||EUR", "Box|5||||EUR"}));
+        QCOMPARE(project.Transactions(), QStringList({"20241201 800|Move|2|Giro|Box|-|50.00|+|",
+                                                      "20241202 930|Rent|1|Giro|-|Rent|1000.00|-|Dec"}));
+    }
+
+    // An existing category's budget is replaced, not added to; an account
+    // already there comes in once more, marked.
+    void readsIntoAProjectThatHasTheRecords()
+    {
+        CProjectDoc& project = NewProject();
+        project.AddCategory(QStringLiteral("Rent"), CCategory::Expense, CCategory::PerMonth,
+                            {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+        project.AddAccount(QStringLiteral("Giro"), CAccount::Bank);
+        const QByteArray file = "Categories\nName,Type\nRent,Expense,\"700.00\",-,-,-,-,-,-,-,-,-,-,-\n"
+                                "Accounts\nName,Number,Type,Currency,Bank Name,Notes\n"
+                                "\"Giro\",\"#1\",\"Bank\",\"EUR\",\"\",\"\"\n";
+        Import(file, false);
+        Import(file, false);
+        QCOMPARE(project.Categories(), QStringList({"Rent|1|1|700.00"}));
+        QCOMPARE(project.Accounts(), QStringList({"Giro|1||||EUR", "Giro ( i )|1|1|||EUR"}));
+        // Budgets and accounts are in the database, not only in memory.
+        QCOMPARE(Column(project.Doc(), "select budget1 || ',' || budget2 from categories"),
+                 QStringList({"700.0,-1.0"}));
+        QCOMPARE(CountRows(project.Doc(), "select count(*) from accounts"), 2);
+    }
+
+    // One account chosen: its own records, then the transfers into it;
+    // transfers between other accounts stay out, while the categories and
+    // accounts sections are whole.
+    void exportOfOneAccount()
+    {
+        CProjectDoc& project = NewProject();
+        project.BuildFixture();
+        project.AddTransaction(20, CTime(2024, 11, 20, 9, 0, 0), QStringLiteral("Card payment"), CTransaction::Transfer,
+                               QStringLiteral("Checking"), QString(), QStringLiteral("Visa"), 300, false, QString());
+        CExportOptions options = project.ExportOptions();
+        options.strAccountChoice = QStringLiteral("Cash");
+        const QStringList lines = Lines(CQifWriter(options).Write());
+        const qsizetype block = lines.indexOf(QStringLiteral("!Type:Cash"));
+        QCOMPARE(lines.count(QStringLiteral("!Account")), 2);
+        QCOMPARE(lines.mid(block + 1),
+                 QStringList({"D11/06/2024", "C*", "T-12.50", "P", "LFood : Fruit", "^", "D11/07/2024", "CX", "T200.00",
+                              "PCash, withdrawal", "MATM", "L[Checking]", "^", ""}));
+        QVERIFY(lines.contains(QStringLiteral("NSavings")));
+        QVERIFY(lines.contains(QStringLiteral("NGifts, cards")));
+        QVERIFY(!lines.contains(QStringLiteral("PCard payment")));
+    }
+
+    // A transfer into an account of another currency shows, in that
+    // account's block, the amount converted from the source's currency
+    // straight into the block's, with that day's rates: 100 EUR at 0.8 EUR
+    // and 0.5 GBP to the dollar are 62.50 GBP.
+    void exportConvertsIncomingTransfersIntoTheBlocksCurrency()
+    {
+        CProjectDoc& project = NewProject();
+        CTovrinDoc& doc = project.Doc();
+        QString undo;
+        QString redo;
+        project.Manager().AddProjectCurrency(QStringLiteral("GBP"), doc.m_pSettings->currencyItems, *doc.m_pProject,
+                                             undo, redo);
+        project.AddAccount(QStringLiteral("Euros"), CAccount::Bank);
+        QString undo2;
+        QString redo2;
+        CProject& p = *doc.m_pProject;
+        project.Manager().AddAccount(QStringLiteral("Pounds"), QString(), CAccount::Bank, QStringLiteral("GBP"),
+                                     QString(), QString(), doc.m_accounts, p.m_currencies, p, undo2, redo2, true);
+        QVERIFY(p.FindCurrencyByCode(QStringLiteral("GBP")));
+        CRateManager* pRates = p.GetRateManager();
+        QVERIFY(pRates);
+        pRates->SetRateFillForward(0.8f, 1, 11, 2024, p.FindCurrencyByCode(QStringLiteral("EUR"))->code);
+        pRates->SetRateFillForward(0.5f, 1, 11, 2024, p.FindCurrencyByCode(QStringLiteral("GBP"))->code);
+        project.AddTransaction(30, CTime(2024, 11, 12, 10, 0, 0), QStringLiteral("To London"), CTransaction::Transfer,
+                               QStringLiteral("Euros"), QString(), QStringLiteral("Pounds"), 100, true, QString());
+        CExportOptions options = project.ExportOptions();
+        options.bCategories = options.bAccounts = false;
+        const QStringList lines = Lines(CQifWriter(options).Write());
+        const qsizetype pounds = lines.indexOf(QStringLiteral("NPounds"));
+        QVERIFY(pounds > 0);
+        QCOMPARE(lines.mid(pounds + 4, 4), QStringList({"D11/12/2024", "CX", "T62.50", "PTo London"}));
+        QVERIFY(lines.contains(QStringLiteral("T-100.00")));
+    }
+
+    void exportOfOneDay()
+    {
+        CProjectDoc& project = NewProject();
+        project.BuildFixture();
+        CExportOptions options = project.ExportOptions();
+        options.bCategories = options.bAccounts = false;
+        options.bAllDates = false;
+        options.rangeStart = CTime(2024, 11, 6, 0, 0, 0);
+        options.rangeEnd = CTime(2024, 11, 6, 23, 59, 59);
+        const QStringList lines = Lines(CCsvWriter(options).Write());
+        QCOMPARE(lines.filter(QStringLiteral("/2024\"")).size(), 1);
+        QVERIFY(lines.filter(QStringLiteral("/2024\"")).front().startsWith(QStringLiteral("\"1,001\"")));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ExchangeFiles)
+#include "tst_ExchangeFiles.moc"
