@@ -16,6 +16,7 @@ class CMessageBox;
 class CUrlOpener;
 class CMainFrame;
 class CSplashWindow;
+class CStartupRequest;
 class CTovrinDoc;
 class QMenu;
 class QWidget;
@@ -48,7 +49,9 @@ public:
     // when the program must end at once.
     virtual bool InitInstance(const QStringList& arguments);
     virtual int ExitInstance();
-    // The start-up request of the online services; nothing yet.
+    // The start-up request of the online services, on a worker thread of
+    // its own; nothing is sent while "ServiceUrl" is empty. ExitInstance
+    // aborts it and waits for it.
     virtual void StartUpdateThread();
     // Makes sure the five data folders exist and are remembered.
     virtual void InitFolders();
@@ -114,5 +117,6 @@ private:
     std::unique_ptr<CTovrinDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pMainWnd;
     CRecentFileList m_recentFiles{7};
+    std::unique_ptr<CStartupRequest> m_pStartupRequest;
     std::function<void()> m_onPrintSetup;
 };
