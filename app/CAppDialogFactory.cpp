@@ -1,5 +1,6 @@
 #include "app/CAppDialogFactory.h"
 
+#include "online/CDlgExchangeRates.h"
 #include "platform/DialogResults.h"
 
 #include <QApplication>
@@ -85,7 +86,7 @@ CDialogResult CAppDialogFactory::RunCategoryChart(const CCategoryChartRequest& r
 
 CChangedWithUndoResult CAppDialogFactory::RunExchangeRates(const CExchangeRatesRequest& request)
 {
-    return CDialogFactory::RunExchangeRates(request);
+    return RunCurrencyListDialog(request);
 }
 
 CChangedResult CAppDialogFactory::RunReports(const CReportsRequest& request)
