@@ -7,6 +7,7 @@
 #include "dialogs/transactions/CNewTransactionSheet.h"
 #include "dialogs/project/ProjectDialogRunners.h"
 #include "exchange/ExchangeDialogs.h"
+#include "online/CDlgExchangeRates.h"
 #include "platform/DialogResults.h"
 
 #include <QApplication>
@@ -92,7 +93,7 @@ CDialogResult CAppDialogFactory::RunCategoryChart(const CCategoryChartRequest& r
 
 CChangedWithUndoResult CAppDialogFactory::RunExchangeRates(const CExchangeRatesRequest& request)
 {
-    return CDialogFactory::RunExchangeRates(request);
+    return RunCurrencyListDialog(request);
 }
 
 CChangedResult CAppDialogFactory::RunReports(const CReportsRequest& request)

@@ -18,6 +18,8 @@
 #include "core/CUtilFuncs.h"
 #include "core/RegistryDefaults.h"
 #include "document/CTovrinDoc.h"
+#include "online/CStartupRequest.h"
+#include "online/CWebService.h"
 #include "platform/CFolders.h"
 #include "platform/CMessageBox.h"
 #include "platform/CRegistryStore.h"
@@ -138,7 +140,17 @@ bool CTovrinApp::HandOverPendingUpdate()
     return false;
 }
 
-void CTovrinApp::StartUpdateThread() {}
+void CTovrinApp::StartUpdateThread()
+{
+    CStartupRequest::CInput input;
+    input.strBaseUrl = CWebService::BaseUrl(g_utilFuncs);
+    if (input.strBaseUrl.isEmpty())
+        return;
+    input.strVersion = QLatin1String(kVersion);
+    input.proxy = m_settings.GetProxySettings();
+    m_pStartupRequest = std::make_unique<CStartupRequest>(g_utilFuncs);
+    m_pStartupRequest->Start(input);
+}
 
 bool CTovrinApp::InitInstance(const QStringList& arguments)
 {
@@ -478,6 +490,7 @@ void CTovrinApp::RestoreWindowPlacement(CMainFrame& frame)
 
 int CTovrinApp::ExitInstance()
 {
+    m_pStartupRequest.reset();
     if (m_pMainWnd) {
         // A window still open closes the document first, as a user's close does.
         if (m_pMainWnd->isVisible())

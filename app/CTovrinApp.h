@@ -17,6 +17,7 @@ class CMessageBox;
 class CUrlOpener;
 class CMainFrame;
 class CSplashWindow;
+class CStartupRequest;
 class CTovrinDoc;
 class QMenu;
 class QTranslator;
@@ -50,7 +51,9 @@ public:
     // when the program must end at once.
     virtual bool InitInstance(const QStringList& arguments);
     virtual int ExitInstance();
-    // The start-up request of the online services; nothing yet.
+    // The start-up request of the online services, on a worker thread of
+    // its own; nothing is sent while "ServiceUrl" is empty. ExitInstance
+    // aborts it and waits for it.
     virtual void StartUpdateThread();
     // Makes sure the five data folders exist and are remembered.
     virtual void InitFolders();
@@ -123,6 +126,7 @@ private:
     std::unique_ptr<CTovrinDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pMainWnd;
     CRecentFileList m_recentFiles{7};
+    std::unique_ptr<CStartupRequest> m_pStartupRequest;
     std::function<void()> m_onPrintSetup;
     std::unique_ptr<QTranslator> m_pQtTranslator;
     // What the program ends with: 1 after a command-line print that failed.

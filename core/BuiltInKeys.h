@@ -27,4 +27,9 @@ extern const char kClipboardKeyText[];
 extern const char kOlderPasswordSaltPrefix[];
 extern const char kOlderPasswordSaltSuffix[];
 
+// The maker's Ed25519 public key (32 raw bytes): a downloaded update or
+// installer is trusted only with a detached signature that this key checks
+// (CSignatureCheck). Only the maker holds the private half.
+extern const unsigned char kUpdatePublicKey[32];
+
 } // namespace BuiltInKeys

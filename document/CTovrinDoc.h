@@ -189,6 +189,10 @@ public:
     void OnCategoryChartPopup();
     void OnExchangeRates();
     void OnCurrencyList();
+    // The rate-update reminder: the currency list in automatic mode, which
+    // downloads every rate of the project and closes by itself. Nothing in
+    // the program calls it yet.
+    void CheckRateUpdate();
     void OnReports();
     void OnSearch();
     void OnImport();
@@ -430,6 +434,7 @@ private:
     void UpdateAllViewsAccountsChanged();
     void RunCategoryChart(const QString& title, int mode);
     CExchangeRatesRequest MakeExchangeRatesRequest();
+    void RunCurrencyList(bool bAutomatic);
     // Where the shown date goes when the period changes.
     void KeepPositionInPeriod();
     // The shared part of Undo and Redo: replays the front record of from

@@ -288,8 +288,20 @@ void CTovrinDoc::OnExchangeRates()
 
 void CTovrinDoc::OnCurrencyList()
 {
+    RunCurrencyList(false);
+}
+
+void CTovrinDoc::CheckRateUpdate()
+{
+    RunCurrencyList(true);
+}
+
+void CTovrinDoc::RunCurrencyList(bool bAutomatic)
+{
     CModalScope modal(m_bModalOpen);
-    const CChangedWithUndoResult result = CDialogFactory::Current().RunExchangeRates(MakeExchangeRatesRequest());
+    CExchangeRatesRequest request = MakeExchangeRatesRequest();
+    request.bAutomatic = bAutomatic;
+    const CChangedWithUndoResult result = CDialogFactory::Current().RunExchangeRates(request);
     if (result.bChanged) {
         TakeUndoRecords(result.undoRecords);
         m_calculator.RecalculateMonth(m_nYear, m_nMonth);

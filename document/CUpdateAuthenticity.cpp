@@ -1,5 +1,7 @@
 #include "document/CUpdateAuthenticity.h"
 
+#include "core/CSignatureCheck.h"
+
 #include <atomic>
 
 namespace {
@@ -9,9 +11,9 @@ std::atomic<CUpdateAuthenticity*> s_pRegistered{nullptr};
 
 CUpdateAuthenticity::~CUpdateAuthenticity() = default;
 
-bool CUpdateAuthenticity::IsAuthentic(const QString&)
+bool CUpdateAuthenticity::IsAuthentic(const QString& path)
 {
-    return false;
+    return CSignatureCheck::VerifyFileWithSignatureFile(path, CSignatureCheck::BuiltInKey());
 }
 
 void CUpdateAuthenticity::Register(CUpdateAuthenticity* pTest)

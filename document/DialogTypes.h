@@ -160,6 +160,8 @@ struct CExchangeRatesRequest
     CProjectCalculator* pCalculator = nullptr;
     CManager* pManager = nullptr;
     CMonthList* pMonths = nullptr;
+    // The rate-update reminder's run: download every rate and close.
+    bool bAutomatic = false;
 };
 
 // Reports (dialog 266).

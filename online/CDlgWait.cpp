@@ -1,0 +1,72 @@
+#include "online/CDlgWait.h"
+
+#include "core/CLanguageResources.h"
+#include "platform/DialogResults.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+// The text line's width: room for "Downloading: " and a long currency name.
+constexpr int kTextMinimumWidth = 300;
+} // namespace
+
+CDlgWait::CDlgWait(QWidget* pParent) : QDialog(pParent)
+{
+    setObjectName(QString::number(kDialogId));
+    setWindowTitle(g_resources.GetDialogText(kDialogId, 0));
+    m_pProgress = new QProgressBar(this);
+    m_pProgress->setObjectName(QString::number(kProgressId));
+    m_pProgress->setTextVisible(false);
+    m_pText = new QLabel(this);
+    m_pText->setObjectName(QString::number(kTextId));
+    m_pText->setMinimumWidth(kTextMinimumWidth);
+    m_pCancel = new QPushButton(g_resources.GetDialogText(kDialogId, kCancelId), this);
+    m_pCancel->setObjectName(QString::number(kCancelId));
+    connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* pButtons = new QHBoxLayout;
+    pButtons->addStretch(1);
+    pButtons->addWidget(m_pCancel);
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->addWidget(m_pText);
+    pLayout->addWidget(m_pProgress);
+    pLayout->addLayout(pButtons);
+    pLayout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+CDlgWait::~CDlgWait() = default;
+
+int CDlgWait::DoModal()
+{
+    exec();
+    return IDCANCEL;
+}
+
+void CDlgWait::SetRange(int nMaximum)
+{
+    m_pProgress->setRange(0, nMaximum);
+}
+
+void CDlgWait::SetPosition(int nPosition)
+{
+    m_pProgress->setValue(nPosition);
+}
+
+void CDlgWait::SetText(const QString& text)
+{
+    m_pText->setText(text);
+}
+
+void CDlgWait::showEvent(QShowEvent* pEvent)
+{
+    QDialog::showEvent(pEvent);
+    if (m_bReady)
+        return;
+    m_bReady = true;
+    // After the show has been handled, so the dialog is up when work begins.
+    QTimer::singleShot(0, this, &CDlgWait::Shown);
+}
