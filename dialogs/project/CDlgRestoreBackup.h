@@ -1,0 +1,49 @@
+#pragma once
+
+#include "document/DialogTypes.h"
+
+#include <QDialog>
+
+class CCvListCtrl;
+class CLanguage;
+class CUtilFuncs;
+class QPushButton;
+
+// File > Restore (dialog 293): the backup copies the document knows,
+// newest first, from which the user chooses one; the document restores it.
+// Restore stays disabled until a copy is selected.
+class CDlgRestoreBackup : public QDialog
+{
+public:
+    enum
+    {
+        kDialogId = 293,
+        kList = 1029,
+        kRestore = 1,
+        kClose = 2,
+    };
+
+    CDlgRestoreBackup(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent = nullptr);
+
+    static CRestoreBackupResult Run(const CRestoreBackupRequest& request);
+
+    int DoModal();
+    bool OnInitDialog();
+    void FillList();
+    void OnRestore();
+
+    CCvListCtrl* List() const { return m_pList; }
+
+    // Set by the document.
+    CBackupList* m_pBackupList = nullptr;
+    // The folder and the file name of the chosen copy.
+    QString m_strChosenPath;
+
+private:
+    void UpdateButtons();
+
+    CLanguage* m_pLanguage;
+    CUtilFuncs* m_pUtilFuncs;
+    CCvListCtrl* m_pList;
+    QPushButton* m_pRestore;
+};
