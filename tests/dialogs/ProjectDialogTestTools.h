@@ -25,10 +25,22 @@ using namespace DocumentTest;
 // texts and the language file together, as the program switches them.
 inline bool UseLanguage(int index)
 {
-    using Select = void (CLanguage::*)();
-    static const Select selects[] = {&CLanguage::SetEnglish, &CLanguage::SetGerman, &CLanguage::SetPortuguese,
-                                     &CLanguage::SetSpanish, &CLanguage::SetRussian};
-    (g_language.*selects[index])();
+    switch (index) {
+    case 1:
+        g_language.SetGerman();
+        break;
+    case 2:
+        g_language.SetPortuguese();
+        break;
+    case 3:
+        g_language.SetSpanish();
+        break;
+    case 4:
+        g_language.SetRussian();
+        break;
+    default:
+        g_language.SetEnglish();
+    }
     g_utilFuncs.ReloadTexts();
     return g_resources.Load(QCoreApplication::applicationDirPath() + QStringLiteral("/Lang/") +
                             CLanguageResources::FileName(index));

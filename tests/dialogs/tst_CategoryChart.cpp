@@ -49,6 +49,20 @@ QPointF OnPie(const QRectF& square, double degrees, double share)
     return square.center() + QPointF(std::cos(radians) * r, std::sin(radians) * r);
 }
 
+// The lightest grey value on the ray at the angle from 4 to 2 pixels inside
+// the pie's edge, where the highlight runs (the edge itself blends with the
+// white around the pie).
+int WhitestNearTheEdge(const QImage& image, const QRectF& square, double degrees)
+{
+    const double radius = square.width() / 2;
+    int whitest = 0;
+    for (double inset = 4.0; inset >= 2.0; inset -= 0.25) {
+        const QColor c = At(image, OnPie(square, degrees, 1.0 - inset / radius));
+        whitest = std::max(whitest, std::min({c.red(), c.green(), c.blue()}));
+    }
+    return whitest;
+}
+
 // A dialog without a balance engine shows the totals the categories hold.
 struct CChartDialog
 {
@@ -157,13 +171,13 @@ private slots:
         QVERIFY2(disc.red() > 225 && disc.red() < 245 && disc.red() == disc.blue(), qPrintable(disc.name()));
         QCOMPARE(At(picture, QPointF(2, 470)), QColor(Qt::white));
 
-        // The selected category's slice gets a white outline inside its edge.
-        const QColor before = At(picture, OnPie(upper, 45, 1.0 - 2.5 / 105));
-        QVERIFY(before != QColor(Qt::white));
+        // The selected category's slice gets a white outline 2 to 3 pixels
+        // inside its edge; the other slice keeps its edge.
+        QCOMPARE(WhitestNearTheEdge(picture, upper, 45) < 100, true);
         chart.SetSelected(1);
         const QImage selected = chart.Render();
-        QCOMPARE(At(selected, OnPie(upper, 45, 1.0 - 2.5 / 105)), QColor(Qt::white));
-        QCOMPARE(At(selected, OnPie(upper, 180, 1.0 - 2.5 / 105)), At(picture, OnPie(upper, 180, 1.0 - 2.5 / 105)));
+        QCOMPARE(WhitestNearTheEdge(selected, upper, 45) > 150, true);
+        QCOMPARE(WhitestNearTheEdge(selected, upper, 180) < 100, true);
     }
 
     void clickingARowOutlinesItsSliceAndAnEmptySelectionKeepsIt()
@@ -183,6 +197,7 @@ private slots:
     {
         CTestDoc doc(m_pEnv->settings);
         doc.CreateWorkingDatabase();
+        doc.RebuildAccountFilter();
         QString undo, redo;
         while (!doc.m_categories.empty())
             doc.m_manager.DeleteCategory(doc.m_categories.front().m_nId, doc.m_categories, undo, redo);

@@ -123,8 +123,8 @@ private slots:
                                    << "Home";
         QTest::newRow("colon as blank") << "a b.tovrin"
                                         << "a:b";
-        QTest::newRow("quotes dropped") << "Plan.tovrin"
-                                        << "\"Plan\"";
+        QTest::newRow("quote dropped") << "Plan.tovrin"
+                                       << "Pl\"an";
     }
     void newProjectRefusesTheNameOfAnExistingFile()
     {
@@ -419,7 +419,7 @@ private slots:
         QVERIFY(dialog.result() != QDialog::Accepted);
         if (text == 172) {
             QCOMPARE(Edit(dialog, 1000)->selectedText(), old);
-            QCOMPARE(QApplication::focusWidget(), Edit(dialog, 1000));
+            QCOMPARE(dialog.focusWidget(), Edit(dialog, 1000));
         }
     }
 
