@@ -2,6 +2,7 @@
 
 #include "controls/CCvListCtrl.h"
 #include "core/CLanguage.h"
+#include "core/CLocaleInfo.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
 #include "core/ChartPalette.h"
@@ -14,7 +15,6 @@
 #include <QBoxLayout>
 #include <QDateEdit>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -58,7 +58,8 @@ CCategoriesStateDlg::CCategoriesStateDlg(CLanguage* pLanguage, CUtilFuncs* pUtil
     m_pFrom = Labelled<QRadioButton>(this, kDialogId, kFrom);
     m_pDatePicker = Named(new QDateEdit(this), kDatePicker);
     m_pDatePicker->setCalendarPopup(true);
-    m_pDatePicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    // The user's short date, as the program writes dates elsewhere.
+    m_pDatePicker->setDisplayFormat(CLocaleInfo::UserDefault().Get(CLocaleInfo::SShortDate));
     m_pToCurrentDay = Labelled<QLabel>(this, kDialogId, kToCurrentDay);
     auto* pClose = Labelled<QPushButton>(this, kDialogId, kClose);
 
@@ -86,7 +87,7 @@ CCategoriesStateDlg::CCategoriesStateDlg(CLanguage* pLanguage, CUtilFuncs* pUtil
     connect(m_pFrom, &QRadioButton::clicked, this, &CCategoriesStateDlg::OnFrom);
     connect(m_pDatePicker, &QDateEdit::dateChanged, this, [this] { OnDateChanged(); });
     connect(m_pList, &QTreeWidget::itemClicked, this, [this] { ShowSelection(); });
-    connect(m_pList, &QTreeWidget::currentItemChanged, this, [this] { ShowSelection(); });
+    connect(m_pList, &QTreeWidget::itemSelectionChanged, this, [this] { ShowSelection(); });
 }
 
 CDialogResult CCategoriesStateDlg::Run(const CCategoryChartRequest& request)
@@ -215,9 +216,9 @@ void CCategoriesStateDlg::FillList()
 
 void CCategoriesStateDlg::ShowSelection()
 {
-    const QTreeWidgetItem* pCurrent = m_pList->currentItem();
-    if (pCurrent && m_pCategories) {
-        const QString name = pCurrent->text(0);
+    const int row = m_pList->GetSelectedRow();
+    if (row >= 0 && m_pCategories) {
+        const QString name = m_pList->GetItemText(row, 0);
         for (const CCategory& category : *m_pCategories)
             if (category.m_strName == name)
                 m_pChart->SetSelected(category.m_nId);

@@ -59,6 +59,7 @@ CDlgOptInternational::CDlgOptInternational(CLanguage* pLanguage, CUtilFuncs* pUt
         m_pLanguageBox->addItem(name, code);
     m_pDecimals = Named(new CDecimalsSpin(this), kDecimalsSpin);
     m_pDecimals->Edit()->setObjectName(QString::number(kDecimals));
+    m_pDecimals->setMaximumWidth(60);
     m_pUseThousand = Labelled<QCheckBox>(this, kDialogId, kUseThousand);
     m_pShowDefaultSymbol = Labelled<QCheckBox>(this, kDialogId, kShowDefaultSymbol);
     m_pShowSymbolOnTotals = Labelled<QCheckBox>(this, kDialogId, kShowSymbolOnTotals);

@@ -12,6 +12,8 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 using namespace ProjectDlg;
 
 namespace {
@@ -20,6 +22,8 @@ constexpr int kInternationalText = 165;
 constexpr int kBackupText = 332;
 constexpr int kNetworkText = 225;
 constexpr int kTreeWidth = 140;
+// Room for the item's own margins and focus frame.
+constexpr int kTreeTextMargin = 16;
 } // namespace
 
 CDlgOptions::CDlgOptions(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent)
@@ -87,8 +91,13 @@ int CDlgOptions::DoModal()
 bool CDlgOptions::OnInitDialog()
 {
     m_pTree->clear();
-    for (int text : {kGeneralText, kInternationalText, kBackupText, kNetworkText})
+    int widest = 0;
+    for (int text : {kGeneralText, kInternationalText, kBackupText, kNetworkText}) {
         m_pTree->addTopLevelItem(new QTreeWidgetItem(QStringList(m_pLanguage->GetText(text))));
+        widest = std::max(widest, m_pTree->fontMetrics().horizontalAdvance(m_pLanguage->GetText(text)));
+    }
+    // The entries are shown whole in every language.
+    m_pTree->setMinimumWidth(std::max(kTreeWidth, widest + 2 * m_pTree->frameWidth() + kTreeTextMargin));
     for (COptionsPage* pPage : {static_cast<COptionsPage*>(m_pGeneral), static_cast<COptionsPage*>(m_pInternational),
                                 static_cast<COptionsPage*>(m_pBackup), static_cast<COptionsPage*>(m_pNetwork)}) {
         pPage->m_pSettings = m_pSettings;

@@ -154,6 +154,13 @@ private slots:
                 dialog.Tree()->setCurrentItem(dialog.Tree()->topLevelItem(page));
                 Check(dialog, QStringLiteral("232-%1").arg(page));
             }
+            // The tree's entries are shown whole too.
+            QTreeWidget* pTree = dialog.Tree();
+            for (int i = 0; i < pTree->topLevelItemCount(); ++i) {
+                const QString text = pTree->topLevelItem(i)->text(0);
+                const int needed = pTree->fontMetrics().horizontalAdvance(text);
+                QVERIFY2(pTree->viewport()->width() >= needed + 6, qPrintable(text));
+            }
         }
     }
 };
