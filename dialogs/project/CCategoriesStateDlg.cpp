@@ -49,9 +49,8 @@ std::vector<QPixmap> IconsOfStrip()
 } // namespace
 
 CCategoriesStateDlg::CCategoriesStateDlg(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent)
-    : QDialog(pParent), m_pLanguage(pLanguage), m_pUtilFuncs(pUtilFuncs)
+    : CProjectDialog(pLanguage, pUtilFuncs, kDialogId, pParent)
 {
-    setObjectName(QString::number(kDialogId));
     m_pList = Named(new CCvListCtrl(this), kList);
     m_pChart = Named(new CCircleChart(this), kChart);
     m_pSelectedDay = Labelled<QRadioButton>(this, kDialogId, kSelectedDay);
@@ -74,9 +73,7 @@ CCategoriesStateDlg::CCategoriesStateDlg(CLanguage* pLanguage, CUtilFuncs* pUtil
     auto* pMiddle = new QHBoxLayout;
     pMiddle->addWidget(m_pList, 1);
     pMiddle->addWidget(m_pChart);
-    auto* pButtons = new QHBoxLayout;
-    pButtons->addStretch(1);
-    pButtons->addWidget(pClose);
+    auto* pButtons = ButtonRow({pClose});
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addLayout(pRange);
     pLayout->addLayout(pMiddle, 1);
@@ -106,12 +103,6 @@ CDialogResult CCategoriesStateDlg::Run(const CCategoryChartRequest& request)
     CDialogResult result;
     result.nModalResult = dialog.DoModal();
     return result;
-}
-
-int CCategoriesStateDlg::DoModal()
-{
-    OnInitDialog();
-    return exec();
 }
 
 bool CCategoriesStateDlg::OnInitDialog()

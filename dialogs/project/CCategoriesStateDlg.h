@@ -2,7 +2,7 @@
 
 #include "document/DialogTypes.h"
 
-#include <QDialog>
+#include "dialogs/project/CProjectDialog.h"
 
 class CCircleChart;
 class CCvListCtrl;
@@ -16,7 +16,7 @@ class QRadioButton;
 // shown day, or of the days from a chosen date up to it, divide among the
 // top-level categories, as two pies beside a list of the totals. It only
 // reads the project.
-class CCategoriesStateDlg : public QDialog
+class CCategoriesStateDlg : public CProjectDialog
 {
 public:
     enum
@@ -32,14 +32,12 @@ public:
         kRangeLabel = 65001,
     };
 
-    // Neither is owned.
     CCategoriesStateDlg(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent = nullptr);
 
     // Runs the dialog on what the document hands over.
     static CDialogResult Run(const CCategoryChartRequest& request);
 
-    int DoModal();
-    bool OnInitDialog();
+    bool OnInitDialog() override;
     virtual void FillList();
     virtual void ShowSelection();
     virtual void Recompute();
@@ -69,8 +67,6 @@ private:
     void SetRangeMode(int nMode);
     QString BaseSymbol() const;
 
-    CLanguage* m_pLanguage;
-    CUtilFuncs* m_pUtilFuncs;
     CCvListCtrl* m_pList;
     CCircleChart* m_pChart;
     QRadioButton* m_pSelectedDay;

@@ -17,10 +17,8 @@ constexpr int kStartAfterFinishText = 44;
 } // namespace
 
 CDlgCalendarPeriod::CDlgCalendarPeriod(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent)
-    : QDialog(pParent), m_pLanguage(pLanguage), m_pUtilFuncs(pUtilFuncs)
+    : CProjectDialog(pLanguage, pUtilFuncs, kDialogId, pParent)
 {
-    setObjectName(QString::number(kDialogId));
-    setWindowTitle(g_resources.GetDialogText(kDialogId, 0));
     m_pStart = MakeMonthPicker(this, kStartPicker, false);
     m_pFinish = MakeMonthPicker(this, kFinishPicker, false);
     auto* pOk = Labelled<QPushButton>(this, kDialogId, kOk);
@@ -29,10 +27,7 @@ CDlgCalendarPeriod::CDlgCalendarPeriod(CLanguage* pLanguage, CUtilFuncs* pUtilFu
     auto* pForm = new QFormLayout;
     pForm->addRow(Labelled<QLabel>(this, kDialogId, kStartLabel), m_pStart);
     pForm->addRow(Labelled<QLabel>(this, kDialogId, kFinishLabel), m_pFinish);
-    auto* pButtons = new QHBoxLayout;
-    pButtons->addStretch(1);
-    pButtons->addWidget(pOk);
-    pButtons->addWidget(pCancel);
+    auto* pButtons = ButtonRow({pOk, pCancel});
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addLayout(pForm);
     pLayout->addLayout(pButtons);
@@ -64,12 +59,6 @@ CCalendarPeriodResult CDlgCalendarPeriod::Run(const CCalendarPeriodRequest& requ
         result.finish = request.pProject->m_finish;
     }
     return result;
-}
-
-int CDlgCalendarPeriod::DoModal()
-{
-    OnInitDialog();
-    return exec();
 }
 
 bool CDlgCalendarPeriod::OnInitDialog()

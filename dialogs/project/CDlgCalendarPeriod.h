@@ -2,7 +2,7 @@
 
 #include "document/DialogTypes.h"
 
-#include <QDialog>
+#include "dialogs/project/CProjectDialog.h"
 
 class CLanguage;
 class CUtilFuncs;
@@ -11,7 +11,7 @@ class QDateEdit;
 // Project > Set Calendar Period (dialog 298): the period's first and last
 // month. The period runs from the first day of the one at 00:00:00 to the
 // last day of the other at 23:59:59.
-class CDlgCalendarPeriod : public QDialog
+class CDlgCalendarPeriod : public CProjectDialog
 {
 public:
     enum
@@ -32,8 +32,7 @@ public:
     // calendar or with up and down arrows.
     static QDateEdit* MakeMonthPicker(QWidget* pParent, int nId, bool bCalendar);
 
-    int DoModal();
-    bool OnInitDialog();
+    bool OnInitDialog() override;
     void OnOK();
 
     // Handed over; not read.
@@ -44,8 +43,6 @@ public:
     CTime m_finish;
 
 private:
-    CLanguage* m_pLanguage;
-    CUtilFuncs* m_pUtilFuncs;
     QDateEdit* m_pStart;
     QDateEdit* m_pFinish;
 };

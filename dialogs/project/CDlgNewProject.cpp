@@ -23,10 +23,8 @@ constexpr int kNameLimit = 255;
 } // namespace
 
 CDlgNewProject::CDlgNewProject(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent)
-    : QDialog(pParent), m_pLanguage(pLanguage), m_pUtilFuncs(pUtilFuncs)
+    : CProjectDialog(pLanguage, pUtilFuncs, kDialogId, pParent)
 {
-    setObjectName(QString::number(kDialogId));
-    setWindowTitle(g_resources.GetDialogText(kDialogId, 0));
     m_pName = Named(new QLineEdit(this), kName);
     m_pStart = CDlgCalendarPeriod::MakeMonthPicker(this, kStartPicker, true);
     m_pFinish = CDlgCalendarPeriod::MakeMonthPicker(this, kFinishPicker, true);
@@ -41,10 +39,7 @@ CDlgNewProject::CDlgNewProject(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWi
     auto* pForm = new QFormLayout(pPeriod);
     pForm->addRow(Labelled<QLabel>(this, kDialogId, kStartLabel), m_pStart);
     pForm->addRow(Labelled<QLabel>(this, kDialogId, kFinishLabel), m_pFinish);
-    auto* pButtons = new QHBoxLayout;
-    pButtons->addStretch(1);
-    pButtons->addWidget(m_pOk);
-    pButtons->addWidget(pCancel);
+    auto* pButtons = ButtonRow({m_pOk, pCancel});
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addLayout(pNameRow);
     pLayout->addWidget(m_pWarning);
@@ -67,12 +62,6 @@ CNewProjectResult CDlgNewProject::Run(const CNewProjectRequest& request)
     result.start = dialog.m_start;
     result.finish = dialog.m_finish;
     return result;
-}
-
-int CDlgNewProject::DoModal()
-{
-    OnInitDialog();
-    return exec();
 }
 
 bool CDlgNewProject::OnInitDialog()

@@ -2,7 +2,7 @@
 
 #include "document/DialogTypes.h"
 
-#include <QDialog>
+#include "dialogs/project/CProjectDialog.h"
 
 class CCvStatic;
 class CLanguage;
@@ -14,7 +14,7 @@ class QPushButton;
 // File > New (dialog 300): the new project's name, shown as a hint while
 // the edit is empty, and its first and last month. The name of a project
 // file already in the projects folder is refused while it is typed.
-class CDlgNewProject : public QDialog
+class CDlgNewProject : public CProjectDialog
 {
 public:
     enum
@@ -36,8 +36,7 @@ public:
 
     static CNewProjectResult Run(const CNewProjectRequest& request);
 
-    int DoModal();
-    bool OnInitDialog();
+    bool OnInitDialog() override;
     void OnNameChanged();
     void OnOK();
 
@@ -50,8 +49,6 @@ public:
     CTime m_finish;
 
 private:
-    CLanguage* m_pLanguage;
-    CUtilFuncs* m_pUtilFuncs;
     QLineEdit* m_pName;
     QDateEdit* m_pStart;
     QDateEdit* m_pFinish;

@@ -27,10 +27,8 @@ constexpr int kTreeTextMargin = 16;
 } // namespace
 
 CDlgOptions::CDlgOptions(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent)
-    : QDialog(pParent), m_pLanguage(pLanguage), m_pUtilFuncs(pUtilFuncs)
+    : CProjectDialog(pLanguage, pUtilFuncs, kDialogId, pParent)
 {
-    setObjectName(QString::number(kDialogId));
-    setWindowTitle(g_resources.GetDialogText(kDialogId, 0));
     m_pTree = Named(new QTreeWidget(this), kTree);
     m_pTree->setHeaderHidden(true);
     m_pTree->setRootIsDecorated(false);
@@ -55,10 +53,7 @@ CDlgOptions::CDlgOptions(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* 
     auto* pMiddle = new QHBoxLayout;
     pMiddle->addWidget(m_pTree);
     pMiddle->addWidget(m_pStack, 1);
-    auto* pButtons = new QHBoxLayout;
-    pButtons->addStretch(1);
-    pButtons->addWidget(pOk);
-    pButtons->addWidget(pCancel);
+    auto* pButtons = ButtonRow({pOk, pCancel});
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addLayout(pMiddle, 1);
     pLayout->addLayout(pButtons);
@@ -80,12 +75,6 @@ CDialogResult CDlgOptions::Run(const COptionsRequest& request)
     CDialogResult result;
     result.nModalResult = request.pWorkingCopy ? dialog.DoModal() : kDialogNotCreated;
     return result;
-}
-
-int CDlgOptions::DoModal()
-{
-    OnInitDialog();
-    return exec();
 }
 
 bool CDlgOptions::OnInitDialog()

@@ -2,7 +2,7 @@
 
 #include "document/DialogTypes.h"
 
-#include <QDialog>
+#include "dialogs/project/CProjectDialog.h"
 
 #include <memory>
 
@@ -20,7 +20,7 @@ class QTreeWidgetItem;
 // Tools > Options (dialog 232): a tree of four entries and, beside it, the
 // page of the chosen one. The pages edit a working copy of the settings,
 // which the document takes over only when the dialog ends with OK.
-class CDlgOptions : public QDialog
+class CDlgOptions : public CProjectDialog
 {
 public:
     enum
@@ -36,8 +36,7 @@ public:
 
     static CDialogResult Run(const COptionsRequest& request);
 
-    int DoModal();
-    bool OnInitDialog();
+    bool OnInitDialog() override;
     void OnSelectionChanged(QTreeWidgetItem* pItem);
     void OnOK();
 
@@ -55,8 +54,6 @@ public:
 private:
     void ShowPage(COptionsPage* pPage);
 
-    CLanguage* m_pLanguage;
-    CUtilFuncs* m_pUtilFuncs;
     QTreeWidget* m_pTree;
     QStackedWidget* m_pStack;
     CDlgOptGeneral* m_pGeneral;

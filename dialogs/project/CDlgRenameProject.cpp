@@ -22,10 +22,8 @@ constexpr int kNameLimit = 255;
 } // namespace
 
 CDlgRenameProject::CDlgRenameProject(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent)
-    : QDialog(pParent), m_pLanguage(pLanguage), m_pUtilFuncs(pUtilFuncs)
+    : CProjectDialog(pLanguage, pUtilFuncs, kDialogId, pParent)
 {
-    setObjectName(QString::number(kDialogId));
-    setWindowTitle(g_resources.GetDialogText(kDialogId, 0));
     m_pName = Named(new QLineEdit(this), kName);
     m_pName->setMinimumWidth(260);
     m_pWarning = Named(new CCvStatic(this), kWarning);
@@ -35,10 +33,7 @@ CDlgRenameProject::CDlgRenameProject(CLanguage* pLanguage, CUtilFuncs* pUtilFunc
     auto* pForm = new QFormLayout;
     pForm->addRow(Labelled<QLabel>(this, kDialogId, kNameLabel), m_pName);
     pForm->addRow(QString(), m_pWarning);
-    auto* pButtons = new QHBoxLayout;
-    pButtons->addStretch(1);
-    pButtons->addWidget(m_pOk);
-    pButtons->addWidget(pCancel);
+    auto* pButtons = ButtonRow({m_pOk, pCancel});
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addLayout(pForm);
     pLayout->addLayout(pButtons);
@@ -58,12 +53,6 @@ CRenameProjectResult CDlgRenameProject::Run(const CRenameProjectRequest& request
     result.nModalResult = dialog.DoModal();
     result.strNewPath = dialog.m_strPath;
     return result;
-}
-
-int CDlgRenameProject::DoModal()
-{
-    OnInitDialog();
-    return exec();
 }
 
 bool CDlgRenameProject::OnInitDialog()

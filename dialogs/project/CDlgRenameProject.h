@@ -2,7 +2,7 @@
 
 #include "document/DialogTypes.h"
 
-#include <QDialog>
+#include "dialogs/project/CProjectDialog.h"
 
 class CCvStatic;
 class CLanguage;
@@ -14,7 +14,7 @@ class QPushButton;
 // own folder. A name that leaves nothing for a file name cannot be
 // confirmed; another project file of that name is replaced only after
 // the user agrees.
-class CDlgRenameProject : public QDialog
+class CDlgRenameProject : public CProjectDialog
 {
 public:
     enum
@@ -31,8 +31,7 @@ public:
 
     static CRenameProjectResult Run(const CRenameProjectRequest& request);
 
-    int DoModal();
-    bool OnInitDialog();
+    bool OnInitDialog() override;
     void OnNameChanged();
     void OnOK();
 
@@ -43,8 +42,6 @@ public:
     std::function<QString(const QString&, bool, QString*)> m_renameFile;
 
 private:
-    CLanguage* m_pLanguage;
-    CUtilFuncs* m_pUtilFuncs;
     QLineEdit* m_pName;
     CCvStatic* m_pWarning;
     QPushButton* m_pOk;

@@ -17,19 +17,14 @@ constexpr int kPlanText = 227;
 } // namespace
 
 CDlgRestoreBackup::CDlgRestoreBackup(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent)
-    : QDialog(pParent), m_pLanguage(pLanguage), m_pUtilFuncs(pUtilFuncs)
+    : CProjectDialog(pLanguage, pUtilFuncs, kDialogId, pParent)
 {
-    setObjectName(QString::number(kDialogId));
-    setWindowTitle(g_resources.GetDialogText(kDialogId, 0));
     m_pList = Named(new CCvListCtrl(this), kList);
     m_pList->setMinimumSize(160 + 195 + 8, 200);
     m_pRestore = Labelled<QPushButton>(this, kDialogId, kRestore);
     m_pRestore->setDefault(true);
     auto* pClose = Labelled<QPushButton>(this, kDialogId, kClose);
-    auto* pButtons = new QHBoxLayout;
-    pButtons->addStretch(1);
-    pButtons->addWidget(m_pRestore);
-    pButtons->addWidget(pClose);
+    auto* pButtons = ButtonRow({m_pRestore, pClose});
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addWidget(m_pList, 1);
     pLayout->addLayout(pButtons);
@@ -48,12 +43,6 @@ CRestoreBackupResult CDlgRestoreBackup::Run(const CRestoreBackupRequest& request
     if (result.nModalResult == IDOK)
         result.strChosenPath = dialog.m_strChosenPath;
     return result;
-}
-
-int CDlgRestoreBackup::DoModal()
-{
-    OnInitDialog();
-    return exec();
 }
 
 bool CDlgRestoreBackup::OnInitDialog()

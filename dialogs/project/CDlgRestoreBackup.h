@@ -2,7 +2,7 @@
 
 #include "document/DialogTypes.h"
 
-#include <QDialog>
+#include "dialogs/project/CProjectDialog.h"
 
 class CCvListCtrl;
 class CLanguage;
@@ -12,7 +12,7 @@ class QPushButton;
 // File > Restore (dialog 293): the backup copies the document knows,
 // newest first, from which the user chooses one; the document restores it.
 // Restore stays disabled until a copy is selected.
-class CDlgRestoreBackup : public QDialog
+class CDlgRestoreBackup : public CProjectDialog
 {
 public:
     enum
@@ -27,8 +27,7 @@ public:
 
     static CRestoreBackupResult Run(const CRestoreBackupRequest& request);
 
-    int DoModal();
-    bool OnInitDialog();
+    bool OnInitDialog() override;
     void FillList();
     void OnRestore();
 
@@ -42,8 +41,6 @@ public:
 private:
     void UpdateButtons();
 
-    CLanguage* m_pLanguage;
-    CUtilFuncs* m_pUtilFuncs;
     CCvListCtrl* m_pList;
     QPushButton* m_pRestore;
 };

@@ -20,10 +20,8 @@ constexpr int kHintLimit = 60;
 } // namespace
 
 CDlgSetPasswd::CDlgSetPasswd(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent)
-    : QDialog(pParent), m_pLanguage(pLanguage), m_pUtilFuncs(pUtilFuncs)
+    : CProjectDialog(pLanguage, pUtilFuncs, kDialogId, pParent)
 {
-    setObjectName(QString::number(kDialogId));
-    setWindowTitle(g_resources.GetDialogText(kDialogId, 0));
     const int edits[4] = {kOldPassword, kNewPassword, kConfirm, kHint};
     const int labels[4] = {kOldLabel, kNewLabel, kConfirmLabel, kHintLabel};
     const int marks[4] = {kOldMark, kNewMark, kConfirmMark, kLegendMark};
@@ -72,12 +70,6 @@ CSetPasswordResult CDlgSetPasswd::Run(const CSetPasswordRequest& request)
     if (result.nModalResult == IDOK)
         result.strNewPassword = dialog.m_strNewPassword;
     return result;
-}
-
-int CDlgSetPasswd::DoModal()
-{
-    OnInitDialog();
-    return exec();
 }
 
 bool CDlgSetPasswd::OnInitDialog()

@@ -2,7 +2,7 @@
 
 #include "document/DialogTypes.h"
 
-#include <QDialog>
+#include "dialogs/project/CProjectDialog.h"
 
 class CCvStatic;
 class CLanguage;
@@ -14,7 +14,7 @@ class QPushButton;
 // when the project has one, the new one twice, and a hint. OK waits for
 // every required field; a wrong old password or a differing confirmation
 // keeps the dialog open.
-class CDlgSetPasswd : public QDialog
+class CDlgSetPasswd : public CProjectDialog
 {
 public:
     enum
@@ -41,8 +41,7 @@ public:
 
     static CSetPasswordResult Run(const CSetPasswordRequest& request);
 
-    int DoModal();
-    bool OnInitDialog();
+    bool OnInitDialog() override;
     void UpdateRequired();
     void OnOK();
 
@@ -53,8 +52,6 @@ public:
     QString m_strNewPassword;
 
 private:
-    CLanguage* m_pLanguage;
-    CUtilFuncs* m_pUtilFuncs;
     QLineEdit* m_pEdits[4];
     CCvStatic* m_pMarks[4];
     QPushButton* m_pOk;

@@ -19,10 +19,8 @@ constexpr int kPasswordLimit = 30;
 } // namespace
 
 CGetPasswd::CGetPasswd(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent)
-    : QDialog(pParent), m_pLanguage(pLanguage), m_pUtilFuncs(pUtilFuncs)
+    : CProjectDialog(pLanguage, pUtilFuncs, kDialogId, pParent)
 {
-    setObjectName(QString::number(kDialogId));
-    setWindowTitle(g_resources.GetDialogText(kDialogId, 0));
     auto* pPicture = Named(new QLabel(this), kPicture);
     CResourceBitmap bitmap;
     if (bitmap.LoadById(kPicture) && bitmap.m_pBitmap)
@@ -50,10 +48,7 @@ CGetPasswd::CGetPasswd(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pP
     pTop->addWidget(pPicture, 0, Qt::AlignTop);
     pTop->addSpacing(12);
     pTop->addLayout(pGrid, 1);
-    auto* pButtons = new QHBoxLayout;
-    pButtons->addStretch(1);
-    pButtons->addWidget(m_pOk);
-    pButtons->addWidget(pCancel);
+    auto* pButtons = ButtonRow({m_pOk, pCancel});
     auto* pLayout = new QVBoxLayout(this);
     // The picture stands at (15, 20) of the client area.
     pLayout->setContentsMargins(15, 20, 11, 11);
@@ -76,12 +71,6 @@ CGetPasswordResult CGetPasswd::Run(const CGetPasswordRequest& request)
         result.strTyped = dialog.m_strTypedPassword;
     }
     return result;
-}
-
-int CGetPasswd::DoModal()
-{
-    OnInitDialog();
-    return exec();
 }
 
 bool CGetPasswd::OnInitDialog()

@@ -2,7 +2,7 @@
 
 #include "document/DialogTypes.h"
 
-#include <QDialog>
+#include "dialogs/project/CProjectDialog.h"
 
 class CCvStatic;
 class CLanguage;
@@ -13,7 +13,7 @@ class QPushButton;
 // The password prompt of a protected project file (dialog 245): the file's
 // name, the hint when there is one, and the password. It hands back the
 // digest of what was typed; its caller decides whether it matches.
-class CGetPasswd : public QDialog
+class CGetPasswd : public CProjectDialog
 {
 public:
     enum
@@ -34,8 +34,7 @@ public:
 
     static CGetPasswordResult Run(const CGetPasswordRequest& request);
 
-    int DoModal();
-    bool OnInitDialog();
+    bool OnInitDialog() override;
     void OnPasswordChanged();
     void OnOK();
 
@@ -47,8 +46,6 @@ public:
     QString m_strTypedPassword;
 
 private:
-    CLanguage* m_pLanguage;
-    CUtilFuncs* m_pUtilFuncs;
     QLineEdit* m_pPassword;
     CCvStatic* m_pFileName;
     CCvStatic* m_pHint;

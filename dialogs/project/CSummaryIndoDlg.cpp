@@ -19,10 +19,8 @@
 using namespace ProjectDlg;
 
 CSummaryIndoDlg::CSummaryIndoDlg(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent)
-    : QDialog(pParent), m_pLanguage(pLanguage), m_pUtilFuncs(pUtilFuncs)
+    : CProjectDialog(pLanguage, pUtilFuncs, kDialogId, pParent)
 {
-    setObjectName(QString::number(kDialogId));
-    setWindowTitle(g_resources.GetDialogText(kDialogId, 0));
     setMouseTracking(true);
     m_pChart = Named(new CGChart(this), kChart);
     m_pChart->m_pUtil = pUtilFuncs;
@@ -51,9 +49,7 @@ CSummaryIndoDlg::CSummaryIndoDlg(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, Q
     auto* pClose = Labelled<QPushButton>(this, kDialogId, kClose);
     pClose->setDefault(true);
     connect(pClose, &QPushButton::clicked, this, &QDialog::accept);
-    auto* pButtons = new QHBoxLayout;
-    pButtons->addStretch(1);
-    pButtons->addWidget(pClose);
+    auto* pButtons = ButtonRow({pClose});
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addWidget(pProject);
     pLayout->addWidget(pFinances);
@@ -71,12 +67,6 @@ CDialogResult CSummaryIndoDlg::Run(const CProjectStatisticsRequest& request)
     CDialogResult result;
     result.nModalResult = dialog.DoModal();
     return result;
-}
-
-int CSummaryIndoDlg::DoModal()
-{
-    OnInitDialog();
-    return exec();
 }
 
 bool CSummaryIndoDlg::OnInitDialog()

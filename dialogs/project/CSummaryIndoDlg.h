@@ -2,7 +2,7 @@
 
 #include "document/DialogTypes.h"
 
-#include <QDialog>
+#include "dialogs/project/CProjectDialog.h"
 
 class CGChart;
 class CLanguage;
@@ -12,7 +12,7 @@ class QLabel;
 // Project statistics (dialog 166): the project's name and period, how much
 // of the period has passed, the balance at its start and end, and a line
 // chart of every day's closing balance. It only reads the project.
-class CSummaryIndoDlg : public QDialog
+class CSummaryIndoDlg : public CProjectDialog
 {
 public:
     enum
@@ -36,14 +36,13 @@ public:
         kCompleteLabel = 65006,
     };
 
-    // Neither is owned; the chart belongs to the dialog.
+    // The chart belongs to the dialog.
     CSummaryIndoDlg(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent = nullptr);
     ~CSummaryIndoDlg() override;
 
     static CDialogResult Run(const CProjectStatisticsRequest& request);
 
-    int DoModal();
-    bool OnInitDialog();
+    bool OnInitDialog() override;
 
     CGChart* Chart() const { return m_pChart; }
 
@@ -67,8 +66,6 @@ protected:
 private:
     void UpdateData();
 
-    CLanguage* m_pLanguage;
-    CUtilFuncs* m_pUtilFuncs;
     CGChart* m_pChart;
     QLabel* m_pTexts[8];
 };

@@ -75,6 +75,23 @@ QStringList Snapshot(const CSettings& s)
             QString::number(s.proxyPort)};
 }
 
+// The options dialog on a working copy of the settings, adjusted before
+// the dialog reads it.
+struct COptionsOnCopy
+{
+    COptionsOnCopy(const CSettings& settings, const std::function<void(CSettings&)>& adjust = {})
+        : dialog(&g_language, &g_utilFuncs)
+    {
+        working.CopyFrom(&settings);
+        if (adjust)
+            adjust(working);
+        dialog.m_pSettings = &working;
+        dialog.OnInitDialog();
+    }
+    CSettings working;
+    CDlgOptions dialog;
+};
+
 } // namespace
 
 class tst_OptionsDialog : public QObject
@@ -173,11 +190,9 @@ private slots:
 
     void choosingRussianStoresItsCode()
     {
-        CSettings working;
-        working.CopyFrom(&m_pEnv->settings);
-        CDlgOptions dialog(&g_language, &g_utilFuncs);
-        dialog.m_pSettings = &working;
-        dialog.OnInitDialog();
+        COptionsOnCopy options(m_pEnv->settings);
+        CSettings& working = options.working;
+        CDlgOptions& dialog = options.dialog;
         auto* pBox = Control<QComboBox>(dialog.International(), 1031);
         QCOMPARE(pBox->currentText(), QStringLiteral("English"));
         // The box lists the five languages in sorted order.
@@ -192,11 +207,9 @@ private slots:
 
     void decimalsStayWithin0To6()
     {
-        CSettings working;
-        working.CopyFrom(&m_pEnv->settings);
-        CDlgOptions dialog(&g_language, &g_utilFuncs);
-        dialog.m_pSettings = &working;
-        dialog.OnInitDialog();
+        COptionsOnCopy options(m_pEnv->settings);
+        CSettings& working = options.working;
+        CDlgOptions& dialog = options.dialog;
         dialog.show();
         dialog.Tree()->setCurrentItem(dialog.Tree()->topLevelItem(1));
         auto* pSpin = Control<QSpinBox>(dialog.International(), 1149);
@@ -252,13 +265,12 @@ private slots:
         QFETCH(QString, port);
         QFETCH(bool, accepted);
         QFETCH(int, stored);
-        CSettings working;
-        working.CopyFrom(&m_pEnv->settings);
-        working.useProxy = !useProxy;
-        working.proxyPort = 3128;
-        CDlgOptions dialog(&g_language, &g_utilFuncs);
-        dialog.m_pSettings = &working;
-        dialog.OnInitDialog();
+        COptionsOnCopy options(m_pEnv->settings, [&](CSettings& s) {
+            s.useProxy = !useProxy;
+            s.proxyPort = 3128;
+        });
+        CSettings& working = options.working;
+        CDlgOptions& dialog = options.dialog;
         dialog.show();
         Control<QCheckBox>(dialog.Network(), 1050)->click();
         Control<QLineEdit>(dialog.Network(), 1001)->setText(port);
@@ -296,11 +308,9 @@ private slots:
 
     void enterInsideAPageAppliesItWithoutClosing()
     {
-        CSettings working;
-        working.CopyFrom(&m_pEnv->settings);
-        CDlgOptions dialog(&g_language, &g_utilFuncs);
-        dialog.m_pSettings = &working;
-        dialog.OnInitDialog();
+        COptionsOnCopy options(m_pEnv->settings);
+        CSettings& working = options.working;
+        CDlgOptions& dialog = options.dialog;
         dialog.show();
         dialog.Tree()->setCurrentItem(dialog.Tree()->topLevelItem(3));
         auto* pAddress = Control<QLineEdit>(dialog.Network(), 1000);
