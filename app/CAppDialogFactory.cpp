@@ -8,12 +8,25 @@
 #include "dialogs/project/ProjectDialogRunners.h"
 #include "exchange/ExchangeDialogs.h"
 #include "online/CDlgExchangeRates.h"
+#include "controls/ControlColors.h"
+#include "controls/ControlFonts.h"
+#include "dialogs/project/CCategoriesStateDlg.h"
+#include "dialogs/project/CDlgCalendarPeriod.h"
+#include "dialogs/project/CDlgNewProject.h"
+#include "dialogs/project/CDlgOptions.h"
+#include "dialogs/project/CDlgRenameProject.h"
+#include "dialogs/project/CDlgRestoreBackup.h"
+#include "dialogs/project/CDlgSetPasswd.h"
+#include "dialogs/project/CGetPasswd.h"
+#include "dialogs/project/CSummaryIndoDlg.h"
 #include "platform/DialogResults.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDialog>
 
 namespace {
 
@@ -63,7 +76,7 @@ CFileDialogResult CAppDialogFactory::RunOpenFileDialog(const CFileDialogRequest&
 
 CDialogResult CAppDialogFactory::RunProjectStatistics(const CProjectStatisticsRequest& request)
 {
-    return CDialogFactory::RunProjectStatistics(request);
+    return CSummaryIndoDlg::Run(request);
 }
 
 CShowTransactionsResult CAppDialogFactory::RunShowTransactions(const CShowTransactionsRequest& request)
@@ -88,7 +101,7 @@ CChangedWithUndoResult CAppDialogFactory::RunAccounts(const CAccountsRequest& re
 
 CDialogResult CAppDialogFactory::RunCategoryChart(const CCategoryChartRequest& request)
 {
-    return CDialogFactory::RunCategoryChart(request);
+    return CCategoriesStateDlg::Run(request);
 }
 
 CChangedWithUndoResult CAppDialogFactory::RunExchangeRates(const CExchangeRatesRequest& request)
@@ -138,12 +151,12 @@ CShoppingListResult CAppDialogFactory::RunShoppingList(const CShoppingListReques
 
 CCalendarPeriodResult CAppDialogFactory::RunCalendarPeriod(const CCalendarPeriodRequest& request)
 {
-    return CDialogFactory::RunCalendarPeriod(request);
+    return CDlgCalendarPeriod::Run(request);
 }
 
 CNewProjectResult CAppDialogFactory::RunNewProject(const CNewProjectRequest& request)
 {
-    return CDialogFactory::RunNewProject(request);
+    return CDlgNewProject::Run(request);
 }
 
 CNotesResult CAppDialogFactory::RunNotes(const CNotesRequest& request)
@@ -153,27 +166,27 @@ CNotesResult CAppDialogFactory::RunNotes(const CNotesRequest& request)
 
 CDialogResult CAppDialogFactory::RunOptions(const COptionsRequest& request)
 {
-    return CDialogFactory::RunOptions(request);
+    return CDlgOptions::Run(request);
 }
 
 CRenameProjectResult CAppDialogFactory::RunRenameProject(const CRenameProjectRequest& request)
 {
-    return CDialogFactory::RunRenameProject(request);
+    return CDlgRenameProject::Run(request);
 }
 
 CRestoreBackupResult CAppDialogFactory::RunRestoreBackup(const CRestoreBackupRequest& request)
 {
-    return CDialogFactory::RunRestoreBackup(request);
+    return CDlgRestoreBackup::Run(request);
 }
 
 CSetPasswordResult CAppDialogFactory::RunSetPassword(const CSetPasswordRequest& request)
 {
-    return CDialogFactory::RunSetPassword(request);
+    return CDlgSetPasswd::Run(request);
 }
 
 CGetPasswordResult CAppDialogFactory::RunGetPassword(const CGetPasswordRequest& request)
 {
-    return CDialogFactory::RunGetPassword(request);
+    return CGetPasswd::Run(request);
 }
 
 CNewTransactionResult CAppDialogFactory::RunNewTransaction(const CNewTransactionRequest& request)
@@ -189,4 +202,28 @@ CVerificationResult CAppDialogFactory::RunVerification(const CVerificationReques
 CSoftwareUpdateResult CAppDialogFactory::RunSoftwareUpdate(const CSoftwareUpdateRequest& request)
 {
     return CDialogFactory::RunSoftwareUpdate(request);
+}
+
+CColorDialogResult CAppDialogFactory::RunColorDialog(const CColorDialogRequest& request)
+{
+    CColorDialogResult result;
+    result.crChosen = request.crInitial;
+    const QColor chosen = QColorDialog::getColor(ToQColor(request.crInitial), QApplication::activeWindow());
+    result.nModalResult = chosen.isValid() ? IDOK : IDCANCEL;
+    if (chosen.isValid())
+        result.crChosen = ToColorRef(chosen);
+    return result;
+}
+
+CFontDialogResult CAppDialogFactory::RunFontDialog(const CFontDialogRequest& request)
+{
+    CFontDialogResult result;
+    result.font = request.font;
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, ToQFont(request.font), QApplication::activeWindow(), QString(),
+                                              QFontDialog::ScalableFonts);
+    result.nModalResult = ok ? IDOK : IDCANCEL;
+    if (ok)
+        result.font = ToLogFont(chosen, request.font);
+    return result;
 }

@@ -36,4 +36,6 @@ public:
     CSoftwareUpdateResult RunSoftwareUpdate(const CSoftwareUpdateRequest& request) override;
     CFileDialogResult RunSaveFileDialog(const CFileDialogRequest& request) override;
     CFileDialogResult RunOpenFileDialog(const CFileDialogRequest& request) override;
+    CColorDialogResult RunColorDialog(const CColorDialogRequest& request) override;
+    CFontDialogResult RunFontDialog(const CFontDialogRequest& request) override;
 };

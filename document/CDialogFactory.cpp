@@ -171,6 +171,20 @@ CFileDialogResult CDialogFactory::RunOpenFileDialog(const CFileDialogRequest& re
     return result;
 }
 
+CColorDialogResult CDialogFactory::RunColorDialog(const CColorDialogRequest& request)
+{
+    CColorDialogResult result;
+    result.crChosen = request.crInitial;
+    return result;
+}
+
+CFontDialogResult CDialogFactory::RunFontDialog(const CFontDialogRequest& request)
+{
+    CFontDialogResult result;
+    result.font = request.font;
+    return result;
+}
+
 void CDialogFactory::Register(CDialogFactory* pFactory)
 {
     s_pRegistered.store(pFactory);

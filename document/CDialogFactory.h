@@ -47,6 +47,8 @@ public:
     virtual CSoftwareUpdateResult RunSoftwareUpdate(const CSoftwareUpdateRequest& request);
     virtual CFileDialogResult RunSaveFileDialog(const CFileDialogRequest& request);
     virtual CFileDialogResult RunOpenFileDialog(const CFileDialogRequest& request);
+    virtual CColorDialogResult RunColorDialog(const CColorDialogRequest& request);
+    virtual CFontDialogResult RunFontDialog(const CFontDialogRequest& request);
 
     // Not owned; null goes back to this base. User-interface thread only.
     static void Register(CDialogFactory* pFactory);

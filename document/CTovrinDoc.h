@@ -310,10 +310,16 @@ public:
     // blanks, "'", '"', "/", "\" and "|" go, the rest is trimmed, an empty
     // result becomes text 99; ".tovrin" is appended.
     static QString ProposedFileName(const QString& projectName);
+    // The name as a file name: ":*?" become blanks, "'", '"', "/", "\" and
+    // "|" go, the rest is trimmed; may be empty.
+    static QString CleanProjectName(const QString& name);
     // Renames the project file to the cleaned-up name in its own folder
     // (the rename dialog calls it). Returns the new path; empty with a
     // reason when the name is empty, the target exists or the rename fails.
-    QString RenameProjectFile(const QString& newName, QString* pError = nullptr);
+    // With bReplace a file of the new name is replaced in one step; a
+    // failed move is tried once more a second later, then reported with
+    // text 304.
+    QString RenameProjectFile(const QString& newName, QString* pError = nullptr, bool bReplace = false);
     // Where a restored copy of a backup of the project goes in the folder:
     // "<name> (Backup).tovrin", else "<name> (Backup N).tovrin" from 2 on; a
     // copy left by the previous restore is replaced, not kept.

@@ -10,6 +10,7 @@
 #include "core/EngineTexts.h"
 #include "document/CDialogFactory.h"
 #include "document/CProjectContainer.h"
+#include "document/CSaveFileOps.h"
 #include "model/CProject.h"
 #include "model/SQLite3Exception.h"
 #include "platform/CMessageBox.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <new>
 
@@ -30,22 +32,12 @@ constexpr int kProductNameText = 177;
 constexpr int kUntitledText = 99;
 constexpr int kFilterText = 133;
 constexpr int kBackupText = 228;
+constexpr int kCannotDeleteText = 304;
 const char s_lastProjectValue[] = "1002";
 
 void ShowExclamation(const QString& text)
 {
     CMessageBox::Message(text, g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
-}
-
-// The characters a file name must not carry: some become blanks, some go.
-QString CleanProjectName(const QString& name)
-{
-    QString clean = name;
-    for (const QChar c : {QLatin1Char(':'), QLatin1Char('*'), QLatin1Char('?')})
-        clean.replace(c, QLatin1Char(' '));
-    for (const QChar c : {QLatin1Char('\''), QLatin1Char('"'), QLatin1Char('/'), QLatin1Char('\\'), QLatin1Char('|')})
-        clean.remove(c);
-    return clean.trimmed();
 }
 
 QString NameOfProjectFile(const QString& path)
@@ -71,6 +63,17 @@ void CTovrinDoc::WriteLastProject(const QString& path) const
 QString CTovrinDoc::ReadLastProject() const
 {
     return m_pUtilFuncs->RegReadString(true, CRegistryStore::ProductKey(), QString::fromLatin1(s_lastProjectValue));
+}
+
+// The characters a file name must not carry: some become blanks, some go.
+QString CTovrinDoc::CleanProjectName(const QString& name)
+{
+    QString clean = name;
+    for (const QChar c : {QLatin1Char(':'), QLatin1Char('*'), QLatin1Char('?')})
+        clean.replace(c, QLatin1Char(' '));
+    for (const QChar c : {QLatin1Char('\''), QLatin1Char('"'), QLatin1Char('/'), QLatin1Char('\\'), QLatin1Char('|')})
+        clean.remove(c);
+    return clean.trimmed();
 }
 
 QString CTovrinDoc::ProposedFileName(const QString& projectName)
@@ -349,7 +352,7 @@ void CTovrinDoc::OnFileNew()
     OnNewDocument();
 }
 
-QString CTovrinDoc::RenameProjectFile(const QString& newName, QString* pError)
+QString CTovrinDoc::RenameProjectFile(const QString& newName, QString* pError, bool bReplace)
 {
     auto fail = [pError](const QString& error) {
         if (pError)
@@ -366,11 +369,28 @@ QString CTovrinDoc::RenameProjectFile(const QString& newName, QString* pError)
         QDir(QFileInfo(m_strProjectPath).absolutePath()).filePath(name + QLatin1String(kProjectExtension));
     if (target == m_strProjectPath)
         return target;
-    if (QFileInfo::exists(target))
+    const bool targetExists = QFileInfo::exists(target);
+    if (targetExists && !bReplace)
         return fail(EngineTexts::Get(EngineTexts::RenameTargetExists).arg(QFileInfo(target).fileName()));
-    // A project not saved yet has no file: the next save writes the new one.
-    if (QFileInfo::exists(m_strProjectPath) && !QFile::rename(m_strProjectPath, target))
-        return fail(EngineTexts::Get(EngineTexts::RenameFailed));
+    if (!targetExists || !bReplace) {
+        // A project not saved yet has no file: the next save writes the new one.
+        if (QFileInfo::exists(m_strProjectPath) && !QFile::rename(m_strProjectPath, target))
+            return fail(EngineTexts::Get(EngineTexts::RenameFailed));
+        return target;
+    }
+    // The move replaces the other file in one step, so a move that fails
+    // leaves both files as they were.
+    CSaveFileOps ops;
+    auto move = [&] {
+        if (QFileInfo::exists(m_strProjectPath))
+            return ops.Rename(m_strProjectPath, target) == 0;
+        return QFileInfo(target).isFile() && ops.Remove(target) == 0;
+    };
+    if (!move()) {
+        QThread::sleep(1);
+        if (!move())
+            return fail(QString(g_language.GetText(kCannotDeleteText)).replace(QLatin1String("%s"), target));
+    }
     return target;
 }
 
@@ -381,6 +401,9 @@ void CTovrinDoc::OnRenameProject()
     request.strProjectName = m_pProject->m_strName;
     request.pProject = m_pProject.get();
     request.strProjectPath = m_strProjectPath;
+    request.renameFile = [this](const QString& name, bool bReplace, QString* pError) {
+        return RenameProjectFile(name, pError, bReplace);
+    };
     const CRenameProjectResult answer = CDialogFactory::Current().RunRenameProject(request);
     if (answer.nModalResult != IDOK || answer.strNewPath.isEmpty())
         return;

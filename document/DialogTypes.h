@@ -7,6 +7,7 @@
 // IDCANCEL, or kDialogNotCreated when the dialog could not be created).
 // Undo records come newest first, as the dialogs keep them.
 
+#include "core/GdiTypes.h"
 #include "document/CScheduledItem.h"
 #include "model/CAccount.h"
 #include "model/CAccountFilterEntry.h"
@@ -318,6 +319,10 @@ struct CRenameProjectRequest
     QString strProjectName;
     CProject* pProject = nullptr;
     QString strProjectPath;
+    // Moves the project file to the name (cleaned as a file name) in its own
+    // folder and gives the new path; empty, with the reason, when it could
+    // not. bReplace lets it replace a file of that name.
+    std::function<QString(const QString& name, bool bReplace, QString* pError)> renameFile;
 };
 struct CRenameProjectResult : CDialogResult
 {
@@ -484,4 +489,24 @@ struct CFileDialogRequest
 struct CFileDialogResult : CDialogResult
 {
     QString strPath;
+};
+
+// The colour dialog, open with the full palette.
+struct CColorDialogRequest
+{
+    COLORREF crInitial = 0;
+};
+struct CColorDialogResult : CDialogResult
+{
+    COLORREF crChosen = 0;
+};
+
+// The font dialog: scalable screen fonts with their effects.
+struct CFontDialogRequest
+{
+    LOGFONTW font = {};
+};
+struct CFontDialogResult : CDialogResult
+{
+    LOGFONTW font = {};
 };
