@@ -219,10 +219,10 @@ QSize CMainFrame::LeastSize() const
 {
     if (!m_pLeftSplitter || m_rowHeights.size() != 4)
         return minimumSizeHint();
+    // The calendar and the accounts keep their rows; the chart and the day
+    // summary get their least heights.
     const int handle = m_pLeftSplitter->handleWidth();
-    int height = kRowMinimum + 3 * handle;
-    for (int row = 0; row < 3; ++row)
-        height += m_rowHeights[row];
+    int height = m_rowHeights[0] + m_rowHeights[1] + 2 * kRowMinimum + 3 * handle;
     if (menuBar())
         height += menuBar()->sizeHint().height();
     if (m_pToolBar && !m_pToolBar->isHidden())

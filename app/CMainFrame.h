@@ -65,9 +65,10 @@ public:
     CViewBase* GetView(EPane pane) const;
     CCvSplitter* GetSplitter() const { return m_pSplitter; }
     CCvSplitter* GetLeftSplitter() const { return m_pLeftSplitter; }
-    // The least outer size in which the side rows keep their heights and
-    // the day summary and one column of the month show: a remembered
-    // window size below it is not taken again.
+    // The least outer size in which the calendar and the accounts keep
+    // their rows, the chart and the day summary their least heights, and
+    // one column of the month shows: a remembered window size below it is
+    // not taken again.
     QSize LeastSize() const;
     CCvSplitter* GetRightSplitter() const { return m_pRightSplitter; }
     CCvToolBar* GetToolBar() const { return m_pToolBar; }
