@@ -2,6 +2,7 @@
 
 #include "controls/CCvListCtrl.h"
 #include "controls/CCvStatic.h"
+#include "controls/CRequiredMark.h"
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
 #include "core/EngineTexts.h"
@@ -37,11 +38,7 @@ QPushButton* MakeButton(QWidget* pParent, int dialogId, int id)
 
 CCvStatic* MakeRequiredMark(QWidget* pParent, int id)
 {
-    auto* pMark = Named(new CCvStatic(QStringLiteral("*"), pParent), id);
-    pMark->m_crText = RGB(220, 0, 0);
-    pMark->SetTextSize(11);
-    pMark->SetTextBold(true);
-    return pMark;
+    return new CRequiredMark(id, pParent);
 }
 
 void ShowRefusal(const QString& text)

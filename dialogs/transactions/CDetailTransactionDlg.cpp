@@ -5,6 +5,7 @@
 #include "controls/CCvSmbButton.h"
 #include "controls/CCvStatic.h"
 #include "controls/CDialogAccelerators.h"
+#include "controls/CRequiredMark.h"
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
 #include "core/CSettings.h"
@@ -48,8 +49,6 @@ constexpr int kProductNameText = 177;
 constexpr int kTransactionsText = 138;
 constexpr int kMaxNameLength = 128;
 constexpr int kStoredNameLength = 60;
-constexpr COLORREF kMarkColour = RGB(220, 0, 0);
-constexpr int kMarkPoints = 11;
 // Room beside a cell's text: the margins of the list's cells and headings.
 constexpr int kCellPadding = 16;
 
@@ -80,14 +79,7 @@ template <typename T> T* Named(T* pWidget, int nId)
 // while hidden, so the fields do not move when it comes and goes.
 CCvStatic* MakeRequiredMark(QWidget* pParent, int nId)
 {
-    auto* pMark = Named(new CCvStatic(QStringLiteral("*"), pParent), nId);
-    pMark->m_crText = kMarkColour;
-    pMark->SetTextSize(kMarkPoints);
-    pMark->SetTextBold(true);
-    QSizePolicy policy = pMark->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    pMark->setSizePolicy(policy);
-    return pMark;
+    return new CRequiredMark(nId, pParent);
 }
 
 // The settings' time patterns write the day half "tt" (or "t"); a time
