@@ -222,6 +222,9 @@ void CTovrinDoc::OnNewTransaction()
 
     if (result.bCategoriesChanged)
         RecalculateBalances();
+    // The side panes redraw only what the flags name: a new transaction
+    // changes the balances and the day's lines they show.
+    m_updateViews.SetAll();
     UpdateAllViews(nullptr, 0);
     m_bModalOpen = 0;
 }
