@@ -1,6 +1,7 @@
 // Benchmarks of the report generator on a large project: the
 // spending-by-category report over the whole period, text and chart, built
-// without a viewer, with and without the transaction lists.
+// without a viewer, with and without the transaction lists; likewise the
+// income-versus-spending report, and the summary report.
 //
 // Each also prints the minimum and median of five runs.
 //
@@ -62,6 +63,30 @@ class bench_Reports : public QObject
         qInfo("  report text: %lld characters", qlonglong(text.size()));
     }
 
+    // Any report kind over the whole period, timed the same way.
+    void MeasureKind(const char* what, int kind, bool includeTransactions)
+    {
+        CLargeProject& b = *m_pBook;
+        const auto build = [&] {
+            return m_pGenerator->Generate(kind, b.m_pProject->m_start, b.m_pProject->m_finish, &b.m_months,
+                                          includeTransactions);
+        };
+        QString text;
+        QBENCHMARK_ONCE
+        {
+            text = build();
+        }
+        QVERIFY(text.startsWith(QStringLiteral("{\\rtf1")));
+        QVERIFY(!m_pGenerator->m_canvas.isNull());
+        if (!m_printed.insert(QByteArray(what)).second)
+            return;
+        BenchFigures::CSamples samples;
+        for (int i = 0; i < BenchFigures::kRuns; ++i)
+            samples.Run([&] { text = build(); });
+        samples.Print(what, m_size);
+        qInfo("  report text: %lld characters", qlonglong(text.size()));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -102,6 +127,9 @@ private slots:
 
     void spendingByCategory() { Measure("spending by category", false); }
     void spendingByCategoryWithTransactions() { Measure("  with transactions", true); }
+    void incomeVsSpending() { MeasureKind("income versus spending", 2, false); }
+    void incomeVsSpendingWithTransactions() { MeasureKind("  with their transactions", 2, true); }
+    void summary() { MeasureKind("summary", 3, false); }
 };
 
 QTEST_MAIN(bench_Reports)

@@ -164,6 +164,11 @@ QString CReportGenerator::BaseSymbol() const
     return m_pProject ? m_pProject->GetBaseCurrencySymbol() : QString();
 }
 
+QString CReportGenerator::MoneyText(double amount) const
+{
+    return m_pUtilFuncs ? m_pUtilFuncs->FormatCurrency(amount, BaseSymbol(), -1) : QString::number(amount, 'f', 2);
+}
+
 bool CReportGenerator::ShowInViewer(const QString& text)
 {
     if (!m_pRichEdit)

@@ -100,6 +100,18 @@ struct CBarChartLayout
     std::vector<CChartText> barLabels;
 };
 
+// What the income-versus-spending pie draws: a whole circle in one colour
+// and, over it, a wedge from twelve o'clock clockwise. A pure result, so
+// the chart's geometry is tested by numbers.
+struct CPieChartLayout
+{
+    QRectF rect;
+    QColor circle;
+    QColor wedge;
+    // Degrees clockwise from twelve o'clock; 0 draws no wedge.
+    float sweep = 0.0f;
+};
+
 // Turns the project's data into one of six reports: reads the kind's RTF
 // template, fills its tags and sections, draws the report's chart on an
 // image, puts the finished RTF into the viewer and places the chart and the
@@ -168,6 +180,17 @@ public:
     // The spending-by-category chart for these category amounts (in row
     // order) and the largest of them.
     CBarChartLayout LayoutSpendingChart(const std::vector<double>& amounts, double largest) const;
+    // The income-versus-spending pie: the expense's share of income plus
+    // expense as a wedge over the income circle, a grey circle when nothing
+    // came in or went out.
+    static CPieChartLayout LayoutIncomeVsSpendingPie(double totalIncome, double totalExpense);
+    // Draws the pie on a white canvas.
+    void DrawPieChart(const CPieChartLayout& layout);
+    // The summary chart of the running totals after each month, in row
+    // order: bars up or down from the zero line on a scale from the lowest
+    // to the highest total (0 always in it). Totals that are all 0 give no
+    // scale: the chart keeps its axes only.
+    CBarChartLayout LayoutSummaryChart(const std::vector<double>& totals) const;
 
     // The report builders, one per kind.
     void BuildSpendingByCategory(QString& out, CMonthList* pMonths, const CTime& start, const CTime& finish,
@@ -209,4 +232,6 @@ private:
     // Puts the finished text into the viewer; false without a viewer.
     bool ShowInViewer(const QString& text);
     QString SpendingAmountText(double amount) const;
+    // An amount in the base currency with the settings' decimals, also 0.
+    QString MoneyText(double amount) const;
 };

@@ -44,6 +44,7 @@ public:
         m_util.m_pLanguage = &g_language;
         m_pProject->m_strName = QStringLiteral("Household");
         g_language.SetEnglish();
+        m_util.ReloadTexts();
 
         Add(Day(2010, 3, 5), "Market", CTransaction::Expense, m_pEur, 40.0, m_pFood);
         Add(Day(2010, 3, 6), "Deli", CTransaction::Expense, m_pUsd, 13.0, m_pFood);
