@@ -24,7 +24,19 @@ QString FirstOutOfOrder(const QString& text, const QStringList& pieces)
 // Every category row of the template starts so; transaction rows and the
 // transactions header start differently.
 const QString kCategoryRow = QStringLiteral("\\trowd\\trgaph80\\clbrdrb\\brdrs\\cellx6900");
-const QString kRowEnd = QStringLiteral("\\cell\\row\n");
+const QString kRowEnd = QStringLiteral("\\cell\\row");
+
+// Where a row that starts at pos ends, with the paragraph reset and the line
+// feeds after it.
+qsizetype RowEnd(const QString& text, qsizetype pos)
+{
+    qsizetype end = text.indexOf(kRowEnd, pos) + kRowEnd.size();
+    if (text.mid(end, 5) == QStringLiteral("\\pard"))
+        end += 5;
+    while (end < text.size() && text[end] == u'\n')
+        ++end;
+    return end;
+}
 
 // The shape of the stretch from a category row up to the next category row
 // (or the end of its block): "C" a plain row, "[C]" a row wrapped in bold
@@ -55,13 +67,11 @@ QString ShapeOf(const QString& text, const QString& marker)
             shape += u'P';
             pos += 4;
         } else if (text.mid(pos, 8) == QStringLiteral("\\b\\trowd")) {
-            qsizetype rowEnd = text.indexOf(kRowEnd, pos) + kRowEnd.size();
-            while (text[rowEnd] == u'\n')
-                ++rowEnd;
+            const qsizetype rowEnd = RowEnd(text, pos);
             shape += text.mid(rowEnd, 3) == QStringLiteral("\\b0") ? QStringLiteral("[C]") : QStringLiteral("[C?");
             pos = rowEnd + 3;
         } else if (text.mid(pos, 6) == QStringLiteral("\\trowd")) {
-            const qsizetype rowEnd = text.indexOf(kRowEnd, pos) + kRowEnd.size();
+            const qsizetype rowEnd = RowEnd(text, pos);
             const QString row = text.mid(pos, rowEnd - pos);
             if (row.startsWith(kCategoryRow)) {
                 shape += u'C';
