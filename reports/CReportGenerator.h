@@ -168,6 +168,11 @@ public:
     // The spending-by-category chart for these category amounts (in row
     // order) and the largest of them.
     CBarChartLayout LayoutSpendingChart(const std::vector<double>& amounts, double largest) const;
+    // The accounts report's chart of one account: a bar per month total (in
+    // row order), scaled from the smallest total (0 at most) to the largest
+    // (0 at least), labelled in the account's currency; axes alone when every
+    // total is 0.
+    CBarChartLayout LayoutAccountChart(const std::vector<double>& totals, const QString& symbol) const;
 
     // The report builders, one per kind.
     void BuildSpendingByCategory(QString& out, CMonthList* pMonths, const CTime& start, const CTime& finish,
