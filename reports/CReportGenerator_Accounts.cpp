@@ -155,12 +155,12 @@ void CReportGenerator::BuildAccounts(QString& out)
                             sums.expense[size_t(source)] += t.GetAmount();
                         const int target = slotOfId.value(t.m_nTargetAccountId, -1);
                         if (target >= 0) {
-                            const CDay& d = day;
                             const int fromCode = t.m_pAccount ? t.m_pAccount->GetCurrencyCode() : -1;
                             const int toCode = shown[size_t(target)]->GetCurrencyCode();
+                            const CSimpleDate& d = day.GetDate();
                             sums.income[size_t(target)] +=
-                                m_pProject ? m_pProject->Convert(t.GetAmount(), fromCode, toCode, d.GetDate().GetYear(),
-                                                                 d.GetDate().GetMonth(), d.GetDate().GetDay())
+                                m_pProject ? m_pProject->Convert(t.GetAmount(), fromCode, toCode, d.GetYear(),
+                                                                 d.GetMonth(), d.GetDay())
                                            : t.GetAmount();
                         }
                     } else if (source >= 0) {
@@ -178,6 +178,10 @@ void CReportGenerator::BuildAccounts(QString& out)
 
     QString accountTexts;
     std::vector<QImage> charts;
+    // One blank canvas for every account's chart: drawing on a copy leaves
+    // it blank for the next.
+    LoadCanvas();
+    const QImage blankCanvas = m_canvas;
     for (size_t k = 0; k < shown.size(); ++k) {
         const CAccount& account = *shown[k];
         const QString symbol = CurrencySymbol(account);
@@ -224,7 +228,7 @@ void CReportGenerator::BuildAccounts(QString& out)
         }
         accountTexts += monthsCut.before + rows + monthsCut.after;
 
-        LoadCanvas();
+        m_canvas = blankCanvas;
         {
             QPainter painter(&m_canvas);
             painter.fillRect(QRect(0, 0, 650, 400), kAccountChartBackground);
