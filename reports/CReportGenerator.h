@@ -191,6 +191,11 @@ public:
     // to the highest total (0 always in it). Totals that are all 0 give no
     // scale: the chart keeps its axes only.
     CBarChartLayout LayoutSummaryChart(const std::vector<double>& totals) const;
+    // The accounts report's chart of one account: a bar per month total (in
+    // row order), scaled from the smallest total (0 at most) to the largest
+    // (0 at least), labelled in the account's currency; axes alone when every
+    // total is 0.
+    CBarChartLayout LayoutAccountChart(const std::vector<double>& totals, const QString& symbol) const;
 
     // The report builders, one per kind.
     void BuildSpendingByCategory(QString& out, CMonthList* pMonths, const CTime& start, const CTime& finish,

@@ -1,7 +1,285 @@
-// The budget report: gives an empty text until its builder is written.
+// The budget report: for the expense and then the income categories that
+// have a budget in the period, what they actually spent or received beside
+// the budget, as a percentage and as the difference, with a totals row per
+// table. Built from the template's sections only, between its header and
+// footer.
 #include "reports/CReportGenerator.h"
 
-void CReportGenerator::BuildBudget(QString& out, CMonthList*, const CTime&, const CTime&, bool)
+#include "core/CUtilFuncs.h"
+#include "model/CManager.h"
+#include "model/CTransaction.h"
+
+namespace {
+
+const QString kCategoryName = QStringLiteral("<CategoryName>");
+const QString kCategoryAmount = QStringLiteral("<CategoryAmount>");
+const QString kCategoryColor = QStringLiteral("<CategoryColor>");
+const QString kCategoryNumber = QStringLiteral("<CategoryNumber>");
+const QString kBudgetAmount = QStringLiteral("<CategoryBudgetAmount>");
+const QString kActualPercent = QStringLiteral("<ActualPercent>");
+const QString kAmountBudget = QStringLiteral("<CategoryAmountBudget>");
+const QString kBold = QStringLiteral("\\b ");
+const QString kBoldEnd = QStringLiteral("\\b0 ");
+
+// The sections of the template a table is made of.
+struct CBudgetTable
 {
-    out.clear();
+    int type;       // the categories' type: income or expense
+    QString row;    // one category row
+    QString head;   // the table's head
+    QString totals; // the table's totals row
+};
+
+QString PercentText(double percent)
+{
+    if (percent == 0.0)
+        return QStringLiteral("-");
+    // Locale-independent, as every percentage of the reports.
+    return QString::asprintf("%.2f %%", percent);
+}
+
+// The actual amount as a percentage of the budget; 0 when there is no
+// budget to divide by.
+double Percent(int type, double actual, double budget)
+{
+    if (type == CCategory::Expense ? budget == 0.0 : budget <= 0.0)
+        return 0.0;
+    return actual * 100 / budget;
+}
+
+// Under the budget is good for an expense and bad for an income, so each
+// table's difference reads positive when the category did well.
+double Difference(int type, double actual, double budget)
+{
+    return type == CCategory::Expense ? budget - actual : actual - budget;
+}
+
+bool HasNoBudget(double budget)
+{
+    return budget == -1.0 || budget == 0.0;
+}
+
+// A calendar month of the period: how many of its days the period holds.
+struct CMonthSpan
+{
+    int month;
+    int days;
+    int daysInMonth;
+};
+
+// The months of the days from..to, both included.
+std::vector<CMonthSpan> MonthSpans(const CUtilFuncs& util, const CSimpleDate& from, const CSimpleDate& to)
+{
+    std::vector<CMonthSpan> spans;
+    int year = from.GetYear();
+    int month = from.GetMonth();
+    int day = from.GetDay();
+    const qint32 last = to.GetPacked();
+    while (CSimpleDate(year, month, day).GetPacked() <= last) {
+        const int daysInMonth = util.GetDaysInMonth(year, month);
+        const int lastDay = CSimpleDate(year, month, daysInMonth).GetPacked() <= last ? daysInMonth : to.GetDay();
+        spans.push_back({month, std::max(0, lastDay - day + 1), daysInMonth});
+        day = 1;
+        if (++month > 12) {
+            month = 1;
+            ++year;
+        }
+    }
+    return spans;
+}
+
+// The category's budget over the period's whole days: each day adds its
+// month's budget divided by the month's days, in day order, as
+// CUtilFuncs::GetCategoryBudgetForPeriod sums it, without converting every
+// day's time (which makes a long period slow).
+double BudgetOverSpans(const CCategory& category, const std::vector<CMonthSpan>& spans)
+{
+    if (category.m_nBudgetMode == CCategory::NoBudget)
+        return 0.0;
+    double sum = 0.0;
+    for (const CMonthSpan& span : spans) {
+        const double share = category.GetMonthBudget(span.month) / span.daysInMonth;
+        for (int d = 0; d < span.days; ++d)
+            sum += share;
+    }
+    return sum;
+}
+
+} // namespace
+
+void CReportGenerator::BuildBudget(QString& out, CMonthList* pMonths, const CTime& start, const CTime& finish,
+                                   bool includeTransactions)
+{
+    QString text = ReadReportTemplate(QStringLiteral("budget.rtf"));
+    m_nShownCategories = 0;
+    RecalculatePeriod();
+    text = ReplaceCommonTags(text);
+    const QString header = GetHeader(text);
+    const QString footer = GetFooter(text);
+    const QString transactionsHeader = ExtractSection(text, QStringLiteral("<StartTransactionsHeader>"),
+                                                      QStringLiteral("<EndTransactionsHeader>"), true);
+    QString expenseRow = ExtractSection(text, QStringLiteral("<StartExpenseCategories>"),
+                                        QStringLiteral("<EndExpenseCategories>"), false);
+    const QString incomeRow =
+        ExtractSection(text, QStringLiteral("<StartIncomeCategories>"), QStringLiteral("<EndIncomeCategories>"), false);
+    const QString incomeHead =
+        ExtractSection(text, QStringLiteral("<IncomeTableHeader>"), QStringLiteral("</IncomeTableHeader>"), false);
+    const QString expenseHead =
+        ExtractSection(text, QStringLiteral("<ExpenseTableHeader>"), QStringLiteral("</ExpenseTableHeader>"), false);
+    const QString incomeTotals =
+        ExtractSection(text, QStringLiteral("<IncomeTotals>"), QStringLiteral("</IncomeTotals>"), false);
+    const QString expenseTotals =
+        ExtractSection(text, QStringLiteral("<ExpenseTotals>"), QStringLiteral("</ExpenseTotals>"), false);
+
+    // The transaction row stands inside the expense row; the whole stretch,
+    // tags included, leaves it.
+    const CSectionCut inner =
+        CutSection(expenseRow, QStringLiteral("<StartShowTransactions>"), QStringLiteral("<EndShowTransactions>"));
+    const QString transactionRow = inner.block;
+    const qsizetype stretchLength = expenseRow.size() - inner.before.size() - inner.after.size();
+    if (stretchLength > 0)
+        expenseRow.replace(expenseRow.mid(inner.before.size(), stretchLength), QString());
+
+    const QString symbol = BaseSymbol();
+    const auto money = [&](double amount) {
+        return m_pUtilFuncs ? m_pUtilFuncs->FormatCurrency(amount, symbol, -1) : QString::number(amount, 'f', 2);
+    };
+    const auto moneyOrDash = [&](double amount) { return amount == 0.0 ? QStringLiteral("-") : money(amount); };
+    // The period runs over whole days (SetPeriod), so its budget is that of
+    // its dates.
+    const std::vector<CMonthSpan> spans = m_pUtilFuncs
+                                              ? MonthSpans(*m_pUtilFuncs, CSimpleDate(m_start), CSimpleDate(m_finish))
+                                              : std::vector<CMonthSpan>();
+    const auto budgetOf = [&](const CCategory& category) { return BudgetOverSpans(category, spans); };
+
+    // The transactions of exactly this category over the period as given
+    // (not clamped, not filtered by account), the header in front.
+    const auto transactionRows = [&](int categoryId) {
+        QString rows;
+        if (!m_pManager || !pMonths)
+            return rows;
+        CCategoryTransactionList list;
+        m_pManager->CollectCategoryTransactions(list, start, finish, *pMonths, categoryId);
+        for (const auto& [pTransaction, pDay] : list) {
+            const CSimpleDate& date = pDay->GetDate();
+            const QString shortDate =
+                m_pUtilFuncs ? m_pUtilFuncs->FormatShortDate(date.GetMonth(), date.GetDay(), date.GetYear())
+                             : QString();
+            const QString amount = m_pUtilFuncs ? m_pUtilFuncs->FormatCurrency(pTransaction->GetAmount(),
+                                                                               pTransaction->GetCurrencySymbol(), -1)
+                                                : QString();
+            QString row = transactionRow;
+            row.replace(QStringLiteral("<TransactionDate>"),
+                        QStringLiteral(" \\i ") + EscapeValue(shortDate) + QStringLiteral("\\i0 "));
+            row.replace(QStringLiteral("<TransactionName>"),
+                        QStringLiteral("\\i ") + EscapeValue(pTransaction->m_strName) + QStringLiteral("\\i0 "));
+            row.replace(QStringLiteral("<TransactionAmount>"),
+                        QStringLiteral("\\i ") + EscapeValue(amount) + QStringLiteral("\\i0 "));
+            if (rows.isEmpty())
+                rows += transactionsHeader;
+            rows += row;
+        }
+        return rows;
+    };
+
+    const auto buildTable = [&](const CBudgetTable& table) {
+        const bool expense = table.type == CCategory::Expense;
+        const auto actualOf = [&](const CCategory& c) { return expense ? c.m_dExpenseAmount : c.m_dIncomeAmount; };
+        double actualTotal = 0.0;
+        double budgetTotal = 0.0;
+        int N = 1;
+        QString rows;
+        if (m_pCategories) {
+            for (const CCategory& category : *m_pCategories) {
+                if (category.m_nType != table.type || !IsCategorySelected(category.m_nId))
+                    continue;
+                // A parent without a budget of its own still stands for the
+                // budgets of its subcategories.
+                double B = budgetOf(category);
+                std::vector<double> subBudgets;
+                for (const CCategory& sub : category.m_subcategories) {
+                    const double b = budgetOf(sub);
+                    subBudgets.push_back(b);
+                    if (b != -1.0) {
+                        if (B == -1.0)
+                            B = 0.0;
+                        B += b;
+                    }
+                }
+                if (HasNoBudget(B))
+                    continue;
+                const double actual = actualOf(category);
+                QString row = table.row;
+                row.replace(kCategoryName, kBold + EscapeValue(category.m_strName) + kBoldEnd);
+                row.replace(kCategoryAmount,
+                            actual == 0.0 ? QStringLiteral("-") : kBold + EscapeValue(money(actual)) + kBoldEnd);
+                row.replace(kBudgetAmount, kBold + EscapeValue(money(B)) + kBoldEnd);
+                row.replace(kActualPercent, kBold + PercentText(Percent(table.type, actual, B)) + kBoldEnd);
+                row.replace(kAmountBudget,
+                            kBold + EscapeValue(moneyOrDash(Difference(table.type, actual, B))) + kBoldEnd);
+                actualTotal += actual;
+                budgetTotal += B;
+                // The budget report places no colour squares.
+                row.replace(kCategoryColor, QString());
+                row.replace(kCategoryNumber, QString::number(N));
+                ++N;
+                rows += row;
+                if (includeTransactions)
+                    rows += transactionRows(category.m_nId);
+
+                size_t subIndex = 0;
+                for (const CCategory& sub : category.m_subcategories) {
+                    QString subRow = table.row;
+                    if (includeTransactions)
+                        subRow.prepend(QStringLiteral("\\b"));
+                    subRow.replace(kCategoryColor, QString());
+                    subRow.replace(kCategoryNumber + QStringLiteral(". "), QString());
+                    subRow.replace(kCategoryName, QStringLiteral("     ::") + EscapeValue(sub.m_strName));
+                    const double subActual = actualOf(sub);
+                    const double b = subBudgets[subIndex++];
+                    double difference = 0.0;
+                    if (HasNoBudget(b)) {
+                        subRow.replace(kBudgetAmount, QStringLiteral("-"));
+                        subRow.replace(kActualPercent, QStringLiteral("-"));
+                        difference = Difference(table.type, subActual, 0.0);
+                    } else {
+                        subRow.replace(kBudgetAmount, EscapeValue(money(b)) + QLatin1Char(' '));
+                        subRow.replace(kActualPercent, PercentText(Percent(table.type, subActual, b)));
+                        difference = Difference(table.type, subActual, b);
+                    }
+                    subRow.replace(kAmountBudget, difference == 0.0
+                                                      ? QStringLiteral("-")
+                                                      : EscapeValue(money(difference)) + QLatin1Char(' '));
+                    subRow.replace(kCategoryAmount, subActual == 0.0
+                                                        ? QStringLiteral("-")
+                                                        : EscapeValue(money(subActual)) + QLatin1Char(' '));
+                    if (includeTransactions)
+                        subRow += QStringLiteral("\\b0");
+                    rows += subRow;
+                    if (includeTransactions) {
+                        const QString list = transactionRows(sub.m_nId);
+                        if (!list.isEmpty())
+                            rows += list + QStringLiteral("\\par");
+                    }
+                }
+            }
+        }
+        QString totals = table.totals;
+        ReplaceTagByValue(totals, QStringLiteral("<TotalActual>"), money(actualTotal));
+        ReplaceTagByValue(totals, QStringLiteral("<TotalPlan>"), money(budgetTotal));
+        ReplaceTagByValue(totals, QStringLiteral("<TotalPercent>"),
+                          budgetTotal <= 0.0 ? QStringLiteral("-") : PercentText(actualTotal * 100 / budgetTotal));
+        ReplaceTagByValue(totals, QStringLiteral("<TotalDifference>"),
+                          money(Difference(table.type, actualTotal, budgetTotal)));
+        return table.head + rows + totals;
+    };
+
+    QString report = header;
+    report += buildTable({CCategory::Expense, expenseRow, expenseHead, expenseTotals});
+    report += buildTable({CCategory::Income, incomeRow, incomeHead, incomeTotals});
+    report += footer;
+
+    report = ApplyLanguageHeader(report);
+    ShowInViewer(report);
+    out = report;
 }
