@@ -1,9 +1,10 @@
 // Benchmarks of the verification sheet on a large project: opening the sheet
-// (both pages filled, the sheet first drawn) with 1,000 due transactions,
-// and the document's whole Verify Transactions command with the sheet drawn
-// and closed at once (its budget check, its walk for the first 100 due
-// transactions and its recompute after the sheet included). The aim for the
-// first is under 100 ms.
+// with 1,000 due transactions (the page of due transactions filled and the
+// sheet first drawn), the change to the over-budget page (filled with its
+// rows when first shown), and the document's whole Verify Transactions
+// command with the sheet drawn and closed at once (its budget check, its
+// walk for the first 100 due transactions and its recompute after the
+// sheet included). The aim for the first is under 100 ms.
 //
 // The clock is set to the end of the day of the 1,000th transaction, and
 // every expense category gets a monthly budget a tenth above its average
@@ -18,6 +19,7 @@
 #include "bench/CBenchDocument.h"
 #include "bench/CLargeProject.h"
 #include "controls/CCvListCtrl.h"
+#include "core/CUtilFuncs.h"
 #include "dialogs/transactions/CCVPropertySheet.h"
 #include "dialogs/transactions/CDlgVerifyBudget.h"
 #include "dialogs/transactions/CScheduledTransactions.h"
@@ -47,11 +49,9 @@ public:
         sheet.Sheet().show();
         sheet.Sheet().grab();
         nDueRows = sheet.DuePage().List()->GetItemCount();
-        nBudgetRows = sheet.BudgetPage().List()->GetItemCount();
         return sheet.Result(IDCANCEL);
     }
     int nDueRows = 0;
-    int nBudgetRows = 0;
 };
 
 } // namespace
@@ -95,18 +95,24 @@ class bench_Verification : public QObject
         return items;
     }
 
-    // Each expense category's budget a tenth above its average month.
+    // Each expense category's budget a tenth above its average month, in
+    // the base currency as the check adds them up.
     void SetBudgets()
     {
         CTovrinDoc& doc = *m_pDoc;
         std::map<const CCategory*, double> spent;
         int months = 0;
+        const int base = doc.m_pProject->GetBaseCurrencyCode();
         for (const CMonth& month : *doc.m_pMonths) {
             ++months;
-            for (const CDay& day : month.m_days)
+            for (const CDay& day : month.m_days) {
+                const CSimpleDate& d = day.GetDate();
                 for (const CTransaction& t : day.m_transactions)
                     if (t.m_pCategory && t.IsExpense())
-                        spent[t.m_pCategory->m_pParent ? t.m_pCategory->m_pParent : t.m_pCategory] += t.GetAmount();
+                        spent[t.m_pCategory->m_pParent ? t.m_pCategory->m_pParent : t.m_pCategory] +=
+                            doc.m_pProject->Convert(t.GetAmount(), t.GetCurrencyCode(), base, d.GetYear(), d.GetMonth(),
+                                                    d.GetDay());
+            }
         }
         for (CCategory& category : doc.m_categories) {
             const auto it = spent.find(&category);
@@ -147,6 +153,9 @@ private slots:
         CClock::SetFixed(CTime(last.GetYear(), last.GetMonth(), last.GetDay(), 23, 59, 59).GetTime());
 
         SetBudgets();
+        // The budgets changed in memory only: a calculation tells the check
+        // to walk again.
+        doc.m_calculator.Recalculate(false);
         doc.m_calculator.Start(CProjectCalculator::CFinishedNotice(), doc.m_pMonths.get(), 0);
         qInfo("project: %d transactions; now %d/%d/%d; %d current overruns", m_pBook->m_nTransactions, last.GetMonth(),
               last.GetDay(), last.GetYear(), int(doc.m_calculator.m_newOverruns.size()));
@@ -202,6 +211,49 @@ private slots:
         QCOMPARE(rows, kDue);
     }
 
+    void switchToTheOverBudgetPage()
+    {
+        CTovrinDoc& doc = *m_pDoc;
+        CScheduledItemList items = DueItems(kDue);
+        CUndoList undo;
+        CUndoList redo;
+        CVerificationRequest request;
+        request.pItems = &items;
+        request.pMonths = doc.m_pMonths.get();
+        request.pAccounts = &doc.m_accounts;
+        request.pCategories = &doc.m_categories;
+        request.pProject = doc.m_pProject.get();
+        request.pSettings = doc.m_pSettings;
+        request.pManager = &doc.m_manager;
+        request.pCalculator = &doc.m_calculator;
+        request.pShopingList = &doc.m_shopingList;
+        request.pAccountFilter = &doc.m_accountFilter;
+        request.from = doc.m_pProject->m_start;
+        request.to = doc.m_pProject->m_finish;
+        request.pSharedUndo = &undo;
+        request.pSharedRedo = &redo;
+        std::unique_ptr<CVerificationSheet> pSheet;
+        int rows = 0;
+        const auto prepare = [&] {
+            pSheet = std::make_unique<CVerificationSheet>(request);
+            pSheet->Sheet().show();
+            pSheet->Sheet().grab();
+        };
+        const auto change = [&] {
+            pSheet->Sheet().SetActivePage(1);
+            pSheet->Sheet().grab();
+            rows = pSheet->BudgetPage().List()->GetItemCount();
+        };
+        if (FirstRun())
+            BenchFigures::Figures("switch to over-budget page", SizeName(), change, prepare);
+        prepare();
+        QBENCHMARK_ONCE
+        {
+            change();
+        }
+        QCOMPARE(rows, int(doc.m_calculator.m_newOverruns.size()));
+    }
+
     void verifyTransactionsCommand()
     {
         CTovrinDoc& doc = *m_pDoc;
@@ -213,7 +265,6 @@ private slots:
             verify();
         }
         QCOMPARE(m_sheets.nDueRows, 100);
-        qInfo("over-budget rows: %d", m_sheets.nBudgetRows);
     }
 };
 

@@ -75,6 +75,8 @@ std::vector<CRow> BuildRows(CScheduledItemList& items, const CSettings& settings
 {
     const qint32 today = PackedToday();
     std::vector<CRow> rows;
+    // Due transactions crowd on few days: each date is written once.
+    std::map<qint32, QString> dates;
     for (CScheduledItem& item : items) {
         const CTransaction* pT = item.m_pTransaction;
         if (!pT || pT->m_bChecked || item.m_nPending == 0 || !item.m_pDay)
@@ -87,7 +89,13 @@ std::vector<CRow> BuildRows(CScheduledItemList& items, const CSettings& settings
         row.nId = pT->m_nId;
         row.bSelected = item.m_bSelected;
         row.strName = pT->m_strName;
-        row.strDate = utilFuncs.FormatLongDate(date.GetMonth(), date.GetDay(), date.GetYear());
+        auto written = dates.find(date.GetPacked());
+        if (written == dates.end())
+            written =
+                dates
+                    .emplace(date.GetPacked(), utilFuncs.FormatLongDate(date.GetMonth(), date.GetDay(), date.GetYear()))
+                    .first;
+        row.strDate = written->second;
         double amount = pT->GetAmount();
         if (pT->IsExpense()) {
             amount = -amount;

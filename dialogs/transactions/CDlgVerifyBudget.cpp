@@ -112,6 +112,8 @@ void CDlgVerifyBudget::SetSharedLists(CUndoList* pUndoList, CUndoList* pRedoList
 
 bool CDlgVerifyBudget::OnInitDialog()
 {
+    if (m_bInitialised)
+        return true;
     if (!m_pCalculator || !m_pSettings || !m_pMonths || !m_pProject || !m_pManager)
         return false;
     CDialogUndo::CReplayLists lists;
@@ -168,12 +170,15 @@ void CDlgVerifyBudget::WriteControls()
 void CDlgVerifyBudget::showEvent(QShowEvent* pEvent)
 {
     QWidget::showEvent(pEvent);
-    // The page of due transactions may have deleted or moved transactions
-    // of this page while it was hidden.
-    if (m_bInitialised) {
-        FillList();
-        ShowDescription();
+    // The page is filled when it is first shown, as a property page is made
+    // when its tab is first chosen. Later the page of due transactions may
+    // have deleted or moved transactions of this page while it was hidden.
+    if (!m_bInitialised) {
+        OnInitDialog();
+        return;
     }
+    FillList();
+    ShowDescription();
 }
 
 // ------------------------------------------------------------------ list

@@ -70,6 +70,7 @@ public:
     void SetAfterReplay(std::function<void()> afterReplay) { m_afterReplay = std::move(afterReplay); }
 
     // Fills the page from the references below; false when one is missing.
+    // Runs when the page is first shown, unless called before.
     bool OnInitDialog();
 
     // References set by the owner before the sheet runs; none is owned.

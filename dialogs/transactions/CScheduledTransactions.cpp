@@ -121,6 +121,8 @@ void CScheduledTransactions::SetSharedLists(CUndoList* pUndoList, CUndoList* pRe
 
 bool CScheduledTransactions::OnInitDialog()
 {
+    if (m_bInitialised)
+        return true;
     if (!m_pItems || !m_pMonths || !m_pProject || !m_pSettings || !m_pManager)
         return false;
     CDialogUndo::CReplayLists lists;
@@ -195,9 +197,13 @@ void CScheduledTransactions::WriteControls()
 void CScheduledTransactions::showEvent(QShowEvent* pEvent)
 {
     QWidget::showEvent(pEvent);
-    // The over-budget page's transaction list may have changed or removed
-    // transactions of this page while it was hidden.
-    if (m_bInitialised)
+    // The page is filled when it is first shown, as a property page is made
+    // when its tab is first chosen. Later the over-budget page's transaction
+    // list may have changed or removed transactions of this page while it
+    // was hidden.
+    if (!m_bInitialised)
+        OnInitDialog();
+    else
         FillList();
 }
 
@@ -446,7 +452,8 @@ void CScheduledTransactions::RefreshAfterReplay()
         ScheduledRows::DropLostLinks(*m_pItems);
         ScheduledRows::RestoreLinks(*m_pItems, *m_pMonths);
     }
-    FillList();
+    if (m_bInitialised)
+        FillList();
 }
 
 void CScheduledTransactions::OnUndo()

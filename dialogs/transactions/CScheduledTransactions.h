@@ -72,6 +72,7 @@ public:
     void SetSharedLists(CUndoList* pUndoList, CUndoList* pRedoList);
 
     // Fills the page from the references below; false when one is missing.
+    // Runs when the page is first shown, unless called before.
     bool OnInitDialog();
 
     // References set by the owner before the sheet runs; none is owned.

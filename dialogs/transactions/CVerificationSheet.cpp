@@ -95,8 +95,7 @@ CVerificationSheet::CVerificationSheet(const CVerificationRequest& request)
     // An undo on the over-budget page may give the due page its rows back.
     budget.SetAfterReplay([this] { m_pDue->RefreshAfterReplay(); });
 
-    due.OnInitDialog();
-    budget.OnInitDialog();
+    // Each page fills itself when it is first shown.
     m_pSheet->AddPage(m_pDue, due.m_strTitle);
     m_pSheet->AddPage(m_pBudget, budget.windowTitle());
     m_pSheet->SetActivePage(request.nStartPage);

@@ -681,7 +681,9 @@ void tst_VerificationSheet::aTransactionDeletedOnTheDuePageLeavesTheBudgetPageSo
     f.Add("20241104 08:00", "Market", 120.0, pFood);
     const int lunch = f.Add("20241106 12:30", "Lunch", 30.0, pFood);
     f.sheets.script = [&](CVerificationSheet& sheet) {
+        sheet.Sheet().SetActivePage(1);
         QCOMPARE(Column(sheet.BudgetPage().List(), Budget::ColName), (QStringList{"Market", "Lunch"}));
+        sheet.Sheet().SetActivePage(0);
         Due& due = sheet.DuePage();
         due.List()->SetCheck(0, false);
         QTest::mouseClick(due.Control<QRadioButton>(Due::IdDelete), Qt::LeftButton);
