@@ -5,6 +5,7 @@
 #include "dialogs/project/CDlgNotes.h"
 #include "dialogs/project/CDlgReminds.h"
 #include "dialogs/transactions/CNewTransactionSheet.h"
+#include "dialogs/transactions/CVerificationSheet.h"
 #include "dialogs/project/ProjectDialogRunners.h"
 #include "exchange/ExchangeDialogs.h"
 #include "online/CDlgExchangeRates.h"
@@ -196,7 +197,7 @@ CNewTransactionResult CAppDialogFactory::RunNewTransaction(const CNewTransaction
 
 CVerificationResult CAppDialogFactory::RunVerification(const CVerificationRequest& request)
 {
-    return CDialogFactory::RunVerification(request);
+    return RunVerificationSheet(request);
 }
 
 CSoftwareUpdateResult CAppDialogFactory::RunSoftwareUpdate(const CSoftwareUpdateRequest& request)

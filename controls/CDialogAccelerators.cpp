@@ -45,8 +45,10 @@ int CDialogAccelerators::CommandFor(const QKeyEvent& event) const
 
 bool CDialogAccelerators::InDialog(QObject* pWatched) const
 {
+    // A page of a property sheet takes the keys of the whole sheet while it
+    // is the page shown; a dialog's window is its own.
     auto* pWidget = qobject_cast<QWidget*>(pWatched);
-    return pWidget && pWidget->window() == m_pDialog && m_pDialog->isVisible();
+    return pWidget && pWidget->window() == m_pDialog->window() && m_pDialog->isVisible();
 }
 
 bool CDialogAccelerators::eventFilter(QObject* pWatched, QEvent* pEvent)

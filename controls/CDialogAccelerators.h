@@ -18,7 +18,8 @@ class CDialogAccelerators : public QObject
 public:
     using Handler = std::function<bool(int nCommandId)>;
 
-    // Owned by the dialog; watches the keys of the dialog's window only. A
+    // Owned by the dialog; watches the keys of the dialog's window only (a
+    // page of a sheet: the sheet's window while the page is shown). A
     // table that is missing from the language files translates no keys.
     CDialogAccelerators(QWidget* pDialog, int nTableId, Handler handler);
     ~CDialogAccelerators() override;

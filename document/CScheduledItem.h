@@ -13,7 +13,8 @@ public:
     CDay* m_pDay = nullptr;
     CTransaction* m_pTransaction = nullptr;
     bool m_bSelected = false;
-    // 1 until the page has approved or deleted the item.
+    // 1: the page may offer the item. The page keeps it set, so that an
+    // undo brings back every row it took away.
     int m_nPending = 1;
     int m_nTransactionId = -1;
 };
