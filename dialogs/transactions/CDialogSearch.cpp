@@ -130,7 +130,10 @@ std::vector<QPixmap> ApprovedImages()
     return images;
 }
 
-void InsertColumns(CCvListCtrl* pList, const CColumn* pColumns, int nCount, CLanguage& language)
+// The widths are at least the given ones and as wide as the heading or, from
+// the contents, the widest value a column can show (dates, types, amounts).
+void InsertColumns(CCvListCtrl* pList, const CColumn* pColumns, int nCount, CLanguage& language,
+                   const std::vector<int>& contentWidths = {})
 {
     pList->setColumnCount(0);
     pList->header()->setMinimumSectionSize(0);
@@ -141,6 +144,8 @@ void InsertColumns(CCvListCtrl* pList, const CColumn* pColumns, int nCount, CLan
         int width = pColumns[col].nWidth;
         if (width > 0)
             width = std::max(width, metrics.horizontalAdvance(heading) + kCellPadding);
+        if (width > 0 && size_t(col) < contentWidths.size())
+            width = std::max(width, contentWidths[size_t(col)] + kCellPadding);
         pList->InsertColumn(col, heading, pColumns[col].nFormat, width);
         total += width;
     }
@@ -349,7 +354,16 @@ bool CDialogSearch::OnInitDialog()
     };
     InsertColumns(m_pAccountList, choiceColumns[0], 3, *m_pLanguage);
     InsertColumns(m_pCategoryList, choiceColumns[1], 3, *m_pLanguage);
-    InsertColumns(m_pResults, kResultColumns, ColumnCount, *m_pLanguage);
+    const QFontMetrics cells(m_pResults->font());
+    std::vector<int> widths(ColumnCount, 0);
+    widths[ColDate] = cells.horizontalAdvance(m_pUtilFuncs->FormatShortDate(12, 28, 2025));
+    for (int text : {kIncomeText, kExpenseText, kTransferText})
+        widths[ColType] = std::max(widths[ColType], cells.horizontalAdvance(m_pLanguage->GetText(text)));
+    widths[ColAmount] = cells.horizontalAdvance(
+        m_pUtilFuncs->FormatCurrency(-88888.88, m_pSettings->GetCurrencySymbol(), m_pSettings->decimals));
+    InsertColumns(m_pResults, kResultColumns, ColumnCount, *m_pLanguage, widths);
+    // The category, last, takes the room the list has left.
+    m_pResults->header()->setStretchLastSection(true);
     FillChoiceLists();
     m_pAccountList->EnableCheckBoxes();
     m_pCategoryList->EnableCheckBoxes();

@@ -2,6 +2,7 @@
 
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
+#include "core/CLocaleInfo.h"
 #include "core/CUtilFuncs.h"
 #include "model/CProject.h"
 
@@ -61,6 +62,7 @@ void CGEditMoveDialog::BuildLayout()
     m_pWorkdayKind = Named(new QComboBox(this), IdWorkdayKind);
     m_pDate = Named(new QDateEdit(this), IdDate);
     m_pDate->setCalendarPopup(true);
+    m_pDate->setDisplayFormat(CLocaleInfo::UserDefault().Get(CLocaleInfo::SShortDate));
     m_pDays = Named(new QLineEdit(this), IdDays);
     m_pDays->setMaxLength(kMaxDaysLength);
     m_pDays->setValidator(new QIntValidator(0, 999, m_pDays));
