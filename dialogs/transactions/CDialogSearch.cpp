@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QStyle>
 
 #include <algorithm>
@@ -186,6 +187,8 @@ void CDialogSearch::BuildLayout()
     m_pAmountSwitch = Named(new QCheckBox(Label(IdAmountSwitch), this), IdAmountSwitch);
     m_pName = Named(new QComboBox(this), IdName);
     m_pName->setEditable(true);
+    m_pNames = new QStringListModel(m_pName);
+    m_pName->setModel(m_pNames);
     m_pName->setInsertPolicy(QComboBox::NoInsert);
     m_pName->setCompleter(nullptr);
     m_pName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -435,9 +438,10 @@ void CDialogSearch::FillNameList()
                 names << t.m_strName;
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
+    // Handed over whole: a project holds many thousands of names, which a
+    // box fills far slower one by one.
     const QString typed = m_pName->currentText();
-    m_pName->clear();
-    m_pName->addItems(names);
+    m_pNames->setStringList(names);
     m_pName->setEditText(typed);
 }
 
@@ -687,7 +691,6 @@ void CDialogSearch::OnGroupEdit()
         pMove->OnOK();
         return true;
     });
-    emit GroupEditSheetReady(&sheet, pGeneral, pMove);
     const int answer = sheet.DoModal();
 
     if (answer != IDOK) {

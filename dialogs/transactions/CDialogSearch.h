@@ -25,6 +25,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStringListModel;
 
 // Search (dialog 271): finds transactions anywhere in the project by name,
 // period, type and amount among chosen accounts and categories, lists them,
@@ -123,10 +124,6 @@ public:
     // The criteria as the controls show them now.
     CSearchCriteria ReadCriteria() const;
 
-signals:
-    // The group edit sheet, built and filled, just before it runs.
-    void GroupEditSheetReady(CCVPropertySheet* pSheet, CGEditGeneralDialog* pGeneral, CGEditMoveDialog* pMove);
-
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
     void reject() override;
@@ -172,6 +169,7 @@ private:
     QCheckBox* m_pTypeSwitch = nullptr;
     QCheckBox* m_pAmountSwitch = nullptr;
     QComboBox* m_pName = nullptr;
+    QStringListModel* m_pNames = nullptr;
     QDateEdit* m_pFrom = nullptr;
     QLabel* m_pDash = nullptr;
     QDateEdit* m_pTo = nullptr;
