@@ -105,6 +105,25 @@ protected:
     }
 };
 
+// The name box: its list is brought up to date just before it drops down,
+// so a change of the project does not sort every name again at once.
+class CNameBox : public QComboBox
+{
+public:
+    CNameBox(QWidget* pParent, std::function<void()> beforePopup)
+        : QComboBox(pParent), m_beforePopup(std::move(beforePopup))
+    {
+    }
+    void showPopup() override
+    {
+        m_beforePopup();
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void()> m_beforePopup;
+};
+
 // 0 none, 1 all, 2 some: the select-all values.
 Qt::CheckState StateOfValue(int nValue)
 {
@@ -185,7 +204,7 @@ void CDialogSearch::BuildLayout()
     m_pPeriodSwitch = Named(new QCheckBox(Label(IdPeriodSwitch), this), IdPeriodSwitch);
     m_pTypeSwitch = Named(new QCheckBox(Label(IdTypeSwitch), this), IdTypeSwitch);
     m_pAmountSwitch = Named(new QCheckBox(Label(IdAmountSwitch), this), IdAmountSwitch);
-    m_pName = Named(new QComboBox(this), IdName);
+    m_pName = Named(new CNameBox(this, [this] { FillNameList(); }), IdName);
     m_pName->setEditable(true);
     m_pNames = new QStringListModel(m_pName);
     m_pName->setModel(m_pNames);
@@ -543,7 +562,6 @@ void CDialogSearch::RunSearch()
     m_accountIds = criteria.accountIds;
     m_categoryIds = criteria.categoryIds;
     m_found = TransactionSearch::Find(*m_pMonths, criteria);
-    FillNameList();
     FillResults();
     m_pCount->SetWindowText(
         QString(m_pLanguage->GetText(kFoundText)).replace(QStringLiteral("%d"), QString::number(m_found.size())));

@@ -297,6 +297,12 @@ private slots:
         QCOMPARE(Column(pDlg->Results(), Dlg::ColName).count(QStringLiteral("Groceries")), 20);
         QCOMPARE(pDlg->Undo().UndoList().size(), size_t(1));
         QVERIFY(pDlg->IsChanged());
+        // The name box offers the new name once it drops down.
+        auto* pName = pDlg->Control<QComboBox>(Dlg::IdName);
+        pName->showPopup();
+        QVERIFY(pName->findText(QStringLiteral("Groceries")) >= 0);
+        QVERIFY(pName->findText(QStringLiteral("Item 3")) < 0);
+        pName->hidePopup();
 
         Press(pDlg->Results(), Qt::Key_Z);
         QCOMPARE(f.Rows(), before);
