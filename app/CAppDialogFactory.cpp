@@ -1,6 +1,7 @@
 #include "app/CAppDialogFactory.h"
 
 #include "dialogs/transactions/CDetailTransactionDlg.h"
+#include "dialogs/transactions/CDialogSearch.h"
 
 #include "dialogs/project/CDlgNotes.h"
 #include "dialogs/project/CDlgReminds.h"
@@ -117,7 +118,7 @@ CChangedResult CAppDialogFactory::RunReports(const CReportsRequest& request)
 
 CChangedWithUndoResult CAppDialogFactory::RunSearch(const CSearchRequest& request)
 {
-    return CDialogFactory::RunSearch(request);
+    return RunSearchDialog(request);
 }
 
 CImportResult CAppDialogFactory::RunImport(const CImportRequest& request)

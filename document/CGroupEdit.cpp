@@ -1,0 +1,163 @@
+#include "document/CGroupEdit.h"
+
+#include "core/CUtilFuncs.h"
+#include "model/CDay.h"
+#include "model/CManager.h"
+#include "model/CProjectCalculator.h"
+#include "model/CTransaction.h"
+
+namespace GroupEdit {
+
+namespace {
+
+// The item's transaction, looked up again when the pointer no longer
+// carries the item's id (an earlier step moved or replaced it).
+CTransaction* ItemTransaction(const CGroupEditLists& lists, CFoundItem& item)
+{
+    if (!item.pTransaction || item.pTransaction->m_nId != item.nId)
+        item.pTransaction = lists.pManager->FindTransactionById(*lists.pMonths, item.nId);
+    return item.pTransaction;
+}
+
+CDay* ItemDay(const CGroupEditLists& lists, const CFoundItem& item, const CTransaction* pTransaction)
+{
+    CDay* pDay = lists.pManager->FindDay(CSimpleDate(item.nYear, item.nMonth, item.nDay), *lists.pMonths);
+    if (pDay && pDay->FindTransaction(pTransaction->m_nId) == pTransaction)
+        return pDay;
+    return lists.pManager->FindDayOfTransaction(*lists.pMonths, pTransaction->m_nId);
+}
+
+CAccount* AccountOfName(const CGroupEditLists& lists, const QString& name)
+{
+    return name.isEmpty() ? nullptr : lists.pUtilFuncs->FindAccountByName(name, *lists.pAccounts);
+}
+
+void ApplyCategory(const CGroupEditLists& lists, const CGroupEditValues& values, CDay* pDay, CTransaction* pT,
+                   QString& undo, QString& redo)
+{
+    CCategory* pCategory =
+        lists.pUtilFuncs->FindCategoryByName(*lists.pCategories, values.strCategory, values.strSubcategory);
+    if (!pCategory)
+        return;
+    const int oldType = pT->m_nType;
+    lists.pManager->SetCategory(pCategory, pT, undo, redo);
+    const int newType = oldType == CTransaction::Transfer ? CTransaction::Transfer
+                        : pCategory->IsIncome()           ? CTransaction::Income
+                                                          : CTransaction::Expense;
+    if (newType != oldType)
+        lists.pManager->SetType(pDay, pT, newType, *lists.pMonths, undo, redo, AccountOfName(lists, values.strTarget));
+}
+
+void ApplyAccounts(const CGroupEditLists& lists, const CGroupEditValues& values, CTransaction* pT, QString& undo,
+                   QString& redo)
+{
+    CManager& manager = *lists.pManager;
+    CAccount* pOrigin =
+        values.strOrigin.isEmpty() ? nullptr : manager.FindAccountByName(values.strOrigin, *lists.pAccounts);
+    CAccount* pTarget = AccountOfName(lists, values.strTarget);
+    if (pOrigin) {
+        bool set = true;
+        if (pT->IsTransfer()) {
+            if (values.strTarget.isEmpty())
+                set = pOrigin != pT->m_pTargetAccount;
+            else
+                set = pTarget && pTarget != pOrigin;
+        }
+        if (set)
+            manager.SetAccount(pT, pOrigin, *lists.pMonths, undo, redo);
+    }
+    // A transfer never goes into the account it comes from.
+    if (pTarget && pT->IsTransfer() && pTarget != pT->m_pAccount)
+        manager.SetTargetAccount(pT, pTarget, *lists.pMonths, undo, redo);
+}
+
+void ApplyMove(const CGroupEditLists& lists, const CGroupEditValues& values, CDay* pDay, CTransaction* pT,
+               QString& undo, QString& redo)
+{
+    CManager& manager = *lists.pManager;
+    CMonthList& months = *lists.pMonths;
+    CBudgetErrorList spareFound;
+    CBudgetErrorList spareAcknowledged;
+    CBudgetErrorList& found = lists.pCalculator ? lists.pCalculator->m_newOverruns : spareFound;
+    CBudgetErrorList& acknowledged = lists.pCalculator ? lists.pCalculator->m_acknowledgedOverruns : spareAcknowledged;
+    switch (values.nMove) {
+    case CGroupEditValues::ToWeekday:
+        manager.MoveTransactionToWeekday(pT, months, values.nWeekday, found, acknowledged, undo, redo);
+        break;
+    case CGroupEditValues::ToWorkday:
+        manager.MoveTransactionToWorkday(pT, months, values.bDayOff, found, acknowledged, undo, redo);
+        break;
+    case CGroupEditValues::ToDate:
+        manager.MoveTransactionFromDay(pT, pDay, months, values.date, found, acknowledged, undo, redo);
+        break;
+    case CGroupEditValues::ByDays:
+        manager.MoveTransactionByPeriod(pT, months, values.nDays, values.bForward, found, acknowledged, undo, redo);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+int ApprovedState(const CFoundItems& items)
+{
+    int approved = 0;
+    int unapproved = 0;
+    for (const CFoundItem& item : items)
+        (item.pTransaction && item.pTransaction->m_bChecked ? approved : unapproved)++;
+    if (approved > 0 && unapproved > 0)
+        return CGroupEditValues::Mixed;
+    if (approved == 0 && unapproved > 0)
+        return CGroupEditValues::Unapproved;
+    return CGroupEditValues::Approved;
+}
+
+void SplitCategoryText(const QString& text, QString& category, QString& subcategory)
+{
+    const qsizetype colon = text.indexOf(u':');
+    if (colon < 0) {
+        category = text.trimmed();
+        subcategory.clear();
+        return;
+    }
+    category = text.left(colon).trimmed();
+    subcategory = text.mid(colon + 1).trimmed();
+}
+
+void Apply(const CGroupEditLists& lists, const CGroupEditValues& values, CFoundItems& items, QString& undo,
+           QString& redo)
+{
+    if (!lists.pManager || !lists.pUtilFuncs || !lists.pMonths || !lists.pAccounts || !lists.pCategories)
+        return;
+    CManager& manager = *lists.pManager;
+    const bool setAmount = !values.strAmount.isEmpty();
+    const double amount =
+        setAmount ? TransactionSearch::ReadAmount(lists.pUtilFuncs->NormalizeNumberText(values.strAmount)) : 0.0;
+    for (CFoundItem& item : items) {
+        CTransaction* pT = ItemTransaction(lists, item);
+        if (!pT)
+            continue;
+        CDay* pDay = ItemDay(lists, item, pT);
+        if (!pDay)
+            continue;
+        if (!values.strName.isEmpty())
+            manager.SetName(pT, values.strName, undo, redo);
+        if (values.nApproved == CGroupEditValues::Unapproved || values.nApproved == CGroupEditValues::Approved)
+            manager.SetChecked(pT, values.nApproved == CGroupEditValues::Approved, undo, redo);
+        if (!values.strNotes.isEmpty())
+            manager.SetDescription(pT, values.strNotes, undo, redo);
+        if (values.bChangeTime)
+            manager.SetTime(pT, CSimpleTime(values.nHour, values.nMinute, values.nSecond), undo, redo);
+        // The day that holds the transaction is known: no walk through the
+        // project to find it for every transaction.
+        if (setAmount)
+            manager.SetAmount(amount, pT, pDay, lists.pProject, undo, redo);
+        if (!values.strCategory.isEmpty())
+            ApplyCategory(lists, values, pDay, pT, undo, redo);
+        ApplyAccounts(lists, values, pT, undo, redo);
+        ApplyMove(lists, values, pDay, pT, undo, redo);
+    }
+}
+
+} // namespace GroupEdit

@@ -1,0 +1,294 @@
+// The group edit applied to found transactions: the start state of the
+// Approved box, what each filled field changes, a category text that names
+// no category, and the four ways of moving transactions.
+
+#include "document/CGroupEdit.h"
+#include "tests/document/SearchTestTools.h"
+
+#include <QTest>
+
+using namespace SearchTest;
+
+namespace {
+
+CFoundItem Item(CTestDoc& doc, int id)
+{
+    CFoundItem item;
+    CDay* pDay = doc.m_manager.FindDayOfTransaction(*doc.m_pMonths, id);
+    if (!pDay)
+        return item;
+    item.pTransaction = pDay->FindTransaction(id);
+    item.nId = id;
+    item.nYear = pDay->GetDate().GetYear();
+    item.nMonth = pDay->GetDate().GetMonth();
+    item.nDay = pDay->GetDate().GetDay();
+    return item;
+}
+
+CGroupEditLists Lists(CTestDoc& doc)
+{
+    CGroupEditLists lists;
+    lists.pManager = &doc.m_manager;
+    lists.pUtilFuncs = &g_utilFuncs;
+    lists.pMonths = doc.m_pMonths.get();
+    lists.pAccounts = &doc.m_accounts;
+    lists.pCategories = &doc.m_categories;
+    lists.pProject = doc.m_pProject.get();
+    lists.pCalculator = &doc.m_calculator;
+    return lists;
+}
+
+// Applies the values to the transactions of the ids in one batch; the
+// undo and redo texts it recorded come back.
+CUndoRecord Apply(CTestDoc& doc, const CGroupEditValues& values, const QList<int>& ids)
+{
+    CFoundItems items;
+    for (int id : ids)
+        items.push_back(Item(doc, id));
+    CUndoRecord record;
+    doc.m_manager.RunInTransaction(
+        [&] { GroupEdit::Apply(Lists(doc), values, items, record.m_strUndo, record.m_strRedo); });
+    return record;
+}
+
+QDate DateOf(CTestDoc& doc, int id)
+{
+    const CDay* pDay = doc.m_manager.FindDayOfTransaction(*doc.m_pMonths, id);
+    return pDay ? QDate(pDay->GetDate().GetYear(), pDay->GetDate().GetMonth(), pDay->GetDate().GetDay()) : QDate();
+}
+
+} // namespace
+
+class tst_GroupEdit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void approvedBoxStartsFromTheSelection_data()
+    {
+        QTest::addColumn<QList<bool>>("approved");
+        QTest::addColumn<int>("state");
+        QTest::newRow("three unapproved: unchecked") << QList<bool>{false, false, false} << 0;
+        QTest::newRow("one approved, two not: third state") << QList<bool>{true, false, false} << 2;
+        QTest::newRow("all approved: checked") << QList<bool>{true, true} << 1;
+        QTest::newRow("nothing selected: checked") << QList<bool>{} << 1;
+    }
+    void approvedBoxStartsFromTheSelection()
+    {
+        QFETCH(QList<bool>, approved);
+        QFETCH(int, state);
+        CSearchFixture f;
+        CFoundItems items;
+        int day = 1;
+        for (bool checked : approved) {
+            const int id = f.Add(QStringLiteral("T"), CTransaction::Expense, 5, 2025, 2, day++, &f.A(),
+                                 f.Parent(CCategory::Expense), nullptr, checked);
+            items.push_back(Item(f.Doc(), id));
+        }
+        QCOMPARE(GroupEdit::ApprovedState(items), state);
+    }
+
+    // Each approved state on one approved and one unapproved transaction:
+    // the third state leaves both as they were.
+    void approvedStateSetsOrLeavesApproval_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("first");
+        QTest::addColumn<bool>("second");
+        QTest::newRow("unchecked") << 0 << false << false;
+        QTest::newRow("checked") << 1 << true << true;
+        QTest::newRow("third state") << 2 << true << false;
+    }
+    void approvedStateSetsOrLeavesApproval()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, first);
+        QFETCH(bool, second);
+        CSearchFixture f;
+        const int a = f.Add(QStringLiteral("a"), CTransaction::Expense, 5, 2025, 2, 3, &f.A(),
+                            f.Parent(CCategory::Expense), nullptr, true);
+        const int b = f.Add(QStringLiteral("b"), CTransaction::Expense, 5, 2025, 2, 4, &f.A(),
+                            f.Parent(CCategory::Expense), nullptr, false);
+        CGroupEditValues values;
+        values.nApproved = state;
+        Apply(f.Doc(), values, {a, b});
+        QCOMPARE(Item(f.Doc(), a).pTransaction->m_bChecked, first);
+        QCOMPARE(Item(f.Doc(), b).pTransaction->m_bChecked, second);
+        QCOMPARE(CountRows(f.Doc(), "select count(*) from transactions where isChecked=1"), int(first) + int(second));
+    }
+
+    // Empty fields change nothing; filled ones change every transaction.
+    void filledFieldsChangeEveryTransaction()
+    {
+        CSearchFixture f;
+        const int a =
+            f.Add(QStringLiteral("a"), CTransaction::Expense, 5, 2025, 2, 3, &f.A(), f.Parent(CCategory::Expense));
+        const int b =
+            f.Add(QStringLiteral("b"), CTransaction::Income, 7, 2025, 2, 4, &f.B(), f.Parent(CCategory::Income));
+        const QStringList before = f.Rows();
+        QVERIFY(Apply(f.Doc(), CGroupEditValues(), {a, b}).m_strUndo.isEmpty());
+        QCOMPARE(f.Rows(), before);
+
+        CGroupEditValues values;
+        values.strName = QStringLiteral("Groceries");
+        values.strAmount = QStringLiteral("-12.5");
+        values.strNotes = QStringLiteral("weekly");
+        values.bChangeTime = true;
+        values.nHour = 18;
+        values.nMinute = 30;
+        values.strOrigin = f.A().m_strName;
+        Apply(f.Doc(), values, {a, b});
+        for (int id : {a, b}) {
+            const CTransaction& t = *Item(f.Doc(), id).pTransaction;
+            QCOMPARE(t.m_strName, QStringLiteral("Groceries"));
+            QCOMPARE(t.GetAmount(), 12.5);
+            QCOMPARE(t.m_strDescription, QStringLiteral("weekly"));
+            QCOMPARE(t.GetTime().GetHour(), 18);
+            QCOMPARE(t.GetTime().GetMinute(), 30);
+            QCOMPARE(t.GetAccount(), &f.A());
+        }
+        QCOMPARE(CountRows(f.Doc(), "select count(*) from transactions where name='Groceries'"), 2);
+    }
+
+    // A subcategory of an expense category makes an income an expense; a
+    // transfer takes the category and stays a transfer.
+    void subcategoryDecidesTheTypeButNotOfATransfer()
+    {
+        CSearchFixture f;
+        const int income =
+            f.Add(QStringLiteral("i"), CTransaction::Income, 5, 2025, 2, 3, &f.A(), f.Parent(CCategory::Income));
+        const int transfer = f.Add(QStringLiteral("t"), CTransaction::Transfer, 5, 2025, 2, 4, &f.A(), nullptr, &f.B());
+        CCategory* pSub = f.Sub(CCategory::Expense);
+        CGroupEditValues values;
+        GroupEdit::SplitCategoryText(QStringLiteral("   ") + f.Parent(CCategory::Expense)->m_strName +
+                                         QStringLiteral(" : ") + pSub->m_strName,
+                                     values.strCategory, values.strSubcategory);
+        Apply(f.Doc(), values, {income, transfer});
+        const CTransaction& i = *Item(f.Doc(), income).pTransaction;
+        const CTransaction& t = *Item(f.Doc(), transfer).pTransaction;
+        QCOMPARE(i.m_pCategory, pSub);
+        QCOMPARE(i.m_nType, int(CTransaction::Expense));
+        QCOMPARE(t.m_pCategory, pSub);
+        QCOMPARE(t.m_nType, int(CTransaction::Transfer));
+        QCOMPARE(t.GetTargetAccount(), &f.B());
+    }
+
+    // A category text that names no category (a name with blanks around it,
+    // say) leaves category and type alone: never a transfer without a
+    // category or a target account.
+    void unknownCategoryKeepsCategoryAndType()
+    {
+        CSearchFixture f;
+        CCategory* pCategory = f.Parent(CCategory::Expense);
+        const int a = f.Add(QStringLiteral("a"), CTransaction::Expense, 5, 2025, 2, 3, &f.A(), pCategory);
+        const QStringList before = f.Rows();
+        CGroupEditValues values;
+        values.strCategory = QStringLiteral("No such category");
+        values.strName = QStringLiteral("renamed");
+        Apply(f.Doc(), values, {a});
+        const CTransaction& t = *Item(f.Doc(), a).pTransaction;
+        QCOMPARE(t.m_nType, int(CTransaction::Expense));
+        QCOMPARE(t.m_pCategory, pCategory);
+        QCOMPARE(t.GetTargetAccount(), nullptr);
+        QCOMPARE(CountRows(f.Doc(), "select count(*) from transactions where type=2"), 0);
+        QCOMPARE(t.m_strName, QStringLiteral("renamed"));
+        QCOMPARE(f.Rows().size(), before.size());
+    }
+
+    // Transfer accounts: the target is set, but never onto the origin.
+    void transferNeverGoesIntoItsOwnAccount()
+    {
+        CSearchFixture f;
+        const int t = f.Add(QStringLiteral("t"), CTransaction::Transfer, 5, 2025, 2, 4, &f.A(), nullptr, &f.B());
+        CGroupEditValues values;
+        values.strTarget = f.A().m_strName;
+        Apply(f.Doc(), values, {t});
+        QCOMPARE(Item(f.Doc(), t).pTransaction->GetTargetAccount(), &f.B());
+        // Origin B with target A swaps the accounts.
+        values.strOrigin = f.B().m_strName;
+        Apply(f.Doc(), values, {t});
+        // The origin is set first (B, since A is named as the target), then
+        // the target A.
+        QCOMPARE(Item(f.Doc(), t).pTransaction->GetAccount(), &f.B());
+        QCOMPARE(Item(f.Doc(), t).pTransaction->GetTargetAccount(), &f.A());
+    }
+
+    // Moves from Monday 3 February 2025 (the project runs from 1 November
+    // 2024 to 31 December 2025; Monday to Friday are working days).
+    void movesFollowTheirOption_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<int>("option");
+        QTest::addColumn<int>("weekday");
+        QTest::addColumn<bool>("dayOff");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<bool>("allWorkdays");
+        QTest::addColumn<QDate>("expected");
+        const QDate monday(2025, 2, 3);
+        const QDate friday(2025, 2, 7);
+        QTest::newRow("do not move") << monday << 0 << 1 << false << 1 << true << false << monday;
+        QTest::newRow("Monday on a Monday: a week later")
+            << monday << 1 << 2 << false << 1 << true << false << QDate(2025, 2, 10);
+        QTest::newRow("next Sunday") << monday << 1 << 1 << false << 1 << true << false << QDate(2025, 2, 9);
+        QTest::newRow("business day after Friday")
+            << friday << 2 << 1 << false << 1 << true << false << QDate(2025, 2, 10);
+        QTest::newRow("holiday after Monday") << monday << 2 << 1 << true << 1 << true << false << QDate(2025, 2, 8);
+        QTest::newRow("holiday when every day is a work day: stays")
+            << monday << 2 << 1 << true << 1 << true << true << monday;
+        QTest::newRow("3 days forward") << monday << 4 << 1 << false << 3 << true << false << QDate(2025, 2, 6);
+        QTest::newRow("3 days backward from the second day: stays")
+            << QDate(2024, 11, 2) << 4 << 1 << false << 3 << false << false << QDate(2024, 11, 2);
+        QTest::newRow("0 days: own day") << monday << 4 << 1 << false << 0 << true << false << monday;
+        QTest::newRow("forward past the finish: stays")
+            << QDate(2025, 12, 30) << 4 << 1 << false << 5 << true << false << QDate(2025, 12, 30);
+    }
+    void movesFollowTheirOption()
+    {
+        QFETCH(QDate, from);
+        QFETCH(int, option);
+        QFETCH(int, weekday);
+        QFETCH(bool, dayOff);
+        QFETCH(int, days);
+        QFETCH(bool, forward);
+        QFETCH(bool, allWorkdays);
+        QFETCH(QDate, expected);
+        CSearchFixture f;
+        if (allWorkdays)
+            f.env.settings.workDay1 = f.env.settings.workDay7 = true;
+        const int id = f.Add(QStringLiteral("m"), CTransaction::Expense, 5, from.year(), from.month(), from.day(),
+                             &f.A(), f.Parent(CCategory::Expense));
+        CGroupEditValues values;
+        values.nMove = option;
+        values.nWeekday = weekday;
+        values.bDayOff = dayOff;
+        values.nDays = days;
+        values.bForward = forward;
+        Apply(f.Doc(), values, {id});
+        QCOMPARE(DateOf(f.Doc(), id), expected);
+        QCOMPARE(Item(f.Doc(), id).pTransaction->GetTime().GetHour(), 10);
+        const int packed = expected.year() * 10000 + expected.month() * 100 + expected.day();
+        QCOMPARE(Column(f.Doc(),
+                        QStringLiteral("select startDate from transactions where id=%1").arg(id).toUtf8().constData()),
+                 QStringList{QString::number(packed)});
+    }
+
+    void moveToADateKeepsIdAndTime()
+    {
+        CSearchFixture f;
+        const int a =
+            f.Add(QStringLiteral("a"), CTransaction::Expense, 5, 2025, 2, 3, &f.A(), f.Parent(CCategory::Expense));
+        const int b =
+            f.Add(QStringLiteral("b"), CTransaction::Expense, 6, 2025, 3, 9, &f.A(), f.Parent(CCategory::Expense));
+        CGroupEditValues values;
+        values.nMove = CGroupEditValues::ToDate;
+        values.date = CTime(2025, 4, 1, 0, 0, 0);
+        Apply(f.Doc(), values, {a, b});
+        QCOMPARE(DateOf(f.Doc(), a), QDate(2025, 4, 1));
+        QCOMPARE(DateOf(f.Doc(), b), QDate(2025, 4, 1));
+        QCOMPARE(Item(f.Doc(), b).pTransaction->GetTime().GetHour(), 10);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_GroupEdit)
+#include "tst_GroupEdit.moc"
