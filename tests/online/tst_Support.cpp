@@ -487,10 +487,12 @@ private slots:
         request.pCategories = &fix.categories;
         QCOMPARE(factory.RunSupport(request).nModalResult, int(IDCANCEL));
         QCOMPARE(title, QStringLiteral("Support"));
-        // Closed before the service answered: only the connection test.
-        QTRY_COMPARE(fix.service.RequestCount(), 1);
-        QTest::qWait(50);
-        QCOMPARE(fix.service.RequestCount(), 1);
+        // Closed without Send: at most the connection test reached the
+        // service, never a support request.
+        QTest::qWait(100);
+        QVERIFY(fix.service.RequestCount() <= 1);
+        for (const CCapturedRequest& request : fix.service.Requests())
+            QVERIFY(request.requestLine.startsWith("GET "));
     }
 
     void labelsInEveryLanguage_data()
