@@ -300,8 +300,8 @@ void CLocaleInfo::Fill()
     // symbol and number, and where the sign of a negative amount goes.
     static const bool positiveFirst[4] = {true, false, true, false};
     static const bool positiveBlank[4] = {false, false, true, true};
-    static const bool negativeFirst[16] = {true,  true,  true, true, false, false, false, false,
-                                           false, true,  false, true, true, false, true,  false};
+    static const bool negativeFirst[16] = {true,  true, true,  true, false, false, false, false,
+                                           false, true, false, true, true,  false, true,  false};
     static const int negativeSign[16] = {0, 1, 4, 2, 0, 1, 3, 2, 1, 1, 2, 2, 4, 3, 0, 0};
     m_items[IPosSignPosn] = QStringLiteral("3");
     m_items[IPosSymPrecedes] = Flag(positiveFirst[positiveOrder]);
@@ -314,14 +314,13 @@ void CLocaleInfo::Fill()
     m_items[SEngLanguage] = QLocale::languageToString(l.language());
     m_items[SEngCountry] = QLocale::territoryToString(l.territory());
     const QLocale english(QLocale::English, l.territory());
-    m_items[SEngCurrName] = english.territory() == l.territory()
-                                ? english.currencySymbol(QLocale::CurrencyDisplayName)
-                                : m_items[SIntlSymbol];
+    m_items[SEngCurrName] = english.territory() == l.territory() ? english.currencySymbol(QLocale::CurrencyDisplayName)
+                                                                 : m_items[SIntlSymbol];
     m_items[SNativeCurrName] = l.currencySymbol(QLocale::CurrencyDisplayName);
     m_items[ICalendarType] = QStringLiteral("1");
     m_items[IOptionalCalendar] = QStringLiteral("1");
-    m_items[IPaperSize] = l.measurementSystem() == QLocale::ImperialUSSystem ? QStringLiteral("1")
-                                                                              : QStringLiteral("9");
+    m_items[IPaperSize] =
+        l.measurementSystem() == QLocale::ImperialUSSystem ? QStringLiteral("1") : QStringLiteral("9");
     m_items[IFirstWeekOfYear] = l.firstDayOfWeek() == Qt::Monday ? QStringLiteral("2") : QStringLiteral("0");
     m_items[SSortName] = QStringLiteral("Default");
     m_items[IDigitSubstitution] = l.zeroDigit() == QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("2");

@@ -156,8 +156,8 @@ void CDlgSupport::OnConnectionTested(const QString& answer)
 
 void CDlgSupport::FillSystemReport()
 {
-    m_strSystemInformation = CSystemReport::Build(*m_pUtil, CSystemReport::ReadMachine(*m_pUtil),
-                                                  CLocaleInfo::UserDefault(), m_strVersion);
+    m_strSystemInformation =
+        CSystemReport::Build(*m_pUtil, CSystemReport::ReadMachine(*m_pUtil), CLocaleInfo::UserDefault(), m_strVersion);
     QString shown = m_strSystemInformation;
     m_pSystemInformation->setPlainText(shown.replace(QLatin1String("\r\n"), QLatin1String("\n")));
 }

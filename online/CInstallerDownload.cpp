@@ -22,10 +22,7 @@ namespace {
 class CSystemProxyFactory : public QNetworkProxyFactory
 {
 public:
-    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
-    {
-        return systemProxyForQuery(query);
-    }
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override { return systemProxyForQuery(query); }
 };
 
 constexpr int kTransferTimeoutMs = CHttpClient::kDefaultTimeoutMs;
@@ -73,7 +70,8 @@ void CInstallerDownload::Cancel()
     // On the worker's thread, where the reply lives; dropped unseen when
     // the reply is gone by then.
     if (QNetworkReply* pReply = m_pReply)
-        QMetaObject::invokeMethod(pReply, [pReply] { pReply->abort(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            pReply, [pReply] { pReply->abort(); }, Qt::QueuedConnection);
 }
 
 void CInstallerDownload::Wait()
@@ -242,8 +240,8 @@ int CInstallerDownload::Download(const QString& path, QString& message)
         return Aborted;
     if (bSigned) {
         QFile signatureFile(path + QLatin1String(kSignatureSuffix));
-        if (!signatureFile.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || signatureFile.write(signature) != signature.size() || !signatureFile.flush())
+        if (!signatureFile.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            signatureFile.write(signature) != signature.size() || !signatureFile.flush())
             return CannotCreate;
     }
     CUpdateAuthenticity fallback;

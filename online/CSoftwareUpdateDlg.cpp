@@ -73,8 +73,8 @@ public:
     int heightForWidth(int width) const override
     {
         const QString shown = text().isEmpty() ? QStringLiteral(" ") : text();
-        return QFontMetrics(TextFont()).boundingRect(QRect(0, 0, width - 2, 100000), Qt::TextWordWrap, shown).height()
-               + 2;
+        return QFontMetrics(TextFont()).boundingRect(QRect(0, 0, width - 2, 100000), Qt::TextWordWrap, shown).height() +
+               2;
     }
 
 private:
@@ -283,8 +283,8 @@ void CSoftwareUpdateDlg::ShowNewVersion(const QString& text)
     m_strVersion = first < 0 ? text : text.left(first);
     m_strSize = first < 0 ? QString() : text.mid(first + 1, second < 0 ? -1 : second - first - 1);
     m_strLink = second < 0 ? QString() : text.mid(second + 1).remove(u'|');
-    SetStatus(Text(kTextNewVersion) + Lines(3) + QStringLiteral("   ") + Text(kTextFileSize) + u':' + m_strSize
-              + QStringLiteral(" Mb"));
+    SetStatus(Text(kTextNewVersion) + Lines(3) + QStringLiteral("   ") + Text(kTextFileSize) + u':' + m_strSize +
+              QStringLiteral(" Mb"));
     m_pLinkLabel->setText(Text(kTextManualLink));
     m_pLinkLabel->show();
     m_pInfo->SetTextSize(kInfoSizeNewVersion);
@@ -330,8 +330,7 @@ void CSoftwareUpdateDlg::OnDownload()
     input.strLink = m_strLink;
     input.strVersion = m_strVersion;
     input.strSize = m_strSize;
-    input.strFolder =
-        m_pUtil->RegReadString(true, CRegistryStore::ProductKey(), QLatin1String(kDownloadFolderValue));
+    input.strFolder = m_pUtil->RegReadString(true, CRegistryStore::ProductKey(), QLatin1String(kDownloadFolderValue));
     input.pAuthenticity = m_setup.pAuthenticity ? m_setup.pAuthenticity : &CUpdateAuthenticity::Current();
     m_pDownload = std::make_unique<CInstallerDownload>(input);
     const QString downloadLine = Lines(3) + Text(kTextDownload) + QStringLiteral(": ");

@@ -14,6 +14,7 @@ using L = CLocaleInfo;
 
 // The locale entries in the order the support staff's tools read them; the
 // last one names no entry and so repeats the one before it.
+// clang-format off
 const std::optional<L::Item> kLocaleEntries[] = {
     L::SCurrency,        L::ICalendarType,    L::ICentury,        L::ICountry,         L::ICurrDigits,
     L::ICurrency,        L::IDate,            L::IDayLZero,       L::IDefaultAnsiCodePage, L::IDefaultCodePage,
@@ -29,6 +30,7 @@ const std::optional<L::Item> kLocaleEntries[] = {
     L::SNegativeSign,    L::SPositiveSign,    L::SShortDate,      L::SSortName,        L::SThousand,
     L::STime,            L::STimeFormat,      L::SYearMonth,      std::nullopt,
 };
+// clang-format on
 static_assert(std::size(kLocaleEntries) == CSystemReport::kLocaleEntryCount);
 
 // A locale entry longer than this is cut.
@@ -47,14 +49,20 @@ QString Joined(CUtilFuncs& toolbox, const QString& key, std::initializer_list<co
 QString CSystemReport::WindowsName(int code)
 {
     switch (code) {
-    case 10: return QStringLiteral("Windows 2000");
-    case 11: return QStringLiteral("Windows XP");
-    case 12: return QStringLiteral("Windows Server 2003");
+    case 10:
+        return QStringLiteral("Windows 2000");
+    case 11:
+        return QStringLiteral("Windows XP");
+    case 12:
+        return QStringLiteral("Windows Server 2003");
     case 13:
     case 14:
-    case 15: return QStringLiteral("Windows X");
-    case 16: return QStringLiteral("Windows Vista");
-    default: return QString();
+    case 15:
+        return QStringLiteral("Windows X");
+    case 16:
+        return QStringLiteral("Windows Vista");
+    default:
+        return QString();
     }
 }
 
@@ -116,9 +124,9 @@ QString CSystemReport::Build(CUtilFuncs& toolbox, const CMachine& machine, const
     constexpr quint64 kMegabyte = 1024 * 1024;
     const quint64 megabytes = (machine.memory.totalBytes + kMegabyte - 1) / kMegabyte;
     report += QStringLiteral("Total Physical Memory:%1MB ( %2% )").arg(megabytes).arg(machine.memory.loadPercent);
-    report += QStringLiteral("\r\nUser Shell Folders:\r\n")
-              + Joined(toolbox, CRegEdit::UserShellFoldersKey(),
-                       {"AppData", "Desktop", "Local AppData", "Local Settings", "Personal"});
+    report += QStringLiteral("\r\nUser Shell Folders:\r\n") +
+              Joined(toolbox, CRegEdit::UserShellFoldersKey(),
+                     {"AppData", "Desktop", "Local AppData", "Local Settings", "Personal"});
     report += QStringLiteral("\r\nCorvane Tovrin:v") + version + QStringLiteral("\r\n");
     report += Joined(toolbox, CRegistryStore::ProductKey(), {"10010", "10011", "Install"});
     report += RegistryBlock(toolbox);

@@ -33,10 +33,7 @@ class CKeyAuthenticity : public CUpdateAuthenticity
 {
 public:
     explicit CKeyAuthenticity(QByteArray key) : m_key(std::move(key)) {}
-    bool IsAuthentic(const QString& path) override
-    {
-        return CSignatureCheck::VerifyFileWithSignatureFile(path, m_key);
-    }
+    bool IsAuthentic(const QString& path) override { return CSignatureCheck::VerifyFileWithSignatureFile(path, m_key); }
 
 private:
     QByteArray m_key;
@@ -75,7 +72,8 @@ struct CUpdateFixture
     QString Link() const { return service.BaseUrl() + QStringLiteral("/f.bin"); }
     QString Offer(const QString& size = QStringLiteral("20")) const
     {
-        return QStringLiteral("vers:") + kNewVersion + QStringLiteral("size:") + size + QStringLiteral("link:") + Link();
+        return QStringLiteral("vers:") + kNewVersion + QStringLiteral("size:") + size + QStringLiteral("link:") +
+               Link();
     }
     // The check answers checkAnswer; the installer and its signature come
     // from installer and signature (an empty signature answers 404).
@@ -197,7 +195,8 @@ private slots:
         CUpdateFixture fix;
         QString answer = fix.Offer();
         if (separators)
-            answer.replace(QStringLiteral("size:"), QStringLiteral(";size:")).replace(QStringLiteral("link:"), QStringLiteral(";\r\nlink:"));
+            answer.replace(QStringLiteral("size:"), QStringLiteral(";size:"))
+                .replace(QStringLiteral("link:"), QStringLiteral(";\r\nlink:"));
         fix.Serve(answer, {}, {});
         fix.Open();
         QTRY_VERIFY(fix.dialog->IsIdle());
@@ -262,8 +261,9 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), installer);
         QVERIFY(QFileInfo(fix.InstallerPath() + QStringLiteral(".sig")).isFile());
-        QCOMPARE(fix.Files(), (QStringList{QStringLiteral("Corvane Tovrin/Software Update/Corvane Tovrin-4.5.1.6400.exe"),
-                                           QStringLiteral("Corvane Tovrin/Software Update/Corvane Tovrin-4.5.1.6400.exe.sig")}));
+        QCOMPARE(fix.Files(),
+                 (QStringList{QStringLiteral("Corvane Tovrin/Software Update/Corvane Tovrin-4.5.1.6400.exe"),
+                              QStringLiteral("Corvane Tovrin/Software Update/Corvane Tovrin-4.5.1.6400.exe.sig")}));
         // The installer comes with its own agent; the signature from beside it.
         const QList<CCapturedRequest> downloads = fix.RequestsFor("/f.bin");
         QCOMPARE(downloads.size(), 1);
@@ -301,7 +301,8 @@ private slots:
         fix.Button(CSoftwareUpdateDlg::IdDownload)->click();
         QTRY_VERIFY(fix.dialog->IsIdle());
         QCOMPARE(fix.Title(), QStringLiteral("Error"));
-        QCOMPARE(fix.Info(), QStringLiteral("\nThe downloaded installer did not pass the authenticity test and was deleted."));
+        QCOMPARE(fix.Info(),
+                 QStringLiteral("\nThe downloaded installer did not pass the authenticity test and was deleted."));
         QCOMPARE(fix.Button(CSoftwareUpdateDlg::IdCancel)->text(), QStringLiteral("Close"));
         QVERIFY(!fix.dialog->IsDownloaded());
         QCOMPARE(fix.Files(), QStringList());
@@ -370,7 +371,9 @@ private slots:
     void cancelDuringTheCheck()
     {
         CUpdateFixture fix;
-        fix.service.SetHandler([&fix](const CCapturedRequest&) { return CFakeAnswer{200, fix.Offer().toLatin1(), {}, 5000}; });
+        fix.service.SetHandler([&fix](const CCapturedRequest&) {
+            return CFakeAnswer{200, fix.Offer().toLatin1(), {}, 5000};
+        });
         fix.Open();
         QTRY_COMPARE(fix.service.RequestCount(), 1);
         QVERIFY(!fix.dialog->IsIdle());
@@ -398,8 +401,8 @@ private slots:
                                  << QStringLiteral("Cannot create file");
         QTest::newRow("../../x.1.2.3") << QStringLiteral("../../x.1.2.3|1|LINK") << QStringLiteral("downloads")
                                        << QStringLiteral("Cannot create file");
-        QTest::newRow("no folder remembered") << QStringLiteral("4.5.1.6400|1|LINK") << QString()
-                                              << QStringLiteral("Cannot create file");
+        QTest::newRow("no folder remembered")
+            << QStringLiteral("4.5.1.6400|1|LINK") << QString() << QStringLiteral("Cannot create file");
         QTest::newRow("missing folder") << QStringLiteral("4.5.1.6400|1|LINK") << QStringLiteral("missing")
                                         << QStringLiteral("Cannot create file");
     }
@@ -419,7 +422,8 @@ private slots:
         fix.Open();
         QTRY_VERIFY(fix.dialog->IsIdle());
         // As if the service had offered it.
-        fix.dialog->OnUpdateStatus(CSoftwareUpdateDlg::KindNewVersion, offer.replace(QStringLiteral("LINK"), fix.Link()));
+        fix.dialog->OnUpdateStatus(CSoftwareUpdateDlg::KindNewVersion,
+                                   offer.replace(QStringLiteral("LINK"), fix.Link()));
         fix.Button(CSoftwareUpdateDlg::IdDownload)->click();
         QTRY_VERIFY(fix.dialog->IsIdle());
         QCOMPARE(fix.Info(), u'\n' + error);
@@ -523,9 +527,9 @@ private slots:
             QVERIFY2(cut.isEmpty(), qPrintable(QLatin1String(state) + QStringLiteral(": ") + cut.join(u',')));
             const QString shots = qEnvironmentVariable("CT_DIALOG_SHOTS");
             if (!shots.isEmpty())
-                fix.dialog->grab().save(QDir(shots).filePath(QStringLiteral("227-%1-%2.png")
-                                                                 .arg(QLatin1String(kLanguages[language].name),
-                                                                      QLatin1String(state))));
+                fix.dialog->grab().save(
+                    QDir(shots).filePath(QStringLiteral("227-%1-%2.png")
+                                             .arg(QLatin1String(kLanguages[language].name), QLatin1String(state))));
         };
         check("checking");
         QTRY_VERIFY(fix.Button(CSoftwareUpdateDlg::IdDownload)->isVisible());
@@ -533,8 +537,9 @@ private slots:
         fix.Button(CSoftwareUpdateDlg::IdDownload)->click();
         QTRY_VERIFY(fix.dialog->IsIdle());
         check("error");
-        fix.dialog->OnUpdateStatus(CSoftwareUpdateDlg::KindError,
-                                   g_resources.GetDialogText(CSoftwareUpdateDlg::kDialogId, CSoftwareUpdateDlg::IdRefusedText));
+        fix.dialog->OnUpdateStatus(
+            CSoftwareUpdateDlg::KindError,
+            g_resources.GetDialogText(CSoftwareUpdateDlg::kDialogId, CSoftwareUpdateDlg::IdRefusedText));
         check("refused");
         QVERIFY(UseEnglish());
     }

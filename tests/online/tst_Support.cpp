@@ -130,8 +130,8 @@ int PixelsNear(const QImage& image, QColor colour)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            if (qAbs(c.red() - colour.red()) < 30 && qAbs(c.green() - colour.green()) < 30
-                && qAbs(c.blue() - colour.blue()) < 30)
+            if (qAbs(c.red() - colour.red()) < 30 && qAbs(c.green() - colour.green()) < 30 &&
+                qAbs(c.blue() - colour.blue()) < 30)
                 ++n;
         }
     return n;
@@ -319,10 +319,11 @@ private slots:
                            "User Shell Folders:\r\n"
                            "[<AppData>*<Desktop>*<Local AppData>*<Local Settings>*<Personal>]\r\n"
                            "Corvane Tovrin:v4.0.0.1\r\n"
-                           "[a**/opt/ct]\r\n[")
-            + QString(40, u';') + QStringLiteral("]\r\nInternational:\r\n[$;");
+                           "[a**/opt/ct]\r\n[") +
+            QString(40, u';') + QStringLiteral("]\r\nInternational:\r\n[$;");
         QVERIFY2(report.startsWith(expectedStart), qPrintable(report.left(expectedStart.size() + 20)));
-        QVERIFY(report.endsWith(QStringLiteral("MMMM yyyy;MMMM yyyy;]\r\nVideo:\r\n[1920 x 1080 x 24 @ 60 Hz;Screen A;Screen B;]")));
+        QVERIFY(report.endsWith(
+            QStringLiteral("MMMM yyyy;MMMM yyyy;]\r\nVideo:\r\n[1920 x 1080 x 24 @ 60 Hz;Screen A;Screen B;]")));
         CRegistryStore::Global().Remove(key, QStringLiteral("10010"));
         CRegistryStore::Global().Remove(key, QStringLiteral("Install"));
     }
