@@ -10,6 +10,9 @@
 #include "dialogs/project/ProjectDialogRunners.h"
 #include "exchange/ExchangeDialogs.h"
 #include "online/CDlgExchangeRates.h"
+#include "online/CDlgSupport.h"
+#include "online/CSoftwareUpdateDlg.h"
+#include "app/CTovrinApp.h"
 #include "controls/ControlColors.h"
 #include "controls/ControlFonts.h"
 #include "dialogs/project/CCategoriesStateDlg.h"
@@ -138,7 +141,7 @@ CDialogResult CAppDialogFactory::RunExport(const CExportRequest& request)
 
 CDialogResult CAppDialogFactory::RunSupport(const CSupportRequest& request)
 {
-    return CDialogFactory::RunSupport(request);
+    return RunSupportDialog(request, QLatin1String(CTovrinApp::kVersion));
 }
 
 CDialogResult CAppDialogFactory::RunReminders(const CRemindersRequest& request)
@@ -203,7 +206,7 @@ CVerificationResult CAppDialogFactory::RunVerification(const CVerificationReques
 
 CSoftwareUpdateResult CAppDialogFactory::RunSoftwareUpdate(const CSoftwareUpdateRequest& request)
 {
-    return CDialogFactory::RunSoftwareUpdate(request);
+    return RunSoftwareUpdateDialog(request, QLatin1String(CTovrinApp::kVersion), CTovrinApp::WebAddress());
 }
 
 CColorDialogResult CAppDialogFactory::RunColorDialog(const CColorDialogRequest& request)

@@ -18,6 +18,7 @@
 #include "core/CUtilFuncs.h"
 #include "core/RegistryDefaults.h"
 #include "document/CTovrinDoc.h"
+#include "core/CSystemInfo.h"
 #include "online/CStartupRequest.h"
 #include "online/CWebService.h"
 #include "platform/CFolders.h"
@@ -106,6 +107,26 @@ int ReadNumber(const char* name)
     return CMainFrame::ReadLayoutValue(name);
 }
 
+// The screens as the support report describes them: the main screen's size
+// in pixels and its mode, and one line per screen.
+CSystemInfo::Display DescribeDisplay()
+{
+    CSystemInfo::Display display;
+    const QScreen* pPrimary = QGuiApplication::primaryScreen();
+    if (!pPrimary)
+        return display;
+    const QSize pixels = pPrimary->geometry().size() * pPrimary->devicePixelRatio();
+    display.width = pixels.width();
+    display.height = pixels.height();
+    display.bitsPerPixel = pPrimary->depth();
+    display.refreshHz = qRound(pPrimary->refreshRate());
+    for (const QScreen* pScreen : QGuiApplication::screens()) {
+        const QString model = QStringList{pScreen->manufacturer(), pScreen->model()}.join(u' ').trimmed();
+        display.devices << (model.isEmpty() ? pScreen->name() : model + QStringLiteral(" (") + pScreen->name() + u')');
+    }
+    return display;
+}
+
 } // namespace
 
 CTovrinApp::CTovrinApp()
@@ -160,6 +181,7 @@ bool CTovrinApp::InitInstance(const QStringList& arguments)
 
     m_pSplash = std::make_unique<CSplashWindow>();
     m_pSplash->ShowCentred();
+    CSystemInfo::SetDisplay(DescribeDisplay());
 
     g_language.SetEnglish();
     LoadSettings();

@@ -164,6 +164,51 @@ QString ShortDatePattern(const QLocale& locale)
     return pattern;
 }
 
+// Order of day, month and year in a date pattern: 0 M-D-Y, 1 D-M-Y, 2 Y-M-D.
+QString DateOrder(const QString& pattern)
+{
+    const qsizetype day = pattern.indexOf(u'd');
+    const qsizetype month = pattern.indexOf(u'M');
+    const qsizetype year = pattern.indexOf(u'y');
+    if (year >= 0 && (month < 0 || year < month) && (day < 0 || year < day))
+        return QStringLiteral("2");
+    if (day >= 0 && month >= 0 && day < month)
+        return QStringLiteral("1");
+    return QStringLiteral("0");
+}
+
+// The first character of a pattern that is neither a field letter, a blank
+// nor quoted: the separator of its fields.
+QString FieldSeparator(const QString& pattern)
+{
+    bool quoted = false;
+    for (const QChar c : pattern) {
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (!quoted && !c.isLetter() && !c.isSpace())
+            return QString(c);
+    }
+    return QString();
+}
+
+// Decimals of an amount as the locale writes one.
+QString CurrencyDigits(const QLocale& locale)
+{
+    const QString amount = locale.toCurrencyString(1.0);
+    const qsizetype point = amount.lastIndexOf(locale.decimalPoint());
+    if (point < 0)
+        return QStringLiteral("0");
+    int digits = 0;
+    for (qsizetype i = point + locale.decimalPoint().size(); i < amount.size() && amount.at(i).isDigit(); ++i)
+        ++digits;
+    return QString::number(digits);
+}
+
+QString Flag(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
 } // namespace
 
 CLocaleInfo::CLocaleInfo() : CLocaleInfo(QLocale::system()) {}
@@ -214,6 +259,71 @@ void CLocaleInfo::Fill()
     m_items[SShortDate] = ShortDatePattern(l);
     m_items[S1159] = l.amText();
     m_items[S2359] = l.pmText();
+
+    const QString territory = QLocale::territoryToCode(l.territory());
+    m_items[ILanguage] = l.name();
+    m_items[SLanguage] = QLocale::languageToString(l.language());
+    m_items[SAbbrevLangName] = QLocale::languageToCode(l.language(), QLocale::ISO639Part2).toUpper();
+    m_items[SNativeLangName] = l.nativeLanguageName();
+    m_items[ICountry] = territory;
+    m_items[SCountry] = QLocale::territoryToString(l.territory());
+    m_items[SAbbrevCtryName] = territory;
+    m_items[SNativeCtryName] = l.nativeTerritoryName();
+    m_items[IDefaultLanguage] = l.name();
+    m_items[IDefaultCountry] = territory;
+    // Texts are UTF-8 throughout.
+    m_items[IDefaultCodePage] = QStringLiteral("65001");
+    m_items[IDefaultAnsiCodePage] = QStringLiteral("65001");
+    m_items[IMeasure] = Flag(l.measurementSystem() == QLocale::ImperialUSSystem);
+    m_items[ICurrDigits] = CurrencyDigits(l);
+    m_items[IIntlCurrDigits] = m_items[ICurrDigits];
+    m_items[SMonDecimalSep] = m_items[SDecimal];
+    m_items[SMonThousandSep] = m_items[SThousand];
+    m_items[SMonGrouping] = m_items[SGrouping];
+
+    const QString shortDate = m_items[SShortDate];
+    const QString time = m_items[STimeFormat];
+    m_items[SDate] = FieldSeparator(shortDate);
+    m_items[STime] = FieldSeparator(time);
+    m_items[IDate] = DateOrder(shortDate);
+    m_items[ILDate] = DateOrder(m_items[SLongDate]);
+    m_items[ICentury] = Flag(shortDate.contains(QLatin1String("yyyy")));
+    m_items[IDayLZero] = Flag(shortDate.contains(QLatin1String("dd")));
+    m_items[IMonLZero] = Flag(shortDate.contains(QLatin1String("MM")));
+    m_items[ITLZero] = Flag(time.contains(QLatin1String("hh")) || time.contains(QLatin1String("HH")));
+    m_items[ITimeMarkPosn] = Flag(time.startsWith(QLatin1String("tt")));
+    m_items[SYearMonth] = QStringLiteral("MMMM yyyy");
+
+    m_items[SPositiveSign] = l.positiveSign();
+    m_items[SNegativeSign] = l.negativeSign();
+    // The parts of the two currency orders: symbol first, a blank between
+    // symbol and number, and where the sign of a negative amount goes.
+    static const bool positiveFirst[4] = {true, false, true, false};
+    static const bool positiveBlank[4] = {false, false, true, true};
+    static const bool negativeFirst[16] = {true,  true, true,  true, false, false, false, false,
+                                           false, true, false, true, true,  false, true,  false};
+    static const int negativeSign[16] = {0, 1, 4, 2, 0, 1, 3, 2, 1, 1, 2, 2, 4, 3, 0, 0};
+    m_items[IPosSignPosn] = QStringLiteral("3");
+    m_items[IPosSymPrecedes] = Flag(positiveFirst[positiveOrder]);
+    m_items[IPosSepBySpace] = Flag(positiveBlank[positiveOrder]);
+    const int negative = qBound(0, negativeOrder, 15);
+    m_items[INegSymPrecedes] = Flag(negativeFirst[negative]);
+    m_items[INegSepBySpace] = Flag(negative >= 8);
+    m_items[INegSignPosn] = QString::number(negativeSign[negative]);
+
+    m_items[SEngLanguage] = QLocale::languageToString(l.language());
+    m_items[SEngCountry] = QLocale::territoryToString(l.territory());
+    const QLocale english(QLocale::English, l.territory());
+    m_items[SEngCurrName] = english.territory() == l.territory() ? english.currencySymbol(QLocale::CurrencyDisplayName)
+                                                                 : m_items[SIntlSymbol];
+    m_items[SNativeCurrName] = l.currencySymbol(QLocale::CurrencyDisplayName);
+    m_items[ICalendarType] = QStringLiteral("1");
+    m_items[IOptionalCalendar] = QStringLiteral("1");
+    m_items[IPaperSize] =
+        l.measurementSystem() == QLocale::ImperialUSSystem ? QStringLiteral("1") : QStringLiteral("9");
+    m_items[IFirstWeekOfYear] = l.firstDayOfWeek() == Qt::Monday ? QStringLiteral("2") : QStringLiteral("0");
+    m_items[SSortName] = QStringLiteral("Default");
+    m_items[IDigitSubstitution] = l.zeroDigit() == QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("2");
 }
 
 int CLocaleInfo::NegativeCurrencyOrder(int csPrecedes, int sepBySpace, int signPosn)

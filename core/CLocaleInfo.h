@@ -34,7 +34,55 @@ public:
         STimeFormat,     // time pattern, "h:mm:ss tt" ("tt" is AM/PM)
         SShortDate,      // short date pattern, "M/d/yyyy"
         S1159,           // morning designator, "AM"
-        S2359            // afternoon designator, "PM"
+        S2359,           // afternoon designator, "PM"
+
+        // What the support report tells about the locale besides the above.
+        ILanguage,            // the locale's name, "en_US"
+        SLanguage,            // language name, "English"
+        SAbbrevLangName,      // ISO 639-2 code in capitals, "ENG"
+        SNativeLangName,      // language name in itself, "American English"
+        ICountry,             // ISO 3166 territory code, "US"
+        SCountry,             // territory name, "United States"
+        SAbbrevCtryName,      // ISO 3166 territory code, "US"
+        SNativeCtryName,      // territory name in its language
+        IDefaultLanguage,     // as ILanguage
+        IDefaultCountry,      // as ICountry
+        IDefaultCodePage,     // the code page of texts: "65001", UTF-8
+        IMeasure,             // "0" metric, "1" U.S.
+        ICurrDigits,          // decimals of an amount
+        IIntlCurrDigits,      // as ICurrDigits
+        SMonDecimalSep,       // decimal separator of amounts
+        SMonThousandSep,      // thousands separator of amounts
+        SMonGrouping,         // grouping of amounts, as SGrouping
+        SDate,                // separator of the short date, "/"
+        STime,                // separator of the time, ":"
+        IDate,                // short date order: "0" M-D-Y, "1" D-M-Y, "2" Y-M-D
+        ILDate,               // long date order, as IDate
+        ICentury,             // "1" when the short date has four-digit years
+        IDayLZero,            // "1" when the short date writes the day with two digits
+        IMonLZero,            // "1" when the short date writes the month with two digits
+        ITLZero,              // "1" when the time writes the hour with two digits
+        SPositiveSign,        // "+"
+        SNegativeSign,        // "-"
+        IPosSignPosn,         // where the sign of an amount above zero goes: "3"
+        INegSignPosn,         // sign position 0-4 of INegCurr
+        IPosSymPrecedes,      // "1" when the symbol comes first (ICurrency)
+        IPosSepBySpace,       // "1" when a blank parts symbol and number (ICurrency)
+        INegSymPrecedes,      // as IPosSymPrecedes, for INegCurr
+        INegSepBySpace,       // as IPosSepBySpace, for INegCurr
+        SEngLanguage,         // language name in English
+        SEngCountry,          // territory name in English
+        IDefaultAnsiCodePage, // as IDefaultCodePage
+        ITimeMarkPosn,        // "1" when the day half comes before the time
+        SYearMonth,           // year and month pattern, "MMMM yyyy"
+        SEngCurrName,         // currency name in English, else the code
+        SNativeCurrName,      // currency name in the locale's language
+        ICalendarType,        // "1", the Gregorian calendar
+        IPaperSize,           // "1" letter, "9" A4
+        IOptionalCalendar,    // "1", the Gregorian calendar
+        IFirstWeekOfYear,     // "0" the week of 1 January, "2" the first four-day week
+        SSortName,            // "Default"
+        IDigitSubstitution    // "1" the digits 0-9, "2" the locale's own digits
     };
 
     CLocaleInfo();

@@ -81,6 +81,12 @@ SystemValue AnswerUser(const QString& keyPath, const QString& valueName)
             v.text = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         else if (SameKey(valueName, QStringLiteral("AppData")))
             v.text = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        else if (SameKey(valueName, QStringLiteral("Desktop")))
+            v.text = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        else if (SameKey(valueName, QStringLiteral("Local AppData")))
+            v.text = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        else if (SameKey(valueName, QStringLiteral("Local Settings")))
+            v.text = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     } else if (SameKey(keyPath, CRegEdit::InternetSettingsKey())) {
         const std::optional<QString> proxy = EnvironmentProxy();
         if (SameKey(valueName, QStringLiteral("ProxyEnable")))

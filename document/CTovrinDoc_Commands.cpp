@@ -390,6 +390,7 @@ void CTovrinDoc::OnSupport()
 {
     CSupportRequest request;
     request.pCategories = &m_categories;
+    request.pSettings = m_pSettings;
     CDialogFactory::Current().RunSupport(request);
 }
 

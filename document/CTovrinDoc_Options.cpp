@@ -187,7 +187,9 @@ void CTovrinDoc::OnCheckForUpdates()
 {
     CModalScope modal(m_bModalOpen);
     // The dialog looks for an update and downloads the installer itself.
-    const CSoftwareUpdateResult result = CDialogFactory::Current().RunSoftwareUpdate(CSoftwareUpdateRequest());
+    CSoftwareUpdateRequest request;
+    request.pSettings = m_pSettings;
+    const CSoftwareUpdateResult result = CDialogFactory::Current().RunSoftwareUpdate(request);
     if (result.nModalResult != IDOK || !result.bInstallReady)
         return;
     // The installer is a program for another system and is never started

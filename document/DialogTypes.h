@@ -242,6 +242,8 @@ struct CExportRequest
 struct CSupportRequest
 {
     CCategoryList* pCategories = nullptr;
+    // The proxy of the requests.
+    const CSettings* pSettings = nullptr;
 };
 
 // Reminders (dialog 295).
@@ -470,6 +472,8 @@ struct CVerificationResult : CDialogResult
 // Checking for and downloading an update (dialog 227).
 struct CSoftwareUpdateRequest
 {
+    // The proxy of the update check.
+    const CSettings* pSettings = nullptr;
 };
 struct CSoftwareUpdateResult : CDialogResult
 {

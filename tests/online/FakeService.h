@@ -37,6 +37,12 @@ struct CFakeAnswer
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
     int delayMs = 0;
+    // Above 0: the body goes out in pieces of this size, one every
+    // chunkDelayMs, after the headers.
+    qsizetype chunkSize = 0;
+    int chunkDelayMs = 0;
+    // No Content-Length: the end of the connection ends the body.
+    bool bNoLength = false;
 };
 
 class CFakeService : public QThread
@@ -132,7 +138,13 @@ private:
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " Status\r\n";
         for (const auto& header : answer.headers)
             reply += header.first + ": " + header.second + "\r\n";
-        reply += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
+        if (!answer.bNoLength)
+            reply += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+        reply += "Connection: close\r\n\r\n";
+        if (answer.chunkSize > 0) {
+            SendInPieces(pSocket, reply, answer);
+            return;
+        }
         reply += answer.body;
         const auto send = [pSocket, reply] {
             pSocket->write(reply);
@@ -142,6 +154,30 @@ private:
             QTimer::singleShot(answer.delayMs, pSocket, send);
         else
             send();
+    }
+
+    // The headers now, then the body piece by piece; a client that goes
+    // away ends the sending.
+    static void SendInPieces(QTcpSocket* pSocket, const QByteArray& head, const CFakeAnswer& answer)
+    {
+        pSocket->write(head);
+        auto pTimer = new QTimer(pSocket);
+        auto pOffset = std::make_shared<qsizetype>(0);
+        const QByteArray body = answer.body;
+        const qsizetype size = answer.chunkSize;
+        QObject::connect(pTimer, &QTimer::timeout, pSocket, [pSocket, pTimer, pOffset, body, size] {
+            if (pSocket->state() != QAbstractSocket::ConnectedState) {
+                pTimer->stop();
+                return;
+            }
+            pSocket->write(body.mid(*pOffset, size));
+            *pOffset += size;
+            if (*pOffset >= body.size()) {
+                pTimer->stop();
+                pSocket->disconnectFromHost();
+            }
+        });
+        pTimer->start(answer.chunkDelayMs);
     }
 
     QSemaphore m_ready;

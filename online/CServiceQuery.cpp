@@ -1,0 +1,60 @@
+#include "online/CServiceQuery.h"
+
+#include "online/CHttpClient.h"
+
+#include <QThread>
+
+CServiceQuery::CServiceQuery(CInput input) : m_input(std::move(input)) {}
+
+CServiceQuery::~CServiceQuery()
+{
+    Cancel();
+    Wait();
+}
+
+void CServiceQuery::Start()
+{
+    if (m_pThread)
+        return;
+    m_pThread.reset(QThread::create([this] { Run(); }));
+    m_pThread->start();
+}
+
+void CServiceQuery::Cancel()
+{
+    m_bCancel.store(true);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_pCurrent)
+        m_pCurrent->Abort();
+}
+
+void CServiceQuery::Wait()
+{
+    if (m_pThread)
+        m_pThread->wait();
+}
+
+void CServiceQuery::SetCurrent(CHttpClient* pClient)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pCurrent = pClient;
+    if (pClient && m_bCancel.load())
+        pClient->Abort();
+}
+
+void CServiceQuery::Run()
+{
+    emit Started();
+    QString answer;
+    if (!m_input.strUrl.isEmpty() && !m_bCancel.load()) {
+        CHttpClient client(m_input.strAgent);
+        client.ApplyProxySettings(m_input.proxy);
+        SetCurrent(&client);
+        QString error;
+        answer = client.Get(m_input.strUrl, error);
+        SetCurrent(nullptr);
+    }
+    if (m_bCancel.load())
+        answer.clear();
+    emit Answered(answer);
+}

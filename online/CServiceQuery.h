@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/CSettings.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class CHttpClient;
+class QThread;
+
+// One GET to the web service on a worker thread of its own, for a dialog
+// that must stay responsive meanwhile (the update check, the connection
+// test). The worker touches no window: it reports through queued signals.
+// Cancel aborts the request at once; Wait joins the thread; the destructor
+// does both, so the owner may go at any time.
+class CServiceQuery : public QObject
+{
+    Q_OBJECT
+public:
+    struct CInput
+    {
+        QString strAgent;
+        // Empty: nothing is sent and the answer is empty.
+        QString strUrl;
+        CProxySettings proxy;
+    };
+
+    explicit CServiceQuery(CInput input);
+    ~CServiceQuery() override;
+
+    void Start();
+    void Cancel();
+    void Wait();
+    bool IsCancelled() const { return m_bCancel.load(); }
+
+signals:
+    // The request is about to go out.
+    void Started();
+    // The answer as CHttpClient::Get reads it: empty when none came, and
+    // after Cancel.
+    void Answered(const QString& answer);
+
+private:
+    void Run();
+    void SetCurrent(CHttpClient* pClient);
+
+    const CInput m_input;
+    std::unique_ptr<QThread> m_pThread;
+    std::atomic<bool> m_bCancel{false};
+    std::mutex m_mutex;
+    CHttpClient* m_pCurrent = nullptr;
+};
