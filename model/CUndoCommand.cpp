@@ -66,6 +66,9 @@ QString CUndoCommand::EscapeField(QString text)
 
 QString CUndoCommand::UnescapeField(QString field)
 {
+    // Every token begins with "__": a field without it has none to turn back.
+    if (!field.contains(QLatin1String("__")))
+        return field == QLatin1String(" ") ? QString() : field;
     field.replace(QLatin1String("__colon__"), QLatin1String(":"));
     field.replace(QLatin1String("__end_line__"), QLatin1String("\r"));
     field.replace(QLatin1String("__new_line__"), QLatin1String("\n"));

@@ -96,21 +96,32 @@ private slots:
     {
         const QString key = CRegistryStore::ProductKey();
         CRegistryStore store(StorePath());
-        const auto onDisk = [&](const char* name) { return CRegistryStore(StorePath()).Read(key, name); };
+        // The file itself: stores of one process share what they hold.
+        const auto onDisk = [&](const char* name) -> std::optional<QString> {
+            QFile file(StorePath());
+            if (!file.open(QIODevice::ReadOnly))
+                return std::nullopt;
+            // The file names a value by its key path and name: "...\\1009=x".
+            const QByteArray ending = QByteArray("\\") + name + '=';
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (const qsizetype at = line.indexOf(ending); at >= 0)
+                    return QString::fromUtf8(line.mid(at + ending.size()));
+            return std::nullopt;
+        };
         {
             CRegistryStore::CBatch outer(store);
             QVERIFY(store.Write(key, QStringLiteral("1008"), QStringLiteral("/data")));
             {
                 CRegistryStore::CBatch inner(store);
-                QVERIFY(store.Write(key, QStringLiteral("1009"), QStringLiteral("/data/plans")));
+                QVERIFY(store.Write(key, QStringLiteral("1009"), QStringLiteral("plans")));
             }
             QVERIFY(store.Remove(key, QStringLiteral("1008")));
             QVERIFY(store.Write(key, QStringLiteral("1007"), QStringLiteral("de")));
-            QCOMPARE(store.Read(key, QStringLiteral("1009")), std::optional<QString>(QStringLiteral("/data/plans")));
+            QCOMPARE(store.Read(key, QStringLiteral("1009")), std::optional<QString>(QStringLiteral("plans")));
             QCOMPARE(onDisk("1009"), std::nullopt);
             QCOMPARE(onDisk("1007"), std::nullopt);
         }
-        QCOMPARE(onDisk("1009"), std::optional<QString>(QStringLiteral("/data/plans")));
+        QCOMPARE(onDisk("1009"), std::optional<QString>(QStringLiteral("plans")));
         QCOMPARE(onDisk("1007"), std::optional<QString>(QStringLiteral("de")));
         QCOMPARE(onDisk("1008"), std::nullopt);
         // After the batch every write goes to the file at once again.
