@@ -1,10 +1,11 @@
 #include "app/CMainView.h"
 
 #include "app/CCalendarSkin.h"
+#include "app/CStartupReport.h"
+#include "controls/CCvMemDc.h"
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
 #include "core/CSettings.h"
-#include "controls/CCvMemDc.h"
 #include "core/CUtilFuncs.h"
 #include "document/CTovrinDoc.h"
 #include "document/CommandIds.h"
@@ -488,6 +489,7 @@ void CMainView::paintEvent(QPaintEvent*)
     m_bInPaint = false;
     if (!m_bFirstPaintDone) {
         m_bFirstPaintDone = true;
+        CStartupReport::ReportFirstGridPaint(GetDocument());
         // The checks may open dialogs: they run just after this paint.
         QTimer::singleShot(0, this, [this] { RunFirstPaintChecks(); });
     }

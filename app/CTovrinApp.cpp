@@ -183,6 +183,10 @@ bool CTovrinApp::InitInstance(const QStringList& arguments)
     m_pSplash->ShowCentred();
     CSystemInfo::SetDisplay(DescribeDisplay());
 
+    // The start writes many remembered values (the defaults, the folders,
+    // the last project, the language): they reach the file together, once,
+    // when the start is over.
+    CRegistryStore::CBatch rememberedValues(CRegistryStore::Global());
     g_language.SetEnglish();
     LoadSettings();
     StartUpdateThread();

@@ -3,13 +3,40 @@
 #include "resources/pictures/CPictures.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QPixmap>
 
 #include <csignal>
 
+namespace {
+
+// Without a session bus, the first look for one (the window system's
+// accessibility bridge asks at start) makes the bus library launch a helper
+// to find or start one on the display, and the start waits for it. A session
+// bus is reached through the address the session gives, or else through the
+// socket in the user's runtime folder; when neither is there, the program
+// names that missing socket itself, so the look fails at once.
+void NameTheMissingSessionBus()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        return;
+    const QString socket = QDir(runtime).filePath(QStringLiteral("bus"));
+    if (QFileInfo::exists(socket))
+        return;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(socket));
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    NameTheMissingSessionBus();
     // A write beyond the file-size limit must fail like any other write, so
     // that saving keeps the old file, instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -42,6 +42,8 @@ public:
         m_times.push_back(Milliseconds(timer));
         m_cpu.push_back(ProcessCpuMilliseconds() - cpuStart);
     }
+    double Last() const { return m_times.empty() ? 0.0 : m_times.back(); }
+    double LastCpu() const { return m_cpu.empty() ? 0.0 : m_cpu.back(); }
     // Prints the minimum and median under the name and size and returns the
     // minimum on the clock.
     double Print(const char* what, const QByteArray& size)

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -268,6 +269,20 @@ int CManager::GetMaxReportId()
 
 QString CManager::EscapeSqlText(const QString& text) const
 {
+    // Most texts hold nothing that the escaping changes: plain ASCII without
+    // "=", a token character or a NUL. They are stored as they are, without
+    // the passes below (a period change escapes every transaction's texts).
+    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar ch) {
+        const char16_t c = ch.unicode();
+        if (c == 0 || c >= 0x80 || c == u'=')
+            return false;
+        for (const auto& token : s_sqlTokens)
+            if (c == token.first.unicode())
+                return false;
+        return true;
+    });
+    if (plain)
+        return text;
     QString stored = CUtilFuncs::EncodeEscapedUtf8(text);
     for (const auto& [character, token] : s_sqlTokens)
         stored.replace(character, token);

@@ -7,7 +7,9 @@
 #include "model/CProject.h"
 #include "model/CReportInfo.h"
 #include "model/CShopingItem.h"
+#include "model/CTransactionDayIndex.h"
 #include "model/CTransactionStamp.h"
+#include "model/CUndoTextBuilder.h"
 #include "model/SQLite3DB.h"
 
 #include <QString>
@@ -374,14 +376,26 @@ protected:
     void WriteNewTransactionRow(const CTransaction& transaction, int packedDate);
     // The memory half of an insert and of a delete: the day's list, the
     // day stores and the undo/redo texts.
+    // Actions of many steps collect their undo commands in a builder, which
+    // turns them round once; the forms on a plain text serve single steps.
     void PlaceTransaction(CDay& day, const CTransaction& transaction, QString& undo, QString& redo);
+    void PlaceTransaction(CDay& day, const CTransaction& transaction, CUndoTextBuilder& undo, QString& redo);
     void TakeTransaction(CDay& day, CTransactionList::iterator it, QString& undo, QString& redo);
+    void TakeTransaction(CDay& day, CTransactionList::iterator it, CUndoTextBuilder& undo, QString& redo);
     void BookTransaction(const CTransaction& transaction, const CDay& day, double sign) const;
+    void DeleteDaysTransactions(const std::vector<CDay*>& days, CUndoTextBuilder& undo, QString& redo);
     void DeleteDaysTransactions(const std::vector<CDay*>& days, QString& undo, QString& redo);
+    void DeleteTransactionsOutsidePeriod(CMonthList& months, const CProject& project, CUndoTextBuilder& undo,
+                                         QString& redo);
     int InsertTransactionAt(CDay* pDay, const CSimpleTime& time, const QString& name, int type, CAccount* pAccount,
                             CCategory* pCategory, CAccount* pTargetAccount, double amount, bool checked,
-                            const QString& description, CMonthList* pMonths, int id, QString& undo, QString& redo,
-                            bool write);
+                            const QString& description, CMonthList* pMonths, int id, CUndoTextBuilder& undo,
+                            QString& redo, bool write);
+    // A period change's move of one transaction into the new months: its
+    // row and record deleted, then inserted as AddTransactionToDay inserts
+    // a copy of it. False when the copy could not be inserted.
+    bool MoveIntoNewMonths(CDay& day, int id, CDay& target, CMonthList& newMonths, CUndoTextBuilder& undo,
+                           QString& redo);
     // The record an insert places in a day: hour, minute and second as
     // given, parentId and extraId -1, a target account only for a transfer.
     static CTransaction MakeDayTransaction(const CSimpleTime& time, const QString& name, int type,
@@ -412,6 +426,8 @@ protected:
     void ReplayTransactionField(const CUndoCommand& command, CDay& day, CTransaction& transaction,
                                 CMonthList& months, CAccountList& accounts, CCategoryList& categories,
                                 CProject& project);
+    // FindDayOfTransaction, through the replay's index while one runs.
+    CDay* ReplayFindDayOfTransaction(CMonthList& months, int id);
     void ReplayCreateTransaction(const CUndoCommand& command, CMonthList& months, CAccountList& accounts,
                                  CCategoryList& categories);
     void ReplayEditTransaction(const CUndoCommand& command, CMonthList& months, CAccountList& accounts,
@@ -436,6 +452,9 @@ protected:
     QString m_strDbPath;
     CUtilFuncs* m_pUtilFuncs = nullptr;
     CProjectCalculator* m_pCalculator = nullptr;
+    // While ReplayCommands runs: where its creates and deletes find the
+    // transactions of its month list.
+    CTransactionDayIndex* m_pReplayIndex = nullptr;
     CManagerNotifier* m_pNotifier = nullptr;
     int m_nTransactionDepth = 0;
     // The outermost batch joined a transaction a caller began.

@@ -197,8 +197,9 @@ void CManager::ChangeProjectSettings(CMonthList& months, CProject& project, cons
     const CTime previousFinish = project.m_finish;
 
     // The commands of the whole change are recorded only when it went
-    // through; the operations it calls write into these.
-    QString changeUndo;
+    // through. Its undo commands come in the order they are made and are
+    // turned round once at the end.
+    CUndoTextBuilder changeUndo;
     QString changeRedo;
     CMonthList newMonths;
     project.m_start = start;
@@ -226,15 +227,9 @@ void CManager::ChangeProjectSettings(CMonthList& months, CProject& project, cons
                     for (const CTransaction& t : day.m_transactions)
                         if (t.GetAccount())
                             ids.push_back(t.m_nId);
-                    for (int id : ids) {
-                        const CTransaction* pTransaction = day.FindTransaction(id);
-                        if (!pTransaction)
-                            continue;
-                        const CTransaction copy(pTransaction);
-                        DeleteTransaction(&day, id, changeUndo, changeRedo);
-                        if (AddTransactionToDay(pTarget, &copy, &newMonths, changeUndo, changeRedo, true) == -1)
+                    for (int id : ids)
+                        if (!MoveIntoNewMonths(day, id, *pTarget, newMonths, changeUndo, changeRedo))
                             throw SQLite3Exception(SQLite3Exception::WrapperError, "Transaction not moved");
-                    }
                     pTarget->SortTransactions();
                 }
             }
@@ -254,10 +249,12 @@ void CManager::ChangeProjectSettings(CMonthList& months, CProject& project, cons
     months.swap(newMonths);
     RepointOverruns(months, m_pCalculator);
 
-    undo.prepend(changeUndo);
-    undo.prepend(QStringLiteral("sp ") + oldStart + QStringLiteral("::") + oldFinish + QStringLiteral("::;"));
-    redo.append(changeRedo);
-    redo.append(QStringLiteral("sp ") + newStart + QStringLiteral("::") + newFinish + QStringLiteral("::;"));
+    // The period command stands in front of the moves' commands.
+    changeUndo.Prepend(QStringLiteral("sp ") + oldStart + QStringLiteral("::") + oldFinish + QStringLiteral("::;"));
+    changeUndo.PrependTo(undo);
+    redo += changeRedo;
+    changeRedo = QString();
+    redo += QStringLiteral("sp ") + newStart + QStringLiteral("::") + newFinish + QStringLiteral("::;");
 }
 
 void CManager::RepointOverruns(CMonthList& months, CProjectCalculator* pCalculator)

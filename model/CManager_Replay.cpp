@@ -173,8 +173,11 @@ void CManager::ExecuteCommand(const CUndoCommand& command, CMonthList& months, C
         break;
     case CUndoCommand::DeleteTransaction: {
         const int id = IntField(command, 0);
-        if (CDay* pDay = FindDayOfTransaction(months, id))
+        if (CDay* pDay = ReplayFindDayOfTransaction(months, id)) {
             DeleteTransaction(pDay, id, undo, redo);
+            if (m_pReplayIndex)
+                m_pReplayIndex->Removed(id, pDay);
+        }
         break;
     }
     case CUndoCommand::EditTransaction:
@@ -347,15 +350,30 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
                               CShopingList* pShoping)
 {
     bool monthsReplaced = false;
-    RunInTransaction([&] {
-        for (const QString& text : CUndoCommand::SplitCommands(commands)) {
-            work.Parse(text);
-            ExecuteCommand(work, months, accounts, categories, project, settings, year, month, day, pCalculator,
-                           pReports, pLanguage, pShoping);
-            if (work.GetKind() == CUndoCommand::SetPeriod)
-                monthsReplaced = true;
-        }
-    });
+    // Creates and deletes keep the index true; any other command may change
+    // the days in other ways, and the index is built again when needed.
+    CTransactionDayIndex index;
+    m_pReplayIndex = &index;
+    try {
+        RunInTransaction([&] {
+            // One command at a time: a period change's record holds hundreds
+            // of thousands, and a list of them all would copy the record.
+            for (const QStringView text : QStringView(commands).tokenize(u';', Qt::SkipEmptyParts)) {
+                work.Parse(text.toString());
+                ExecuteCommand(work, months, accounts, categories, project, settings, year, month, day, pCalculator,
+                               pReports, pLanguage, pShoping);
+                const int kind = work.GetKind();
+                if (kind != CUndoCommand::CreateTransaction && kind != CUndoCommand::DeleteTransaction)
+                    index.Invalidate();
+                if (kind == CUndoCommand::SetPeriod)
+                    monthsReplaced = true;
+            }
+        });
+    } catch (...) {
+        m_pReplayIndex = nullptr;
+        throw;
+    }
+    m_pReplayIndex = nullptr;
     return monthsReplaced;
 }
 
@@ -423,7 +441,7 @@ void CManager::ReplayCreateTransaction(const CUndoCommand& command, CMonthList& 
     const int id = IntField(command, 0);
     // The recorded id is restored below; a transaction that already carries
     // it is another one, which the restored row would collide with.
-    if (FindDayOfTransaction(months, id))
+    if (ReplayFindDayOfTransaction(months, id))
         return;
     const int targetId = IntField(command, 5);
     CAccount* pTarget = targetId == -1 ? nullptr : FindAccountById(targetId, accounts);
@@ -451,6 +469,13 @@ void CManager::ReplayCreateTransaction(const CUndoCommand& command, CMonthList& 
     pPlaced->SetTime(time.GetHour(), time.GetMinute(), time.GetSecond());
     pPlaced->SetParentId(restored.m_nParentId);
     pDay->SortTransactions();
+    if (m_pReplayIndex)
+        m_pReplayIndex->Added(id, pDay);
+}
+
+CDay* CManager::ReplayFindDayOfTransaction(CMonthList& months, int id)
+{
+    return m_pReplayIndex ? m_pReplayIndex->Find(months, id) : FindDayOfTransaction(months, id);
 }
 
 void CManager::ReplayEditTransaction(const CUndoCommand& command, CMonthList& months, CAccountList& accounts,

@@ -254,24 +254,40 @@ void CManager::WriteNewTransactionRow(const CTransaction& t, int packedDate)
 
 // ---------------------------------------------------------------- memory halves
 
-void CManager::PlaceTransaction(CDay& day, const CTransaction& t, QString& undo, QString& redo)
+void CManager::PlaceTransaction(CDay& day, const CTransaction& t, CUndoTextBuilder& undo, QString& redo)
 {
     AppendInOrder(day, t);
     day.m_nTransactionCount += 1;
     const QString text = t.GetCommandText(day.GetDate().GetPacked());
-    undo.prepend(QStringLiteral("dt ") + text);
-    redo.append(QStringLiteral("ct ") + text);
+    undo.Prepend(QLatin1String("dt "), text);
+    redo += QLatin1String("ct ");
+    redo += text;
     BookTransaction(t, day, +1.0);
+}
+
+void CManager::PlaceTransaction(CDay& day, const CTransaction& t, QString& undo, QString& redo)
+{
+    CUndoTextBuilder front;
+    PlaceTransaction(day, t, front, redo);
+    front.PrependTo(undo);
+}
+
+void CManager::TakeTransaction(CDay& day, CTransactionList::iterator it, CUndoTextBuilder& undo, QString& redo)
+{
+    BookTransaction(*it, day, -1.0);
+    const QString text = it->GetCommandText(day.GetDate().GetPacked());
+    undo.Prepend(QLatin1String("ct "), text);
+    redo += QLatin1String("dt ");
+    redo += text;
+    day.m_transactions.erase(it);
+    day.m_nTransactionCount -= 1;
 }
 
 void CManager::TakeTransaction(CDay& day, CTransactionList::iterator it, QString& undo, QString& redo)
 {
-    BookTransaction(*it, day, -1.0);
-    const QString text = it->GetCommandText(day.GetDate().GetPacked());
-    undo.prepend(QStringLiteral("ct ") + text);
-    redo.append(QStringLiteral("dt ") + text);
-    day.m_transactions.erase(it);
-    day.m_nTransactionCount -= 1;
+    CUndoTextBuilder front;
+    TakeTransaction(day, it, front, redo);
+    front.PrependTo(undo);
 }
 
 // ---------------------------------------------------------------- inserting
@@ -306,8 +322,8 @@ CTransaction CManager::DayCopyOf(const CTransaction& t)
 
 int CManager::InsertTransactionAt(CDay* pDay, const CSimpleTime& time, const QString& name, int type,
                                   CAccount* pAccount, CCategory* pCategory, CAccount* pTargetAccount, double amount,
-                                  bool checked, const QString& description, CMonthList* pMonths, int id, QString& undo,
-                                  QString& redo, bool write)
+                                  bool checked, const QString& description, CMonthList* pMonths, int id,
+                                  CUndoTextBuilder& undo, QString& redo, bool write)
 {
     // A transaction is always booked on an account; one that names none
     // (a row or command whose account no longer exists) is refused.
@@ -326,8 +342,11 @@ int CManager::InsertTransaction(CDay* pDay, const CTime& time, const QString& na
                                 bool checked, const QString& description, CMonthList* pMonths, int id, QString& undo,
                                 QString& redo, bool write)
 {
-    return InsertTransactionAt(pDay, CSimpleTime(time), name, type, pAccount, pCategory, pTargetAccount, amount,
-                               checked, description, pMonths, id, undo, redo, write);
+    CUndoTextBuilder front;
+    const int placed = InsertTransactionAt(pDay, CSimpleTime(time), name, type, pAccount, pCategory, pTargetAccount,
+                                           amount, checked, description, pMonths, id, front, redo, write);
+    front.PrependTo(undo);
+    return placed;
 }
 
 // The time goes over as plain fields, not as a moment of the day's date, so
@@ -339,8 +358,29 @@ int CManager::AddTransactionToDay(CDay* pDay, const CTransaction* pTransaction, 
         return -1;
     const CTransaction& t = *pTransaction;
     const CSimpleTime time(t.GetTime().GetHour(), t.GetTime().GetMinute(), 0);
-    return InsertTransactionAt(pDay, time, t.m_strName, t.m_nType, t.m_pAccount, t.m_pCategory, t.m_pTargetAccount,
-                               t.GetAmount(), t.m_bChecked, t.m_strDescription, pMonths, t.m_nId, undo, redo, write);
+    CUndoTextBuilder front;
+    const int placed =
+        InsertTransactionAt(pDay, time, t.m_strName, t.m_nType, t.m_pAccount, t.m_pCategory, t.m_pTargetAccount,
+                            t.GetAmount(), t.m_bChecked, t.m_strDescription, pMonths, t.m_nId, front, redo, write);
+    front.PrependTo(undo);
+    return placed;
+}
+
+bool CManager::MoveIntoNewMonths(CDay& day, int id, CDay& target, CMonthList& newMonths, CUndoTextBuilder& undo,
+                                 QString& redo)
+{
+    auto it = std::find_if(day.m_transactions.begin(), day.m_transactions.end(),
+                           [id](const CTransaction& t) { return t.m_nId == id; });
+    if (it == day.m_transactions.end())
+        return true;
+    // All fields but the rate and extraId, as the copy the move inserts.
+    const CTransaction copy(&*it);
+    Execute(QStringLiteral("delete from transactions where id=?"), {Num(id)});
+    TakeTransaction(day, it, undo, redo);
+    const CSimpleTime time(copy.GetTime().GetHour(), copy.GetTime().GetMinute(), 0);
+    return InsertTransactionAt(&target, time, copy.m_strName, copy.m_nType, copy.m_pAccount, copy.m_pCategory,
+                               copy.m_pTargetAccount, copy.GetAmount(), copy.m_bChecked, copy.m_strDescription,
+                               &newMonths, copy.m_nId, undo, redo, true) != -1;
 }
 
 void CManager::AddTransactionStamp(CTransactionStampList& stamps, CTransaction* pTransaction, const CSimpleDate& date)
@@ -373,6 +413,13 @@ void CManager::DeleteTransaction(CDay* pDay, int id, QString& undo, QString& red
 // succeeded, front first, as deleting one transaction after the other would.
 void CManager::DeleteDaysTransactions(const std::vector<CDay*>& days, QString& undo, QString& redo)
 {
+    CUndoTextBuilder front;
+    DeleteDaysTransactions(days, front, redo);
+    front.PrependTo(undo);
+}
+
+void CManager::DeleteDaysTransactions(const std::vector<CDay*>& days, CUndoTextBuilder& undo, QString& redo)
+{
     RunInTransaction([&] {
         for (const CDay* day : days)
             for (const CTransaction& t : day->m_transactions)
@@ -401,6 +448,14 @@ void CManager::DeleteTransactionById(CMonthList& months, int id, QString& undo, 
 // the start instead would drop the whole first month of a period that
 // begins after the 1st, although that month stays in the period.
 void CManager::DeleteTransactionsOutsidePeriod(CMonthList& months, const CProject& project, QString& undo,
+                                               QString& redo)
+{
+    CUndoTextBuilder front;
+    DeleteTransactionsOutsidePeriod(months, project, front, redo);
+    front.PrependTo(undo);
+}
+
+void CManager::DeleteTransactionsOutsidePeriod(CMonthList& months, const CProject& project, CUndoTextBuilder& undo,
                                                QString& redo)
 {
     const int start = project.m_start.GetYear() * 12 + project.m_start.GetMonth();

@@ -1,5 +1,6 @@
 #include "model/CUndoCommand.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -49,6 +50,15 @@ QStringList SplitOn(const QString& text, QChar separator)
 
 QString CUndoCommand::EscapeField(QString text)
 {
+    // A field without any of the characters is its own escape.
+    const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar ch) {
+        for (const auto& token : s_fieldTokens)
+            if (ch == token.first.front())
+                return true;
+        return false;
+    });
+    if (plain)
+        return text;
     for (const auto& [character, token] : s_fieldTokens)
         text.replace(character, token);
     return text;
@@ -56,6 +66,9 @@ QString CUndoCommand::EscapeField(QString text)
 
 QString CUndoCommand::UnescapeField(QString field)
 {
+    // Every token begins with "__": a field without it has none to turn back.
+    if (!field.contains(QLatin1String("__")))
+        return field == QLatin1String(" ") ? QString() : field;
     field.replace(QLatin1String("__colon__"), QLatin1String(":"));
     field.replace(QLatin1String("__end_line__"), QLatin1String("\r"));
     field.replace(QLatin1String("__new_line__"), QLatin1String("\n"));
@@ -78,7 +91,7 @@ QString CUndoCommand::MarkEmptyFields(QString recordText)
 {
     // Each pass turns every other field of a run of empty fields; the text
     // goes through four passes, more than any run needs.
-    for (int pass = 0; pass < 4; ++pass)
+    for (int pass = 0; pass < 4 && recordText.contains(QLatin1String("::::")); ++pass)
         recordText.replace(QLatin1String("::::"), QLatin1String("::__empty__::"));
     return recordText;
 }

@@ -157,8 +157,29 @@ bool CRegistryStore::Remove(const QString& keyPath, const QString& valueName)
     return SyncLocked();
 }
 
+void CRegistryStore::BeginBatch()
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_nBatchDepth;
+}
+
+bool CRegistryStore::EndBatch()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_nBatchDepth > 0)
+        --m_nBatchDepth;
+    if (m_nBatchDepth > 0 || !m_bUnwritten)
+        return true;
+    return SyncLocked();
+}
+
 bool CRegistryStore::SyncLocked()
 {
+    if (m_nBatchDepth > 0) {
+        m_bUnwritten = true;
+        return true;
+    }
+    m_bUnwritten = false;
     // Written at once, so a value survives a crash of the program right after.
     m_pSettings->sync();
     if (m_pSettings->status() != QSettings::NoError)

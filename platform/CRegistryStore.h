@@ -46,6 +46,26 @@ public:
     // Removes one value; false when it did not exist.
     bool Remove(const QString& keyPath, const QString& valueName);
 
+    // While a batch is open, writes stay in memory (readers see them at
+    // once) and reach the file together when the last batch closes: the
+    // start writes dozens of values, and each write on its own locks, reads
+    // and rewrites the whole file. A write in a batch answers true; a file
+    // that cannot be written shows when the batch closes.
+    class CBatch
+    {
+    public:
+        explicit CBatch(CRegistryStore& store) : m_store(store) { m_store.BeginBatch(); }
+        ~CBatch() { m_store.EndBatch(); }
+        CBatch(const CBatch&) = delete;
+        CBatch& operator=(const CBatch&) = delete;
+
+    private:
+        CRegistryStore& m_store;
+    };
+    void BeginBatch();
+    // False when the file could not be written.
+    bool EndBatch();
+
     // Key paths are "\"-separated names; values have plain names. A name is
     // never empty, "." or "..", and holds no "/" or "\" and no control
     // character: such names would alias other entries of the file.
@@ -59,6 +79,8 @@ private:
     bool SyncLocked();
 
     mutable QMutex m_mutex;
+    int m_nBatchDepth = 0;
+    bool m_bUnwritten = false;
     QString m_strFilePath;
     std::unique_ptr<QSettings> m_pSettings;
 };

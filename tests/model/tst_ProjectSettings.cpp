@@ -290,6 +290,90 @@ private slots:
         QCOMPARE(undo.count("dt "), 3);
     }
 
+    // The texts of a change are those of its steps recorded one after the
+    // other (each inverse command put in front of the undo text, each
+    // command appended to the redo text), the period command in front of
+    // the undo text and at the end of the redo text.
+    void aPeriodChangeRecordsTheTextsOfItsStepsInTurn_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("shorter at both ends") << 20100301 << 20101031;
+        QTest::newRow("later") << 20100301 << 20110331;
+        QTest::newRow("a year more at each end") << 20090101 << 20111231;
+    }
+    void aPeriodChangeRecordsTheTextsOfItsStepsInTurn()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        const CTime start(from / 10000, from / 100 % 100, from % 100, 0, 0, 0);
+        const CTime finish(to / 10000, to / 100 % 100, to % 100, 0, 0, 0);
+        Fixture changed;
+        Fixture stepped;
+        for (Fixture* f : {&changed, &stepped}) {
+            Open(*f);
+            f->manager.BuildMonths(f->project.m_start, f->project.m_finish, f->months);
+            AddAccount(*f, 1, "USD");
+            // Several a day, in and out of order of their times, with texts
+            // that the command fields escape.
+            int id = 0;
+            for (int month = 1; month <= 12; ++month)
+                for (int day : {1, 15, 28})
+                    for (int n = 0; n < 3; ++n) {
+                        CDay* pDay = f->manager.FindDay(CSimpleDate(2010, month, day), f->months);
+                        QString undo, redo;
+                        ++id;
+                        f->manager.InsertTransaction(
+                            pDay, CTime(2010, month, day, 20 - 4 * n, 5 * n, 0), QString("T%1; a::b").arg(id),
+                            1 + id % 2, &f->accounts.front(), nullptr, nullptr, id * 1.25, QString(), id % 3 == 0,
+                            n == 1 ? QString() : QString("line\nof %1").arg(id), &f->months, id, undo, redo, true);
+                    }
+        }
+
+        QString undo = "u;", redo = "r;";
+        changed.manager.ChangeProjectSettings(changed.months, changed.project, start, finish, undo, redo);
+
+        // The same steps, one command at a time.
+        QString expectedUndo = "u;", expectedRedo = "r;";
+        CMonthList& months = stepped.months;
+        const int first = start.GetYear() * 12 + start.GetMonth();
+        const int last = finish.GetYear() * 12 + finish.GetMonth();
+        for (CMonth& month : months) {
+            const int index = month.m_nYear * 12 + month.m_nMonth;
+            if (index >= first && index <= last)
+                continue;
+            for (CDay& day : month.m_days)
+                while (!day.m_transactions.empty())
+                    stepped.manager.DeleteTransaction(&day, day.m_transactions.front().m_nId, expectedUndo,
+                                                      expectedRedo);
+        }
+        CMonthList newMonths;
+        stepped.manager.BuildMonths(start, finish, newMonths);
+        for (CMonth& month : months)
+            for (CDay& day : month.m_days) {
+                CDay* pTarget = stepped.manager.FindDay(day.GetDate(), newMonths);
+                if (!pTarget || day.m_transactions.empty())
+                    continue;
+                QList<int> ids;
+                for (const CTransaction& t : day.m_transactions)
+                    ids << t.m_nId;
+                for (int id : ids) {
+                    const CTransaction copy(day.FindTransaction(id));
+                    stepped.manager.DeleteTransaction(&day, id, expectedUndo, expectedRedo);
+                    QVERIFY(stepped.manager.AddTransactionToDay(pTarget, &copy, &newMonths, expectedUndo, expectedRedo,
+                                                                true) != -1);
+                }
+                pTarget->SortTransactions();
+            }
+        expectedUndo.prepend(QString("sp 20100101::20101231::;"));
+        expectedRedo.append(QString("sp %1::%2::;").arg(from).arg(to));
+
+        QVERIFY(undo.count(';') > 50);
+        QCOMPARE(undo, expectedUndo);
+        QCOMPARE(redo, expectedRedo);
+        QCOMPARE(TransactionIdsByDay(changed.months), TransactionIdsByDay(newMonths));
+    }
+
     void aStartInTheMiddleOfAMonthKeepsThatWholeMonth()
     {
         Fixture f;

@@ -90,6 +90,58 @@ private slots:
         QCOMPARE(store.Read(key, QStringLiteral("File1")), std::optional<QString>(QStringLiteral("x")));
     }
 
+    // The start writes dozens of values: in a batch they reach the file once,
+    // when the outermost batch closes, and the store reads them before.
+    void writesOfABatchReachTheFileWhenItCloses()
+    {
+        const QString key = CRegistryStore::ProductKey();
+        CRegistryStore store(StorePath());
+        // The file itself: stores of one process share what they hold.
+        const auto onDisk = [&](const char* name) -> std::optional<QString> {
+            QFile file(StorePath());
+            if (!file.open(QIODevice::ReadOnly))
+                return std::nullopt;
+            // The file names a value by its key path and name: "...\\1009=x".
+            const QByteArray ending = QByteArray("\\") + name + '=';
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (const qsizetype at = line.indexOf(ending); at >= 0)
+                    return QString::fromUtf8(line.mid(at + ending.size()));
+            return std::nullopt;
+        };
+        {
+            CRegistryStore::CBatch outer(store);
+            QVERIFY(store.Write(key, QStringLiteral("1008"), QStringLiteral("/data")));
+            {
+                CRegistryStore::CBatch inner(store);
+                QVERIFY(store.Write(key, QStringLiteral("1009"), QStringLiteral("plans")));
+            }
+            QVERIFY(store.Remove(key, QStringLiteral("1008")));
+            QVERIFY(store.Write(key, QStringLiteral("1007"), QStringLiteral("de")));
+            QCOMPARE(store.Read(key, QStringLiteral("1009")), std::optional<QString>(QStringLiteral("plans")));
+            QCOMPARE(onDisk("1009"), std::nullopt);
+            QCOMPARE(onDisk("1007"), std::nullopt);
+        }
+        QCOMPARE(onDisk("1009"), std::optional<QString>(QStringLiteral("plans")));
+        QCOMPARE(onDisk("1007"), std::optional<QString>(QStringLiteral("de")));
+        QCOMPARE(onDisk("1008"), std::nullopt);
+        // After the batch every write goes to the file at once again.
+        QVERIFY(store.Write(key, QStringLiteral("1007"), QStringLiteral("ru")));
+        QCOMPARE(onDisk("1007"), std::optional<QString>(QStringLiteral("ru")));
+    }
+
+    void aBatchThatCannotBeWrittenSaysSoWhenItCloses()
+    {
+        CRegistryStore store(StorePath());
+        store.BeginBatch();
+        QVERIFY(store.Write(CRegistryStore::ProductKey(), QStringLiteral("1007"), QStringLiteral("de")));
+        // A folder where the file was: no file can be written in its place.
+        QVERIFY(QFile::remove(StorePath()));
+        QVERIFY(QDir().mkpath(StorePath()));
+        QVERIFY(!store.EndBatch());
+        QCOMPARE(store.Read(CRegistryStore::ProductKey(), QStringLiteral("1007")),
+                 std::optional<QString>(QStringLiteral("de")));
+    }
+
     void removedValueReadsAsMissing()
     {
         CRegistryStore store(StorePath());

@@ -1,0 +1,147 @@
+// Benchmark of the period command on the generator's project (10 years, 20
+// accounts in 3 currencies, 100,000 transactions, each a row of the
+// database): the period made a year longer at each end, then set back, each
+// through the document's command as the user gives it; then the undo and the
+// redo of the last change. Every change moves each transaction of the
+// project, and its undo record carries a delete and an insert command for
+// every one of them.
+//
+// Printed: the minimum and median of five rounds for each step, and the
+// memory the process holds after each change (resident set), since every
+// change keeps its undo record.
+//
+// CT_BENCH_SHORT=1 uses a small project and one round (CI runs it so the
+// benchmark keeps building and working).
+#include "bench/BenchFigures.h"
+#include "bench/CBenchDocument.h"
+#include "bench/CLargeProject.h"
+#include "bench/CLoadedProject.h"
+#include "tests/document/DocumentTestTools.h"
+
+#include <QFile>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+#include <vector>
+
+using namespace DocumentTest;
+
+namespace {
+
+// Answers the period dialog with the period it is given.
+class CPeriodAnswer : public CDialogFactory
+{
+public:
+    CCalendarPeriodResult RunCalendarPeriod(const CCalendarPeriodRequest&) override
+    {
+        CCalendarPeriodResult result;
+        result.nModalResult = IDOK;
+        result.start = m_start;
+        result.finish = m_finish;
+        return result;
+    }
+    CTime m_start;
+    CTime m_finish;
+};
+
+double ResidentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+QByteArray LoadAverage()
+{
+    QFile load(QStringLiteral("/proc/loadavg"));
+    return load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");
+}
+
+} // namespace
+
+class bench_PeriodChange : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void changeThePeriodAndBack()
+    {
+        const bool shortMode = qEnvironmentVariableIntValue("CT_BENCH_SHORT") != 0;
+        qInfo("load average at start: %s", LoadAverage().constData());
+        CEnvironment env;
+        env.settings.autoCheckTransactions = 0;
+        env.settings.autoCheckBudget = 0;
+        CPeriodAnswer answers;
+        CDialogFactory::Register(&answers);
+        auto pBook =
+            std::make_unique<CLargeProject>(shortMode ? CLargeProject::ShortSize() : CLargeProject::FullSize());
+        const int transactions = pBook->m_nTransactions;
+        CTovrinDoc doc(env.settings);
+        doc.CreateWorkingDatabase();
+        // The book keeps the rate store that the project converts with.
+        QVERIFY(BenchDocument::TakeOver(doc, *pBook));
+        const QByteArray size = QByteArray::number(transactions / 1000) + "k";
+
+        const CTime start = doc.m_pProject->m_start;
+        const CTime finish = doc.m_pProject->m_finish;
+        const CTime longerStart(start.GetYear() - 1, start.GetMonth(), 1, 0, 0, 0);
+        const CTime longerFinish(finish.GetYear() + 1, finish.GetMonth(), finish.GetDay(), 23, 59, 59);
+        const auto setPeriod = [&](const CTime& from, const CTime& to) {
+            answers.m_start = from;
+            answers.m_finish = to;
+            doc.OnSetCalendarPeriod();
+        };
+        const auto waitForSaves = [&] {
+            while (doc.GetRunningSaves() > 0)
+                QThread::usleep(200);
+        };
+
+        BenchFigures::CSamples longer, back, undo, redo;
+        std::vector<double> memory;
+        qInfo("resident before the first change: %.0f MB", ResidentMegabytes());
+        const int rounds = shortMode ? 1 : BenchFigures::kRuns;
+        for (int round = 0; round < rounds; ++round) {
+            longer.Run([&] { setPeriod(longerStart, longerFinish); });
+            waitForSaves();
+            memory.push_back(ResidentMegabytes());
+            QCOMPARE(doc.m_pProject->m_start.GetYear(), start.GetYear() - 1);
+            back.Run([&] { setPeriod(start, finish); });
+            waitForSaves();
+            memory.push_back(ResidentMegabytes());
+            QCOMPARE(doc.m_pProject->m_start.GetYear(), start.GetYear());
+            undo.Run([&] { doc.Undo(); });
+            waitForSaves();
+            QCOMPARE(doc.m_pProject->m_start.GetYear(), start.GetYear() - 1);
+            redo.Run([&] { doc.Redo(); });
+            waitForSaves();
+            QCOMPARE(doc.m_pProject->m_start.GetYear(), start.GetYear());
+            // Each round as it ends: a slow build shows its figures before
+            // the last round.
+            qInfo("round %d: longer %.0f ms, back %.0f ms, undo %.0f ms, redo %.0f ms (cpu %.0f/%.0f/%.0f/%.0f), "
+                  "resident %.0f MB",
+                  round + 1, longer.Last(), back.Last(), undo.Last(), redo.Last(), longer.LastCpu(), back.LastCpu(),
+                  undo.LastCpu(), redo.LastCpu(), ResidentMegabytes());
+        }
+        QCOMPARE(CLoadedProject::TransactionCount(*doc.m_pMonths), transactions);
+        longer.Print("a year more at each end", size);
+        back.Print("and back", size);
+        undo.Print("undo of the change back", size);
+        redo.Print("redo of it", size);
+        qInfo("undo record of one change: %lld + %lld characters", qint64(doc.m_undoList.front().m_strUndo.size()),
+              qint64(doc.m_undoList.front().m_strRedo.size()));
+        for (size_t i = 0; i < memory.size(); ++i)
+            qInfo("resident after change %d: %.0f MB", int(i + 1), memory[i]);
+        if (memory.size() >= 4)
+            qInfo("after four changes less after the first: %.0f MB", memory[3] - memory[0]);
+        qInfo("load average after: %s", LoadAverage().constData());
+        doc.OnCloseDocument();
+    }
+};
+
+QTEST_GUILESS_MAIN(bench_PeriodChange)
+#include "bench_PeriodChange.moc"

@@ -1,0 +1,54 @@
+#include "model/CTransactionDayIndex.h"
+
+CDay* CTransactionDayIndex::FindByWalking(CMonthList& months, int id)
+{
+    for (CMonth& month : months)
+        for (CDay& day : month.m_days)
+            if (day.FindTransaction(id))
+                return &day;
+    return nullptr;
+}
+
+void CTransactionDayIndex::Build(CMonthList& months)
+{
+    m_days.clear();
+    m_shared.clear();
+    for (CMonth& month : months)
+        for (CDay& day : month.m_days)
+            for (const CTransaction& t : day.m_transactions)
+                if (!m_days.emplace(t.m_nId, &day).second)
+                    m_shared.insert(t.m_nId);
+    m_bBuilt = true;
+}
+
+CDay* CTransactionDayIndex::Find(CMonthList& months, int id)
+{
+    if (!m_bBuilt)
+        Build(months);
+    if (m_shared.count(id))
+        return FindByWalking(months, id);
+    const auto it = m_days.find(id);
+    return it != m_days.end() ? it->second : nullptr;
+}
+
+void CTransactionDayIndex::Added(int id, CDay* pDay)
+{
+    if (!m_bBuilt || !pDay)
+        return;
+    if (!m_days.emplace(id, pDay).second)
+        m_shared.insert(id);
+}
+
+void CTransactionDayIndex::Removed(int id, CDay* pDay)
+{
+    if (!m_bBuilt || m_shared.count(id) || !pDay || pDay->FindTransaction(id))
+        return;
+    m_days.erase(id);
+}
+
+void CTransactionDayIndex::Invalidate()
+{
+    m_bBuilt = false;
+    m_days.clear();
+    m_shared.clear();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "model/CMonth.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+// Which day holds a transaction, by id, for a replay of many commands: each
+// delete and create of an undo record looks its transaction up, and walking
+// every day of the project for each would make the replay of a record that
+// moved every transaction quadratic. It answers as
+// CManager::FindDayOfTransaction does (the first day, in the order of the
+// months, that holds the id). It is built at the first look-up and is kept
+// true by the owner, who reports every transaction added or removed, or
+// invalidates it when the days change in any other way.
+class CTransactionDayIndex
+{
+public:
+    CDay* Find(CMonthList& months, int id);
+    // A transaction placed in, or deleted from, the day.
+    void Added(int id, CDay* pDay);
+    void Removed(int id, CDay* pDay);
+    // The days changed otherwise: the next look-up builds the index again.
+    void Invalidate();
+
+    static CDay* FindByWalking(CMonthList& months, int id);
+
+private:
+    void Build(CMonthList& months);
+
+    bool m_bBuilt = false;
+    std::unordered_map<int, CDay*> m_days;
+    // Ids that more than one transaction carries: these are looked up by
+    // walking the days, which finds the first of them.
+    std::unordered_set<int> m_shared;
+};
