@@ -6,6 +6,7 @@
 #include "core/CUtilFuncs.h"
 #include "document/CTovrinDoc.h"
 
+#include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -23,6 +24,9 @@ constexpr int kLabelX = 140;
 constexpr int kTop = 50;
 constexpr int kBottom = 200;
 constexpr int kHeight = kBottom - kTop;
+constexpr int kTitleLeft = 5;
+// Room kept between a text and the pane's right edge.
+constexpr int kEdge = 2;
 
 // A balance far beyond what an int holds still draws as the largest bar.
 int CutToInt(double value)
@@ -60,6 +64,54 @@ void CChartView::OnUpdate(CViewBase*, long, void*)
     if (pDoc->m_updateViews.m_nHint == 5)
         CreateFonts();
     update();
+    NoteNeededWidth();
+}
+
+void CChartView::NoteNeededWidth()
+{
+    const int needed = minimumSizeHint().width();
+    if (needed == m_nNeededWidth)
+        return;
+    m_nNeededWidth = needed;
+    updateGeometry();
+}
+
+QSize CChartView::minimumSizeHint() const
+{
+    // The title from 5 pixels in, and every label from its left edge.
+    int needed = kTitleLeft + QFontMetrics(m_titleFont).horizontalAdvance(g_language.GetText(kTitleText)) + kEdge;
+    for (const CLabel& label : Labels())
+        needed = std::max(needed, label.rect.right() + 1 + kEdge);
+    return QSize(needed, CPaneLook::kTitleHeight);
+}
+
+std::array<int, CChartView::kDays> CChartView::ShownValues() const
+{
+    // Without a month (no project yet) the bars stand at zero; the new
+    // project is the grid's to start, after its paint, never inside one.
+    const CTovrinDoc* pDoc = GetDocument();
+    std::array<int, kDays> values{};
+    if (pDoc && const_cast<CTovrinDoc*>(pDoc)->GetCurrentMonth())
+        values = MonthValues(*pDoc);
+    return values;
+}
+
+std::vector<CChartView::CLabel> CChartView::Labels() const
+{
+    std::vector<CLabel> labels;
+    const CTovrinDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return labels;
+    const CScale s = ComputeScale(ShownValues());
+    const QFontMetrics metrics(m_labelFont);
+    const auto add = [&](int y, const QString& text) {
+        labels.push_back({text, QRect(kLabelX, y - 11, metrics.horizontalAdvance(text), metrics.height())});
+    };
+    for (int value : s.lines)
+        add(int(s.nBase - value * s.dScale),
+            pDoc->m_pUtilFuncs ? pDoc->m_pUtilFuncs->FormatNumber(value, 0) : QString::number(value));
+    add(s.nBase, QStringLiteral("0"));
+    return labels;
 }
 
 void CChartView::CreateFonts()
@@ -147,11 +199,7 @@ void CChartView::DrawChart(QPainter& painter)
     CTovrinDoc* pDoc = GetDocument();
     if (!pDoc)
         return;
-    // Without a month (no project yet) the bars stand at zero; the new
-    // project is the grid's to start, after its paint, never inside one.
-    std::array<int, kDays> values{};
-    if (pDoc->GetCurrentMonth())
-        values = MonthValues(*pDoc);
+    const std::array<int, kDays> values = ShownValues();
     const CScale s = ComputeScale(values);
 
     painter.save();
@@ -161,19 +209,16 @@ void CChartView::DrawChart(QPainter& painter)
     painter.drawLine(kAxisX, kTop, kAxisX, kBottom);
 
     QPen dashed(m_look.shadow, 1, Qt::DashLine);
-    painter.setFont(m_labelFont);
-    const auto label = [&](int y, const QString& text) {
-        painter.setPen(Qt::black);
-        painter.drawText(QRect(kLabelX, y - 11, width(), 2 * painter.fontMetrics().height()),
-                         Qt::AlignLeft | Qt::AlignTop, text);
-    };
+    painter.setPen(dashed);
     for (int value : s.lines) {
         const int y = int(s.nBase - value * s.dScale);
-        painter.setPen(dashed);
         painter.drawLine(kLeft, y, kRight, y);
-        label(y, pDoc->m_pUtilFuncs ? pDoc->m_pUtilFuncs->FormatNumber(value, 0) : QString::number(value));
     }
-    label(s.nBase, QStringLiteral("0"));
+    painter.setFont(m_labelFont);
+    painter.setPen(Qt::black);
+    for (const CLabel& label : Labels())
+        painter.drawText(QRect(label.rect.topLeft(), QSize(width() - kLabelX, 2 * label.rect.height())),
+                         Qt::AlignLeft | Qt::AlignTop, label.text);
 
     for (int i = 0; i < kDays; ++i) {
         const int h = int(values[i] * s.dScale);

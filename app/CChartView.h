@@ -46,6 +46,17 @@ public:
     // Paints the pane as it shows now.
     void Draw(QPainter& painter);
 
+    // The labels of the dashed lines and of the zero line as they are drawn
+    // for the shown month: the text and the rectangle it takes.
+    struct CLabel
+    {
+        QString text;
+        QRect rect;
+    };
+    std::vector<CLabel> Labels() const;
+    // The pane is never narrower than its title and its widest label need.
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
 
@@ -53,8 +64,12 @@ private:
     CTovrinDoc* GetDocument() const;
     void CreateFonts();
     void DrawChart(QPainter& painter);
+    std::array<int, kDays> ShownValues() const;
+    // Tells the column the pane lies in when the width it needs changed.
+    void NoteNeededWidth();
 
     CPaneLook m_look;
     QFont m_titleFont;
     QFont m_labelFont;
+    int m_nNeededWidth = 0;
 };

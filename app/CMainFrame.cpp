@@ -195,7 +195,10 @@ bool CMainFrame::OnCreateClient()
     int width = ReadLayoutValue("1030");
     if (width <= kLeftWidthLimit)
         width = kLeftWidthDefault;
-    m_pLeftSplitter->setMinimumWidth(kLeftWidthMinimum);
+    // The column is wide enough for every text of its panes as well (a
+    // longer language, balances in the millions): a pane asks for more
+    // width when it needs it, and the grid gives it up.
+    m_pLeftSplitter->SetLeastBreadth(kLeftWidthMinimum);
     m_pSplitter->setStretchFactor(0, 0);
     m_pSplitter->setStretchFactor(1, 1);
     m_nLeftWidth = width;
@@ -227,7 +230,8 @@ QSize CMainFrame::LeastSize() const
         height += menuBar()->sizeHint().height();
     if (m_pToolBar && !m_pToolBar->isHidden())
         height += m_pToolBar->sizeHint().height();
-    const int width = m_nLeftWidth + handle + CMainView::kMinCellWidth;
+    const int left = std::max(m_nLeftWidth, m_pLeftSplitter->minimumSizeHint().width());
+    const int width = left + handle + CMainView::kMinCellWidth;
     return QSize(width, height).expandedTo(minimumSizeHint());
 }
 

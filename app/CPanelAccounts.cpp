@@ -22,6 +22,9 @@
 namespace {
 // Room beside a balance's text in its column.
 constexpr int kAmountPadding = 14;
+constexpr int kTitleLeft = 5;
+// Room kept at the pane's right edge.
+constexpr int kEdge = 2;
 } // namespace
 
 CPanelAccounts::CPanelAccounts(QWidget* pParent) : QWidget(pParent), m_pList(new CCvListCtrl(this)), m_look(this)
@@ -261,27 +264,62 @@ void CPanelAccounts::OnDoubleClick()
         pDoc->ShowAccountsDialog(m_pList->GetItemText(row, 0).trimmed());
 }
 
-void CPanelAccounts::PlaceList()
+int CPanelAccounts::AmountsWidth() const
 {
-    m_pList->setGeometry(0, CPaneLook::kTitleHeight + 1, width(), height() - CPaneLook::kTitleHeight);
-    // The balances take half the width at most, and no more than the widest
-    // of them needs: the rest goes to the names, which are cut otherwise
-    // ("All accounts" in a longer language).
     QFont bold = m_pList->font();
     bold.setBold(true);
     const QFontMetrics metrics(bold);
     int amounts = 0;
     for (int row = 0; row < m_pList->GetItemCount(); ++row)
         amounts = std::max(amounts, metrics.horizontalAdvance(m_pList->GetItemText(row, 1)) + kAmountPadding);
-    // A scroll bar, when the rows are more than the pane shows, takes its
-    // width from the names.
-    int listWidth = width();
+    return amounts;
+}
+
+int CPanelAccounts::NamesWidth() const
+{
+    // The total row's text, beside its check box, shows whole; account
+    // names are the user's and may be cut.
+    return m_pList->GetItemCount() > 0 ? m_pList->WidthToShowText(0, 0) : 0;
+}
+
+int CPanelAccounts::ScrollBarWidth() const
+{
+    // A scroll bar shows when the rows are more than the list's height.
     const int rows = m_pList->GetItemCount();
-    if (rows > 0 && rows * m_pList->sizeHintForRow(0) > m_pList->height())
-        listWidth -= m_pList->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const int amountWidth = std::min(width() / 2 - 5, amounts);
+    if (rows > 0 && rows * m_pList->sizeHintForRow(0) > height() - CPaneLook::kTitleHeight)
+        return m_pList->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return 0;
+}
+
+QSize CPanelAccounts::minimumSizeHint() const
+{
+    const int title = kTitleLeft + QFontMetrics(m_titleFont).horizontalAdvance(g_language.GetText(kTitleText));
+    return QSize(std::max(title, NamesWidth() + AmountsWidth() + ScrollBarWidth()) + kEdge, CPaneLook::kTitleHeight);
+}
+
+void CPanelAccounts::NoteNeededWidth()
+{
+    const int needed = minimumSizeHint().width();
+    if (needed == m_nNeededWidth)
+        return;
+    m_nNeededWidth = needed;
+    updateGeometry();
+}
+
+void CPanelAccounts::PlaceList()
+{
+    m_pList->setGeometry(0, CPaneLook::kTitleHeight + 1, width(), height() - CPaneLook::kTitleHeight);
+    // The balances take no more than the widest of them needs, and the
+    // names keep what the total row's text needs ("All Accounts" in a
+    // longer language) while there is room for both; in a pane too narrow
+    // for both the balances take half of it.
+    const int amounts = AmountsWidth();
+    // A scroll bar takes its width from the names.
+    const int listWidth = width() - ScrollBarWidth();
+    const int amountWidth = std::min(amounts, std::max(width() / 2 - 5, listWidth - NamesWidth()));
     m_pList->setColumnWidth(0, listWidth - amountWidth);
     m_pList->setColumnWidth(1, amountWidth);
+    NoteNeededWidth();
 }
 
 void CPanelAccounts::resizeEvent(QResizeEvent* pEvent)

@@ -36,6 +36,10 @@ public:
     // Paints the title band.
     void Draw(QPainter& painter);
 
+    // Never narrower than the title, the total row's text and the widest
+    // balance need, side by side.
+    QSize minimumSizeHint() const override;
+
     void FillList();
     void ApplyChecks();
     void SyncChecks();
@@ -55,6 +59,11 @@ private:
     // Asks the splitter the pane sits in for the ideal height, once.
     void RequestIdealHeight();
     bool EveryEntryShown() const;
+    int AmountsWidth() const;
+    int NamesWidth() const;
+    int ScrollBarWidth() const;
+    // Tells the column the pane lies in when the width it needs changed.
+    void NoteNeededWidth();
 
     CCvListCtrl* m_pList;
     CAccountFilter* m_pFilter = nullptr;
@@ -63,4 +72,5 @@ private:
     QFont m_titleFont;
     bool m_bFilled = false;
     int m_nAllShown = 1;
+    int m_nNeededWidth = 0;
 };

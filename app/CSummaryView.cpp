@@ -10,10 +10,13 @@
 #include "model/CProject.h"
 #include "resources/pictures/CPictures.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+
+#include <cmath>
 
 namespace {
 
@@ -21,6 +24,10 @@ constexpr int kDateTop = 28;
 constexpr int kLeftMargin = 10;
 constexpr int kMarkLeft = 2;
 constexpr int kMarkRight = 14;
+constexpr int kTitleLeft = 5;
+// Room kept between a label and its amount, and at the pane's right edge.
+constexpr int kTextGap = 8;
+constexpr int kEdge = 2;
 
 } // namespace
 
@@ -163,7 +170,6 @@ void CSummaryView::DrawSummary(QPainter& painter, QRectF r)
     if (!pDoc || !pDoc->m_pSettings)
         return;
     const CSettings& settings = *pDoc->m_pSettings;
-    const int decimals = settings.decimals;
     r.setLeft(kLeftMargin);
     r.setTop(kDateTop);
     r.setHeight(kRowHeight);
@@ -177,38 +183,77 @@ void CSummaryView::DrawSummary(QPainter& painter, QRectF r)
         return;
 
     painter.setFont(m_rowFont);
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
     for (const CTransaction& t : pDay->m_transactions) {
         const bool shown = IsShown(t);
         r.translate(0, kRowHeight);
+        const CLine line =
+            LayLine(ShortName(t.m_strName), TransactionAmount(t), m_rowFont, r.left(), r.top(), r.right());
         painter.setPen(shown ? ToQColor(settings.defaultTextColor) : QColor(100, 100, 100));
-        painter.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, ShortName(t.m_strName));
+        painter.drawText(line.labelRect, flags, line.label);
 
-        double amount = t.m_dAmount;
         COLORREF colour = settings.negativeTextColor;
-        if (t.IsTransfer()) {
+        if (t.IsTransfer())
             colour = settings.extraTextColor;
-        } else if (t.IsIncome()) {
+        else if (t.IsIncome())
             colour = settings.positiveTextColor;
-        } else {
-            amount = -amount;
-        }
         if (t.m_bChecked && !m_checkMark.isNull())
             painter.drawImage(QPointF(r.left() - 8, r.top() + 5), m_checkMark);
         painter.setPen(ToQColor(colour));
-        painter.drawText(r, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
-                         m_pUtilFuncs->FormatCurrency(amount, t.GetCurrencySymbol(), decimals));
+        painter.drawText(line.amountRect, flags, line.amount);
         painter.setPen(QColor(230, 230, 230));
         painter.drawLine(QPointF(0, r.top() + 14), QPointF(r.width(), r.top() + 14));
     }
     if (pDay->m_transactions.empty()) {
         r.translate(0, kRowHeight);
         painter.setPen(QColor(200, 200, 200));
-        painter.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                         g_language.GetText(kNoTransactionsText));
+        painter.drawText(r, flags, g_language.GetText(kNoTransactionsText));
     }
 
-    r.translate(0, 20);
-    r.setLeft(0);
+    painter.setFont(m_totalsFont);
+    painter.setPen(Qt::black);
+    int bottom = int(r.top());
+    for (const CLine& line : TotalLines()) {
+        painter.drawText(line.labelRect, flags, line.label);
+        painter.drawText(line.amountRect, flags, line.amount);
+        bottom = int(line.amountRect.top());
+    }
+    SetContentSize(QSize(kScrollWidth, bottom + kRowHeight));
+    NoteNeededWidth();
+}
+
+QString CSummaryView::TransactionAmount(const CTransaction& t) const
+{
+    const CTovrinDoc* pDoc = GetDocument();
+    // Incomes and transfers as stored, expenses with the sign reversed.
+    double amount = t.m_dAmount;
+    if (!t.IsTransfer() && !t.IsIncome())
+        amount = -amount;
+    return m_pUtilFuncs->FormatCurrency(amount, t.GetCurrencySymbol(), pDoc->m_pSettings->decimals);
+}
+
+CSummaryView::CLine CSummaryView::LayLine(const QString& label, const QString& amount, const QFont& font, double left,
+                                          double top, double right)
+{
+    const QFontMetricsF metrics(font);
+    CLine line;
+    line.amount = amount;
+    const double amountWidth = metrics.horizontalAdvance(amount);
+    line.amountRect = QRectF(right - amountWidth, top, amountWidth, kRowHeight);
+    // What the amount leaves, short of a gap, is the label's.
+    const double room = std::max(0.0, line.amountRect.left() - kTextGap - left);
+    line.label = metrics.horizontalAdvance(label) <= room ? label : metrics.elidedText(label, Qt::ElideRight, room);
+    line.labelRect = QRectF(left, top, metrics.horizontalAdvance(line.label), kRowHeight);
+    return line;
+}
+
+std::vector<std::pair<QString, QString>> CSummaryView::TotalTexts() const
+{
+    std::vector<std::pair<QString, QString>> texts;
+    CTovrinDoc* pDoc = GetDocument();
+    CDay* pDay = pDoc && pDoc->m_pSettings ? pDoc->GetCurrentDay() : nullptr;
+    if (!pDay)
+        return texts;
     const QString symbol = pDoc->m_pProject ? pDoc->m_pProject->GetBaseCurrencySymbol() : QString();
     const struct
     {
@@ -219,19 +264,58 @@ void CSummaryView::DrawSummary(QPainter& painter, QRectF r)
                   {59, pDay->m_dExpense},
                   {127, pDay->m_dChange},
                   {53, pDay->m_dClosingBalance}};
-    painter.setFont(m_totalsFont);
-    painter.setPen(Qt::black);
-    bool first = true;
-    for (const auto& total : totals) {
-        if (!first)
-            r.translate(0, kRowHeight);
-        first = false;
-        painter.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                         g_language.GetText(total.nText) + QLatin1Char(':'));
-        painter.drawText(r, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
-                         m_pUtilFuncs->FormatCurrency(total.dValue, symbol, decimals));
+    for (const auto& total : totals)
+        texts.emplace_back(g_language.GetText(total.nText) + QLatin1Char(':'),
+                           m_pUtilFuncs->FormatCurrency(total.dValue, symbol, pDoc->m_pSettings->decimals));
+    return texts;
+}
+
+std::vector<CSummaryView::CLine> CSummaryView::TotalLines() const
+{
+    std::vector<CLine> lines;
+    const CDay* pDay = GetDocument() ? GetDocument()->GetCurrentDay() : nullptr;
+    if (!pDay)
+        return lines;
+    // Under the date, the transactions (or the line that says there are
+    // none) and a gap of 20.
+    double top = kDateTop + kRowHeight * double(std::max<size_t>(pDay->m_transactions.size(), 1)) + 20;
+    for (const auto& [label, amount] : TotalTexts()) {
+        lines.push_back(LayLine(label, amount, m_totalsFont, 0, top, viewport()->width()));
+        top += kRowHeight;
     }
-    SetContentSize(QSize(kScrollWidth, int(r.top()) + kRowHeight));
+    return lines;
+}
+
+QSize CSummaryView::minimumSizeHint() const
+{
+    double needed = kTitleLeft + QFontMetricsF(m_titleFont).horizontalAdvance(g_language.GetText(kTitleText));
+    CTovrinDoc* pDoc = GetDocument();
+    if (pDoc && pDoc->m_pSettings) {
+        const QString date = m_pUtilFuncs->FormatLongDateNoWeekday(pDoc->m_nMonth, pDoc->m_nDay, pDoc->m_nYear);
+        needed = std::max(needed, kLeftMargin + QFontMetricsF(m_dateFont).horizontalAdvance(date));
+        const QFontMetricsF totals(m_totalsFont);
+        for (const auto& [label, amount] : TotalTexts())
+            needed = std::max(needed, totals.horizontalAdvance(label) + kTextGap + totals.horizontalAdvance(amount));
+        if (const CDay* pDay = pDoc->GetCurrentDay()) {
+            const QFontMetricsF rows(m_rowFont);
+            for (const CTransaction& t : pDay->m_transactions)
+                needed = std::max(needed, kLeftMargin + kTextGap + rows.horizontalAdvance(TransactionAmount(t)));
+        }
+    }
+    // Rounding of the texts' widths, and the scroll bar when it shows.
+    int width = int(std::ceil(needed)) + kEdge;
+    if (verticalScrollBar()->maximum() > 0)
+        width += verticalScrollBar()->sizeHint().width();
+    return QSize(width, CPaneLook::kTitleHeight);
+}
+
+void CSummaryView::NoteNeededWidth()
+{
+    const int needed = minimumSizeHint().width();
+    if (needed == m_nNeededWidth)
+        return;
+    m_nNeededWidth = needed;
+    updateGeometry();
 }
 
 void CSummaryView::mousePressEvent(QMouseEvent* pEvent)

@@ -8,6 +8,8 @@
 #include <QImage>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class CTovrinDoc;
 class CTransaction;
@@ -46,6 +48,24 @@ public:
     // A click at a point of the viewport.
     void Click(const QPoint& viewportPoint);
 
+    // A line of a label at the left and an amount at the right, as drawn:
+    // the texts shown and their rectangles in content coordinates. The
+    // amount shows whole; a label that would run into it is cut with an
+    // ellipsis, which the pane's least width avoids for the totals.
+    struct CLine
+    {
+        QString label;
+        QRectF labelRect;
+        QString amount;
+        QRectF amountRect;
+    };
+    // The five totals of the shown day for the viewport's width; none
+    // without a day.
+    std::vector<CLine> TotalLines() const;
+    // Never narrower than the title, the date and every total with its
+    // label need, nor than the amounts of the day's transactions.
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
@@ -59,6 +79,13 @@ private:
     void DrawSummary(QPainter& painter, QRectF r);
     void DrawTitle(QPainter& painter);
     void SetContentSize(const QSize& size);
+    static CLine LayLine(const QString& label, const QString& amount, const QFont& font, double left, double top,
+                         double right);
+    // The totals' labels and amounts, whole.
+    std::vector<std::pair<QString, QString>> TotalTexts() const;
+    QString TransactionAmount(const CTransaction& transaction) const;
+    // Tells the column the pane lies in when the width it needs changed.
+    void NoteNeededWidth();
 
     std::unique_ptr<CUtilFuncs> m_pUtilFuncs;
     CPaneLook m_look;
@@ -68,4 +95,5 @@ private:
     QFont m_titleFont;
     QImage m_checkMark;
     QSize m_contentSize{100, 100};
+    int m_nNeededWidth = 0;
 };

@@ -5,6 +5,7 @@
 #include <QProxyStyle>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 
@@ -66,39 +67,57 @@ public:
 
         pPainter->save();
         pPainter->fillRect(option.rect, look.back);
-        int x = option.rect.left() + 2;
+        const CCellParts parts = Layout(option, index, pList);
 
-        if (col == 0 && index.data(Qt::CheckStateRole).isValid()) {
+        if (parts.check.isValid()) {
             QStyleOptionViewItem check = option;
             initStyleOption(&check, index);
-            const QStyle* pStyle = pList->style();
-            check.rect = pStyle->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &check, pList);
+            check.rect = parts.check;
             check.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
             check.state |= pList->GetCheck(row) == 1 ? QStyle::State_On : QStyle::State_Off;
-            pStyle->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, pPainter, pList);
-            x = check.rect.right() + 4;
+            pList->style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, pPainter, pList);
         }
 
-        if (col == 0 && !pList->Images().empty() && option.rect.width() >= kImageSize) {
-            const QRect iconRect(x, option.rect.top() + (option.rect.height() - kImageSize) / 2, kImageSize,
-                                 kImageSize);
-            pPainter->fillRect(iconRect, look.rowBack);
+        if (parts.icon.isValid()) {
+            pPainter->fillRect(parts.icon, look.rowBack);
             const CCvListItemData* pRow = pList->GetRowData(row);
             if (pRow && pRow->nImage >= 0 && size_t(pRow->nImage) < pList->Images().size())
-                pPainter->drawPixmap(iconRect, pList->Images()[size_t(pRow->nImage)]);
-            x = iconRect.right() + 3;
+                pPainter->drawPixmap(parts.icon, pList->Images()[size_t(pRow->nImage)]);
         }
 
-        QFont font = option.font;
-        font.setBold(look.bBold);
-        font.setStrikeOut(look.bStrikeOut);
+        const QFont font = pList->TextFont(row, col);
         pPainter->setFont(font);
         pPainter->setPen(look.text);
-        const QRect textRect(x, option.rect.top(), option.rect.right() - 2 - x + 1, option.rect.height());
         const QString text =
-            QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textRect.width());
-        pPainter->drawText(textRect, pList->ColumnAlignment(col) | Qt::AlignVCenter, text);
+            QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, parts.text.width());
+        pPainter->drawText(parts.text, pList->ColumnAlignment(col) | Qt::AlignVCenter, text);
         pPainter->restore();
+    }
+
+    // Where a cell's check box, small image and text go within its
+    // rectangle; a part the cell lacks is an invalid rectangle.
+    struct CCellParts
+    {
+        QRect check;
+        QRect icon;
+        QRect text;
+    };
+    CCellParts Layout(const QStyleOptionViewItem& option, const QModelIndex& index, const CCvListCtrl* pList) const
+    {
+        CCellParts parts;
+        int x = option.rect.left() + 2;
+        if (index.column() == 0 && index.data(Qt::CheckStateRole).isValid()) {
+            QStyleOptionViewItem check = option;
+            initStyleOption(&check, index);
+            parts.check = pList->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &check, pList);
+            x = parts.check.right() + 4;
+        }
+        if (index.column() == 0 && !pList->Images().empty() && option.rect.width() >= kImageSize) {
+            parts.icon = QRect(x, option.rect.top() + (option.rect.height() - kImageSize) / 2, kImageSize, kImageSize);
+            x = parts.icon.right() + 3;
+        }
+        parts.text = QRect(x, option.rect.top(), option.rect.right() - 2 - x + 1, option.rect.height());
+        return parts;
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -412,6 +431,46 @@ CCvListCtrl::CCellLook CCvListCtrl::CellLook(int nRow, int nCol) const
     look.bBold = pRow->bBold;
     look.bStrikeOut = pRow->bStrikeOut;
     return look;
+}
+
+QFont CCvListCtrl::TextFont(int nRow, int nCol) const
+{
+    QFont cellFont = font();
+    const CCellLook look = CellLook(nRow, nCol);
+    cellFont.setBold(look.bBold);
+    cellFont.setStrikeOut(look.bStrikeOut);
+    return cellFont;
+}
+
+QRect CCvListCtrl::CellTextRect(int nRow, int nCol, const QRect& cell) const
+{
+    const QTreeWidgetItem* pItem = topLevelItem(nRow);
+    const auto* pDelegate = dynamic_cast<const CCvListDelegate*>(itemDelegate());
+    if (!pItem || !pDelegate || nCol < 0 || nCol >= columnCount())
+        return QRect();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = cell;
+    return pDelegate->Layout(option, indexFromItem(pItem, nCol), this).text;
+}
+
+QRect CCvListCtrl::TextRect(int nRow, int nCol) const
+{
+    const QTreeWidgetItem* pItem = topLevelItem(nRow);
+    if (!pItem)
+        return QRect();
+    return CellTextRect(nRow, nCol, visualRect(indexFromItem(pItem, nCol)));
+}
+
+int CCvListCtrl::WidthToShowText(int nRow, int nCol) const
+{
+    // The parts before the text keep their place from the cell's left edge
+    // whatever its width.
+    const int wide = 10000;
+    const QRect text = CellTextRect(nRow, nCol, QRect(0, 0, wide, std::max(1, sizeHintForRow(0))));
+    if (!text.isValid())
+        return 0;
+    return wide - text.width() + QFontMetrics(TextFont(nRow, nCol)).horizontalAdvance(GetItemText(nRow, nCol));
 }
 
 void CCvListCtrl::paintEvent(QPaintEvent* pEvent)

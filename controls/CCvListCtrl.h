@@ -90,6 +90,13 @@ public:
         bool bStrikeOut = false;
     };
     CCellLook CellLook(int nRow, int nCol) const;
+    // The font of a cell's text and the rectangle it is drawn in, beside
+    // the check box and the image, as the list lies now; a longer text is
+    // cut with an ellipsis.
+    QFont TextFont(int nRow, int nCol) const;
+    QRect TextRect(int nRow, int nCol) const;
+    // The column width in which the cell's text shows whole.
+    int WidthToShowText(int nRow, int nCol) const;
     int ColumnAlignment(int nCol) const;
     const std::vector<QPixmap>& Images() const { return m_images; }
 
@@ -116,6 +123,7 @@ private:
     void OnCheckChanged(QTreeWidgetItem* pItem);
     void OnHeaderClicked(int nCol);
     void UpdateSelectionColours();
+    QRect CellTextRect(int nRow, int nCol, const QRect& cell) const;
 
     std::vector<int> m_alignments;
     std::vector<QPixmap> m_images;

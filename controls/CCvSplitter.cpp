@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 CCvSplitterHandle::CCvSplitterHandle(Qt::Orientation orientation, CCvSplitter* pParent)
     : QSplitterHandle(orientation, pParent)
 {
@@ -70,6 +72,23 @@ void CCvSplitter::Init()
     setFrameShape(QFrame::NoFrame);
     setContentsMargins(kBorder, kBorder, kBorder, kBorder);
     setChildrenCollapsible(false);
+}
+
+void CCvSplitter::SetLeastBreadth(int breadth)
+{
+    m_nLeastBreadth = breadth;
+    updateGeometry();
+}
+
+QSize CCvSplitter::minimumSizeHint() const
+{
+    QSize least = QSplitter::minimumSizeHint();
+    const QMargins margins = contentsMargins();
+    if (orientation() == Qt::Vertical)
+        least.setWidth(std::max(least.width() + margins.left() + margins.right(), m_nLeastBreadth));
+    else
+        least.setHeight(std::max(least.height() + margins.top() + margins.bottom(), m_nLeastBreadth));
+    return least;
 }
 
 QSplitterHandle* CCvSplitter::createHandle()

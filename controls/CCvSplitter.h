@@ -51,10 +51,19 @@ public:
 
     virtual void OnDrawSplitter(QPainter* pDC, ESplitType nType, const QRect& rect);
 
+    // The least size across the panes (the width of a splitter whose panes
+    // lie one under the other). The splitter is never narrower than this,
+    // nor than its widest pane needs: a pane that needs more width for its
+    // texts tells it through updateGeometry().
+    void SetLeastBreadth(int breadth);
+    QSize minimumSizeHint() const override;
+
 protected:
     QSplitterHandle* createHandle() override;
     void paintEvent(QPaintEvent* pEvent) override;
 
 private:
     void Init();
+
+    int m_nLeastBreadth = 0;
 };

@@ -1,7 +1,9 @@
 // For a person to look at the program: starts it (under Xvfb or offscreen),
 // switches to the language index given, lets it settle and saves a picture
 // of the whole screen, of the main window, the About box and the splash.
-// Not a test: `screenshot <out.png> [language index]`.
+// Not a test: `screenshot <out.png> [language index] [opening balance]`; the
+// balance, when given, is every account's, to see the panes with large
+// amounts.
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CSplashWindow.h"
@@ -34,6 +36,12 @@ int main(int argc, char* argv[])
     if (language >= 0 && language < int(std::size(codes)))
         app.m_settings.language = QString::fromLatin1(codes[language]);
     app.SetLanguage(language);
+    if (argc > 3) {
+        const double balance = QString::fromLocal8Bit(argv[3]).toDouble();
+        for (CAccount& account : app.GetDocument()->m_accounts)
+            account.m_dOpeningBalance = balance;
+        app.GetDocument()->Recalculate();
+    }
     app.GetDocument()->m_updateViews.SetAll();
     app.GetDocument()->m_updateViews.m_nHint = CUpdateViews::HintOptionsChanged;
     app.GetDocument()->UpdateAllViews(nullptr, 0);

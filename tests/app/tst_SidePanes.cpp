@@ -151,6 +151,7 @@ private slots:
     void summaryCutsLongNames();
     void summaryScrollsOverWhatItDrew();
     void summaryMarkColumnSwitchesTheCheckWithUndoAndSave();
+    void summaryLabelsGiveWayToTheirAmountsInANarrowPane();
     void accountsTotalRowAndAccountRowsFollowEachOther();
     void accountsPanelTotalMatchesTheGridAndTheFilterLowersIt();
     void accountNamesTakeWhatTheBalancesLeave();
@@ -382,6 +383,36 @@ void tst_SidePanes::summaryMarkColumnSwitchesTheCheckWithUndoAndSave()
     QCOMPARE(f.doc->savedPaths.size(), 1);
     f.doc->Undo();
     QVERIFY(!checked(shown));
+}
+
+// A pane narrower than its texts need (the column grows to their width in
+// the main window) still never draws a label over its amount: the amount
+// shows whole and the label gives way.
+void tst_SidePanes::summaryLabelsGiveWayToTheirAmountsInANarrowPane()
+{
+    CPanesFixture f;
+    f.Account(0).m_dOpeningBalance = -2573109.45;
+    f.Recompute();
+    f.summary.resize(120, 300);
+    f.summary.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.summary));
+    QVERIFY(f.summary.minimumSizeHint().width() > 120);
+    const std::vector<CSummaryView::CLine> lines = f.summary.TotalLines();
+    QCOMPARE(lines.size(), size_t(5));
+    const QString opening = f.doc->m_pUtilFuncs->FormatCurrency(
+        f.doc->GetCurrentDay()->m_dOpeningBalance, f.doc->m_pProject->GetBaseCurrencySymbol(),
+        f.doc->m_pSettings->decimals);
+    QCOMPARE(lines[0].amount, opening);
+    QVERIFY(lines[0].label.endsWith(QChar(0x2026)));
+    for (const CSummaryView::CLine& line : lines) {
+        QVERIFY2(line.labelRect.right() < line.amountRect.left(), qPrintable(line.label));
+        QVERIFY(line.amountRect.right() <= f.summary.viewport()->width());
+    }
+    // As wide as it asks to be, every label shows whole.
+    f.summary.resize(f.summary.minimumSizeHint().width(), 300);
+    for (const CSummaryView::CLine& line : f.summary.TotalLines())
+        QVERIFY2(!line.label.endsWith(QChar(0x2026)) && line.labelRect.right() < line.amountRect.left(),
+                 qPrintable(line.label));
 }
 
 void tst_SidePanes::accountsTotalRowAndAccountRowsFollowEachOther()

@@ -30,6 +30,8 @@ private slots:
     void headerClicksSortOnlyWhenEnabled_data();
     void headerClicksSortOnlyWhenEnabled();
     void selectingARowLeavesTheCurrentRow();
+    void aColumnAsWideAsItsTextNeedsShowsItWhole_data();
+    void aColumnAsWideAsItsTextNeedsShowsItWhole();
 };
 
 namespace {
@@ -341,3 +343,45 @@ void tst_ListCtrl::selectingARowLeavesTheCurrentRow()
 
 QTEST_MAIN(tst_ListCtrl)
 #include "tst_ListCtrl.moc"
+
+void tst_ListCtrl::aColumnAsWideAsItsTextNeedsShowsItWhole_data()
+{
+    QTest::addColumn<bool>("checkBoxes");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("plain") << false << false;
+    QTest::newRow("bold, beside a check box") << true << true;
+}
+
+// A column given the width a cell's text needs draws the text whole, with
+// the same pixels as a much wider column; a pixel less cuts it.
+void tst_ListCtrl::aColumnAsWideAsItsTextNeedsShowsItWhole()
+{
+    QFETCH(bool, checkBoxes);
+    QFETCH(bool, bold);
+    CListWindow w(0);
+    if (checkBoxes)
+        w.pList->EnableCheckBoxes();
+    const QString text = QStringLiteral("Todas las cuentas");
+    w.pList->InsertItemEx(0, text, -1, 0, 0, bold);
+    w.pList->AddSubItemText(0, 1, QStringLiteral("1"));
+    QVERIFY(w.Show());
+    const auto darkPixels = [&](int width) {
+        w.pList->setColumnWidth(0, width);
+        const QImage image = w.pList->viewport()->grab().toImage();
+        const QRect cell = w.pList->visualRect(w.pList->model()->index(0, 0));
+        // Inside the dotted frame of the current row.
+        int dark = 0;
+        for (int y = cell.top() + 2; y <= cell.bottom() - 2; ++y)
+            for (int x = cell.left() + 2; x <= cell.right() - 2; ++x)
+                dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        return dark;
+    };
+    const int needed = w.pList->WidthToShowText(0, 0);
+    const int advance = QFontMetrics(w.pList->TextFont(0, 0)).horizontalAdvance(text);
+    QVERIFY(needed > advance);
+    const int whole = darkPixels(needed + 60);
+    QCOMPARE(darkPixels(needed), whole);
+    QVERIFY(w.pList->TextRect(0, 0).width() >= advance);
+    QVERIFY(darkPixels(needed - 1) != whole);
+    QVERIFY(w.pList->TextRect(0, 0).width() < advance);
+}
