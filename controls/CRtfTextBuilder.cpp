@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <deque>
 
 namespace {
 
@@ -134,18 +135,45 @@ private:
         return true;
     }
 
-    void AddParagraph(QTextCursor& cursor, const CRtfParagraph& paragraph, bool fresh)
+    // A report uses a handful of formats many thousand times: each is made
+    // once, and the document finds a format object it has seen at once.
+    const QTextCharFormat& CachedCharFormat(const CRtfCharFormat& f)
     {
-        const QTextCharFormat first = paragraph.runs.empty() ? m_base : CharFormat(paragraph.runs[0].format, m_base);
+        for (const auto& [key, format] : m_charFormats)
+            if (key == f)
+                return format;
+        m_charFormats.emplace_back(f, CharFormat(f, m_base));
+        return m_charFormats.back().second;
+    }
+
+    const QTextBlockFormat& CachedBlockFormat(const CRtfParaFormat& f)
+    {
+        for (const auto& [key, format] : m_blockFormats)
+            if (key == f)
+                return format;
+        m_blockFormats.emplace_back(f, BlockFormat(f));
+        return m_blockFormats.back().second;
+    }
+
+    const QTextCharFormat& FirstFormat(const CRtfParagraph& paragraph)
+    {
+        return paragraph.runs.empty() ? m_base : CachedCharFormat(paragraph.runs[0].format);
+    }
+
+    // inCell: the first paragraph of a table cell, whose character format
+    // the cell's own format sets.
+    void AddParagraph(QTextCursor& cursor, const CRtfParagraph& paragraph, bool fresh, bool inCell = false)
+    {
         if (fresh) {
-            cursor.setBlockFormat(BlockFormat(paragraph.format));
-            cursor.setBlockCharFormat(first);
+            cursor.setBlockFormat(CachedBlockFormat(paragraph.format));
+            if (!inCell)
+                cursor.setBlockCharFormat(FirstFormat(paragraph));
         } else {
-            cursor.insertBlock(BlockFormat(paragraph.format), first);
+            cursor.insertBlock(CachedBlockFormat(paragraph.format), FirstFormat(paragraph));
         }
         for (const CRtfRun& run : paragraph.runs) {
             if (run.picture < 0) {
-                cursor.insertText(SafeText(run.text), CharFormat(run.format, m_base));
+                cursor.insertText(SafeText(run.text), CachedCharFormat(run.format));
                 continue;
             }
             const CRtfPicture& picture = m_model.pictures.at(size_t(run.picture));
@@ -205,16 +233,16 @@ private:
                 for (size_t c = 0; c < row.cells.size(); ++c) {
                     const CRtfCell& cell = row.cells[c];
                     QTextTableCell target = t->cellAt(int(r), int(c));
-                    QTextCursor cellCursor = target.firstCursorPosition();
+                    m_cellCursor.setPosition(target.firstPosition());
                     bool firstParagraph = true;
                     for (const CRtfParagraph& paragraph : cell.paragraphs) {
-                        AddParagraph(cellCursor, paragraph, firstParagraph);
+                        AddParagraph(m_cellCursor, paragraph, firstParagraph, firstParagraph);
                         firstParagraph = false;
                     }
                     // The cell's format shares its mark with the first
-                    // paragraph's character format, so it is set once the
-                    // text is in.
-                    target.setFormat(CellFormat(cell, target.format().toTableCellFormat()));
+                    // paragraph's character format, so it holds that format
+                    // too.
+                    target.setFormat(CachedCellFormat(cell));
                 }
             }
             cursor.setPosition(t->lastPosition() + 1);
@@ -247,6 +275,21 @@ private:
         return widths;
     }
 
+    const QTextTableCellFormat& CachedCellFormat(const CRtfCell& cell)
+    {
+        const CRtfCharFormat none;
+        const bool hasRun = !cell.paragraphs.empty() && !cell.paragraphs.front().runs.empty();
+        const CRtfCharFormat& first = hasRun ? cell.paragraphs.front().runs.front().format : none;
+        for (const CCellKey& key : m_cellFormats)
+            if (key.hasRun == hasRun && key.first == first && key.shading == cell.shading &&
+                key.borders == cell.borders)
+                return key.format;
+        QTextTableCellFormat format;
+        format.merge(hasRun ? CachedCharFormat(first) : m_base);
+        m_cellFormats.push_back({hasRun, first, cell.shading, cell.borders, CellFormat(cell, format)});
+        return m_cellFormats.back().format;
+    }
+
     static QTextTableCellFormat CellFormat(const CRtfCell& cell, QTextTableCellFormat format)
     {
         if (cell.shading.valid)
@@ -260,9 +303,23 @@ private:
         return format;
     }
 
+    struct CCellKey
+    {
+        bool hasRun;
+        CRtfCharFormat first;
+        CRtfColor shading;
+        CRtfCellBorders borders;
+        QTextTableCellFormat format;
+    };
+
     const CRtfDocument& m_model;
     QTextDocument* m_doc;
     QTextCharFormat m_base;
+    QTextCursor m_cellCursor{m_doc};
+    // Deques: the references handed out stay valid as they grow.
+    std::deque<std::pair<CRtfCharFormat, QTextCharFormat>> m_charFormats;
+    std::deque<std::pair<CRtfParaFormat, QTextBlockFormat>> m_blockFormats;
+    std::deque<CCellKey> m_cellFormats;
     const std::atomic<bool>* m_pCancel;
     qint64 m_left;
     CRtfTextBuilder::Result m_result = CRtfTextBuilder::Result::Complete;
