@@ -680,6 +680,11 @@ void CDlgReportsEx::FillCategoryList()
         m_pCategoryList->SetCheck(row, entry.m_bShown);
         ++row;
     }
+    // The type words of some languages are wider than the column.
+    const int typeWidth = m_pCategoryList->columnWidth(3);
+    m_pCategoryList->resizeColumnToContents(3);
+    if (m_pCategoryList->columnWidth(3) < typeWidth)
+        m_pCategoryList->setColumnWidth(3, typeWidth);
     m_pCategoryList->setUpdatesEnabled(true);
 }
 

@@ -12,6 +12,9 @@
 #include <QTextDocument>
 #include <QTextTable>
 
+#include <climits>
+#include <vector>
+
 namespace {
 
 // A table of the rows, one row per "\row", each with its number and a tag.
@@ -97,6 +100,36 @@ private slots:
         CCvRichEditCtrl again;
         again.SetRtfText(QString::fromLatin1(saved));
         QCOMPARE(TableRows(again.document()), 1000);
+    }
+
+    void thePartsOfALongTableJoinWithoutALineBetween()
+    {
+        QString rtf = QStringLiteral("{\\rtf1 ");
+        for (int r = 0; r < 60; ++r)
+            rtf += QStringLiteral("\\trowd\\clbrdrb\\brdrs\\cellx1500\\pard\\intbl %1\\cell\\row\n").arg(r);
+        rtf += QStringLiteral("}");
+        CCvRichEditCtrl viewer;
+        viewer.resize(300, 1600);
+        viewer.SetRtfText(rtf);
+        const QImage shot = viewer.grab().toImage();
+        if (qEnvironmentVariableIsSet("CT_SNAPSHOT_DIR"))
+            shot.save(qEnvironmentVariable("CT_SNAPSHOT_DIR") + QStringLiteral("/long-table.png"));
+        // The rows' bottom borders, down the cells' left part.
+        std::vector<int> lines;
+        for (int y = 0; y < shot.height(); ++y)
+            if (qGray(shot.pixel(40, y)) < 80 && (lines.empty() || y > lines.back() + 1))
+                lines.push_back(y);
+        QVERIFY2(lines.size() >= 50, qPrintable(QString::number(lines.size())));
+        // Every row as high as the others, across the join of two parts:
+        // the paragraph between them adds no line of text, at most the
+        // few pixels of the frames' edges.
+        int lowest = INT_MAX;
+        int highest = 0;
+        for (size_t i = 1; i < lines.size(); ++i) {
+            lowest = std::min(lowest, lines[i] - lines[i - 1]);
+            highest = std::max(highest, lines[i] - lines[i - 1]);
+        }
+        QVERIFY2(highest - lowest <= 4, qPrintable(QStringLiteral("%1 %2").arg(lowest).arg(highest)));
     }
 
     void picturesGoInPlaceOfEveryTagInOnePass()
