@@ -25,6 +25,7 @@
 #include "dialogs/project/CGetPasswd.h"
 #include "dialogs/project/CSummaryIndoDlg.h"
 #include "platform/DialogResults.h"
+#include "reports/CDlgReportsEx.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -116,7 +117,7 @@ CChangedWithUndoResult CAppDialogFactory::RunExchangeRates(const CExchangeRatesR
 
 CChangedResult CAppDialogFactory::RunReports(const CReportsRequest& request)
 {
-    return CDialogFactory::RunReports(request);
+    return CDlgReportsEx::Run(request);
 }
 
 CChangedWithUndoResult CAppDialogFactory::RunSearch(const CSearchRequest& request)

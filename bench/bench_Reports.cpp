@@ -1,7 +1,10 @@
 // Benchmarks of the report generator on a large project: the
 // spending-by-category report over the whole period, text and chart, built
 // without a viewer, with and without the transaction lists; likewise the
-// income-versus-spending report, and the summary report.
+// income-versus-spending report, and the summary report; and the
+// transactions report as the reports window shows it: over one year from
+// the request to the first paint of the viewer, and over the whole period
+// with the longest stop of the window's event loop while it builds.
 //
 // Each also prints the minimum and median of five runs.
 //
@@ -10,15 +13,24 @@
 // 100,000 transactions is used.
 #include "bench/BenchFigures.h"
 #include "bench/CLargeProject.h"
+#include "controls/CCvRichEditCtrl.h"
+#include "controls/CRtfTextBuilder.h"
 #include "core/CLanguage.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
 #include "model/CManager.h"
 #include "model/CProjectCalculator.h"
+#include "platform/CRtfReader.h"
 #include "reports/CReportGenerator.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -125,7 +137,114 @@ private slots:
               b.m_nTransactions);
     }
 
+    // The transactions report over the period, as the reports window asks
+    // for it: the generator fills the text on the user-interface thread,
+    // the viewer builds the content off it and shows it. Gives the
+    // milliseconds to the first paint and, in stall, the longest time the
+    // event loop did not run in between.
+    double ShowTransactions(CCvRichEditCtrl& viewer, const CTime& start, const CTime& finish, double* pStall = nullptr,
+                            qint64* pCost = nullptr)
+    {
+        CLargeProject& b = *m_pBook;
+        QElapsedTimer clock;
+        QElapsedTimer sinceTick;
+        double stall = 0.0;
+        QTimer tick;
+        tick.setInterval(5);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            stall = std::max(stall, BenchFigures::Milliseconds(sinceTick));
+            sinceTick.restart();
+        });
+        clock.start();
+        sinceTick.start();
+        tick.start();
+        viewer.SetRtfText(QStringLiteral("{\\rtf1 Please wait...}"));
+        viewer.SetRedraw(false);
+        m_pGenerator->m_pRichEdit = &viewer;
+        const QString text = m_pGenerator->Generate(1, start, finish, &b.m_months, false);
+        viewer.SetRedraw(true);
+        stall = std::max(stall, BenchFigures::Milliseconds(sinceTick));
+        sinceTick.restart();
+        while (viewer.IsBuilding())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        viewer.repaint();
+        const double shown = BenchFigures::Milliseconds(clock);
+        stall = std::max(stall, BenchFigures::Milliseconds(sinceTick));
+        tick.stop();
+        m_pGenerator->m_pRichEdit = nullptr;
+        if (pStall)
+            *pStall = stall;
+        if (pCost)
+            *pCost = CRtfTextBuilder::Cost(CRtfReader::Read(text));
+        return shown;
+    }
+
     void spendingByCategory() { Measure("spending by category", false); }
+
+    void transactionsOverOneYear()
+    {
+        CLargeProject& b = *m_pBook;
+        CCvRichEditCtrl viewer;
+        viewer.resize(1000, 700);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        const CTime start(CLargeProject::FirstYear, 1, 1, 0, 0, 0);
+        const CTime finish(CLargeProject::FirstYear, 12, 31, 23, 59, 59);
+        BenchFigures::CSamples samples;
+        for (int i = 0; i < BenchFigures::kRuns; ++i)
+            samples.Run([&] { ShowTransactions(viewer, start, finish); });
+        const double best = samples.Print("transactions, one year", m_size);
+        int rows = 0;
+        for (QTextFrame* frame : viewer.document()->rootFrame()->childFrames())
+            if (auto* table = qobject_cast<QTextTable*>(frame))
+                rows += table->rows();
+        qInfo("  rows shown: %d (of %d transactions in the project); goal below 1000 ms: %s", rows, b.m_nTransactions,
+              best < 1000.0 ? "met" : "missed");
+        QVERIFY(!viewer.IsContentCut());
+    }
+
+    void transactionsOverTheWholePeriod()
+    {
+        CLargeProject& b = *m_pBook;
+        CCvRichEditCtrl viewer;
+        viewer.resize(1000, 700);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        std::vector<double> shown;
+        std::vector<double> stalls;
+        std::vector<double> after;
+        qint64 cost = 0;
+        for (int i = 0; i < BenchFigures::kRuns; ++i) {
+            double stall = 0.0;
+            shown.push_back(ShowTransactions(viewer, b.m_pProject->m_start, b.m_pProject->m_finish, &stall, &cost));
+            stalls.push_back(stall);
+            // The layout goes on through the rest of the report in steps
+            // between the window's events: the longest step in the two
+            // seconds after the first paint.
+            QElapsedTimer sinceTick;
+            QElapsedTimer span;
+            double longest = 0.0;
+            sinceTick.start();
+            span.start();
+            while (span.elapsed() < 2000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                longest = std::max(longest, BenchFigures::Milliseconds(sinceTick));
+                sinceTick.restart();
+            }
+            after.push_back(longest);
+        }
+        std::sort(after.begin(), after.end());
+        std::sort(shown.begin(), shown.end());
+        std::sort(stalls.begin(), stalls.end());
+        qInfo("%-28s %4s: shown after min %9.2f ms, median %9.2f ms; longest stop of the window min %7.2f ms, "
+              "median %7.2f ms",
+              "transactions, whole period", m_size.constData(), shown.front(), shown[2], stalls.front(), stalls[2]);
+        qInfo("  longest stop of the window in the 2 s after: min %7.2f ms, median %7.2f ms", after.front(), after[2]);
+        qInfo("  estimated cost %.1f MB of a bound of %.1f MB; cut: %s", double(cost) / 1e6,
+              double(CRtfTextBuilder::kMemoryBound) / 1e6, viewer.IsContentCut() ? "yes" : "no");
+        QVERIFY(!viewer.IsContentCut());
+        QVERIFY(cost < CRtfTextBuilder::kMemoryBound);
+    }
     void spendingByCategoryWithTransactions() { Measure("  with transactions", true); }
     void incomeVsSpending() { MeasureKind("income versus spending", 2, false); }
     void incomeVsSpendingWithTransactions() { MeasureKind("  with their transactions", 2, true); }

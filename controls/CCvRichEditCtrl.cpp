@@ -2,18 +2,28 @@
 
 #include "controls/CRtfTextBuilder.h"
 #include "controls/CRtfWriter.h"
+#include "core/CLanguageResources.h"
 #include "platform/CRtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextTable>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+// The string that says, at the end of a report, that the rest of it is not
+// shown.
+constexpr int kContentCutString = 20341;
 
 namespace {
 
@@ -22,9 +32,85 @@ qreal TwipsToDevice(qreal twips, int dpi)
     return twips * dpi / 1440.0;
 }
 
+int PlacePictures(QTextDocument* doc, const QString& text, const QImage& image, bool every,
+                  const std::atomic<bool>* pCancel = nullptr)
+{
+    if (image.isNull() || text.isEmpty())
+        return 0;
+    // One change for all the pictures: the layout follows once.
+    QTextCursor block(doc);
+    block.beginEditBlock();
+    int placed = 0;
+    int from = 0;
+    for (;;) {
+        if (pCancel && pCancel->load(std::memory_order_relaxed))
+            break;
+        // Each search goes on where the last picture went in: everything
+        // in front of it has been searched already.
+        QTextCursor found = doc->find(text, from);
+        if (found.isNull())
+            break;
+        CRtfTextBuilder::InsertImage(found, image);
+        ++placed;
+        from = found.position();
+        if (!every)
+            break;
+    }
+    block.endEditBlock();
+    return placed;
+}
+
+// The content of the RTF text as a document of its own, with the pictures
+// in place; false when it was cancelled.
+bool BuildDocument(QTextDocument* doc, const QString& rtf, const QFont& font, const QTextCharFormat& base,
+                   const std::vector<std::pair<QString, std::pair<QImage, bool>>>& placings,
+                   const std::atomic<bool>* pCancel, qint64 bound, bool* pCut)
+{
+    doc->setUndoRedoEnabled(false);
+    doc->setDefaultFont(font);
+    const CRtfDocument model = CRtfReader::Read(rtf);
+    const CRtfTextBuilder::Result result = CRtfTextBuilder::Build(model, doc, base, pCancel, bound);
+    if (result == CRtfTextBuilder::Result::Cancelled)
+        return false;
+    for (const auto& [text, picture] : placings)
+        PlacePictures(doc, text, picture.first, picture.second, pCancel);
+    if (pCancel && pCancel->load())
+        return false;
+    *pCut = result == CRtfTextBuilder::Result::Cut;
+    if (*pCut) {
+        QTextCursor end(doc);
+        end.movePosition(QTextCursor::End);
+        QTextCharFormat notice = base;
+        notice.setFontItalic(true);
+        notice.setForeground(QColor(200, 0, 0));
+        end.insertBlock(QTextBlockFormat(), notice);
+        end.insertText(g_resources.GetString(kContentCutString), notice);
+    }
+    return true;
+}
+
 } // namespace
 
-CCvRichEditCtrl::CCvRichEditCtrl(QWidget* parent) : QTextEdit(parent)
+// What the user-interface thread and a build share: the cancel flag, and
+// the built document once it is done.
+struct CCvRichEditCtrl::CBuild
+{
+    std::atomic<bool> cancel{false};
+    std::mutex mutex;
+    QTextDocument* pResult = nullptr;
+    bool bCut = false;
+    std::thread worker;
+
+    ~CBuild()
+    {
+        cancel = true;
+        if (worker.joinable())
+            worker.join();
+        delete pResult;
+    }
+};
+
+CCvRichEditCtrl::CCvRichEditCtrl(QWidget* parent) : QTextEdit(parent), m_nMemoryBound(CRtfTextBuilder::kMemoryBound)
 {
     setReadOnly(true);
     setUndoRedoEnabled(false);
@@ -34,6 +120,7 @@ CCvRichEditCtrl::CCvRichEditCtrl(QWidget* parent) : QTextEdit(parent)
 CCvRichEditCtrl::~CCvRichEditCtrl()
 {
     ReleasePrint();
+    m_pBuild.reset();
 }
 
 bool CCvRichEditCtrl::Create(quint32 style, const QRect& rect, QWidget* parent, int id)
@@ -102,10 +189,134 @@ void CCvRichEditCtrl::SetRtfText(const QString& text, quint32 flags, quint32 cod
 {
     m_nTextFlags = flags;
     m_nCodePage = codePage;
+    CancelBuild();
+    if (!m_bRedraw) {
+        m_bContentKept = true;
+        m_keptText = text;
+        m_keptPlacings.clear();
+        return;
+    }
+    auto* doc = new QTextDocument;
+    bool cut = false;
+    BuildDocument(doc, text, document()->defaultFont(), m_defaultFormat, {}, nullptr, m_nMemoryBound, &cut);
+    ShowDocument(doc, cut);
+}
+
+void CCvRichEditCtrl::ShowDocument(QTextDocument* doc, bool cut)
+{
     ReleasePrint();
-    const CRtfDocument model = CRtfReader::Read(text);
-    CRtfTextBuilder::Build(model, document(), m_defaultFormat);
+    // The first document is the text control's, which deletes it itself
+    // when another takes its place; the later ones are the viewer's.
+    QTextDocument* old = document();
+    const bool ownOld = old && old->parent() == this;
+    const QFont font = doc->defaultFont();
+    doc->setParent(this);
+    setDocument(doc);
+    if (doc->defaultFont() != font)
+        doc->setDefaultFont(font);
+    setUndoRedoEnabled(false);
+    if (ownOld)
+        delete old;
+    m_bContentCut = cut;
     setTextCursor(QTextCursor(document()));
+}
+
+void CCvRichEditCtrl::CancelBuild()
+{
+    m_pBuild.reset();
+}
+
+void CCvRichEditCtrl::SetRedraw(bool redraw)
+{
+    m_bRedraw = redraw;
+    setUpdatesEnabled(redraw);
+    if (redraw && m_bContentKept)
+        StartBuild();
+}
+
+bool CCvRichEditCtrl::IsBuilding() const
+{
+    return m_pBuild != nullptr;
+}
+
+void CCvRichEditCtrl::StartBuild()
+{
+    CancelBuild();
+    m_bContentKept = false;
+    std::vector<std::pair<QString, std::pair<QImage, bool>>> placings;
+    for (CPlacing& placing : m_keptPlacings)
+        placings.push_back({placing.text, {placing.image, placing.every}});
+    m_keptPlacings.clear();
+    auto build = std::make_shared<CBuild>();
+    m_pBuild = build;
+    QThread* target = thread();
+    QPointer<CCvRichEditCtrl> self(this);
+    CBuild* pBuild = build.get();
+    std::weak_ptr<CBuild> weak = build;
+    // The build holds the text and the pictures by value; it reaches the
+    // viewer only through a queued call, which is dropped once the viewer
+    // is gone. Whoever lets go of the build last joins its thread, which
+    // therefore never outlives the viewer.
+    build->worker = std::thread([pBuild, self, target, text = std::move(m_keptText), font = document()->defaultFont(),
+                                 base = m_defaultFormat, placings = std::move(placings), weak, bound = m_nMemoryBound] {
+        auto* doc = new QTextDocument;
+        bool cut = false;
+        if (!BuildDocument(doc, text, font, base, placings, &pBuild->cancel, bound, &cut)) {
+            delete doc;
+            return;
+        }
+        doc->moveToThread(target);
+        {
+            std::lock_guard<std::mutex> lock(pBuild->mutex);
+            pBuild->pResult = doc;
+            pBuild->bCut = cut;
+        }
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, weak] {
+                if (std::shared_ptr<CBuild> done = weak.lock(); done && self)
+                    self->TakeBuild(done);
+            },
+            Qt::QueuedConnection);
+    });
+    m_keptText.clear();
+}
+
+void CCvRichEditCtrl::TakeBuild(const std::shared_ptr<CBuild>& build)
+{
+    if (build != m_pBuild)
+        return;
+    QTextDocument* doc = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(build->mutex);
+        doc = std::exchange(build->pResult, nullptr);
+    }
+    if (!doc)
+        return;
+    const bool cut = build->bCut;
+    m_pBuild.reset();
+    ShowDocument(doc, cut);
+    emit ContentReady();
+}
+
+void CCvRichEditCtrl::WaitForContent()
+{
+    if (!m_pBuild)
+        return;
+    std::shared_ptr<CBuild> build = m_pBuild;
+    if (build->worker.joinable())
+        build->worker.join();
+    TakeBuild(build);
+}
+
+int CCvRichEditCtrl::InsertPictureAtText(const QString& text, const QImage& image, bool every)
+{
+    if (!m_bRedraw && m_bContentKept) {
+        m_keptPlacings.push_back({text, image, every});
+        return 1;
+    }
+    ReleasePrint();
+    return PlacePictures(document(), text, image, every);
 }
 
 void CCvRichEditCtrl::SetDefaultCharFormat(quint32 mask, QRgb textColor, quint32 effects, const QString& faceName,
@@ -179,9 +390,15 @@ void CCvRichEditCtrl::SetTargetDevice(QPaintDevice* device, long lineWidth)
 
 long CCvRichEditCtrl::FindText(const QString& text) const
 {
-    if (text.isEmpty())
+    return FindText(text, 0);
+}
+
+long CCvRichEditCtrl::FindText(const QString& text, long from) const
+{
+    if (text.isEmpty() || from < 0)
         return -1;
-    return document()->toRawText().indexOf(text, 0, Qt::CaseInsensitive);
+    const QTextCursor found = document()->find(text, int(std::min<long>(from, GetTextLength())));
+    return found.isNull() ? -1 : long(found.selectionStart());
 }
 
 int CCvRichEditCtrl::SaveRtfToFile(const QString& path)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QImage>
 #include <QRectF>
 #include <QTextCharFormat>
 #include <QTextEdit>
 
+#include <memory>
 #include <vector>
 
 class QImage;
@@ -34,6 +36,13 @@ struct FORMATRANGE
 // our own writer. Every position is a QTextDocument cursor position, and
 // every operation counts in them: a paragraph end, a picture and a table's
 // cell boundary are one position each.
+//
+// While redraw is off (SetRedraw), a new content and the pictures to place
+// in it are kept; turning redraw on builds them off the user-interface
+// thread, the shown content staying until the new one replaces it
+// (ContentReady). A long report thus never stops the window. Every content
+// is built into a document of its own before it is shown, so no layout runs
+// while it is built, and the layout then works through it a part at a time.
 class CCvRichEditCtrl : public QTextEdit
 {
     Q_OBJECT
@@ -82,15 +91,41 @@ public:
     // text length when all the rest fitted. Null releases the cached layout.
     long FormatRange(FORMATRANGE* range, bool render);
     // The first position of text in the whole content, searching downwards
-    // from 0, case-insensitive; -1 when absent.
+    // from 0 (from the given position), case-insensitive; -1 when absent.
     long FindText(const QString& text) const;
+    long FindText(const QString& text, long from) const;
     // Writes the content as RTF; 0 when written, -1 when the file could not
     // be written (an existing file is then left as it was).
     int SaveRtfToFile(const QString& path);
     // Puts a copy of the picture in place of the selection, its size in
     // layout pixels; the caller keeps its image.
     bool InsertPicture(const QImage& image);
+    // Puts a copy of the picture in place of the first occurrence of the
+    // text (of every occurrence, from the start on), case-insensitive; the
+    // number of pictures placed. A null picture is refused and places none.
+    // While redraw is off and a new content is kept, the placing is kept
+    // with it and 1 comes back.
+    int InsertPictureAtText(const QString& text, const QImage& image, bool every);
 
+    void SetRedraw(bool redraw);
+    bool IsRedrawOn() const { return m_bRedraw; }
+    // A kept content is being built.
+    bool IsBuilding() const;
+    // Shows a content that is being built as soon as it is ready, waiting
+    // for it here.
+    void WaitForContent();
+    // The shown content lacks some of its text: it passed the memory bound
+    // of the viewer (which then says so at its end) or nested too deep.
+    bool IsContentCut() const { return m_bContentCut; }
+    // The memory bound of the contents from the next one on (the text
+    // builder's own by default).
+    void SetMemoryBound(qint64 bound) { m_nMemoryBound = bound; }
+
+signals:
+    // A content built off the user-interface thread is shown.
+    void ContentReady();
+
+public:
     QString m_strText; // the result of GetTextRange
     quint32 m_nTextFlags = 0;
     quint32 m_nCodePage = 1200;
@@ -105,8 +140,28 @@ private:
         qreal top;
         qreal bottom;
     };
+    struct CPlacing
+    {
+        QString text;
+        QImage image;
+        bool every;
+    };
+    struct CBuild;
     void PreparePrint(QPaintDevice* device, qreal widthPx);
     void ReleasePrint();
+    // Stops a build that runs and forgets its result.
+    void CancelBuild();
+    void StartBuild();
+    void TakeBuild(const std::shared_ptr<CBuild>& build);
+    void ShowDocument(QTextDocument* doc, bool cut);
+
+    bool m_bRedraw = true;
+    bool m_bContentKept = false;
+    QString m_keptText;
+    std::vector<CPlacing> m_keptPlacings;
+    std::shared_ptr<CBuild> m_pBuild;
+    bool m_bContentCut = false;
+    qint64 m_nMemoryBound;
 
     QTextCharFormat m_defaultFormat;
     QPaintDevice* m_targetDevice = nullptr;

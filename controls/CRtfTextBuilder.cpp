@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <deque>
 
 namespace {
 
@@ -67,45 +68,120 @@ QString SafeText(QString text)
 class CBuilder
 {
 public:
-    CBuilder(const CRtfDocument& model, QTextDocument* doc, const QTextCharFormat& base)
-        : m_model(model), m_doc(doc), m_base(base)
+    CBuilder(const CRtfDocument& model, QTextDocument* doc, const QTextCharFormat& base,
+             const std::atomic<bool>* pCancel, qint64 bound)
+        : m_model(model), m_doc(doc), m_base(base), m_pCancel(pCancel), m_left(bound)
     {
     }
 
-    void Run()
+    CRtfTextBuilder::Result Run()
     {
         QTextCursor cursor(m_doc);
+        cursor.beginEditBlock();
         bool fresh = true; // the cursor's block is empty and not yet used
         for (const CRtfBlock& block : m_model.blocks) {
             if (const auto* paragraph = std::get_if<CRtfParagraph>(&block)) {
+                if (!Afford(ParagraphCost(*paragraph)))
+                    break;
                 AddParagraph(cursor, *paragraph, fresh);
                 fresh = false;
+                if (m_result != CRtfTextBuilder::Result::Complete)
+                    break;
             } else {
-                AddTable(cursor, std::get<CRtfTable>(block), fresh);
+                if (!AddTable(cursor, std::get<CRtfTable>(block)))
+                    break;
                 fresh = true;
             }
         }
+        cursor.endEditBlock();
+        return m_result;
+    }
+
+    static qint64 ParagraphCost(const CRtfParagraph& paragraph)
+    {
+        qint64 cost = CRtfTextBuilder::kBlockCost;
+        for (const CRtfRun& run : paragraph.runs)
+            cost += 2 * run.text.size() + (run.picture >= 0 ? 64 : 0);
+        return cost;
+    }
+
+    static qint64 RowCost(const CRtfRow& row)
+    {
+        qint64 cost = 0;
+        for (const CRtfCell& cell : row.cells) {
+            cost += CRtfTextBuilder::kBlockCost;
+            for (const CRtfParagraph& paragraph : cell.paragraphs)
+                cost += ParagraphCost(paragraph);
+        }
+        return cost;
     }
 
 private:
-    void AddParagraph(QTextCursor& cursor, const CRtfParagraph& paragraph, bool fresh)
+    // Takes the cost from what is left; false (and the result set) when
+    // the build has to stop here.
+    bool Afford(qint64 cost)
     {
-        const QTextCharFormat first = paragraph.runs.empty() ? m_base : CharFormat(paragraph.runs[0].format, m_base);
+        if (m_result != CRtfTextBuilder::Result::Complete)
+            return false;
+        if (m_pCancel && m_pCancel->load(std::memory_order_relaxed)) {
+            m_result = CRtfTextBuilder::Result::Cancelled;
+            return false;
+        }
+        if (cost > m_left) {
+            m_result = CRtfTextBuilder::Result::Cut;
+            return false;
+        }
+        m_left -= cost;
+        return true;
+    }
+
+    // A report uses a handful of formats many thousand times: each is made
+    // once, and the document finds a format object it has seen at once.
+    const QTextCharFormat& CachedCharFormat(const CRtfCharFormat& f)
+    {
+        for (const auto& [key, format] : m_charFormats)
+            if (key == f)
+                return format;
+        m_charFormats.emplace_back(f, CharFormat(f, m_base));
+        return m_charFormats.back().second;
+    }
+
+    const QTextBlockFormat& CachedBlockFormat(const CRtfParaFormat& f)
+    {
+        for (const auto& [key, format] : m_blockFormats)
+            if (key == f)
+                return format;
+        m_blockFormats.emplace_back(f, BlockFormat(f));
+        return m_blockFormats.back().second;
+    }
+
+    const QTextCharFormat& FirstFormat(const CRtfParagraph& paragraph)
+    {
+        return paragraph.runs.empty() ? m_base : CachedCharFormat(paragraph.runs[0].format);
+    }
+
+    // inCell: the first paragraph of a table cell, whose character format
+    // the cell's own format sets.
+    void AddParagraph(QTextCursor& cursor, const CRtfParagraph& paragraph, bool fresh, bool inCell = false)
+    {
         if (fresh) {
-            cursor.setBlockFormat(BlockFormat(paragraph.format));
-            cursor.setBlockCharFormat(first);
+            cursor.setBlockFormat(CachedBlockFormat(paragraph.format));
+            if (!inCell)
+                cursor.setBlockCharFormat(FirstFormat(paragraph));
         } else {
-            cursor.insertBlock(BlockFormat(paragraph.format), first);
+            cursor.insertBlock(CachedBlockFormat(paragraph.format), FirstFormat(paragraph));
         }
         for (const CRtfRun& run : paragraph.runs) {
             if (run.picture < 0) {
-                cursor.insertText(SafeText(run.text), CharFormat(run.format, m_base));
+                cursor.insertText(SafeText(run.text), CachedCharFormat(run.format));
                 continue;
             }
             const CRtfPicture& picture = m_model.pictures.at(size_t(run.picture));
             const QImage image = QImage::fromData(picture.png, "PNG");
             if (image.isNull())
                 continue; // bytes that are no PNG show nothing
+            if (!Afford(4 * qint64(image.width()) * image.height()))
+                return;
             double width = picture.goalWidth > 0 ? CRtfTextBuilder::TwipsToPixels(picture.goalWidth) : image.width();
             double height =
                 picture.goalHeight > 0 ? CRtfTextBuilder::TwipsToPixels(picture.goalHeight) : image.height();
@@ -115,18 +191,16 @@ private:
         }
     }
 
-    void AddTable(QTextCursor& cursor, const CRtfTable& table, bool fresh)
+    // False when the build stopped inside the table.
+    bool AddTable(QTextCursor& cursor, const CRtfTable& table)
     {
         if (table.rows.empty())
-            return;
+            return true;
         // The table's start mark ends the block the cursor is in, so the
         // paragraph before the table needs no block of its own.
-        Q_UNUSED(fresh);
         size_t columns = 1;
         for (const CRtfRow& row : table.rows)
             columns = std::max(columns, row.cells.size());
-        // Wider rows than any report makes would only slow the layout down.
-        columns = std::min<size_t>(columns, 64);
 
         QTextTableFormat format;
         format.setCellPadding(2);
@@ -136,24 +210,44 @@ private:
         format.setBorderBrush(Qt::black);
         format.setBorder(HasBorders(table) ? 1 : 0);
         format.setColumnWidthConstraints(ColumnWidths(table.rows.front(), columns));
-        QTextTable* t = cursor.insertTable(int(std::min<size_t>(table.rows.size(), 100000)), int(columns), format);
-        for (int r = 0; r < t->rows(); ++r) {
-            const CRtfRow& row = table.rows[size_t(r)];
-            for (size_t c = 0; c < row.cells.size() && c < columns; ++c) {
-                const CRtfCell& cell = row.cells[c];
-                QTextTableCell target = t->cellAt(r, int(c));
-                QTextCursor cellCursor = target.firstCursorPosition();
-                bool first = true;
-                for (const CRtfParagraph& paragraph : cell.paragraphs) {
-                    AddParagraph(cellCursor, paragraph, first);
-                    first = false;
-                }
-                // The cell's format shares its mark with the first paragraph's
-                // character format, so it is set once the text is in.
-                target.setFormat(CellFormat(cell, target.format().toTableCellFormat()));
+
+        // The rows the budget allows, then the table in parts.
+        size_t count = 0;
+        while (count < table.rows.size() && Afford(RowCost(table.rows[count])))
+            ++count;
+        for (size_t first = 0; first < count; first += CRtfTextBuilder::kRowsPerPart) {
+            if (first > 0) {
+                // The paragraph between two parts takes no room.
+                QTextBlockFormat join;
+                join.setLineHeight(0, QTextBlockFormat::FixedHeight);
+                join.setProperty(CRtfTextBuilder::kJoinProperty, true);
+                cursor.setBlockFormat(join);
+                QTextCharFormat tiny = m_base;
+                tiny.setFontPointSize(1);
+                cursor.setBlockCharFormat(tiny);
             }
+            const size_t rows = std::min<size_t>(CRtfTextBuilder::kRowsPerPart, count - first);
+            QTextTable* t = cursor.insertTable(int(rows), int(columns), format);
+            for (size_t r = 0; r < rows; ++r) {
+                const CRtfRow& row = table.rows[first + r];
+                for (size_t c = 0; c < row.cells.size(); ++c) {
+                    const CRtfCell& cell = row.cells[c];
+                    QTextTableCell target = t->cellAt(int(r), int(c));
+                    m_cellCursor.setPosition(target.firstPosition());
+                    bool firstParagraph = true;
+                    for (const CRtfParagraph& paragraph : cell.paragraphs) {
+                        AddParagraph(m_cellCursor, paragraph, firstParagraph, firstParagraph);
+                        firstParagraph = false;
+                    }
+                    // The cell's format shares its mark with the first
+                    // paragraph's character format, so it holds that format
+                    // too.
+                    target.setFormat(CachedCellFormat(cell));
+                }
+            }
+            cursor.setPosition(t->lastPosition() + 1);
         }
-        cursor.setPosition(t->lastPosition() + 1);
+        return count == table.rows.size();
     }
 
     static bool HasBorders(const CRtfTable& table)
@@ -181,6 +275,21 @@ private:
         return widths;
     }
 
+    const QTextTableCellFormat& CachedCellFormat(const CRtfCell& cell)
+    {
+        const CRtfCharFormat none;
+        const bool hasRun = !cell.paragraphs.empty() && !cell.paragraphs.front().runs.empty();
+        const CRtfCharFormat& first = hasRun ? cell.paragraphs.front().runs.front().format : none;
+        for (const CCellKey& key : m_cellFormats)
+            if (key.hasRun == hasRun && key.first == first && key.shading == cell.shading &&
+                key.borders == cell.borders)
+                return key.format;
+        QTextTableCellFormat format;
+        format.merge(hasRun ? CachedCharFormat(first) : m_base);
+        m_cellFormats.push_back({hasRun, first, cell.shading, cell.borders, CellFormat(cell, format)});
+        return m_cellFormats.back().format;
+    }
+
     static QTextTableCellFormat CellFormat(const CRtfCell& cell, QTextTableCellFormat format)
     {
         if (cell.shading.valid)
@@ -194,17 +303,51 @@ private:
         return format;
     }
 
+    struct CCellKey
+    {
+        bool hasRun;
+        CRtfCharFormat first;
+        CRtfColor shading;
+        CRtfCellBorders borders;
+        QTextTableCellFormat format;
+    };
+
     const CRtfDocument& m_model;
     QTextDocument* m_doc;
     QTextCharFormat m_base;
+    QTextCursor m_cellCursor{m_doc};
+    // Deques: the references handed out stay valid as they grow.
+    std::deque<std::pair<CRtfCharFormat, QTextCharFormat>> m_charFormats;
+    std::deque<std::pair<CRtfParaFormat, QTextBlockFormat>> m_blockFormats;
+    std::deque<CCellKey> m_cellFormats;
+    const std::atomic<bool>* m_pCancel;
+    qint64 m_left;
+    CRtfTextBuilder::Result m_result = CRtfTextBuilder::Result::Complete;
 };
 
 } // namespace
 
-void CRtfTextBuilder::Build(const CRtfDocument& model, QTextDocument* doc, const QTextCharFormat& base)
+CRtfTextBuilder::Result CRtfTextBuilder::Build(const CRtfDocument& model, QTextDocument* doc,
+                                               const QTextCharFormat& base, const std::atomic<bool>* pCancel,
+                                               qint64 bound)
 {
     doc->clear();
-    CBuilder(model, doc, base).Run();
+    const Result result = CBuilder(model, doc, base, pCancel, bound).Run();
+    return result == Result::Complete && model.bCut ? Result::Cut : result;
+}
+
+qint64 CRtfTextBuilder::Cost(const CRtfDocument& model)
+{
+    qint64 cost = 0;
+    for (const CRtfBlock& block : model.blocks) {
+        if (const auto* paragraph = std::get_if<CRtfParagraph>(&block)) {
+            cost += CBuilder::ParagraphCost(*paragraph);
+            continue;
+        }
+        for (const CRtfRow& row : std::get<CRtfTable>(block).rows)
+            cost += CBuilder::RowCost(row);
+    }
+    return cost;
 }
 
 void CRtfTextBuilder::InsertImage(QTextCursor& cursor, const QImage& image, double widthPx, double heightPx)

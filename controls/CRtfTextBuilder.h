@@ -3,7 +3,9 @@
 #include "platform/CRtfDocument.h"
 
 #include <QTextCharFormat>
+#include <QTextFormat>
 
+#include <atomic>
 #include <cmath>
 
 class QImage;
@@ -14,12 +16,38 @@ class QTextDocument;
 // alignment, indents and spacing, runs with their character formats,
 // tables with their column widths, shading and borders, and PNG pictures as
 // image resources of the document.
+//
+// A long table is put in as a run of tables of a few rows each, joined by
+// paragraphs of no height: the layout then works through a long report a
+// part at a time, so the first page shows without waiting for the last.
 class CRtfTextBuilder
 {
 public:
+    // What the document may cost, as an estimate of its memory in bytes
+    // (text, paragraphs, table cells and decoded pictures): far above a
+    // report of a whole large project, far below what the machine holds.
+    static constexpr qint64 kMemoryBound = qint64(2) << 30;
+    // Estimated bytes of one paragraph or table cell, laid out.
+    static constexpr qint64 kBlockCost = 1024;
+    static constexpr int kRowsPerPart = 40;
+    // Marks the paragraphs that join the parts of one long table; they
+    // belong to no text and the RTF writer leaves them out.
+    static constexpr int kJoinProperty = QTextFormat::UserProperty + 0x7431;
+
+    enum class Result
+    {
+        Complete,
+        Cut,       // the rest would have passed the memory bound
+        Cancelled, // the cancel flag was raised
+    };
+
     // Replaces the content of doc. Runs without a face or size take them
-    // from base.
-    static void Build(const CRtfDocument& model, QTextDocument* doc, const QTextCharFormat& base);
+    // from base. The cancel flag, when given, is read before every row and
+    // paragraph.
+    static Result Build(const CRtfDocument& model, QTextDocument* doc, const QTextCharFormat& base,
+                        const std::atomic<bool>* pCancel = nullptr, qint64 bound = kMemoryBound);
+    // The estimated cost of the model's content (kMemoryBound's measure).
+    static qint64 Cost(const CRtfDocument& model);
 
     // Adds the picture to the document's resources under a fresh name and
     // inserts it at the cursor, replacing the selection; widthPx and heightPx

@@ -10,6 +10,8 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <map>
+
 namespace {
 
 class CWriter
@@ -69,7 +71,7 @@ private:
                     WriteTable(out, table);
                 else
                     WriteFrame(out, child);
-            } else {
+            } else if (!it.currentBlock().blockFormat().hasProperty(CRtfTextBuilder::kJoinProperty)) {
                 WriteBlock(out, it.currentBlock(), false);
                 out += "\\par\n";
             }
@@ -164,8 +166,8 @@ private:
     {
         QByteArray words;
         const QStringList families = f.fontFamilies().toStringList();
-        words += "\\f" + QByteArray::number(FontIndex(families.isEmpty() ? m_doc->defaultFont().family()
-                                                                          : families.front()));
+        words += "\\f" +
+                 QByteArray::number(FontIndex(families.isEmpty() ? m_doc->defaultFont().family() : families.front()));
         if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
             words += "\\fs" + QByteArray::number(qRound(f.fontPointSize() * 2));
         if (f.fontWeight() >= QFont::DemiBold)
@@ -191,10 +193,14 @@ private:
             image = resource.value<QPixmap>().toImage();
         if (image.isNull())
             return;
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        // A report places one picture (a check mark) many times: it is
+        // encoded once.
+        QByteArray& png = m_encoded[image.cacheKey()];
+        if (png.isEmpty()) {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+        }
         const double width = format.width() > 0 ? format.width() : image.width();
         const double height = format.height() > 0 ? format.height() : image.height();
         out += "{\\pict\\pngblip\\picw" + QByteArray::number(image.width()) + "\\pich" +
@@ -233,6 +239,7 @@ private:
     }
 
     const QTextDocument* m_doc;
+    std::map<qint64, QByteArray> m_encoded;
     QStringList m_fonts;
     QList<QRgb> m_colors;
 };

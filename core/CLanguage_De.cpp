@@ -58,11 +58,11 @@ void CLanguage::LoadGerman(QString* texts)
     texts[54] = QStringLiteral("Zielkonto");
     texts[55] = QStringLiteral("Quellkonto");
     texts[56] = QStringLiteral("Beschreibung");
-    texts[57] = QStringLiteral("Einnahme");
+    texts[57] = QStringLiteral("Einnahmen");
     texts[58] = QStringLiteral("Einnahme");
     texts[59] = QStringLiteral("Ausgabe");
     texts[60] = QStringLiteral("Ausgabe");
-    texts[61] = QStringLiteral("Umbuchung");
+    texts[61] = QStringLiteral("Überweisung");
     texts[62] = QStringLiteral("Datum");
     texts[63] = QStringLiteral("Notizen");
     texts[64] = QStringLiteral("Art");

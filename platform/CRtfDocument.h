@@ -113,6 +113,9 @@ struct CRtfDocument
 {
     std::vector<CRtfBlock> blocks;
     std::vector<CRtfPicture> pictures;
+    // Some of the text was left out: groups nested deeper than the reader
+    // follows.
+    bool bCut = false;
     // Paragraphs joined by "\n", table cells each as their own paragraph.
     QString PlainText() const;
 };

@@ -372,6 +372,7 @@ public:
                 m_starred = false;
                 if (int(m_stack.size()) > CRtfReader::kMaxDepth) {
                     m_overflow = 1;
+                    m_doc.bCut = true;
                     continue;
                 }
                 m_stack.push_back(m_stack.back());

@@ -15,10 +15,10 @@ namespace {
 
 // A colour wheel from green through blue and violet to red and orange.
 constexpr quint8 kPalette[CReportGenerator::kPaletteSize][3] = {
-    {149, 204, 59}, {135, 202, 78}, {119, 201, 98}, {99, 199, 125}, {80, 196, 151},  {65, 191, 176},
+    {149, 204, 59}, {135, 202, 78}, {119, 201, 98}, {99, 199, 125},  {80, 196, 151}, {65, 191, 176},
     {58, 185, 193}, {59, 173, 204}, {81, 149, 204}, {114, 121, 204}, {154, 89, 204}, {186, 64, 204},
-    {204, 57, 173}, {204, 57, 140}, {204, 57, 107}, {202, 57, 79},  {203, 57, 59},   {208, 65, 57},
-    {214, 80, 57},  {221, 97, 57},  {229, 117, 57}, {236, 134, 63}, {241, 148, 67},  {241, 178, 67},
+    {204, 57, 173}, {204, 57, 140}, {204, 57, 107}, {202, 57, 79},   {203, 57, 59},  {208, 65, 57},
+    {214, 80, 57},  {221, 97, 57},  {229, 117, 57}, {236, 134, 63},  {241, 148, 67}, {241, 178, 67},
 };
 
 } // namespace
@@ -134,12 +134,16 @@ bool CReportGenerator::InsertBitmapAtTag(const QImage& bitmap, const QString& ta
 {
     if (!m_pRichEdit || tag.isEmpty())
         return false;
-    m_pRichEdit->SetSel(0, 0);
-    const long at = m_pRichEdit->FindText(tag);
-    if (at < 0)
-        return false;
-    m_pRichEdit->SetSel(at, at + long(tag.size()));
-    return CImageDataObject::InsertBitmap(m_pRichEdit, bitmap);
+    // The viewer finds the tag and puts the picture in its place itself, so
+    // that the placing also works on a content it is still collecting.
+    return m_pRichEdit->InsertPictureAtText(tag, bitmap, false) > 0;
+}
+
+int CReportGenerator::InsertBitmapAtEveryTag(const QImage& bitmap, const QString& tag)
+{
+    if (!m_pRichEdit || tag.isEmpty())
+        return 0;
+    return m_pRichEdit->InsertPictureAtText(tag, bitmap, true);
 }
 
 QString CReportGenerator::ReadReportTemplate(const QString& fileName) const

@@ -21,6 +21,7 @@ class CManager;
 class CProject;
 class CProjectCalculator;
 class CSettings;
+class CTransaction;
 class CUtilFuncs;
 
 // One entry of the reports' category filter: a top-level category (or null
@@ -137,8 +138,7 @@ public:
     void SetProject(CProject* pProject);
     // Kinds 0 to 5; the text given to the viewer (picture tags still in it),
     // empty for any other kind.
-    QString Generate(int kind, const CTime& start, const CTime& finish, CMonthList* pMonths,
-                     bool includeTransactions);
+    QString Generate(int kind, const CTime& start, const CTime& finish, CMonthList* pMonths, bool includeTransactions);
     // The period clamped to the project, from 00:00:00 of its first day to
     // 23:59:59 of its last.
     void SetPeriod(const CTime& start, const CTime& finish);
@@ -151,6 +151,15 @@ public:
     // in the viewer; false when the viewer (or its text) has no such tag or
     // refused the picture.
     bool InsertBitmapAtTag(const QImage& bitmap, const QString& tag);
+    // Puts a copy of the picture in place of every occurrence of the tag,
+    // from the start of the text on, and stops at the first picture the
+    // viewer refuses; the number of pictures placed (while the viewer
+    // collects its next content, the number of placings asked for).
+    int InsertBitmapAtEveryTag(const QImage& bitmap, const QString& tag);
+    // The type column of the transactions report: "Expense", "Income" or
+    // "Transfer" by the transaction's kind, cut to seven characters and an
+    // ellipsis.
+    QString TransactionTypeText(const CTransaction& transaction) const;
 
     // Templates and their tags.
     // <install>/Resources/Templates/<file name>

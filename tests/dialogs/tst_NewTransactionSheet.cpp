@@ -348,18 +348,18 @@ private slots:
 
     void transferNamesCompareByTheLengthOfTheTransferText()
     {
-        // German's "Umbuchung" is longer than eight characters.
+        // German's "Überweisung" is longer than eight characters.
         QVERIFY(UseLanguage(kLanguages[1]));
         AddTransaction(QStringLiteral("Miete"));
         CNewTransactionSheet sheet(Request());
         QWidget* pPage = &sheet.General();
-        Type(pPage, G::IdName, QStringLiteral("Umbuchung Bank"));
+        Type(pPage, G::IdName, QStringLiteral("Überweisung Bank"));
         Click(pPage, G::IdTransfer);
-        QCOMPARE(Control<QComboBox>(pPage, G::IdName)->currentText(), QStringLiteral("Umbuchung"));
-        Type(pPage, G::IdName, QStringLiteral("Umbuchun"));
+        QCOMPARE(Control<QComboBox>(pPage, G::IdName)->currentText(), QStringLiteral("Überweisung"));
+        Type(pPage, G::IdName, QStringLiteral("Überweisun"));
         Click(pPage, G::IdExpense);
         Click(pPage, G::IdTransfer);
-        QCOMPARE(Control<QComboBox>(pPage, G::IdName)->currentText(), QStringLiteral("Umbuchun"));
+        QCOMPARE(Control<QComboBox>(pPage, G::IdName)->currentText(), QStringLiteral("Überweisun"));
         QVERIFY(UseEnglish());
     }
 

@@ -119,7 +119,7 @@ private slots:
             // the other titles English, and the numbers have a decimal comma.
             QVERIFY(bytes.contains("\nBuchungen\nKonto:,\"Cash\"\n"));
             QVERIFY(bytes.contains("\nAccounts\n"));
-            QVERIFY(bytes.contains(",Einnahme,\"Checking\",-,\"Salary\",\"2.345,67\","));
+            QVERIFY(bytes.contains(",Einnahmen,\"Checking\",-,\"Salary\",\"2.345,67\","));
         }
         CProjectDoc& target = NewProject();
         Import(bytes, qif);

@@ -1,0 +1,959 @@
+#include "reports/CDlgReportsEx.h"
+
+#include "controls/CCvListCtrl.h"
+#include "controls/CCvRichEditCtrl.h"
+#include "controls/CDialogAccelerators.h"
+#include "controls/CPrintDialogs.h"
+#include "core/CLanguage.h"
+#include "core/CLanguageResources.h"
+#include "core/CSettings.h"
+#include "core/CUtilFuncs.h"
+#include "core/EngineTexts.h"
+#include "document/CDialogFactory.h"
+#include "model/CManager.h"
+#include "model/CProject.h"
+#include "model/SQLite3Exception.h"
+#include "platform/CMessageBox.h"
+#include "platform/CRegistryStore.h"
+#include "platform/DialogResults.h"
+#include "reports/CNewReportDlg.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+constexpr int kProductNameText = 177;
+constexpr int kUndoCommand = 32976;
+constexpr int kRedoCommand = 32977;
+constexpr int kDeleteQuestionText = 221;
+constexpr int kDetailsShownText = 69;
+constexpr int kDetailsHiddenText = 70;
+constexpr int kSaveFailedString = 20342;
+constexpr int kIdColumn = 1;
+// Half an inch, in twips, from every edge of the printed page.
+constexpr int kPrintMargin = 720;
+constexpr int kViewerMinimumHeight = 160;
+
+// The date-range box's entries: range type and text.
+struct CRangeText
+{
+    int nRangeType;
+    int nText;
+};
+constexpr CRangeText kRanges[] = {{0, 66}, {2, 65}, {3, 67}, {1, 68}, {7, 137}, {5, 188}, {6, 189}};
+constexpr int kCustomText = 137;
+constexpr int kPreviousMonthText = 67;
+
+// Report types 0 to 5.
+constexpr CDlgReportsEx::CTypeSettings kTypes[] = {
+    {3, false, true}, {4, false, true}, {5, true, true}, {2, true, false}, {0, true, false}, {1, false, true},
+};
+
+const char* const kRegReport = "1045";
+const char* const kRegRange = "1046";
+const char* const kRegStart = "1047";
+const char* const kRegFinish = "1048";
+const char* const kRegInclude = "1049";
+const char* const kRegDetails = "1050";
+
+int PackedDate(const QDate& date)
+{
+    return date.year() * 10000 + date.month() * 100 + date.day();
+}
+
+QDate UnpackDate(int packed)
+{
+    return QDate(packed / 10000, packed / 100 % 100, packed % 100);
+}
+
+// A remembered number: 0 when missing or not a number.
+int NumberOf(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+QString NameOfBoxText(const QString& text)
+{
+    if (text.size() > 3 && text.startsWith(QStringLiteral(" - ")))
+        return text.mid(3);
+    return text;
+}
+
+QString Unslashed(QString name)
+{
+    for (const QChar c : {u'/', u'\\', u'*', u'?', u':'})
+        name.replace(c, u'-');
+    return name;
+}
+
+} // namespace
+
+CDlgReportsEx::CTypeSettings CDlgReportsEx::SettingsOfType(int reportType)
+{
+    if (reportType < 0 || reportType >= int(std::size(kTypes)))
+        return CTypeSettings();
+    return kTypes[reportType];
+}
+
+bool CDlgReportsEx::RangeOfType(int rangeType, const CTime& today, const CProject& project, CTime& start, CTime& finish)
+{
+    const int y = today.GetYear();
+    const int m = today.GetMonth();
+    const auto lastDay = [](int year, int month) { return QDate(year, month, 1).daysInMonth(); };
+    switch (rangeType) {
+    case 0:
+        start = project.m_start;
+        finish = project.m_finish;
+        return true;
+    case 1:
+        start = CTime(y, m, 1, 0, 0, 0);
+        finish = CTime(y, m, lastDay(y, m), 23, 59, 59);
+        return true;
+    case 2:
+        start = CTime(y, 1, 1, 0, 0, 0);
+        finish = CTime(y, 12, 31, 23, 59, 59);
+        return true;
+    case 3: {
+        const int py = m == 1 ? y - 1 : y;
+        const int pm = m == 1 ? 12 : m - 1;
+        start = CTime(py, pm, 1, 0, 0, 0);
+        finish = CTime(py, pm, lastDay(py, pm), 23, 59, 59);
+        return true;
+    }
+    case 5:
+        start = CTime(y, m, 1, 0, 0, 0);
+        finish = CTime(y, m, today.GetDay(), 23, 59, 59);
+        return true;
+    case 6:
+        start = CTime(y, 1, 1, 0, 0, 0);
+        finish = CTime(y, m, today.GetDay(), 23, 59, 59);
+        return true;
+    default:
+        return false;
+    }
+}
+
+CChangedResult CDlgReportsEx::Run(const CReportsRequest& request)
+{
+    CDlgReportsEx dialog(&g_language, &g_utilFuncs);
+    dialog.m_pSettings = request.pSettings;
+    dialog.m_pManager = request.pManager;
+    dialog.m_pReports = request.pReports;
+    dialog.m_pDocAccountFilter = request.pAccountFilter;
+    dialog.m_pMonths = request.pMonths;
+    dialog.m_pCategories = request.pCategories;
+    dialog.m_pAccounts = request.pAccounts;
+    dialog.m_pProject = request.pProject;
+    dialog.OnInitDialog();
+    dialog.exec();
+    CChangedResult result;
+    result.nModalResult = IDCANCEL;
+    result.bChanged = dialog.m_bChanged;
+    return result;
+}
+
+CDlgReportsEx::CDlgReportsEx(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent)
+    : QDialog(pParent), m_pGenerator(std::make_unique<CReportGenerator>(pLanguage, pUtilFuncs)), m_pLanguage(pLanguage),
+      m_pUtilFuncs(pUtilFuncs)
+{
+    setObjectName(QString::number(kDialogId));
+    setWindowTitle(g_resources.GetDialogText(kDialogId, 0));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
+    BuildLayout();
+    // The window never gets smaller than this: the filter area and a
+    // useful part of the report fit.
+    KeepMinimumSize();
+    m_pAccelerators = new CDialogAccelerators(this, kAcceleratorTable, [this](int command) {
+        if (command == kUndoCommand)
+            OnUndo();
+        else if (command == kRedoCommand)
+            OnRedo();
+        else
+            return false;
+        return true;
+    });
+    m_pFirstReport = new QTimer(this);
+    m_pFirstReport->setObjectName(QString::number(kFirstReportTimer));
+    m_pFirstReport->setSingleShot(true);
+    m_pFirstReport->setInterval(kFirstReportDelay);
+    connect(m_pFirstReport, &QTimer::timeout, this, &CDlgReportsEx::OnUpdateReport);
+}
+
+CDlgReportsEx::~CDlgReportsEx()
+{
+    m_pFirstReport->stop();
+    m_accountRows.clear();
+    m_accountFilter.clear();
+    m_categoryFilter.clear();
+}
+
+QString CDlgReportsEx::Text(int id) const
+{
+    return m_pLanguage ? m_pLanguage->GetText(id) : QString();
+}
+
+void CDlgReportsEx::BuildLayout()
+{
+    const auto label = [](int id) { return g_resources.GetDialogText(kDialogId, id); };
+    const auto named = [](auto* pWidget, int id) {
+        pWidget->setObjectName(QString::number(id));
+        return pWidget;
+    };
+    const auto button = [&](int id) {
+        auto* pButton = named(new QPushButton(label(id), this), id);
+        pButton->setAutoDefault(false);
+        return pButton;
+    };
+    const auto line = [&](int id) {
+        auto* pLine = named(new QFrame(this), id);
+        pLine->setFrameShape(QFrame::HLine);
+        pLine->setFrameShadow(QFrame::Sunken);
+        return pLine;
+    };
+
+    m_pReportBox = named(new QComboBox(this), IdReportBox);
+    m_pReportBox->setMinimumContentsLength(28);
+    m_pReportBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_pSaveAs = button(IdSaveAs);
+    m_pDelete = button(IdDelete);
+    m_pDetails = button(IdDetails);
+    // Wide enough for both of its texts.
+    m_pDetails->setMinimumWidth(std::max(m_pDetails->fontMetrics().horizontalAdvance(Text(kDetailsShownText)),
+                                         m_pDetails->fontMetrics().horizontalAdvance(Text(kDetailsHiddenText))) +
+                                m_pDetails->sizeHint().width() -
+                                m_pDetails->fontMetrics().horizontalAdvance(m_pDetails->text()));
+    auto* pTop = new QHBoxLayout;
+    pTop->addWidget(m_pReportBox, 1);
+    pTop->addWidget(m_pSaveAs);
+    pTop->addWidget(m_pDelete);
+    pTop->addStretch(1);
+    pTop->addWidget(m_pDetails);
+
+    m_pFilterArea = new QWidget(this);
+    QWidget* pArea = m_pFilterArea;
+    m_pDateRange = named(new QComboBox(pArea), IdDateRange);
+    m_pStart = named(new QDateEdit(pArea), IdStart);
+    m_pFinish = named(new QDateEdit(pArea), IdFinish);
+    for (QDateEdit* pPicker : {m_pStart, m_pFinish})
+        pPicker->setCalendarPopup(true);
+    m_pInclude = named(new QCheckBox(label(IdIncludeTransactions), pArea), IdIncludeTransactions);
+    m_pUpdate = named(new QPushButton(label(IdUpdate), pArea), IdUpdate);
+    m_pUpdate->setAutoDefault(false);
+    m_pAccountList = named(new CCvListCtrl(pArea), IdAccounts);
+    m_pCategoryList = named(new CCvListCtrl(pArea), IdCategories);
+    for (CCvListCtrl* pList : {m_pAccountList, m_pCategoryList}) {
+        pList->EnableCheckBoxes();
+        pList->setMinimumHeight(120);
+    }
+
+    auto* pPeriod = new QGridLayout;
+    auto* pPeriodLabel = named(new QLabel(label(IdPeriodLabel), pArea), IdPeriodLabel);
+    QFont bold = pPeriodLabel->font();
+    bold.setBold(true);
+    pPeriodLabel->setFont(bold);
+    pPeriod->addWidget(pPeriodLabel, 0, 0, 1, 2);
+    const auto periodRow = [&](int row, int labelId, QWidget* pField) {
+        auto* pLabel = named(new QLabel(label(labelId), pArea), labelId);
+        pLabel->setBuddy(pField);
+        pPeriod->addWidget(pLabel, row, 0);
+        pPeriod->addWidget(pField, row, 1);
+    };
+    periodRow(1, IdDateRangeLabel, m_pDateRange);
+    periodRow(2, IdStartLabel, m_pStart);
+    periodRow(3, IdFinishLabel, m_pFinish);
+    pPeriod->addWidget(m_pInclude, 4, 0, 1, 2);
+    pPeriod->setRowStretch(5, 1);
+    pPeriod->addWidget(m_pUpdate, 6, 0, 1, 2, Qt::AlignLeft);
+
+    const auto listColumn = [&](int labelId, CCvListCtrl* pList) {
+        auto* pColumn = new QVBoxLayout;
+        auto* pLabel = named(new QLabel(label(labelId), pArea), labelId);
+        pLabel->setFont(bold);
+        pColumn->addWidget(pLabel);
+        pColumn->addWidget(pList, 1);
+        return pColumn;
+    };
+    auto* pFilters = new QHBoxLayout;
+    pFilters->addLayout(pPeriod);
+    pFilters->addLayout(listColumn(IdAccountsLabel, m_pAccountList), 1);
+    pFilters->addLayout(listColumn(IdCategoriesLabel, m_pCategoryList), 1);
+    auto* pAreaLayout = new QVBoxLayout(pArea);
+    pAreaLayout->setContentsMargins(0, 0, 0, 0);
+    pAreaLayout->addLayout(pFilters);
+    pAreaLayout->addWidget(line(IdFilterLine));
+
+    m_viewer = new CCvRichEditCtrl(this);
+    m_viewer->Create(CCvRichEditCtrl::kWindowVisible, QRect(), this, IdViewer);
+    m_viewer->setMinimumHeight(kViewerMinimumHeight);
+
+    m_pSave = button(IdSave);
+    m_pPrint = button(IdPrint);
+    m_pClose = button(IdClose);
+    auto* pBottom = new QHBoxLayout;
+    pBottom->addWidget(m_pSave);
+    pBottom->addWidget(m_pPrint);
+    pBottom->addStretch(1);
+    pBottom->addWidget(m_pClose);
+
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->addLayout(pTop);
+    pLayout->addWidget(line(IdTopLine));
+    pLayout->addWidget(m_pFilterArea);
+    pLayout->addWidget(m_viewer, 1);
+    pLayout->addLayout(pBottom);
+
+    connect(m_pReportBox, &QComboBox::activated, this, &CDlgReportsEx::OnSelchangeReport);
+    connect(m_pDateRange, &QComboBox::activated, this, &CDlgReportsEx::OnSelchangeDateRange);
+    connect(m_pUpdate, &QPushButton::clicked, this, &CDlgReportsEx::OnUpdateReport);
+    connect(m_pSave, &QPushButton::clicked, this, &CDlgReportsEx::OnSaveRtf);
+    connect(m_pPrint, &QPushButton::clicked, this, &CDlgReportsEx::OnPrint);
+    connect(m_pDetails, &QPushButton::clicked, this, &CDlgReportsEx::OnDetails);
+    connect(m_pSaveAs, &QPushButton::clicked, this, &CDlgReportsEx::OnSaveAs);
+    connect(m_pDelete, &QPushButton::clicked, this, &CDlgReportsEx::OnDelete);
+    connect(m_pClose, &QPushButton::clicked, this, &CDlgReportsEx::OnCloseButton);
+    connect(m_pInclude, &QCheckBox::toggled, this, [this](bool checked) { m_bIncludeTransactions = checked; });
+}
+
+QString CDlgReportsEx::ReadValue(const char* name) const
+{
+    return m_pUtilFuncs ? m_pUtilFuncs->RegReadString(true, CRegistryStore::ProductKey(), QLatin1String(name))
+                        : QString();
+}
+
+void CDlgReportsEx::WriteValue(const char* name, const QString& value) const
+{
+    if (m_pUtilFuncs)
+        m_pUtilFuncs->RegWriteString(true, CRegistryStore::ProductKey(), QLatin1String(name), value);
+}
+
+bool CDlgReportsEx::OnInitDialog()
+{
+    // 1. The remembered values.
+    m_strLastReport = ReadValue(kRegReport);
+    m_strLastRange = ReadValue(kRegRange);
+    m_nLastStart = NumberOf(ReadValue(kRegStart));
+    m_nLastFinish = NumberOf(ReadValue(kRegFinish));
+    m_nLastInclude = NumberOf(ReadValue(kRegInclude));
+    m_nLastDetails = NumberOf(ReadValue(kRegDetails));
+    // The Details button turns the area to the other state: starting from
+    // "hidden" shows it.
+    m_bDetailsHidden = m_nLastDetails != 0;
+
+    // 2. The pickers span the project.
+    m_pGenerator->m_pSettings = m_pSettings;
+    if (m_pProject) {
+        for (QDateEdit* pPicker : {m_pStart, m_pFinish}) {
+            pPicker->setDateRange(
+                QDate(m_pProject->m_start.GetYear(), m_pProject->m_start.GetMonth(), m_pProject->m_start.GetDay()),
+                QDate(m_pProject->m_finish.GetYear(), m_pProject->m_finish.GetMonth(), m_pProject->m_finish.GetDay()));
+        }
+    }
+
+    // 3. Every account and category, all shown.
+    m_accountRows.clear();
+    if (m_pAccounts)
+        for (CAccount& account : *m_pAccounts)
+            m_accountRows.push_back({&account, true});
+    m_categoryFilter.clear();
+    m_categoryFilter.emplace_back(nullptr, true);
+    if (m_pCategories)
+        for (CCategory& category : *m_pCategories)
+            m_categoryFilter.emplace_back(&category, true);
+
+    // 4. The two lists.
+    m_pAccountList->clear();
+    m_pAccountList->setColumnCount(0);
+    m_pAccountList->InsertColumn(0, QStringLiteral(" "), 0, 20);
+    m_pAccountList->InsertColumn(1, QStringLiteral(" "), 0, 0);
+    m_pAccountList->InsertColumn(2, Text(48), 0, 160);
+    m_pAccountList->setColumnHidden(kIdColumn, true);
+    m_pCategoryList->clear();
+    m_pCategoryList->setColumnCount(0);
+    m_pCategoryList->InsertColumn(0, QStringLiteral(" "), 0, 20);
+    m_pCategoryList->InsertColumn(1, QStringLiteral(" "), 0, 0);
+    m_pCategoryList->InsertColumn(2, Text(50), 0, 130);
+    m_pCategoryList->InsertColumn(3, Text(64), 0, 68);
+    m_pCategoryList->setColumnHidden(kIdColumn, true);
+    int row = 0;
+    for (const CAccountRow& entry : m_accountRows) {
+        m_pAccountList->InsertItemEx(row, QString());
+        m_pAccountList->AddSubItemText(row, 1, QString::number(entry.pAccount->m_nId));
+        m_pAccountList->AddSubItemText(row, 2, entry.pAccount->m_strName);
+        m_pAccountList->SetCheck(row, true);
+        ++row;
+    }
+
+    // 5.
+    SetNoCategoryRowShown(true);
+
+    // 6. The date ranges; "Previous Month" only when the project has it.
+    const CTime today = CTime::GetCurrentTime();
+    m_pDateRange->clear();
+    for (const CRangeText& range : kRanges) {
+        if (range.nText == kPreviousMonthText &&
+            !(m_pManager && m_pMonths && m_pManager->FindPreviousMonth(*m_pMonths, today.GetYear(), today.GetMonth())))
+            continue;
+        m_pDateRange->addItem(Text(range.nText));
+    }
+    m_pDateRange->setCurrentIndex(m_pDateRange->findText(Text(189), Qt::MatchExactly));
+    OnSelchangeDateRange();
+
+    // 7. The filter the reports count with, and a balance engine of its own.
+    m_accountFilter.clear();
+    if (m_pDocAccountFilter)
+        m_accountFilter = *m_pDocAccountFilter;
+    m_calculator.Attach(m_pMonths, m_pAccounts, m_pCategories, m_pProject, &m_accountFilter);
+
+    // 8. The generator.
+    CReportGenerator& g = *m_pGenerator;
+    g.SetProject(m_pProject);
+    g.m_pAccounts = m_pAccounts;
+    g.m_pCategories = m_pCategories;
+    g.m_pMonths = m_pMonths;
+    g.m_pAccountFilter = &m_accountFilter;
+    g.m_pCalculator = &m_calculator;
+    g.m_pCategoryFilter = &m_categoryFilter;
+    if (m_pProject) {
+        g.m_start = m_pProject->m_start;
+        g.m_finish = m_pProject->m_finish;
+    }
+
+    CDialogUndo::CReplayLists lists;
+    lists.pManager = m_pManager;
+    lists.pMonths = m_pMonths;
+    lists.pAccounts = m_pAccounts;
+    lists.pCategories = m_pCategories;
+    lists.pProject = m_pProject;
+    lists.pSettings = m_pSettings;
+    lists.pReports = m_pReports;
+    lists.pLanguage = m_pLanguage;
+    m_undo.SetExecutor(CDialogUndo::ManagerExecutor(lists));
+    // After a replay the box shows the definitions as they are now, the
+    // first one selected and generated.
+    m_undo.SetRefresh(
+        [this] { FillReportCombo(m_pReports && !m_pReports->empty() ? m_pReports->front().m_strName : QString()); });
+
+    // 9. - 10.
+    FillReportCombo(QString());
+    if (m_pReportBox->count() > 0)
+        m_pReportBox->setCurrentIndex(0);
+    m_viewer->ShowScrollBars(true);
+
+    // 11. The remembered state.
+    if (!m_strLastReport.isEmpty())
+        SelectPrefix(m_pReportBox, m_strLastReport);
+    if (m_nLastStart > 20000000 && UnpackDate(m_nLastStart).isValid())
+        m_pStart->setDate(UnpackDate(m_nLastStart));
+    if (m_nLastFinish > 20000000 && UnpackDate(m_nLastFinish).isValid())
+        m_pFinish->setDate(UnpackDate(m_nLastFinish));
+    if (!m_strLastRange.isEmpty())
+        SelectPrefix(m_pDateRange, m_strLastRange);
+    m_pInclude->setEnabled(m_nLastInclude != 0);
+
+    // 12. - 13. The window opens with the waiting page; the first report
+    // follows once it shows.
+    OnDetails();
+    OnSelchangeReport();
+    ShowPleaseWait();
+    m_bReady = true;
+    m_pFirstReport->start();
+    return true;
+}
+
+void CDlgReportsEx::SelectPrefix(QComboBox* pBox, const QString& text)
+{
+    const int index = pBox->findText(text, Qt::MatchStartsWith);
+    if (index >= 0)
+        pBox->setCurrentIndex(index);
+}
+
+QString CDlgReportsEx::BoxText() const
+{
+    return m_pReportBox->currentText();
+}
+
+CReportInfo* CDlgReportsEx::DefinitionOf(const QString& boxText) const
+{
+    if (!m_pManager || !m_pReports)
+        return nullptr;
+    return m_pManager->FindReportByName(*m_pReports, NameOfBoxText(boxText));
+}
+
+CReportInfo* CDlgReportsEx::SelectedDefinition() const
+{
+    return DefinitionOf(BoxText());
+}
+
+CTime CDlgReportsEx::PickerStart() const
+{
+    const QDate d = m_pStart->date();
+    return CTime(d.year(), d.month(), d.day(), 0, 0, 0);
+}
+
+CTime CDlgReportsEx::PickerFinish() const
+{
+    const QDate d = m_pFinish->date();
+    return CTime(d.year(), d.month(), d.day(), 23, 59, 59);
+}
+
+void CDlgReportsEx::SetPickers(const CTime& start, const CTime& finish)
+{
+    m_pStart->setDate(QDate(start.GetYear(), start.GetMonth(), start.GetDay()));
+    m_pFinish->setDate(QDate(finish.GetYear(), finish.GetMonth(), finish.GetDay()));
+}
+
+void CDlgReportsEx::EnablePickers(bool enable)
+{
+    m_pStart->setEnabled(enable);
+    m_pFinish->setEnabled(enable);
+}
+
+int CDlgReportsEx::RangeTypeOfBox() const
+{
+    const QString text = m_pDateRange->currentText();
+    for (const CRangeText& range : kRanges)
+        if (text == Text(range.nText))
+            return range.nRangeType;
+    return 7;
+}
+
+void CDlgReportsEx::OnSelchangeReport()
+{
+    CReportInfo* pDefinition = SelectedDefinition();
+    if (!pDefinition)
+        return;
+    m_bIncludeTransactions = pDefinition->m_bTransactions;
+    m_pInclude->setChecked(m_bIncludeTransactions);
+    const int type = pDefinition->m_nReportType;
+    if (type >= 0 && type < int(std::size(kTypes)))
+        m_pInclude->setEnabled(kTypes[type].bIncludeEnabled);
+
+    const std::set<int> accounts(pDefinition->m_accountIds.begin(), pDefinition->m_accountIds.end());
+    for (int row = 0; row < m_pAccountList->GetItemCount(); ++row)
+        m_pAccountList->SetCheck(row, pDefinition->m_bAllAccounts ||
+                                          accounts.count(m_pAccountList->GetItemText(row, kIdColumn).toInt()));
+    const std::set<int> categories(pDefinition->m_categoryIds.begin(), pDefinition->m_categoryIds.end());
+    for (int row = 0; row < m_pCategoryList->GetItemCount(); ++row)
+        m_pCategoryList->SetCheck(row, pDefinition->m_bAllCategories ||
+                                           categories.count(m_pCategoryList->GetItemText(row, kIdColumn).toInt()));
+
+    int text = kCustomText;
+    for (const CRangeText& range : kRanges)
+        if (range.nRangeType == pDefinition->m_nRangeType)
+            text = range.nText;
+    const int index = m_pDateRange->findText(Text(text), Qt::MatchExactly);
+    if (index >= 0)
+        m_pDateRange->setCurrentIndex(index);
+    if (text == kCustomText)
+        SetPickers(pDefinition->m_start, pDefinition->m_finish);
+
+    m_pDelete->setEnabled(pDefinition->m_nReportOwner == 1);
+    if (pDefinition->m_nRangeType == 7)
+        EnablePickers(true);
+    else
+        OnSelchangeDateRange();
+    if (m_bReady)
+        OnUpdateReport();
+}
+
+void CDlgReportsEx::OnSelchangeDateRange()
+{
+    const QString text = m_pDateRange->currentText();
+    if (text == Text(kCustomText)) {
+        EnablePickers(true);
+        return;
+    }
+    for (const CRangeText& range : kRanges) {
+        if (text != Text(range.nText))
+            continue;
+        CTime start;
+        CTime finish;
+        if (m_pProject && RangeOfType(range.nRangeType, CTime::GetCurrentTime(), *m_pProject, start, finish)) {
+            SetPickers(start, finish);
+            EnablePickers(false);
+        }
+        return;
+    }
+}
+
+void CDlgReportsEx::OnUpdateReport()
+{
+    m_pFirstReport->stop();
+    ShowPleaseWait();
+    m_viewer->SetRedraw(false);
+    const CReportInfo* pDefinition = SelectedDefinition();
+    if (!pDefinition) {
+        m_viewer->SetRedraw(true);
+        return;
+    }
+    const CTypeSettings settings = SettingsOfType(pDefinition->m_nReportType);
+    if (settings.nKind >= 0)
+        SetNoCategoryRowShown(settings.bNoCategoryRow);
+    ReadFilterChecks();
+    const CTime start = PickerStart();
+    const CTime finish = PickerFinish();
+    CReportGenerator& g = *m_pGenerator;
+    g.m_pRichEdit = m_viewer;
+    g.m_pSettings = m_pSettings;
+    g.m_pManager = m_pManager;
+    g.Generate(settings.nKind, start, finish, m_pMonths, m_bIncludeTransactions);
+    m_viewer->SetSel(0, 0);
+    // The report is built off the user-interface thread; the waiting page
+    // shows until it is ready.
+    m_viewer->SetRedraw(true);
+    m_viewer->viewport()->update();
+}
+
+void CDlgReportsEx::ReadFilterChecks()
+{
+    for (int row = 0; row < m_pAccountList->GetItemCount(); ++row) {
+        const int id = m_pAccountList->GetItemText(row, kIdColumn).toInt();
+        const bool shown = m_pAccountList->GetCheck(row) == 1;
+        for (CAccountFilterEntry& entry : m_accountFilter)
+            if (entry.m_pAccount && entry.m_pAccount->m_nId == id)
+                entry.m_bShown = shown;
+        for (CAccountRow& entry : m_accountRows)
+            if (entry.pAccount->m_nId == id)
+                entry.bShown = shown;
+    }
+    for (int row = 0; row < m_pCategoryList->GetItemCount(); ++row) {
+        const int id = m_pCategoryList->GetItemText(row, kIdColumn).toInt();
+        const bool shown = m_pCategoryList->GetCheck(row) == 1;
+        for (CCategoryFilterEntry& entry : m_categoryFilter) {
+            if ((id == -1 && !entry.m_pCategory) || (entry.m_pCategory && entry.m_pCategory->m_nId == id)) {
+                entry.m_bShown = shown;
+                break;
+            }
+        }
+    }
+}
+
+void CDlgReportsEx::SetNoCategoryRowShown(bool bShown)
+{
+    ReadFilterChecks();
+    m_bShowNoCategoryRow = bShown;
+    FillCategoryList();
+}
+
+void CDlgReportsEx::FillCategoryList()
+{
+    m_pCategoryList->setUpdatesEnabled(false);
+    m_pCategoryList->RemoveAllItems();
+    int row = 0;
+    for (const CCategoryFilterEntry& entry : m_categoryFilter) {
+        QString id;
+        QString name;
+        QString type;
+        if (entry.m_pCategory) {
+            id = QString::number(entry.m_pCategory->m_nId);
+            name = entry.m_pCategory->m_strName;
+            type = Text(entry.m_pCategory->m_nType == CCategory::Expense ? 59 : 57);
+        } else if (m_bShowNoCategoryRow) {
+            id = QStringLiteral("-1");
+            name = QStringLiteral("-");
+            type = Text(61);
+        } else {
+            continue;
+        }
+        m_pCategoryList->InsertItemEx(row, QString());
+        m_pCategoryList->AddSubItemText(row, 1, id);
+        m_pCategoryList->AddSubItemText(row, 2, name);
+        m_pCategoryList->AddSubItemText(row, 3, type);
+        m_pCategoryList->SetCheck(row, entry.m_bShown);
+        ++row;
+    }
+    // The type words of some languages are wider than the column.
+    const int typeWidth = m_pCategoryList->columnWidth(3);
+    m_pCategoryList->resizeColumnToContents(3);
+    if (m_pCategoryList->columnWidth(3) < typeWidth)
+        m_pCategoryList->setColumnWidth(3, typeWidth);
+    m_pCategoryList->setUpdatesEnabled(true);
+}
+
+void CDlgReportsEx::FillReportCombo(const QString& text)
+{
+    m_pReportBox->clear();
+    if (m_pReports)
+        for (const CReportInfo& report : *m_pReports)
+            m_pReportBox->addItem(report.m_nReportOwner == 1 ? QStringLiteral(" - ") + report.m_strName
+                                                             : report.m_strName);
+    if (text.isEmpty())
+        return;
+    SelectPrefix(m_pReportBox, text);
+    OnSelchangeReport();
+}
+
+void CDlgReportsEx::ShowPleaseWait()
+{
+    QString text = CReportGenerator::ReadTemplate(m_pGenerator->GetTemplatePath(QStringLiteral("plswait.rtf")));
+    text = m_pGenerator->ReplaceCommonTags(text);
+    text = m_pGenerator->ApplyLanguageHeader(text);
+    const bool redraw = m_viewer->IsRedrawOn();
+    if (!redraw)
+        m_viewer->SetRedraw(true);
+    m_viewer->SetRtfText(text, 0, 1200);
+}
+
+void CDlgReportsEx::OnDetails()
+{
+    if (m_bDetailsHidden)
+        ShowDetails();
+    else
+        HideDetails();
+    m_viewer->viewport()->update();
+}
+
+void CDlgReportsEx::ShowDetails()
+{
+    m_bDetailsHidden = false;
+    m_pFilterArea->setVisible(true);
+    m_pDetails->setText(Text(kDetailsShownText));
+    KeepMinimumSize();
+}
+
+void CDlgReportsEx::HideDetails()
+{
+    m_bDetailsHidden = true;
+    m_pFilterArea->setVisible(false);
+    m_pDetails->setText(Text(kDetailsHiddenText));
+    KeepMinimumSize();
+}
+
+void CDlgReportsEx::KeepMinimumSize()
+{
+    // Never below 800 by 600, nor below what the controls need in the
+    // language in use.
+    layout()->invalidate();
+    setMinimumSize(QSize(kMinimumWidth, kMinimumHeight).expandedTo(layout()->totalMinimumSize()));
+}
+
+bool CDlgReportsEx::RunAction(const std::function<void()>& action)
+{
+    try {
+        action();
+        return true;
+    } catch (const SQLite3Exception& error) {
+        if (m_pManager) {
+            try {
+                m_pManager->RollbackOpenTransaction();
+            } catch (const SQLite3Exception&) {
+                // The database may have ended the transaction itself.
+            }
+        }
+        CMessageBox::Message(EngineTexts::Get(EngineTexts::DatabaseFailure) + QStringLiteral("\n\n") +
+                                 QString::fromUtf8(error.errorMessage()),
+                             Text(kProductNameText), CMessageBox::IconExclamation);
+        return false;
+    }
+}
+
+bool CDlgReportsEx::RunNewReportDialog(CNewReportDlg& dialog)
+{
+    dialog.OnInitDialog();
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void CDlgReportsEx::OnSaveAs()
+{
+    CUndoRecord record;
+    CNewReportDlg dialog(m_pLanguage, m_pUtilFuncs, this);
+    dialog.m_pReports = m_pReports;
+    dialog.m_pManager = m_pManager;
+    if (!RunNewReportDialog(dialog)) {
+        AddUndoRecord(record);
+        return;
+    }
+    m_bChanged = true;
+    // Line feeds, tabs and backspaces go; the spaces stay.
+    QString name = dialog.m_strName;
+    name.replace(u' ', QStringLiteral("{sp;}"));
+    if (m_pUtilFuncs)
+        name = m_pUtilFuncs->RemoveBlanks(name);
+    name.replace(QStringLiteral("{sp;}"), QStringLiteral(" "));
+
+    const CReportInfo* pBase = SelectedDefinition();
+    if (pBase && pBase->m_nReportOwner == 1 && m_pManager && m_pReports)
+        pBase = m_pManager->FindReportByOwnerAndType(*m_pReports, 0, pBase->m_nReportType);
+    if (!pBase || !m_pManager || !m_pReports)
+        return;
+
+    CReportInfo info;
+    info.m_nReportOwner = 1;
+    info.m_strName = name;
+    info.m_nReportType = pBase->m_nReportType;
+    info.m_nRangeType = RangeTypeOfBox();
+    info.m_bTransactions = m_bIncludeTransactions;
+    if (info.m_nRangeType == 7)
+        info.SetDates(PickerStart(), PickerFinish());
+    const auto checked = [](const CCvListCtrl* pList, bool& all, std::vector<int>& ids) {
+        all = true;
+        ids.clear();
+        for (int row = 0; row < pList->GetItemCount(); ++row) {
+            if (pList->GetCheck(row) == 1)
+                ids.push_back(pList->GetItemText(row, kIdColumn).toInt());
+            else
+                all = false;
+        }
+        if (all)
+            ids.clear();
+    };
+    checked(m_pAccountList, info.m_bAllAccounts, info.m_accountIds);
+    checked(m_pCategoryList, info.m_bAllCategories, info.m_categoryIds);
+
+    if (!RunAction([&] { m_pManager->AddReportFromInfo(*m_pReports, info, record.m_strUndo, record.m_strRedo, true); }))
+        return;
+    FillReportCombo(QStringLiteral(" - ") + name);
+    AddUndoRecord(record);
+}
+
+void CDlgReportsEx::OnDelete()
+{
+    CUndoRecord record;
+    const int index = m_pReportBox->currentIndex();
+    if (index >= 0 && CMessageBox::Message(Text(kDeleteQuestionText), Text(kProductNameText), CMessageBox::IconQuestion,
+                                           CMessageBox::ButtonsYesNo) == IDYES) {
+        const CReportInfo* pDefinition = SelectedDefinition();
+        if (pDefinition && pDefinition->m_nReportOwner == 1) {
+            m_bChanged = true;
+            const QString name = pDefinition->m_strName;
+            if (RunAction([&] { m_pManager->DeleteReport(*m_pReports, name, record.m_strUndo, record.m_strRedo); })) {
+                FillReportCombo(QString());
+                m_pReportBox->setCurrentIndex(std::min(index, m_pReportBox->count() - 1));
+                OnSelchangeReport();
+            }
+        }
+    }
+    AddUndoRecord(record);
+}
+
+void CDlgReportsEx::AddUndoRecord(const CUndoRecord& record)
+{
+    m_undo.AddUndoRecord(record);
+}
+
+void CDlgReportsEx::OnUndo()
+{
+    m_undo.OnUndo();
+}
+
+void CDlgReportsEx::OnRedo()
+{
+    m_undo.OnRedo();
+}
+
+QString CDlgReportsEx::PrintDocumentName() const
+{
+    return Unslashed((m_pProject ? m_pProject->m_strName : QString()) + QStringLiteral(" - ") + BoxText());
+}
+
+QString CDlgReportsEx::ProposedFileName() const
+{
+    QString name = PrintDocumentName();
+    name.remove(u'"');
+    name.remove(u'\'');
+    for (int pass = 0; pass < 2; ++pass)
+        name.replace(QStringLiteral("--"), QStringLiteral("-"));
+    return name;
+}
+
+void CDlgReportsEx::OnPrint()
+{
+    m_viewer->WaitForContent();
+    QPrinter& printer = ProgramPrinter();
+    if (!CPrintDialogs::Get().AskPrint(printer, this))
+        return;
+    // The page from its physical edges, so the margins are measured from
+    // the paper's edge.
+    printer.setFullPage(true);
+    const int dpiX = printer.logicalDpiX();
+    const int dpiY = printer.logicalDpiY();
+    const QRect paper = printer.pageLayout().fullRectPixels(printer.resolution());
+    const int pageWidth = int(qint64(paper.width()) * 1440 / std::max(1, dpiX));
+    const int pageHeight = int(qint64(paper.height()) * 1440 / std::max(1, dpiY));
+    FORMATRANGE range;
+    range.hdcTarget = &printer;
+    range.rc =
+        QRectF(QPointF(kPrintMargin, kPrintMargin), QPointF(pageWidth - kPrintMargin, pageHeight - kPrintMargin));
+    range.rcPage = range.rc;
+    m_viewer->SetTargetDevice(&printer, pageWidth);
+
+    const long length = m_viewer->GetTextLength();
+    int pages = 0;
+    for (long position = 0; position < length; ++pages) {
+        range.chrg.cpMin = position;
+        range.chrg.cpMax = -1;
+        const long next = m_viewer->FormatRange(&range, false);
+        if (next <= position)
+            break;
+        position = next;
+    }
+    printer.setDocName(PrintDocumentName());
+    QPainter painter;
+    bool good = painter.begin(&printer);
+    range.hdc = &painter;
+    long position = 0;
+    for (int page = 1; good && page <= pages; ++page) {
+        if (page > 1)
+            good = printer.newPage();
+        if (!good)
+            break;
+        range.chrg.cpMin = position;
+        range.chrg.cpMax = -1;
+        position = m_viewer->FormatRange(&range, true);
+    }
+    m_viewer->FormatRange(nullptr, false);
+    m_viewer->SetTargetDevice(nullptr, 0);
+    if (good)
+        painter.end();
+    else if (painter.isActive())
+        printer.abort();
+}
+
+void CDlgReportsEx::OnSaveRtf()
+{
+    m_viewer->WaitForContent();
+    CFileDialogRequest request;
+    request.strProposedPath = ProposedFileName() + QStringLiteral(".rtf");
+    request.strDefaultExtension = QStringLiteral("rtf");
+    request.strFilter = QStringLiteral("Rich Text Format ( RTF ) (*.rtf)");
+    const CFileDialogResult result = CDialogFactory::Current().RunSaveFileDialog(request);
+    if (result.nModalResult != IDOK || result.strPath.isEmpty())
+        return;
+    if (m_viewer->SaveRtfToFile(result.strPath) != 0)
+        CMessageBox::Message(g_resources.GetString(kSaveFailedString).arg(result.strPath), Text(kProductNameText),
+                             CMessageBox::IconExclamation);
+}
+
+void CDlgReportsEx::OnCloseButton()
+{
+    WriteValue(kRegReport, BoxText());
+    WriteValue(kRegRange, m_pDateRange->currentText());
+    WriteValue(kRegStart, QString::number(PackedDate(m_pStart->date())));
+    WriteValue(kRegFinish, QString::number(PackedDate(m_pFinish->date())));
+    WriteValue(kRegInclude, m_pInclude->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    WriteValue(kRegDetails, m_bDetailsHidden ? QStringLiteral("0") : QStringLiteral("1"));
+    QDialog::reject();
+}
+
+void CDlgReportsEx::reject()
+{
+    OnCloseButton();
+}

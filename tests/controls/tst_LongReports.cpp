@@ -1,0 +1,239 @@
+#include "controls/CCvRichEditCtrl.h"
+#include "controls/CRtfTextBuilder.h"
+#include "core/CLanguageResources.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextTable>
+
+#include <climits>
+#include <vector>
+
+namespace {
+
+// A table of the rows, one row per "\row", each with its number and a tag.
+QString LongTable(int rows, const QString& cellText = QStringLiteral("<Mark>"))
+{
+    QString rtf = QStringLiteral("{\\rtf1 Before\\par\n");
+    for (int r = 0; r < rows; ++r)
+        rtf += QStringLiteral("\\trowd\\cellx1000\\cellx3000\\pard\\intbl %1\\cell\\pard\\intbl %2\\cell\\row\n")
+                   .arg(r)
+                   .arg(cellText);
+    rtf += QStringLiteral("\\pard After\\par}");
+    return rtf;
+}
+
+QImage Marker()
+{
+    QImage image(6, 6, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    return image;
+}
+
+int Pictures(const QTextDocument* doc)
+{
+    int count = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                count += int(it.fragment().length());
+    return count;
+}
+
+int TableRows(const QTextDocument* doc)
+{
+    int rows = 0;
+    for (QTextFrame* frame : doc->rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(frame))
+            rows += table->rows();
+    return rows;
+}
+
+} // namespace
+
+// Reports of many rows in the viewer: every row is kept, a long table is
+// laid out in parts, the pictures of a long report are placed in one pass,
+// a content larger than the memory bound says that it was cut, and a content
+// kept while redraw is off is built off the user-interface thread.
+class tst_LongReports : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(g_resources.Load(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Lang/Lang_En.json"))));
+    }
+
+    void everyRowOfALongTableIsShownInParts()
+    {
+        CCvRichEditCtrl viewer;
+        viewer.SetRtfText(LongTable(1000));
+        const QTextDocument* doc = viewer.document();
+        QCOMPARE(TableRows(doc), 1000);
+        QVERIFY(!viewer.IsContentCut());
+        const QList<QTextFrame*> parts = doc->rootFrame()->childFrames();
+        QCOMPARE(parts.size(), (1000 + CRtfTextBuilder::kRowsPerPart - 1) / CRtfTextBuilder::kRowsPerPart);
+        const QString text = viewer.GetTextRange(0, -1);
+        QVERIFY(text.startsWith(QStringLiteral("Before\n")));
+        QVERIFY(text.contains(QStringLiteral("999")));
+        QVERIFY(text.endsWith(QStringLiteral("After")));
+        QCOMPARE(text.count(QStringLiteral("<Mark>")), 1000);
+
+        // The parts join without a gap, and the saved file knows nothing of
+        // them: one table row per row, no paragraph between.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.rtf"));
+        QCOMPARE(viewer.SaveRtfToFile(path), 0);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        QCOMPARE(saved.count("\\row"), 1000);
+        QCOMPARE(saved.count("\\par\n"), 2);
+        CCvRichEditCtrl again;
+        again.SetRtfText(QString::fromLatin1(saved));
+        QCOMPARE(TableRows(again.document()), 1000);
+    }
+
+    void thePartsOfALongTableJoinWithoutALineBetween()
+    {
+        QString rtf = QStringLiteral("{\\rtf1 ");
+        for (int r = 0; r < 60; ++r)
+            rtf += QStringLiteral("\\trowd\\clbrdrb\\brdrs\\cellx1500\\pard\\intbl %1\\cell\\row\n").arg(r);
+        rtf += QStringLiteral("}");
+        CCvRichEditCtrl viewer;
+        viewer.resize(300, 1600);
+        viewer.SetRtfText(rtf);
+        const QImage shot = viewer.grab().toImage();
+        if (qEnvironmentVariableIsSet("CT_SNAPSHOT_DIR"))
+            shot.save(qEnvironmentVariable("CT_SNAPSHOT_DIR") + QStringLiteral("/long-table.png"));
+        // The rows' bottom borders, down the cells' left part.
+        std::vector<int> lines;
+        for (int y = 0; y < shot.height(); ++y)
+            if (qGray(shot.pixel(40, y)) < 80 && (lines.empty() || y > lines.back() + 1))
+                lines.push_back(y);
+        QVERIFY2(lines.size() >= 50, qPrintable(QString::number(lines.size())));
+        // Every row as high as the others, across the join of two parts:
+        // the paragraph between them adds no line of text, at most the
+        // few pixels of the frames' edges.
+        int lowest = INT_MAX;
+        int highest = 0;
+        for (size_t i = 1; i < lines.size(); ++i) {
+            lowest = std::min(lowest, lines[i] - lines[i - 1]);
+            highest = std::max(highest, lines[i] - lines[i - 1]);
+        }
+        QVERIFY2(highest - lowest <= 4, qPrintable(QStringLiteral("%1 %2").arg(lowest).arg(highest)));
+    }
+
+    void picturesGoInPlaceOfEveryTagInOnePass()
+    {
+        CCvRichEditCtrl viewer;
+        viewer.SetRtfText(LongTable(300));
+        QCOMPARE(viewer.FindText(QStringLiteral("<mark>")), viewer.FindText(QStringLiteral("<Mark>"), 0));
+        const long first = viewer.FindText(QStringLiteral("<Mark>"));
+        QVERIFY(viewer.FindText(QStringLiteral("<Mark>"), first + 1) > first);
+        QCOMPARE(viewer.InsertPictureAtText(QStringLiteral("<Mark>"), Marker(), false), 1);
+        QCOMPARE(viewer.InsertPictureAtText(QStringLiteral("<Mark>"), Marker(), true), 299);
+        QCOMPARE(Pictures(viewer.document()), 300);
+        QCOMPARE(viewer.FindText(QStringLiteral("<Mark>")), -1);
+        QCOMPARE(viewer.InsertPictureAtText(QStringLiteral("<Mark>"), Marker(), true), 0);
+    }
+
+    void aRefusedPictureEndsThePlacing()
+    {
+        CCvRichEditCtrl viewer;
+        viewer.SetRtfText(LongTable(5));
+        QCOMPARE(viewer.InsertPictureAtText(QStringLiteral("<Mark>"), QImage(), true), 0);
+        QCOMPARE(Pictures(viewer.document()), 0);
+        QVERIFY(viewer.FindText(QStringLiteral("<Mark>")) > 0);
+    }
+
+    void aContentBeyondTheMemoryBoundSaysItWasCut()
+    {
+        CCvRichEditCtrl viewer;
+        // Room for the first paragraph and about a hundred rows.
+        viewer.SetMemoryBound(100 * 3 * CRtfTextBuilder::kBlockCost);
+        viewer.SetRtfText(LongTable(1000));
+        QVERIFY(viewer.IsContentCut());
+        const int rows = TableRows(viewer.document());
+        QVERIFY2(rows > 50 && rows < 100, qPrintable(QString::number(rows)));
+        const QString text = viewer.GetTextRange(0, -1);
+        QVERIFY(text.endsWith(g_resources.GetString(20341)));
+        QVERIFY(!text.contains(QStringLiteral("After")));
+
+        // Within the bound nothing is cut and nothing is said.
+        viewer.SetMemoryBound(CRtfTextBuilder::kMemoryBound);
+        viewer.SetRtfText(LongTable(1000));
+        QVERIFY(!viewer.IsContentCut());
+        QVERIFY(!viewer.GetTextRange(0, -1).contains(g_resources.GetString(20341)));
+    }
+
+    void groupsNestedTooDeepAreReportedAsCut()
+    {
+        CCvRichEditCtrl viewer;
+        viewer.SetRtfText(QStringLiteral("{\\rtf1 Top ") + QString(300, u'{') + QStringLiteral("deep") +
+                          QString(300, u'}') + QStringLiteral("}"));
+        QVERIFY(viewer.IsContentCut());
+        QVERIFY(viewer.GetTextRange(0, -1).startsWith(QStringLiteral("Top ")));
+        QVERIFY(viewer.GetTextRange(0, -1).endsWith(g_resources.GetString(20341)));
+    }
+
+    void aContentKeptWhileRedrawIsOffIsBuiltOffTheInterfaceThread()
+    {
+        CCvRichEditCtrl viewer;
+        viewer.SetRtfText(QStringLiteral("{\\rtf1 Please wait}"));
+        QSignalSpy ready(&viewer, &CCvRichEditCtrl::ContentReady);
+        viewer.SetRedraw(false);
+        viewer.SetRtfText(LongTable(200));
+        QCOMPARE(viewer.InsertPictureAtText(QStringLiteral("<Mark>"), Marker(), true), 1);
+        QCOMPARE(viewer.InsertPictureAtText(QStringLiteral("Before"), Marker(), false), 1);
+        // Until redraw is on again the shown content stays.
+        QCOMPARE(viewer.GetTextRange(0, -1), QStringLiteral("Please wait"));
+        viewer.SetRedraw(true);
+        QVERIFY(viewer.IsBuilding() || ready.count() == 0);
+        QCOMPARE(viewer.GetTextRange(0, -1), QStringLiteral("Please wait"));
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 60000);
+        QVERIFY(!viewer.IsBuilding());
+        QCOMPARE(TableRows(viewer.document()), 200);
+        QCOMPARE(Pictures(viewer.document()), 201);
+        QVERIFY(viewer.GetTextRange(0, -1).startsWith(QChar(QChar::ObjectReplacementCharacter)));
+    }
+
+    void aNewContentSupersedesABuildThatRuns()
+    {
+        CCvRichEditCtrl viewer;
+        QSignalSpy ready(&viewer, &CCvRichEditCtrl::ContentReady);
+        viewer.SetRedraw(false);
+        viewer.SetRtfText(LongTable(2000));
+        viewer.SetRedraw(true);
+        viewer.SetRtfText(QStringLiteral("{\\rtf1 Newer}"));
+        QVERIFY(!viewer.IsBuilding());
+        QTest::qWait(50);
+        QCOMPARE(ready.count(), 0);
+        QCOMPARE(viewer.GetTextRange(0, -1), QStringLiteral("Newer"));
+
+        // Waiting shows a build at once; a viewer that goes while it builds
+        // takes its build with it.
+        viewer.SetRedraw(false);
+        viewer.SetRtfText(LongTable(50));
+        viewer.SetRedraw(true);
+        viewer.WaitForContent();
+        QCOMPARE(TableRows(viewer.document()), 50);
+        auto* pGone = new CCvRichEditCtrl;
+        pGone->SetRedraw(false);
+        pGone->SetRtfText(LongTable(2000));
+        pGone->SetRedraw(true);
+        delete pGone;
+        QTest::qWait(20);
+    }
+};
+
+QTEST_MAIN(tst_LongReports)
+#include "tst_LongReports.moc"

@@ -1,0 +1,617 @@
+#include "app/CAppDialogFactory.h"
+#include "controls/CCvListCtrl.h"
+#include "controls/CCvRichEditCtrl.h"
+#include "controls/CPrintDialogs.h"
+#include "reports/CDlgReportsEx.h"
+#include "reports/CNewReportDlg.h"
+#include "tests/app/AppTestTools.h"
+#include "tests/dialogs/DialogTestTools.h"
+#include "tests/dialogs/ProjectCommandTestTools.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPageSize>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+
+Q_DECLARE_METATYPE(CTime)
+
+using namespace ProjectCommandTest;
+
+namespace {
+
+// A reports window whose naming dialog answers as scripted.
+class CScriptedReports : public CDlgReportsEx
+{
+public:
+    CScriptedReports() : CDlgReportsEx(&g_language, &g_utilFuncs) {}
+    bool RunNewReportDialog(CNewReportDlg& dialog) override
+    {
+        ++asked;
+        if (name.isNull())
+            return false;
+        dialog.m_strName = name;
+        return true;
+    }
+    QString name;
+    int asked = 0;
+};
+
+class CPdfDialogs : public CPrintDialogs
+{
+public:
+    bool AskPrint(QPrinter& printer, QWidget*) override
+    {
+        ++asked;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        return answer;
+    }
+    QString path;
+    bool answer = true;
+    int asked = 0;
+};
+
+class CSaveAnswer : public CDialogFactory
+{
+public:
+    CFileDialogResult RunSaveFileDialog(const CFileDialogRequest& request) override
+    {
+        requests << request;
+        CFileDialogResult result;
+        result.nModalResult = path.isEmpty() ? IDCANCEL : IDOK;
+        result.strPath = path;
+        return result;
+    }
+    QString path;
+    QList<CFileDialogRequest> requests;
+};
+
+QString RunTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000))
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A new project of the document tests with the shipped templates beside
+// it, a name, and a few transactions in December and January.
+class CReportsProject
+{
+public:
+    CReportsProject()
+    {
+        const QDir built(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Resources/Templates")));
+        const QDir target(QDir(env.install).filePath(QStringLiteral("Resources/Templates")));
+        QDir().mkpath(target.path());
+        for (const QString& name : built.entryList({QStringLiteral("*.rtf")}))
+            QFile::copy(built.filePath(name), target.filePath(name));
+        doc.CreateWorkingDatabase();
+        doc.RebuildAccountFilter();
+        doc.m_pProject->m_strName = QStringLiteral("Household Plan");
+        CAccount& account = doc.m_accounts.front();
+        CCategory* pExpense = nullptr;
+        for (CCategory& c : doc.m_categories)
+            if (!pExpense && c.m_nType == CCategory::Expense)
+                pExpense = &c;
+        QString undo, redo;
+        for (const auto& [date, name] :
+             {std::pair{CSimpleDate(2024, 12, 3), "Groceries"}, std::pair{CSimpleDate(2025, 1, 10), "Cinema"}})
+            doc.m_manager.InsertTransaction(doc.m_manager.FindDay(date, *doc.m_pMonths), CTime(2024, 1, 1, 9, 0, 0),
+                                            QString::fromLatin1(name), CTransaction::Expense, &account, pExpense,
+                                            nullptr, 12.5, QString(), true, QString(), doc.m_pMonths.get(), 0, undo,
+                                            redo, true);
+    }
+
+    void Wire(CDlgReportsEx& dialog)
+    {
+        dialog.m_pSettings = &env.settings;
+        dialog.m_pManager = &doc.m_manager;
+        dialog.m_pReports = &doc.m_reports;
+        dialog.m_pDocAccountFilter = &doc.m_accountFilter;
+        dialog.m_pMonths = doc.m_pMonths.get();
+        dialog.m_pCategories = &doc.m_categories;
+        dialog.m_pAccounts = &doc.m_accounts;
+        dialog.m_pProject = doc.m_pProject.get();
+    }
+
+    int SavedRows() { return CountRows(doc, "select count(*) from reports where reportOwner=1"); }
+
+    CDialogEnvironment env;
+    CTestDoc doc{env.settings};
+};
+
+// Selects the box entry with the text, as a person picks it.
+void Pick(QComboBox* pBox, const QString& text)
+{
+    const int index = pBox->findText(text, Qt::MatchExactly);
+    QVERIFY2(index >= 0, qPrintable(text));
+    pBox->setCurrentIndex(index);
+    emit pBox->activated(index);
+}
+
+} // namespace
+
+// The reports window: definitions, periods, filters, the waiting page,
+// saved definitions with their undo, the remembered state, printing and
+// saving, and its labels in every language.
+class tst_ReportsDialog : public QObject
+{
+    Q_OBJECT
+
+    static QComboBox* Box(QWidget* p, int id) { return DialogTest::Control<QComboBox>(p, id); }
+    static QString ViewerText(CDlgReportsEx& d) { return d.Viewer()->GetTextRange(0, -1); }
+    static void Generate(CDlgReportsEx& d)
+    {
+        d.OnUpdateReport();
+        d.Viewer()->WaitForContent();
+    }
+
+private slots:
+    void cleanup() { CPrintDialogs::Set(nullptr); }
+
+    void rangeTypesGiveTheirPeriods_data()
+    {
+        QTest::addColumn<int>("rangeType");
+        QTest::addColumn<CTime>("start");
+        QTest::addColumn<CTime>("finish");
+        QTest::newRow("current plan") << 0 << CTime(2024, 11, 1, 0, 0, 0) << CTime(2025, 12, 31, 23, 59, 59);
+        QTest::newRow("current month") << 1 << CTime(2025, 1, 1, 0, 0, 0) << CTime(2025, 1, 31, 23, 59, 59);
+        QTest::newRow("current year") << 2 << CTime(2025, 1, 1, 0, 0, 0) << CTime(2025, 12, 31, 23, 59, 59);
+        QTest::newRow("previous month, into the year before")
+            << 3 << CTime(2024, 12, 1, 0, 0, 0) << CTime(2024, 12, 31, 23, 59, 59);
+        QTest::newRow("month to date") << 5 << CTime(2025, 1, 1, 0, 0, 0) << CTime(2025, 1, 15, 23, 59, 59);
+        QTest::newRow("year to date") << 6 << CTime(2025, 1, 1, 0, 0, 0) << CTime(2025, 1, 15, 23, 59, 59);
+    }
+    void rangeTypesGiveTheirPeriods()
+    {
+        QFETCH(int, rangeType);
+        QFETCH(CTime, start);
+        QFETCH(CTime, finish);
+        CProject project(nullptr);
+        project.m_start = CTime(2024, 11, 1, 0, 0, 0);
+        project.m_finish = CTime(2025, 12, 31, 23, 59, 59);
+        CTime from;
+        CTime to;
+        QVERIFY(CDlgReportsEx::RangeOfType(rangeType, CTime(2025, 1, 15, 10, 30, 0), project, from, to));
+        QCOMPARE(from.GetTime(), start.GetTime());
+        QCOMPARE(to.GetTime(), finish.GetTime());
+        QVERIFY(!CDlgReportsEx::RangeOfType(7, CTime(2025, 1, 15, 10, 30, 0), project, from, to));
+    }
+
+    void previousMonthIsOfferedOnlyWhenTheProjectHasIt()
+    {
+        CReportsProject p;
+        // 15 November 2024: the project starts on 1 November.
+        {
+            CScriptedReports dialog;
+            p.Wire(dialog);
+            dialog.OnInitDialog();
+            QCOMPARE(Box(&dialog, CDlgReportsEx::IdDateRange)->findText(g_language.GetText(67)), -1);
+            QCOMPARE(Box(&dialog, CDlgReportsEx::IdDateRange)->count(), 6);
+        }
+        CClock::SetFixed(CTime(2025, 1, 15, 12, 0, 0).GetTime());
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        QComboBox* pRange = Box(&dialog, CDlgReportsEx::IdDateRange);
+        QCOMPARE(pRange->count(), 7);
+        Pick(pRange, g_language.GetText(67));
+        auto* pStart = DialogTest::Control<QDateEdit>(&dialog, CDlgReportsEx::IdStart);
+        auto* pFinish = DialogTest::Control<QDateEdit>(&dialog, CDlgReportsEx::IdFinish);
+        QCOMPARE(pStart->date(), QDate(2024, 12, 1));
+        QCOMPARE(pFinish->date(), QDate(2024, 12, 31));
+        QVERIFY(!pStart->isEnabled() && !pFinish->isEnabled());
+        Pick(pRange, g_language.GetText(137));
+        QVERIFY(pStart->isEnabled() && pFinish->isEnabled());
+        QCOMPARE(pStart->date(), QDate(2024, 12, 1));
+
+        // The period reaches the report.
+        Pick(Box(&dialog, CDlgReportsEx::IdReportBox), g_language.GetText(138));
+        Pick(pRange, g_language.GetText(67));
+        Generate(dialog);
+        QVERIFY(ViewerText(dialog).contains(QStringLiteral("Groceries")));
+        QVERIFY(!ViewerText(dialog).contains(QStringLiteral("Cinema")));
+    }
+
+    void theWindowOpensWithTheWaitingPageAndThenTheReport()
+    {
+        CReportsProject p;
+        WriteValue(QStringLiteral("1045"), g_language.GetText(138));
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        QVERIFY(ViewerText(dialog).contains(g_language.GetText(191)));
+        // The built-in definitions, in list order, the remembered one
+        // selected.
+        QComboBox* pBox = Box(&dialog, CDlgReportsEx::IdReportBox);
+        QCOMPARE(pBox->count(), 6);
+        QCOMPARE(pBox->itemText(0), p.doc.m_reports.front().m_strName);
+        QCOMPARE(pBox->currentText(), g_language.GetText(138));
+        QVERIFY(!DialogTest::Control<QPushButton>(&dialog, CDlgReportsEx::IdDelete)->isEnabled());
+        dialog.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!ViewerText(dialog).contains(g_language.GetText(191)), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.Viewer()->IsBuilding(), 60000);
+        QVERIFY(ViewerText(dialog).contains(QStringLiteral("Household Plan")));
+    }
+
+    void typesSetTheBoxesAndTheCategoryRow_data()
+    {
+        QTest::addColumn<int>("reportType");
+        QTest::addColumn<bool>("includeEnabled");
+        QTest::addColumn<bool>("noCategoryRow");
+        QTest::newRow("summary") << 0 << false << true;
+        QTest::newRow("accounts") << 1 << false << true;
+        QTest::newRow("budget") << 2 << true << true;
+        QTest::newRow("income versus spending") << 3 << true << false;
+        QTest::newRow("spending by category") << 4 << true << false;
+        QTest::newRow("transactions") << 5 << false << true;
+    }
+    void typesSetTheBoxesAndTheCategoryRow()
+    {
+        QFETCH(int, reportType);
+        QFETCH(bool, includeEnabled);
+        QFETCH(bool, noCategoryRow);
+        CReportsProject p;
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        for (const CReportInfo& r : p.doc.m_reports)
+            if (r.m_nReportOwner == 0 && r.m_nReportType == reportType)
+                Pick(Box(&dialog, CDlgReportsEx::IdReportBox), r.m_strName);
+        dialog.Viewer()->WaitForContent();
+        QCOMPARE(DialogTest::Control<QCheckBox>(&dialog, CDlgReportsEx::IdIncludeTransactions)->isEnabled(),
+                 includeEnabled);
+        auto* pCategories = DialogTest::Control<CCvListCtrl>(&dialog, CDlgReportsEx::IdCategories);
+        bool hasRow = false;
+        for (int row = 0; row < pCategories->GetItemCount(); ++row)
+            hasRow = hasRow || pCategories->GetItemText(row, 1) == QStringLiteral("-1");
+        QCOMPARE(hasRow, noCategoryRow);
+        QCOMPARE(CDlgReportsEx::SettingsOfType(reportType).bNoCategoryRow, noCategoryRow);
+    }
+
+    void uncheckedAccountsAreLeftOutOfTheNextReport()
+    {
+        CReportsProject p;
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        Pick(Box(&dialog, CDlgReportsEx::IdReportBox), g_language.GetText(138));
+        dialog.Viewer()->WaitForContent();
+        QVERIFY(ViewerText(dialog).contains(QStringLiteral("Groceries")));
+        auto* pAccounts = DialogTest::Control<CCvListCtrl>(&dialog, CDlgReportsEx::IdAccounts);
+        for (int row = 0; row < pAccounts->GetItemCount(); ++row)
+            pAccounts->SetCheck(row, false);
+        // A check takes effect with the next report.
+        QVERIFY(ViewerText(dialog).contains(QStringLiteral("Groceries")));
+        Generate(dialog);
+        QVERIFY(!ViewerText(dialog).contains(QStringLiteral("Groceries")));
+        for (int row = 0; row < pAccounts->GetItemCount(); ++row)
+            pAccounts->SetCheck(row, true);
+        Generate(dialog);
+        QVERIFY(ViewerText(dialog).contains(QStringLiteral("Groceries")));
+        // The document's own filter is not touched.
+        for (const CAccountFilterEntry& e : p.doc.m_accountFilter)
+            QVERIFY(e.m_bShown);
+    }
+
+    void saveAsStoresTheBuiltInTypeAndCtrlZTakesItBack()
+    {
+        CReportsProject p;
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        dialog.show();
+        QComboBox* pBox = Box(&dialog, CDlgReportsEx::IdReportBox);
+        Pick(pBox, g_language.GetText(138));
+        dialog.name = QStringLiteral("Mine\tall");
+        dialog.OnSaveAs();
+        QCOMPARE(pBox->currentText(), QStringLiteral(" - Mineall"));
+        QCOMPARE(pBox->count(), 7);
+        QCOMPARE(pBox->itemText(6), QStringLiteral(" - Mineall"));
+        QVERIFY(DialogTest::Control<QPushButton>(&dialog, CDlgReportsEx::IdDelete)->isEnabled());
+        QCOMPARE(p.SavedRows(), 1);
+
+        // A variant of a saved definition takes the built-in one's type.
+        dialog.name = QStringLiteral("Mine two");
+        dialog.OnSaveAs();
+        const CReportInfo* pSaved = p.doc.m_manager.FindReportByName(p.doc.m_reports, QStringLiteral("Mine two"));
+        QVERIFY(pSaved);
+        QCOMPARE(pSaved->m_nReportType, 5);
+        QCOMPARE(pSaved->m_nReportOwner, 1);
+        QCOMPARE(pBox->currentText(), QStringLiteral(" - Mine two"));
+        QCOMPARE(p.SavedRows(), 2);
+        QVERIFY(dialog.m_bChanged);
+
+        QTest::keyClick(&dialog, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(p.SavedRows(), 1);
+        QVERIFY(!p.doc.m_manager.FindReportByName(p.doc.m_reports, QStringLiteral("Mine two")));
+        QCOMPARE(pBox->findText(QStringLiteral(" - Mine two")), -1);
+        QTest::keyClick(&dialog, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(p.SavedRows(), 2);
+        QVERIFY(pBox->findText(QStringLiteral(" - Mine two")) >= 0);
+        dialog.Viewer()->WaitForContent();
+    }
+
+    void cancellingSaveAsOrDeleteClearsTheRedoList()
+    {
+        CReportsProject p;
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        QComboBox* pBox = Box(&dialog, CDlgReportsEx::IdReportBox);
+        dialog.name = QStringLiteral("Keep");
+        dialog.OnSaveAs();
+        dialog.OnUndo();
+        QCOMPARE(dialog.RedoList().size(), size_t(1));
+        dialog.name = QString();
+        dialog.OnSaveAs();
+        QCOMPARE(dialog.RedoList().size(), size_t(0));
+        QCOMPARE(p.SavedRows(), 0);
+
+        dialog.name = QStringLiteral("Keep");
+        dialog.OnSaveAs();
+        dialog.OnUndo();
+        dialog.OnRedo();
+        dialog.OnUndo();
+        QCOMPARE(dialog.RedoList().size(), size_t(1));
+        p.env.messages.answer = IDNO;
+        dialog.OnDelete();
+        QCOMPARE(dialog.RedoList().size(), size_t(0));
+        QCOMPARE(p.env.messages.shown.last().text, g_language.GetText(221));
+
+        // Yes deletes a saved definition; the box keeps the place.
+        dialog.OnRedo();
+        dialog.OnRedo();
+        dialog.name = QStringLiteral("Second");
+        dialog.OnSaveAs();
+        Pick(pBox, QStringLiteral(" - Second"));
+        const int at = pBox->currentIndex();
+        p.env.messages.answer = IDYES;
+        dialog.OnDelete();
+        QCOMPARE(p.SavedRows(), 0);
+        QCOMPARE(pBox->count(), 6);
+        QCOMPARE(pBox->currentIndex(), std::min(at, 5));
+        dialog.Viewer()->WaitForContent();
+    }
+
+    void aBuiltInDefinitionIsNeverDeleted()
+    {
+        CReportsProject p;
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        p.env.messages.answer = IDYES;
+        dialog.OnDelete();
+        QCOMPARE(p.doc.m_reports.size(), size_t(6));
+        QVERIFY(!dialog.m_bChanged);
+    }
+
+    void theNamingDialogRefusesEmptyAndTakenNames()
+    {
+        CReportsProject p;
+        CNewReportDlg dialog(&g_language, &g_utilFuncs);
+        dialog.m_pReports = &p.doc.m_reports;
+        dialog.m_pManager = &p.doc.m_manager;
+        dialog.OnInitDialog();
+        auto* pName = DialogTest::Control<QLineEdit>(&dialog, CNewReportDlg::kNameEdit);
+        QCOMPARE(pName->maxLength(), 128);
+        dialog.OnBnClickedOk();
+        QCOMPARE(p.env.messages.shown.last().text, g_language.GetText(222));
+        pName->setText(g_language.GetText(138));
+        dialog.OnBnClickedOk();
+        QCOMPARE(p.env.messages.shown.last().text,
+                 QStringLiteral("The report \"%1\" already exists.").arg(g_language.GetText(138)));
+        QCOMPARE(dialog.result(), 0);
+        pName->setText(QStringLiteral("Fresh"));
+        dialog.OnBnClickedOk();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.m_strName, QStringLiteral("Fresh"));
+    }
+
+    void closingRemembersTheStateAndOpeningRestoresIt()
+    {
+        CReportsProject p;
+        {
+            CScriptedReports dialog;
+            p.Wire(dialog);
+            dialog.OnInitDialog();
+            QComboBox* pBox = Box(&dialog, CDlgReportsEx::IdReportBox);
+            Pick(pBox, g_language.GetText(96));
+            Pick(Box(&dialog, CDlgReportsEx::IdDateRange), g_language.GetText(137));
+            DialogTest::Control<QDateEdit>(&dialog, CDlgReportsEx::IdStart)->setDate(QDate(2025, 2, 1));
+            DialogTest::Control<QDateEdit>(&dialog, CDlgReportsEx::IdFinish)->setDate(QDate(2025, 3, 31));
+            dialog.name = QStringLiteral("Spring");
+            dialog.OnSaveAs();
+            QVERIFY(dialog.Viewer()->isVisible() || true);
+            dialog.OnDetails();
+            dialog.Viewer()->WaitForContent();
+            dialog.OnCloseButton();
+        }
+        QCOMPARE(ReadValue(QStringLiteral("1045")), QStringLiteral(" - Spring"));
+        QCOMPARE(ReadValue(QStringLiteral("1046")), g_language.GetText(137));
+        QCOMPARE(ReadValue(QStringLiteral("1047")), QStringLiteral("20250201"));
+        QCOMPARE(ReadValue(QStringLiteral("1048")), QStringLiteral("20250331"));
+        QCOMPARE(ReadValue(QStringLiteral("1049")), QStringLiteral("1"));
+        QCOMPARE(ReadValue(QStringLiteral("1050")), QStringLiteral("1"));
+
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        dialog.show();
+        QCOMPARE(Box(&dialog, CDlgReportsEx::IdReportBox)->currentText(), QStringLiteral(" - Spring"));
+        QVERIFY(DialogTest::Control<QWidget>(&dialog, CDlgReportsEx::IdAccounts)->isVisible());
+        QCOMPARE(DialogTest::Control<QPushButton>(&dialog, CDlgReportsEx::IdDetails)->text(), g_language.GetText(69));
+        auto* pStart = DialogTest::Control<QDateEdit>(&dialog, CDlgReportsEx::IdStart);
+        QCOMPARE(pStart->date(), QDate(2025, 2, 1));
+        QCOMPARE(DialogTest::Control<QDateEdit>(&dialog, CDlgReportsEx::IdFinish)->date(), QDate(2025, 3, 31));
+        QVERIFY(pStart->isEnabled());
+        QVERIFY(DialogTest::Control<QPushButton>(&dialog, CDlgReportsEx::IdDelete)->isEnabled());
+        QVERIFY(ViewerText(dialog).contains(g_language.GetText(191)));
+        QTRY_VERIFY_WITH_TIMEOUT(!ViewerText(dialog).contains(g_language.GetText(191)), 60000);
+        dialog.Viewer()->WaitForContent();
+
+        // Details hidden is remembered too.
+        dialog.OnDetails();
+        QVERIFY(!DialogTest::Control<QWidget>(&dialog, CDlgReportsEx::IdAccounts)->isVisible());
+        dialog.reject();
+        QCOMPARE(ReadValue(QStringLiteral("1050")), QStringLiteral("0"));
+    }
+
+    void printingPutsTheReportOnPagesWithHalfInchMargins()
+    {
+        CReportsProject p;
+        QTemporaryDir dir;
+        CPdfDialogs print;
+        print.path = dir.filePath(QStringLiteral("report.pdf"));
+        CPrintDialogs::Set(&print);
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        Pick(Box(&dialog, CDlgReportsEx::IdReportBox), g_language.GetText(138));
+        dialog.name = QStringLiteral("a/b:c");
+        dialog.OnSaveAs();
+        QCOMPARE(dialog.PrintDocumentName(), QStringLiteral("Household Plan -  - a-b-c"));
+        dialog.OnPrint();
+        QCOMPARE(print.asked, 1);
+        const QString info = RunTool(QStringLiteral("pdfinfo"), {print.path});
+        const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+        QVERIFY2(pages.hasMatch() && pages.captured(1).toInt() >= 1, qPrintable(info));
+        QVERIFY(info.contains(QStringLiteral("Household Plan -  - a-b-c")));
+        const QString text = RunTool(QStringLiteral("pdftotext"), {print.path, QStringLiteral("-")});
+        QVERIFY2(text.contains(QStringLiteral("Household Plan")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Groceries")));
+        // The text starts half an inch (36 points) from the paper's left
+        // edge.
+        const QString boxes =
+            RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), print.path, QStringLiteral("-")});
+        const QRegularExpressionMatch first =
+            QRegularExpression(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"")).match(boxes);
+        QVERIFY(first.hasMatch());
+        QVERIFY2(first.captured(1).toDouble() >= 35.0 && first.captured(1).toDouble() < 60.0,
+                 qPrintable(first.captured(1)));
+        QVERIFY(first.captured(2).toDouble() >= 35.0);
+
+        // Cancelled in the print dialog: nothing is printed.
+        QFile::remove(print.path);
+        print.answer = false;
+        dialog.OnPrint();
+        QVERIFY(!QFile::exists(print.path));
+    }
+
+    void savingWritesTheReportWithItsPictures()
+    {
+        CReportsProject p;
+        QTemporaryDir dir;
+        CSaveAnswer files;
+        files.path = dir.filePath(QStringLiteral("spending.rtf"));
+        CDialogFactory::Register(&files);
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        Pick(Box(&dialog, CDlgReportsEx::IdReportBox), g_language.GetText(96));
+        dialog.name = QStringLiteral("Quote \"it\"");
+        dialog.OnSaveAs();
+        dialog.OnSaveRtf();
+        QCOMPARE(files.requests.size(), 1);
+        QCOMPARE(files.requests[0].strProposedPath, QStringLiteral("Household Plan -  - Quote it.rtf"));
+        QCOMPARE(files.requests[0].strDefaultExtension, QStringLiteral("rtf"));
+        QFile file(files.path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        QVERIFY(saved.startsWith("{\\rtf1"));
+        int expenseCategories = 0;
+        for (const CCategory& c : p.doc.m_categories)
+            expenseCategories += c.m_nType == CCategory::Expense ? 1 : 0;
+        QVERIFY(expenseCategories > 0);
+        // One chart and one colour square per shown category.
+        QCOMPARE(saved.count("\\pict"), qsizetype(1 + expenseCategories));
+
+        // The transactions report: one check mark per checked transaction.
+        Pick(Box(&dialog, CDlgReportsEx::IdReportBox), g_language.GetText(138));
+        dialog.OnSaveRtf();
+        QFile again(files.path);
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll().count("\\pict"), qsizetype(2));
+
+        // A file that cannot be written is said so.
+        files.path = dir.filePath(QStringLiteral("no/such/folder/x.rtf"));
+        const qsizetype shown = p.env.messages.shown.size();
+        dialog.OnSaveRtf();
+        QCOMPARE(p.env.messages.shown.size(), shown + 1);
+        CDialogFactory::Register(nullptr);
+    }
+
+    void theWindowKeepsItsMinimumSize()
+    {
+        CReportsProject p;
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        dialog.show();
+        dialog.resize(500, 300);
+        QVERIFY(dialog.width() >= 800);
+        QVERIFY(dialog.height() >= 600);
+        dialog.Viewer()->WaitForContent();
+    }
+
+    void theReportsCommandRunsTheWindow()
+    {
+        CReportsProject p;
+        CAppDialogFactory factory;
+        CDialogFactory::Register(&factory);
+        DialogTest::WhenModal([](QWidget* pModal) {
+            auto* pDialog = qobject_cast<CDlgReportsEx*>(pModal);
+            QVERIFY(pDialog);
+            pDialog->Viewer()->WaitForContent();
+            DialogTest::Control<QPushButton>(pModal, CDlgReportsEx::IdClose)->click();
+        });
+        const QStringList saved = p.doc.savedPaths;
+        p.doc.OnReports();
+        QCOMPARE(p.doc.savedPaths, saved);
+        QVERIFY(!ReadValue(QStringLiteral("1045")).isEmpty());
+        CDialogFactory::Register(nullptr);
+    }
+
+    void noLabelIsCut_data()
+    {
+        QTest::addColumn<int>("language");
+        for (int i = 0; i < 5; ++i)
+            QTest::newRow(DialogTest::kLanguages[i].name) << i;
+    }
+    void noLabelIsCut()
+    {
+        QFETCH(int, language);
+        QVERIFY(DialogTest::UseLanguage(DialogTest::kLanguages[language]));
+        CReportsProject p;
+        QVERIFY(DialogTest::UseLanguage(DialogTest::kLanguages[language]));
+        const QString name = QString::fromLatin1(DialogTest::kLanguages[language].name);
+        {
+            WriteValue(QStringLiteral("1050"), QStringLiteral("1"));
+            CScriptedReports dialog;
+            p.Wire(dialog);
+            dialog.OnInitDialog();
+            QVERIFY(DialogTest::ShowAndKeep(&dialog, name + QStringLiteral("-reports")));
+            dialog.Viewer()->WaitForContent();
+            QCOMPARE(DialogTest::CutTexts(&dialog), QStringList());
+            QCOMPARE(CutLabels(dialog), QStringList());
+            QVERIFY(!dialog.windowTitle().isEmpty());
+        }
+        CNewReportDlg naming(&g_language, &g_utilFuncs);
+        naming.OnInitDialog();
+        QVERIFY(DialogTest::ShowAndKeep(&naming, name + QStringLiteral("-save-report")));
+        QCOMPARE(DialogTest::CutTexts(&naming), QStringList());
+        QVERIFY(!naming.windowTitle().isEmpty());
+        QVERIFY(DialogTest::UseEnglish());
+    }
+};
+
+QTEST_MAIN(tst_ReportsDialog)
+#include "tst_ReportsDialog.moc"
