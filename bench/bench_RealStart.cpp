@@ -266,5 +266,14 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(bench_RealStart)
+int main(int argc, char* argv[])
+{
+    // Five rounds over the large project outlast Qt Test's five minutes a
+    // function on a busy machine.
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "3600000");
+    QCoreApplication application(argc, argv);
+    bench_RealStart bench;
+    return QTest::qExec(&bench, argc, argv);
+}
 #include "bench_RealStart.moc"

@@ -61,9 +61,8 @@ int SQLite3DB::Execute(const char* sql)
     return sqlite3_changes(m_pDb);
 }
 
-int SQLite3DB::Execute(const char* sql, const SQLite3Params& params)
+SQLite3Statement& SQLite3DB::Prepared(const char* sql)
 {
-    CheckDB();
     constexpr size_t kKeptStatements = 64;
     const QByteArray text(sql);
     auto it = m_statements.find(text);
@@ -75,6 +74,13 @@ int SQLite3DB::Execute(const char* sql, const SQLite3Params& params)
     }
     SQLite3Statement& statement = *it->second;
     statement.ClearBindings();
+    return statement;
+}
+
+int SQLite3DB::Execute(const char* sql, const SQLite3Params& params)
+{
+    CheckDB();
+    SQLite3Statement& statement = Prepared(sql);
     for (int i = 0; i < params.size(); ++i)
         statement.Bind(i + 1, params.at(i));
     return statement.ExecDML();
@@ -88,7 +94,10 @@ SQLite3Table SQLite3DB::QueryTable(const char* sql)
 SQLite3Table SQLite3DB::QueryTable(const char* sql, const SQLite3Params& params)
 {
     CheckDB();
-    SQLite3Statement statement(m_pDb, sql);
+    // Kept prepared too: the replay of an undo record asks for the largest
+    // id once for every transaction it creates. The result is read whole
+    // here, and the query resets the statement when it goes.
+    SQLite3Statement& statement = Prepared(sql);
     for (int i = 0; i < params.size(); ++i)
         statement.Bind(i + 1, params.at(i));
     SQLite3Query query = statement.ExecQuery();

@@ -40,12 +40,15 @@ public:
 
 private:
     void CheckDB() const;
+    // The kept statement of the text, prepared on first use, its parameters
+    // cleared.
+    SQLite3Statement& Prepared(const char* sql);
 
     sqlite3* m_pDb = nullptr;
     int m_nBusyTimeoutMs = 60000;
-    // The statements run with bound values, kept prepared by their text: a
-    // batch (an import of a hundred thousand transactions) runs the same few
-    // statements over and over. Each is reset after its run, so none holds
-    // a lock in between.
+    // The statements run with bound values and the queries, kept prepared by
+    // their text: a batch (an import of a hundred thousand transactions)
+    // runs the same few statements over and over. Each is reset after its
+    // run, so none holds a lock in between.
     std::map<QByteArray, std::unique_ptr<SQLite3Statement>> m_statements;
 };
