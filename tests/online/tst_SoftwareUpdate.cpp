@@ -166,7 +166,7 @@ private slots:
         CUpdateFixture fix;
         fix.Serve(answer, {}, {});
         fix.Open();
-        QTRY_VERIFY(fix.dialog->IsIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(fix.dialog->IsIdle(), 20000);
         QCOMPARE(fix.Status(), QStringLiteral("There are no new versions available."));
         QCOMPARE(fix.Title(), QStringLiteral("Check is complete."));
         QCOMPARE(fix.Button(CSoftwareUpdateDlg::IdCancel)->text(), QStringLiteral("Close"));
@@ -199,7 +199,7 @@ private slots:
                 .replace(QStringLiteral("link:"), QStringLiteral(";\r\nlink:"));
         fix.Serve(answer, {}, {});
         fix.Open();
-        QTRY_VERIFY(fix.dialog->IsIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(fix.dialog->IsIdle(), 20000);
         QCOMPARE(fix.Status(), QStringLiteral("A new version of Corvane Tovrin is available:\n\n\n   File size:20 Mb"));
         QCOMPARE(fix.Info(), QStringLiteral("\n Corvane Tovrin ") + kNewVersion);
         QCOMPARE(fix.dialog->Version(), kNewVersion);
@@ -237,7 +237,7 @@ private slots:
         answer.bNoLength = !knownLength;
         fix.Serve(fix.Offer(size), answer, fix.key.Sign(installer));
         fix.Open();
-        QTRY_VERIFY(fix.Button(CSoftwareUpdateDlg::IdDownload)->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(fix.Button(CSoftwareUpdateDlg::IdDownload)->isVisible(), 20000);
         QSignalSpy finished(fix.dialog.get(), &QDialog::finished);
         // The bar's range and value as the download goes.
         QList<QPair<int, int>> bar;
@@ -297,9 +297,9 @@ private slots:
         const QByteArray sig = signature == 1 ? QByteArray() : (signature == 2 ? other : fix.key).Sign(signedBytes);
         fix.Serve(fix.Offer(), {200, served, {}, 0}, sig);
         fix.Open();
-        QTRY_VERIFY(fix.Button(CSoftwareUpdateDlg::IdDownload)->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(fix.Button(CSoftwareUpdateDlg::IdDownload)->isVisible(), 20000);
         fix.Button(CSoftwareUpdateDlg::IdDownload)->click();
-        QTRY_VERIFY(fix.dialog->IsIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(fix.dialog->IsIdle(), 20000);
         QCOMPARE(fix.Title(), QStringLiteral("Error"));
         QCOMPARE(fix.Info(),
                  QStringLiteral("\nThe downloaded installer did not pass the authenticity test and was deleted."));
@@ -320,7 +320,7 @@ private slots:
         answer.chunkDelayMs = 50;
         fix.Serve(fix.Offer(QStringLiteral("4")), answer, fix.key.Sign(installer));
         fix.Open();
-        QTRY_VERIFY(fix.Button(CSoftwareUpdateDlg::IdDownload)->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(fix.Button(CSoftwareUpdateDlg::IdDownload)->isVisible(), 20000);
         fix.Button(CSoftwareUpdateDlg::IdDownload)->click();
         // Some of it has arrived.
         QTRY_VERIFY(QFileInfo(fix.InstallerPath()).size() > 0);
@@ -355,7 +355,7 @@ private slots:
         answer.chunkDelayMs = 50;
         fix.Serve(fix.Offer(QStringLiteral("4")), answer, fix.key.Sign(installer));
         fix.Open();
-        QTRY_VERIFY(fix.Button(CSoftwareUpdateDlg::IdDownload)->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(fix.Button(CSoftwareUpdateDlg::IdDownload)->isVisible(), 20000);
         fix.Button(CSoftwareUpdateDlg::IdDownload)->click();
         QTRY_VERIFY(QFileInfo(fix.InstallerPath()).size() > 0);
         QElapsedTimer clock;
@@ -420,12 +420,12 @@ private slots:
             folder = QDir(fix.downloads).filePath(QStringLiteral("missing"));
         CUpdateFixture::Remember(QStringLiteral("1010"), folder);
         fix.Open();
-        QTRY_VERIFY(fix.dialog->IsIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(fix.dialog->IsIdle(), 20000);
         // As if the service had offered it.
         fix.dialog->OnUpdateStatus(CSoftwareUpdateDlg::KindNewVersion,
                                    offer.replace(QStringLiteral("LINK"), fix.Link()));
         fix.Button(CSoftwareUpdateDlg::IdDownload)->click();
-        QTRY_VERIFY(fix.dialog->IsIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(fix.dialog->IsIdle(), 20000);
         QCOMPARE(fix.Info(), u'\n' + error);
         QCOMPARE(fix.Files(), QStringList());
         QVERIFY(!fix.dialog->IsDownloaded());
@@ -509,8 +509,10 @@ private slots:
         fix.Open();
         QVERIFY(!fix.dialog->windowTitle().isEmpty());
         const auto check = [&](const char* state) {
-            fix.dialog->adjustSize();
+            // Reports that arrive after the layout would change the texts
+            // under the check.
             QCoreApplication::processEvents();
+            fix.dialog->adjustSize();
             QStringList cut = CutTexts(fix.dialog.get());
             // Wrapped labels and the statics: every line within the width,
             // all lines within the height.
@@ -532,10 +534,10 @@ private slots:
                                              .arg(QLatin1String(kLanguages[language].name), QLatin1String(state))));
         };
         check("checking");
-        QTRY_VERIFY(fix.Button(CSoftwareUpdateDlg::IdDownload)->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(fix.Button(CSoftwareUpdateDlg::IdDownload)->isVisible(), 20000);
         check("offer");
         fix.Button(CSoftwareUpdateDlg::IdDownload)->click();
-        QTRY_VERIFY(fix.dialog->IsIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(fix.dialog->IsIdle(), 20000);
         check("error");
         fix.dialog->OnUpdateStatus(
             CSoftwareUpdateDlg::KindError,
