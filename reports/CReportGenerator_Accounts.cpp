@@ -246,8 +246,7 @@ void CReportGenerator::BuildAccounts(QString& out)
         for (int j = 0; j < rowsPerAccount; ++j) {
             const QImage square = MakeColorSquare(GetPaletteColor(j));
             const QString tag = kMonthColor + QString::number(j) + QLatin1Char('>');
-            while (InsertBitmapAtTag(square, tag)) {
-            }
+            InsertBitmapAtEveryTag(square, tag);
         }
         for (size_t j = 0; j < charts.size(); ++j)
             InsertBitmapAtTag(charts[j], kAccountBarChart + QString::number(j) + QLatin1Char('>'));
