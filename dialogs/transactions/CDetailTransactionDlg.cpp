@@ -11,6 +11,7 @@
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
 #include "core/EngineTexts.h"
+#include "dialogs/project/ProjectDialogTools.h"
 #include "document/CDialogChoices.h"
 #include "document/CDialogFactory.h"
 #include "document/CTransactionListRows.h"
@@ -703,21 +704,8 @@ void CDetailTransactionDlg::OnChooseCategory()
 
 void CDetailTransactionDlg::RunAction(const std::function<void()>& action)
 {
-    try {
-        action();
-    } catch (const SQLite3Exception& error) {
-        // The data manager changes memory only after its statements
-        // succeeded; a batch the failure interrupted is taken back.
-        try {
-            if (m_pManager)
-                m_pManager->RollbackOpenTransaction();
-        } catch (const SQLite3Exception&) {
-        }
-        CMessageBox::Message(EngineTexts::Get(EngineTexts::DatabaseFailure) + QStringLiteral("\n\n") +
-                                 QString::fromUtf8(error.errorMessage()),
-                             m_pLanguage->GetText(kProductNameText), CMessageBox::IconExclamation);
+    if (!ProjectDialogTools::RunAction(m_pManager, action))
         Refresh();
-    }
 }
 
 void CDetailTransactionDlg::RecalculateDay()

@@ -11,6 +11,7 @@
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
 #include "core/EngineTexts.h"
+#include "dialogs/project/ProjectDialogTools.h"
 #include "dialogs/transactions/CCVPropertySheet.h"
 #include "dialogs/transactions/CGEditGeneralDialog.h"
 #include "dialogs/transactions/CGEditMoveDialog.h"
@@ -640,18 +641,8 @@ void CDialogSearch::SelectAfterChange(int nMark)
 
 void CDialogSearch::RunAction(const std::function<void()>& action)
 {
-    try {
-        action();
-    } catch (const SQLite3Exception& error) {
-        try {
-            m_pManager->RollbackOpenTransaction();
-        } catch (const SQLite3Exception&) {
-        }
-        CMessageBox::Message(EngineTexts::Get(EngineTexts::DatabaseFailure) + QStringLiteral("\n\n") +
-                                 QString::fromUtf8(error.errorMessage()),
-                             m_pLanguage->GetText(kProductNameText), CMessageBox::IconExclamation);
+    if (!ProjectDialogTools::RunAction(m_pManager, action))
         RunSearch();
-    }
 }
 
 void CDialogSearch::OnDeleteSelected()

@@ -7,6 +7,7 @@
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
 #include "core/EngineTexts.h"
+#include "dialogs/project/ProjectDialogTools.h"
 #include "dialogs/transactions/CVerificationSheet.h"
 #include "document/CDialogFactory.h"
 #include "document/COverrunRows.h"
@@ -268,19 +269,8 @@ void CDlgVerifyBudget::ShowDescription()
 
 void CDlgVerifyBudget::RunAction(const std::function<void()>& action)
 {
-    try {
-        action();
-    } catch (const SQLite3Exception& error) {
-        try {
-            if (m_pManager)
-                m_pManager->RollbackOpenTransaction();
-        } catch (const SQLite3Exception&) {
-        }
-        CMessageBox::Message(EngineTexts::Get(EngineTexts::DatabaseFailure) + QStringLiteral("\n\n") +
-                                 QString::fromUtf8(error.errorMessage()),
-                             m_pLanguage->GetText(kProductNameText), CMessageBox::IconExclamation);
+    if (!ProjectDialogTools::RunAction(m_pManager, action))
         FillList();
-    }
 }
 
 void CDlgVerifyBudget::OnIgnore()

@@ -9,6 +9,7 @@
 #include "core/CSimpleDate.h"
 #include "core/CUtilFuncs.h"
 #include "core/EngineTexts.h"
+#include "dialogs/project/ProjectDialogTools.h"
 #include "dialogs/transactions/CVerificationSheet.h"
 #include "document/CScheduledRows.h"
 #include "model/CManager.h"
@@ -367,19 +368,8 @@ void CScheduledTransactions::OnApply()
 
 void CScheduledTransactions::RunAction(const std::function<void()>& action)
 {
-    try {
-        action();
-    } catch (const SQLite3Exception& error) {
-        try {
-            if (m_pManager)
-                m_pManager->RollbackOpenTransaction();
-        } catch (const SQLite3Exception&) {
-        }
-        CMessageBox::Message(EngineTexts::Get(EngineTexts::DatabaseFailure) + QStringLiteral("\n\n") +
-                                 QString::fromUtf8(error.errorMessage()),
-                             m_pLanguage->GetText(kProductNameText), CMessageBox::IconExclamation);
+    if (!ProjectDialogTools::RunAction(m_pManager, action))
         FillList();
-    }
 }
 
 void CScheduledTransactions::ApproveSelected()
