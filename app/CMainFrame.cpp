@@ -235,6 +235,24 @@ QSize CMainFrame::LeastSize() const
     return QSize(width, height).expandedTo(minimumSizeHint());
 }
 
+QList<int> CMainFrame::FitRowHeights(const QList<int>& wanted, int columnHeight, int handleWidth)
+{
+    QList<int> heights = wanted;
+    if (heights.size() != 4)
+        return heights;
+    const int available = columnHeight - 3 * handleWidth;
+    int missing = heights[0] + heights[1] + heights[2] + kRowMinimum - available;
+    for (const int row : {2, 1, 0}) {
+        if (missing <= 0)
+            break;
+        const int given = std::clamp(heights[row] - kRowMinimum, 0, missing);
+        heights[row] -= given;
+        missing -= given;
+    }
+    heights[3] = std::max(0, available - heights[0] - heights[1] - heights[2]);
+    return heights;
+}
+
 void CMainFrame::ApplySplitterSizes()
 {
     if (!m_pSplitter || m_rowHeights.size() != 4)
@@ -242,12 +260,7 @@ void CMainFrame::ApplySplitterSizes()
     // The last column and row take what the others leave.
     const int rest = std::max(1, m_pSplitter->width() - m_nLeftWidth - m_pSplitter->handleWidth());
     m_pSplitter->setSizes({m_nLeftWidth, rest});
-    QList<int> heights = m_rowHeights;
-    int used = 0;
-    for (int row = 0; row < 3; ++row)
-        used += heights[row] + m_pLeftSplitter->handleWidth();
-    heights[3] = std::max(0, m_pLeftSplitter->height() - used);
-    m_pLeftSplitter->setSizes(heights);
+    m_pLeftSplitter->setSizes(FitRowHeights(m_rowHeights, m_pLeftSplitter->height(), m_pLeftSplitter->handleWidth()));
     m_pRightSplitter->setSizes({kStripHeight, std::max(1, m_pRightSplitter->height() - kStripHeight - 1)});
 }
 

@@ -70,6 +70,12 @@ public:
     // one column of the month shows: a remembered window size below it is
     // not taken again.
     QSize LeastSize() const;
+    // The left column's row heights for a column of the given height: the
+    // wanted heights of the calendar, the accounts and the chart, the day
+    // summary the rest. Where the column is shorter than that (a small
+    // screen), the chart gives up height first, then the accounts list,
+    // which scrolls, and the calendar last, so the day's date stays in view.
+    static QList<int> FitRowHeights(const QList<int>& wanted, int columnHeight, int handleWidth);
     CCvSplitter* GetRightSplitter() const { return m_pRightSplitter; }
     CCvToolBar* GetToolBar() const { return m_pToolBar; }
     QStatusBar* GetStatusBar() const { return m_pStatusBar; }

@@ -66,6 +66,42 @@ private slots:
             QCOMPARE(frame.frameGeometry(), QGuiApplication::primaryScreen()->availableGeometry());
         app.ExitInstance();
     }
+
+    // On a short screen the calendar keeps its row (the day's date stays in
+    // view): the chart and then the accounts list, which scrolls, give up
+    // the height that is missing.
+    void aShortColumnTakesHeightFromTheChartThenTheAccounts_data()
+    {
+        QTest::addColumn<QList<int>>("wanted");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QList<int>>("fitted");
+        // Three handles of 4 pixels: 12 of the column are not rows.
+        QTest::newRow("room for all") << QList<int>{70, 140, 210, 0} << 600 << QList<int>{70, 140, 210, 168};
+        QTest::newRow("the chart gives way") << QList<int>{70, 140, 210, 0} << 400 << QList<int>{70, 140, 153, 25};
+        QTest::newRow("then the accounts") << QList<int>{70, 330, 210, 0} << 430 << QList<int>{70, 298, 25, 25};
+        QTest::newRow("the calendar last") << QList<int>{70, 330, 210, 0} << 120 << QList<int>{33, 25, 25, 25};
+    }
+    void aShortColumnTakesHeightFromTheChartThenTheAccounts()
+    {
+        QFETCH(QList<int>, wanted);
+        QFETCH(int, column);
+        QFETCH(QList<int>, fitted);
+        QCOMPARE(CMainFrame::FitRowHeights(wanted, column, 4), fitted);
+    }
+
+    void theCalendarKeepsItsRowWhenTheAccountsWantMoreThanTheScreenHas()
+    {
+        WriteValue("1024", QStringLiteral("600"));
+        CTestApp app;
+        QVERIFY(app.InitInstance({}));
+        CMainFrame& frame = *app.GetMainWnd();
+        QTRY_VERIFY(frame.isVisible());
+        const QList<int> sizes = frame.GetLeftSplitter()->sizes();
+        QCOMPARE(sizes.size(), 4);
+        QVERIFY2(sizes[0] >= 60, qPrintable(QString::number(sizes[0])));
+        QVERIFY2(sizes[1] < 600, qPrintable(QString::number(sizes[1])));
+        app.ExitInstance();
+    }
 };
 
 CT_APP_TEST_MAIN(tst_AppSmallScreen, 0, 0)
