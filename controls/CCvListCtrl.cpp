@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <memory>
 
@@ -470,7 +471,10 @@ int CCvListCtrl::WidthToShowText(int nRow, int nCol) const
     const QRect text = CellTextRect(nRow, nCol, QRect(0, 0, wide, std::max(1, sizeHintForRow(0))));
     if (!text.isValid())
         return 0;
-    return wide - text.width() + QFontMetrics(TextFont(nRow, nCol)).horizontalAdvance(GetItemText(nRow, nCol));
+    // Eliding compares the text's unrounded width: a rounded-down advance
+    // would leave the column a fraction short and the text cut.
+    const qreal advance = QFontMetricsF(TextFont(nRow, nCol)).horizontalAdvance(GetItemText(nRow, nCol));
+    return wide - text.width() + int(std::ceil(advance));
 }
 
 void CCvListCtrl::paintEvent(QPaintEvent* pEvent)

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 
 using namespace ProjectDlg;
 
@@ -203,6 +204,33 @@ void CCategoriesStateDlg::FillList()
         }
         ++row;
     }
+    FitAmountColumns();
+}
+
+void CCategoriesStateDlg::FitAmountColumns()
+{
+    // Totals in the millions are wider than the amount columns: they are
+    // shown whole, and the category column gives up what its names leave.
+    const auto widest = [this](int column) {
+        int width = 0;
+        for (int row = 0; row < m_pList->GetItemCount(); ++row)
+            width = std::max(width, m_pList->WidthToShowText(row, column));
+        return width;
+    };
+    int grown = 0;
+    for (const int column : {1, 2}) {
+        const int needed = widest(column);
+        if (needed > m_pList->columnWidth(column)) {
+            grown += needed - m_pList->columnWidth(column);
+            m_pList->setColumnWidth(column, needed);
+        }
+    }
+    const int names = m_pList->columnWidth(0);
+    m_pList->setColumnWidth(0, std::max(widest(0), names - grown));
+    // The list is as wide as its columns, its frame and a scroll bar.
+    const int columns = m_pList->columnWidth(0) + m_pList->columnWidth(1) + m_pList->columnWidth(2);
+    const int outer = columns + 2 * m_pList->frameWidth() + m_pList->verticalScrollBar()->sizeHint().width();
+    m_pList->setMinimumWidth(std::max(m_pList->minimumWidth(), outer));
 }
 
 void CCategoriesStateDlg::ShowSelection()

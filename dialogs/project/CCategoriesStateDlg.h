@@ -39,6 +39,7 @@ public:
 
     bool OnInitDialog() override;
     virtual void FillList();
+    void FitAmountColumns();
     virtual void ShowSelection();
     virtual void Recompute();
 

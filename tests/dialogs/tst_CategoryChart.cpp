@@ -148,6 +148,24 @@ private slots:
         QCOMPARE(pList->GetRowData(2)->cells.front().crText, RGB(0, 0, 0));
     }
 
+    // Totals of a large project (here with no symbol) are wider than the columns' first widths:
+    // each amount shows whole, and so does each category name.
+    void largeTotalsShowWholeBesideTheirNames()
+    {
+        CCategoryList categories{Category(1, "Salary", 0, 1033017456.25, 0), Category(2, "Category 10", 1, 0, 1557123456.45)};
+        CChartDialog chart(categories, m_pEnv->settings);
+        const CCvListCtrl* pList = chart.dialog.List();
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 3; ++column)
+                QVERIFY2(pList->WidthToShowText(row, column) <= pList->columnWidth(column),
+                         qPrintable(pList->GetItemText(row, column)));
+        // Shown, the list's visible area holds all three columns.
+        chart.dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart.dialog));
+        QVERIFY2(pList->columnWidth(0) + pList->columnWidth(1) + pList->columnWidth(2) <= pList->viewport()->width(),
+                 qPrintable(QString::number(pList->viewport()->width())));
+    }
+
     void pictureShowsEachSliceAtItsAngleAndAnEmptyPieAsAGreyDisc()
     {
         CCircleChart chart;
