@@ -439,9 +439,11 @@ void CCvRichEditCtrl::TakeBuild(const std::shared_ptr<CBuild>& build)
     if (keep) {
         // Beyond where the first page ended, so the scroll bar reaches the
         // place again.
-        QAbstractTextDocumentLayout* layout = document()->documentLayout();
-        layout->blockBoundingRect(document()->findBlock(std::min(2 * firstPage, document()->characterCount() - 1)));
-        QMetaObject::invokeMethod(layout, "documentSizeChanged", Qt::DirectConnection, Q_ARG(QSizeF, QSizeF()));
+        if (scrolled > 0) {
+            QAbstractTextDocumentLayout* layout = document()->documentLayout();
+            layout->blockBoundingRect(document()->findBlock(std::min(2 * firstPage, document()->characterCount() - 1)));
+            QMetaObject::invokeMethod(layout, "documentSizeChanged", Qt::DirectConnection, Q_ARG(QSizeF, QSizeF()));
+        }
         QTextCursor kept(document());
         const int last = document()->characterCount() - 1;
         kept.setPosition(std::clamp(anchor, 0, last));
