@@ -82,24 +82,15 @@ private slots:
         QTest::addColumn<bool>("remove");
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("after");
-        QTest::newRow("kept") << "1<S>ab<E>2" << false << "ab"
-                              << "1<S>ab<E>2";
-        QTest::newRow("removed") << "1<S>ab<E>2" << true << "ab"
-                                 << "12";
-        QTest::newRow("the same content elsewhere goes too") << "1<S>ab<E>2ab3" << true << "ab"
-                                                             << "123";
-        QTest::newRow("stray tags go too") << "<S>x<E>y<S>z<E>" << true << "x"
-                                           << "yz";
-        QTest::newRow("first start to first end") << "<S>a<S>b<E>c<E>" << false << "ab"
-                                                  << "<S>a<S>b<E>c<E>";
-        QTest::newRow("missing start tag is empty") << "1ab<E>2" << false << ""
-                                                    << "1ab<E>2";
-        QTest::newRow("missing end tag is empty") << "1<S>ab2" << false << ""
-                                                  << "1<S>ab2";
-        QTest::newRow("end before start is empty") << "<E>1<S>" << false << ""
-                                                   << "<E>1<S>";
-        QTest::newRow("missing end, removed: only the tag goes") << "1<S>ab2" << true << ""
-                                                                 << "1ab2";
+        QTest::newRow("kept") << "1<S>ab<E>2" << false << "ab" << "1<S>ab<E>2";
+        QTest::newRow("removed") << "1<S>ab<E>2" << true << "ab" << "12";
+        QTest::newRow("the same content elsewhere goes too") << "1<S>ab<E>2ab3" << true << "ab" << "123";
+        QTest::newRow("stray tags go too") << "<S>x<E>y<S>z<E>" << true << "x" << "yz";
+        QTest::newRow("first start to first end") << "<S>a<S>b<E>c<E>" << false << "ab" << "<S>a<S>b<E>c<E>";
+        QTest::newRow("missing start tag is empty") << "1ab<E>2" << false << "" << "1ab<E>2";
+        QTest::newRow("missing end tag is empty") << "1<S>ab2" << false << "" << "1<S>ab2";
+        QTest::newRow("end before start is empty") << "<E>1<S>" << false << "" << "<E>1<S>";
+        QTest::newRow("missing end, removed: only the tag goes") << "1<S>ab2" << true << "" << "1ab2";
     }
     void extractingASection()
     {
@@ -117,22 +108,11 @@ private slots:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("block");
         QTest::addColumn<QString>("after");
-        QTest::newRow("block") << "head<S>row<E>tail"
-                               << "head"
-                               << "row"
-                               << "tail";
-        QTest::newRow("nested section stays in the block") << "h<S>r<T>t</T><E>z"
-                                                           << "h"
-                                                           << "r<T>t</T>"
-                                                           << "z";
-        QTest::newRow("no start tag: no block") << "head row<E>tail"
-                                                << "head row<E>tail"
-                                                << ""
-                                                << "";
-        QTest::newRow("no end tag: no block") << "head<S>row"
-                                              << "head<S>row"
-                                              << ""
-                                              << "";
+        QTest::newRow("block") << "head<S>row<E>tail" << "head" << "row" << "tail";
+        QTest::newRow("nested section stays in the block")
+            << "h<S>r<T>t</T><E>z" << "h" << "r<T>t</T>" << "z";
+        QTest::newRow("no start tag: no block") << "head row<E>tail" << "head row<E>tail" << "" << "";
+        QTest::newRow("no end tag: no block") << "head<S>row" << "head<S>row" << "" << "";
     }
     void cuttingABlockInPlace()
     {
@@ -164,35 +144,25 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString euro = QString(QChar(0x20AC));
         const QString er = QString(QChar(0x0440));
-        QTest::newRow("ru header") << "ru"
-                                   << "<Lang-Header>"
+        QTest::newRow("ru header") << "ru" << "<Lang-Header>"
                                    << "{\\rtf1\\fbidis\\ansi\\ansicpg1251\\deff0\\deflang1049";
-        QTest::newRow("de header") << "de"
-                                   << "<Lang-Header>"
+        QTest::newRow("de header") << "de" << "<Lang-Header>"
                                    << "{\\rtf1\\fbidis\\ansi\\ansicpg1252\\deff0\\deflang1031";
-        QTest::newRow("es header") << "es"
-                                   << "<Lang-Header>"
+        QTest::newRow("es header") << "es" << "<Lang-Header>"
                                    << "{\\rtf1\\fbidis\\ansi\\ansicpg1252\\deff0\\deflang3082";
-        QTest::newRow("pt-br header") << "pt-br"
-                                      << "<Lang-Header>"
+        QTest::newRow("pt-br header") << "pt-br" << "<Lang-Header>"
                                       << "{\\rtf1\\fbidis\\ansi\\ansicpg1252\\deff0\\deflang1046";
         for (const char* code : {"en", "fr", ""})
             QTest::newRow(qPrintable(QStringLiteral("header of '%1'").arg(QLatin1String(code))))
-                << code << "<Lang-Header>"
-                << "{\\rtf1\\fbidis\\ansi\\ansicpg1252\\deff0\\deflang1033";
-        QTest::newRow("ru fonts") << "ru"
-                                  << "<Lang-Fonts>"
+                << code << "<Lang-Header>" << "{\\rtf1\\fbidis\\ansi\\ansicpg1252\\deff0\\deflang1033";
+        QTest::newRow("ru fonts") << "ru" << "<Lang-Fonts>"
                                   << "{\\f0\\fnil\\fcharset204 Liberation Sans;}{\\f1\\fnil\\fcharset177 Liberation "
                                      "Sans;}{\\f2\\fswiss\\fcharset204{\\*\\fname Liberation Sans;}Liberation Sans;}";
-        QTest::newRow("en fonts")
-            << "en"
-            << "<Lang-Fonts>"
-            << "{\\f0\\fswiss\\fprq2\\fcharset0 Liberation Sans;}{\\f1\\fswiss\\fprq2\\fcharset177 "
-               "Liberation Sans;}{\\f2\\fswiss\\fprq2\\fcharset0 Liberation Sans;}";
-        QTest::newRow("euro in ru") << "ru"
-                                    << "1 " + euro << "1 \\f0\\'88";
-        QTest::newRow("euro in de") << "de"
-                                    << "1 " + euro << "1 \\f0\\'80";
+        QTest::newRow("en fonts") << "en" << "<Lang-Fonts>"
+                                  << "{\\f0\\fswiss\\fprq2\\fcharset0 Liberation Sans;}{\\f1\\fswiss\\fprq2\\fcharset177 "
+                                     "Liberation Sans;}{\\f2\\fswiss\\fprq2\\fcharset0 Liberation Sans;}";
+        QTest::newRow("euro in ru") << "ru" << "1 " + euro << "1 \\f0\\'88";
+        QTest::newRow("euro in de") << "de" << "1 " + euro << "1 \\f0\\'80";
         QTest::newRow("euro in en") << "en" << euro << "\\f0\\'80";
         QTest::newRow("er stays in ru") << "ru" << er << er;
         QTest::newRow("er escaped in en") << "en" << er << "\\f0\\u1088?";
@@ -202,19 +172,15 @@ private slots:
         QTest::newRow("pound in en") << "en" << QString(QChar(0x00A3)) << "\\f0\\'a3";
         QTest::newRow("florin in de") << "de" << QString(QChar(0x0192)) << "\\f0\\'83";
         QTest::newRow("dong") << "en" << QString(QChar(0x20AB)) << "\\f2\\u8363?";
-        QTest::newRow("sheqel in ru") << "ru" << QString(QChar(0x20AA))
-                                      << "\\lang1037\\f1\\rtlch\\'a4\\ltrch\\lang0149 ";
-        QTest::newRow("sheqel in de") << "de" << QString(QChar(0x20AA))
-                                      << "\\lang1037\\f1\\rtlch\\'a4\\ltrch\\lang1031 ";
-        QTest::newRow("sheqel in pt-br") << "pt-br" << QString(QChar(0x20AA))
-                                         << "\\lang1037\\f1\\rtlch\\'a4\\ltrch\\lang1046 ";
-        QTest::newRow("sheqel in es") << "es" << QString(QChar(0x20AA))
-                                      << "\\lang1037\\f1\\rtlch\\'a4\\ltrch\\lang1033 ";
-        QTest::newRow("signs amid text and side by side") << "de"
-                                                          << "a " + euro + " b " + euro + euro + " \u00E4 c"
-                                                          << "a \\f0\\'80 b \\f0\\'80\\f0\\'80 \u00E4 c";
-        QTest::newRow("other letters stay")
-            << "en" << QString::fromUtf8("M\u00E4rz \u00E9") << QString::fromUtf8("M\u00E4rz \u00E9");
+        QTest::newRow("sheqel in ru") << "ru" << QString(QChar(0x20AA)) << "\\lang1037\\f1\\rtlch\\'a4\\ltrch\\lang0149 ";
+        QTest::newRow("sheqel in de") << "de" << QString(QChar(0x20AA)) << "\\lang1037\\f1\\rtlch\\'a4\\ltrch\\lang1031 ";
+        QTest::newRow("sheqel in pt-br")
+            << "pt-br" << QString(QChar(0x20AA)) << "\\lang1037\\f1\\rtlch\\'a4\\ltrch\\lang1046 ";
+        QTest::newRow("sheqel in es") << "es" << QString(QChar(0x20AA)) << "\\lang1037\\f1\\rtlch\\'a4\\ltrch\\lang1033 ";
+        QTest::newRow("signs amid text and side by side")
+            << "de" << "a " + euro + " b " + euro + euro + " \u00E4 c"
+            << "a \\f0\\'80 b \\f0\\'80\\f0\\'80 \u00E4 c";
+        QTest::newRow("other letters stay") << "en" << QString::fromUtf8("M\u00E4rz \u00E9") << QString::fromUtf8("M\u00E4rz \u00E9");
     }
     void languageHeader()
     {
@@ -234,14 +200,10 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("escaped");
-        QTest::newRow("plain") << "Food"
-                               << "Food";
-        QTest::newRow("braces and backslash") << "a}{\\b x"
-                                              << "a\\}\\{\\\\b x";
-        QTest::newRow("a tag") << "<GrandTotal>"
-                               << "\\'3cGrandTotal>";
-        QTest::newRow("non-ASCII stays") << QString::fromUtf8("Caf\u00E9 \u20AC")
-                                         << QString::fromUtf8("Caf\u00E9 \u20AC");
+        QTest::newRow("plain") << "Food" << "Food";
+        QTest::newRow("braces and backslash") << "a}{\\b x" << "a\\}\\{\\\\b x";
+        QTest::newRow("a tag") << "<GrandTotal>" << "\\'3cGrandTotal>";
+        QTest::newRow("non-ASCII stays") << QString::fromUtf8("Caf\u00E9 \u20AC") << QString::fromUtf8("Caf\u00E9 \u20AC");
     }
     void valuesAreEscapedForRtf()
     {
@@ -264,8 +226,7 @@ private slots:
         QCOMPARE(parts[2], QStringLiteral("Month/Year"));
         QCOMPARE(parts[3], QStringLiteral("Income/Expense"));
         QCOMPARE(parts[4], QStringLiteral("Actual %"));
-        QVERIFY2(parts[5].contains(QStringLiteral("2010")) && parts[5].contains(QStringLiteral("1")),
-                 qPrintable(parts[5]));
+        QVERIFY2(parts[5].contains(QStringLiteral("2010")) && parts[5].contains(QStringLiteral("1")), qPrintable(parts[5]));
         QVERIFY2(parts[6].contains(QStringLiteral("31")), qPrintable(parts[6]));
         QVERIFY(!parts[7].isEmpty() && !parts[7].contains(u'<'));
     }
@@ -284,75 +245,51 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("tags");
         const QStringList common = {"<Lang-Header>", "<Lang-Fonts>"};
-        const QStringList transactions = {
-            "<StartShowTransactions>", "<EndShowTransactions>",     "<TransactionDate>",      "<TransactionName>",
-            "<TransactionAmount>",     "<StartTransactionsHeader>", "<EndTransactionsHeader>"};
+        const QStringList transactions = {"<StartShowTransactions>", "<EndShowTransactions>", "<TransactionDate>",
+                                          "<TransactionName>", "<TransactionAmount>", "<StartTransactionsHeader>",
+                                          "<EndTransactionsHeader>"};
         QTest::newRow("spending by category")
             << "sbc-default.rtf"
             << common + transactions +
-                   QStringList{
-                       "<StartExpenseCategories>", "<EndExpenseCategories>", "<CategoryName>", "<CategoryAmount>",
-                       "<CategoryColor>",          "<CategoryNumber>. ",     "<GrandTotal>",   "<CategoryBarChart>"};
-        QTest::newRow("transactions") << "trs-default.rtf"
-                                      << common +
-                                             QStringList{
-                                                 "<StartTransactions>", "<EndTransactions>", "<TrsState>",
-                                                 "<TrsShortDate>",      "<TrsName>",         "<TrsType>",
-                                                 "<TrsAccount>",        "<TrsCategory>",     "<TrsAmountBaseCurrency>",
-                                                 "<TotalIncome>",       "<TotalExpense>",    "<GrandTotal>"};
+                   QStringList{"<StartExpenseCategories>", "<EndExpenseCategories>", "<CategoryName>",
+                               "<CategoryAmount>", "<CategoryColor>", "<CategoryNumber>. ", "<GrandTotal>",
+                               "<CategoryBarChart>"};
+        QTest::newRow("transactions")
+            << "trs-default.rtf"
+            << common + QStringList{"<StartTransactions>", "<EndTransactions>", "<TrsState>", "<TrsShortDate>",
+                                    "<TrsName>", "<TrsType>", "<TrsAccount>", "<TrsCategory>",
+                                    "<TrsAmountBaseCurrency>", "<TotalIncome>", "<TotalExpense>", "<GrandTotal>"};
         QTest::newRow("income versus spending")
             << "ivs-default.rtf"
             << common + transactions +
                    QStringList{"<StartIncomeCategories>", "<EndIncomeCategories>", "<StartExpenseCategories>",
-                               "<EndExpenseCategories>",  "<CategoryName>",        "<CategoryAmount>",
-                               "<TotalIncomeAmount>",     "<TotalExpenseAmount>",  "<GrandTotal>",
-                               "<CategoryBarChart>",      "<IncomeColor>",         "<ExpenseColor>"};
-        QTest::newRow("summary") << "sr-default.rtf"
-                                 << common + QStringList{
-                                                 "<StartMonths>",       "<EndMonths>",         "<MonthName>",
-                                                 "<MonthIncome>",       "<MonthExpense>",      "<MonthDifference>",
-                                                 "<MonthTotal>",        "<MonthColor>",        "<MonthNumber>",
-                                                 "<TotalMonthIncome>",  "<TotalMonthExpense>", "<TotalMonthDifference>",
-                                                 "<TotalMonthTotal>",   "<StartAccounts>",     "<EndAccounts>",
-                                                 "<AccountName>",       "<AccountStartup>",    "<AccountTotal>",
-                                                 "<AccountDifference>", "<TotalStartup>",      "<TotalFinish>",
-                                                 "<GrandTotal>",        "<SummaryBarChart>"};
-        QTest::newRow("accounts") << "acc-default.rtf"
-                                  << common +
-                                         QStringList{"<StartAccounts>",   "<EndAccounts>",    "<AccountBarChart>",
-                                                     "<AccountName>",     "<AccountStartup>", "<AccountCurrencyName>",
-                                                     "<AccountType>",     "<StartMonths>",    "<EndMonths>",
-                                                     "<MonthName>",       "<MonthIncome>",    "<MonthExpense>",
-                                                     "<MonthDifference>", "<MonthColor>",     "<MonthNumber>",
-                                                     "<MonthTotal>"};
-        QTest::newRow("budget") << "budget.rtf"
-                                << common + transactions +
-                                       QStringList{"<Header>",
-                                                   "</Header>",
-                                                   "<Footer>",
-                                                   "</Footer>",
-                                                   "<StartExpenseCategories>",
-                                                   "<EndExpenseCategories>",
-                                                   "<StartIncomeCategories>",
-                                                   "<EndIncomeCategories>",
-                                                   "<IncomeTableHeader>",
-                                                   "</IncomeTableHeader>",
-                                                   "<ExpenseTableHeader>",
-                                                   "</ExpenseTableHeader>",
-                                                   "<IncomeTotals>",
-                                                   "</IncomeTotals>",
-                                                   "<ExpenseTotals>",
-                                                   "</ExpenseTotals>",
-                                                   "<CategoryName>",
-                                                   "<CategoryAmount>",
-                                                   "<CategoryBudgetAmount>",
-                                                   "<ActualPercent>",
-                                                   "<CategoryAmountBudget>",
-                                                   "<CategoryNumber>. ",
-                                                   "<TotalActual>",
-                                                   "<TotalPlan>",
-                                                   "<TotalPercent>",
-                                                   "<TotalDifference>"};
+                               "<EndExpenseCategories>", "<CategoryName>", "<CategoryAmount>",
+                               "<TotalIncomeAmount>", "<TotalExpenseAmount>", "<GrandTotal>", "<CategoryBarChart>",
+                               "<IncomeColor>", "<ExpenseColor>"};
+        QTest::newRow("summary")
+            << "sr-default.rtf"
+            << common + QStringList{"<StartMonths>", "<EndMonths>", "<MonthName>", "<MonthIncome>", "<MonthExpense>",
+                                    "<MonthDifference>", "<MonthTotal>", "<MonthColor>", "<MonthNumber>",
+                                    "<TotalMonthIncome>", "<TotalMonthExpense>", "<TotalMonthDifference>",
+                                    "<TotalMonthTotal>", "<StartAccounts>", "<EndAccounts>", "<AccountName>",
+                                    "<AccountStartup>", "<AccountTotal>", "<AccountDifference>", "<TotalStartup>",
+                                    "<TotalFinish>", "<GrandTotal>", "<SummaryBarChart>"};
+        QTest::newRow("accounts")
+            << "acc-default.rtf"
+            << common + QStringList{"<StartAccounts>", "<EndAccounts>", "<AccountBarChart>", "<AccountName>",
+                                    "<AccountStartup>", "<AccountCurrencyName>", "<AccountType>", "<StartMonths>",
+                                    "<EndMonths>", "<MonthName>", "<MonthIncome>", "<MonthExpense>",
+                                    "<MonthDifference>", "<MonthColor>", "<MonthNumber>", "<MonthTotal>"};
+        QTest::newRow("budget")
+            << "budget.rtf"
+            << common + transactions +
+                   QStringList{"<Header>", "</Header>", "<Footer>", "</Footer>", "<StartExpenseCategories>",
+                               "<EndExpenseCategories>", "<StartIncomeCategories>", "<EndIncomeCategories>",
+                               "<IncomeTableHeader>", "</IncomeTableHeader>", "<ExpenseTableHeader>",
+                               "</ExpenseTableHeader>", "<IncomeTotals>", "</IncomeTotals>", "<ExpenseTotals>",
+                               "</ExpenseTotals>", "<CategoryName>", "<CategoryAmount>", "<CategoryBudgetAmount>",
+                               "<ActualPercent>", "<CategoryAmountBudget>", "<CategoryNumber>. ", "<TotalActual>",
+                               "<TotalPlan>", "<TotalPercent>", "<TotalDifference>"};
         QTest::newRow("please wait") << "plswait.rtf" << common + QStringList{"<Text-Please-Wait>"};
     }
     void shippedTemplatesHoldTheirTags()
@@ -369,8 +306,7 @@ private slots:
             QVERIFY2(uchar(c) < 0x80, "fixed text beyond ASCII must be written as an RTF escape");
 
         const QString text = CReportGenerator::ReadTemplate(path);
-        QVERIFY(text.startsWith(QStringLiteral("<Lang-Header>")) ||
-                text.startsWith(QStringLiteral("<Header><Lang-Header>")));
+        QVERIFY(text.startsWith(QStringLiteral("<Lang-Header>")) || text.startsWith(QStringLiteral("<Header><Lang-Header>")));
         for (const QString& tag : tags)
             QVERIFY2(text.contains(tag), qPrintable(file + QStringLiteral(" lacks ") + tag));
 
