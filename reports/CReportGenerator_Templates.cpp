@@ -278,8 +278,8 @@ QString CReportGenerator::ApplyLanguageHeader(const QString& text) const
     QString fonts;
     if (russian)
         fonts = QStringLiteral("{\\f0\\fnil\\fcharset204 ") + face + QStringLiteral(";}{\\f1\\fnil\\fcharset177 ") +
-                face + QStringLiteral(";}{\\f2\\fswiss\\fcharset204{\\*\\fname ") + face + QStringLiteral(";}") + face +
-                QStringLiteral(";}");
+                face + QStringLiteral(";}{\\f2\\fswiss\\fcharset204{\\*\\fname ") + face + QStringLiteral(";}") +
+                face + QStringLiteral(";}");
     else
         fonts = QStringLiteral("{\\f0\\fswiss\\fprq2\\fcharset0 ") + face +
                 QStringLiteral(";}{\\f1\\fswiss\\fprq2\\fcharset177 ") + face +
