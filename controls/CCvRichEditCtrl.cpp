@@ -256,16 +256,14 @@ void CCvRichEditCtrl::ShowDocument(QTextDocument* doc, bool cut)
     m_bContentCut = cut;
     m_bShowsFirstPage = m_pBuild != nullptr;
     setTextCursor(QTextCursor(document()));
-    if (document()->rootFrame()->childFrames().size() > 1)
-        StartLayout();
+    StartLayout();
 }
 
 // The text layout goes through a document left to right after its first
 // page, in steps that double up to a large part of a long report, each
-// step stopping the window as long as it takes. For a content of several
-// tables the viewer takes the steps itself instead, a few parts of a table
-// at a time between the window's events, and the layout's own steps are
-// held back until it is done.
+// step stopping the window as long as it takes. The viewer takes the steps
+// itself instead, a part of a table at a time between the window's events,
+// and holds the layout's own steps back until it is done.
 bool CCvRichEditCtrl::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Timer && m_pLaidOut && watched == m_pLaidOut)

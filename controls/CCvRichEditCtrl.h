@@ -44,7 +44,10 @@ struct FORMATRANGE
 // thread, the shown content staying until the new one replaces it
 // (ContentReady). A long report thus never stops the window. Every content
 // is built into a document of its own before it is shown, so no layout runs
-// while it is built, and the layout then works through it a part at a time.
+// while it is built; a long one shows its first page (kFirstRows) as soon
+// as that is built, and the whole then takes its place where the reader
+// is. The viewer lays the shown content out a part at a time between the
+// window's events (LaidOut).
 class CCvRichEditCtrl : public QTextEdit
 {
     Q_OBJECT

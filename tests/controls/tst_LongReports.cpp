@@ -2,6 +2,7 @@
 #include "controls/CRtfTextBuilder.h"
 #include "core/CLanguageResources.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextTable>
 
 #include <climits>
@@ -305,6 +307,19 @@ private slots:
         QTextCursor lastRow(viewer.document());
         lastRow.setPosition(int(viewer.FindText(QStringLiteral("599"))));
         QVERIFY(viewer.viewport()->rect().contains(viewer.cursorRect(lastRow)));
+
+        // As the text control shows the same content, laid out its own way.
+        QTextEdit plain;
+        plain.setReadOnly(true);
+        plain.resize(viewer.size());
+        plain.setDocument(viewer.document()->clone(&plain));
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        plain.document()->documentLayout()->documentSize();
+        QCoreApplication::processEvents();
+        QCOMPARE(plain.verticalScrollBar()->maximum(), bar->maximum());
+        plain.verticalScrollBar()->setValue(plain.verticalScrollBar()->maximum());
+        QCOMPARE(viewer.viewport()->grab().toImage(), plain.viewport()->grab().toImage());
     }
 };
 
