@@ -2,9 +2,11 @@
 // spending-by-category report over the whole period, text and chart, built
 // without a viewer, with and without the transaction lists; likewise the
 // income-versus-spending report, and the summary report; and the
-// transactions report as the reports window shows it: over one year from
-// the request to the first paint of the viewer, and over the whole period
-// with the longest stop of the window's event loop while it builds.
+// transactions report as the reports window shows it, over one year and
+// over the whole period: from the request to the first paint of its first
+// page, to the whole content in the viewer, and to its last row painted
+// once the viewer has laid it out, with the longest stop of the window's
+// event loop in all that.
 //
 // Each also prints the minimum and median of five runs.
 //
@@ -24,6 +26,7 @@
 #include "reports/CReportGenerator.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -99,6 +102,95 @@ class bench_Reports : public QObject
         qInfo("  report text: %lld characters", qlonglong(text.size()));
     }
 
+private:
+    // The times of one report shown in the viewer, in milliseconds from the
+    // request: to the first paint of its first page, to the whole content
+    // in the viewer, and to its last row painted after a scroll to the end;
+    // and the longest time the window's event loop did not run in all that.
+    struct CShown
+    {
+        double firstPaint = 0.0;
+        double whole = 0.0;
+        double lastRow = 0.0;
+        double stall = 0.0;
+    };
+
+    // The transactions report over the period, as the reports window asks
+    // for it: the generator fills the text on the user-interface thread,
+    // the viewer builds the content off it and shows it.
+    CShown ShowTransactions(CCvRichEditCtrl& viewer, const CTime& start, const CTime& finish, qint64* pCost = nullptr)
+    {
+        CLargeProject& b = *m_pBook;
+        CShown shown;
+        QElapsedTimer clock;
+        QElapsedTimer sinceTick;
+        QTimer tick;
+        tick.setInterval(5);
+        const auto beat = [&] {
+            shown.stall = std::max(shown.stall, BenchFigures::Milliseconds(sinceTick));
+            sinceTick.restart();
+        };
+        QObject::connect(&tick, &QTimer::timeout, beat);
+        viewer.verticalScrollBar()->setValue(0);
+        clock.start();
+        sinceTick.start();
+        tick.start();
+        viewer.SetRtfText(QStringLiteral("{\\rtf1 Please wait...}"));
+        const QTextDocument* waiting = viewer.document();
+        viewer.SetRedraw(false);
+        m_pGenerator->m_pRichEdit = &viewer;
+        const QString text = m_pGenerator->Generate(1, start, finish, &b.m_months, false);
+        viewer.SetRedraw(true);
+        beat();
+        // The window paints what it has as soon as the event loop runs.
+        while (viewer.document() == waiting && viewer.IsBuilding())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        viewer.repaint();
+        shown.firstPaint = BenchFigures::Milliseconds(clock);
+        beat();
+        while (viewer.IsBuilding())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        viewer.repaint();
+        shown.whole = BenchFigures::Milliseconds(clock);
+        beat();
+        // The viewer lays the rest out between the window's events; then the
+        // end of the report, as a reader going to it would see it.
+        while (!viewer.IsLaidOut())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        beat();
+        QScrollBar* bar = viewer.verticalScrollBar();
+        bar->setValue(bar->maximum());
+        viewer.repaint();
+        shown.lastRow = BenchFigures::Milliseconds(clock);
+        beat();
+        tick.stop();
+        m_pGenerator->m_pRichEdit = nullptr;
+        if (pCost)
+            *pCost = CRtfTextBuilder::Cost(CRtfReader::Read(text));
+        return shown;
+    }
+
+    // Prints the minimum and median of each time of the runs.
+    static void PrintShown(const char* what, const QByteArray& size, std::vector<CShown> runs,
+                           const std::vector<double>& cpu)
+    {
+        const auto figure = [&](const char* name, double CShown::*member) {
+            std::vector<double> values;
+            for (const CShown& run : runs)
+                values.push_back(run.*member);
+            std::sort(values.begin(), values.end());
+            qInfo("  %-34s min %9.2f ms, median %9.2f ms", name, values.front(), values[values.size() / 2]);
+        };
+        std::vector<double> sortedCpu = cpu;
+        std::sort(sortedCpu.begin(), sortedCpu.end());
+        qInfo("%-28s %4s: cpu to the last row min %9.2f ms, median %9.2f ms", what, size.constData(), sortedCpu.front(),
+              sortedCpu[sortedCpu.size() / 2]);
+        figure("first page painted after", &CShown::firstPaint);
+        figure("whole content in the viewer after", &CShown::whole);
+        figure("last row painted after", &CShown::lastRow);
+        figure("longest stop of the window", &CShown::stall);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -137,48 +229,6 @@ private slots:
               b.m_nTransactions);
     }
 
-    // The transactions report over the period, as the reports window asks
-    // for it: the generator fills the text on the user-interface thread,
-    // the viewer builds the content off it and shows it. Gives the
-    // milliseconds to the first paint and, in stall, the longest time the
-    // event loop did not run in between.
-    double ShowTransactions(CCvRichEditCtrl& viewer, const CTime& start, const CTime& finish, double* pStall = nullptr,
-                            qint64* pCost = nullptr)
-    {
-        CLargeProject& b = *m_pBook;
-        QElapsedTimer clock;
-        QElapsedTimer sinceTick;
-        double stall = 0.0;
-        QTimer tick;
-        tick.setInterval(5);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            stall = std::max(stall, BenchFigures::Milliseconds(sinceTick));
-            sinceTick.restart();
-        });
-        clock.start();
-        sinceTick.start();
-        tick.start();
-        viewer.SetRtfText(QStringLiteral("{\\rtf1 Please wait...}"));
-        viewer.SetRedraw(false);
-        m_pGenerator->m_pRichEdit = &viewer;
-        const QString text = m_pGenerator->Generate(1, start, finish, &b.m_months, false);
-        viewer.SetRedraw(true);
-        stall = std::max(stall, BenchFigures::Milliseconds(sinceTick));
-        sinceTick.restart();
-        while (viewer.IsBuilding())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        viewer.repaint();
-        const double shown = BenchFigures::Milliseconds(clock);
-        stall = std::max(stall, BenchFigures::Milliseconds(sinceTick));
-        tick.stop();
-        m_pGenerator->m_pRichEdit = nullptr;
-        if (pStall)
-            *pStall = stall;
-        if (pCost)
-            *pCost = CRtfTextBuilder::Cost(CRtfReader::Read(text));
-        return shown;
-    }
-
     void spendingByCategory() { Measure("spending by category", false); }
 
     void transactionsOverOneYear()
@@ -190,10 +240,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&viewer));
         const CTime start(CLargeProject::FirstYear, 1, 1, 0, 0, 0);
         const CTime finish(CLargeProject::FirstYear, 12, 31, 23, 59, 59);
-        BenchFigures::CSamples samples;
-        for (int i = 0; i < BenchFigures::kRuns; ++i)
-            samples.Run([&] { ShowTransactions(viewer, start, finish); });
-        const double best = samples.Print("transactions, one year", m_size);
+        std::vector<CShown> runs;
+        std::vector<double> cpu;
+        for (int i = 0; i < BenchFigures::kRuns; ++i) {
+            const double cpuStart = BenchFigures::ProcessCpuMilliseconds();
+            runs.push_back(ShowTransactions(viewer, start, finish));
+            cpu.push_back(BenchFigures::ProcessCpuMilliseconds() - cpuStart);
+        }
+        PrintShown("transactions, one year", m_size, runs, cpu);
+        double best = runs.front().firstPaint;
+        for (const CShown& run : runs)
+            best = std::min(best, run.firstPaint);
         int rows = 0;
         for (QTextFrame* frame : viewer.document()->rootFrame()->childFrames())
             if (auto* table = qobject_cast<QTextTable*>(frame))
@@ -210,17 +267,16 @@ private slots:
         viewer.resize(1000, 700);
         viewer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&viewer));
-        std::vector<double> shown;
-        std::vector<double> stalls;
+        std::vector<CShown> runs;
+        std::vector<double> cpu;
         std::vector<double> after;
         qint64 cost = 0;
         for (int i = 0; i < BenchFigures::kRuns; ++i) {
-            double stall = 0.0;
-            shown.push_back(ShowTransactions(viewer, b.m_pProject->m_start, b.m_pProject->m_finish, &stall, &cost));
-            stalls.push_back(stall);
-            // The layout goes on through the rest of the report in steps
-            // between the window's events: the longest step in the two
-            // seconds after the first paint.
+            const double cpuStart = BenchFigures::ProcessCpuMilliseconds();
+            runs.push_back(ShowTransactions(viewer, b.m_pProject->m_start, b.m_pProject->m_finish, &cost));
+            cpu.push_back(BenchFigures::ProcessCpuMilliseconds() - cpuStart);
+            // Whatever the viewer still does after: the longest step in the
+            // two seconds that follow.
             QElapsedTimer sinceTick;
             QElapsedTimer span;
             double longest = 0.0;
@@ -233,12 +289,8 @@ private slots:
             }
             after.push_back(longest);
         }
+        PrintShown("transactions, whole period", m_size, runs, cpu);
         std::sort(after.begin(), after.end());
-        std::sort(shown.begin(), shown.end());
-        std::sort(stalls.begin(), stalls.end());
-        qInfo("%-28s %4s: shown after min %9.2f ms, median %9.2f ms; longest stop of the window min %7.2f ms, "
-              "median %7.2f ms",
-              "transactions, whole period", m_size.constData(), shown.front(), shown[2], stalls.front(), stalls[2]);
         qInfo("  longest stop of the window in the 2 s after: min %7.2f ms, median %7.2f ms", after.front(), after[2]);
         qInfo("  estimated cost %.1f MB of a bound of %.1f MB; cut: %s", double(cost) / 1e6,
               double(CRtfTextBuilder::kMemoryBound) / 1e6, viewer.IsContentCut() ? "yes" : "no");

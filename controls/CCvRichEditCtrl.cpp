@@ -6,6 +6,7 @@
 #include "platform/CRtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPointer>
 #include <QSaveFile>
@@ -15,6 +16,7 @@
 #include <QTextLayout>
 #include <QTextTable>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -60,15 +62,45 @@ int PlacePictures(QTextDocument* doc, const QString& text, const QImage& image, 
     return placed;
 }
 
-// The content of the RTF text as a document of its own, with the pictures
-// in place; false when it was cancelled.
-bool BuildDocument(QTextDocument* doc, const QString& rtf, const QFont& font, const QTextCharFormat& base,
-                   const std::vector<std::pair<QString, std::pair<QImage, bool>>>& placings,
-                   const std::atomic<bool>* pCancel, qint64 bound, bool* pCut)
+using CPlacings = std::vector<std::pair<QString, std::pair<QImage, bool>>>;
+
+// The beginning of a long content, up to its first rows of tables: what
+// the first page shows, built in a fraction of the time of the whole. Null
+// when the content is short enough to be built whole at once.
+std::unique_ptr<CRtfDocument> FirstRows(const CRtfDocument& model, size_t rows)
+{
+    size_t total = 0;
+    for (const CRtfBlock& block : model.blocks)
+        if (const auto* table = std::get_if<CRtfTable>(&block))
+            total += table->rows.size();
+    if (total <= 2 * rows)
+        return nullptr;
+    auto head = std::make_unique<CRtfDocument>();
+    head->pictures = model.pictures;
+    for (const CRtfBlock& block : model.blocks) {
+        if (rows == 0)
+            break;
+        const auto* table = std::get_if<CRtfTable>(&block);
+        if (!table) {
+            head->blocks.push_back(block);
+            continue;
+        }
+        const size_t taken = std::min(rows, table->rows.size());
+        CRtfTable part;
+        part.rows.assign(table->rows.begin(), table->rows.begin() + qsizetype(taken));
+        head->blocks.emplace_back(std::move(part));
+        rows -= taken;
+    }
+    return head;
+}
+
+// The content of the model as a document of its own, with the pictures in
+// place; false when it was cancelled.
+bool BuildDocument(QTextDocument* doc, const CRtfDocument& model, const QFont& font, const QTextCharFormat& base,
+                   const CPlacings& placings, const std::atomic<bool>* pCancel, qint64 bound, bool* pCut)
 {
     doc->setUndoRedoEnabled(false);
     doc->setDefaultFont(font);
-    const CRtfDocument model = CRtfReader::Read(rtf);
     const CRtfTextBuilder::Result result = CRtfTextBuilder::Build(model, doc, base, pCancel, bound);
     if (result == CRtfTextBuilder::Result::Cancelled)
         return false;
@@ -97,6 +129,7 @@ struct CCvRichEditCtrl::CBuild
 {
     std::atomic<bool> cancel{false};
     std::mutex mutex;
+    QTextDocument* pFirst = nullptr; // the first page, until it is shown
     QTextDocument* pResult = nullptr;
     bool bCut = false;
     std::thread worker;
@@ -106,6 +139,7 @@ struct CCvRichEditCtrl::CBuild
         cancel = true;
         if (worker.joinable())
             worker.join();
+        delete pFirst;
         delete pResult;
     }
 };
@@ -198,7 +232,8 @@ void CCvRichEditCtrl::SetRtfText(const QString& text, quint32 flags, quint32 cod
     }
     auto* doc = new QTextDocument;
     bool cut = false;
-    BuildDocument(doc, text, document()->defaultFont(), m_defaultFormat, {}, nullptr, m_nMemoryBound, &cut);
+    BuildDocument(doc, CRtfReader::Read(text), document()->defaultFont(), m_defaultFormat, {}, nullptr, m_nMemoryBound,
+                  &cut);
     ShowDocument(doc, cut);
 }
 
@@ -210,6 +245,7 @@ void CCvRichEditCtrl::ShowDocument(QTextDocument* doc, bool cut)
     QTextDocument* old = document();
     const bool ownOld = old && old->parent() == this;
     const QFont font = doc->defaultFont();
+    StopLayout();
     doc->setParent(this);
     setDocument(doc);
     if (doc->defaultFont() != font)
@@ -218,7 +254,78 @@ void CCvRichEditCtrl::ShowDocument(QTextDocument* doc, bool cut)
     if (ownOld)
         delete old;
     m_bContentCut = cut;
+    m_bShowsFirstPage = m_pBuild != nullptr;
     setTextCursor(QTextCursor(document()));
+    StartLayout();
+}
+
+// The text layout goes through a document left to right after its first
+// page, in steps that double up to a large part of a long report, each
+// step stopping the window as long as it takes. The viewer takes the steps
+// itself instead, a part of a table at a time between the window's events,
+// and holds the layout's own steps back until it is done.
+bool CCvRichEditCtrl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Timer && m_pLaidOut && watched == m_pLaidOut)
+        return true;
+    return QTextEdit::eventFilter(watched, event);
+}
+
+void CCvRichEditCtrl::StartLayout()
+{
+    m_pLaidOut = document()->documentLayout();
+    m_pLaidOut->installEventFilter(this);
+    m_nLaidOutTo = 0;
+    if (!m_pLayoutTimer) {
+        m_pLayoutTimer = new QTimer(this);
+        m_pLayoutTimer->setInterval(0);
+        connect(m_pLayoutTimer, &QTimer::timeout, this, &CCvRichEditCtrl::LayOutSome);
+    }
+    m_pLayoutTimer->start();
+}
+
+void CCvRichEditCtrl::StopLayout()
+{
+    if (m_pLayoutTimer)
+        m_pLayoutTimer->stop();
+    if (m_pLaidOut)
+        m_pLaidOut->removeEventFilter(this);
+    m_pLaidOut = nullptr;
+}
+
+bool CCvRichEditCtrl::IsLaidOut() const
+{
+    return !m_pLaidOut && !IsBuilding();
+}
+
+void CCvRichEditCtrl::LayOutSome()
+{
+    QTextDocument* doc = document();
+    if (!m_pLaidOut || doc->documentLayout() != m_pLaidOut) {
+        StopLayout();
+        return;
+    }
+    // A small part of the window's time each: the layout stops at the
+    // next part of a table after the position asked for.
+    constexpr qint64 kBudgetNs = 15'000'000;
+    constexpr int kStep = 500;
+    QElapsedTimer clock;
+    clock.start();
+    const int end = doc->characterCount();
+    while (m_nLaidOutTo < end && clock.nsecsElapsed() < kBudgetNs) {
+        const QTextBlock block = doc->findBlock(std::min(end - 1, m_nLaidOutTo + kStep));
+        if (!block.isValid())
+            break;
+        m_pLaidOut->blockBoundingRect(block);
+        m_nLaidOutTo = block.position() + block.length();
+    }
+    // The scroll bars follow the laid-out height (the text control reads
+    // it from the layout itself).
+    QMetaObject::invokeMethod(m_pLaidOut, "documentSizeChanged", Qt::DirectConnection, Q_ARG(QSizeF, QSizeF()));
+    if (m_nLaidOutTo >= end) {
+        StopLayout();
+        emit LaidOut();
+    }
 }
 
 void CCvRichEditCtrl::CancelBuild()
@@ -243,7 +350,7 @@ void CCvRichEditCtrl::StartBuild()
 {
     CancelBuild();
     m_bContentKept = false;
-    std::vector<std::pair<QString, std::pair<QImage, bool>>> placings;
+    CPlacings placings;
     for (CPlacing& placing : m_keptPlacings)
         placings.push_back({placing.text, {placing.image, placing.every}});
     m_keptPlacings.clear();
@@ -259,9 +366,31 @@ void CCvRichEditCtrl::StartBuild()
     // therefore never outlives the viewer.
     build->worker = std::thread([pBuild, self, target, text = std::move(m_keptText), font = document()->defaultFont(),
                                  base = m_defaultFormat, placings = std::move(placings), weak, bound = m_nMemoryBound] {
+        const CRtfDocument model = CRtfReader::Read(text);
+        // The first page first: it shows while the rest is built.
+        if (const std::unique_ptr<CRtfDocument> head = FirstRows(model, kFirstRows)) {
+            auto* first = new QTextDocument;
+            bool cut = false;
+            if (!BuildDocument(first, *head, font, base, placings, &pBuild->cancel, bound, &cut)) {
+                delete first;
+                return;
+            }
+            first->moveToThread(target);
+            {
+                std::lock_guard<std::mutex> lock(pBuild->mutex);
+                pBuild->pFirst = first;
+            }
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, weak] {
+                    if (std::shared_ptr<CBuild> running = weak.lock(); running && self)
+                        self->TakeFirstPage(running);
+                },
+                Qt::QueuedConnection);
+        }
         auto* doc = new QTextDocument;
         bool cut = false;
-        if (!BuildDocument(doc, text, font, base, placings, &pBuild->cancel, bound, &cut)) {
+        if (!BuildDocument(doc, model, font, base, placings, &pBuild->cancel, bound, &cut)) {
             delete doc;
             return;
         }
@@ -295,8 +424,46 @@ void CCvRichEditCtrl::TakeBuild(const std::shared_ptr<CBuild>& build)
         return;
     const bool cut = build->bCut;
     m_pBuild.reset();
+    // The whole content begins as its first page did: the reader keeps
+    // the place and the selection he has there.
+    const QTextCursor cursor = textCursor();
+    const int anchor = cursor.anchor();
+    const int position = cursor.position();
+    const int scrolled = verticalScrollBar()->value();
+    const int across = horizontalScrollBar()->value();
+    const bool keep = m_bShowsFirstPage;
+    const int firstPage = document()->characterCount();
     ShowDocument(doc, cut);
+    if (keep) {
+        // Beyond where the first page ended, so the scroll bar reaches the
+        // place again.
+        if (scrolled > 0) {
+            QAbstractTextDocumentLayout* layout = document()->documentLayout();
+            layout->blockBoundingRect(document()->findBlock(std::min(2 * firstPage, document()->characterCount() - 1)));
+            QMetaObject::invokeMethod(layout, "documentSizeChanged", Qt::DirectConnection, Q_ARG(QSizeF, QSizeF()));
+        }
+        QTextCursor kept(document());
+        const int last = document()->characterCount() - 1;
+        kept.setPosition(std::clamp(anchor, 0, last));
+        kept.setPosition(std::clamp(position, 0, last), QTextCursor::KeepAnchor);
+        setTextCursor(kept);
+        verticalScrollBar()->setValue(scrolled);
+        horizontalScrollBar()->setValue(across);
+    }
     emit ContentReady();
+}
+
+void CCvRichEditCtrl::TakeFirstPage(const std::shared_ptr<CBuild>& build)
+{
+    if (build != m_pBuild)
+        return;
+    QTextDocument* doc = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(build->mutex);
+        doc = std::exchange(build->pFirst, nullptr);
+    }
+    if (doc)
+        ShowDocument(doc, false);
 }
 
 void CCvRichEditCtrl::WaitForContent()

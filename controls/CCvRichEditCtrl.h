@@ -11,6 +11,8 @@
 class QImage;
 class QPainter;
 class QPaintDevice;
+class QAbstractTextDocumentLayout;
+class QTimer;
 
 // A range of positions: cpMin to cpMax, cpMax not included.
 struct CHARRANGE
@@ -42,7 +44,10 @@ struct FORMATRANGE
 // thread, the shown content staying until the new one replaces it
 // (ContentReady). A long report thus never stops the window. Every content
 // is built into a document of its own before it is shown, so no layout runs
-// while it is built, and the layout then works through it a part at a time.
+// while it is built; a long one shows its first page (kFirstRows) as soon
+// as that is built, and the whole then takes its place where the reader
+// is. The viewer lays the shown content out a part at a time between the
+// window's events (LaidOut).
 class CCvRichEditCtrl : public QTextEdit
 {
     Q_OBJECT
@@ -117,13 +122,25 @@ public:
     // The shown content lacks some of its text: it passed the memory bound
     // of the viewer (which then says so at its end) or nested too deep.
     bool IsContentCut() const { return m_bContentCut; }
+    // The rows of tables that a long content shows first, while the rest
+    // of it is built.
+    static constexpr size_t kFirstRows = 40;
     // The memory bound of the contents from the next one on (the text
     // builder's own by default).
     void SetMemoryBound(qint64 bound) { m_nMemoryBound = bound; }
 
+    // The whole shown content is laid out: every part of it can be shown
+    // at once.
+    bool IsLaidOut() const;
+
 signals:
     // A content built off the user-interface thread is shown.
     void ContentReady();
+    // The shown content is laid out to its end.
+    void LaidOut();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 public:
     QString m_strText; // the result of GetTextRange
@@ -153,6 +170,10 @@ private:
     void CancelBuild();
     void StartBuild();
     void TakeBuild(const std::shared_ptr<CBuild>& build);
+    void TakeFirstPage(const std::shared_ptr<CBuild>& build);
+    void StartLayout();
+    void StopLayout();
+    void LayOutSome();
     void ShowDocument(QTextDocument* doc, bool cut);
 
     bool m_bRedraw = true;
@@ -161,6 +182,13 @@ private:
     std::vector<CPlacing> m_keptPlacings;
     std::shared_ptr<CBuild> m_pBuild;
     bool m_bContentCut = false;
+    // The shown document is the first page of the content being built.
+    bool m_bShowsFirstPage = false;
+    // The layout that the viewer takes through the shown content, and how
+    // far it has come.
+    QAbstractTextDocumentLayout* m_pLaidOut = nullptr;
+    int m_nLaidOutTo = 0;
+    QTimer* m_pLayoutTimer = nullptr;
     qint64 m_nMemoryBound;
 
     QTextCharFormat m_defaultFormat;

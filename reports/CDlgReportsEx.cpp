@@ -598,6 +598,10 @@ void CDlgReportsEx::OnUpdateReport()
 {
     m_pFirstReport->stop();
     ShowPleaseWait();
+    // The report's text is put together before the window next paints: the
+    // waiting page shows in the meantime.
+    if (m_viewer->isVisible())
+        m_viewer->viewport()->repaint();
     m_viewer->SetRedraw(false);
     const CReportInfo* pDefinition = SelectedDefinition();
     if (!pDefinition) {

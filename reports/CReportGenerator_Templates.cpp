@@ -301,20 +301,28 @@ QString CReportGenerator::ApplyLanguageHeader(const QString& text) const
         else if (escape)
             escapes[i] = QLatin1String(escape);
     }
+    // The text between two signs goes over whole; a report of many rows
+    // has few signs among millions of characters.
+    const QStringView all(headed);
     QString result;
-    result.reserve(headed.size() + 64);
-    for (const QChar c : headed) {
-        if (c.unicode() < 0xA2) {
-            result += c;
+    qsizetype copied = 0;
+    for (qsizetype at = 0; at < all.size(); ++at) {
+        const char16_t u = all[at].unicode();
+        if (u < 0xA2)
             continue;
-        }
         size_t i = 0;
-        while (i < std::size(kSignEscapes) && kSignEscapes[i].sign != c.unicode())
+        while (i < std::size(kSignEscapes) && kSignEscapes[i].sign != u)
             ++i;
-        if (i < std::size(kSignEscapes) && !escapes[i].isEmpty())
-            result += escapes[i];
-        else
-            result += c;
+        if (i == std::size(kSignEscapes) || escapes[i].isEmpty())
+            continue;
+        if (result.isEmpty())
+            result.reserve(headed.size() + 64);
+        result += all.sliced(copied, at - copied);
+        result += escapes[i];
+        copied = at + 1;
     }
+    if (copied == 0)
+        return headed;
+    result += all.sliced(copied);
     return result;
 }

@@ -2,14 +2,17 @@
 #include "controls/CRtfTextBuilder.h"
 #include "core/CLanguageResources.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextTable>
 
 #include <climits>
@@ -232,6 +235,91 @@ private slots:
         pGone->SetRedraw(true);
         delete pGone;
         QTest::qWait(20);
+    }
+
+    // A long content shows its first page while the rest is built, and the
+    // whole content then takes its place unseen: the same pixels on the
+    // first page, the reader's place and selection kept.
+    void theFirstPageShowsWhileTheRestIsBuilt()
+    {
+        CCvRichEditCtrl viewer;
+        viewer.resize(400, 300);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        viewer.SetRtfText(QStringLiteral("{\\rtf1 Please wait}"));
+        const QTextDocument* waiting = viewer.document();
+        QSignalSpy ready(&viewer, &CCvRichEditCtrl::ContentReady);
+        viewer.SetRedraw(false);
+        viewer.SetRtfText(LongTable(20000));
+        viewer.InsertPictureAtText(QStringLiteral("<Mark>"), Marker(), true);
+        viewer.SetRedraw(true);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.document() != waiting, 60000);
+        if (ready.count() > 0)
+            QSKIP("the whole content was built before its first page could be looked at");
+        QVERIFY(viewer.IsBuilding());
+        QCOMPARE(TableRows(viewer.document()), int(CCvRichEditCtrl::kFirstRows));
+        QVERIFY(viewer.GetTextRange(0, -1).startsWith(QStringLiteral("Before")));
+        QCOMPARE(viewer.FindText(QStringLiteral("After")), -1);
+        QCOMPARE(Pictures(viewer.document()), int(CCvRichEditCtrl::kFirstRows));
+        const QImage first = viewer.viewport()->grab().toImage();
+        viewer.SetSel(8, 12);
+        viewer.verticalScrollBar()->setValue(40);
+        const int scrolled = viewer.verticalScrollBar()->value();
+        QCOMPARE(scrolled, 40);
+        CHARRANGE before;
+        viewer.GetSel(&before);
+
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 120000);
+        QCOMPARE(TableRows(viewer.document()), 20000);
+        QCOMPARE(Pictures(viewer.document()), 20000);
+        QCOMPARE(viewer.verticalScrollBar()->value(), scrolled);
+        CHARRANGE range;
+        viewer.GetSel(&range);
+        QCOMPARE(range.cpMin, before.cpMin);
+        QCOMPARE(range.cpMax, before.cpMax);
+        viewer.verticalScrollBar()->setValue(0);
+        viewer.SetSel(0, 0);
+        QCOMPARE(viewer.viewport()->grab().toImage(), first);
+    }
+
+    // The viewer lays a long content out between the window's events, and
+    // scrolling to its end then shows its last row.
+    void scrollingToTheEndShowsTheLastRow()
+    {
+        CCvRichEditCtrl viewer;
+        viewer.resize(400, 300);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QSignalSpy laidOut(&viewer, &CCvRichEditCtrl::LaidOut);
+        viewer.SetRtfText(LongTable(600, QStringLiteral("row")));
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.IsLaidOut(), 60000);
+        QCOMPARE(laidOut.count(), 1);
+        QScrollBar* bar = viewer.verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), bar->maximum());
+        const QImage shot = viewer.grab().toImage();
+        if (qEnvironmentVariableIsSet("CT_SNAPSHOT_DIR"))
+            shot.save(qEnvironmentVariable("CT_SNAPSHOT_DIR") + QStringLiteral("/long-table-end.png"));
+        // The last paragraph and the last row are in view.
+        const QTextCursor bottom = viewer.cursorForPosition(QPoint(20, viewer.viewport()->height() - 8));
+        QCOMPARE(bottom.block().text(), QStringLiteral("After"));
+        QTextCursor lastRow(viewer.document());
+        lastRow.setPosition(int(viewer.FindText(QStringLiteral("599"))));
+        QVERIFY(viewer.viewport()->rect().contains(viewer.cursorRect(lastRow)));
+
+        // As the text control shows the same content, laid out its own way.
+        QTextEdit plain;
+        plain.setReadOnly(true);
+        plain.resize(viewer.size());
+        plain.setDocument(viewer.document()->clone(&plain));
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        plain.document()->documentLayout()->documentSize();
+        QCoreApplication::processEvents();
+        QCOMPARE(plain.verticalScrollBar()->maximum(), bar->maximum());
+        plain.verticalScrollBar()->setValue(plain.verticalScrollBar()->maximum());
+        QCOMPARE(viewer.viewport()->grab().toImage(), plain.viewport()->grab().toImage());
     }
 };
 

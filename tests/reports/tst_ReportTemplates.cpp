@@ -177,6 +177,9 @@ private slots:
         QTest::newRow("sheqel in pt-br")
             << "pt-br" << QString(QChar(0x20AA)) << "\\lang1037\\f1\\rtlch\\'a4\\ltrch\\lang1046 ";
         QTest::newRow("sheqel in es") << "es" << QString(QChar(0x20AA)) << "\\lang1037\\f1\\rtlch\\'a4\\ltrch\\lang1033 ";
+        QTest::newRow("signs amid text and side by side")
+            << "de" << "a " + euro + " b " + euro + euro + " \u00E4 c"
+            << "a \\f0\\'80 b \\f0\\'80\\f0\\'80 \u00E4 c";
         QTest::newRow("other letters stay") << "en" << QString::fromUtf8("M\u00E4rz \u00E9") << QString::fromUtf8("M\u00E4rz \u00E9");
     }
     void languageHeader()
