@@ -265,11 +265,17 @@ private slots:
     {
         ShowMiddleMonth();
         CEventSamples samples;
-        const Qt::Key keys[] = {Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_PageDown};
-        for (Qt::Key key : keys)
-            Time(samples, [&] { QTest::keyClick(&Grid(), key); });
-        samples.Print("page up/down", SizeName());
-        QCOMPARE(Doc().m_nMonth, 7);
+        // Each to a month the window has not shown yet, as a person pages
+        // through the year; then back through them.
+        for (int i = 0; i < BenchFigures::kRuns; ++i)
+            Time(samples, [&] { QTest::keyClick(&Grid(), Qt::Key_PageDown); });
+        samples.Print("page down to a new month", SizeName());
+        QCOMPARE(Doc().m_nMonth, 11);
+        CEventSamples back;
+        for (int i = 0; i < BenchFigures::kRuns; ++i)
+            Time(back, [&] { QTest::keyClick(&Grid(), Qt::Key_PageUp); });
+        back.Print("page up to a shown month", SizeName());
+        QCOMPARE(Doc().m_nMonth, 6);
     }
 
     void clickOnADay()
