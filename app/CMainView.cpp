@@ -16,6 +16,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QHashFunctions>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -24,6 +25,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -255,7 +257,11 @@ CMainView::CCellLook CMainView::LookOf(const CDayPlace& cell) const
     look.dClosingBalance = day.m_dClosingBalance;
     look.nOverBudget = day.m_nOverBudget;
     look.nHasOverrun = day.m_nHasOverrun;
-    look.nLines = day.m_transactions.size();
+    size_t content = qHashMulti(0, day.m_transactions.size(), day.m_strNote.isEmpty());
+    for (const CTransaction& t : day.m_transactions)
+        content = qHashMulti(content, t.m_nId, t.m_bChecked, t.m_nType, t.m_dAmount, t.m_nAccountId,
+                             t.m_nTargetAccountId, t.m_strName);
+    look.nContent = content;
     return look;
 }
 
@@ -268,8 +274,28 @@ QRect CMainView::DrawnExtent(const CDayPlace& cell)
     return QRect(cell.m_x, cell.m_y, cell.m_w, cell.m_h);
 }
 
+bool CMainView::CellsShowCurrentMonth() const
+{
+    // Addresses only: after a project was loaded again the cells may point
+    // at days that are gone.
+    const CMonth* pMonth = CurrentMonth();
+    if (!pMonth || pMonth != m_pBuiltMonth)
+        return false;
+    std::unordered_set<const CDay*> days;
+    for (const CDay& day : pMonth->m_days)
+        days.insert(&day);
+    return std::all_of(m_cells.begin(), m_cells.end(),
+                       [&](const CDayPlace& cell) { return !cell.m_pDay || days.count(cell.m_pDay) != 0; });
+}
+
 void CMainView::UpdateChangedCells(bool band)
 {
+    if (!CellsShowCurrentMonth()) {
+        // Built anew, and painted whole, at the next paint.
+        m_pBuiltMonth = nullptr;
+        viewport()->update();
+        return;
+    }
     QRegion dirty;
     if (band)
         dirty += QRect(0, 0, viewport()->width(), kBandHeight);
@@ -286,7 +312,6 @@ void CMainView::UpdateChangedCells(bool band)
 void CMainView::OnCalcFinished()
 {
     // The engine's marks and balances: the cells that show other ones.
-    // After an edit the whole grid is repainted anyway.
     UpdateChangedCells(false);
 }
 
@@ -437,9 +462,8 @@ QSize CMainView::DrawGrid(QPainter& target, const QSize& client)
     CCvMemDc dc(&target, m_paintRegion.isEmpty() ? nullptr : &area);
     QPainter& g = *dc;
     g.setRenderHint(QPainter::TextAntialiasing, true);
-    CMonth* pMonth = CurrentMonth();
     bool rebuilt = false;
-    if (!pMonth || pMonth != m_pBuiltMonth) {
+    if (!CellsShowCurrentMonth()) {
         BuildMonth();
         rebuilt = true;
     }

@@ -180,9 +180,8 @@ private:
     void ScrollAfterRelease();
     void RouteCommand(int id);
     // How a cell looks: its state (what a change of the selected day, a
-    // press or the pointer over an icon alters) and the figures and marks
-    // the balance engine gives its day. The lines themselves change only
-    // with edits, which repaint the whole grid.
+    // press or the pointer over an icon alters), the figures and marks the
+    // balance engine gives its day, and a digest of its lines and note.
     struct CCellLook
     {
         bool bSelected = false;
@@ -192,7 +191,7 @@ private:
         double dClosingBalance = 0.0;
         int nOverBudget = 0;
         int nHasOverrun = 0;
-        size_t nLines = 0;
+        size_t nContent = 0;
         bool operator==(const CCellLook&) const = default;
     };
     CCellLook LookOf(const CDayPlace& cell) const;
@@ -203,6 +202,9 @@ private:
     // selected day) when band is set. Only for changes that leave the
     // project's data as the grid last showed them.
     void UpdateChangedCells(bool band);
+    // False when the cells were built for another month, or for days of a
+    // month list since replaced.
+    bool CellsShowCurrentMonth() const;
 
     std::unique_ptr<CCalendarSkin> m_pSkin;
     CUtilFuncs* m_pUtilFuncs = nullptr;

@@ -222,6 +222,7 @@ private slots:
         QTest::newRow("arrow keys") << QStringLiteral("keys");
         QTest::newRow("pointer over an icon and off") << QStringLiteral("hover");
         QTest::newRow("next day and week commands") << QStringLiteral("commands");
+        QTest::newRow("balance engine's notice after a line was checked") << QStringLiteral("engine");
     }
     void aPartialRepaintShowsTheWholeGridsPixels()
     {
@@ -271,6 +272,10 @@ private slots:
             QVERIFY(grid.Cell(13)->m_bHoverNew);
             QCOMPARE(OnScreen(pViewport), grid.view->RenderGrid());
             MoveTo(pViewport, grid.ToWindow(pCell->m_rcCell.center()));
+        } else if (input == QLatin1String("engine")) {
+            CTransaction& line = grid.Day(2024, 11, 18)->m_transactions.front();
+            line.m_bChecked = !line.m_bChecked;
+            grid.doc->RecalculateVisibleRange();
         } else {
             grid.doc->OnNextWeek();
             Settle();
@@ -312,6 +317,25 @@ private slots:
         const QImage after = OnScreen(pViewport);
         QVERIFY(after != before);
         QCOMPARE(after, grid.view->RenderGrid());
+    }
+
+    // The lists loaded again from the database (a failed edit, a project
+    // opened again) replace every day: the engine's notice that follows
+    // must not read the cells' old days, and the grid shows the new ones.
+    void aProjectLoadedAgainIsDrawnFromItsNewDays()
+    {
+        CGridFixture grid;
+        QVERIFY(grid.AddTransaction(2024, 11, 6, QStringLiteral("Rent"), CTransaction::Expense, 500) > 0);
+        grid.doc->Recalculate();
+        grid.doc->m_updateViews.SetAll();
+        grid.doc->UpdateAllViews(nullptr, 0);
+        Settle();
+        QVERIFY(grid.Cell(6)->m_pDay == grid.Day(2024, 11, 6));
+        grid.doc->ReloadProjectData();
+        Settle();
+        QVERIFY(grid.Cell(6)->m_pDay == grid.Day(2024, 11, 6));
+        QCOMPARE(OnScreen(grid.view->viewport()), grid.view->RenderGrid());
+        QCOMPARE(grid.Names(2024, 11, 6), QStringList{QStringLiteral("Rent")});
     }
 
     // The day summary is painted again for the new day after a click and
