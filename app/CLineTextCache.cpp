@@ -113,8 +113,7 @@ void CLineTextCache::DrawElided(QPainter& g, const QFont& font, const QRectF& re
     // Close to the width, or with spaces at its end (which the line's width
     // leaves out), the text is measured as elidedText measures it. Only for
     // a font sized in pixels, the same on every device.
-    if (font.pixelSize() > 0 && font == g.font() && !text.isEmpty() && !text.back().isSpace() &&
-        Drawable(g, flags, text)) {
+    if (SameMetrics(font, g.font()) && !text.isEmpty() && !text.back().isSpace() && Drawable(g, flags, text)) {
         const QTextLine line = Line(g.font(), g.layoutDirection(), text)->layout.lineAt(0);
         if (line.isValid() && line.naturalTextWidth() < width - 1) {
             Draw(g, rect, flags, text);
@@ -122,6 +121,23 @@ void CLineTextCache::DrawElided(QPainter& g, const QFont& font, const QRectF& re
         }
     }
     Draw(g, rect, flags, Elided(font, text, width));
+}
+
+bool CLineTextCache::SameMetrics(const QFont& font, const QFont& painterFont)
+{
+    // The painter's font is the font completed from the device's: what
+    // decides the glyphs' advances must be the font's own.
+    return font.pixelSize() > 0 && painterFont.pixelSize() == font.pixelSize() &&
+           painterFont.families() == font.families() && painterFont.family() == font.family() &&
+           painterFont.styleName() == font.styleName() && painterFont.weight() == font.weight() &&
+           painterFont.italic() == font.italic() && painterFont.stretch() == font.stretch() &&
+           painterFont.letterSpacing() == font.letterSpacing() &&
+           painterFont.letterSpacingType() == font.letterSpacingType() &&
+           painterFont.wordSpacing() == font.wordSpacing() && painterFont.kerning() == font.kerning() &&
+           painterFont.capitalization() == font.capitalization() &&
+           painterFont.hintingPreference() == font.hintingPreference() &&
+           painterFont.styleStrategy() == font.styleStrategy() && painterFont.styleHint() == font.styleHint() &&
+           painterFont.fixedPitch() == font.fixedPitch();
 }
 
 bool CLineTextCache::Drawable(const QPainter& g, int flags, const QString& text)

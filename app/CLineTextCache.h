@@ -43,6 +43,8 @@ public:
 private:
     struct CLine;
     static bool IsPlain(const QString& text);
+    // True when the painter's font lays text out as the font does.
+    static bool SameMetrics(const QFont& font, const QFont& painterFont);
     // True when Draw lays the text out itself.
     static bool Drawable(const QPainter& g, int flags, const QString& text);
     CLine* Line(const QFont& font, Qt::LayoutDirection direction, const QString& text);
