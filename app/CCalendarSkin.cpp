@@ -134,6 +134,7 @@ void CCalendarSkin::CreateFonts()
     m_largeBoldFont = MakeSettingsFont(m_pSettings, -3, true);
     m_largerBoldFont = MakeSettingsFont(m_pSettings, -4, true);
     m_dayNumberFont = m_boldFont;
+    m_textCache.Clear();
 }
 
 void CCalendarSkin::FreeImages()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CLineTextCache.h"
 #include "controls/CResourceBitmap.h"
 #include "core/GdiTypes.h"
 
@@ -151,6 +152,9 @@ public:
     QFont m_largeBoldFont;
     QFont m_largerBoldFont;
     QFont m_dayNumberFont;
+    // The lines the cells and the band draw, kept between paints; emptied
+    // with every new set of fonts.
+    CLineTextCache m_textCache;
 
 private:
     // The 16-bit units of the member without its first one, with the

@@ -20,13 +20,12 @@ const QColor kDayNumberColor(0, 0, 0, 200);
 // currency.
 const char* const kDefaultSymbol = "{_def_}";
 
-void DrawElided(QPainter& g, const QFont& font, const QColor& colour, const QRectF& rect, Qt::Alignment align,
+void DrawElided(QPainter& g, CCalendarSkin& skin, const QColor& colour, const QRectF& rect, Qt::Alignment align,
                 const QString& text)
 {
-    g.setFont(font);
+    g.setFont(skin.m_textFont);
     g.setPen(colour);
-    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, int(rect.width()));
-    g.drawText(rect, int(align | Qt::AlignTop) | Qt::TextSingleLine, shown);
+    skin.m_textCache.DrawElided(g, skin.m_textFont, rect, int(align | Qt::AlignTop) | Qt::TextSingleLine, text);
 }
 
 } // namespace
@@ -188,8 +187,8 @@ void CDayPlace::DrawDayNumber(QPainter& g)
 {
     g.setFont(m_pSkin->m_dayNumberFont);
     g.setPen(kDayNumberColor);
-    g.drawText(QRectF(m_x + 5, m_y, m_w, m_h), int(Qt::AlignLeft | Qt::AlignTop) | Qt::TextDontClip,
-               QString::number(m_pDay->GetDate().GetDay()));
+    m_pSkin->m_textCache.Draw(g, QRectF(m_x + 5, m_y, m_w, m_h), int(Qt::AlignLeft | Qt::AlignTop) | Qt::TextDontClip,
+                              QString::number(m_pDay->GetDate().GetDay()));
 }
 
 void CDayPlace::DrawDayChange(QPainter& g)
@@ -217,8 +216,8 @@ void CDayPlace::DrawDayChange(QPainter& g)
     const QColor colour = QColor::fromRgba(positive ? m_pSettings->positiveTextArgb : m_pSettings->negativeTextArgb);
     g.setFont(m_pSkin->m_textFont);
     g.setPen(colour);
-    g.drawText(QRectF(x + 5, y + h - 17, w, 15), int(Qt::AlignLeft | Qt::AlignTop) | Qt::TextDontClip,
-               TotalText(c));
+    m_pSkin->m_textCache.Draw(g, QRectF(x + 5, y + h - 17, w, 15), int(Qt::AlignLeft | Qt::AlignTop) | Qt::TextDontClip,
+                              TotalText(c));
     m_pThinPen->setColor(m_pSkin->GetColor(CCalendarSkin::Gray2));
     g.setPen(*m_pThinPen);
     g.drawLine(QPointF(x + 1 + 0.5, y + h - 18 + 0.5), QPointF(x + (w - 2) / 2 + 0.5, y + h - 18 + 0.5));
@@ -239,7 +238,7 @@ void CDayPlace::DrawClosingBalance(QPainter& g)
         corner = m_bSelected ? CCalendarSkin::SelRdExp : CCalendarSkin::RdE;
     DrawImage(g, corner, x + w - 16, y + h - 16);
     const QColor colour = QColor::fromRgba(positive ? m_pSettings->positiveTextArgb : m_pSettings->negativeTextArgb);
-    DrawElided(g, m_pSkin->m_textFont, colour, QRectF(x + (w - 2) / 2, y + h - 17, (w - 2) / 2 - 6, 15),
+    DrawElided(g, *m_pSkin, colour, QRectF(x + (w - 2) / 2, y + h - 17, (w - 2) / 2 - 6, 15),
                Qt::AlignRight, TotalText(b));
     m_pThinPen->setColor(m_pSkin->GetColor(CCalendarSkin::Gray2));
     g.setPen(*m_pThinPen);
@@ -271,7 +270,7 @@ void CDayPlace::DrawTransactions(QPainter& g)
                 fill = CCalendarSkin::Gray3;
             FillRect(g, fill, x + 9, top, w - 12, 15);
         }
-        DrawElided(g, m_pSkin->m_textFont, defaultColour, QRectF(x + 9, top, w / 2.0, 15), Qt::AlignLeft,
+        DrawElided(g, *m_pSkin, defaultColour, QRectF(x + 9, top, w / 2.0, 15), Qt::AlignLeft,
                    t.m_strName);
         if (t.m_bChecked)
             DrawImage(g, m_nDayKind == DayOff ? CCalendarSkin::CheckSmb : CCalendarSkin::CheckSm, x + 2,
@@ -295,7 +294,7 @@ void CDayPlace::DrawTransactions(QPainter& g)
             colour = QColor::fromRgba(m_pSettings->positiveTextArgb);
         }
         const QString text = a > 999999999.0 ? ExponentText(value) : m_pUtilFuncs->FormatCurrency(value, symbol, -1);
-        DrawElided(g, m_pSkin->m_textFont, colour, QRectF(x + w / 2 + 3, top, w / 2.0 - 5, 15), Qt::AlignRight, text);
+        DrawElided(g, *m_pSkin, colour, QRectF(x + w / 2 + 3, top, w / 2.0 - 5, 15), Qt::AlignRight, text);
         ++i;
     }
     // There is more than the cell shows (hidden transactions count too).

@@ -16,6 +16,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QHashFunctions>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -24,6 +25,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -235,12 +237,82 @@ void CMainView::OnUpdate(CViewBase*, long, void*)
     default:
         break;
     }
-    viewport()->update();
+    if (pDoc->IsSelectionUpdate())
+        UpdateChangedCells(true);
+    else
+        viewport()->update();
+}
+
+CMainView::CCellLook CMainView::LookOf(const CDayPlace& cell) const
+{
+    CCellLook look;
+    if (!cell.m_pDay)
+        return look;
+    look.bSelected = cell.m_pDay->GetDate().GetDay() == GetDocument()->m_nDay;
+    look.pPressed = cell.m_pPressedTransaction;
+    look.nHover = quint8((cell.m_bHoverNew ? 1 : 0) | (cell.m_bHoverDetails ? 2 : 0) | (cell.m_bHoverNote ? 4 : 0) |
+                         (cell.m_bHoverWarning ? 8 : 0));
+    const CDay& day = *cell.m_pDay;
+    look.dChange = day.m_dChange;
+    look.dClosingBalance = day.m_dClosingBalance;
+    look.nOverBudget = day.m_nOverBudget;
+    look.nHasOverrun = day.m_nHasOverrun;
+    size_t content = qHashMulti(0, day.m_transactions.size(), day.m_strNote.isEmpty());
+    for (const CTransaction& t : day.m_transactions)
+        content = qHashMulti(content, t.m_nId, t.m_bChecked, t.m_nType, t.m_dAmount, t.m_nAccountId,
+                             t.m_nTargetAccountId, t.m_strName);
+    look.nContent = content;
+    return look;
+}
+
+QRect CMainView::DrawnExtent(const CDayPlace& cell)
+{
+    // A working day's body reaches below the cell, but the cell under it
+    // paints over all of that with its opaque title, and below the last
+    // row it looks the same whatever the cell's state: the pixels a cell
+    // decides are those of its own place.
+    return QRect(cell.m_x, cell.m_y, cell.m_w, cell.m_h);
+}
+
+bool CMainView::CellsShowCurrentMonth() const
+{
+    // Addresses only: after a project was loaded again the cells may point
+    // at days that are gone.
+    const CMonth* pMonth = CurrentMonth();
+    if (!pMonth || pMonth != m_pBuiltMonth)
+        return false;
+    std::unordered_set<const CDay*> days;
+    for (const CDay& day : pMonth->m_days)
+        days.insert(&day);
+    return std::all_of(m_cells.begin(), m_cells.end(),
+                       [&](const CDayPlace& cell) { return !cell.m_pDay || days.count(cell.m_pDay) != 0; });
+}
+
+void CMainView::UpdateChangedCells(bool band)
+{
+    if (!CellsShowCurrentMonth()) {
+        // Built anew, and painted whole, at the next paint.
+        m_pBuiltMonth = nullptr;
+        viewport()->update();
+        return;
+    }
+    QRegion dirty;
+    if (band)
+        dirty += QRect(0, 0, viewport()->width(), kBandHeight);
+    const QPoint offset = ScrollOffset();
+    for (size_t i = 0; i < m_cells.size(); ++i) {
+        const CDayPlace& cell = m_cells[i];
+        if (i >= m_painted.size() || !m_painted[i] || !(*m_painted[i] == LookOf(cell)))
+            dirty += DrawnExtent(cell).translated(-offset);
+    }
+    if (!dirty.isEmpty())
+        viewport()->update(dirty);
 }
 
 void CMainView::OnCalcFinished()
 {
-    viewport()->update();
+    // The engine's marks and balances: the cells that show other ones.
+    UpdateChangedCells(false);
 }
 
 void CMainView::RebuildFonts()
@@ -261,6 +333,7 @@ void CMainView::ClearCells()
 {
     ClearDrag();
     m_cells.clear();
+    m_painted.clear();
 }
 
 void CMainView::BuildMonth()
@@ -383,18 +456,34 @@ void CMainView::PaintClient(QPainter& target)
 QSize CMainView::DrawGrid(QPainter& target, const QSize& client)
 {
     CTovrinDoc* pDoc = GetDocument();
-    // Everything is drawn off-screen and reaches the target in one copy.
-    CCvMemDc dc(&target);
+    // Everything is drawn off-screen and reaches the target in one copy;
+    // a paint of part of the window draws and copies that part only.
+    const QRect area = m_paintRegion.boundingRect();
+    CCvMemDc dc(&target, m_paintRegion.isEmpty() ? nullptr : &area);
     QPainter& g = *dc;
     g.setRenderHint(QPainter::TextAntialiasing, true);
-    CMonth* pMonth = CurrentMonth();
-    if (!pMonth || pMonth != m_pBuiltMonth)
+    bool rebuilt = false;
+    if (!CellsShowCurrentMonth()) {
         BuildMonth();
+        rebuilt = true;
+    }
 
     const int rows = m_cells.empty() ? 1 : m_cells.back().m_nRow + 1;
+    const CGridLayout before = m_layout;
     m_layout = ComputeLayout(client.width(), client.height(), rows, style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    if (!m_paintRegion.isEmpty() && (rebuilt || m_layout.nCellWidth != before.nCellWidth ||
+                                     m_layout.nCellHeight != before.nCellHeight)) {
+        // Other cells than the screen shows: all of them are drawn, and the
+        // rest of the window follows.
+        m_paintRegion = QRegion();
+        viewport()->update();
+    }
     const bool todayMonth = pDoc->m_nMonth == pDoc->m_nTodayMonth && pDoc->m_nYear == pDoc->m_nTodayYear;
-    for (CDayPlace& cell : m_cells) {
+    // Only the window's own paints are what the screen shows.
+    if (m_bInPaint)
+        m_painted.resize(m_cells.size());
+    for (size_t i = 0; i < m_cells.size(); ++i) {
+        CDayPlace& cell = m_cells[i];
         cell.SetSize(m_layout.nCellWidth, m_layout.nCellHeight);
         cell.m_pAccountFilter = &pDoc->m_accountFilter;
         if (cell.m_pDay) {
@@ -403,7 +492,14 @@ QSize CMainView::DrawGrid(QPainter& target, const QSize& client)
                 cell.MarkToday();
             cell.m_bSelected = day == pDoc->m_nDay;
         }
+        // A cell that draws nothing in the renewed part keeps its pixels.
+        if (!m_paintRegion.isEmpty() && !m_paintRegion.intersects(DrawnExtent(cell))) {
+            cell.m_bToday = false;
+            continue;
+        }
         cell.Draw(g);
+        if (m_bInPaint)
+            m_painted[i] = LookOf(cell);
     }
     if (pDoc->m_nDragMode == 2)
         DrawDragLabel(g);
@@ -433,8 +529,8 @@ void CMainView::DrawHeader(QPainter& g, int cellWidth)
                                   ? m_pUtilFuncs->m_weekdayNames[size_t(weekday)]
                                   : g_language.GetText(23 + weekday);
         g.setPen(m_fillBrush.color());
-        g.drawText(QRectF(j * cellWidth, top + 3, cellWidth, kBandHeight), int(Qt::AlignHCenter | Qt::AlignTop),
-                   name);
+        m_pSkin->m_textCache.Draw(g, QRectF(j * cellWidth, top + 3, cellWidth, kBandHeight),
+                                  int(Qt::AlignHCenter | Qt::AlignTop), name);
         weekday = weekday >= 7 ? 1 : weekday + 1;
     }
 }
@@ -481,11 +577,16 @@ void CMainView::SetScrollSizes(const QSize& content)
     }
 }
 
-void CMainView::paintEvent(QPaintEvent*)
+void CMainView::paintEvent(QPaintEvent* pEvent)
 {
     m_bInPaint = true;
     QPainter screen(viewport());
+    // The whole client is painted as one piece; a smaller part only when
+    // the cells' looks alone changed (a selection, a hovered icon).
+    if (!QRegion(viewport()->rect()).subtracted(pEvent->region()).isEmpty())
+        m_paintRegion = pEvent->region().translated(ScrollOffset());
     PaintClient(screen);
+    m_paintRegion = QRegion();
     m_bInPaint = false;
     if (!m_bFirstPaintDone) {
         m_bFirstPaintDone = true;
@@ -676,11 +777,16 @@ void CMainView::OnMouseMove(const QPoint& point, Qt::KeyboardModifiers modifiers
             // Abandoned: the release that follows does nothing, and the
             // pressed line is no longer drawn highlighted.
             ClearDrag();
+            viewport()->update();
         }
         redraw = true;
     }
-    if (redraw)
+    // The drag label follows the pointer over the whole grid; a hovered
+    // icon changes its cell alone.
+    if (pDoc->m_nDragMode == 1 || pDoc->m_nDragMode == 2)
         viewport()->update();
+    else if (redraw)
+        UpdateChangedCells(false);
     if (pDoc->m_nDragMode == 1)
         pDoc->m_nDragMode = 2;
 }
@@ -700,12 +806,17 @@ void CMainView::OnLButtonUp(const QPoint& point, Qt::KeyboardModifiers modifiers
     // A release where the press was is a click: it lands on the pressed
     // cell whatever moved under the pointer meanwhile.
     const QPoint target = point == m_pressPoint ? m_pressContent : point + ScrollOffset();
-    RunEdit([&] { DropDrag(target, copy); });
+    bool changed = true;
+    RunEdit([&] { changed = DropDrag(target, copy); });
     ClearDrag();
     RunEdit([pDoc] { pDoc->RecalculateVisibleRange(); });
     pDoc->m_nDragMode = 0;
     ScrollAfterRelease();
-    viewport()->update();
+    // A click on a line changes nothing but the line's highlight.
+    if (changed)
+        viewport()->update();
+    else
+        UpdateChangedCells(false);
 }
 
 void CMainView::ScrollAfterRelease()
@@ -714,15 +825,17 @@ void CMainView::ScrollAfterRelease()
         EnsureDayVisible();
 }
 
-void CMainView::DropDrag(const QPoint& pt, bool copy)
+bool CMainView::DropDrag(const QPoint& pt, bool copy)
 {
     CTovrinDoc* pDoc = GetDocument();
     CManager& manager = pDoc->m_manager;
     CMonthList& months = *pDoc->m_pMonths;
     CProjectCalculator& calculator = pDoc->m_calculator;
     CUndoRecord record;
-    if (!m_pDragTransaction || !m_pDragDay)
-        return pDoc->UpdateAllViews(nullptr, 0);
+    if (!m_pDragTransaction || !m_pDragDay) {
+        pDoc->UpdateAllViews(nullptr, 0);
+        return true;
+    }
 
     auto addCopy = [&](CDay* pTarget) {
         if (!pTarget)
@@ -741,9 +854,12 @@ void CMainView::DropDrag(const QPoint& pt, bool copy)
             pDoc->SaveProject(QString());
             calculator.RecalculateMonth(pDoc->m_nYear, pDoc->m_nMonth);
             calculator.Start(pDoc->m_hMonthView, &months, 1);
+            pDoc->UpdateAllViews(nullptr, 0);
+            return true;
         }
-        pDoc->UpdateAllViews(nullptr, 0);
-        return;
+        // Without Ctrl nothing changed: the panes show what they showed.
+        pDoc->UpdateSelection();
+        return false;
     }
 
     for (CDayPlace& cell : m_cells) {
@@ -776,7 +892,7 @@ void CMainView::DropDrag(const QPoint& pt, bool copy)
             pDoc->SaveProject(QString());
             calculator.RecalculateMonth(pDoc->m_nYear, pDoc->m_nMonth);
             pDoc->UpdateAllViews(nullptr, 0);
-            return;
+            return true;
         }
 
         const CSimpleDate& target = cell.m_pDay->GetDate();
@@ -784,7 +900,7 @@ void CMainView::DropDrag(const QPoint& pt, bool copy)
         if (copy) {
             addCopy(manager.FindDay(date, months));
             CommonEnding(record);
-            return;
+            return true;
         }
         const int id = m_pDragTransaction->m_nId;
         m_pDragTransaction = nullptr;
@@ -807,9 +923,10 @@ void CMainView::DropDrag(const QPoint& pt, bool copy)
         calculator.RecalculateMonth(pDoc->m_nYear, pDoc->m_nMonth);
         calculator.Start(pDoc->m_hMonthView, &months, 1);
         pDoc->UpdateAllViews(nullptr, 0);
-        return;
+        return true;
     }
     pDoc->UpdateAllViews(nullptr, 0);
+    return true;
 }
 
 void CMainView::OnLButtonDblClk(const QPoint& point)
@@ -904,8 +1021,11 @@ bool CMainView::OnKeyDown(int key)
 
 void CMainView::keyPressEvent(QKeyEvent* pEvent)
 {
-    if (OnKeyDown(pEvent->key())) {
-        viewport()->update();
+    const int key = pEvent->key();
+    if (OnKeyDown(key)) {
+        // A new day repainted what it changed through the document.
+        if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down)
+            viewport()->update();
         return;
     }
     QAbstractScrollArea::keyPressEvent(pEvent);

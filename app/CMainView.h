@@ -8,9 +8,11 @@
 #include <QBrush>
 #include <QList>
 #include <QPen>
+#include <QRegion>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CCalendarSkin;
@@ -171,11 +173,38 @@ private:
     // The edit runs behind the document's guard; after a database failure
     // the lists were loaded again and the cells are rebuilt.
     void RunEdit(const std::function<void()>& work);
-    void DropDrag(const QPoint& content, bool copy);
+    // False when nothing changed: a release where the press was, without Ctrl.
+    bool DropDrag(const QPoint& content, bool copy);
     void ClearDrag();
     // The selected day's scroll that a press on a line put off.
     void ScrollAfterRelease();
     void RouteCommand(int id);
+    // How a cell looks: its state (what a change of the selected day, a
+    // press or the pointer over an icon alters), the figures and marks the
+    // balance engine gives its day, and a digest of its lines and note.
+    struct CCellLook
+    {
+        bool bSelected = false;
+        const CTransaction* pPressed = nullptr;
+        quint8 nHover = 0;
+        double dChange = 0.0;
+        double dClosingBalance = 0.0;
+        int nOverBudget = 0;
+        int nHasOverrun = 0;
+        size_t nContent = 0;
+        bool operator==(const CCellLook&) const = default;
+    };
+    CCellLook LookOf(const CDayPlace& cell) const;
+    // The pixels the cell's drawing decides, in content coordinates.
+    static QRect DrawnExtent(const CDayPlace& cell);
+    // Asks for a repaint of the cells whose look differs from the one on
+    // the screen, and of the weekday band (its shaded column follows the
+    // selected day) when band is set. Only for changes that leave the
+    // project's data as the grid last showed them.
+    void UpdateChangedCells(bool band);
+    // False when the cells were built for another month, or for days of a
+    // month list since replaced.
+    bool CellsShowCurrentMonth() const;
 
     std::unique_ptr<CCalendarSkin> m_pSkin;
     CUtilFuncs* m_pUtilFuncs = nullptr;
@@ -191,6 +220,12 @@ private:
     bool m_bInPaint = false;
     bool m_bNewProjectPending = false;
     CGridLayout m_layout;
+    // The look each cell had when it was last painted on the screen, in
+    // the order of m_cells; cleared when the cells are built again.
+    std::vector<std::optional<CCellLook>> m_painted;
+    // The part of the grid the paint under way renews, in content
+    // coordinates; empty outside a paint of the window.
+    QRegion m_paintRegion;
     QPoint m_lastMousePos;
     // The left press in window and content coordinates.
     QPoint m_pressPoint;

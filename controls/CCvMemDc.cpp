@@ -2,6 +2,9 @@
 
 #include <QPaintDevice>
 
+#include <utility>
+#include <vector>
+
 QRect CCvMemDc::ClipBox(const QPainter& target)
 {
     if (target.hasClipping())
@@ -26,7 +29,7 @@ CCvMemDc::CCvMemDc(QPainter* pTarget, const QRect* pArea)
     const QSize size(qMax(1, m_rect.width()), qMax(1, m_rect.height()));
     const QPaintDevice* pDevice = pTarget->device();
     const qreal ratio = pDevice ? pDevice->devicePixelRatioF() : 1.0;
-    m_bitmap = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    m_bitmap = TakeImage(size * ratio);
     if (m_bitmap.isNull() || !m_memory.begin(&m_bitmap))
         return; // draw straight onto the target
     m_bitmap.setDevicePixelRatio(ratio);
@@ -47,12 +50,54 @@ CCvMemDc::~CCvMemDc()
     if (!m_bMemDC)
         return;
     m_memory.end();
-    if (m_rect.isEmpty())
+    if (!m_rect.isEmpty()) {
+        // A plain copy, as a block transfer: what was drawn replaces the
+        // target's pixels, transparency included.
+        m_pTarget->save();
+        m_pTarget->setCompositionMode(QPainter::CompositionMode_Source);
+        m_pTarget->drawImage(m_rect, m_bitmap);
+        m_pTarget->restore();
+    }
+    GiveBackImage(std::move(m_bitmap));
+}
+
+namespace {
+
+// The images of the last paints, kept for the next ones of the same size: a
+// window's paints come one after the other at its size, and a new image of
+// a whole window each time cost its memory's first touch again.
+constexpr size_t kKeptImages = 4;
+
+std::vector<QImage>& KeptImages()
+{
+    thread_local std::vector<QImage> images;
+    return images;
+}
+
+} // namespace
+
+QImage CCvMemDc::TakeImage(const QSize& size)
+{
+    std::vector<QImage>& kept = KeptImages();
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->size() == size) {
+            QImage image = std::move(*it);
+            kept.erase(it);
+            // Whatever the last user set, as a new image has it.
+            image.setDevicePixelRatio(1.0);
+            return image;
+        }
+    }
+    return QImage(size, QImage::Format_ARGB32_Premultiplied);
+}
+
+void CCvMemDc::GiveBackImage(QImage image)
+{
+    // An image someone else still shares is left to them.
+    if (image.isNull() || !image.isDetached())
         return;
-    // A plain copy, as a block transfer: what was drawn replaces the target's
-    // pixels, transparency included.
-    m_pTarget->save();
-    m_pTarget->setCompositionMode(QPainter::CompositionMode_Source);
-    m_pTarget->drawImage(m_rect, m_bitmap);
-    m_pTarget->restore();
+    std::vector<QImage>& kept = KeptImages();
+    if (kept.size() >= kKeptImages)
+        kept.erase(kept.begin());
+    kept.push_back(std::move(image));
 }

@@ -35,6 +35,10 @@ public:
 
 private:
     static QRect ClipBox(const QPainter& target);
+    // An off-screen image of the size, one of those given back when there
+    // is one; its pixels are whatever the last drawing left.
+    static QImage TakeImage(const QSize& size);
+    static void GiveBackImage(QImage image);
 
     QImage m_bitmap;
     QPainter m_memory;

@@ -121,6 +121,11 @@ public:
     void OnPreviousDay();
     // The closing balances of the shown month, then a run of the engine.
     void RecalculateVisibleRange();
+    // UpdateAllViews after a change that leaves the project's data as the
+    // panes last showed them (another day selected, a pressed line let go):
+    // the month grid then repaints only the cells whose look changed.
+    void UpdateSelection();
+    bool IsSelectionUpdate() const { return m_bSelectionUpdate; }
 
     // -------------------------------------------------------- undo/redo
     // False (and nothing kept) for a record without undo commands; otherwise
@@ -385,6 +390,8 @@ public:
     int m_nTodayDay = 1;
     CProjectCalculator::CFinishedNotice m_hMonthView;
     qint16 m_nDragMode = 0;
+    // Set while UpdateSelection runs the views' update.
+    bool m_bSelectionUpdate = false;
     CRateManager m_rateManager;
     quint8 m_bModalOpen = 0;
     // 0 none, 1 print, 2 print preview.

@@ -6,6 +6,8 @@
 #include "core/CUtilFuncs.h"
 #include "model/CProject.h"
 
+#include <utility>
+
 void CTovrinDoc::GoToday()
 {
     const CTime now = CTime::GetCurrentTime();
@@ -46,7 +48,7 @@ void CTovrinDoc::SetCurrentDay(int day)
     m_updateViews.Clear();
     m_updateViews.SetAll();
     m_updateViews.m_nHint = CUpdateViews::HintDayChanged;
-    UpdateAllViews(nullptr, 0);
+    UpdateSelection();
 }
 
 CDay* CTovrinDoc::GetCurrentDay()
@@ -59,6 +61,18 @@ CDay* CTovrinDoc::GetDay(int year, int month, int day)
     // By the date's fields: a day number beyond the month must not roll over
     // into the next month.
     return m_manager.FindDay(CSimpleDate(year, month, day), *m_pMonths);
+}
+
+void CTovrinDoc::UpdateSelection()
+{
+    const bool outer = std::exchange(m_bSelectionUpdate, true);
+    try {
+        UpdateAllViews(nullptr, 0);
+    } catch (...) {
+        m_bSelectionUpdate = outer;
+        throw;
+    }
+    m_bSelectionUpdate = outer;
 }
 
 void CTovrinDoc::Recalculate()
@@ -171,7 +185,7 @@ void CTovrinDoc::OnPreviousWeek()
         return;
     m_nDay -= 7;
     m_updateViews.m_nHint = CUpdateViews::HintDayChanged;
-    UpdateAllViews(nullptr, 0);
+    UpdateSelection();
 }
 
 void CTovrinDoc::OnNextWeek()
@@ -182,7 +196,7 @@ void CTovrinDoc::OnNextWeek()
         return;
     m_nDay += 7;
     m_updateViews.m_nHint = CUpdateViews::HintDayChanged;
-    UpdateAllViews(nullptr, 0);
+    UpdateSelection();
 }
 
 void CTovrinDoc::OnNextDay()
@@ -193,7 +207,7 @@ void CTovrinDoc::OnNextDay()
         return;
     ++m_nDay;
     m_updateViews.m_nHint = CUpdateViews::HintDayChanged;
-    UpdateAllViews(nullptr, 0);
+    UpdateSelection();
 }
 
 void CTovrinDoc::OnPreviousDay()
@@ -203,5 +217,5 @@ void CTovrinDoc::OnPreviousDay()
         return;
     --m_nDay;
     m_updateViews.m_nHint = CUpdateViews::HintDayChanged;
-    UpdateAllViews(nullptr, 0);
+    UpdateSelection();
 }

@@ -1,0 +1,190 @@
+#include "app/CLineTextCache.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextLayout>
+
+namespace {
+
+// More than a few months' worth of different texts: the cache starts over.
+constexpr size_t kMaxLines = 8000;
+constexpr int kMaxElided = 20000;
+
+} // namespace
+
+struct CLineTextCache::CLine
+{
+    CLine(const QString& text, const QFont& lineFont) : font(lineFont), layout(text, lineFont) {}
+    QFont font;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    QTextLayout layout;
+};
+
+CLineTextCache::CLineTextCache() = default;
+CLineTextCache::~CLineTextCache() = default;
+CLineTextCache::CLineTextCache(const CLineTextCache&) {}
+
+CLineTextCache& CLineTextCache::operator=(const CLineTextCache& other)
+{
+    if (this != &other)
+        Clear();
+    return *this;
+}
+
+void CLineTextCache::Clear()
+{
+    m_elided.clear();
+    m_nElided = 0;
+    m_lines.clear();
+}
+
+const QString& CLineTextCache::Elided(const QFont& font, const QString& text, int width)
+{
+    if (!(font == m_elidedFont)) {
+        m_elided.clear();
+        m_nElided = 0;
+        m_elidedFont = font;
+    }
+    QHash<int, QString>& widths = m_elided[text];
+    const auto found = widths.constFind(width);
+    if (found != widths.constEnd())
+        return *found;
+    if (m_nElided >= kMaxElided) {
+        m_elided.clear();
+        m_nElided = 0;
+        return m_elided[text][width] = QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+    }
+    ++m_nElided;
+    return widths[width] = QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+}
+
+bool CLineTextCache::IsPlain(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\r':
+        case u'\n':
+        case u'\t':
+        case 0x9c: // the separator of a text's length variants
+        case 0x2028:
+        case 0x2029:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+CLineTextCache::CLine* CLineTextCache::Line(const QFont& font, Qt::LayoutDirection direction, const QString& text)
+{
+    auto found = m_lines.find(text);
+    if (found != m_lines.end() && found->second->font == font && found->second->direction == direction)
+        return found->second.get();
+    if (m_lines.size() >= kMaxLines)
+        m_lines.clear();
+    // The layout QPainter::drawText makes for a line: in the painter's
+    // direction (here always left to right for the text), left aligned (the
+    // alignment is applied when drawn), no width limit.
+    auto line = std::make_unique<CLine>(text, font);
+    line->direction = direction;
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setAlignment(Qt::AlignLeft);
+    line->layout.setTextOption(option);
+    line->layout.setCacheEnabled(true);
+    line->layout.beginLayout();
+    QTextLine first = line->layout.createLine();
+    first.setLineWidth(0x01000000);
+    first.setPosition(QPointF(0, 0));
+    line->layout.endLayout();
+    CLine* pLine = line.get();
+    m_lines[text] = std::move(line);
+    return pLine;
+}
+
+void CLineTextCache::DrawElided(QPainter& g, const QFont& font, const QRectF& rect, int flags, const QString& text)
+{
+    const int width = int(rect.width());
+    // A text plainly narrower than the width is drawn whole: its own
+    // layout, kept for the drawing, says so without measuring it again.
+    // Close to the width, or with spaces at its end (which the line's width
+    // leaves out), the text is measured as elidedText measures it. Only for
+    // a font sized in pixels, the same on every device.
+    if (SameMetrics(font, g.font()) && !text.isEmpty() && !text.back().isSpace() && Drawable(g, flags, text)) {
+        const QTextLine line = Line(g.font(), g.layoutDirection(), text)->layout.lineAt(0);
+        if (line.isValid() && line.naturalTextWidth() < width - 1) {
+            Draw(g, rect, flags, text);
+            return;
+        }
+    }
+    Draw(g, rect, flags, Elided(font, text, width));
+}
+
+bool CLineTextCache::SameMetrics(const QFont& font, const QFont& painterFont)
+{
+    // The painter's font is the font completed from the device's: what
+    // decides the glyphs' advances must be the font's own.
+    return font.pixelSize() > 0 && painterFont.pixelSize() == font.pixelSize() &&
+           painterFont.families() == font.families() && painterFont.family() == font.family() &&
+           painterFont.styleName() == font.styleName() && painterFont.weight() == font.weight() &&
+           painterFont.italic() == font.italic() && painterFont.stretch() == font.stretch() &&
+           painterFont.letterSpacing() == font.letterSpacing() &&
+           painterFont.letterSpacingType() == font.letterSpacingType() &&
+           painterFont.wordSpacing() == font.wordSpacing() && painterFont.kerning() == font.kerning() &&
+           painterFont.capitalization() == font.capitalization() &&
+           painterFont.hintingPreference() == font.hintingPreference() &&
+           painterFont.styleStrategy() == font.styleStrategy() && painterFont.styleHint() == font.styleHint() &&
+           painterFont.fixedPitch() == font.fixedPitch();
+}
+
+bool CLineTextCache::Drawable(const QPainter& g, int flags, const QString& text)
+{
+    constexpr int kHandled =
+        Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+    const QFont& font = g.font();
+    const int horizontal = flags & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter);
+    return (flags & ~kHandled) == 0 &&
+           (horizontal == 0 || horizontal == Qt::AlignLeft || horizontal == Qt::AlignRight ||
+            horizontal == Qt::AlignHCenter) &&
+           !font.underline() && !font.strikeOut() && !font.overline() && IsPlain(text) &&
+           (g.layoutDirection() == Qt::LeftToRight ||
+            (g.layoutDirection() == Qt::LayoutDirectionAuto && !text.isRightToLeft()));
+}
+
+void CLineTextCache::Draw(QPainter& g, const QRectF& rect, int flags, const QString& text)
+{
+    if (!Drawable(g, flags, text)) {
+        g.drawText(rect, flags, text);
+        return;
+    }
+    const int horizontal = flags & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter);
+    QTextLine line = Line(g.font(), g.layoutDirection(), text)->layout.lineAt(0);
+    if (!line.isValid()) {
+        g.drawText(rect, flags, text);
+        return;
+    }
+    const qreal width = line.naturalTextWidth();
+    qreal boundsOffset = 0.0;
+    if (horizontal == Qt::AlignRight)
+        boundsOffset = rect.width() - width;
+    else if (horizontal == Qt::AlignHCenter)
+        boundsOffset = (rect.width() - width) / 2;
+    const QRectF bounds(rect.x() + boundsOffset, rect.y(), width, line.height());
+    // Clipped to the rectangle only when it sticks out, as drawText does.
+    const bool clip = !(flags & Qt::TextDontClip) && !rect.contains(bounds);
+    if (clip) {
+        g.save();
+        g.setClipRect(rect, Qt::IntersectClip);
+    }
+    qreal x = 0.0;
+    if (horizontal == Qt::AlignRight)
+        x = rect.width() - line.horizontalAdvance();
+    else if (horizontal == Qt::AlignHCenter)
+        x = (rect.width() - line.horizontalAdvance()) / 2;
+    line.draw(&g, QPointF(rect.x() + x, rect.y()));
+    if (clip)
+        g.restore();
+}

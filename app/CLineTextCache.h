@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <unordered_map>
+
+class QPainter;
+class QRectF;
+class QTextLayout;
+
+// Lines of text drawn exactly as QPainter::drawText(rect, flags, text)
+// draws a single line at the top of the rectangle, aligned left or right,
+// but with the text's shaping and line layout kept between paints: the
+// month grid draws the same names and amounts on every paint, and shaping
+// them again cost most of a paint. Texts elided to a width are kept too.
+//
+// Copies start empty.
+class CLineTextCache
+{
+public:
+    CLineTextCache();
+    ~CLineTextCache();
+    CLineTextCache(const CLineTextCache&);
+    CLineTextCache& operator=(const CLineTextCache&);
+
+    // The text elided at the right to the width in the font, as
+    // QFontMetrics::elidedText gives it.
+    const QString& Elided(const QFont& font, const QString& text, int width);
+    // Draws the text with the painter's font and pen. flags: Qt::AlignLeft,
+    // Qt::AlignRight or Qt::AlignHCenter with Qt::AlignTop, optionally
+    // Qt::TextSingleLine and Qt::TextDontClip; other flags, texts that break into lines or
+    // hold tabs, texts that run right to left and painters that lay out
+    // right to left are handed to QPainter::drawText unchanged.
+    void Draw(QPainter& g, const QRectF& rect, int flags, const QString& text);
+    // Draw of the text elided at the right to the rectangle's width in the
+    // font, which the painter draws with.
+    void DrawElided(QPainter& g, const QFont& font, const QRectF& rect, int flags, const QString& text);
+    void Clear();
+
+private:
+    struct CLine;
+    static bool IsPlain(const QString& text);
+    // True when the painter's font lays text out as the font does.
+    static bool SameMetrics(const QFont& font, const QFont& painterFont);
+    // True when Draw lays the text out itself.
+    static bool Drawable(const QPainter& g, int flags, const QString& text);
+    CLine* Line(const QFont& font, Qt::LayoutDirection direction, const QString& text);
+
+    QFont m_elidedFont;
+    QHash<QString, QHash<int, QString>> m_elided;
+    int m_nElided = 0;
+    std::unordered_map<QString, std::unique_ptr<CLine>> m_lines;
+};

@@ -1,0 +1,407 @@
+// Benchmark of the month grid's input in the program's own main window, over
+// a saved project of 10 years, 20 accounts in 3 currencies and 100,000
+// transactions: the time the user-interface thread spends on one key press,
+// click, wheel step, drag of a line to another day (with its save, which runs
+// on the save worker) and reopening of the project from the File menu's
+// recent-file list, each from the real Qt event until the event is handled
+// and the window painted again, as a person sees it.
+//
+// Each kind prints the minimum and median of five events: the user-interface
+// thread's CPU time (what the goal is about: the window answers again after
+// it), the wall time and the CPU time of the whole process.
+//
+// CT_BENCH_SHORT=1 builds a small project (CI runs it so the benchmark keeps
+// building and working).
+#include "app/CDayPlace.h"
+#include "app/CMainFrame.h"
+#include "app/CMainView.h"
+#include "app/CTovrinApp.h"
+#include "bench/BenchFigures.h"
+#include "bench/CLargeProject.h"
+#include "document/CDialogFactory.h"
+#include "document/CTovrinDoc.h"
+#include "platform/CMessageBox.h"
+#include "resources/pictures/CPictures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <sqlite3.h>
+#include <time.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Messages are answered without a window, so nothing waits for a person.
+class CSilentMessageBox : public CMessageBox
+{
+public:
+    int Show(const QString&, const QString&, int, int buttons) override { return UnattendedAnswer(buttons); }
+};
+
+class CBenchApp : public CTovrinApp
+{
+protected:
+    std::unique_ptr<CMessageBox> CreateMessageBox() override { return std::make_unique<CSilentMessageBox>(); }
+    std::unique_ptr<CDialogFactory> CreateDialogFactory() override { return std::make_unique<CDialogFactory>(); }
+};
+
+double ThreadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Counts the paints the grid receives, so a measurement that painted
+// nothing shows.
+class CPaintCounter : public QObject
+{
+public:
+    int m_nPaints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint)
+            ++m_nPaints;
+        return false;
+    }
+};
+
+// The figures of one kind of event.
+class CEventSamples
+{
+public:
+    void Add(double uiCpu, double wall, double processCpu)
+    {
+        m_ui.push_back(uiCpu);
+        m_wall.push_back(wall);
+        m_process.push_back(processCpu);
+    }
+    void Print(const char* what, const QByteArray& size)
+    {
+        const auto minMedian = [](std::vector<double>& v) {
+            std::sort(v.begin(), v.end());
+            return std::pair<double, double>(v.front(), v[v.size() / 2]);
+        };
+        const auto [uiMin, uiMedian] = minMedian(m_ui);
+        const auto [wallMin, wallMedian] = minMedian(m_wall);
+        const auto [cpuMin, cpuMedian] = minMedian(m_process);
+        qInfo("%-26s %4s: ui thread cpu min %7.2f ms, median %7.2f ms; wall min %7.2f ms, median %7.2f ms; "
+              "process cpu min %7.2f ms, median %7.2f ms",
+              what, size.constData(), uiMin, uiMedian, wallMin, wallMedian, cpuMin, cpuMedian);
+    }
+
+private:
+    std::vector<double> m_ui;
+    std::vector<double> m_wall;
+    std::vector<double> m_process;
+};
+
+} // namespace
+
+class bench_GridInput : public QObject
+{
+    Q_OBJECT
+
+    QString m_strProject;
+    int m_nTransactions = 0;
+    std::unique_ptr<CBenchApp> m_pApp;
+    CPaintCounter m_paints;
+
+    QByteArray SizeName() const { return QByteArray::number(m_nTransactions / 1000) + "k"; }
+    CMainFrame& Frame() { return *m_pApp->GetMainWnd(); }
+    CTovrinDoc& Doc() { return *m_pApp->GetDocument(); }
+    CMainView& Grid() { return *static_cast<CMainView*>(Frame().GetPane(CMainFrame::MainView)); }
+    QWidget* Viewport() { return Grid().viewport(); }
+
+    // Everything the event left to do: posted events, the updates of the
+    // panes and the paint of what changed.
+    static void Settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // The save worker's files, written after an edit, waited for untimed.
+    void WaitForSaves()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (Doc().GetRunningSaves() > 0 && timer.elapsed() < 120000)
+            QTest::qWait(5);
+        Settle();
+    }
+
+    // Times the event from its sending until the window is painted again.
+    // The save worker's files are waited for between events, untimed.
+    void Time(CEventSamples& samples, const std::function<void()>& send)
+    {
+        WaitForSaves();
+        Settle();
+        const int paintsBefore = m_paints.m_nPaints;
+        const double processStart = BenchFigures::ProcessCpuMilliseconds();
+        const double uiStart = ThreadCpuMilliseconds();
+        QElapsedTimer timer;
+        timer.start();
+        send();
+        Settle();
+        const double wall = BenchFigures::Milliseconds(timer);
+        const double ui = ThreadCpuMilliseconds() - uiStart;
+        const double process = BenchFigures::ProcessCpuMilliseconds() - processStart;
+        samples.Add(ui, wall, process);
+        if (m_paints.m_nPaints == paintsBefore)
+            qWarning("the grid was not painted again");
+    }
+
+    const CDayPlace* Cell(int day)
+    {
+        for (const CDayPlace& cell : Grid().GetCells()) {
+            if (cell.m_pDay && cell.m_pDay->GetDate().GetDay() == day)
+                return &cell;
+        }
+        return nullptr;
+    }
+    // A point of the cell's first line, in the viewport's coordinates.
+    QPoint FirstLine(int day)
+    {
+        const CDayPlace* pCell = Cell(day);
+        return QPoint(pCell->m_x + 30, pCell->m_y + 24) -
+               QPoint(Grid().horizontalScrollBar()->value(), Grid().verticalScrollBar()->value());
+    }
+    // A point of the cell's empty part under its lines.
+    QPoint EmptyPart(int day)
+    {
+        const CDayPlace* pCell = Cell(day);
+        return QPoint(pCell->m_x + pCell->m_w / 2, pCell->m_y + pCell->m_h - 6) -
+               QPoint(Grid().horizontalScrollBar()->value(), Grid().verticalScrollBar()->value());
+    }
+    // A month in the middle of the project, on a day with lines.
+    void ShowMiddleMonth()
+    {
+        const bool shortRun = qEnvironmentVariableIntValue("CT_BENCH_SHORT") == 1;
+        Doc().SetCurrentMonth(6, CLargeProject::FirstYear + (shortRun ? 0 : 4));
+        Doc().SetCurrentDay(10);
+        Settle();
+        Grid().setFocus();
+        Settle();
+    }
+
+private slots:
+    // The program's first start makes the project the bench opens: the
+    // generated rows take the place of the new project's, and it is saved.
+    void initTestCase()
+    {
+        const bool shortRun = qEnvironmentVariableIntValue("CT_BENCH_SHORT") == 1;
+        {
+            CLargeProject large(shortRun ? CLargeProject::ShortSize() : CLargeProject::FullSize());
+            CBenchApp app;
+            QVERIFY(app.InitInstance({}));
+            CTovrinDoc& doc = *app.GetDocument();
+            CManager& manager = doc.GetManager();
+            QCOMPARE(sqlite3_exec(manager.GetDatabase().Handle(),
+                                  "delete from transactions; delete from accounts; delete from categories; "
+                                  "delete from currency;",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            large.WriteRows(manager);
+            doc.ReloadProjectData();
+            QVERIFY(doc.SaveNow());
+            m_strProject = doc.GetProjectPath();
+            m_nTransactions = large.m_nTransactions;
+            app.ExitInstance();
+        }
+        QVERIFY(QFileInfo(m_strProject).isFile());
+        qInfo("project: %s, %lld bytes, %d transactions", qPrintable(m_strProject), QFileInfo(m_strProject).size(),
+              m_nTransactions);
+
+        // The start that is measured opens it again, as the last project.
+        m_pApp = std::make_unique<CBenchApp>();
+        QVERIFY(m_pApp->InitInstance({}));
+        QCOMPARE(Doc().GetProjectPath(), m_strProject);
+        Frame().showNormal();
+        Frame().resize(1280, 1000);
+        QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
+        Viewport()->installEventFilter(&m_paints);
+        // The checks of the first paint and the splash's end.
+        QTest::qWait(1500);
+        ShowMiddleMonth();
+        qInfo("grid %dx%d, window %dx%d", Viewport()->width(), Viewport()->height(), Frame().width(), Frame().height());
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_pApp) {
+            Viewport()->removeEventFilter(&m_paints);
+            m_pApp->ExitInstance();
+        }
+        m_pApp.reset();
+    }
+
+    void arrowKeys()
+    {
+        ShowMiddleMonth();
+        CEventSamples samples;
+        const Qt::Key keys[] = {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up, Qt::Key_Right};
+        for (Qt::Key key : keys)
+            Time(samples, [&] { QTest::keyClick(&Grid(), key); });
+        samples.Print("arrow key", SizeName());
+        QCOMPARE(Doc().m_nDay, 11);
+    }
+
+    void pageUpAndDown()
+    {
+        ShowMiddleMonth();
+        CEventSamples samples;
+        // Each to a month the window has not shown yet, as a person pages
+        // through the year; then back through them.
+        for (int i = 0; i < BenchFigures::kRuns; ++i)
+            Time(samples, [&] { QTest::keyClick(&Grid(), Qt::Key_PageDown); });
+        samples.Print("page down to a new month", SizeName());
+        QCOMPARE(Doc().m_nMonth, 11);
+        CEventSamples back;
+        for (int i = 0; i < BenchFigures::kRuns; ++i)
+            Time(back, [&] { QTest::keyClick(&Grid(), Qt::Key_PageUp); });
+        back.Print("page up to a shown month", SizeName());
+        QCOMPARE(Doc().m_nMonth, 6);
+    }
+
+    void clickOnADay()
+    {
+        ShowMiddleMonth();
+        CEventSamples samples;
+        int day = 12;
+        for (int i = 0; i < BenchFigures::kRuns; ++i) {
+            const QPoint point = EmptyPart(day);
+            Time(samples, [&] { QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, point); });
+            QCOMPARE(Doc().m_nDay, day);
+            day = day == 12 ? 13 : 12;
+        }
+        samples.Print("click on a day", SizeName());
+    }
+
+    void clickOnATransactionLine()
+    {
+        ShowMiddleMonth();
+        CEventSamples samples;
+        int day = 15;
+        for (int i = 0; i < BenchFigures::kRuns; ++i) {
+            QVERIFY(!Cell(day)->m_pDay->m_transactions.empty());
+            const QPoint point = FirstLine(day);
+            const size_t records = Doc().m_undoList.size();
+            Time(samples, [&] { QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, point); });
+            QCOMPARE(Doc().m_nDay, day);
+            QCOMPARE(Doc().m_undoList.size(), records);
+            day = day == 15 ? 16 : 15;
+        }
+        samples.Print("click on a line", SizeName());
+    }
+
+    void wheelStep()
+    {
+        ShowMiddleMonth();
+        QScrollBar* pScroll = Grid().verticalScrollBar();
+        if (pScroll->maximum() == 0)
+            QSKIP("the month fits the grid: the wheel has nothing to scroll");
+        CEventSamples samples;
+        int delta = -120;
+        for (int i = 0; i < BenchFigures::kRuns; ++i) {
+            const int before = pScroll->value();
+            const QPoint point = EmptyPart(10);
+            Time(samples, [&] {
+                QWheelEvent wheel(QPointF(point), QPointF(Viewport()->mapToGlobal(point)), QPoint(), QPoint(0, delta),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(Viewport(), &wheel);
+            });
+            QVERIFY(pScroll->value() != before);
+            delta = -delta;
+        }
+        samples.Print("wheel step", SizeName());
+    }
+
+    void dragALineWithItsSave()
+    {
+        ShowMiddleMonth();
+        CEventSamples samples;
+        int from = 8;
+        int to = 15;
+        const size_t records = Doc().m_undoList.size();
+        for (int i = 0; i < BenchFigures::kRuns; ++i) {
+            QVERIFY(!Cell(from)->m_pDay->m_transactions.empty());
+            const int id = Cell(from)->m_pDay->m_transactions.front().m_nId;
+            const QPoint press = FirstLine(from);
+            const QPoint drop = EmptyPart(to);
+            // The press and the first move start the drag; the release drops
+            // the line and saves: the three events a person makes, timed
+            // together.
+            Time(samples, [&] {
+                QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, press);
+                QMouseEvent move(QEvent::MouseMove, QPointF(drop), QPointF(Viewport()->mapToGlobal(drop)), Qt::NoButton,
+                                 Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(Viewport(), &move);
+                QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, drop);
+            });
+            const auto& moved = Cell(to)->m_pDay->m_transactions;
+            QVERIFY(std::any_of(moved.begin(), moved.end(), [&](const CTransaction& t) { return t.m_nId == id; }));
+            std::swap(from, to);
+        }
+        samples.Print("drag a line, with save", SizeName());
+        QCOMPARE(Doc().m_undoList.size(), records + size_t(BenchFigures::kRuns));
+        WaitForSaves();
+    }
+
+    void undoADrag()
+    {
+        ShowMiddleMonth();
+        CEventSamples samples;
+        for (int i = 0; i < BenchFigures::kRuns; ++i)
+            Time(samples, [&] { QTest::keyClick(&Grid(), Qt::Key_Z, Qt::ControlModifier); });
+        samples.Print("ctrl+z of a drag", SizeName());
+        WaitForSaves();
+    }
+
+    // The File menu's first recent file, as the menu bar holds it now.
+    QAction* RecentFileEntry()
+    {
+        for (QAction* pMenu : Frame().menuBar()->actions())
+            if (pMenu->menu())
+                for (QAction* pAction : pMenu->menu()->actions())
+                    if (pAction->data().toInt() == 57616)
+                        return pAction;
+        return nullptr;
+    }
+
+    void reopenFromTheRecentFiles()
+    {
+        CEventSamples samples;
+        for (int i = 0; i < BenchFigures::kRuns; ++i) {
+            QAction* pRecent = RecentFileEntry();
+            QVERIFY(pRecent);
+            QVERIFY(pRecent->text().endsWith(m_strProject));
+            Time(samples, [&] { pRecent->trigger(); });
+            QCOMPARE(Doc().GetProjectPath(), m_strProject);
+        }
+        samples.Print("reopen from recent files", SizeName());
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    CtInitPictures();
+    bench_GridInput bench;
+    return QTest::qExec(&bench, argc, argv);
+}
+#include "bench_GridInput.moc"

@@ -1,0 +1,385 @@
+// What the screen shows after the month grid repaints only part of itself
+// (a change of the selected day, a click on a line, an icon under the
+// pointer) or draws its lines from the kept text layouts: the same pixels
+// as a paint of the whole grid, and the side panes still follow the day.
+
+#include "app/CLineTextCache.h"
+#include "app/CMainView.h"
+#include "app/CSummaryView.h"
+#include "tests/app/GridTestTools.h"
+
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+using namespace GridTest;
+
+namespace {
+
+// What the window system was given for the view's client area: the
+// offscreen screen reads it back from the window's backing store.
+QImage OnScreen(QWidget* pViewport)
+{
+    QWidget* pWindow = pViewport->window();
+    const QPoint at = pViewport->mapTo(pWindow, QPoint(0, 0));
+    return pWindow->screen()
+        ->grabWindow(pWindow->winId(), at.x(), at.y(), pViewport->width(), pViewport->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The pointer moved over the grid without a button held.
+void MoveTo(QWidget* pViewport, const QPoint& point)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(point), QPointF(pViewport->mapToGlobal(point)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pViewport, &move);
+}
+
+void Settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// Counts the paints of the grid and keeps the last one's region.
+class CPaintSpy : public QObject
+{
+public:
+    int paints = 0;
+    QRegion last;
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint) {
+            ++paints;
+            last = static_cast<QPaintEvent*>(pEvent)->region();
+        }
+        return false;
+    }
+};
+
+QImage DrawnLines(const std::function<void(QPainter&, const QRectF&, int, const QString&)>& draw,
+                  Qt::LayoutDirection direction, const QFont& font)
+{
+    const QStringList texts = {QStringLiteral("Rent"),
+                               QStringLiteral("-1,234.56 \u20ac"),
+                               QStringLiteral("Salary  "),
+                               QStringLiteral("  leading spaces"),
+                               QString::fromUtf8("\xc3\x9c"
+                                                 "berweisung M\xc3\xbcller"),
+                               QString::fromUtf8("\xd0\x9f\xd0\xbe\xd0\xba\xd1\x83\xd0\xbf\xd0\xba\xd0\xb8"),
+                               QStringLiteral("A name far too long for the half of a cell it is drawn in"),
+                               QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d mixed"),
+                               QStringLiteral("two\nlines"),
+                               QStringLiteral("tab\there"),
+                               QStringLiteral("7")};
+    const int flagSets[] = {
+        int(Qt::AlignLeft | Qt::AlignTop) | Qt::TextSingleLine,
+        int(Qt::AlignRight | Qt::AlignTop) | Qt::TextSingleLine,
+        int(Qt::AlignLeft | Qt::AlignTop) | Qt::TextDontClip,
+        int(Qt::AlignHCenter | Qt::AlignTop),
+    };
+    QImage image(1000, 700, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter g(&image);
+    g.setLayoutDirection(direction);
+    g.setRenderHint(QPainter::TextAntialiasing, true);
+    g.setFont(font);
+    int row = 0;
+    for (const QString& text : texts) {
+        int column = 0;
+        for (int flags : flagSets) {
+            // Whole and half pixels, rectangles wider and narrower than the
+            // text, and one lower than a line.
+            const qreal x = 5 + column * 245 + (row % 2 ? 0.5 : 0.0);
+            const qreal width = 58.5 + 20 * (row % 3);
+            const qreal height = row % 4 == 3 ? 9 : 15;
+            g.setPen(QColor(40 * column, 0, 80));
+            draw(g, QRectF(x, 10 + 30 * row, width, height), flags, text);
+            ++column;
+        }
+        ++row;
+    }
+    return image;
+}
+
+} // namespace
+
+class tst_GridRepaint : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keptLinesDrawTheSamePixelsAsDrawText_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("left to right") << int(Qt::LeftToRight) << false;
+        QTest::newRow("direction of the text") << int(Qt::LayoutDirectionAuto) << false;
+        QTest::newRow("right to left painter") << int(Qt::RightToLeft) << false;
+        QTest::newRow("bold") << int(Qt::LayoutDirectionAuto) << true;
+    }
+    void keptLinesDrawTheSamePixelsAsDrawText()
+    {
+        QFETCH(int, direction);
+        QFETCH(bool, bold);
+        QFont font;
+        font.setPixelSize(11);
+        font.setBold(bold);
+        const auto layoutDirection = Qt::LayoutDirection(direction);
+        const QImage expected = DrawnLines(
+            [](QPainter& g, const QRectF& rect, int flags, const QString& text) { g.drawText(rect, flags, text); },
+            layoutDirection, font);
+        CLineTextCache cache;
+        const auto kept = [&](QPainter& g, const QRectF& rect, int flags, const QString& text) {
+            cache.Draw(g, rect, flags, text);
+        };
+        // Laid out on the first paint, taken from the cache on the second.
+        QCOMPARE(DrawnLines(kept, layoutDirection, font), expected);
+        QCOMPARE(DrawnLines(kept, layoutDirection, font), expected);
+        // Another font is not drawn with the first one's layouts.
+        QFont larger = font;
+        larger.setPixelSize(15);
+        const QImage largerExpected = DrawnLines(
+            [](QPainter& g, const QRectF& rect, int flags, const QString& text) { g.drawText(rect, flags, text); },
+            layoutDirection, larger);
+        QCOMPARE(DrawnLines(kept, layoutDirection, larger), largerExpected);
+    }
+
+    // The names and amounts of the cells: elided to the width, whole when
+    // they fit (a width the text just fits or just misses included).
+    void keptElidedLinesDrawTheSamePixelsAsDrawText_data() { keptLinesDrawTheSamePixelsAsDrawText_data(); }
+    void keptElidedLinesDrawTheSamePixelsAsDrawText()
+    {
+        QFETCH(int, direction);
+        QFETCH(bool, bold);
+        QFont font;
+        font.setPixelSize(11);
+        font.setBold(bold);
+        const auto layoutDirection = Qt::LayoutDirection(direction);
+        const QImage expected = DrawnLines(
+            [&](QPainter& g, const QRectF& rect, int flags, const QString& text) {
+                g.drawText(rect, flags, QFontMetrics(font).elidedText(text, Qt::ElideRight, int(rect.width())));
+            },
+            layoutDirection, font);
+        CLineTextCache cache;
+        const auto kept = [&](QPainter& g, const QRectF& rect, int flags, const QString& text) {
+            cache.DrawElided(g, font, rect, flags, text);
+        };
+        QCOMPARE(DrawnLines(kept, layoutDirection, font), expected);
+        QCOMPARE(DrawnLines(kept, layoutDirection, font), expected);
+
+        // Around the width of the text itself.
+        const QString text = QStringLiteral("Groceries");
+        const int natural = QFontMetrics(font).horizontalAdvance(text);
+        for (int width = natural - 2; width <= natural + 2; ++width) {
+            QImage drawn(200, 20, QImage::Format_RGB32);
+            QImage plain = drawn;
+            drawn.fill(Qt::white);
+            plain.fill(Qt::white);
+            QPainter a(&drawn);
+            QPainter b(&plain);
+            for (QPainter* p : {&a, &b}) {
+                p->setLayoutDirection(layoutDirection);
+                p->setFont(font);
+            }
+            const QRectF rect(3.5, 2, width, 15);
+            const int flags = int(Qt::AlignLeft | Qt::AlignTop) | Qt::TextSingleLine;
+            cache.DrawElided(a, font, rect, flags, text);
+            b.drawText(rect, flags, QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+            a.end();
+            b.end();
+            QCOMPARE(drawn, plain);
+        }
+    }
+
+    void keptElisionsAreTheFontMetricsOnes()
+    {
+        CLineTextCache cache;
+        QFont font;
+        font.setPixelSize(11);
+        const QString name = QStringLiteral("A name far too long for the half of a cell");
+        for (int width : {200, 58, 58, 20, 0}) {
+            QCOMPARE(cache.Elided(font, name, width), QFontMetrics(font).elidedText(name, Qt::ElideRight, width));
+        }
+        QFont bold = font;
+        bold.setBold(true);
+        QCOMPARE(cache.Elided(bold, name, 58), QFontMetrics(bold).elidedText(name, Qt::ElideRight, 58));
+    }
+
+    // The screen after each kind of input that repaints part of the grid
+    // holds what a paint of the whole grid gives.
+    void aPartialRepaintShowsTheWholeGridsPixels_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("click on a day") << QStringLiteral("click day");
+        QTest::newRow("click on a line") << QStringLiteral("click line");
+        QTest::newRow("arrow keys") << QStringLiteral("keys");
+        QTest::newRow("pointer over an icon and off") << QStringLiteral("hover");
+        QTest::newRow("next day and week commands") << QStringLiteral("commands");
+        QTest::newRow("balance engine's notice after a line was checked") << QStringLiteral("engine");
+    }
+    void aPartialRepaintShowsTheWholeGridsPixels()
+    {
+        QFETCH(QString, input);
+        CGridFixture grid;
+        for (int day : {4, 5, 11, 12, 13, 18, 19})
+            for (int i = 0; i < 3; ++i)
+                QVERIFY(grid.AddTransaction(2024, 11, day, QStringLiteral("Line %1.%2").arg(day).arg(i),
+                                            i == 1 ? CTransaction::Income : CTransaction::Expense,
+                                            10.5 * (day + i)) > 0);
+        grid.doc->Recalculate();
+        grid.doc->RecalculateVisibleRange();
+        grid.doc->SetCurrentDay(12);
+        grid.doc->m_updateViews.SetAll();
+        grid.doc->UpdateAllViews(nullptr, 0);
+        QWidget* pViewport = grid.view->viewport();
+        grid.view->setFocus();
+        Settle();
+        CPaintSpy spy;
+        pViewport->installEventFilter(&spy);
+        QCOMPARE(OnScreen(pViewport), grid.view->RenderGrid());
+
+        if (input == QLatin1String("click day")) {
+            const CDayPlace* pCell = grid.Cell(19);
+            QTest::mouseClick(pViewport, Qt::LeftButton, Qt::NoModifier,
+                              grid.ToWindow(QPoint(pCell->m_x + pCell->m_w / 2, pCell->m_y + pCell->m_h - 8)));
+            QCOMPARE(grid.doc->m_nDay, 19);
+        } else if (input == QLatin1String("click line")) {
+            const QPoint line = grid.FirstLine(5);
+            QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, line);
+            Settle();
+            QCOMPARE(OnScreen(pViewport), grid.view->RenderGrid());
+            QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, line);
+            QCOMPARE(grid.doc->m_nDay, 5);
+            QVERIFY(grid.doc->m_undoList.empty());
+        } else if (input == QLatin1String("keys")) {
+            for (Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left}) {
+                QTest::keyClick(grid.view.get(), key);
+                Settle();
+                QCOMPARE(OnScreen(pViewport), grid.view->RenderGrid());
+            }
+            QCOMPARE(grid.doc->m_nDay, 19);
+        } else if (input == QLatin1String("hover")) {
+            const CDayPlace* pCell = grid.Cell(13);
+            MoveTo(pViewport, grid.ToWindow(pCell->m_rcNewTransaction.center()));
+            Settle();
+            QVERIFY(grid.Cell(13)->m_bHoverNew);
+            QCOMPARE(OnScreen(pViewport), grid.view->RenderGrid());
+            MoveTo(pViewport, grid.ToWindow(pCell->m_rcCell.center()));
+        } else if (input == QLatin1String("engine")) {
+            CTransaction& line = grid.Day(2024, 11, 18)->m_transactions.front();
+            line.m_bChecked = !line.m_bChecked;
+            grid.doc->RecalculateVisibleRange();
+        } else {
+            grid.doc->OnNextWeek();
+            Settle();
+            QCOMPARE(OnScreen(pViewport), grid.view->RenderGrid());
+            grid.doc->OnPreviousDay();
+            QCOMPARE(grid.doc->m_nDay, 18);
+        }
+        Settle();
+        QVERIFY(spy.paints > 0);
+        // Only part of the window was painted again...
+        QVERIFY(!QRegion(pViewport->rect()).subtracted(spy.last).isEmpty());
+        // ...and it holds the same picture as a paint of the whole.
+        QCOMPARE(OnScreen(pViewport), grid.view->RenderGrid());
+        pViewport->removeEventFilter(&spy);
+    }
+
+    // An edit after a selection still repaints every cell it changed: the
+    // balances of the days after a moved line.
+    void aDragAfterAClickRepaintsTheChangedBalances()
+    {
+        CGridFixture grid;
+        QVERIFY(grid.AddTransaction(2024, 11, 5, QStringLiteral("Rent"), CTransaction::Expense, 500) > 0);
+        grid.doc->Recalculate();
+        grid.doc->RecalculateVisibleRange();
+        grid.doc->m_updateViews.SetAll();
+        grid.doc->UpdateAllViews(nullptr, 0);
+        QWidget* pViewport = grid.view->viewport();
+        Settle();
+        QTest::mouseClick(pViewport, Qt::LeftButton, Qt::NoModifier, grid.Middle(20));
+        Settle();
+        const QImage before = OnScreen(pViewport);
+        QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, grid.FirstLine(5));
+        QMouseEvent move(QEvent::MouseMove, QPointF(grid.Middle(12)), QPointF(pViewport->mapToGlobal(grid.Middle(12))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pViewport, &move);
+        QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, grid.Middle(12));
+        Settle();
+        QCOMPARE(grid.Names(2024, 11, 12), QStringList{QStringLiteral("Rent")});
+        const QImage after = OnScreen(pViewport);
+        QVERIFY(after != before);
+        QCOMPARE(after, grid.view->RenderGrid());
+    }
+
+    // The lists loaded again from the database (a failed edit, a project
+    // opened again) replace every day: the engine's notice that follows
+    // must not read the cells' old days, and the grid shows the new ones.
+    void aProjectLoadedAgainIsDrawnFromItsNewDays()
+    {
+        CGridFixture grid;
+        QVERIFY(grid.AddTransaction(2024, 11, 6, QStringLiteral("Rent"), CTransaction::Expense, 500) > 0);
+        grid.doc->Recalculate();
+        grid.doc->m_updateViews.SetAll();
+        grid.doc->UpdateAllViews(nullptr, 0);
+        Settle();
+        QVERIFY(grid.Cell(6)->m_pDay == grid.Day(2024, 11, 6));
+        grid.doc->ReloadProjectData();
+        Settle();
+        QVERIFY(grid.Cell(6)->m_pDay == grid.Day(2024, 11, 6));
+        QCOMPARE(OnScreen(grid.view->viewport()), grid.view->RenderGrid());
+        QCOMPARE(grid.Names(2024, 11, 6), QStringList{QStringLiteral("Rent")});
+    }
+
+    // The day summary is painted again for the new day after a click and
+    // an arrow key, and shows its lines.
+    void theDaySummaryFollowsTheSelectedDay()
+    {
+        CGridFixture grid;
+        CSummaryView summary;
+        summary.resize(220, 300);
+        grid.doc->AddView(&summary);
+        summary.OnInitialUpdate();
+        summary.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&summary));
+        QVERIFY(grid.AddTransaction(2024, 11, 19, QStringLiteral("Bakery"), CTransaction::Expense, 7) > 0);
+        grid.doc->Recalculate();
+        grid.doc->m_updateViews.SetAll();
+        grid.doc->UpdateAllViews(nullptr, 0);
+        Settle();
+        CPaintSpy spy;
+        summary.viewport()->installEventFilter(&spy);
+        const auto drawn = [&] {
+            QImage image(summary.viewport()->size(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            summary.Draw(painter);
+            return image;
+        };
+        QTest::mouseClick(grid.view->viewport(), Qt::LeftButton, Qt::NoModifier, grid.Middle(19));
+        Settle();
+        QCOMPARE(grid.doc->m_nDay, 19);
+        QCOMPARE(spy.paints, 1);
+        const QImage withLine = drawn();
+        QCOMPARE(OnScreen(summary.viewport()), withLine);
+        grid.view->setFocus();
+        QTest::keyClick(grid.view.get(), Qt::Key_Right);
+        Settle();
+        QCOMPARE(grid.doc->m_nDay, 20);
+        QCOMPARE(spy.paints, 2);
+        QVERIFY(drawn() != withLine);
+        QCOMPARE(OnScreen(summary.viewport()), drawn());
+        summary.viewport()->removeEventFilter(&spy);
+        grid.doc->RemoveView(&summary);
+    }
+};
+
+QTEST_MAIN(tst_GridRepaint)
+#include "tst_GridRepaint.moc"
