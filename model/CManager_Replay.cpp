@@ -592,9 +592,8 @@ void CManager::ReplayPeriod(const CUndoCommand& command, CMonthList& months, CAc
     if (plainTransactionOpen)
         m_db.Execute("commit transaction");
 
-    QString undo;
-    QString redo;
-    ChangeProjectSettings(months, project, start, finish, undo, redo);
+    // A replay records nothing: the change writes no commands at all.
+    ChangePeriod(months, project, start, finish, nullptr, nullptr);
     if (pCalculator) {
         RepointOverruns(months, pCalculator);
         pCalculator->m_pMonths = &months;

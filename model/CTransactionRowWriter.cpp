@@ -1,0 +1,53 @@
+#include "model/CTransactionRowWriter.h"
+
+#include "core/CNumberText.h"
+#include "model/CAccount.h"
+#include "model/CManager.h"
+#include "model/CTransaction.h"
+
+namespace {
+
+const char s_deleteRow[] = "delete from transactions where id=?";
+const char s_insertRow[] = "insert into transactions (id, name, amount, description, type, parentId, accountId, "
+                           "targetAccountId, categoryId, vendorId, repeatRuleId, startDate, startTime, isChecked) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+const QByteArray s_checked("1");
+const QByteArray s_unchecked("0");
+
+} // namespace
+
+CTransactionRowWriter::CTransactionRowWriter(CManager& manager)
+    : m_manager(manager), m_delete(manager.GetDatabase().Handle(), s_deleteRow),
+      m_insert(manager.GetDatabase().Handle(), s_insertRow)
+{
+}
+
+void CTransactionRowWriter::Delete(int id)
+{
+    m_delete.Bind(1, id);
+    m_delete.ExecDML();
+}
+
+void CTransactionRowWriter::Insert(const CTransaction& t, int packedDate)
+{
+    // As CManager::TransactionRowValues gives them, column by column.
+    m_name = m_manager.EscapeSqlText(m_manager.EscapeSqlText(t.m_strName)).toUtf8();
+    m_amount = CNumberText::Amount(t.GetAmount());
+    m_description = m_manager.EscapeSqlText(m_manager.EscapeSqlText(t.m_strDescription)).toUtf8();
+    m_insert.Bind(1, t.m_nId);
+    m_insert.BindKept(2, m_name);
+    m_insert.BindKept(3, m_amount);
+    m_insert.BindKept(4, m_description);
+    m_insert.Bind(5, t.m_nType);
+    m_insert.Bind(6, t.m_nParentId);
+    m_insert.Bind(7, t.m_pAccount ? t.m_pAccount->m_nId : -1);
+    m_insert.Bind(8, t.m_pTargetAccount ? t.m_pTargetAccount->m_nId : -1);
+    m_insert.Bind(9, t.GetCategoryId());
+    m_insert.Bind(10, -1);
+    m_insert.Bind(11, -1);
+    m_insert.Bind(12, packedDate);
+    m_insert.Bind(13, int(t.GetTime().GetPacked()));
+    m_insert.BindKept(14, t.m_bChecked ? s_checked : s_unchecked);
+    m_insert.ExecDML();
+}

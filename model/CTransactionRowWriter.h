@@ -1,0 +1,32 @@
+#pragma once
+
+#include "model/SQLite3Statement.h"
+
+#include <QByteArray>
+
+class CManager;
+class CTransaction;
+
+// The rows of a batch that deletes and inserts transactions one after the
+// other (a period change moves every transaction of the project, and its
+// undo moves them back): the two statements are prepared once and bound
+// again for every row. Numbers are bound as numbers, which the integer
+// columns store as they store the same number given as text; texts and the
+// amount go as the text an insert of one transaction binds, so every row
+// holds what CManager::WriteNewTransactionRow would have written.
+class CTransactionRowWriter
+{
+public:
+    explicit CTransactionRowWriter(CManager& manager);
+
+    void Delete(int id);
+    void Insert(const CTransaction& transaction, int packedDate);
+
+private:
+    CManager& m_manager;
+    SQLite3Statement m_delete;
+    SQLite3Statement m_insert;
+    QByteArray m_name;
+    QByteArray m_amount;
+    QByteArray m_description;
+};
