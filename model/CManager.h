@@ -29,6 +29,7 @@ class CSettings;
 class CUndoCommand;
 class CRowReader;
 class CTransactionRowWriter;
+class CRecordFields;
 
 // The (transaction, day) pairs of one category's transactions in a period.
 using CCategoryTransactionList = std::list<std::pair<CTransaction*, CDay*>>;
@@ -434,6 +435,12 @@ protected:
     void ReplayTransactionField(const CUndoCommand& command, CDay& day, CTransaction& transaction,
                                 CMonthList& months, CAccountList& accounts, CCategoryList& categories,
                                 CProject& project);
+    // A replayed "ct" or "dt" command, read in place; false for any other
+    // command. The memory halves without texts: a replay records nothing.
+    bool ReplayTransactionRecord(QStringView text, CRecordFields& fields, CMonthList& months, CAccountList& accounts,
+                                 CCategoryList& categories, CTransactionRowWriter& rows);
+    void ReplayPlaceTransaction(CDay& day, const CTransaction& transaction, CTransactionRowWriter& rows);
+    void ReplayTakeTransaction(CDay& day, int id, CTransactionRowWriter& rows);
     // FindDayOfTransaction, through the replay's index while one runs.
     CDay* ReplayFindDayOfTransaction(CMonthList& months, int id);
     void ReplayCreateTransaction(const CUndoCommand& command, CMonthList& months, CAccountList& accounts,

@@ -431,6 +431,27 @@ bool CManager::MovePeriodTransaction(CDay& day, int id, CDay& target, CTransacti
     return true;
 }
 
+void CManager::ReplayPlaceTransaction(CDay& day, const CTransaction& t, CTransactionRowWriter& rows)
+{
+    rows.Insert(t, day.GetDate().GetPacked());
+    // A day comes out of AppendInOrder sorted, as sorting it again leaves it.
+    AppendInOrder(day, t);
+    day.m_nTransactionCount += 1;
+    BookTransaction(t, day, +1.0);
+}
+
+void CManager::ReplayTakeTransaction(CDay& day, int id, CTransactionRowWriter& rows)
+{
+    auto it = std::find_if(day.m_transactions.begin(), day.m_transactions.end(),
+                           [id](const CTransaction& t) { return t.m_nId == id; });
+    if (it == day.m_transactions.end())
+        return;
+    rows.Delete(id);
+    BookTransaction(*it, day, -1.0);
+    day.m_transactions.erase(it);
+    day.m_nTransactionCount -= 1;
+}
+
 void CManager::AddTransactionStamp(CTransactionStampList& stamps, CTransaction* pTransaction, const CSimpleDate& date)
 {
     if (!pTransaction)

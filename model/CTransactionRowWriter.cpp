@@ -17,16 +17,14 @@ const QByteArray s_unchecked("0");
 
 } // namespace
 
-CTransactionRowWriter::CTransactionRowWriter(CManager& manager)
-    : m_manager(manager), m_delete(manager.GetDatabase().Handle(), s_deleteRow),
-      m_insert(manager.GetDatabase().Handle(), s_insertRow)
-{
-}
+CTransactionRowWriter::CTransactionRowWriter(CManager& manager) : m_manager(manager) {}
 
 void CTransactionRowWriter::Delete(int id)
 {
-    m_delete.Bind(1, id);
-    m_delete.ExecDML();
+    if (!m_pDelete)
+        m_pDelete = std::make_unique<SQLite3Statement>(m_manager.GetDatabase().Handle(), s_deleteRow);
+    m_pDelete->Bind(1, id);
+    m_pDelete->ExecDML();
 }
 
 void CTransactionRowWriter::Insert(const CTransaction& t, int packedDate)
@@ -35,19 +33,22 @@ void CTransactionRowWriter::Insert(const CTransaction& t, int packedDate)
     m_name = m_manager.EscapeSqlText(m_manager.EscapeSqlText(t.m_strName)).toUtf8();
     m_amount = CNumberText::Amount(t.GetAmount());
     m_description = m_manager.EscapeSqlText(m_manager.EscapeSqlText(t.m_strDescription)).toUtf8();
-    m_insert.Bind(1, t.m_nId);
-    m_insert.BindKept(2, m_name);
-    m_insert.BindKept(3, m_amount);
-    m_insert.BindKept(4, m_description);
-    m_insert.Bind(5, t.m_nType);
-    m_insert.Bind(6, t.m_nParentId);
-    m_insert.Bind(7, t.m_pAccount ? t.m_pAccount->m_nId : -1);
-    m_insert.Bind(8, t.m_pTargetAccount ? t.m_pTargetAccount->m_nId : -1);
-    m_insert.Bind(9, t.GetCategoryId());
-    m_insert.Bind(10, -1);
-    m_insert.Bind(11, -1);
-    m_insert.Bind(12, packedDate);
-    m_insert.Bind(13, int(t.GetTime().GetPacked()));
-    m_insert.BindKept(14, t.m_bChecked ? s_checked : s_unchecked);
-    m_insert.ExecDML();
+    if (!m_pInsert)
+        m_pInsert = std::make_unique<SQLite3Statement>(m_manager.GetDatabase().Handle(), s_insertRow);
+    SQLite3Statement& insert = *m_pInsert;
+    insert.Bind(1, t.m_nId);
+    insert.BindKept(2, m_name);
+    insert.BindKept(3, m_amount);
+    insert.BindKept(4, m_description);
+    insert.Bind(5, t.m_nType);
+    insert.Bind(6, t.m_nParentId);
+    insert.Bind(7, t.m_pAccount ? t.m_pAccount->m_nId : -1);
+    insert.Bind(8, t.m_pTargetAccount ? t.m_pTargetAccount->m_nId : -1);
+    insert.Bind(9, t.GetCategoryId());
+    insert.Bind(10, -1);
+    insert.Bind(11, -1);
+    insert.Bind(12, packedDate);
+    insert.Bind(13, int(t.GetTime().GetPacked()));
+    insert.BindKept(14, t.m_bChecked ? s_checked : s_unchecked);
+    insert.ExecDML();
 }

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <memory>
+
 class CManager;
 class CTransaction;
 
@@ -13,7 +15,8 @@ class CTransaction;
 // again for every row. Numbers are bound as numbers, which the integer
 // columns store as they store the same number given as text; texts and the
 // amount go as the text an insert of one transaction binds, so every row
-// holds what CManager::WriteNewTransactionRow would have written.
+// holds what CManager::WriteNewTransactionRow would have written. Each
+// statement is prepared when it is first run.
 class CTransactionRowWriter
 {
 public:
@@ -24,8 +27,8 @@ public:
 
 private:
     CManager& m_manager;
-    SQLite3Statement m_delete;
-    SQLite3Statement m_insert;
+    std::unique_ptr<SQLite3Statement> m_pDelete;
+    std::unique_ptr<SQLite3Statement> m_pInsert;
     QByteArray m_name;
     QByteArray m_amount;
     QByteArray m_description;
