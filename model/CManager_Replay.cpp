@@ -421,6 +421,7 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
                     continue;
                 }
                 lastInPlace = QStringView();
+                rows.Flush();
                 work.Parse(text.toString());
                 ExecuteCommand(work, months, accounts, categories, project, settings, year, month, day, pCalculator,
                                pReports, pLanguage, pShoping);
@@ -430,6 +431,7 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
                 if (kind == CUndoCommand::SetPeriod)
                     monthsReplaced = true;
             }
+            rows.Flush();
             if (!lastInPlace.isNull())
                 work.Parse(lastInPlace.toString());
         });

@@ -393,7 +393,11 @@ bool CManager::MovePeriodTransaction(CDay& day, int id, CDay& target, CTransacti
         return true;
     // All fields but the rate and extraId, as the copy the move inserts.
     const CTransaction copy(&*it);
-    rows.Delete(id);
+    // The copy keeps the id when it has one: its row then replaces the old
+    // one in a single statement, as deleting and inserting would leave it.
+    const bool keepsId = copy.m_nId > 0 && copy.m_pAccount;
+    if (!keepsId)
+        rows.Delete(id);
     // What TakeTransaction does.
     BookTransaction(*it, day, -1.0);
     const int sourceDate = day.GetDate().GetPacked();
@@ -411,12 +415,14 @@ bool CManager::MovePeriodTransaction(CDay& day, int id, CDay& target, CTransacti
     if (!copy.m_pAccount)
         return false;
     const CSimpleTime time(copy.GetTime().GetHour(), copy.GetTime().GetMinute(), 0);
-    const CTransaction t = MakeDayTransaction(time, copy.m_strName, copy.m_nType, copy.m_pAccount, copy.m_pCategory,
-                                              copy.m_pTargetAccount, copy.GetAmount(), copy.m_bChecked,
-                                              copy.m_strDescription,
-                                              copy.m_nId > 0 ? copy.m_nId : GetMaxTransactionId() + 1);
+    const CTransaction t = MakeDayTransaction(
+        time, copy.m_strName, copy.m_nType, copy.m_pAccount, copy.m_pCategory, copy.m_pTargetAccount, copy.GetAmount(),
+        copy.m_bChecked, copy.m_strDescription, copy.m_nId > 0 ? copy.m_nId : GetMaxTransactionId() + 1);
     const int targetDate = target.GetDate().GetPacked();
-    rows.Insert(t, targetDate);
+    if (keepsId)
+        rows.Replace(t, targetDate);
+    else
+        rows.Insert(t, targetDate);
     // What PlaceTransaction does.
     AppendInOrder(target, t);
     target.m_nTransactionCount += 1;
@@ -446,7 +452,9 @@ void CManager::ReplayTakeTransaction(CDay& day, int id, CTransactionRowWriter& r
                            [id](const CTransaction& t) { return t.m_nId == id; });
     if (it == day.m_transactions.end())
         return;
-    rows.Delete(id);
+    // An undo record deletes a transaction and creates it again right after:
+    // the two rows go as one statement.
+    rows.DeleteBeforeNext(id);
     BookTransaction(*it, day, -1.0);
     day.m_transactions.erase(it);
     day.m_nTransactionCount -= 1;

@@ -12,6 +12,10 @@ const char s_insertRow[] = "insert into transactions (id, name, amount, descript
                            "targetAccountId, categoryId, vendorId, repeatRuleId, startDate, startTime, isChecked) "
                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
+const char s_replaceRow[] = "insert or replace into transactions (id, name, amount, description, type, parentId, "
+                            "accountId, targetAccountId, categoryId, vendorId, repeatRuleId, startDate, startTime, "
+                            "isChecked) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
 const QByteArray s_checked("1");
 const QByteArray s_unchecked("0");
 
@@ -19,8 +23,24 @@ const QByteArray s_unchecked("0");
 
 CTransactionRowWriter::CTransactionRowWriter(CManager& manager) : m_manager(manager) {}
 
+void CTransactionRowWriter::DeleteBeforeNext(int id)
+{
+    Flush();
+    m_bDeletePending = true;
+    m_nPendingDelete = id;
+}
+
+void CTransactionRowWriter::Flush()
+{
+    if (!m_bDeletePending)
+        return;
+    m_bDeletePending = false;
+    Delete(m_nPendingDelete);
+}
+
 void CTransactionRowWriter::Delete(int id)
 {
+    Flush();
     if (!m_pDelete)
         m_pDelete = std::make_unique<SQLite3Statement>(m_manager.GetDatabase().Handle(), s_deleteRow);
     m_pDelete->Bind(1, id);
@@ -29,13 +49,31 @@ void CTransactionRowWriter::Delete(int id)
 
 void CTransactionRowWriter::Insert(const CTransaction& t, int packedDate)
 {
+    if (m_bDeletePending && m_nPendingDelete == t.m_nId) {
+        m_bDeletePending = false;
+        Write(m_pReplace, s_replaceRow, t, packedDate);
+        return;
+    }
+    Flush();
+    Write(m_pInsert, s_insertRow, t, packedDate);
+}
+
+void CTransactionRowWriter::Replace(const CTransaction& t, int packedDate)
+{
+    Flush();
+    Write(m_pReplace, s_replaceRow, t, packedDate);
+}
+
+void CTransactionRowWriter::Write(std::unique_ptr<SQLite3Statement>& pStatement, const char* sql, const CTransaction& t,
+                                  int packedDate)
+{
     // As CManager::TransactionRowValues gives them, column by column.
     m_name = m_manager.EscapeSqlText(m_manager.EscapeSqlText(t.m_strName)).toUtf8();
     m_amount = CNumberText::Amount(t.GetAmount());
     m_description = m_manager.EscapeSqlText(m_manager.EscapeSqlText(t.m_strDescription)).toUtf8();
-    if (!m_pInsert)
-        m_pInsert = std::make_unique<SQLite3Statement>(m_manager.GetDatabase().Handle(), s_insertRow);
-    SQLite3Statement& insert = *m_pInsert;
+    if (!pStatement)
+        pStatement = std::make_unique<SQLite3Statement>(m_manager.GetDatabase().Handle(), sql);
+    SQLite3Statement& insert = *pStatement;
     insert.Bind(1, t.m_nId);
     insert.BindKept(2, m_name);
     insert.BindKept(3, m_amount);

@@ -23,12 +23,26 @@ public:
     explicit CTransactionRowWriter(CManager& manager);
 
     void Delete(int id);
+    // A delete run only with the next statement of this writer, or by
+    // Flush: when that statement inserts a row with the same id, the two
+    // run as one Replace. The caller flushes before any other statement.
+    void DeleteBeforeNext(int id);
+    void Flush();
     void Insert(const CTransaction& transaction, int packedDate);
+    // Delete of the row with the transaction's id and Insert of the
+    // transaction, in one statement: the table holds the same row after it.
+    void Replace(const CTransaction& transaction, int packedDate);
 
 private:
     CManager& m_manager;
+    bool m_bDeletePending = false;
+    int m_nPendingDelete = 0;
     std::unique_ptr<SQLite3Statement> m_pDelete;
+    void Write(std::unique_ptr<SQLite3Statement>& pStatement, const char* sql, const CTransaction& transaction,
+               int packedDate);
+
     std::unique_ptr<SQLite3Statement> m_pInsert;
+    std::unique_ptr<SQLite3Statement> m_pReplace;
     QByteArray m_name;
     QByteArray m_amount;
     QByteArray m_description;
