@@ -186,10 +186,39 @@ public:
     QStringView Field(int index) const { return index < m_nCount && index < kKept ? m_fields[size_t(index)] : u""; }
     int Int(int index) const { return CNumberText::ToInt(Field(index)); }
 
+    // CManager::FindDay, with the month of the last date kept: the creates
+    // of one record mostly fall into the months in turn. Valid while the
+    // month list keeps its months, which creates and deletes do.
+    CDay* FindDay(CMonthList& months, const CSimpleDate& date)
+    {
+        if (!m_bMonthKnown || m_nYear != date.GetYear() || m_nMonth != date.GetMonth()) {
+            m_pMonth = nullptr;
+            for (CMonth& month : months)
+                if (month.m_nYear == date.GetYear() && month.m_nMonth == date.GetMonth()) {
+                    m_pMonth = &month;
+                    break;
+                }
+            m_nYear = date.GetYear();
+            m_nMonth = date.GetMonth();
+            m_bMonthKnown = true;
+        }
+        if (!m_pMonth)
+            return nullptr;
+        for (CDay& day : m_pMonth->m_days)
+            if (day.GetDate().GetDay() == date.GetDay())
+                return &day;
+        return nullptr;
+    }
+    void ForgetMonths() { m_bMonthKnown = false; }
+
 private:
     // More than any transaction command reads.
     static constexpr int kKept = 16;
     int m_nCount = 0;
+    bool m_bMonthKnown = false;
+    int m_nYear = 0;
+    int m_nMonth = 0;
+    CMonth* m_pMonth = nullptr;
     std::array<QStringView, kKept> m_fields;
     std::array<QString, kKept> m_unescaped;
 };
@@ -422,6 +451,7 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
                 }
                 lastInPlace = QStringView();
                 rows.Flush();
+                fields.ForgetMonths();
                 work.Parse(text.toString());
                 ExecuteCommand(work, months, accounts, categories, project, settings, year, month, day, pCalculator,
                                pReports, pLanguage, pShoping);
@@ -476,7 +506,7 @@ bool CManager::ReplayTransactionRecord(QStringView text, CRecordFields& fields, 
     const double amount = CNumberText::ToDouble(fields.Field(3));
     if (!pAccount || !date || !std::isfinite(amount))
         return true;
-    CDay* pDay = FindDay(*date, months);
+    CDay* pDay = fields.FindDay(months, *date);
     if (!pDay)
         return true;
     const int id = fields.Int(0);
