@@ -56,9 +56,28 @@ int CNumberText::ToInt(const char* text)
     return int(value);
 }
 
+namespace {
+
+// The Latin-1 form of a short text on the stack, as QString::toLatin1 gives
+// it (a character beyond Latin-1 becomes "?"); longer texts go the long way.
+template <typename Read> auto ReadLatin1(QStringView text, Read read)
+{
+    char buffer[64];
+    if (text.size() >= qsizetype(sizeof(buffer)))
+        return read(text.toLatin1().constData());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t ch = text[i].unicode();
+        buffer[i] = ch < 256 ? char(ch) : '?';
+    }
+    buffer[text.size()] = '\0';
+    return read(static_cast<const char*>(buffer));
+}
+
+} // namespace
+
 int CNumberText::ToInt(QStringView text)
 {
-    return ToInt(text.toLatin1().constData());
+    return ReadLatin1(text, [](const char* latin1) { return ToInt(latin1); });
 }
 
 double CNumberText::ToDouble(const char* text)
@@ -78,5 +97,5 @@ double CNumberText::ToDouble(const char* text)
 
 double CNumberText::ToDouble(QStringView text)
 {
-    return ToDouble(text.toLatin1().constData());
+    return ReadLatin1(text, [](const char* latin1) { return ToDouble(latin1); });
 }

@@ -28,6 +28,8 @@ class CManagerNotifier;
 class CSettings;
 class CUndoCommand;
 class CRowReader;
+class CTransactionRowWriter;
+class CRecordFields;
 
 // The (transaction, day) pairs of one category's transactions in a period.
 using CCategoryTransactionList = std::list<std::pair<CTransaction*, CDay*>>;
@@ -396,6 +398,13 @@ protected:
     // a copy of it. False when the copy could not be inserted.
     bool MoveIntoNewMonths(CDay& day, int id, CDay& target, CMonthList& newMonths, CUndoTextBuilder& undo,
                            QString& redo);
+    // The same move with the rows written through the batch's kept
+    // statements; without texts (a replayed change) no commands are written.
+    bool MovePeriodTransaction(CDay& day, int id, CDay& target, CTransactionRowWriter& rows, CUndoTextBuilder* pUndo,
+                               QString* pRedo);
+    // ChangeProjectSettings, recording its commands only when given texts.
+    void ChangePeriod(CMonthList& months, CProject& project, const CTime& start, const CTime& finish, QString* pUndo,
+                      QString* pRedo);
     // The record an insert places in a day: hour, minute and second as
     // given, parentId and extraId -1, a target account only for a transfer.
     static CTransaction MakeDayTransaction(const CSimpleTime& time, const QString& name, int type,
@@ -426,6 +435,12 @@ protected:
     void ReplayTransactionField(const CUndoCommand& command, CDay& day, CTransaction& transaction,
                                 CMonthList& months, CAccountList& accounts, CCategoryList& categories,
                                 CProject& project);
+    // A replayed "ct" or "dt" command, read in place; false for any other
+    // command. The memory halves without texts: a replay records nothing.
+    bool ReplayTransactionRecord(QStringView text, CRecordFields& fields, CMonthList& months, CAccountList& accounts,
+                                 CCategoryList& categories, CTransactionRowWriter& rows);
+    void ReplayPlaceTransaction(CDay& day, const CTransaction& transaction, CTransactionRowWriter& rows);
+    void ReplayTakeTransaction(CDay& day, int id, CTransactionRowWriter& rows);
     // FindDayOfTransaction, through the replay's index while one runs.
     CDay* ReplayFindDayOfTransaction(CMonthList& months, int id);
     void ReplayCreateTransaction(const CUndoCommand& command, CMonthList& months, CAccountList& accounts,

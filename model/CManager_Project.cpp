@@ -2,6 +2,7 @@
 #include "core/CSimpleDate.h"
 #include "model/CManager.h"
 #include "model/CProjectCalculator.h"
+#include "model/CTransactionRowWriter.h"
 #include "model/CUndoCommand.h"
 #include "model/SQLite3Exception.h"
 
@@ -189,6 +190,13 @@ void CManager::SetBaseCurrency(const QString& codeStr, CCurrencyList& currencies
 void CManager::ChangeProjectSettings(CMonthList& months, CProject& project, const CTime& start, const CTime& finish,
                                      QString& undo, QString& redo)
 {
+    ChangePeriod(months, project, start, finish, &undo, &redo);
+}
+
+void CManager::ChangePeriod(CMonthList& months, CProject& project, const CTime& start, const CTime& finish,
+                            QString* pUndo, QString* pRedo)
+{
+    const bool record = pUndo && pRedo;
     const QString oldStart = QString::fromLatin1(PackedDateText(project.m_start));
     const QString oldFinish = QString::fromLatin1(PackedDateText(project.m_finish));
     const QString newStart = QString::fromLatin1(PackedDateText(start));
@@ -213,6 +221,8 @@ void CManager::ChangeProjectSettings(CMonthList& months, CProject& project, cons
             // Notes keep their rows whatever the period; the new days show
             // those that fall into it, as loading the project would.
             LoadNotes(newMonths);
+            CTransactionRowWriter rows(*this);
+            std::vector<int> ids;
             for (CMonth& month : months) {
                 for (CDay& day : month.m_days) {
                     if (day.m_transactions.empty())
@@ -223,12 +233,13 @@ void CManager::ChangeProjectSettings(CMonthList& months, CProject& project, cons
                     // In the day's order. A transaction without an account
                     // could not be inserted again: its row stays, unloaded,
                     // as loading the project would leave it.
-                    std::vector<int> ids;
+                    ids.clear();
                     for (const CTransaction& t : day.m_transactions)
                         if (t.GetAccount())
                             ids.push_back(t.m_nId);
                     for (int id : ids)
-                        if (!MoveIntoNewMonths(day, id, *pTarget, newMonths, changeUndo, changeRedo))
+                        if (!MovePeriodTransaction(day, id, *pTarget, rows, record ? &changeUndo : nullptr,
+                                                   record ? &changeRedo : nullptr))
                             throw SQLite3Exception(SQLite3Exception::WrapperError, "Transaction not moved");
                     pTarget->SortTransactions();
                 }
@@ -248,18 +259,24 @@ void CManager::ChangeProjectSettings(CMonthList& months, CProject& project, cons
     // released with the local list.
     months.swap(newMonths);
     RepointOverruns(months, m_pCalculator);
+    if (!record)
+        return;
 
-    // The period command stands in front of the moves' commands.
+    // The period command stands in front of the moves' commands. The texts
+    // of a change of a large project run to many megabytes: the redo text
+    // goes over as it is (shared, not copied, into a caller's empty text).
     changeUndo.Prepend(QStringLiteral("sp ") + oldStart + QStringLiteral("::") + oldFinish + QStringLiteral("::;"));
-    changeUndo.PrependTo(undo);
-    redo += changeRedo;
-    changeRedo = QString();
-    redo += QStringLiteral("sp ") + newStart + QStringLiteral("::") + newFinish + QStringLiteral("::;");
+    changeUndo.PrependTo(*pUndo);
+    changeRedo += QStringLiteral("sp ") + newStart + QStringLiteral("::") + newFinish + QStringLiteral("::;");
+    if (pRedo->isEmpty())
+        *pRedo = std::move(changeRedo);
+    else
+        *pRedo += changeRedo;
 }
 
 void CManager::RepointOverruns(CMonthList& months, CProjectCalculator* pCalculator)
 {
-    if (!pCalculator)
+    if (!pCalculator || (pCalculator->m_newOverruns.empty() && pCalculator->m_acknowledgedOverruns.empty()))
         return;
     // Overruns point at days and transactions, which a period change
     // releases and a replayed delete takes away: they follow their

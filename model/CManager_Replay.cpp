@@ -10,6 +10,7 @@
 #include "core/CSimpleTime.h"
 #include "model/CManager.h"
 #include "model/CProjectCalculator.h"
+#include "model/CTransactionRowWriter.h"
 #include "model/CUndoCommand.h"
 
 #include <sqlite3.h>
@@ -94,14 +95,19 @@ bool FlagField(const CUndoCommand& command, int index, const char* flag)
 }
 
 // A packed date that is a real calendar date.
-std::optional<CSimpleDate> DateField(const CUndoCommand& command, int index)
+std::optional<CSimpleDate> DateOfPacked(int packed)
 {
     CSimpleDate date(0, 0, 0);
-    date.SetPacked(IntField(command, index));
+    date.SetPacked(packed);
     if (date.GetYear() < 1900 || date.GetMonth() < 1 || date.GetMonth() > 12 || date.GetDay() < 1 ||
         CSimpleDate(date.ToTime()) != date)
         return std::nullopt;
     return date;
+}
+
+std::optional<CSimpleDate> DateField(const CUndoCommand& command, int index)
+{
+    return DateOfPacked(IntField(command, index));
 }
 
 CSimpleTime TimeField(const CUndoCommand& command, int index)
@@ -143,6 +149,79 @@ bool CategoryIsUsed(const CCategory* pCategory, CMonthList& months, const CShopi
 }
 
 } // namespace
+
+// The fields of a transaction's create or delete command, read in place: a
+// period change's record holds two hundred thousand of them, each of which
+// CUndoCommand::Parse would copy field by field. The fields are those that
+// Parse gives (cut at ":", empty pieces skipped, each unescaped).
+class CRecordFields
+{
+public:
+    // False for a text too short to hold a command, as Parse reads it.
+    bool Read(QStringView command)
+    {
+        m_nCount = 0;
+        if (command.size() <= 3)
+            return false;
+        QStringView rest = command.sliced(3);
+        if (rest.endsWith(QLatin1Char(';')))
+            rest.chop(1);
+        for (const QStringView token : rest.tokenize(u':', Qt::SkipEmptyParts)) {
+            if (m_nCount < kKept) {
+                // Only a field with a token, or the single blank, reads
+                // differently once unescaped.
+                if (token.contains(QLatin1String("__")) || token == QLatin1String(" ")) {
+                    m_unescaped[size_t(m_nCount)] = CUndoCommand::UnescapeField(token.toString());
+                    m_fields[size_t(m_nCount)] = m_unescaped[size_t(m_nCount)];
+                } else {
+                    m_fields[size_t(m_nCount)] = token;
+                }
+            }
+            ++m_nCount;
+        }
+        return true;
+    }
+
+    int Count() const { return m_nCount; }
+    QStringView Field(int index) const { return index < m_nCount && index < kKept ? m_fields[size_t(index)] : u""; }
+    int Int(int index) const { return CNumberText::ToInt(Field(index)); }
+
+    // CManager::FindDay, with the month of the last date kept: the creates
+    // of one record mostly fall into the months in turn. Valid while the
+    // month list keeps its months, which creates and deletes do.
+    CDay* FindDay(CMonthList& months, const CSimpleDate& date)
+    {
+        if (!m_bMonthKnown || m_nYear != date.GetYear() || m_nMonth != date.GetMonth()) {
+            m_pMonth = nullptr;
+            for (CMonth& month : months)
+                if (month.m_nYear == date.GetYear() && month.m_nMonth == date.GetMonth()) {
+                    m_pMonth = &month;
+                    break;
+                }
+            m_nYear = date.GetYear();
+            m_nMonth = date.GetMonth();
+            m_bMonthKnown = true;
+        }
+        if (!m_pMonth)
+            return nullptr;
+        for (CDay& day : m_pMonth->m_days)
+            if (day.GetDate().GetDay() == date.GetDay())
+                return &day;
+        return nullptr;
+    }
+    void ForgetMonths() { m_bMonthKnown = false; }
+
+private:
+    // More than any transaction command reads.
+    static constexpr int kKept = 16;
+    int m_nCount = 0;
+    bool m_bMonthKnown = false;
+    int m_nYear = 0;
+    int m_nMonth = 0;
+    CMonth* m_pMonth = nullptr;
+    std::array<QStringView, kKept> m_fields;
+    std::array<QString, kKept> m_unescaped;
+};
 
 void CManager::ExecuteCommand(const CUndoCommand& command, CMonthList& months, CAccountList& accounts,
                               CCategoryList& categories, CProject& project, CSettings& settings, int& year, int& month,
@@ -358,7 +437,21 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
         RunInTransaction([&] {
             // One command at a time: a period change's record holds hundreds
             // of thousands, and a list of them all would copy the record.
+            // Creates and deletes of transactions, nearly all of a period
+            // change's record, are read in place and run through kept
+            // statements; the command parsed into work is then only the
+            // last one, which stays in it as if every one had been parsed.
+            CTransactionRowWriter rows(*this);
+            CRecordFields fields;
+            QStringView lastInPlace;
             for (const QStringView text : QStringView(commands).tokenize(u';', Qt::SkipEmptyParts)) {
+                if (ReplayTransactionRecord(text, fields, months, accounts, categories, rows)) {
+                    lastInPlace = text;
+                    continue;
+                }
+                lastInPlace = QStringView();
+                rows.Flush();
+                fields.ForgetMonths();
                 work.Parse(text.toString());
                 ExecuteCommand(work, months, accounts, categories, project, settings, year, month, day, pCalculator,
                                pReports, pLanguage, pShoping);
@@ -368,6 +461,9 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
                 if (kind == CUndoCommand::SetPeriod)
                     monthsReplaced = true;
             }
+            rows.Flush();
+            if (!lastInPlace.isNull())
+                work.Parse(lastInPlace.toString());
         });
     } catch (...) {
         m_pReplayIndex = nullptr;
@@ -375,6 +471,62 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
     }
     m_pReplayIndex = nullptr;
     return monthsReplaced;
+}
+
+bool CManager::ReplayTransactionRecord(QStringView text, CRecordFields& fields, CMonthList& months,
+                                       CAccountList& accounts, CCategoryList& categories, CTransactionRowWriter& rows)
+{
+    // The code as CUndoCommand::Parse reads it: the first two characters.
+    const QStringView code = text.left(2);
+    const bool create = code == QLatin1String("ct");
+    if ((!create && code != QLatin1String("dt")) || !fields.Read(text))
+        return false;
+
+    if (!create) {
+        // What ExecuteCommand does for "dt".
+        if (fields.Count() < 1)
+            return true;
+        const int id = fields.Int(0);
+        if (CDay* pDay = ReplayFindDayOfTransaction(months, id)) {
+            ReplayTakeTransaction(*pDay, id, rows);
+            if (m_pReplayIndex)
+                m_pReplayIndex->Removed(id, pDay);
+        }
+        return true;
+    }
+
+    // What ReplayCreateTransaction does: the insert under a provisional id
+    // and the rewrite of that row under the recorded id, time and parent
+    // leave the row that one insert of the restored transaction writes, and
+    // the day sorted as it is after placing it.
+    if (fields.Count() < 13)
+        return true;
+    CAccount* pAccount = FindAccountById(fields.Int(4), accounts);
+    const std::optional<CSimpleDate> date = DateOfPacked(fields.Int(12));
+    const double amount = CNumberText::ToDouble(fields.Field(3));
+    if (!pAccount || !date || !std::isfinite(amount))
+        return true;
+    CDay* pDay = fields.FindDay(months, *date);
+    if (!pDay)
+        return true;
+    const int id = fields.Int(0);
+    if (ReplayFindDayOfTransaction(months, id))
+        return true;
+    const int targetId = fields.Int(5);
+    CAccount* pTarget = targetId == -1 ? nullptr : FindAccountById(targetId, accounts);
+    const int categoryId = fields.Int(10);
+    CCategory* pCategory = categoryId == -1 ? nullptr : FindCategoryById(categoryId, categories);
+    CSimpleTime time(0, 0, 0);
+    time.SetPacked(fields.Int(11));
+
+    CTransaction restored =
+        MakeDayTransaction(time, fields.Field(1).toString(), fields.Int(2), pAccount, pCategory, pTarget, amount,
+                           fields.Field(7) == QLatin1String("y"), fields.Field(6).toString(), id);
+    restored.SetParentId(fields.Int(8));
+    ReplayPlaceTransaction(*pDay, restored, rows);
+    if (m_pReplayIndex)
+        m_pReplayIndex->Added(id, pDay);
+    return true;
 }
 
 void CManager::ReplayTransactionField(const CUndoCommand& command, CDay& day, CTransaction& transaction,
@@ -592,9 +744,8 @@ void CManager::ReplayPeriod(const CUndoCommand& command, CMonthList& months, CAc
     if (plainTransactionOpen)
         m_db.Execute("commit transaction");
 
-    QString undo;
-    QString redo;
-    ChangeProjectSettings(months, project, start, finish, undo, redo);
+    // A replay records nothing: the change writes no commands at all.
+    ChangePeriod(months, project, start, finish, nullptr, nullptr);
     if (pCalculator) {
         RepointOverruns(months, pCalculator);
         pCalculator->m_pMonths = &months;

@@ -4,6 +4,7 @@
 #include "model/CDayBalances.h"
 #include "model/CManager.h"
 #include "model/CProjectCalculator.h"
+#include "model/CTransactionRowWriter.h"
 #include "model/TransactionBooking.h"
 
 #include <QDate>
@@ -381,6 +382,82 @@ bool CManager::MoveIntoNewMonths(CDay& day, int id, CDay& target, CMonthList& ne
     return InsertTransactionAt(&target, time, copy.m_strName, copy.m_nType, copy.m_pAccount, copy.m_pCategory,
                                copy.m_pTargetAccount, copy.GetAmount(), copy.m_bChecked, copy.m_strDescription,
                                &newMonths, copy.m_nId, undo, redo, true) != -1;
+}
+
+bool CManager::MovePeriodTransaction(CDay& day, int id, CDay& target, CTransactionRowWriter& rows,
+                                     CUndoTextBuilder* pUndo, QString* pRedo)
+{
+    auto it = std::find_if(day.m_transactions.begin(), day.m_transactions.end(),
+                           [id](const CTransaction& t) { return t.m_nId == id; });
+    if (it == day.m_transactions.end())
+        return true;
+    // All fields but the rate and extraId, as the copy the move inserts.
+    const CTransaction copy(&*it);
+    // The copy keeps the id when it has one: its row then replaces the old
+    // one in a single statement, as deleting and inserting would leave it.
+    const bool keepsId = copy.m_nId > 0 && copy.m_pAccount;
+    if (!keepsId)
+        rows.Delete(id);
+    // What TakeTransaction does.
+    BookTransaction(*it, day, -1.0);
+    const int sourceDate = day.GetDate().GetPacked();
+    if (pUndo && pRedo) {
+        QString& undo = pUndo->StartCommand();
+        undo += QLatin1String("ct ");
+        it->AppendCommandText(undo, sourceDate);
+        *pRedo += QLatin1String("dt ");
+        it->AppendCommandText(*pRedo, sourceDate);
+    }
+    day.m_transactions.erase(it);
+    day.m_nTransactionCount -= 1;
+
+    // What InsertTransactionAt does with the copy.
+    if (!copy.m_pAccount)
+        return false;
+    const CSimpleTime time(copy.GetTime().GetHour(), copy.GetTime().GetMinute(), 0);
+    const CTransaction t = MakeDayTransaction(
+        time, copy.m_strName, copy.m_nType, copy.m_pAccount, copy.m_pCategory, copy.m_pTargetAccount, copy.GetAmount(),
+        copy.m_bChecked, copy.m_strDescription, copy.m_nId > 0 ? copy.m_nId : GetMaxTransactionId() + 1);
+    const int targetDate = target.GetDate().GetPacked();
+    if (keepsId)
+        rows.Replace(t, targetDate);
+    else
+        rows.Insert(t, targetDate);
+    // What PlaceTransaction does.
+    AppendInOrder(target, t);
+    target.m_nTransactionCount += 1;
+    if (pUndo && pRedo) {
+        QString& undo = pUndo->StartCommand();
+        undo += QLatin1String("dt ");
+        t.AppendCommandText(undo, targetDate);
+        *pRedo += QLatin1String("ct ");
+        t.AppendCommandText(*pRedo, targetDate);
+    }
+    BookTransaction(t, target, +1.0);
+    return true;
+}
+
+void CManager::ReplayPlaceTransaction(CDay& day, const CTransaction& t, CTransactionRowWriter& rows)
+{
+    rows.Insert(t, day.GetDate().GetPacked());
+    // A day comes out of AppendInOrder sorted, as sorting it again leaves it.
+    AppendInOrder(day, t);
+    day.m_nTransactionCount += 1;
+    BookTransaction(t, day, +1.0);
+}
+
+void CManager::ReplayTakeTransaction(CDay& day, int id, CTransactionRowWriter& rows)
+{
+    auto it = std::find_if(day.m_transactions.begin(), day.m_transactions.end(),
+                           [id](const CTransaction& t) { return t.m_nId == id; });
+    if (it == day.m_transactions.end())
+        return;
+    // An undo record deletes a transaction and creates it again right after:
+    // the two rows go as one statement.
+    rows.DeleteBeforeNext(id);
+    BookTransaction(*it, day, -1.0);
+    day.m_transactions.erase(it);
+    day.m_nTransactionCount -= 1;
 }
 
 void CManager::AddTransactionStamp(CTransactionStampList& stamps, CTransaction* pTransaction, const CSimpleDate& date)

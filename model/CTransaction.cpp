@@ -7,6 +7,7 @@
 #include "model/CCategory.h"
 #include "model/CUndoCommand.h"
 
+#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -147,6 +148,63 @@ QString CTransaction::GetCommandText(int packedDate) const
         num(packedDate),
     };
     return CUndoCommand::MarkEmptyFields(fields.join(QLatin1String("::")) + QLatin1Char(';'));
+}
+
+namespace {
+
+void AppendNumber(QString& text, qint64 value)
+{
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof(digits), value);
+    text += QLatin1String(digits, result.ptr);
+}
+
+// A text field of a record: escaped, and "__empty__" for an empty one, as
+// marking the empty fields of the joined record gives.
+void AppendTextField(QString& text, const QString& field)
+{
+    if (field.isEmpty())
+        text += QLatin1String("__empty__");
+    else
+        CUndoCommand::AppendEscapedField(text, field);
+}
+
+} // namespace
+
+void CTransaction::AppendCommandText(QString& text, int packedDate) const
+{
+    const QLatin1String separator("::");
+    AppendNumber(text, m_nId);
+    text += separator;
+    AppendTextField(text, m_strName);
+    text += separator;
+    AppendNumber(text, m_nType);
+    text += separator;
+    char amount[400];
+    const auto written = std::to_chars(amount, amount + sizeof(amount), m_dAmount, std::chars_format::fixed, 6);
+    if (written.ec == std::errc())
+        text += QLatin1String(amount, written.ptr);
+    else
+        text += QString::fromLatin1(CNumberText::Amount(m_dAmount));
+    text += separator;
+    AppendNumber(text, m_pAccount ? m_pAccount->m_nId : -1);
+    text += separator;
+    AppendNumber(text, m_pTargetAccount ? m_pTargetAccount->m_nId : -1);
+    text += separator;
+    AppendTextField(text, m_strDescription);
+    text += separator;
+    text += QLatin1Char(m_bChecked ? 'y' : 'n');
+    text += separator;
+    AppendNumber(text, m_nParentId);
+    text += separator;
+    AppendNumber(text, m_nExtraId);
+    text += separator;
+    AppendNumber(text, GetCategoryId());
+    text += separator;
+    AppendNumber(text, m_time.GetPacked());
+    text += separator;
+    AppendNumber(text, packedDate);
+    text += QLatin1Char(';');
 }
 
 void CTransaction::Load(CArchiveReader& ar, int major, int minor, const QString& key)

@@ -73,6 +73,9 @@ public:
     // view's move, given the packed date (yyyymmdd) of the day that holds the
     // transaction; it ends with ";".
     QString GetCommandText(int packedDate) const;
+    // The same record text appended to a text: a period change writes one
+    // for every transaction, twice, into texts of many megabytes.
+    void AppendCommandText(QString& text, int packedDate) const;
     static QString EscapeField(QString text);
 
     float m_fRate = 0.0f;

@@ -64,6 +64,25 @@ QString CUndoCommand::EscapeField(QString text)
     return text;
 }
 
+void CUndoCommand::AppendEscapedField(QString& text, QStringView field)
+{
+    // Each token stands for one character, so the characters can be turned
+    // one at a time.
+    qsizetype plainFrom = 0;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const QChar ch = field[i];
+        for (const auto& [character, token] : s_fieldTokens) {
+            if (ch != character.front())
+                continue;
+            text += field.sliced(plainFrom, i - plainFrom);
+            text += token;
+            plainFrom = i + 1;
+            break;
+        }
+    }
+    text += field.sliced(plainFrom);
+}
+
 QString CUndoCommand::UnescapeField(QString field)
 {
     // Every token begins with "__": a field without it has none to turn back.

@@ -67,6 +67,8 @@ public:
     // The escaping every record and short command applies to its text fields.
     static QString EscapeField(QString text);
     static QString UnescapeField(QString field);
+    // The escaped field appended to a text.
+    static void AppendEscapedField(QString& text, QStringView field);
     // A text field of a short command: "__empty__" when empty, else escaped.
     static QString TextField(const QString& text);
     // Marks every empty field between two separators of a record text.

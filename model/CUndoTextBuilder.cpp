@@ -13,6 +13,12 @@ void CUndoTextBuilder::Prepend(QLatin1String prefix, QStringView command)
     m_text += command;
 }
 
+QString& CUndoTextBuilder::StartCommand()
+{
+    m_starts.push_back(m_text.size());
+    return m_text;
+}
+
 void CUndoTextBuilder::PrependTo(QString& undo)
 {
     if (m_starts.empty())

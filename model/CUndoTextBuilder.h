@@ -16,6 +16,9 @@ public:
     // Puts the command, made of its parts, in front of those added before.
     void Prepend(QStringView command);
     void Prepend(QLatin1String prefix, QStringView command);
+    // The text to append the next command to, which then goes in front of
+    // those added before, as Prepend puts it.
+    QString& StartCommand();
 
     bool IsEmpty() const { return m_starts.empty(); }
     // The commands, the last added first, in front of the undo text; the

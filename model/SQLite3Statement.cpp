@@ -53,6 +53,12 @@ void SQLite3Statement::Bind(int parameter, const QByteArray& text)
     Check(sqlite3_bind_text(m_pStatement, parameter, text.constData(), int(text.size()), SQLITE_TRANSIENT));
 }
 
+void SQLite3Statement::BindKept(int parameter, const QByteArray& text)
+{
+    CheckStatement();
+    Check(sqlite3_bind_text(m_pStatement, parameter, text.constData(), int(text.size()), SQLITE_STATIC));
+}
+
 void SQLite3Statement::Bind(int parameter, int value)
 {
     CheckStatement();

@@ -18,6 +18,9 @@ public:
     virtual ~SQLite3Statement();
 
     void Bind(int parameter, const QByteArray& text);
+    // Binds the text without copying it: the bytes must stay as they are
+    // until the statement has run.
+    void BindKept(int parameter, const QByteArray& text);
     void Bind(int parameter, int value);
     void Bind(int parameter, double value);
     void BindBlob(int parameter, const QByteArray& bytes);

@@ -418,6 +418,56 @@ private slots:
         QCOMPARE(redo, QString("r;"));
     }
 
+    // The rows a change leaves are those its steps write one at a time: the
+    // delete of each moved row and the insert of its copy.
+    void aPeriodChangeWritesTheRowsOfItsSteps()
+    {
+        const CTime start(2009, 11, 1, 0, 0, 0);
+        const CTime finish(2010, 9, 30, 0, 0, 0);
+        Fixture changed;
+        Fixture stepped;
+        for (Fixture* f : {&changed, &stepped}) {
+            Open(*f);
+            f->manager.BuildMonths(f->project.m_start, f->project.m_finish, f->months);
+            AddAccount(*f, 1, "USD");
+            int id = 0;
+            for (int month = 1; month <= 12; ++month)
+                for (int n = 0; n < 4; ++n) {
+                    CDay* pDay = f->manager.FindDay(CSimpleDate(2010, month, 3 + 7 * n), f->months);
+                    QString undo, redo;
+                    ++id;
+                    f->manager.InsertTransaction(pDay, CTime(2010, month, 3 + 7 * n, 23 - n, 59, 58),
+                                                 n == 2 ? QString() : QString("T%1 '%2' = ok").arg(id).arg(n), n % 3,
+                                                 &f->accounts.front(), nullptr, nullptr, id * 1.0000005, QString(),
+                                                 id % 2 == 0, QString("\"%1\"").arg(id), &f->months, id, undo, redo,
+                                                 true);
+                }
+        }
+        QString undo, redo;
+        changed.manager.ChangeProjectSettings(changed.months, changed.project, start, finish, undo, redo);
+
+        CMonthList newMonths;
+        stepped.manager.BuildMonths(start, finish, newMonths);
+        for (CMonth& month : stepped.months)
+            for (CDay& day : month.m_days) {
+                CDay* pTarget = stepped.manager.FindDay(day.GetDate(), newMonths);
+                while (!day.m_transactions.empty()) {
+                    const CTransaction copy(&day.m_transactions.front());
+                    stepped.manager.DeleteTransaction(&day, copy.m_nId, undo, redo);
+                    if (pTarget)
+                        QVERIFY(stepped.manager.AddTransactionToDay(pTarget, &copy, &newMonths, undo, redo, true) !=
+                                -1);
+                }
+            }
+        const char* const all = "select * from transactions order by id";
+        QCOMPARE(Rows(changed.manager, all).size(), 36);
+        QCOMPARE(Rows(changed.manager, all), Rows(stepped.manager, all));
+        QCOMPARE(Rows(changed.manager, "select typeof(id), typeof(amount), typeof(startTime), typeof(isChecked) "
+                                       "from transactions group by 1, 2, 3, 4"),
+                 Rows(stepped.manager, "select typeof(id), typeof(amount), typeof(startTime), typeof(isChecked) "
+                                       "from transactions group by 1, 2, 3, 4"));
+    }
+
     void monthsCoverTheWholeStartAndFinishMonths()
     {
         Fixture f;

@@ -309,6 +309,42 @@ class tst_Replay : public QObject
         });
     }
 
+    // The model's transactions with every field a replay sets, their days'
+    // counts and the accounts' running balances: what the in-place replay of
+    // creates and deletes must leave as the replay command by command does.
+    static QStringList Placed(Session& s)
+    {
+        QStringList dump;
+        for (const CMonth& m : s.months)
+            for (const CDay& d : m.m_days) {
+                if (d.m_transactions.empty() && d.m_nTransactionCount == 0)
+                    continue;
+                dump << QString("day %1 count %2").arg(d.GetDate().GetPacked()).arg(d.m_nTransactionCount);
+                for (const CTransaction& t : d.m_transactions)
+                    dump << ProjectDump::TransactionText(t, d) +
+                                QString("|%1|%2|%3").arg(t.m_nParentId).arg(t.m_nExtraId).arg(t.m_fRate);
+            }
+        for (CAccount& a : s.accounts)
+            if (CDayBalances* store = a.GetDayBalances())
+                for (const CSimpleDate& date : {CSimpleDate(2009, 1, 1), CSimpleDate(2010, 3, 31),
+                                                CSimpleDate(2010, 12, 31), CSimpleDate(2011, 12, 31)})
+                    dump << QString("balance %1 %2 %3").arg(a.m_nId).arg(date.GetPacked()).arg(store->GetValue(date));
+        return dump;
+    }
+
+    // Replays a text command by command through ExecuteCommand, in one batch.
+    static void ReplayOneByOne(Session& s, const QString& commands, CUndoCommand& work)
+    {
+        s.manager.RunInTransaction([&] {
+            for (const QString& command : CUndoCommand::SplitCommands(commands)) {
+                work.Parse(command);
+                s.manager.ExecuteCommand(work, s.months, s.accounts, s.categories, s.project, s.settings, s.year,
+                                         s.month, s.day, &s.calculator, &s.reports, nullptr, &s.shoping);
+            }
+        });
+        s.Recalculate();
+    }
+
 private slots:
     void initTestCase() { CClock::SetFixed(CTime(2010, 6, 15, 12, 0, 0).GetTime()); }
     void cleanupTestCase() { CClock::UseSystemClock(); }
@@ -755,6 +791,76 @@ private slots:
         s.manager.GetDatabase().Execute("commit transaction");
         QCOMPARE(s.months.size(), size_t(12));
         QCOMPARE(Cell(s.manager, "select finishDate from projectSettings"), QString("20101231"));
+    }
+    // The undo and redo of period changes move every transaction twice; the
+    // creates and deletes among them are replayed in place. The rows, the
+    // days and the balances come out as the replay of each parsed command
+    // gives them, and undoing both changes brings back the original rows.
+    void periodChangesReplayAsTheirCommandsOneByOne()
+    {
+        Session inPlace;
+        Session oneByOne;
+        for (Session* s : {&inPlace, &oneByOne}) {
+            Open(*s);
+            s->Do([&](QString& u, QString& r) {
+                s->manager.InsertAccount(s->NewAccount(1, "Cash", "USD"), s->accounts, s->project, u, r, true);
+                s->manager.AddProjectCurrency("EUR", s->settings.currencyItems, s->project, u, r);
+                s->manager.InsertAccount(s->NewAccount(2, "Euro", "EUR"), s->accounts, s->project, u, r, true);
+                s->manager.InsertCategory(s->NewCategory(1, "Food", CCategory::Expense), s->categories, u, r, true);
+                const QStringList names = {"", "a::b; c", "quote ' and \"", "line\nbreak", "Plain"};
+                int n = 0;
+                for (int month = 1; month <= 12; ++month)
+                    for (int day : {1, 14, 28})
+                        for (int k = 0; k < 3; ++k, ++n) {
+                            const int type = n % 3;
+                            const int id = s->Insert(u, r, 2010, month, day, 20 - 5 * k, 7 * k, n % 60,
+                                                     names[n % names.size()], type, 1 + n % 2, type == 1 ? 1 : -1,
+                                                     type == 2 ? 2 - n % 2 : -1, 1.25 * n + 0.005);
+                            if (n % 5 == 0) {
+                                s->Transaction(id)->SetParentId(n);
+                                s->manager.GetDatabase().Execute("update transactions set parentId=?1 where id=?2",
+                                                                 {QByteArray::number(n), QByteArray::number(id)});
+                            }
+                        }
+            });
+            s->Do([&](QString& u, QString& r) {
+                s->manager.ChangeProjectSettings(s->months, s->project, CTime(2009, 1, 1, 0, 0, 0),
+                                                 CTime(2011, 12, 31, 0, 0, 0), u, r);
+            });
+            s->Do([&](QString& u, QString& r) {
+                s->manager.ChangeProjectSettings(s->months, s->project, CTime(2010, 3, 1, 0, 0, 0),
+                                                 CTime(2010, 10, 31, 0, 0, 0), u, r);
+            });
+        }
+        QCOMPARE(inPlace.records[2].m_strUndo, oneByOne.records[2].m_strUndo);
+        QVERIFY(inPlace.records[2].m_strUndo.count("ct ") > 100);
+
+        const auto step = [&](bool undo, size_t index) {
+            CUndoRecord& a = inPlace.records[index];
+            CUndoRecord& b = oneByOne.records[index];
+            if (undo) {
+                inPlace.Undo(index);
+                ReplayOneByOne(oneByOne, b.m_strUndo, b.m_undoCommand);
+                QCOMPARE(a.m_undoCommand.GetText(), b.m_undoCommand.GetText());
+                QCOMPARE(a.m_undoCommand.GetFields(), b.m_undoCommand.GetFields());
+            } else {
+                inPlace.Redo(index);
+                ReplayOneByOne(oneByOne, b.m_strRedo, b.m_redoCommand);
+                QCOMPARE(a.m_redoCommand.GetText(), b.m_redoCommand.GetText());
+            }
+            QCOMPARE(ProjectDump::Tables(inPlace.manager), ProjectDump::Tables(oneByOne.manager));
+            QCOMPARE(inPlace.Memory(), oneByOne.Memory());
+            QCOMPARE(Placed(inPlace), Placed(oneByOne));
+        };
+        step(true, 2);
+        QCOMPARE(ProjectDump::Tables(inPlace.manager), inPlace.tables[2]);
+        step(true, 1);
+        QCOMPARE(ProjectDump::Tables(inPlace.manager), inPlace.tables[1]);
+        QCOMPARE(inPlace.Memory(), inPlace.memory[1]);
+        step(false, 1);
+        QCOMPARE(ProjectDump::Tables(inPlace.manager), inPlace.tables[2]);
+        step(false, 2);
+        QCOMPARE(ProjectDump::Tables(inPlace.manager), inPlace.tables[3]);
     }
 };
 
