@@ -396,8 +396,10 @@ public:
                     chunk.ready.pop_front();
                     break;
                 }
-                // This range is read to its end: on to the next.
+                // This range is read to its end: on to the next, which lets
+                // a thread waiting to read further ahead go on.
                 ++m_nTaking;
+                m_changed.notify_all();
             }
         }
         m_changed.notify_all();
@@ -464,13 +466,16 @@ private:
             const qint64 first = low.Int64(0);
             const qint64 last = high.Int64(0);
             const qint64 count = rows.Int64(0);
-            if (count < 2 * kRangeRows || last < first)
+            // Row numbers the program gives count up from 1; others are read
+            // whole, and no range reaches past the largest number there is.
+            if (count < 2 * kRangeRows || first < 0 || last < first)
                 return;
             const qint64 ranges = std::min<qint64>(count / kRangeRows, 1024);
             const qint64 width = (last - first) / ranges + 1;
-            for (qint64 from = first; from <= last; from += width) {
-                m_ranges.emplace_back(from, std::min(last, from + width - 1));
-                if (from > last - width)
+            for (qint64 from = first;; from += width) {
+                const bool lastRange = last - from < width;
+                m_ranges.emplace_back(from, lastRange ? last : from + width - 1);
+                if (lastRange)
                     break;
             }
             m_strFile = QByteArray(file);
