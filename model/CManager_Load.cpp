@@ -102,10 +102,15 @@ struct CStoredTransaction
     double amount = 0.0;
     QString name;
     QString description;
+    // Whether the reading made the row's record (see CRecordMaker).
+    bool bRecord = false;
 };
 
 // How a loader turns a stored transaction text into the model's.
 using CTextOfField = std::function<QString(const char*)>;
+// Makes the record of a row as read, false for a row that gets none; called
+// on the reading threads at once.
+using CRecordMaker = std::function<bool(const CStoredTransaction&, CTransaction&)>;
 
 // Pieces of a text cut at every run of the separator.
 QStringList Pieces(const QString& text, QChar separator)
@@ -366,9 +371,12 @@ public:
     struct CBatch
     {
         std::vector<CStoredTransaction> rows;
+        // The records made of the rows, in their order.
+        CTransactionList records;
     };
 
-    CTransactionTableReader(SQLite3DB& db, CTextOfField textOf) : m_textOf(std::move(textOf))
+    CTransactionTableReader(SQLite3DB& db, CTextOfField textOf, CRecordMaker makeRecord = nullptr)
+        : m_textOf(std::move(textOf)), m_makeRecord(std::move(makeRecord))
     {
         PlanRanges(db);
         const size_t threads = m_ranges.empty() ? 1 : std::min(m_ranges.size(), kThreads);
@@ -527,6 +535,13 @@ private:
                 return false;
             }
             batch.rows.push_back(TakeTransactionRow(row, m_textOf));
+            if (m_makeRecord) {
+                CStoredTransaction& stored = batch.rows.back();
+                CTransaction& record = batch.records.emplace_back();
+                stored.bRecord = m_makeRecord(stored, record);
+                if (!stored.bRecord)
+                    batch.records.pop_back();
+            }
             if (batch.rows.size() == kBatchRows) {
                 if (!Hand(std::move(batch), chunk))
                     return false;
@@ -571,6 +586,7 @@ private:
     }
 
     const CTextOfField m_textOf;
+    const CRecordMaker m_makeRecord;
     std::vector<std::pair<qint64, qint64>> m_ranges;
     QByteArray m_strFile;
     std::mutex m_mutex;
@@ -659,18 +675,20 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
             rows.reserve(size_t(std::max(0, count.Int(0))));
     } catch (const SQLite3Exception&) {
     }
-    // Each row is made straight into the record its day will hold. Rows of
-    // one date that follow each other in the table (as in a project written
-    // day by day) are made in the day's order, so that the records of such a
-    // day lie together and in order in memory for every later walk through
-    // the day, and the day can take them as they are. The records of several
-    // such runs are made together, after their texts, so that the texts do
-    // not come between the records of one day and the next.
+    // Each row's record is made by the reading, in a list node its day will
+    // hold. Rows of one date that follow each other in the table (as in a
+    // project written day by day) are put in the day's order in made, so
+    // that the day can take them as they are; being read one after the
+    // other, their records lie together in memory for every later walk
+    // through the day.
     struct CPending
     {
         CTransactionRow row;
-        CTransaction transaction;
+        // The record the reading made, in the list of records not yet
+        // placed in made.
+        CTransactionList::iterator transaction;
     };
+    CTransactionList unplaced;
     constexpr size_t kPendingRows = 4096;
     std::vector<CPending> pending;
     // The run of each pending row, its day's key and its place in pending.
@@ -681,36 +699,45 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
         for (size_t k = 0; k < pending.size(); ++k) {
             if (k > 0 && pending[k].row.packedDate != pending[k - 1].row.packedDate)
                 ++run;
-            pendingOrder.emplace_back(run, DayKey(pending[k].transaction), quint32(k));
+            pendingOrder.emplace_back(run, DayKey(*pending[k].transaction), quint32(k));
         }
         ++run;
         std::sort(pendingOrder.begin(), pendingOrder.end());
         for (const auto& [runOf, key, k] : pendingOrder) {
-            pending[k].row.record = made.insert(made.end(), std::move(pending[k].transaction));
+            made.splice(made.end(), unplaced, pending[k].transaction);
+            pending[k].row.record = pending[k].transaction;
             rows.push_back(pending[k].row);
         }
         pending.clear();
     };
-    // SQLite reads the table on a thread of its own meanwhile.
-    CTransactionTableReader reader(m_db, [this](const char* field) { return TwiceStoredText(field); });
+    // SQLite reads the table on threads of their own meanwhile, and the
+    // records are made there too: the indexes are only read.
+    const auto makeRecord = [&accounts, &categories](const CStoredTransaction& stored, CTransaction& record) {
+        CAccount* pAccount = FindById(accounts, stored.accountId);
+        if (!pAccount)
+            return false;
+        int hour = 0;
+        int minute = 0;
+        int second = 0;
+        SimplePacking::Unpack(stored.packedTime, hour, minute, second);
+        record = MakeDayTransaction(CSimpleTime(hour, minute, 0), stored.name, stored.type, pAccount,
+                                    FindById(categories, stored.categoryId), FindById(accounts, stored.targetId),
+                                    stored.amount, stored.checked != 0, stored.description, stored.id);
+        return true;
+    };
+    CTransactionTableReader reader(
+        m_db, [this](const char* field) { return TwiceStoredText(field); }, makeRecord);
     for (CTransactionTableReader::CBatch batch; reader.Next(batch);) {
+        auto record = batch.records.begin();
+        unplaced.splice(unplaced.end(), batch.records);
         for (const CStoredTransaction& stored : batch.rows) {
-            CAccount* pAccount = FindById(accounts, stored.accountId);
-            if (!pAccount)
+            if (!stored.bRecord)
                 continue;
-            int hour = 0;
-            int minute = 0;
-            int second = 0;
-            SimplePacking::Unpack(stored.packedTime, hour, minute, second);
             // The checked text is "0" or "1" and the start time an exact
             // integer here, as the reader made sure.
             if (pending.size() >= kPendingRows && stored.packedDate != pending.back().row.packedDate)
                 makePending();
-            pending.push_back(
-                {{stored.packedDate, stored.checked != 0, stored.packedTime, {}},
-                 MakeDayTransaction(CSimpleTime(hour, minute, 0), stored.name, stored.type, pAccount,
-                                    FindById(categories, stored.categoryId), FindById(accounts, stored.targetId),
-                                    stored.amount, stored.checked != 0, stored.description, stored.id)});
+            pending.push_back({{stored.packedDate, stored.checked != 0, stored.packedTime, {}}, record++});
         }
     }
     reader.Finish();
