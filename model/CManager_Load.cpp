@@ -429,7 +429,7 @@ private:
     static constexpr size_t kBatchRows = 2048;
     static constexpr size_t kBatchesAhead = 8;
     static constexpr size_t kThreads = 3;
-    static constexpr qint64 kRangeRows = 16384;
+    static constexpr qint64 kRangeRows = 8192;
     // How many ranges a thread may read ahead of the caller's.
     static constexpr size_t kRangesAhead = 2 * kThreads;
 
