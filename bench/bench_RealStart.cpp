@@ -114,6 +114,16 @@ class bench_RealStart : public QObject
         CLargeProject::Size size = ShortMode() ? CLargeProject::ShortSize() : CLargeProject::FullSize();
         size.transactions = transactions;
         const QByteArray name = SizeName(transactions);
+        // CT_BENCH_PROJECTS names a folder that keeps the project files from
+        // one run to the next (the generator makes the same project every
+        // time), for profiling the program on them by hand.
+        const QString kept = qEnvironmentVariable("CT_BENCH_PROJECTS");
+        const QString keptPath = QDir(kept).filePath(name + ".tovrin");
+        QFile keptCount(keptPath + QStringLiteral(".count"));
+        if (!kept.isEmpty() && QFileInfo::exists(keptPath) && keptCount.open(QIODevice::ReadOnly)) {
+            const int held = keptCount.readAll().trimmed().toInt();
+            return m_files.emplace(transactions, std::make_pair(keptPath, held)).first->second;
+        }
         const QString work = QDir(m_folder.path()).filePath(QStringLiteral("work"));
         QDir().mkpath(work);
         QElapsedTimer timer;
@@ -132,7 +142,9 @@ class bench_RealStart : public QObject
         if (!rates.open(QIODevice::ReadOnly))
             qFatal("cannot read the rate store");
         CSaveRequest request;
-        request.strProjectPath = QDir(m_folder.path()).filePath(name + ".tovrin");
+        request.strProjectPath = kept.isEmpty() ? QDir(m_folder.path()).filePath(name + ".tovrin") : keptPath;
+        if (!kept.isEmpty())
+            QDir().mkpath(kept);
         request.strWorkFolder = work;
         request.strDatabaseSnapshot = databasePath;
         request.rateStore = rates.readAll();
@@ -144,6 +156,9 @@ class bench_RealStart : public QObject
             qFatal("cannot write the project file: %s", qPrintable(result.strError));
         QFile::remove(databasePath);
         QFile::remove(ratePath);
+        if (!kept.isEmpty() && keptCount.open(QIODevice::WriteOnly))
+            keptCount.write(QByteArray::number(book.m_nTransactions));
+        keptCount.close();
         qInfo("project file of %d transactions made in %.0f ms, %lld bytes", book.m_nTransactions, Milliseconds(timer),
               QFileInfo(request.strProjectPath).size());
         return m_files.emplace(transactions, std::make_pair(request.strProjectPath, book.m_nTransactions))

@@ -509,8 +509,20 @@ private:
     // settings row and a period that can be used. A rate store that is not
     // one is replaced by a copy of the shipped store (*pbRatesReplaced set).
     // False with the damage named.
+    // With bWholeChecksLater the checks that walk the whole database are
+    // left out: the caller runs them with StartDeferredOpenCheck.
     bool CheckUnpackedProject(const QString& databasePath, const QString& rateStorePath, QString& damage,
-                              bool* pbRatesReplaced) const;
+                              bool* pbRatesReplaced, bool bWholeChecksLater = false) const;
+    // A project opened while no other is open loads while its database is
+    // checked through: the check runs on threads of its own from the start,
+    // and the open is refused as before when the finish names a damage.
+    class CDeferredOpenCheck;
+    void StartDeferredOpenCheck(const QString& databasePath);
+    QString FinishDeferredOpenCheck();
+    std::shared_ptr<CDeferredOpenCheck> m_pDeferredCheck;
+    // The file whose rate store was replaced, told once its database has
+    // passed the deferred check.
+    QString m_strRatesReplacedFile;
     quint64 m_nSnapshotSerial = 0;
 
     // What the toolbox formatted with before this document; given back when

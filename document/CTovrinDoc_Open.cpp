@@ -145,7 +145,13 @@ bool CTovrinDoc::OpenProjectFile(const QString& path)
         // rather than ending the program.
         loadError = EngineTexts::Get(EngineTexts::OutOfMemory);
     }
-    if (!loadError.isEmpty()) {
+    // A damage the deferred check finds is what the open fails of, whatever
+    // the load made of the damaged file.
+    const QString damage = FinishDeferredOpenCheck();
+    if (damage.isEmpty() && !m_strRatesReplacedFile.isEmpty())
+        ShowExclamation(EngineTexts::Get(EngineTexts::RatesReplaced).arg(m_strRatesReplacedFile));
+    m_strRatesReplacedFile.clear();
+    if (!damage.isEmpty() || !loadError.isEmpty()) {
         // A half-loaded project must not stay: its next save would write
         // it somewhere. The caller makes a new project instead.
         ResetDocumentData();
@@ -154,6 +160,12 @@ bool CTovrinDoc::OpenProjectFile(const QString& path)
         if (IsInWorkFolder(store) && QFileInfo(store).fileName() != QLatin1String(kShippedRateStoreName))
             QFile::remove(store);
         DeleteWorkingDatabase();
+        if (!damage.isEmpty()) {
+            // As when the check ran before the load: the file is named
+            // damaged and nothing else changes.
+            ShowExclamation(EngineTexts::Get(EngineTexts::OpenDamaged).arg(path, damage));
+            return false;
+        }
         WriteLastProject(QString());
         ShowExclamation(EngineTexts::Get(EngineTexts::LoadFailed).arg(path, loadError));
         return false;

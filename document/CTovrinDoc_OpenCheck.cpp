@@ -11,6 +11,7 @@
 #include "model/CRateManager.h"
 #include "model/SQLite3DB.h"
 #include "model/SQLite3Exception.h"
+#include "model/SQLite3Statement.h"
 
 #include <QFile>
 #include <QSet>
@@ -18,8 +19,10 @@
 
 #include <sqlite3.h>
 
+#include <future>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -113,28 +116,72 @@ QString ReferenceDamage(SQLite3DB& db)
         {"targetAccountId", "accounts", true, EngineTexts::MissingAccountReference},
         {"categoryId", "categories", true, EngineTexts::MissingCategoryReference},
     };
-    for (const CReference& reference : references) {
-        const QByteArray value = LoadedInt(reference.column);
-        const QByteArray sql = "select " + LoadedInt("id") + ", " + value + " from transactions where " +
-                               (reference.bNoneAllowed ? value + " <> -1 and " : QByteArray()) + value +
-                               " not in (select " + LoadedInt("id") + " from " + reference.table + ") limit 1";
-        if (const auto row = FirstRow(db, sql))
-            return EngineTexts::Get(reference.text).arg(row->first, row->second);
+    // One walk through the transactions for all three references, with the
+    // values as SQLite turns them into integers (the ids that exist are
+    // few). Each reference names the first row that breaks it in the
+    // table's order, the account before the target account before the
+    // category, as a query of each in turn would.
+    const auto idsOf = [&db](const char* table) {
+        std::unordered_set<qint64> ids;
+        SQLite3Statement statement(db.Handle(), ("select " + LoadedInt("id") + " from " + table).constData());
+        for (SQLite3Query query = statement.ExecQuery(); !query.Eof(); query.NextRow())
+            ids.insert(query.GetInt64Field(0));
+        return ids;
+    };
+    const std::unordered_set<qint64> accounts = idsOf("accounts");
+    const std::unordered_set<qint64> categories = idsOf("categories");
+    const std::unordered_set<qint64>* const idsOfReference[] = {&accounts, &accounts, &categories};
+    std::optional<std::pair<qint64, qint64>> firstBroken[3];
+    const QByteArray walk = "select " + LoadedInt("id") + ", " + LoadedInt(references[0].column) + ", " +
+                            LoadedInt(references[1].column) + ", " + LoadedInt(references[2].column) +
+                            " from transactions";
+    SQLite3Statement statement(db.Handle(), walk.constData());
+    for (SQLite3Query query = statement.ExecQuery(); !query.Eof() && !firstBroken[0]; query.NextRow()) {
+        for (int k = 0; k < 3; ++k) {
+            if (firstBroken[k])
+                continue;
+            const qint64 value = query.GetInt64Field(k + 1);
+            if ((references[k].bNoneAllowed && value == -1) || idsOfReference[k]->count(value))
+                continue;
+            firstBroken[k] = std::make_pair(query.GetInt64Field(0), value);
+        }
     }
+    for (int k = 0; k < 3; ++k)
+        if (firstBroken[k])
+            return EngineTexts::Get(references[k].text)
+                .arg(QString::number(firstBroken[k]->first), QString::number(firstBroken[k]->second));
     return QString();
 }
 
-QString DatabaseDamage(const QString& databasePath)
+// Which of the database's checks to run: all of them; the pages alone (a
+// walk through every page of the file); all but the pages; or only those
+// that read no more than a few rows (the tables, the settings and the size
+// they ask for).
+enum class CChecks
+{
+    All,
+    Pages,
+    Rows,
+    FewRows
+};
+
+// The first damage the checks find, in the order the whole check takes them,
+// or empty.
+QString DatabaseDamage(const QString& databasePath, CChecks checks = CChecks::All)
 {
     SQLite3DB db;
     try {
         db.Open(QFile::encodeName(databasePath).constData());
-        SQLite3Table check = db.QueryTable("pragma quick_check");
-        if (check.RowCount() < 1)
-            return EngineTexts::Get(EngineTexts::DatabaseDamagedPages);
-        check.SelectRow(0);
-        if (QByteArray(check.FieldText(0)) != "ok")
-            return EngineTexts::Get(EngineTexts::DatabaseDamagedPages);
+        if (checks == CChecks::All || checks == CChecks::Pages) {
+            SQLite3Table check = db.QueryTable("pragma quick_check");
+            if (check.RowCount() < 1)
+                return EngineTexts::Get(EngineTexts::DatabaseDamagedPages);
+            check.SelectRow(0);
+            if (QByteArray(check.FieldText(0)) != "ok")
+                return EngineTexts::Get(EngineTexts::DatabaseDamagedPages);
+            if (checks == CChecks::Pages)
+                return QString();
+        }
 
         SQLite3Table tables = db.QueryTable("select name from sqlite_master where type = 'table'");
         QSet<QString> present;
@@ -166,6 +213,8 @@ QString DatabaseDamage(const QString& databasePath)
                                                   finish.ToTime());
         if (!size.isEmpty())
             return size;
+        if (checks == CChecks::FewRows)
+            return QString();
         const QString references = ReferenceDamage(db);
         if (!references.isEmpty())
             return references;
@@ -195,12 +244,55 @@ bool IsRateStore(const QString& path)
 
 } // namespace
 
+// The checks that walk the whole database, run on threads of their own (one
+// for the pages, one for the rows) while the project loads; their answer is
+// the one the whole check gives in one go.
+class CTovrinDoc::CDeferredOpenCheck
+{
+public:
+    explicit CDeferredOpenCheck(const QString& databasePath)
+        : m_pages(
+              std::async(std::launch::async, [databasePath] { return DatabaseDamage(databasePath, CChecks::Pages); })),
+          m_rows(std::async(std::launch::async, [databasePath] { return DatabaseDamage(databasePath, CChecks::Rows); }))
+    {
+    }
+    // Waits for both; the damage found, empty when there is none.
+    QString Damage()
+    {
+        const QString pages = m_pages.get();
+        const QString rows = m_rows.get();
+        return pages.isEmpty() ? rows : pages;
+    }
+
+private:
+    std::future<QString> m_pages;
+    std::future<QString> m_rows;
+};
+
+void CTovrinDoc::StartDeferredOpenCheck(const QString& databasePath)
+{
+    m_pDeferredCheck = std::make_shared<CDeferredOpenCheck>(databasePath);
+}
+
+QString CTovrinDoc::FinishDeferredOpenCheck()
+{
+    if (!m_pDeferredCheck)
+        return QString();
+    const QString damage = m_pDeferredCheck->Damage();
+    m_pDeferredCheck.reset();
+    return damage;
+}
+
 bool CTovrinDoc::CheckUnpackedProject(const QString& databasePath, const QString& rateStorePath, QString& damage,
-                                      bool* pbRatesReplaced) const
+                                      bool* pbRatesReplaced, bool bWholeChecksLater) const
 {
     if (pbRatesReplaced)
         *pbRatesReplaced = false;
-    damage = DatabaseDamage(databasePath);
+    // The checks of a few rows come first: a file that fails them is
+    // checked whole at once, so that it is named as it always was.
+    damage = DatabaseDamage(databasePath, bWholeChecksLater ? CChecks::FewRows : CChecks::All);
+    if (!damage.isEmpty() && bWholeChecksLater)
+        damage = DatabaseDamage(databasePath);
     if (!damage.isEmpty())
         return false;
     if (IsRateStore(rateStorePath))

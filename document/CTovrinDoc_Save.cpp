@@ -324,10 +324,14 @@ int CTovrinDoc::ReadProjectContainer(const QString& path)
         return 0;
     }
 
-    // The new project is checked while the open one is still whole.
+    // The new project is checked while the open one is still whole. With
+    // none open there is nothing to keep: the checks that walk the whole
+    // database then run while the project loads (OpenProjectFile waits for
+    // them before it takes the project).
     QString damage;
     bool ratesReplaced = false;
-    if (!CheckUnpackedProject(read.strDatabasePath, read.strRateStorePath, damage, &ratesReplaced)) {
+    const bool wholeChecksLater = !HasOpenProject();
+    if (!CheckUnpackedProject(read.strDatabasePath, read.strRateStorePath, damage, &ratesReplaced, wholeChecksLater)) {
         QDir(staging).removeRecursively();
         ShowExclamation(EngineTexts::Get(EngineTexts::OpenDamaged).arg(path, damage));
         return 0;
@@ -383,9 +387,14 @@ int CTovrinDoc::ReadProjectContainer(const QString& path)
         ShowExclamation(EngineTexts::Get(EngineTexts::OpenFilesFailed).arg(path));
         return 0;
     }
+    if (wholeChecksLater)
+        StartDeferredOpenCheck(databasePath);
     m_pProject->m_strPassword = read.strPasswordDigest;
     m_pProject->m_strHint = read.strHint;
-    if (ratesReplaced)
+    // A database found damaged later is all that is said of the file.
+    if (ratesReplaced && wholeChecksLater)
+        m_strRatesReplacedFile = path;
+    else if (ratesReplaced)
         ShowExclamation(EngineTexts::Get(EngineTexts::RatesReplaced).arg(path));
     return 1;
 }

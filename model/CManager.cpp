@@ -77,6 +77,11 @@ const std::pair<QLatin1Char, QLatin1String> s_sqlTokens[] = {
 
 CManager::CManager() = default;
 
+const char* CManager::TransactionTableLayout()
+{
+    return s_createStatements[0];
+}
+
 CManager::~CManager()
 {
     m_db.Close();

@@ -53,6 +53,8 @@ public:
     CProjectCalculator* GetCalculator() const { return m_pCalculator; }
 
     SQLite3DB& GetDatabase() { return m_db; }
+    // The statement that creates the table "transactions", as stored.
+    static const char* TransactionTableLayout();
     const QString& GetDatabasePath() const { return m_strDbPath; }
     void SetDatabasePath(const QString& path) { m_strDbPath = path; }
 

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -33,6 +34,11 @@ class CRowReader
 {
 public:
     CRowReader(SQLite3DB& db, const char* sql) : m_statement(db.Handle(), sql), m_query(m_statement.ExecQuery()) {}
+    // A query with two integer parameters (a range).
+    CRowReader(SQLite3DB& db, const char* sql, qint64 first, qint64 last)
+        : m_statement(db.Handle(), sql), m_query(Bound(m_statement, first, last))
+    {
+    }
 
     bool AtEnd() const { return m_query.Eof(); }
     void Next() { m_query.NextRow(); }
@@ -48,6 +54,8 @@ public:
                                           std::numeric_limits<int>::max()));
         return CNumberText::ToInt(Raw(column));
     }
+    // An integer field as SQLite gives it.
+    qint64 Int64(int column) const { return m_query.GetInt64Field(column); }
     // The field's storage class (SQLITE_INTEGER, ...); ask before reading
     // the field as text, which may change it.
     int Type(int column) const { return m_query.FieldDataType(column); }
@@ -65,14 +73,21 @@ public:
     }
 
 private:
+    static SQLite3Query Bound(SQLite3Statement& statement, qint64 first, qint64 last)
+    {
+        statement.BindInt64(1, first);
+        statement.BindInt64(2, last);
+        return statement.ExecQuery();
+    }
+
     SQLite3Statement m_statement;
     SQLite3Query m_query;
 };
 
 namespace {
 
-// The fields of a transaction row as stored, taken out of the statement. The
-// two texts lie in a buffer beside the row (an offset, or -1 for NULL).
+// The fields of a transaction row as stored, taken out of the statement,
+// its two texts as the model holds them.
 struct CStoredTransaction
 {
     int id = 0;
@@ -85,9 +100,17 @@ struct CStoredTransaction
     int packedTime = 0;
     int checked = 0;
     double amount = 0.0;
-    qsizetype name = -1;
-    qsizetype description = -1;
+    QString name;
+    QString description;
+    // Whether the reading made the row's record (see CRecordMaker).
+    bool bRecord = false;
 };
+
+// How a loader turns a stored transaction text into the model's.
+using CTextOfField = std::function<QString(const char*)>;
+// Makes the record of a row as read, false for a row that gets none; called
+// on the reading threads at once.
+using CRecordMaker = std::function<bool(const CStoredTransaction&, CTransaction&)>;
 
 // Pieces of a text cut at every run of the separator.
 QStringList Pieces(const QString& text, QChar separator)
@@ -297,22 +320,14 @@ bool ExactInt(const CRowReader& row, int column, int& value)
     return value != std::numeric_limits<int>::min() && value != std::numeric_limits<int>::max();
 }
 
-// The row's fields; its texts are appended to the buffer, each with its
-// ending zero.
-CStoredTransaction TakeTransactionRow(const CRowReader& row, QByteArray& texts)
+// The row's fields.
+CStoredTransaction TakeTransactionRow(const CRowReader& row, const CTextOfField& textOf)
 {
-    const auto take = [&texts](const char* field) -> qsizetype {
-        if (!field)
-            return -1;
-        const qsizetype at = texts.size();
-        texts.append(field, qsizetype(std::strlen(field)) + 1);
-        return at;
-    };
     CStoredTransaction stored;
     stored.id = row.Int(0);
-    stored.name = take(row.Raw(1));
+    stored.name = textOf(row.Raw(1));
     stored.amount = row.Number(2);
-    stored.description = take(row.Raw(3));
+    stored.description = textOf(row.Raw(3));
     stored.type = row.Int(4);
     stored.parentId = row.Int(5);
     stored.accountId = row.Int(6);
@@ -332,11 +347,6 @@ auto FindById(const TIndex& index, int id)
     return it != index.end() ? it->second : nullptr;
 }
 
-const char* TextAt(const QByteArray& texts, qsizetype at)
-{
-    return at < 0 ? nullptr : texts.constData() + at;
-}
-
 // A placed transaction's place in its day's order: time of day as the day
 // holds it, then id (ids are positive here, so both fit one key).
 quint64 DayKey(const CTransaction& t)
@@ -346,22 +356,34 @@ quint64 DayKey(const CTransaction& t)
     return (seconds << 32) | quint32(t.m_nId);
 }
 
-// The transaction table read by SQLite on a thread of its own, a batch of
+// The transaction table read by SQLite on threads of their own, a batch of
 // rows at a time, while the caller makes transactions of the batches it has
-// taken. The connection is used by the reading thread alone until Finish.
-// The reading stops at the first row the loading by day cannot vouch for:
-// an id that is not a positive integer, a start time that is not an exact
-// integer, or a checked flag other than the texts "0" and "1".
+// taken; the batches come in the table's own order. The table of a project
+// this program made is cut into ranges of its row numbers, read each on a
+// connection of its own by several threads at once; any other table is read
+// whole on the caller's connection, which the reading thread alone then uses
+// until Finish. The reading stops at the first row the loading by day cannot
+// vouch for: an id that is not a positive integer, a start time that is not
+// an exact integer, or a checked flag other than the texts "0" and "1".
 class CTransactionTableReader
 {
 public:
     struct CBatch
     {
         std::vector<CStoredTransaction> rows;
-        QByteArray texts;
+        // The records made of the rows, in their order.
+        CTransactionList records;
     };
 
-    explicit CTransactionTableReader(SQLite3DB& db) : m_thread([this, &db] { Read(db); }) {}
+    CTransactionTableReader(SQLite3DB& db, CTextOfField textOf, CRecordMaker makeRecord = nullptr)
+        : m_textOf(std::move(textOf)), m_makeRecord(std::move(makeRecord))
+    {
+        PlanRanges(db);
+        const size_t threads = m_ranges.empty() ? 1 : std::min(m_ranges.size(), kThreads);
+        m_chunks.resize(std::max<size_t>(m_ranges.size(), 1));
+        for (size_t t = 0; t < threads; ++t)
+            m_threads.emplace_back([this, &db, t, threads] { Read(db, t, threads); });
+    }
     ~CTransactionTableReader() { Stop(); }
 
     // The next batch, false once the reading has ended.
@@ -369,17 +391,30 @@ public:
     {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_changed.wait(lock, [this] { return !m_ready.empty() || m_bDone; });
-            if (m_ready.empty())
-                return false;
-            batch = std::move(m_ready.front());
-            m_ready.pop_front();
+            while (true) {
+                m_changed.wait(lock, [this] {
+                    return m_bOdd || m_bFailed || m_nTaking >= m_chunks.size() || !m_chunks[m_nTaking].ready.empty() ||
+                           m_chunks[m_nTaking].bDone;
+                });
+                if (m_bOdd || m_bFailed || m_nTaking >= m_chunks.size())
+                    return false;
+                CChunk& chunk = m_chunks[m_nTaking];
+                if (!chunk.ready.empty()) {
+                    batch = std::move(chunk.ready.front());
+                    chunk.ready.pop_front();
+                    break;
+                }
+                // This range is read to its end: on to the next, which lets
+                // a thread waiting to read further ahead go on.
+                ++m_nTaking;
+                m_changed.notify_all();
+            }
         }
         m_changed.notify_all();
         return true;
     }
 
-    // Waits for the reading thread; throws what the reading threw.
+    // Waits for the reading threads; throws what the reading threw.
     void Finish()
     {
         Stop();
@@ -393,6 +428,16 @@ public:
 private:
     static constexpr size_t kBatchRows = 2048;
     static constexpr size_t kBatchesAhead = 8;
+    static constexpr size_t kThreads = 3;
+    static constexpr qint64 kRangeRows = 8192;
+    // How many ranges a thread may read ahead of the caller's.
+    static constexpr size_t kRangesAhead = 2 * kThreads;
+
+    struct CChunk
+    {
+        std::deque<CBatch> ready;
+        bool bDone = false;
+    };
 
     static bool Fits(const CRowReader& row)
     {
@@ -403,44 +448,127 @@ private:
                (checked = row.Raw(13)) != nullptr && (std::strcmp(checked, "0") == 0 || std::strcmp(checked, "1") == 0);
     }
 
-    void Read(SQLite3DB& db)
+    // Ranges only for the table as this program creates it, whose row
+    // numbers are its own; the layout is compared as stored.
+    void PlanRanges(SQLite3DB& db)
+    {
+        const char* file = sqlite3_db_filename(db.Handle(), "main");
+        if (!file || !*file)
+            return;
+        try {
+            CRowReader layout(db, "select sql from sqlite_master where type = 'table' and name = 'transactions'");
+            // SQLite keeps the statement without its closing semicolon.
+            QByteArray expected(CManager::TransactionTableLayout());
+            if (expected.endsWith(';'))
+                expected.chop(1);
+            if (layout.AtEnd() || !layout.Raw(0) || expected != layout.Raw(0))
+                return;
+            // One aggregate a query: SQLite then finds each at once, where
+            // together they would cost a walk through the table.
+            CRowReader low(db, "select min(rowid) from transactions");
+            CRowReader high(db, "select max(rowid) from transactions");
+            CRowReader rows(db, "select count(*) from transactions");
+            if (low.AtEnd() || high.AtEnd() || rows.AtEnd() || low.Type(0) != SQLITE_INTEGER ||
+                high.Type(0) != SQLITE_INTEGER)
+                return;
+            const qint64 first = low.Int64(0);
+            const qint64 last = high.Int64(0);
+            const qint64 count = rows.Int64(0);
+            // Row numbers the program gives count up from 1; others are read
+            // whole, and no range reaches past the largest number there is.
+            if (count < 2 * kRangeRows || first < 0 || last < first)
+                return;
+            const qint64 ranges = std::min<qint64>(count / kRangeRows, 1024);
+            const qint64 width = (last - first) / ranges + 1;
+            for (qint64 from = first;; from += width) {
+                const bool lastRange = last - from < width;
+                m_ranges.emplace_back(from, lastRange ? last : from + width - 1);
+                if (lastRange)
+                    break;
+            }
+            m_strFile = QByteArray(file);
+        } catch (const SQLite3Exception&) {
+            m_ranges.clear();
+        }
+    }
+
+    void Read(SQLite3DB& db, size_t thread, size_t threads)
     {
         try {
-            CBatch batch;
-            for (CRowReader row(db, "select * from transactions"); !row.AtEnd(); row.Next()) {
-                if (!Fits(row)) {
-                    std::lock_guard<std::mutex> lock(m_mutex);
-                    m_bOdd = true;
-                    break;
-                }
-                batch.rows.push_back(TakeTransactionRow(row, batch.texts));
-                if (batch.rows.size() == kBatchRows) {
-                    if (!Hand(std::move(batch)))
+            if (m_ranges.empty()) {
+                ReadRows(CRowReader(db, "select * from transactions"), 0);
+            } else {
+                SQLite3DB own;
+                own.Open(m_strFile.constData());
+                for (size_t k = thread; k < m_ranges.size(); k += threads) {
+                    {
+                        std::unique_lock<std::mutex> lock(m_mutex);
+                        m_changed.wait(lock, [this, k] { return k < m_nTaking + kRangesAhead || m_bStop; });
+                        if (m_bStop)
+                            break;
+                    }
+                    if (!ReadRows(CRowReader(own, "select * from transactions where rowid between ?1 and ?2",
+                                             m_ranges[k].first, m_ranges[k].second),
+                                  k))
                         break;
-                    batch = CBatch();
                 }
             }
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (!batch.rows.empty() && !m_bOdd && !m_bStop)
-                m_ready.push_back(std::move(batch));
         } catch (...) {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_failure = std::current_exception();
+            if (!m_failure)
+                m_failure = std::current_exception();
+            m_bFailed = true;
+            m_changed.notify_all();
+        }
+    }
+
+    // The rows of one range into its batches; false when the reading is to
+    // stop.
+    bool ReadRows(CRowReader&& row, size_t chunk)
+    {
+        CBatch batch;
+        for (; !row.AtEnd(); row.Next()) {
+            if (!Fits(row)) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_bOdd = true;
+                m_changed.notify_all();
+                return false;
+            }
+            batch.rows.push_back(TakeTransactionRow(row, m_textOf));
+            if (m_makeRecord) {
+                CStoredTransaction& stored = batch.rows.back();
+                CTransaction& record = batch.records.emplace_back();
+                stored.bRecord = m_makeRecord(stored, record);
+                if (!stored.bRecord)
+                    batch.records.pop_back();
+            }
+            if (batch.rows.size() == kBatchRows) {
+                if (!Hand(std::move(batch), chunk))
+                    return false;
+                batch = CBatch();
+            }
         }
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_bDone = true;
+        if (m_bStop || m_bOdd)
+            return false;
+        if (!batch.rows.empty())
+            m_chunks[chunk].ready.push_back(std::move(batch));
+        m_chunks[chunk].bDone = true;
         m_changed.notify_all();
+        return true;
     }
 
     // Hands a full batch over once the caller is not too far behind; false
     // when the reading is to stop.
-    bool Hand(CBatch&& batch)
+    bool Hand(CBatch&& batch, size_t chunk)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_ready.size() < kBatchesAhead || m_bStop; });
-        if (m_bStop)
+        m_changed.wait(lock, [this, chunk] {
+            return chunk > m_nTaking || m_chunks[chunk].ready.size() < kBatchesAhead || m_bStop || m_bOdd;
+        });
+        if (m_bStop || m_bOdd)
             return false;
-        m_ready.push_back(std::move(batch));
+        m_chunks[chunk].ready.push_back(std::move(batch));
         m_changed.notify_all();
         return true;
     }
@@ -452,19 +580,26 @@ private:
             m_bStop = true;
         }
         m_changed.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
+        for (std::thread& thread : m_threads)
+            if (thread.joinable())
+                thread.join();
     }
 
+    const CTextOfField m_textOf;
+    const CRecordMaker m_makeRecord;
+    std::vector<std::pair<qint64, qint64>> m_ranges;
+    QByteArray m_strFile;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<CBatch> m_ready;
-    bool m_bDone = false;
+    std::vector<CChunk> m_chunks;
+    // The range the caller takes its batches from.
+    size_t m_nTaking = 0;
     bool m_bOdd = false;
+    bool m_bFailed = false;
     bool m_bStop = false;
     std::exception_ptr m_failure;
-    // Last: the thread starts once everything it uses is made.
-    std::thread m_thread;
+    // Last: the threads start once everything they use is made.
+    std::vector<std::thread> m_threads;
 };
 
 } // namespace
@@ -475,15 +610,15 @@ private:
 bool CManager::ReadTransactionRow(const CRowReader& row, const CAccountIndex& accounts,
                                   const CCategoryIndex& categories, CTransaction& transaction) const
 {
-    QByteArray texts;
-    const CStoredTransaction stored = TakeTransactionRow(row, texts);
+    const CStoredTransaction stored =
+        TakeTransactionRow(row, [this](const char* field) { return TwiceStoredText(field); });
     CAccount* pAccount = FindById(accounts, stored.accountId);
     if (!pAccount)
         return false;
     transaction.m_nId = stored.id;
-    transaction.m_strName = TwiceStoredText(TextAt(texts, stored.name));
+    transaction.m_strName = stored.name;
     transaction.SetAmount(stored.amount);
-    transaction.m_strDescription = TwiceStoredText(TextAt(texts, stored.description));
+    transaction.m_strDescription = stored.description;
     transaction.m_nType = stored.type;
     transaction.m_nParentId = stored.parentId;
     transaction.SetAccount(pAccount);
@@ -540,18 +675,20 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
             rows.reserve(size_t(std::max(0, count.Int(0))));
     } catch (const SQLite3Exception&) {
     }
-    // Each row is made straight into the record its day will hold. Rows of
-    // one date that follow each other in the table (as in a project written
-    // day by day) are made in the day's order, so that the records of such a
-    // day lie together and in order in memory for every later walk through
-    // the day, and the day can take them as they are. The records of several
-    // such runs are made together, after their texts, so that the texts do
-    // not come between the records of one day and the next.
+    // Each row's record is made by the reading, in a list node its day will
+    // hold. Rows of one date that follow each other in the table (as in a
+    // project written day by day) are put in the day's order in made, so
+    // that the day can take them as they are; being read one after the
+    // other, their records lie together in memory for every later walk
+    // through the day.
     struct CPending
     {
         CTransactionRow row;
-        CTransaction transaction;
+        // The record the reading made, in the list of records not yet
+        // placed in made.
+        CTransactionList::iterator transaction;
     };
+    CTransactionList unplaced;
     constexpr size_t kPendingRows = 4096;
     std::vector<CPending> pending;
     // The run of each pending row, its day's key and its place in pending.
@@ -562,38 +699,45 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
         for (size_t k = 0; k < pending.size(); ++k) {
             if (k > 0 && pending[k].row.packedDate != pending[k - 1].row.packedDate)
                 ++run;
-            pendingOrder.emplace_back(run, DayKey(pending[k].transaction), quint32(k));
+            pendingOrder.emplace_back(run, DayKey(*pending[k].transaction), quint32(k));
         }
         ++run;
         std::sort(pendingOrder.begin(), pendingOrder.end());
         for (const auto& [runOf, key, k] : pendingOrder) {
-            pending[k].row.record = made.insert(made.end(), std::move(pending[k].transaction));
+            made.splice(made.end(), unplaced, pending[k].transaction);
+            pending[k].row.record = pending[k].transaction;
             rows.push_back(pending[k].row);
         }
         pending.clear();
     };
-    // SQLite reads the table on a thread of its own meanwhile.
-    CTransactionTableReader reader(m_db);
+    // SQLite reads the table on threads of their own meanwhile, and the
+    // records are made there too: the indexes are only read.
+    const auto makeRecord = [&accounts, &categories](const CStoredTransaction& stored, CTransaction& record) {
+        CAccount* pAccount = FindById(accounts, stored.accountId);
+        if (!pAccount)
+            return false;
+        int hour = 0;
+        int minute = 0;
+        int second = 0;
+        SimplePacking::Unpack(stored.packedTime, hour, minute, second);
+        record = MakeDayTransaction(CSimpleTime(hour, minute, 0), stored.name, stored.type, pAccount,
+                                    FindById(categories, stored.categoryId), FindById(accounts, stored.targetId),
+                                    stored.amount, stored.checked != 0, stored.description, stored.id);
+        return true;
+    };
+    CTransactionTableReader reader(
+        m_db, [this](const char* field) { return TwiceStoredText(field); }, makeRecord);
     for (CTransactionTableReader::CBatch batch; reader.Next(batch);) {
+        auto record = batch.records.begin();
+        unplaced.splice(unplaced.end(), batch.records);
         for (const CStoredTransaction& stored : batch.rows) {
-            CAccount* pAccount = FindById(accounts, stored.accountId);
-            if (!pAccount)
+            if (!stored.bRecord)
                 continue;
-            int hour = 0;
-            int minute = 0;
-            int second = 0;
-            SimplePacking::Unpack(stored.packedTime, hour, minute, second);
             // The checked text is "0" or "1" and the start time an exact
             // integer here, as the reader made sure.
             if (pending.size() >= kPendingRows && stored.packedDate != pending.back().row.packedDate)
                 makePending();
-            pending.push_back({{stored.packedDate, stored.checked != 0, stored.packedTime, {}},
-                               MakeDayTransaction(CSimpleTime(hour, minute, 0),
-                                                  TwiceStoredText(TextAt(batch.texts, stored.name)), stored.type,
-                                                  pAccount, FindById(categories, stored.categoryId),
-                                                  FindById(accounts, stored.targetId), stored.amount,
-                                                  stored.checked != 0,
-                                                  TwiceStoredText(TextAt(batch.texts, stored.description)), stored.id)});
+            pending.push_back({{stored.packedDate, stored.checked != 0, stored.packedTime, {}}, record++});
         }
     }
     reader.Finish();

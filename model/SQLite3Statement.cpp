@@ -65,6 +65,12 @@ void SQLite3Statement::Bind(int parameter, int value)
     Check(sqlite3_bind_int(m_pStatement, parameter, value));
 }
 
+void SQLite3Statement::BindInt64(int parameter, qint64 value)
+{
+    CheckStatement();
+    Check(sqlite3_bind_int64(m_pStatement, parameter, value));
+}
+
 void SQLite3Statement::Bind(int parameter, double value)
 {
     CheckStatement();

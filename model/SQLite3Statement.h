@@ -23,6 +23,7 @@ public:
     void BindKept(int parameter, const QByteArray& text);
     void Bind(int parameter, int value);
     void Bind(int parameter, double value);
+    void BindInt64(int parameter, qint64 value);
     void BindBlob(int parameter, const QByteArray& bytes);
     void BindNull(int parameter);
     int ParameterCount() const;

@@ -143,6 +143,8 @@ private slots:
     void aDamagedRateStoreOpensWithTheDefaultRates();
     void aDamagedDatabaseKeepsTheOpenProject_data();
     void aDamagedDatabaseKeepsTheOpenProject();
+    void aDamagedDatabaseIsRefusedWhenNoneIsOpen_data();
+    void aDamagedDatabaseIsRefusedWhenNoneIsOpen();
     void aDamagedDatabaseIsNamedInTheInterfaceLanguage_data();
     void soundReferencesInLooseFormsOpen_data();
     void soundReferencesInLooseFormsOpen();
@@ -529,6 +531,68 @@ void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject()
     CTestDoc reader(m_pEnv->settings);
     QVERIFY(reader.OpenProjectFile(path));
     QCOMPARE(FirstAccountName(reader), QStringLiteral("Kept and changed"));
+}
+
+// With no project open (as at start) the file loads while its database is
+// checked through; a damage found is refused as before: one message naming
+// it, no project taken, no working file left, the file untouched.
+void tst_ProjectSwitch::aDamagedDatabaseIsRefusedWhenNoneIsOpen_data()
+{
+    aDamagedDatabaseKeepsTheOpenProject_data();
+    // The rate store is only spoken of when the database is sound.
+    QTest::newRow("damaged pages and rates") << QByteArray("<pages+rates>") << QStringLiteral("damaged pages");
+    const QByteArray insert =
+        "insert into transactions (id, name, amount, description, type, parentId, accountId, targetAccountId,"
+        " categoryId, vendorId, repeatRuleId, startDate, startTime, isChecked) values ";
+    QTest::newRow("a missing account and rates")
+        << insert + "(78, 'T', 5, '', 1, -1, 999998, -1, -1, -1, -1, 20241120, 90000, '0')"
+        << QStringLiteral("names an account that does not exist (999998)");
+    // An account named wrongly comes first, wherever its row stands.
+    QTest::newRow("a missing category, target and account")
+        << insert + "(79, 'T', 5, '', 1, -1, (select min(id) from accounts), -1, 777776, -1, -1, 20241120, 90000, '0'),"
+                    "(80, 'T', 5, '', 2, -1, (select min(id) from accounts), 888887, -1, -1, -1, 20241120, 90000, '0'),"
+                    "(81, 'T', 5, '', 1, -1, 999997, -1, -1, -1, -1, 20241120, 90000, '0')"
+        << QStringLiteral("names an account that does not exist (999997)");
+    QTest::newRow("a missing category and target")
+        << insert + "(79, 'T', 5, '', 1, -1, (select min(id) from accounts), -1, 777776, -1, -1, 20241120, 90000, '0'),"
+                    "(80, 'T', 5, '', 2, -1, (select min(id) from accounts), 888887, -1, -1, -1, 20241120, 90000, '0')"
+        << QStringLiteral("names an account that does not exist (888887)");
+    QTest::newRow("two transactions of one id")
+        << QByteArray("create table kept as select * from transactions; drop table transactions;"
+                      "create table transactions as select * from kept;") +
+               insert +
+               "(90, 'T', 5, '', 1, -1, (select min(id) from accounts), -1, -1, -1, -1, 20241120, 90000, '0'),"
+               "(90, 'U', 5, '', 1, -1, (select min(id) from accounts), -1, -1, -1, -1, 20241121, 90000, '0');"
+               "drop table kept"
+        << QStringLiteral("two rows of the table \"transactions\"");
+}
+
+void tst_ProjectSwitch::aDamagedDatabaseIsRefusedWhenNoneIsOpen()
+{
+    QFETCH(QByteArray, damage);
+    QFETCH(QString, named);
+    const bool damagedRates = QByteArray(QTest::currentDataTag()).endsWith(" rates");
+    const QString damaged = MakeDamagedProject(damage == "<pages+rates>" ? QByteArray("<pages>") : damage);
+    QVERIFY(!damaged.isEmpty());
+    // The same database with a rate store that is not one.
+    if (damagedRates)
+        QVERIFY(WriteContainer(damaged, QDir(m_pEnv->dir.path()).filePath(QStringLiteral("damaged.db")), QByteArray(),
+                               QDir(m_pEnv->dir.path()).filePath(QStringLiteral("scratch"))));
+    const QByteArray damagedBytes = ContainerTest::ReadAll(damaged);
+    CTestDoc doc(m_pEnv->settings);
+    const QString work = doc.GetWorkFolder();
+    const QStringList workBefore = QDir(work).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY(!doc.m_manager.GetDatabase().IsOpen());
+    QVERIFY(!doc.OpenProjectFile(damaged));
+
+    QCOMPARE(m_pEnv->messages.shown.size(), 1);
+    QVERIFY(Shown(*m_pEnv, damaged));
+    QVERIFY2(Shown(*m_pEnv, named), qPrintable(m_pEnv->messages.shown.value(0).text));
+    QVERIFY(!doc.m_manager.GetDatabase().IsOpen());
+    QVERIFY(doc.GetProjectPath() != damaged);
+    QVERIFY(doc.m_accounts.empty());
+    QCOMPARE(QDir(work).entryList(QDir::Files | QDir::Hidden), workBefore);
+    QCOMPARE(ContainerTest::ReadAll(damaged), damagedBytes);
 }
 
 // The refusal is one message in the interface language, the damage named in

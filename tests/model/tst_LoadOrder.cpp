@@ -224,6 +224,8 @@ private slots:
         QTest::newRow("date by date, one minute") << 300 << 3 << 1 << 29u << int(ByDate);
         QTest::newRow("date by date, many rows") << 20000 << 31 << 900 << 31u << int(ByDate);
         QTest::newRow("date by date, a date in two runs") << 20000 << 31 << 900 << 37u << int(ByDateOneDateTwice);
+        // A large table is read in ranges of its rows by several threads.
+        QTest::newRow("rows read in ranges") << 20000 << 31 << 900 << 41u << int(Shuffled);
     }
     void daysStandByTimeThenIdWhateverTheRowOrder()
     {
@@ -282,10 +284,24 @@ private slots:
     // A table whose pages are damaged part way through fails the load with
     // the database's error, whichever thread reads it, and leaves the days
     // as they were.
-    void damagedPagesFailTheLoad()
+    void damagedPagesFailTheLoad() { DamagedPagesFailTheLoad(7000); }
+    void damagedPagesOfATableReadInRangesFailTheLoad() { DamagedPagesFailTheLoad(20000); }
+
+    // An odd row in a later range of a large table.
+    void anOddRowAmongRangesLoadsTheProjectAsPlainOnesDo()
+    {
+        const std::vector<Row> rows = MakeRows(20000, 20, 30, 47u);
+        const QStringList plain = LoadedDump(rows);
+        QCOMPARE(LoadedDump(rows, {"insert into transactions values (9000001, 'n', 1, 'd', 1, -1, 1, -1, 1, -1, -1,"
+                                   " 20200505, 100000, '2')"}),
+                 plain);
+    }
+
+private:
+    void DamagedPagesFailTheLoad(int count)
     {
         CManager manager;
-        Create(manager, MakeRows(7000, 30, 600, 23u));
+        Create(manager, MakeRows(count, 30, 600, 23u));
         const QString path = m_dir.filePath(QString("order-%1.db").arg(m_nDb));
         manager.GetDatabase().Close();
         {
@@ -308,6 +324,8 @@ private slots:
             for (CDay& d : m.m_days)
                 QVERIFY(d.m_transactions.empty());
     }
+
+private slots:
 
     // Rows with an id of 0 or below, or none, load under their stored id in
     // the day's order at the time they were placed.
