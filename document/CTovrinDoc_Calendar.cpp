@@ -123,8 +123,9 @@ void CTovrinDoc::OnNextMonth()
 {
     if (!HasNextMonth(m_nMonth, m_nYear))
         return;
+    // SetCurrentMonth has updated every pane for the new month; a second
+    // round with the same flags would fill them all again.
     SetCurrentMonth(m_nMonth + 1, m_nYear);
-    UpdateAllViews(nullptr, 0);
 }
 
 void CTovrinDoc::OnPreviousMonth()
@@ -132,7 +133,6 @@ void CTovrinDoc::OnPreviousMonth()
     if (!HasPreviousMonth(m_nMonth, m_nYear))
         return;
     SetCurrentMonth(m_nMonth - 1, m_nYear);
-    UpdateAllViews(nullptr, 0);
 }
 
 // The print request is acted on once: the panes that see it set the mode

@@ -142,6 +142,10 @@ void tst_Calendar::commandsMoveThePosition()
     for (quint8 flag :
          {seen.m_bMainView, seen.m_bCalendarView, seen.m_bPanelAccounts, seen.m_bPanelTopView, seen.m_bSummaryView})
         QCOMPARE(flag, quint8(1));
+    // A page to another month fills each pane once (the accounts list and
+    // the grid are the costly ones on a large project).
+    if (command == CommandId::NextMonth || command == CommandId::PreviousMonth)
+        QCOMPARE(m_pView->updates.size(), 1);
 }
 
 void tst_Calendar::setCurrentMonthWrapsTheYear_data()
