@@ -9,6 +9,7 @@ namespace {
 // More than a few months' worth of different texts: the cache starts over.
 constexpr size_t kMaxLines = 8000;
 constexpr int kMaxElided = 20000;
+constexpr qsizetype kMaxAdvances = 4000;
 
 } // namespace
 
@@ -35,6 +36,7 @@ void CLineTextCache::Clear()
 {
     m_elided.clear();
     m_nElided = 0;
+    m_advances.clear();
     m_lines.clear();
 }
 
@@ -112,15 +114,47 @@ void CLineTextCache::DrawElided(QPainter& g, const QFont& font, const QRectF& re
     // layout, kept for the drawing, says so without measuring it again.
     // Close to the width, or with spaces at its end (which the line's width
     // leaves out), the text is measured as elidedText measures it. Only for
-    // a font sized in pixels, the same on every device.
-    if (SameMetrics(font, g.font()) && !text.isEmpty() && !text.back().isSpace() && Drawable(g, flags, text)) {
-        const QTextLine line = Line(g.font(), g.layoutDirection(), text)->layout.lineAt(0);
+    // a font sized in pixels, the same on every device. A text far wider
+    // than the width goes to the elision at once: laying it out whole first
+    // would only shape it twice, and the elided text is what is drawn.
+    if (SameMetrics(font, g.font()) && !text.isEmpty() && !text.back().isSpace() && Drawable(g, flags, text) &&
+        !FarWider(font, text, width)) {
+        CLine* pLine = Line(g.font(), g.layoutDirection(), text);
+        const QTextLine line = pLine->layout.lineAt(0);
         if (line.isValid() && line.naturalTextWidth() < width - 1) {
-            Draw(g, rect, flags, text);
+            DrawLine(g, rect, flags, line);
             return;
         }
     }
     Draw(g, rect, flags, Elided(font, text, width));
+}
+
+bool CLineTextCache::FarWider(const QFont& font, const QString& text, int width)
+{
+    // Only a guess, from the advances of the single characters: kerning
+    // and shaping move a line of text by far less than a quarter of its
+    // width. A wrong guess costs time, never pixels: the elision gives back
+    // a text that fits unchanged.
+    if (!(font == m_advanceFont)) {
+        m_advances.clear();
+        m_advanceFont = font;
+    }
+    qreal sum = 0.0;
+    const qreal limit = width * 1.25 + 8.0;
+    for (const QChar c : text) {
+        if (c.isSurrogate() || c.isMark() || c.category() == QChar::Other_Format)
+            return false;
+        auto found = m_advances.constFind(c.unicode());
+        if (found == m_advances.constEnd()) {
+            if (m_advances.size() >= kMaxAdvances)
+                m_advances.clear();
+            found = m_advances.insert(c.unicode(), QFontMetricsF(font).horizontalAdvance(c));
+        }
+        sum += *found;
+        if (sum > limit)
+            return true;
+    }
+    return false;
 }
 
 bool CLineTextCache::SameMetrics(const QFont& font, const QFont& painterFont)
@@ -160,12 +194,17 @@ void CLineTextCache::Draw(QPainter& g, const QRectF& rect, int flags, const QStr
         g.drawText(rect, flags, text);
         return;
     }
-    const int horizontal = flags & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter);
-    QTextLine line = Line(g.font(), g.layoutDirection(), text)->layout.lineAt(0);
+    const QTextLine line = Line(g.font(), g.layoutDirection(), text)->layout.lineAt(0);
     if (!line.isValid()) {
         g.drawText(rect, flags, text);
         return;
     }
+    DrawLine(g, rect, flags, line);
+}
+
+void CLineTextCache::DrawLine(QPainter& g, const QRectF& rect, int flags, QTextLine line)
+{
+    const int horizontal = flags & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter);
     const qreal width = line.naturalTextWidth();
     qreal boundsOffset = 0.0;
     if (horizontal == Qt::AlignRight)

@@ -10,6 +10,7 @@
 class QPainter;
 class QRectF;
 class QTextLayout;
+class QTextLine;
 
 // Lines of text drawn exactly as QPainter::drawText(rect, flags, text)
 // draws a single line at the top of the rectangle, aligned left or right,
@@ -48,9 +49,16 @@ private:
     // True when Draw lays the text out itself.
     static bool Drawable(const QPainter& g, int flags, const QString& text);
     CLine* Line(const QFont& font, Qt::LayoutDirection direction, const QString& text);
+    // Draws a valid line of a kept layout as Draw does.
+    static void DrawLine(QPainter& g, const QRectF& rect, int flags, QTextLine line);
+    // True when the text, judged by the advances of its characters alone,
+    // is far wider than the width in the font: a guess that saves time.
+    bool FarWider(const QFont& font, const QString& text, int width);
 
     QFont m_elidedFont;
     QHash<QString, QHash<int, QString>> m_elided;
     int m_nElided = 0;
+    QFont m_advanceFont;
+    QHash<char16_t, qreal> m_advances;
     std::unordered_map<QString, std::unique_ptr<CLine>> m_lines;
 };
