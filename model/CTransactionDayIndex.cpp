@@ -23,6 +23,13 @@ void CTransactionDayIndex::Build(CMonthList& months)
 
 CDay* CTransactionDayIndex::Find(CMonthList& months, int id)
 {
+    // A record of a few commands (an edit of one line, a drag) looks up a
+    // few ids: walking the days for each costs less than building the
+    // index over every transaction of the project.
+    if (!m_bBuilt && m_nWalks < kWalksBeforeBuild) {
+        ++m_nWalks;
+        return FindByWalking(months, id);
+    }
     if (!m_bBuilt)
         Build(months);
     if (m_shared.count(id))

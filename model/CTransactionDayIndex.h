@@ -10,9 +10,10 @@
 // every day of the project for each would make the replay of a record that
 // moved every transaction quadratic. It answers as
 // CManager::FindDayOfTransaction does (the first day, in the order of the
-// months, that holds the id). It is built at the first look-up and is kept
-// true by the owner, who reports every transaction added or removed, or
-// invalidates it when the days change in any other way.
+// months, that holds the id). The first few look-ups walk the days; it is
+// built at the next one and is kept true by the owner, who reports every
+// transaction added or removed, or invalidates it when the days change in
+// any other way.
 class CTransactionDayIndex
 {
 public:
@@ -28,6 +29,10 @@ public:
 private:
     void Build(CMonthList& months);
 
+    // The look-ups answered by walking before the index is built; counted
+    // over the whole replay.
+    static constexpr int kWalksBeforeBuild = 4;
+    int m_nWalks = 0;
     bool m_bBuilt = false;
     std::unordered_map<int, CDay*> m_days;
     // Ids that more than one transaction carries: these are looked up by

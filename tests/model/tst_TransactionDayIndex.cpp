@@ -1,0 +1,94 @@
+// The replay's index of the day that holds each transaction answers as a
+// walk over the days does, while it still walks, once it is built, after
+// the transactions it was told about moved, and for an id two lines carry.
+
+#include "model/CTransactionDayIndex.h"
+
+#include <QTest>
+
+namespace {
+
+// Two months of three days; a transaction's id lies on the days listed.
+struct CFixture
+{
+    CMonthList months;
+    std::vector<CDay*> days;
+
+    CFixture()
+    {
+        for (int m = 0; m < 2; ++m) {
+            months.emplace_back();
+            for (int d = 0; d < 3; ++d) {
+                months.back().m_days.emplace_back();
+                days.push_back(&months.back().m_days.back());
+            }
+        }
+    }
+    void Put(int id, size_t day) { days[day]->m_transactions.emplace_back(id, QStringLiteral("Line %1").arg(id)); }
+    void Take(int id, size_t day)
+    {
+        days[day]->m_transactions.remove_if([id](const CTransaction& t) { return t.m_nId == id; });
+    }
+};
+
+} // namespace
+
+class tst_TransactionDayIndex : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void answersAsTheWalk_data()
+    {
+        // How many look-ups run before the moves: fewer than the walks
+        // before the index is built, and more.
+        QTest::addColumn<int>("lookupsBefore");
+        QTest::newRow("still walking") << 0;
+        QTest::newRow("at the build") << 4;
+        QTest::newRow("built") << 12;
+    }
+    void answersAsTheWalk()
+    {
+        QFETCH(int, lookupsBefore);
+        CFixture f;
+        f.Put(1, 0);
+        f.Put(2, 4);
+        f.Put(7, 1);
+        // One id on two days: the first of them, in the order of the months.
+        f.Put(7, 5);
+        f.Put(3, 5);
+        CTransactionDayIndex index;
+        auto check = [&] {
+            for (int id : {1, 2, 3, 7, 9})
+                QCOMPARE(index.Find(f.months, id), CTransactionDayIndex::FindByWalking(f.months, id));
+        };
+        for (int i = 0; i < lookupsBefore; ++i)
+            QCOMPARE(index.Find(f.months, 2), f.days[4]);
+        check();
+
+        // A drag and its undo: deleted from one day, created on another.
+        f.Take(2, 4);
+        index.Removed(2, f.days[4]);
+        QVERIFY(!index.Find(f.months, 2));
+        f.Put(2, 3);
+        index.Added(2, f.days[3]);
+        check();
+        f.Take(7, 1);
+        index.Removed(7, f.days[1]);
+        check();
+        QCOMPARE(index.Find(f.months, 7), f.days[5]);
+        f.Put(9, 2);
+        index.Added(9, f.days[2]);
+        check();
+
+        // Days changed another way: answered afresh.
+        f.Take(1, 0);
+        f.Put(1, 5);
+        index.Invalidate();
+        check();
+        QCOMPARE(index.Find(f.months, 1), f.days[5]);
+    }
+};
+
+QTEST_APPLESS_MAIN(tst_TransactionDayIndex)
+#include "tst_TransactionDayIndex.moc"
