@@ -119,8 +119,7 @@ void CLineTextCache::DrawElided(QPainter& g, const QFont& font, const QRectF& re
     // would only shape it twice, and the elided text is what is drawn.
     if (SameMetrics(font, g.font()) && !text.isEmpty() && !text.back().isSpace() && Drawable(g, flags, text) &&
         !FarWider(font, text, width)) {
-        CLine* pLine = Line(g.font(), g.layoutDirection(), text);
-        const QTextLine line = pLine->layout.lineAt(0);
+        const QTextLine line = Line(g.font(), g.layoutDirection(), text)->layout.lineAt(0);
         if (line.isValid() && line.naturalTextWidth() < width - 1) {
             DrawLine(g, rect, flags, line);
             return;
