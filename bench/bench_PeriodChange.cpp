@@ -136,10 +136,17 @@ private slots:
         back.Print("and back", size);
         undo.Print("undo of the change back", size);
         redo.Print("redo of it", size);
+        // What the worker spends packing one record, and what a replay of
+        // it spends unpacking its text.
         const CUndoRecord& kept = doc.m_undoList.front();
+        QString undoText;
+        BenchFigures::CSamples pack, unpack;
+        unpack.Run([&] { undoText = kept.UndoText(); });
+        pack.Run([&] { CUndoRecord::PackText(undoText); });
         qInfo("undo record of one change: %lld + %lld characters, kept as %lld + %lld bytes packed",
-              qint64(kept.UndoText().size()), qint64(kept.RedoText().size()), qint64(kept.m_packedUndo.size()),
+              qint64(undoText.size()), qint64(kept.RedoText().size()), qint64(kept.m_packedUndo.size()),
               qint64(kept.m_packedRedo.size()));
+        qInfo("packing its undo text (worker): %.0f ms, unpacking it (replay): %.0f ms", pack.Last(), unpack.Last());
         for (size_t i = 0; i < memory.size(); ++i)
             qInfo("resident after change %d: %.0f MB", int(i + 1), memory[i]);
         if (memory.size() >= 4)

@@ -55,6 +55,14 @@ void tst_UndoRecord::aPackedTextComesBackAsWritten_data()
     QTest::newRow("a lone high surrogate") << Repeated(kMoveCommands, from) + high + QStringLiteral("x;") << true;
     QTest::newRow("a lone low surrogate") << QString(low) + Repeated(kMoveCommands, from) << true;
     QTest::newRow("a pair cut at the end") << Repeated(QStringLiteral("ab") + high + low, from + 3) << true;
+    // Long texts are packed in pieces whose length is a power of two: a
+    // period of 64 characters puts these at every piece's edge.
+    const QString filler(62, QLatin1Char('a'));
+    QTest::newRow("a byte order mark at every piece's start")
+        << Repeated(QChar(0xFEFF) + filler + QStringLiteral(";"), 3 * from + 7) << true;
+    QTest::newRow("a pair across every piece's end")
+        << QString(63, QLatin1Char('a')) + Repeated(QString(high) + low + filler, 3 * from) << true;
+    QTest::newRow("pieces of UTF-16 code units") << Repeated(kMoveCommands, 4 * from + 5) + high << true;
     QTest::newRow("nul and control characters")
         << Repeated(QStringLiteral("so 1::a") + QChar(0) + QChar(0x1F) + QChar(0xFFFF) + QStringLiteral(";"), from)
         << true;
