@@ -8,7 +8,8 @@
 //
 // Printed: the minimum and median of five rounds for each step, and the
 // memory the process holds after each change (resident set), since every
-// change keeps its undo record.
+// change keeps its undo record (read once the worker has packed the record;
+// the packing is not part of the timed step).
 //
 // CT_BENCH_SHORT=1 uses a small project and one round (CI runs it so the
 // benchmark keeps building and working).
@@ -96,9 +97,12 @@ private slots:
             answers.m_finish = to;
             doc.OnSetCalendarPeriod();
         };
+        // The packing of the kept record runs on a worker too; the memory
+        // is read once the record holds its packed form.
         const auto waitForSaves = [&] {
             while (doc.GetRunningSaves() > 0)
                 QThread::usleep(200);
+            doc.FinishUndoPacking();
         };
 
         BenchFigures::CSamples longer, back, undo, redo;
@@ -132,8 +136,17 @@ private slots:
         back.Print("and back", size);
         undo.Print("undo of the change back", size);
         redo.Print("redo of it", size);
-        qInfo("undo record of one change: %lld + %lld characters", qint64(doc.m_undoList.front().m_strUndo.size()),
-              qint64(doc.m_undoList.front().m_strRedo.size()));
+        // What the worker spends packing one record, and what a replay of
+        // it spends unpacking its text.
+        const CUndoRecord& kept = doc.m_undoList.front();
+        QString undoText;
+        BenchFigures::CSamples pack, unpack;
+        unpack.Run([&] { undoText = kept.UndoText(); });
+        pack.Run([&] { CUndoRecord::PackText(undoText); });
+        qInfo("undo record of one change: %lld + %lld characters, kept as %lld + %lld bytes packed",
+              qint64(undoText.size()), qint64(kept.RedoText().size()), qint64(kept.m_packedUndo.size()),
+              qint64(kept.m_packedRedo.size()));
+        qInfo("packing its undo text (worker): %.0f ms, unpacking it (replay): %.0f ms", pack.Last(), unpack.Last());
         for (size_t i = 0; i < memory.size(); ++i)
             qInfo("resident after change %d: %.0f MB", int(i + 1), memory[i]);
         if (memory.size() >= 4)

@@ -47,7 +47,7 @@ bool CDialogUndo::Replay(CUndoList& from, CUndoList& to, bool bUndo)
     // Each command runs on its own, outside any transaction: a dialog's
     // commands were written one by one and are taken back the same way.
     try {
-        for (const QString& piece : CUndoCommand::SplitCommands(bUndo ? record.m_strUndo : record.m_strRedo)) {
+        for (const QString& piece : CUndoCommand::SplitCommands(bUndo ? record.UndoText() : record.RedoText())) {
             work.Parse(piece);
             if (m_executor)
                 m_executor(work);

@@ -6,6 +6,7 @@
 #include "core/CUtilFuncs.h"
 #include "core/EngineTexts.h"
 #include "document/CSaveWorker.h"
+#include "document/CUndoPacker.h"
 #include "document/CommandIds.h"
 #include "model/CManagerNotifier.h"
 #include "model/CProject.h"
@@ -108,6 +109,8 @@ CTovrinDoc::CTovrinDoc(CSettings& settings)
 
 CTovrinDoc::~CTovrinDoc()
 {
+    // Its queued calls name this document.
+    m_pUndoPacker.reset();
     WaitForRunningSaves();
     // The project on disk gets the last state, then its backup when one is
     // due; the worker ends before the working files go.
@@ -198,6 +201,8 @@ void CTovrinDoc::ResetDocumentData()
     // Their commands name records of the project being left.
     m_undoList.clear();
     m_redoList.clear();
+    if (m_pUndoPacker)
+        m_pUndoPacker->DropWaiting();
     DeleteContents();
     SetTitle(QString());
 }

@@ -29,6 +29,7 @@ class COlderProjectConverter;
 class CProject;
 class CSaveFileOps;
 class CSaveWorker;
+class CUndoPacker;
 struct CSaveRequest;
 struct CSaveResult;
 class QObject;
@@ -130,9 +131,13 @@ public:
     // -------------------------------------------------------- undo/redo
     // False (and nothing kept) for a record without undo commands; otherwise
     // a copy goes on the undo stack and the redo stack is emptied.
+    // A kept record with a long text has it packed on a worker thread.
     bool AddUndoRecord(const CUndoRecord& record);
     void Undo();
     void Redo();
+    // Blocks until the packings of kept records have ended and swaps their
+    // packed forms in (what a queued call does otherwise once each ends).
+    void FinishUndoPacking();
 
     // ----------------------------------------- new transactions and series
     // Runs the new-transaction sheet; on OK creates the transaction or the
@@ -454,6 +459,11 @@ private:
     // with its undo (or redo) text and moves it to the front of to.
     void Replay(CUndoList& from, CUndoList& to, bool undo);
     void RecomputeAfterReplay();
+    // Hands the front record of the undo list to the packer when it is long.
+    void PackFrontRecordWhenLong();
+    // Swaps the ended packings into the records that are still kept; left
+    // for later while a replay runs.
+    void TakePackedUndoRecords();
     void WaitForRunningSaves() const;
     QString WorkFolderPath() const;
     // Working files are deleted only inside the work folder.
@@ -494,6 +504,8 @@ private:
     // no report reaches a document that is gone.
     std::unique_ptr<QObject> m_pSaveNotifier;
     std::unique_ptr<CSaveWorker> m_pSaveWorker;
+    // Made at the first long record; ended before the document goes.
+    std::unique_ptr<CUndoPacker> m_pUndoPacker;
     // The newest background save; older reports are superseded by it.
     quint64 m_nNewestSave = 0;
     // The outcome of the last background save that ran, noted on the worker

@@ -1,13 +1,17 @@
 // Project-wide undo and redo: two stacks of records, the newest first, whose
-// command texts are replayed through the data manager.
+// command texts are replayed through the data manager. A record with a long
+// text has it packed on a worker thread once it is kept.
 
 #include "document/CTovrinDoc.h"
 
 #include "core/CLanguage.h"
 #include "core/CSettings.h"
 #include "core/EngineTexts.h"
+#include "document/CUndoPacker.h"
 #include "model/CProject.h"
 #include "model/SQLite3Exception.h"
+
+#include <algorithm>
 
 bool CTovrinDoc::AddUndoRecord(const CUndoRecord& record)
 {
@@ -15,7 +19,43 @@ bool CTovrinDoc::AddUndoRecord(const CUndoRecord& record)
         return false;
     m_undoList.push_front(record);
     m_redoList.clear();
+    PackFrontRecordWhenLong();
     return true;
+}
+
+void CTovrinDoc::PackFrontRecordWhenLong()
+{
+    CUndoRecord& record = m_undoList.front();
+    if (!record.WantsPacking())
+        return;
+    if (!m_pUndoPacker)
+        m_pUndoPacker = std::make_unique<CUndoPacker>([this] { TakePackedUndoRecords(); });
+    record.m_nPackTicket = m_pUndoPacker->Start(record);
+}
+
+void CTovrinDoc::TakePackedUndoRecords()
+{
+    if (m_bReplaying || !m_pUndoPacker)
+        return;
+    for (const CUndoPacker::CPacked& packed : m_pUndoPacker->TakeFinished()) {
+        // A record dropped meanwhile (a new action emptied the redo list, or
+        // another project came) leaves its packed forms unused.
+        for (CUndoList* pList : {&m_undoList, &m_redoList}) {
+            const auto found = std::find_if(pList->begin(), pList->end(), [&](const CUndoRecord& record) {
+                return record.m_nPackTicket == packed.nTicket;
+            });
+            if (found != pList->end())
+                found->TakePacked(packed.undo, packed.redo);
+        }
+    }
+}
+
+void CTovrinDoc::FinishUndoPacking()
+{
+    if (!m_pUndoPacker)
+        return;
+    m_pUndoPacker->Wait();
+    TakePackedUndoRecords();
 }
 
 void CTovrinDoc::Undo()
@@ -27,6 +67,7 @@ void CTovrinDoc::Undo()
     if (!m_undoList.empty())
         Replay(m_undoList, m_redoList, true);
     m_bReplaying = 0;
+    TakePackedUndoRecords();
 }
 
 void CTovrinDoc::Redo()
@@ -37,6 +78,7 @@ void CTovrinDoc::Redo()
     if (!m_redoList.empty())
         Replay(m_redoList, m_undoList, false);
     m_bReplaying = 0;
+    TakePackedUndoRecords();
 }
 
 void CTovrinDoc::Replay(CUndoList& from, CUndoList& to, bool undo)
@@ -44,10 +86,11 @@ void CTovrinDoc::Replay(CUndoList& from, CUndoList& to, bool undo)
     CUndoRecord& record = from.front();
     // The replay runs in one database transaction. A period command replaces
     // the months inside the document's own month list, which the balance
-    // engine is pointed at again, so the document keeps its list.
+    // engine is pointed at again, so the document keeps its list. The text
+    // is the replay's own: a packed one is unpacked for it only.
+    const QString commands = undo ? record.UndoText() : record.RedoText();
     try {
-        m_manager.ReplayCommands(undo ? record.m_strUndo : record.m_strRedo,
-                                 undo ? record.m_undoCommand : record.m_redoCommand, *m_pMonths, m_accounts,
+        m_manager.ReplayCommands(commands, undo ? record.m_undoCommand : record.m_redoCommand, *m_pMonths, m_accounts,
                                  m_categories, *m_pProject, *m_pSettings, m_nYear, m_nMonth, m_nDay, &m_calculator,
                                  nullptr, &g_language, &m_shopingList);
     } catch (const SQLite3Exception& error) {

@@ -1,11 +1,15 @@
 // Project-wide undo and redo: the two stacks, replaying the records'
 // command texts through the data manager, the save and redraw that follow,
-// the period change, and a replay that the database refuses.
+// the period change, a replay that the database refuses, and the long
+// records kept packed.
 
 #include "DocumentTestTools.h"
 
 #include "document/CommandIds.h"
 #include "model/CProject.h"
+#include "tests/model/ProjectDump.h"
+
+#include <vector>
 
 using namespace DocumentTest;
 
@@ -49,6 +53,68 @@ void AddFailingTrigger(CTovrinDoc& doc, const char* sql)
     doc.m_manager.GetDatabase().Execute(sql);
 }
 
+// Spreads transactions over every day of the period, with names that hold
+// accents, another script and a surrogate pair: the commands that move them
+// are long and not all ASCII.
+void FillThePeriod(CTovrinDoc& doc, int count)
+{
+    std::vector<CDay*> days;
+    for (CMonth& month : *doc.m_pMonths)
+        for (CDay& day : month.m_days)
+            days.push_back(&day);
+    CTransaction transaction;
+    transaction.m_nType = CTransaction::Expense;
+    transaction.SetAccount(&doc.m_accounts.front());
+    doc.m_manager.RunInTransaction([&] {
+        for (int i = 0; i < count; ++i) {
+            transaction.m_strName = QStringLiteral("Caf\u00e9 Gr\u00f6\u00dfe \u65e5\u672c \U0001F600 %1").arg(i);
+            transaction.SetAmount(i % 97 + 0.25);
+            QString undo;
+            QString redo;
+            doc.m_manager.AddTransactionToDay(days[size_t(i) % days.size()], &transaction, doc.m_pMonths.get(), undo,
+                                              redo, true);
+        }
+    });
+}
+
+// The dialogs a long action comes from: the period dialog answering with a
+// period a year longer at each end (every transaction then moves, and the
+// record holds a delete and an insert for each), and the transactions
+// dialog standing in for any dialog whose one action deletes every
+// transaction of the period.
+class CLongActions : public CDialogFactory
+{
+public:
+    CCalendarPeriodResult RunCalendarPeriod(const CCalendarPeriodRequest&) override
+    {
+        CCalendarPeriodResult result;
+        result.nModalResult = IDOK;
+        result.start = CTime(2023, 11, 1, 0, 0, 0);
+        result.finish = CTime(2026, 12, 31, 23, 59, 59);
+        return result;
+    }
+    CShowTransactionsResult RunShowTransactions(const CShowTransactionsRequest& request) override
+    {
+        CShowTransactionsResult result;
+        CUndoRecord record;
+        for (CMonth& month : *request.pMonths)
+            for (CDay& day : month.m_days)
+                request.pManager->DeleteDayTransactions(&day, record.m_strUndo, record.m_strRedo);
+        result.undoRecords.push_front(record);
+        handed = record;
+        result.bChanged = true;
+        return result;
+    }
+    CUndoRecord handed;
+};
+
+// The texts a record was made with, read before the document packs it.
+struct CWrittenTexts
+{
+    QString undo;
+    QString redo;
+};
+
 } // namespace
 
 class tst_UndoRedo : public QObject
@@ -70,8 +136,16 @@ private slots:
     void aRefusedUndoKeepsTheRecordAndTheProject();
     void aRefusedUndoRollsBackItsFirstCommands();
     void aRefusedRedoKeepsTheRecordOnTheRedoStack();
+    void aLongRecordIsKeptPackedAndReplaysItsOwnCommands_data();
+    void aLongRecordIsKeptPackedAndReplaysItsOwnCommands();
+    void aRecordUndoneAndRedoneWhileItIsPackedStaysWhole();
+    void aRecordDroppedWhileItIsPackedLeavesTheListsAlone();
 
 private:
+    // A period change over a period full of transactions: the database
+    // before and after it, and the texts of its record.
+    CWrittenTexts ChangeAFullPeriod(QStringList& before, QStringList& after);
+
     std::unique_ptr<CEnvironment> m_pEnv;
     std::unique_ptr<CTestDoc> m_pDoc;
     std::unique_ptr<CRecordingView> m_pView;
@@ -361,6 +435,122 @@ void tst_UndoRedo::aRefusedRedoKeepsTheRecordOnTheRedoStack()
     QCOMPARE(AccountNames(doc), (QStringList{"Cash", "Bank"}));
     QCOMPARE(StoredAccountNames(doc), (QStringList{"Cash", "Bank"}));
     QVERIFY(doc.savedPaths.isEmpty());
+}
+
+CWrittenTexts tst_UndoRedo::ChangeAFullPeriod(QStringList& before, QStringList& after)
+{
+    CTestDoc& doc = *m_pDoc;
+    FillThePeriod(doc, 6000);
+    before = ProjectDump::Tables(doc.m_manager);
+    CLongActions dialogs;
+    CDialogFactory::Register(&dialogs);
+    doc.OnSetCalendarPeriod();
+    CDialogFactory::Register(nullptr);
+    after = ProjectDump::Tables(doc.m_manager);
+    const CUndoRecord& kept = doc.m_undoList.front();
+    return {kept.m_strUndo, kept.m_strRedo};
+}
+
+void tst_UndoRedo::aLongRecordIsKeptPackedAndReplaysItsOwnCommands_data()
+{
+    QTest::addColumn<bool>("fromADialog");
+    QTest::newRow("the period command") << false;
+    QTest::newRow("a dialog's action handed over") << true;
+}
+
+void tst_UndoRedo::aLongRecordIsKeptPackedAndReplaysItsOwnCommands()
+{
+    QFETCH(bool, fromADialog);
+    CTestDoc& doc = *m_pDoc;
+    QStringList before;
+    QStringList after;
+    CWrittenTexts written;
+    if (fromADialog) {
+        FillThePeriod(doc, 6000);
+        before = ProjectDump::Tables(doc.m_manager);
+        CLongActions dialogs;
+        CDialogFactory::Register(&dialogs);
+        QVERIFY(doc.OnCommand(CommandId::ShowTransactions));
+        CDialogFactory::Register(nullptr);
+        after = ProjectDump::Tables(doc.m_manager);
+        written = {dialogs.handed.m_strUndo, dialogs.handed.m_strRedo};
+    } else {
+        written = ChangeAFullPeriod(before, after);
+    }
+    // Megabytes of text, beyond the packing threshold.
+    QVERIFY(written.undo.size() >= CUndoRecord::kPackFrom);
+    QVERIFY(before != after);
+
+    doc.FinishUndoPacking();
+    QCOMPARE(doc.m_undoList.size(), size_t(1));
+    const CUndoRecord& kept = doc.m_undoList.front();
+    QVERIFY(kept.m_strUndo.isEmpty());
+    QVERIFY(!kept.m_packedUndo.isEmpty());
+    QVERIFY(kept.m_packedUndo.size() < written.undo.size() / 4);
+    QVERIFY(kept.UndoText() == written.undo);
+    QVERIFY(kept.RedoText() == written.redo);
+
+    // Each replay runs the text the action wrote, so the database goes back
+    // and forth between the two states exactly.
+    for (int turn = 0; turn < 2; ++turn) {
+        doc.Undo();
+        QCOMPARE(doc.m_redoList.size(), size_t(1));
+        QVERIFY(ProjectDump::Tables(doc.m_manager) == before);
+        doc.Redo();
+        QCOMPARE(doc.m_undoList.size(), size_t(1));
+        QVERIFY(ProjectDump::Tables(doc.m_manager) == after);
+    }
+    QVERIFY(doc.m_undoList.front().UndoText() == written.undo);
+    QVERIFY(doc.m_undoList.front().RedoText() == written.redo);
+    QVERIFY(m_pEnv->messages.shown.isEmpty());
+}
+
+void tst_UndoRedo::aRecordUndoneAndRedoneWhileItIsPackedStaysWhole()
+{
+    CTestDoc& doc = *m_pDoc;
+    QStringList before;
+    QStringList after;
+    const CWrittenTexts written = ChangeAFullPeriod(before, after);
+    // The replays start at once, while the worker packs; the queued swap
+    // gets its chance between them.
+    for (int turn = 0; turn < 3; ++turn) {
+        doc.Undo();
+        QCoreApplication::processEvents();
+        doc.Redo();
+        QCoreApplication::processEvents();
+    }
+    doc.Undo();
+    QVERIFY(ProjectDump::Tables(doc.m_manager) == before);
+
+    doc.FinishUndoPacking();
+    QVERIFY(doc.m_undoList.empty());
+    QCOMPARE(doc.m_redoList.size(), size_t(1));
+    const CUndoRecord& kept = doc.m_redoList.front();
+    QVERIFY(!kept.m_packedUndo.isEmpty());
+    QVERIFY(kept.UndoText() == written.undo);
+    QVERIFY(kept.RedoText() == written.redo);
+    doc.Redo();
+    QVERIFY(ProjectDump::Tables(doc.m_manager) == after);
+    QVERIFY(m_pEnv->messages.shown.isEmpty());
+}
+
+void tst_UndoRedo::aRecordDroppedWhileItIsPackedLeavesTheListsAlone()
+{
+    CTestDoc& doc = *m_pDoc;
+    QStringList before;
+    QStringList after;
+    ChangeAFullPeriod(before, after);
+    doc.Undo();
+    // A new action empties the redo list that holds the record being packed.
+    const CUndoRecord small = AddAccount(doc, QStringLiteral("A"));
+    QVERIFY(doc.AddUndoRecord(small));
+    doc.FinishUndoPacking();
+    QVERIFY(doc.m_redoList.empty());
+    QCOMPARE(doc.m_undoList.size(), size_t(1));
+    QCOMPARE(doc.m_undoList.front().m_strUndo, small.m_strUndo);
+    QVERIFY(doc.m_undoList.front().m_packedUndo.isEmpty());
+    doc.Undo();
+    QCOMPARE(AccountNames(doc), (QStringList{"Cash", "Bank"}));
 }
 
 QTEST_GUILESS_MAIN(tst_UndoRedo)

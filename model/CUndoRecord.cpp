@@ -1,0 +1,156 @@
+#include "model/CUndoRecord.h"
+
+#include <QStringDecoder>
+#include <QStringView>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A packed text is its form byte, then its pieces one after the other, each
+// a CPieceHeader and the piece compressed on its own at zlib's fastest level.
+// The pieces let a replay unpack them on several threads at once, straight
+// into the text, and keep every buffer a piece long.
+//
+// The form tells how the characters were written before compression. UTF-8
+// halves what zlib reads for the ASCII the commands are made of; a text
+// holding a lone surrogate (which UTF-8 cannot carry) keeps its UTF-16 code
+// units instead.
+constexpr char kUtf8 = 'U';
+constexpr char kUtf16 = 'W';
+constexpr int kLevel = 1;
+constexpr qsizetype kPieceChars = 1024 * 1024;
+constexpr unsigned kMostUnpackThreads = 4;
+
+struct CPieceHeader
+{
+    quint32 nChars = 0;
+    quint32 nRawBytes = 0;
+    quint32 nPackedBytes = 0;
+};
+
+struct CPiece
+{
+    CPieceHeader header;
+    const char* pPacked = nullptr;
+    qsizetype nFirstChar = 0;
+};
+
+void AppendPiece(QByteArray& packed, QStringView piece, bool utf8, std::vector<Bytef>& buffer)
+{
+    QByteArray converted;
+    QByteArrayView raw;
+    if (utf8) {
+        converted = piece.toUtf8();
+        raw = converted;
+    } else {
+        raw = QByteArrayView(reinterpret_cast<const char*>(piece.data()), piece.size() * qsizetype(sizeof(QChar)));
+    }
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    buffer.resize(packedSize);
+    compress2(buffer.data(), &packedSize, reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()), kLevel);
+    const CPieceHeader header{quint32(piece.size()), quint32(raw.size()), quint32(packedSize)};
+    packed.append(reinterpret_cast<const char*>(&header), sizeof header);
+    packed.append(reinterpret_cast<const char*>(buffer.data()), qsizetype(packedSize));
+}
+
+std::vector<CPiece> ReadPieces(const QByteArray& packed, qsizetype& nChars)
+{
+    std::vector<CPiece> pieces;
+    nChars = 0;
+    for (qsizetype at = 1; at + qsizetype(sizeof(CPieceHeader)) <= packed.size();) {
+        CPiece piece;
+        std::memcpy(&piece.header, packed.constData() + at, sizeof piece.header);
+        at += qsizetype(sizeof piece.header);
+        piece.pPacked = packed.constData() + at;
+        piece.nFirstChar = nChars;
+        at += piece.header.nPackedBytes;
+        nChars += piece.header.nChars;
+        pieces.push_back(piece);
+    }
+    return pieces;
+}
+
+void UnpackPiece(const CPiece& piece, bool utf8, QChar* pText, std::vector<char>& buffer)
+{
+    QChar* pTarget = pText + piece.nFirstChar;
+    char* pRaw = reinterpret_cast<char*>(pTarget);
+    if (utf8) {
+        buffer.resize(piece.header.nRawBytes);
+        pRaw = buffer.data();
+    }
+    uLongf rawSize = piece.header.nRawBytes;
+    uncompress(reinterpret_cast<Bytef*>(pRaw), &rawSize, reinterpret_cast<const Bytef*>(piece.pPacked),
+               piece.header.nPackedBytes);
+    if (!utf8)
+        return;
+    // A byte order mark is a character like any other in a command text.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    decoder.appendToBuffer(pTarget, QByteArrayView(pRaw, qsizetype(rawSize)));
+}
+
+} // namespace
+
+QByteArray CUndoRecord::PackText(const QString& text)
+{
+    if (text.size() < kPackFrom)
+        return QByteArray();
+    const bool utf8 = QStringView(text).isValidUtf16();
+    QByteArray packed(1, utf8 ? kUtf8 : kUtf16);
+    std::vector<Bytef> buffer;
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype length = std::min(kPieceChars, text.size() - from);
+        // A pair stays whole inside one piece, which UTF-8 needs.
+        if (from + length < text.size() && text.at(from + length - 1).isHighSurrogate())
+            ++length;
+        AppendPiece(packed, QStringView(text).mid(from, length), utf8, buffer);
+        from += length;
+    }
+    packed.squeeze();
+    return packed;
+}
+
+QString CUndoRecord::UnpackText(const QByteArray& packed)
+{
+    if (packed.isEmpty())
+        return QString();
+    qsizetype nChars = 0;
+    const std::vector<CPiece> pieces = ReadPieces(packed, nChars);
+    QString text(nChars, Qt::Uninitialized);
+    QChar* pText = text.data();
+    const bool utf8 = packed.front() == kUtf8;
+    std::atomic<size_t> next{0};
+    const auto unpack = [&] {
+        std::vector<char> buffer;
+        for (size_t index = next++; index < pieces.size(); index = next++)
+            UnpackPiece(pieces[index], utf8, pText, buffer);
+    };
+    const unsigned threads =
+        std::min({kMostUnpackThreads, std::max(1u, std::thread::hardware_concurrency()), unsigned(pieces.size())});
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < threads; ++i)
+        helpers.emplace_back(unpack);
+    unpack();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return text;
+}
+
+void CUndoRecord::TakePacked(const QByteArray& undo, const QByteArray& redo)
+{
+    if (!undo.isEmpty()) {
+        m_packedUndo = undo;
+        m_strUndo = QString();
+    }
+    if (!redo.isEmpty()) {
+        m_packedRedo = redo;
+        m_strRedo = QString();
+    }
+}
