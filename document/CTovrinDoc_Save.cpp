@@ -277,13 +277,13 @@ bool CTovrinDoc::SaveNow()
     }
 }
 
-int CTovrinDoc::ReadProjectContainer(const QString& path)
+bool CTovrinDoc::ReadProjectContainer(const QString& path, CUnpackedProject& unpacked)
 {
     WaitForRunningSaves();
     const QString workFolder = GetWorkFolder();
     if (workFolder.isEmpty()) {
         ShowExclamation(EngineTexts::Get(EngineTexts::NoWorkFolder));
-        return 0;
+        return false;
     }
     // The items are unpacked into a folder of their own first: their
     // stored names may be those of the working files in use right now.
@@ -292,7 +292,7 @@ int CTovrinDoc::ReadProjectContainer(const QString& path)
             .filePath(QStringLiteral(".open-") + QString::number(QRandomGenerator::global()->generate64(), 16));
     if (!QDir().mkpath(staging)) {
         ShowExclamation(EngineTexts::Get(EngineTexts::NoWorkFolder));
-        return 0;
+        return false;
     }
 
     CPasswordPrompt prompt;
@@ -321,80 +321,33 @@ int CTovrinDoc::ReadProjectContainer(const QString& path)
         } else {
             ShowExclamation(EngineTexts::Get(EngineTexts::OpenDamaged).arg(path, read.strError));
         }
-        return 0;
+        return false;
     }
 
-    // The new project is checked while the open one is still whole. With
-    // none open there is nothing to keep: the checks that walk the whole
-    // database then run while the project loads (OpenProjectFile waits for
-    // them before it takes the project).
+    // The checks of a few rows; those that walk the whole database run
+    // while the project loads (LoadUnpackedProject).
     QString damage;
-    bool ratesReplaced = false;
-    const bool wholeChecksLater = !HasOpenProject();
-    if (!CheckUnpackedProject(read.strDatabasePath, read.strRateStorePath, damage, &ratesReplaced, wholeChecksLater)) {
+    if (!CheckUnpackedProject(read.strDatabasePath, read.strRateStorePath, damage, &unpacked.bRatesReplaced)) {
         QDir(staging).removeRecursively();
         ShowExclamation(EngineTexts::Get(EngineTexts::OpenDamaged).arg(path, damage));
-        return 0;
+        return false;
     }
 
     // Working names of our own: the stored names are outside input.
-    const CTime now = CTime::GetCurrentTime();
-    const QString workName = MakeWorkName(now);
-    const QString ratePath = QDir(workFolder).filePath(workName);
-    const QString databasePath = QDir(workFolder).filePath(workName + QLatin1Char('d'));
+    unpacked.strWorkName = MakeWorkName(CTime::GetCurrentTime());
+    unpacked.strRateStorePath = QDir(workFolder).filePath(unpacked.strWorkName);
+    unpacked.strDatabasePath = QDir(workFolder).filePath(unpacked.strWorkName + QLatin1Char('d'));
     const bool placed = std::rename(QFile::encodeName(read.strRateStorePath).constData(),
-                                    QFile::encodeName(ratePath).constData()) == 0 &&
+                                    QFile::encodeName(unpacked.strRateStorePath).constData()) == 0 &&
                         std::rename(QFile::encodeName(read.strDatabasePath).constData(),
-                                    QFile::encodeName(databasePath).constData()) == 0;
+                                    QFile::encodeName(unpacked.strDatabasePath).constData()) == 0;
     QDir(staging).removeRecursively();
     if (!placed) {
-        QFile::remove(ratePath);
+        QFile::remove(unpacked.strRateStorePath);
         ShowExclamation(EngineTexts::Get(EngineTexts::OpenFilesFailed).arg(path));
-        return 0;
+        return false;
     }
-
-    // From here the previous project is let go of.
-    const QString previousStore = m_rateManager.GetPath();
-    m_rateManager.Close();
-    if (QFileInfo(previousStore).fileName() != QLatin1String(kShippedRateStoreName) && IsInWorkFolder(previousStore))
-        QFile::remove(previousStore);
-    DeleteWorkingDatabase();
-    // Its path must never carry what comes next.
-    m_strProjectPath.clear();
-    SetPathName(QString());
-
-    m_strWorkName = workName;
-    m_rateManager.Open(ratePath);
-    bool databaseOpen = false;
-    if (m_rateManager.IsOpen()) {
-        try {
-            m_manager.SetDatabasePath(databasePath);
-            m_manager.GetDatabase().Open(QFile::encodeName(databasePath).constData());
-            databaseOpen = true;
-        } catch (const SQLite3Exception&) {
-            databaseOpen = false;
-        }
-    }
-    if (!databaseOpen) {
-        m_rateManager.Close();
-        QFile::remove(ratePath);
-        m_manager.GetDatabase().Close();
-        QFile::remove(databasePath);
-        m_pUtilFuncs->RegWriteString(true, CRegistryStore::ProductKey(), QString::fromLatin1(s_lastProjectValue),
-                                     QString());
-        m_bLoadNotCancelled = 0;
-        ResetDocumentData();
-        ShowExclamation(EngineTexts::Get(EngineTexts::OpenFilesFailed).arg(path));
-        return 0;
-    }
-    if (wholeChecksLater)
-        StartDeferredOpenCheck(databasePath);
-    m_pProject->m_strPassword = read.strPasswordDigest;
-    m_pProject->m_strHint = read.strHint;
-    // A database found damaged later is all that is said of the file.
-    if (ratesReplaced && wholeChecksLater)
-        m_strRatesReplacedFile = path;
-    else if (ratesReplaced)
-        ShowExclamation(EngineTexts::Get(EngineTexts::RatesReplaced).arg(path));
-    return 1;
+    unpacked.strPasswordDigest = read.strPasswordDigest;
+    unpacked.strHint = read.strHint;
+    return true;
 }
