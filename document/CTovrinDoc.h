@@ -27,6 +27,7 @@
 class COlderProject;
 class COlderProjectConverter;
 class CProject;
+struct CReadResult;
 class CSaveFileOps;
 class CSaveWorker;
 struct CSaveRequest;
@@ -282,6 +283,12 @@ public:
     // opens; after a failed open that let go of the project, a new one.
     // False when the file did not open.
     bool OpenFromFramework(const QString& path);
+    // Starts unpacking the project file on a thread of its own for the open
+    // that follows (the start opens it while the window is being made). The
+    // open takes what was unpacked only when it opens that same file,
+    // unchanged, and it needed no password; otherwise it reads the file
+    // itself.
+    void StartUnpacking(const QString& path);
     void OnFileSave();
     void OnFileNew();
     void OnRenameProject();
@@ -523,6 +530,13 @@ private:
     // settings row and a period that can be used. A rate store that is not
     // one is replaced by a copy of the shipped store (*pbRatesReplaced set).
     // False with the damage named.
+    // What StartUnpacking began; null when nothing is being unpacked.
+    class CEarlyUnpack;
+    std::shared_ptr<CEarlyUnpack> m_pEarlyUnpack;
+    // Waits for the early unpacking and gives its files and staging folder
+    // when they are of the path as it is now; otherwise drops them. False
+    // when the open is to read the file itself.
+    bool TakeEarlyUnpack(const QString& path, CReadResult& read, QString& staging);
     // The checks that walk the whole database are left out: the open runs
     // them with StartDeferredOpenCheck while the project loads.
     bool CheckUnpackedProject(const QString& databasePath, const QString& rateStorePath, QString& damage,

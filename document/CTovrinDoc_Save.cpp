@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
@@ -31,6 +32,8 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <future>
+#include <utility>
 
 namespace {
 
@@ -277,24 +280,24 @@ bool CTovrinDoc::SaveNow()
     }
 }
 
-bool CTovrinDoc::ReadProjectContainer(const QString& path, CUnpackedProject& unpacked)
+namespace {
+
+// The items are unpacked into a folder of their own first: their stored
+// names may be those of the working files in use right now. Empty when it
+// cannot be made.
+QString NewStagingFolder(const QString& workFolder)
 {
-    WaitForRunningSaves();
-    const QString workFolder = GetWorkFolder();
-    if (workFolder.isEmpty()) {
-        ShowExclamation(EngineTexts::Get(EngineTexts::NoWorkFolder));
-        return false;
-    }
-    // The items are unpacked into a folder of their own first: their
-    // stored names may be those of the working files in use right now.
+    if (workFolder.isEmpty())
+        return QString();
     const QString staging =
         QDir(workFolder)
             .filePath(QStringLiteral(".open-") + QString::number(QRandomGenerator::global()->generate64(), 16));
-    if (!QDir().mkpath(staging)) {
-        ShowExclamation(EngineTexts::Get(EngineTexts::NoWorkFolder));
-        return false;
-    }
+    return QDir().mkpath(staging) ? staging : QString();
+}
 
+// Asks for a protected project's password through the dialog factory.
+CPasswordPrompt PasswordPrompt()
+{
     CPasswordPrompt prompt;
     prompt.askDigest = [](const QString& file, const QString& hint) -> std::optional<QString> {
         CUiServices::Current().HideSplash();
@@ -307,7 +310,93 @@ bool CTovrinDoc::ReadProjectContainer(const QString& path, CUnpackedProject& unp
         return answer.strDigest;
     };
     prompt.wrongPassword = [] { ShowExclamation(g_language.GetText(kWrongPasswordText)); };
-    const CReadResult read = CProjectContainer::Read(path, staging, prompt);
+    return prompt;
+}
+
+// A file's size and the time of its last change, which tell whether it
+// changed.
+std::pair<qint64, qint64> FileStamp(const QString& path)
+{
+    const QFileInfo info(path);
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+} // namespace
+
+// A project file read on a thread of its own into a staging folder, without
+// a password prompt (a file that asks for one comes back cancelled).
+class CTovrinDoc::CEarlyUnpack
+{
+public:
+    CEarlyUnpack(const QString& path, const QString& staging)
+        : m_strPath(path), m_strStaging(staging), m_stamp(FileStamp(path)),
+          m_read(std::async(std::launch::async,
+                            [path, staging] { return CProjectContainer::Read(path, staging, CPasswordPrompt()); }))
+    {
+    }
+    ~CEarlyUnpack()
+    {
+        if (m_read.valid())
+            m_read.wait();
+        if (!m_bTaken)
+            QDir(m_strStaging).removeRecursively();
+    }
+    CEarlyUnpack(const CEarlyUnpack&) = delete;
+    CEarlyUnpack& operator=(const CEarlyUnpack&) = delete;
+
+    bool Take(const QString& path, CReadResult& read, QString& staging)
+    {
+        const CReadResult result = m_read.get();
+        if (path != m_strPath || result.status != CReadResult::Ok || FileStamp(path) != m_stamp)
+            return false;
+        m_bTaken = true;
+        read = result;
+        staging = m_strStaging;
+        return true;
+    }
+
+private:
+    const QString m_strPath;
+    const QString m_strStaging;
+    const std::pair<qint64, qint64> m_stamp;
+    std::future<CReadResult> m_read;
+    bool m_bTaken = false;
+};
+
+void CTovrinDoc::StartUnpacking(const QString& path)
+{
+    m_pEarlyUnpack.reset();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    const QString staging = NewStagingFolder(GetWorkFolder());
+    if (!staging.isEmpty())
+        m_pEarlyUnpack = std::make_shared<CEarlyUnpack>(path, staging);
+}
+
+bool CTovrinDoc::TakeEarlyUnpack(const QString& path, CReadResult& read, QString& staging)
+{
+    const std::shared_ptr<CEarlyUnpack> pUnpack = std::move(m_pEarlyUnpack);
+    return pUnpack && pUnpack->Take(path, read, staging);
+}
+
+bool CTovrinDoc::ReadProjectContainer(const QString& path, CUnpackedProject& unpacked)
+{
+    WaitForRunningSaves();
+    const QString workFolder = GetWorkFolder();
+    if (workFolder.isEmpty()) {
+        ShowExclamation(EngineTexts::Get(EngineTexts::NoWorkFolder));
+        return false;
+    }
+    CReadResult read;
+    QString staging;
+    if (!TakeEarlyUnpack(path, read, staging)) {
+        staging = NewStagingFolder(workFolder);
+        if (staging.isEmpty()) {
+            ShowExclamation(EngineTexts::Get(EngineTexts::NoWorkFolder));
+            return false;
+        }
+        read = CProjectContainer::Read(path, staging, PasswordPrompt());
+    }
 
     if (read.status != CReadResult::Ok) {
         QDir(staging).removeRecursively();

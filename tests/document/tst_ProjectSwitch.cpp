@@ -12,6 +12,7 @@
 #include "document/CProjectPassword.h"
 #include "model/CProject.h"
 
+#include <QDateTime>
 #include <QScopeGuard>
 
 #include <new>
@@ -151,6 +152,8 @@ private slots:
     void soundReferencesInLooseFormsOpen();
     void aDamagedDatabaseIsNamedInTheInterfaceLanguage();
     void runningOutOfMemoryWhileLoadingIsAFailedOpen();
+    void anEarlyUnpackingIsTakenOnlyForTheFileItRead_data();
+    void anEarlyUnpackingIsTakenOnlyForTheFileItRead();
     void openingPutsTheCalendarInsideThePeriod_data();
     void openingPutsTheCalendarInsideThePeriod();
 
@@ -770,6 +773,59 @@ void tst_ProjectSwitch::runningOutOfMemoryWhileLoadingIsAFailedOpen()
     doc.CreateProjectFile(QString());
     QVERIFY(SettleSaves(doc));
     QCOMPARE(FileDigest(path), before);
+}
+
+void tst_ProjectSwitch::anEarlyUnpackingIsTakenOnlyForTheFileItRead_data()
+{
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<bool>("changedSince");
+    QTest::addColumn<QString>("account");
+    QTest::newRow("the same file") << QStringLiteral("A") << false << QStringLiteral("In A");
+    QTest::newRow("another file") << QStringLiteral("B") << false << QStringLiteral("In B");
+    QTest::newRow("the file changed since") << QStringLiteral("A") << true << QStringLiteral("In B");
+    QTest::newRow("a file with a password") << QStringLiteral("Locked") << false << QStringLiteral("Locked");
+}
+
+// The start unpacks its project while the window is made; the open uses that
+// only for the very file it read, unchanged, and asks for a password itself.
+void tst_ProjectSwitch::anEarlyUnpackingIsTakenOnlyForTheFileItRead()
+{
+    QFETCH(QString, opened);
+    QFETCH(bool, changedSince);
+    QFETCH(QString, account);
+    const QString pathA = CopyProject(QStringLiteral("A"));
+    const QString pathB = CopyProject(QStringLiteral("B"));
+    QVERIFY(!pathA.isEmpty() && !pathB.isEmpty());
+    const QString locked = QDir(m_pEnv->projects).filePath(QStringLiteral("Locked.tovrin"));
+    {
+        CTestDoc other(m_pEnv->settings);
+        other.CreateWorkingDatabase();
+        Change(other, QStringLiteral("Locked"));
+        other.m_pProject->m_strPassword = CTovrinDoc::DigestOfTypedPassword(QStringLiteral("pw"));
+        other.SaveProject(locked);
+        QVERIFY(SettleSaves(other));
+        other.m_bBackupDue = 0;
+    }
+    m_pDialogs->typedPasswords << QStringLiteral("pw");
+    const QString path = opened == u"A" ? pathA : opened == u"B" ? pathB : locked;
+
+    CTestDoc doc(m_pEnv->settings);
+    const QString work = doc.GetWorkFolder();
+    doc.StartUnpacking(opened == u"Locked" ? locked : pathA);
+    if (changedSince) {
+        const QDateTime changed = QFileInfo(pathA).lastModified().addSecs(2);
+        QFile::remove(pathA);
+        QVERIFY(QFile::copy(pathB, pathA));
+        QFile file(pathA);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(changed, QFileDevice::FileModificationTime));
+    }
+    QVERIFY(doc.OpenProjectFile(path));
+    QCOMPARE(doc.GetProjectPath(), path);
+    QCOMPARE(FirstAccountName(doc), account);
+    QCOMPARE(m_pDialogs->passwordFiles, opened == u"Locked" ? QStringList{locked} : QStringList());
+    QVERIFY(m_pEnv->messages.shown.isEmpty());
+    // Nothing of the unpacking is left beside the working files.
+    QCOMPARE(QDir(work).entryList({QStringLiteral(".open-*")}, QDir::Dirs | QDir::Hidden), QStringList());
 }
 
 void tst_ProjectSwitch::openingPutsTheCalendarInsideThePeriod_data()
