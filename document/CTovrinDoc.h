@@ -579,6 +579,12 @@ private:
     // Lets go of the open project and its working files and takes the
     // loaded one in its place.
     void TakeLoadedProject(CLoadedProject& loaded, const CUnpackedProject& unpacked);
+    // The calendar position and the balances of the project just taken; the
+    // failure, empty when there was none.
+    QString FinishLoading(const CTime& now);
+    // Lets go of a project taken and then found unusable, with its working
+    // files.
+    void DropHalfLoadedProject();
     quint64 m_nSnapshotSerial = 0;
 
     // What the toolbox formatted with before this document; given back when

@@ -123,10 +123,20 @@ bool CTovrinDoc::LoadUnpackedProject(const QString& path, const CUnpackedProject
     }
     StartDeferredOpenCheck(unpacked.strDatabasePath);
     const QString loadError = loaded.Load();
+    // With no project open there is nothing to keep: the loaded one is taken
+    // at once and its balances are computed while the check goes on.
+    const bool takenEarly = !HasOpenProject() && loadError.isEmpty();
+    QString error;
+    if (takenEarly) {
+        TakeLoadedProject(loaded, unpacked);
+        error = FinishLoading(now);
+    }
     // A damage the deferred check finds is what the open fails of, whatever
     // the load made of the damaged file.
     const QString damage = FinishDeferredOpenCheck();
     if (!damage.isEmpty()) {
+        if (takenEarly)
+            DropHalfLoadedProject();
         loaded.Discard();
         ShowExclamation(EngineTexts::Get(EngineTexts::OpenDamaged).arg(path, damage));
         return false;
@@ -140,29 +150,12 @@ bool CTovrinDoc::LoadUnpackedProject(const QString& path, const CUnpackedProject
         ShowExclamation(EngineTexts::Get(EngineTexts::LoadFailed).arg(path, loadError));
         return false;
     }
-
-    TakeLoadedProject(loaded, unpacked);
-    QString error;
-    try {
-        SetPositionAndToday(now);
-        KeepShownDateInPeriod();
-        RebuildAccountFilter();
-        m_calculator.Recalculate(false);
-        RecalculateVisibleRange();
-    } catch (const SQLite3Exception& failure) {
-        error = QString::fromUtf8(failure.errorMessage());
-    } catch (const std::bad_alloc&) {
-        error = EngineTexts::Get(EngineTexts::OutOfMemory);
+    if (!takenEarly) {
+        TakeLoadedProject(loaded, unpacked);
+        error = FinishLoading(now);
     }
     if (!error.isEmpty()) {
-        // A half-loaded project must not stay: its next save would write it
-        // somewhere. The caller makes a new project instead.
-        ResetDocumentData();
-        const QString store = m_rateManager.GetPath();
-        m_rateManager.Close();
-        if (IsInWorkFolder(store) && QFileInfo(store).fileName() != QLatin1String(kShippedRateStoreName))
-            QFile::remove(store);
-        DeleteWorkingDatabase();
+        DropHalfLoadedProject();
         WriteLastProject(QString());
         ShowExclamation(EngineTexts::Get(EngineTexts::LoadFailed).arg(path, error));
         return false;
@@ -172,6 +165,34 @@ bool CTovrinDoc::LoadUnpackedProject(const QString& path, const CUnpackedProject
     SetPathName(path);
     m_updateViews.SetAll();
     return true;
+}
+
+QString CTovrinDoc::FinishLoading(const CTime& now)
+{
+    try {
+        SetPositionAndToday(now);
+        KeepShownDateInPeriod();
+        RebuildAccountFilter();
+        m_calculator.Recalculate(false);
+        RecalculateVisibleRange();
+    } catch (const SQLite3Exception& failure) {
+        return QString::fromUtf8(failure.errorMessage());
+    } catch (const std::bad_alloc&) {
+        return EngineTexts::Get(EngineTexts::OutOfMemory);
+    }
+    return QString();
+}
+
+void CTovrinDoc::DropHalfLoadedProject()
+{
+    // A half-loaded project must not stay: its next save would write it
+    // somewhere. The caller makes a new project instead.
+    ResetDocumentData();
+    const QString store = m_rateManager.GetPath();
+    m_rateManager.Close();
+    if (IsInWorkFolder(store) && QFileInfo(store).fileName() != QLatin1String(kShippedRateStoreName))
+        QFile::remove(store);
+    DeleteWorkingDatabase();
 }
 
 void CTovrinDoc::TakeLoadedProject(CLoadedProject& loaded, const CUnpackedProject& unpacked)
