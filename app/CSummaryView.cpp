@@ -11,6 +11,7 @@
 #include "resources/pictures/CPictures.h"
 
 #include <QFontMetrics>
+#include <QHashFunctions>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -184,9 +185,15 @@ void CSummaryView::DrawSummary(QPainter& painter, QRectF r)
 
     painter.setFont(m_rowFont);
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+    // Only the rows the viewport shows are laid out and drawn: a day may
+    // hold hundreds.
+    const double shownTop = ScrollPosition().y();
+    const double shownBottom = shownTop + viewport()->height();
     for (const CTransaction& t : pDay->m_transactions) {
-        const bool shown = IsShown(t);
         r.translate(0, kRowHeight);
+        if (r.top() + kRowHeight < shownTop || r.top() > shownBottom)
+            continue;
+        const bool shown = IsShown(t);
         const CLine line =
             LayLine(ShortName(t.m_strName), TransactionAmount(t), m_rowFont, r.left(), r.top(), r.right());
         painter.setPen(shown ? ToQColor(settings.defaultTextColor) : QColor(100, 100, 100));
@@ -296,17 +303,34 @@ QSize CSummaryView::minimumSizeHint() const
         const QFontMetricsF totals(m_totalsFont);
         for (const auto& [label, amount] : TotalTexts())
             needed = std::max(needed, totals.horizontalAdvance(label) + kTextGap + totals.horizontalAdvance(amount));
-        if (const CDay* pDay = pDoc->GetCurrentDay()) {
-            const QFontMetricsF rows(m_rowFont);
-            for (const CTransaction& t : pDay->m_transactions)
-                needed = std::max(needed, kLeftMargin + kTextGap + rows.horizontalAdvance(TransactionAmount(t)));
-        }
+        if (const CDay* pDay = pDoc->GetCurrentDay(); pDay && !pDay->m_transactions.empty())
+            needed = std::max(needed, kLeftMargin + kTextGap + WidestTransactionAmount(*pDay));
     }
     // Rounding of the texts' widths, and the scroll bar when it shows.
     int width = int(std::ceil(needed)) + kEdge;
     if (verticalScrollBar()->maximum() > 0)
         width += verticalScrollBar()->sizeHint().width();
     return QSize(width, CPaneLook::kTitleHeight);
+}
+
+double CSummaryView::WidestTransactionAmount(const CDay& day) const
+{
+    // Every layout pass asks for the least width: formatting and measuring
+    // each amount of a day of hundreds of transactions each time cost more
+    // than the rest of the pass. The width is measured again only when what
+    // it depends on changed.
+    const CTovrinDoc* pDoc = GetDocument();
+    size_t digest = qHashMulti(0, &day, pDoc->m_pSettings->decimals, m_rowFont);
+    for (const CTransaction& t : day.m_transactions)
+        digest = qHashMulti(digest, t.m_dAmount, t.IsTransfer() || t.IsIncome(), t.GetCurrencySymbol());
+    if (m_widestAmount && m_widestAmount->first == digest)
+        return m_widestAmount->second;
+    const QFontMetricsF rows(m_rowFont);
+    double widest = 0;
+    for (const CTransaction& t : day.m_transactions)
+        widest = std::max(widest, rows.horizontalAdvance(TransactionAmount(t)));
+    m_widestAmount.emplace(digest, widest);
+    return widest;
 }
 
 void CSummaryView::NoteNeededWidth()

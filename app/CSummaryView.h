@@ -8,9 +8,11 @@
 #include <QImage>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
+class CDay;
 class CTovrinDoc;
 class CTransaction;
 class CUtilFuncs;
@@ -86,6 +88,8 @@ private:
     QString TransactionAmount(const CTransaction& transaction) const;
     // Tells the column the pane lies in when the width it needs changed.
     void NoteNeededWidth();
+    // The width of the day's widest transaction amount in the row font.
+    double WidestTransactionAmount(const CDay& day) const;
 
     std::unique_ptr<CUtilFuncs> m_pUtilFuncs;
     CPaneLook m_look;
@@ -96,4 +100,8 @@ private:
     QImage m_checkMark;
     QSize m_contentSize{100, 100};
     int m_nNeededWidth = 0;
+    // The last width WidestTransactionAmount measured, with the digest of
+    // what it measured: the day, the amounts, their currencies, the
+    // decimals and the font.
+    mutable std::optional<std::pair<size_t, double>> m_widestAmount;
 };

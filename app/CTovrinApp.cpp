@@ -350,6 +350,9 @@ bool CTovrinApp::ProcessShellCommand()
     if (!m_pUiServices)
         RegisterSeams();
     m_pDocument = std::make_unique<CTovrinDoc>(m_settings);
+    // The project the first new-document step opens is unpacked while the
+    // window is being made.
+    m_pDocument->StartUnpacking(m_strCmdLineFile.isEmpty() ? m_pDocument->ReadLastProject() : m_strCmdLineFile);
 
     // Until a language file is loaded, the frame takes its menu from the
     // program's own (English) resources.

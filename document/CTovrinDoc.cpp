@@ -221,19 +221,30 @@ void CTovrinDoc::SetBaseCurrency(const QString& code)
     m_pProject->SetBaseCurrency(code);
 }
 
+void CTovrinDoc::LoadProjectLists(CManager& manager, const CProjectLists& lists)
+{
+    manager.LoadCurrencies(lists.currencies);
+    manager.LoadProjectSettings(lists.project, lists.currencies);
+    manager.BuildMonths(lists.project.m_start, lists.project.m_finish, lists.months);
+    manager.LoadAccounts(lists.accounts, lists.project);
+    manager.LoadCategories(lists.categories);
+    manager.LoadTransactions(lists.months, lists.accounts, lists.categories);
+    manager.LoadReports(lists.reports);
+    manager.LoadBudgetErrors(lists.months, lists.acknowledgedOverruns, lists.newOverruns);
+    manager.LoadNotes(lists.months);
+    manager.LoadShopingList(lists.shopingList, lists.categories);
+}
+
 void CTovrinDoc::LoadProjectData()
 {
-    m_manager.LoadCurrencies(m_pSettings->currencyItems);
-    m_manager.LoadProjectSettings(*m_pProject, m_pSettings->currencyItems);
-    m_manager.BuildMonths(m_pProject->m_start, m_pProject->m_finish, *m_pMonths);
-    m_manager.LoadAccounts(m_accounts, *m_pProject);
-    m_manager.LoadCategories(m_categories);
-    m_manager.LoadTransactions(*m_pMonths, m_accounts, m_categories);
-    m_manager.LoadReports(m_reports);
-    m_manager.LoadBudgetErrors(*m_pMonths, m_calculator.m_acknowledgedOverruns, m_calculator.m_newOverruns);
-    m_manager.LoadNotes(*m_pMonths);
-    m_manager.LoadShopingList(m_shopingList, m_categories);
+    LoadProjectLists(m_manager, {m_pSettings->currencyItems, *m_pProject, *m_pMonths, m_accounts, m_categories,
+                                 m_reports, m_calculator.m_acknowledgedOverruns, m_calculator.m_newOverruns,
+                                 m_shopingList});
+    KeepShownDateInPeriod();
+}
 
+void CTovrinDoc::KeepShownDateInPeriod()
+{
     // The shown date stays when it lies within the period, compared by day.
     // A date before the start goes to the first day of the start month, one
     // after the finish to the first day of the finish month, even when that

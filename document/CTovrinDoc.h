@@ -27,6 +27,7 @@
 class COlderProject;
 class COlderProjectConverter;
 class CProject;
+struct CReadResult;
 class CSaveFileOps;
 class CSaveWorker;
 class CUndoPacker;
@@ -287,14 +288,34 @@ public:
     // opens; after a failed open that let go of the project, a new one.
     // False when the file did not open.
     bool OpenFromFramework(const QString& path);
+    // Starts unpacking the project file on a thread of its own for the open
+    // that follows (the start opens it while the window is being made). The
+    // open takes what was unpacked only when it opens that same file,
+    // unchanged, and it needed no password; otherwise it reads the file
+    // itself.
+    void StartUnpacking(const QString& path);
     void OnFileSave();
     void OnFileNew();
     void OnRenameProject();
     void OnRestoreBackup();
+    // The files of a project file unpacked into the work folder under
+    // working names of their own, beside those of the open project.
+    struct CUnpackedProject
+    {
+        QString strWorkName;
+        QString strDatabasePath;
+        QString strRateStorePath;
+        QString strPasswordDigest;
+        QString strHint;
+        // The file's rate store was no store and was replaced by the shipped
+        // one.
+        bool bRatesReplaced = false;
+    };
     // Reads a ".tovrin" container into new working files, asking for the
-    // password through the dialog factory. 1 when the working files were
-    // replaced; 0 when cancelled, damaged or the new files cannot be opened.
-    int ReadProjectContainer(const QString& path);
+    // password through the dialog factory, and checks what can be checked
+    // of a few rows. The open project is not touched. False, with the
+    // reason told, when cancelled, damaged or the files cannot be placed.
+    bool ReadProjectContainer(const QString& path, CUnpackedProject& unpacked);
     // The worker's report of a save that ran, on the user-interface thread
     // (the worker queues it). A failure of the newest save is shown and the
     // user is asked for another file, which is then saved.
@@ -521,20 +542,61 @@ private:
     // settings row and a period that can be used. A rate store that is not
     // one is replaced by a copy of the shipped store (*pbRatesReplaced set).
     // False with the damage named.
-    // With bWholeChecksLater the checks that walk the whole database are
-    // left out: the caller runs them with StartDeferredOpenCheck.
+    // What StartUnpacking began; null when nothing is being unpacked.
+    class CEarlyUnpack;
+    std::shared_ptr<CEarlyUnpack> m_pEarlyUnpack;
+    // Waits for the early unpacking and gives its files and staging folder
+    // when they are of the path as it is now; otherwise drops them. False
+    // when the open is to read the file itself.
+    bool TakeEarlyUnpack(const QString& path, CReadResult& read, QString& staging);
+    // The checks that walk the whole database are left out: the open runs
+    // them with StartDeferredOpenCheck while the project loads.
     bool CheckUnpackedProject(const QString& databasePath, const QString& rateStorePath, QString& damage,
-                              bool* pbRatesReplaced, bool bWholeChecksLater = false) const;
-    // A project opened while no other is open loads while its database is
-    // checked through: the check runs on threads of its own from the start,
-    // and the open is refused as before when the finish names a damage.
+                              bool* pbRatesReplaced) const;
+    // A project loads while its database is checked through: the check runs
+    // on threads of its own from the start, and the open is refused as
+    // before when the finish names a damage.
     class CDeferredOpenCheck;
     void StartDeferredOpenCheck(const QString& databasePath);
     QString FinishDeferredOpenCheck();
     std::shared_ptr<CDeferredOpenCheck> m_pDeferredCheck;
-    // The file whose rate store was replaced, told once its database has
-    // passed the deferred check.
-    QString m_strRatesReplacedFile;
+
+    // The lists a load fills, wherever they are held.
+    struct CProjectLists
+    {
+        CCurrencyList& currencies;
+        CProject& project;
+        CMonthList& months;
+        CAccountList& accounts;
+        CCategoryList& categories;
+        CReportList& reports;
+        CBudgetErrorList& acknowledgedOverruns;
+        CBudgetErrorList& newOverruns;
+        CShopingList& shopingList;
+    };
+    // Fills the lists, which must be empty, from the manager's database in
+    // the loaders' order.
+    static void LoadProjectLists(CManager& manager, const CProjectLists& lists);
+    // The shown date stays when it lies within the period; otherwise it goes
+    // to the period's nearer end.
+    void KeepShownDateInPeriod();
+    // A project loaded beside the open one, which stays whole until the new
+    // one has passed every check (CTovrinDoc_Load.cpp).
+    class CLoadedProject;
+    // Loads the unpacked files and, when the whole check finds them sound,
+    // lets go of the open project for them. False when the open failed: the
+    // reason is told and the project that was open stays as it was, unless
+    // the failure came after it was let go of (then none is open).
+    bool LoadUnpackedProject(const QString& path, const CUnpackedProject& unpacked, const CTime& now);
+    // Lets go of the open project and its working files and takes the
+    // loaded one in its place.
+    void TakeLoadedProject(CLoadedProject& loaded, const CUnpackedProject& unpacked);
+    // The calendar position and the balances of the project just taken; the
+    // failure, empty when there was none.
+    QString FinishLoading(const CTime& now);
+    // Lets go of a project taken and then found unusable, with its working
+    // files.
+    void DropHalfLoadedProject();
     quint64 m_nSnapshotSerial = 0;
 
     // What the toolbox formatted with before this document; given back when

@@ -126,55 +126,11 @@ bool CTovrinDoc::OpenProjectFile(const QString& path)
         }
     }
 
-    SetPositionAndToday(CTime::GetCurrentTime());
-    if (ReadProjectContainer(path) == 0)
+    const CTime now = CTime::GetCurrentTime();
+    CUnpackedProject unpacked;
+    if (!ReadProjectContainer(path, unpacked))
         return false;
-
-    QString loadError;
-    try {
-        m_manager.UpgradeDatabase();
-        ResetDocumentData();
-        LoadProjectData();
-        RebuildAccountFilter();
-        m_calculator.Recalculate(false);
-        RecalculateVisibleRange();
-    } catch (const SQLite3Exception& error) {
-        loadError = QString::fromUtf8(error.errorMessage());
-    } catch (const std::bad_alloc&) {
-        // A file that asks for more than there is fails like a damaged one
-        // rather than ending the program.
-        loadError = EngineTexts::Get(EngineTexts::OutOfMemory);
-    }
-    // A damage the deferred check finds is what the open fails of, whatever
-    // the load made of the damaged file.
-    const QString damage = FinishDeferredOpenCheck();
-    if (damage.isEmpty() && !m_strRatesReplacedFile.isEmpty())
-        ShowExclamation(EngineTexts::Get(EngineTexts::RatesReplaced).arg(m_strRatesReplacedFile));
-    m_strRatesReplacedFile.clear();
-    if (!damage.isEmpty() || !loadError.isEmpty()) {
-        // A half-loaded project must not stay: its next save would write
-        // it somewhere. The caller makes a new project instead.
-        ResetDocumentData();
-        const QString store = m_rateManager.GetPath();
-        m_rateManager.Close();
-        if (IsInWorkFolder(store) && QFileInfo(store).fileName() != QLatin1String(kShippedRateStoreName))
-            QFile::remove(store);
-        DeleteWorkingDatabase();
-        if (!damage.isEmpty()) {
-            // As when the check ran before the load: the file is named
-            // damaged and nothing else changes.
-            ShowExclamation(EngineTexts::Get(EngineTexts::OpenDamaged).arg(path, damage));
-            return false;
-        }
-        WriteLastProject(QString());
-        ShowExclamation(EngineTexts::Get(EngineTexts::LoadFailed).arg(path, loadError));
-        return false;
-    }
-    m_bBackupDue = 0;
-    SetProjectPath(path);
-    SetPathName(path);
-    m_updateViews.SetAll();
-    return true;
+    return LoadUnpackedProject(path, unpacked, now);
 }
 
 void CTovrinDoc::CreateProjectFile(const QString& path)

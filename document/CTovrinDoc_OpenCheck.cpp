@@ -284,14 +284,14 @@ QString CTovrinDoc::FinishDeferredOpenCheck()
 }
 
 bool CTovrinDoc::CheckUnpackedProject(const QString& databasePath, const QString& rateStorePath, QString& damage,
-                                      bool* pbRatesReplaced, bool bWholeChecksLater) const
+                                      bool* pbRatesReplaced) const
 {
     if (pbRatesReplaced)
         *pbRatesReplaced = false;
     // The checks of a few rows come first: a file that fails them is
     // checked whole at once, so that it is named as it always was.
-    damage = DatabaseDamage(databasePath, bWholeChecksLater ? CChecks::FewRows : CChecks::All);
-    if (!damage.isEmpty() && bWholeChecksLater)
+    damage = DatabaseDamage(databasePath, CChecks::FewRows);
+    if (!damage.isEmpty())
         damage = DatabaseDamage(databasePath);
     if (!damage.isEmpty())
         return false;

@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
@@ -31,6 +32,8 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <future>
+#include <utility>
 
 namespace {
 
@@ -277,24 +280,24 @@ bool CTovrinDoc::SaveNow()
     }
 }
 
-int CTovrinDoc::ReadProjectContainer(const QString& path)
+namespace {
+
+// The items are unpacked into a folder of their own first: their stored
+// names may be those of the working files in use right now. Empty when it
+// cannot be made.
+QString NewStagingFolder(const QString& workFolder)
 {
-    WaitForRunningSaves();
-    const QString workFolder = GetWorkFolder();
-    if (workFolder.isEmpty()) {
-        ShowExclamation(EngineTexts::Get(EngineTexts::NoWorkFolder));
-        return 0;
-    }
-    // The items are unpacked into a folder of their own first: their
-    // stored names may be those of the working files in use right now.
+    if (workFolder.isEmpty())
+        return QString();
     const QString staging =
         QDir(workFolder)
             .filePath(QStringLiteral(".open-") + QString::number(QRandomGenerator::global()->generate64(), 16));
-    if (!QDir().mkpath(staging)) {
-        ShowExclamation(EngineTexts::Get(EngineTexts::NoWorkFolder));
-        return 0;
-    }
+    return QDir().mkpath(staging) ? staging : QString();
+}
 
+// Asks for a protected project's password through the dialog factory.
+CPasswordPrompt PasswordPrompt()
+{
     CPasswordPrompt prompt;
     prompt.askDigest = [](const QString& file, const QString& hint) -> std::optional<QString> {
         CUiServices::Current().HideSplash();
@@ -307,7 +310,93 @@ int CTovrinDoc::ReadProjectContainer(const QString& path)
         return answer.strDigest;
     };
     prompt.wrongPassword = [] { ShowExclamation(g_language.GetText(kWrongPasswordText)); };
-    const CReadResult read = CProjectContainer::Read(path, staging, prompt);
+    return prompt;
+}
+
+// A file's size and the time of its last change, which tell whether it
+// changed.
+std::pair<qint64, qint64> FileStamp(const QString& path)
+{
+    const QFileInfo info(path);
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+} // namespace
+
+// A project file read on a thread of its own into a staging folder, without
+// a password prompt (a file that asks for one comes back cancelled).
+class CTovrinDoc::CEarlyUnpack
+{
+public:
+    CEarlyUnpack(const QString& path, const QString& staging)
+        : m_strPath(path), m_strStaging(staging), m_stamp(FileStamp(path)),
+          m_read(std::async(std::launch::async,
+                            [path, staging] { return CProjectContainer::Read(path, staging, CPasswordPrompt()); }))
+    {
+    }
+    ~CEarlyUnpack()
+    {
+        if (m_read.valid())
+            m_read.wait();
+        if (!m_bTaken)
+            QDir(m_strStaging).removeRecursively();
+    }
+    CEarlyUnpack(const CEarlyUnpack&) = delete;
+    CEarlyUnpack& operator=(const CEarlyUnpack&) = delete;
+
+    bool Take(const QString& path, CReadResult& read, QString& staging)
+    {
+        const CReadResult result = m_read.get();
+        if (path != m_strPath || result.status != CReadResult::Ok || FileStamp(path) != m_stamp)
+            return false;
+        m_bTaken = true;
+        read = result;
+        staging = m_strStaging;
+        return true;
+    }
+
+private:
+    const QString m_strPath;
+    const QString m_strStaging;
+    const std::pair<qint64, qint64> m_stamp;
+    std::future<CReadResult> m_read;
+    bool m_bTaken = false;
+};
+
+void CTovrinDoc::StartUnpacking(const QString& path)
+{
+    m_pEarlyUnpack.reset();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    const QString staging = NewStagingFolder(GetWorkFolder());
+    if (!staging.isEmpty())
+        m_pEarlyUnpack = std::make_shared<CEarlyUnpack>(path, staging);
+}
+
+bool CTovrinDoc::TakeEarlyUnpack(const QString& path, CReadResult& read, QString& staging)
+{
+    const std::shared_ptr<CEarlyUnpack> pUnpack = std::move(m_pEarlyUnpack);
+    return pUnpack && pUnpack->Take(path, read, staging);
+}
+
+bool CTovrinDoc::ReadProjectContainer(const QString& path, CUnpackedProject& unpacked)
+{
+    WaitForRunningSaves();
+    const QString workFolder = GetWorkFolder();
+    if (workFolder.isEmpty()) {
+        ShowExclamation(EngineTexts::Get(EngineTexts::NoWorkFolder));
+        return false;
+    }
+    CReadResult read;
+    QString staging;
+    if (!TakeEarlyUnpack(path, read, staging)) {
+        staging = NewStagingFolder(workFolder);
+        if (staging.isEmpty()) {
+            ShowExclamation(EngineTexts::Get(EngineTexts::NoWorkFolder));
+            return false;
+        }
+        read = CProjectContainer::Read(path, staging, PasswordPrompt());
+    }
 
     if (read.status != CReadResult::Ok) {
         QDir(staging).removeRecursively();
@@ -321,80 +410,33 @@ int CTovrinDoc::ReadProjectContainer(const QString& path)
         } else {
             ShowExclamation(EngineTexts::Get(EngineTexts::OpenDamaged).arg(path, read.strError));
         }
-        return 0;
+        return false;
     }
 
-    // The new project is checked while the open one is still whole. With
-    // none open there is nothing to keep: the checks that walk the whole
-    // database then run while the project loads (OpenProjectFile waits for
-    // them before it takes the project).
+    // The checks of a few rows; those that walk the whole database run
+    // while the project loads (LoadUnpackedProject).
     QString damage;
-    bool ratesReplaced = false;
-    const bool wholeChecksLater = !HasOpenProject();
-    if (!CheckUnpackedProject(read.strDatabasePath, read.strRateStorePath, damage, &ratesReplaced, wholeChecksLater)) {
+    if (!CheckUnpackedProject(read.strDatabasePath, read.strRateStorePath, damage, &unpacked.bRatesReplaced)) {
         QDir(staging).removeRecursively();
         ShowExclamation(EngineTexts::Get(EngineTexts::OpenDamaged).arg(path, damage));
-        return 0;
+        return false;
     }
 
     // Working names of our own: the stored names are outside input.
-    const CTime now = CTime::GetCurrentTime();
-    const QString workName = MakeWorkName(now);
-    const QString ratePath = QDir(workFolder).filePath(workName);
-    const QString databasePath = QDir(workFolder).filePath(workName + QLatin1Char('d'));
+    unpacked.strWorkName = MakeWorkName(CTime::GetCurrentTime());
+    unpacked.strRateStorePath = QDir(workFolder).filePath(unpacked.strWorkName);
+    unpacked.strDatabasePath = QDir(workFolder).filePath(unpacked.strWorkName + QLatin1Char('d'));
     const bool placed = std::rename(QFile::encodeName(read.strRateStorePath).constData(),
-                                    QFile::encodeName(ratePath).constData()) == 0 &&
+                                    QFile::encodeName(unpacked.strRateStorePath).constData()) == 0 &&
                         std::rename(QFile::encodeName(read.strDatabasePath).constData(),
-                                    QFile::encodeName(databasePath).constData()) == 0;
+                                    QFile::encodeName(unpacked.strDatabasePath).constData()) == 0;
     QDir(staging).removeRecursively();
     if (!placed) {
-        QFile::remove(ratePath);
+        QFile::remove(unpacked.strRateStorePath);
         ShowExclamation(EngineTexts::Get(EngineTexts::OpenFilesFailed).arg(path));
-        return 0;
+        return false;
     }
-
-    // From here the previous project is let go of.
-    const QString previousStore = m_rateManager.GetPath();
-    m_rateManager.Close();
-    if (QFileInfo(previousStore).fileName() != QLatin1String(kShippedRateStoreName) && IsInWorkFolder(previousStore))
-        QFile::remove(previousStore);
-    DeleteWorkingDatabase();
-    // Its path must never carry what comes next.
-    m_strProjectPath.clear();
-    SetPathName(QString());
-
-    m_strWorkName = workName;
-    m_rateManager.Open(ratePath);
-    bool databaseOpen = false;
-    if (m_rateManager.IsOpen()) {
-        try {
-            m_manager.SetDatabasePath(databasePath);
-            m_manager.GetDatabase().Open(QFile::encodeName(databasePath).constData());
-            databaseOpen = true;
-        } catch (const SQLite3Exception&) {
-            databaseOpen = false;
-        }
-    }
-    if (!databaseOpen) {
-        m_rateManager.Close();
-        QFile::remove(ratePath);
-        m_manager.GetDatabase().Close();
-        QFile::remove(databasePath);
-        m_pUtilFuncs->RegWriteString(true, CRegistryStore::ProductKey(), QString::fromLatin1(s_lastProjectValue),
-                                     QString());
-        m_bLoadNotCancelled = 0;
-        ResetDocumentData();
-        ShowExclamation(EngineTexts::Get(EngineTexts::OpenFilesFailed).arg(path));
-        return 0;
-    }
-    if (wholeChecksLater)
-        StartDeferredOpenCheck(databasePath);
-    m_pProject->m_strPassword = read.strPasswordDigest;
-    m_pProject->m_strHint = read.strHint;
-    // A database found damaged later is all that is said of the file.
-    if (ratesReplaced && wholeChecksLater)
-        m_strRatesReplacedFile = path;
-    else if (ratesReplaced)
-        ShowExclamation(EngineTexts::Get(EngineTexts::RatesReplaced).arg(path));
-    return 1;
+    unpacked.strPasswordDigest = read.strPasswordDigest;
+    unpacked.strHint = read.strHint;
+    return true;
 }

@@ -3,6 +3,8 @@
 #include "model/CArchiveReader.h"
 #include "model/CProject.h"
 
+#include <algorithm>
+
 namespace {
 
 bool HasFilterEntry(const CAccountFilter& filter, int accountId, bool shown)
@@ -107,6 +109,15 @@ CTransaction* CDay::FindTransaction(int id)
 
 void CDay::SortTransactions()
 {
+    // A day is mostly in order already (the load and every insert keep it
+    // so): then the walk below would swap nothing.
+    const auto before = [](const CTransaction& a, const CTransaction& b) {
+        const qint64 ta = SecondsOfDay(a);
+        const qint64 tb = SecondsOfDay(b);
+        return ta < tb || (ta == tb && a.m_nId < b.m_nId);
+    };
+    if (std::is_sorted(m_transactions.begin(), m_transactions.end(), before))
+        return;
     for (auto p = m_transactions.begin(); p != m_transactions.end(); ++p) {
         for (auto q = std::prev(m_transactions.end()); q != p; --q) {
             const qint64 tp = SecondsOfDay(*p);

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -164,6 +166,22 @@ void CRateManager::Close()
     WriteBack();
     m_bOpen = false;
     ++m_nVersion;
+}
+
+void CRateManager::Swap(CRateManager& other)
+{
+    if (&other == this)
+        return;
+    std::scoped_lock lock(m_mutex, other.m_mutex);
+    m_image.swap(other.m_image);
+    std::swap(m_nBaseDay, other.m_nBaseDay);
+    std::swap(m_nBaseMonth, other.m_nBaseMonth);
+    std::swap(m_nBaseYear, other.m_nBaseYear);
+    m_strPath.swap(other.m_strPath);
+    std::swap(m_bOpen, other.m_bOpen);
+    std::swap(m_bChanged, other.m_bChanged);
+    ++m_nVersion;
+    ++other.m_nVersion;
 }
 
 qint64 CRateManager::OffsetLocked(int year, int month, int day, int currency) const

@@ -51,6 +51,9 @@ public:
     virtual float GetRate(int year, int month, int day, int currency) const;
     // Writes the image back to the file and closes the store.
     virtual void Close();
+    // Trades stores with the other object, each keeping its file, without
+    // reading or writing either file.
+    void Swap(CRateManager& other);
     virtual void SetRate(float rate, int day, int month, int year, int currency);
 
     // Writes the whole image to a new file at the path (replacing one that

@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 SQLite3DB::~SQLite3DB()
 {
     Close();
@@ -40,6 +42,13 @@ void SQLite3DB::Close()
         sqlite3_close_v2(m_pDb);
         m_pDb = nullptr;
     }
+}
+
+void SQLite3DB::Swap(SQLite3DB& other) noexcept
+{
+    std::swap(m_pDb, other.m_pDb);
+    std::swap(m_nBusyTimeoutMs, other.m_nBusyTimeoutMs);
+    m_statements.swap(other.m_statements);
 }
 
 void SQLite3DB::CheckDB() const

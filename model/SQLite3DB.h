@@ -28,6 +28,10 @@ public:
     void Open(const char* fileName);
     void Close();
     bool IsOpen() const { return m_pDb != nullptr; }
+    // Trades connections, prepared statements included, with the other
+    // object: a database opened and read through one object is taken over
+    // by another without being opened again.
+    void Swap(SQLite3DB& other) noexcept;
 
     // Runs statements without results; the number of changed rows.
     int Execute(const char* sql);

@@ -152,6 +152,7 @@ private slots:
     void summaryScrollsOverWhatItDrew();
     void summaryMarkColumnSwitchesTheCheckWithUndoAndSave();
     void summaryLabelsGiveWayToTheirAmountsInANarrowPane();
+    void summaryLeastWidthFollowsTheAmountsOfTheDay();
     void accountsTotalRowAndAccountRowsFollowEachOther();
     void accountsPanelTotalMatchesTheGridAndTheFilterLowersIt();
     void accountNamesTakeWhatTheBalancesLeave();
@@ -413,6 +414,34 @@ void tst_SidePanes::summaryLabelsGiveWayToTheirAmountsInANarrowPane()
     for (const CSummaryView::CLine& line : f.summary.TotalLines())
         QVERIFY2(!line.label.endsWith(QChar(0x2026)) && line.labelRect.right() < line.amountRect.left(),
                  qPrintable(line.label));
+}
+
+// The least width is kept between layout passes, yet follows every change
+// of what it measures, also one no update told the pane of.
+void tst_SidePanes::summaryLeastWidthFollowsTheAmountsOfTheDay()
+{
+    CPanesFixture f;
+    CAccount& account = f.Account(0);
+    QVERIFY(account.m_pCurrency);
+    QVERIFY(f.AddTo(account, 15, QStringLiteral("Small"), 1, 5.0) > 0);
+    f.Recompute();
+    CTransaction& t = f.doc->GetCurrentDay()->m_transactions.front();
+    const int small = f.summary.minimumSizeHint().width();
+    QCOMPARE(f.summary.minimumSizeHint().width(), small);
+
+    t.SetAmount(123456789012.0);
+    const int large = f.summary.minimumSizeHint().width();
+    QVERIFY2(large > small, qPrintable(QStringLiteral("%1 %2").arg(small).arg(large)));
+    const QString symbol = account.m_pCurrency->symbol;
+    account.m_pCurrency->symbol = QStringLiteral("WWWWWWWWWW");
+    QVERIFY(f.summary.minimumSizeHint().width() > large);
+    account.m_pCurrency->symbol = symbol;
+    QCOMPARE(f.summary.minimumSizeHint().width(), large);
+    f.doc->m_pSettings->decimals += 4;
+    QVERIFY(f.summary.minimumSizeHint().width() > large);
+    f.doc->m_pSettings->decimals -= 4;
+    t.SetAmount(5.0);
+    QCOMPARE(f.summary.minimumSizeHint().width(), small);
 }
 
 void tst_SidePanes::accountsTotalRowAndAccountRowsFollowEachOther()

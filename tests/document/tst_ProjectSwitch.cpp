@@ -12,6 +12,7 @@
 #include "document/CProjectPassword.h"
 #include "model/CProject.h"
 
+#include <QDateTime>
 #include <QScopeGuard>
 
 #include <new>
@@ -143,6 +144,7 @@ private slots:
     void aDamagedRateStoreOpensWithTheDefaultRates();
     void aDamagedDatabaseKeepsTheOpenProject_data();
     void aDamagedDatabaseKeepsTheOpenProject();
+    void aFileThatFailsToLoadKeepsTheOpenProject();
     void aDamagedDatabaseIsRefusedWhenNoneIsOpen_data();
     void aDamagedDatabaseIsRefusedWhenNoneIsOpen();
     void aDamagedDatabaseIsNamedInTheInterfaceLanguage_data();
@@ -150,6 +152,8 @@ private slots:
     void soundReferencesInLooseFormsOpen();
     void aDamagedDatabaseIsNamedInTheInterfaceLanguage();
     void runningOutOfMemoryWhileLoadingIsAFailedOpen();
+    void anEarlyUnpackingIsTakenOnlyForTheFileItRead_data();
+    void anEarlyUnpackingIsTakenOnlyForTheFileItRead();
     void openingPutsTheCalendarInsideThePeriod_data();
     void openingPutsTheCalendarInsideThePeriod();
 
@@ -159,8 +163,11 @@ private:
     QString CopyProject(const QString& name);
     // The project file Damaged.tovrin in the projects folder, made from the
     // sound database with the damage ("<replace>", "<pages>" or a statement
-    // run on it); its path, or empty.
-    QString MakeDamagedProject(const QByteArray& damage);
+    // run on it); its path, or empty. With bDamagedRates its rate store is
+    // no store either.
+    QString MakeDamagedProject(const QByteArray& damage, bool bDamagedRates = false);
+    // The same for the damage of the test row.
+    QString MakeDamagedProjectOfTheRow(const QByteArray& damage);
 
     std::unique_ptr<CEnvironment> m_pEnv;
     std::unique_ptr<CScriptedFiles> m_pDialogs;
@@ -213,7 +220,14 @@ QString tst_ProjectSwitch::CopyProject(const QString& name)
     return path;
 }
 
-QString tst_ProjectSwitch::MakeDamagedProject(const QByteArray& damage)
+QString tst_ProjectSwitch::MakeDamagedProjectOfTheRow(const QByteArray& damage)
+{
+    // Rows named "... rates" give the file a rate store that is not one.
+    const bool damagedRates = QByteArray(QTest::currentDataTag()).endsWith(" rates");
+    return MakeDamagedProject(damage == "<pages+rates>" ? QByteArray("<pages>") : damage, damagedRates);
+}
+
+QString tst_ProjectSwitch::MakeDamagedProject(const QByteArray& damage, bool bDamagedRates)
 {
     const QString database = QDir(m_pEnv->dir.path()).filePath(QStringLiteral("damaged.db"));
     QFile::remove(database);
@@ -227,8 +241,8 @@ QString tst_ProjectSwitch::MakeDamagedProject(const QByteArray& damage)
     else
         damaged = RunSql(database, damage);
     const QString path = QDir(m_pEnv->projects).filePath(QStringLiteral("Damaged.tovrin"));
-    if (!damaged ||
-        !WriteContainer(path, database, m_sound.rates, QDir(m_pEnv->dir.path()).filePath(QStringLiteral("scratch"))))
+    if (!damaged || !WriteContainer(path, database, bDamagedRates ? QByteArray() : m_sound.rates,
+                                    QDir(m_pEnv->dir.path()).filePath(QStringLiteral("scratch"))))
         return QString();
     return path;
 }
@@ -495,50 +509,6 @@ void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject_data()
                       "create table accounts as select * from kept union all select * from kept"
                       " where id = (select min(id) from kept); drop table kept")
         << QStringLiteral("two rows of the table \"accounts\"");
-}
-
-void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject()
-{
-    QFETCH(QByteArray, damage);
-    QFETCH(QString, named);
-    const QString damaged = MakeDamagedProject(damage);
-    QVERIFY(!damaged.isEmpty());
-    const QByteArray damagedBytes = ContainerTest::ReadAll(damaged);
-
-    const QString path = CopyProject(QStringLiteral("Kept"));
-    CTestDoc doc(m_pEnv->settings);
-    QVERIFY(doc.OpenProjectFile(path));
-    doc.AfterOpenProject(path);
-    const QByteArray before = FileDigest(path);
-    m_pDialogs->openAnswer = damaged;
-    doc.OnFileOpen();
-
-    QCOMPARE(m_pEnv->messages.shown.size(), 1);
-    QVERIFY(Shown(*m_pEnv, damaged));
-    QVERIFY2(Shown(*m_pEnv, named), qPrintable(m_pEnv->messages.shown.value(0).text));
-    QCOMPARE(doc.GetProjectPath(), path);
-    QCOMPARE(doc.GetPathName(), path);
-    QCOMPARE(ReadRegistry("1002"), path);
-    QCOMPARE(FirstAccountName(doc), QStringLiteral("Kept"));
-    QVERIFY(!doc.m_accounts.empty());
-    QCOMPARE(FileDigest(path), before);
-    QCOMPARE(ContainerTest::ReadAll(damaged), damagedBytes);
-
-    Change(doc, QStringLiteral("Kept and changed"));
-    doc.SaveProject(QString());
-    QVERIFY(SettleSaves(doc));
-    QCOMPARE(ContainerTest::ReadAll(damaged), damagedBytes);
-    CTestDoc reader(m_pEnv->settings);
-    QVERIFY(reader.OpenProjectFile(path));
-    QCOMPARE(FirstAccountName(reader), QStringLiteral("Kept and changed"));
-}
-
-// With no project open (as at start) the file loads while its database is
-// checked through; a damage found is refused as before: one message naming
-// it, no project taken, no working file left, the file untouched.
-void tst_ProjectSwitch::aDamagedDatabaseIsRefusedWhenNoneIsOpen_data()
-{
-    aDamagedDatabaseKeepsTheOpenProject_data();
     // The rate store is only spoken of when the database is sound.
     QTest::newRow("damaged pages and rates") << QByteArray("<pages+rates>") << QStringLiteral("damaged pages");
     const QByteArray insert =
@@ -567,17 +537,129 @@ void tst_ProjectSwitch::aDamagedDatabaseIsRefusedWhenNoneIsOpen_data()
         << QStringLiteral("two rows of the table \"transactions\"");
 }
 
+// The project that is open stays as the user left it, to the records the
+// panes point at, its working files, where the calendar stands and what
+// Undo takes back: through File > Open and through the recent files.
+void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject()
+{
+    QFETCH(QByteArray, damage);
+    QFETCH(QString, named);
+    const QString damaged = MakeDamagedProjectOfTheRow(damage);
+    QVERIFY(!damaged.isEmpty());
+    const QByteArray damagedBytes = ContainerTest::ReadAll(damaged);
+
+    const QString path = CopyProject(QStringLiteral("Kept"));
+    CTestDoc doc(m_pEnv->settings);
+    QVERIFY(doc.OpenProjectFile(path));
+    doc.AfterOpenProject(path);
+    const QByteArray before = FileDigest(path);
+    doc.SetCurrentMonth(12, 2024);
+    doc.SetCurrentDay(3);
+    CAccount& account = doc.m_accounts.front();
+    const QString accountName = account.m_strName;
+    CUndoRecord record;
+    doc.m_manager.EditAccount(&account, QStringLiteral("Renamed"), account.m_strDescription, account.m_strBankName,
+                              account.m_strNumber, account.m_nType, record.m_strUndo, record.m_strRedo);
+    QVERIFY(doc.AddUndoRecord(record));
+    const QStringList tables = DumpTables(doc);
+    const QByteArray rates = RateBytes(doc, m_pEnv->dir.path());
+    const QString database = doc.m_manager.GetDatabasePath();
+    const QString store = doc.m_rateManager.GetPath();
+    const QString work = doc.GetWorkFolder();
+    const QStringList workFiles = QDir(work).entryList(QDir::Files | QDir::Hidden);
+    const CDay* pDay = doc.GetCurrentDay();
+    QVERIFY(pDay);
+
+    for (const bool recentFiles : {false, true}) {
+        m_pEnv->messages.shown.clear();
+        if (recentFiles) {
+            QVERIFY(!doc.OpenFromFramework(damaged));
+        } else {
+            m_pDialogs->openAnswer = damaged;
+            doc.OnFileOpen();
+        }
+        QCOMPARE(m_pEnv->messages.shown.size(), 1);
+        QVERIFY(Shown(*m_pEnv, damaged));
+        QVERIFY2(Shown(*m_pEnv, named), qPrintable(m_pEnv->messages.shown.value(0).text));
+        QCOMPARE(doc.GetProjectPath(), path);
+        QCOMPARE(doc.GetPathName(), path);
+        QCOMPARE(doc.GetTitle(), QStringLiteral("Kept"));
+        QCOMPARE(ReadRegistry("1002"), path);
+        QCOMPARE(DumpTables(doc), tables);
+        QCOMPARE(RateBytes(doc, m_pEnv->dir.path()), rates);
+        QCOMPARE(doc.m_manager.GetDatabasePath(), database);
+        QCOMPARE(doc.m_rateManager.GetPath(), store);
+        QCOMPARE(QDir(work).entryList(QDir::Files | QDir::Hidden), workFiles);
+        QCOMPARE(&doc.m_accounts.front(), &account);
+        QCOMPARE(account.m_strName, QStringLiteral("Renamed"));
+        QCOMPARE(doc.GetCurrentDay(), pDay);
+        QCOMPARE(QList<int>({doc.m_nYear, doc.m_nMonth, doc.m_nDay}), QList<int>({2024, 12, 3}));
+        QCOMPARE(doc.m_undoList.size(), size_t(1));
+        QCOMPARE(FileDigest(path), before);
+        QCOMPARE(ContainerTest::ReadAll(damaged), damagedBytes);
+    }
+
+    doc.Undo();
+    QCOMPARE(doc.m_accounts.front().m_strName, accountName);
+    Change(doc, QStringLiteral("Kept and changed"));
+    doc.SaveProject(QString());
+    QVERIFY(SettleSaves(doc));
+    QCOMPARE(ContainerTest::ReadAll(damaged), damagedBytes);
+    CTestDoc reader(m_pEnv->settings);
+    QVERIFY(reader.OpenProjectFile(path));
+    QCOMPARE(FirstAccountName(reader), QStringLiteral("Kept and changed"));
+}
+
+// A file that passes every check and still cannot be loaded (its accounts
+// lack a column the loader reads) is told of like a damaged one, and the
+// open project stays open, recorded as the last project.
+void tst_ProjectSwitch::aFileThatFailsToLoadKeepsTheOpenProject()
+{
+    const QString failing = MakeDamagedProject(
+        "create table kept as select id, name, number, type, currencyCode, bankName, description from accounts;"
+        "drop table accounts; alter table kept rename to accounts");
+    QVERIFY(!failing.isEmpty());
+    const QString path = CopyProject(QStringLiteral("Kept"));
+    CTestDoc doc(m_pEnv->settings);
+    QVERIFY(doc.OpenProjectFile(path));
+    doc.AfterOpenProject(path);
+    const QStringList tables = DumpTables(doc);
+    const QString work = doc.GetWorkFolder();
+    const QStringList workFiles = QDir(work).entryList(QDir::Files | QDir::Hidden);
+
+    QVERIFY(!doc.OpenFromFramework(failing));
+    QCOMPARE(m_pEnv->messages.shown.size(), 1);
+    QVERIFY(Shown(*m_pEnv, QStringLiteral("The project %1 could not be loaded").arg(failing)));
+    QVERIFY(Shown(*m_pEnv, QStringLiteral("orderInList")));
+    QCOMPARE(doc.GetProjectPath(), path);
+    QCOMPARE(ReadRegistry("1002"), path);
+    QCOMPARE(DumpTables(doc), tables);
+    QCOMPARE(QDir(work).entryList(QDir::Files | QDir::Hidden), workFiles);
+
+    // With none open, nothing stays and the file is not the last project.
+    m_pEnv->messages.shown.clear();
+    SetRegistry("1002", failing);
+    CTestDoc fresh(m_pEnv->settings);
+    QVERIFY(!fresh.OpenProjectFile(failing));
+    QCOMPARE(m_pEnv->messages.shown.size(), 1);
+    QVERIFY(!fresh.m_manager.GetDatabase().IsOpen());
+    QCOMPARE(ReadRegistry("1002"), QString());
+}
+
+// With no project open (as at start) the file loads while its database is
+// checked through; a damage found is refused as before: one message naming
+// it, no project taken, no working file left, the file untouched.
+void tst_ProjectSwitch::aDamagedDatabaseIsRefusedWhenNoneIsOpen_data()
+{
+    aDamagedDatabaseKeepsTheOpenProject_data();
+}
+
 void tst_ProjectSwitch::aDamagedDatabaseIsRefusedWhenNoneIsOpen()
 {
     QFETCH(QByteArray, damage);
     QFETCH(QString, named);
-    const bool damagedRates = QByteArray(QTest::currentDataTag()).endsWith(" rates");
-    const QString damaged = MakeDamagedProject(damage == "<pages+rates>" ? QByteArray("<pages>") : damage);
+    const QString damaged = MakeDamagedProjectOfTheRow(damage);
     QVERIFY(!damaged.isEmpty());
-    // The same database with a rate store that is not one.
-    if (damagedRates)
-        QVERIFY(WriteContainer(damaged, QDir(m_pEnv->dir.path()).filePath(QStringLiteral("damaged.db")), QByteArray(),
-                               QDir(m_pEnv->dir.path()).filePath(QStringLiteral("scratch"))));
     const QByteArray damagedBytes = ContainerTest::ReadAll(damaged);
     CTestDoc doc(m_pEnv->settings);
     const QString work = doc.GetWorkFolder();
@@ -691,6 +773,59 @@ void tst_ProjectSwitch::runningOutOfMemoryWhileLoadingIsAFailedOpen()
     doc.CreateProjectFile(QString());
     QVERIFY(SettleSaves(doc));
     QCOMPARE(FileDigest(path), before);
+}
+
+void tst_ProjectSwitch::anEarlyUnpackingIsTakenOnlyForTheFileItRead_data()
+{
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<bool>("changedSince");
+    QTest::addColumn<QString>("account");
+    QTest::newRow("the same file") << QStringLiteral("A") << false << QStringLiteral("In A");
+    QTest::newRow("another file") << QStringLiteral("B") << false << QStringLiteral("In B");
+    QTest::newRow("the file changed since") << QStringLiteral("A") << true << QStringLiteral("In B");
+    QTest::newRow("a file with a password") << QStringLiteral("Locked") << false << QStringLiteral("Locked");
+}
+
+// The start unpacks its project while the window is made; the open uses that
+// only for the very file it read, unchanged, and asks for a password itself.
+void tst_ProjectSwitch::anEarlyUnpackingIsTakenOnlyForTheFileItRead()
+{
+    QFETCH(QString, opened);
+    QFETCH(bool, changedSince);
+    QFETCH(QString, account);
+    const QString pathA = CopyProject(QStringLiteral("A"));
+    const QString pathB = CopyProject(QStringLiteral("B"));
+    QVERIFY(!pathA.isEmpty() && !pathB.isEmpty());
+    const QString locked = QDir(m_pEnv->projects).filePath(QStringLiteral("Locked.tovrin"));
+    {
+        CTestDoc other(m_pEnv->settings);
+        other.CreateWorkingDatabase();
+        Change(other, QStringLiteral("Locked"));
+        other.m_pProject->m_strPassword = CTovrinDoc::DigestOfTypedPassword(QStringLiteral("pw"));
+        other.SaveProject(locked);
+        QVERIFY(SettleSaves(other));
+        other.m_bBackupDue = 0;
+    }
+    m_pDialogs->typedPasswords << QStringLiteral("pw");
+    const QString path = opened == u"A" ? pathA : opened == u"B" ? pathB : locked;
+
+    CTestDoc doc(m_pEnv->settings);
+    const QString work = doc.GetWorkFolder();
+    doc.StartUnpacking(opened == u"Locked" ? locked : pathA);
+    if (changedSince) {
+        const QDateTime changed = QFileInfo(pathA).lastModified().addSecs(2);
+        QFile::remove(pathA);
+        QVERIFY(QFile::copy(pathB, pathA));
+        QFile file(pathA);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(changed, QFileDevice::FileModificationTime));
+    }
+    QVERIFY(doc.OpenProjectFile(path));
+    QCOMPARE(doc.GetProjectPath(), path);
+    QCOMPARE(FirstAccountName(doc), account);
+    QCOMPARE(m_pDialogs->passwordFiles, opened == u"Locked" ? QStringList{locked} : QStringList());
+    QVERIFY(m_pEnv->messages.shown.isEmpty());
+    // Nothing of the unpacking is left beside the working files.
+    QCOMPARE(QDir(work).entryList({QStringLiteral(".open-*")}, QDir::Dirs | QDir::Hidden), QStringList());
 }
 
 void tst_ProjectSwitch::openingPutsTheCalendarInsideThePeriod_data()

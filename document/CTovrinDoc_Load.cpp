@@ -1,0 +1,233 @@
+// Loading a project file that has been unpacked: the project is loaded
+// beside the open one while its database is checked through on threads of
+// its own, and takes the open project's place only once it has passed.
+// Until then the open project, its working files and its undo history are
+// not touched, so a file found damaged leaves it exactly as it was.
+
+#include "document/CTovrinDoc.h"
+
+#include "core/CLanguage.h"
+#include "core/CSettings.h"
+#include "core/EngineTexts.h"
+#include "model/CProject.h"
+#include "model/SQLite3Exception.h"
+#include "platform/CMessageBox.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <new>
+
+namespace {
+
+constexpr int kProductNameText = 177;
+
+void ShowExclamation(const QString& text)
+{
+    CMessageBox::Message(text, g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
+}
+
+} // namespace
+
+// The lists, the project record, the rate store and the database of a
+// project being loaded, with a data manager of their own. Transfers are
+// booked with this project's rates, through a calculator that only names
+// the project to the manager.
+class CTovrinDoc::CLoadedProject
+{
+public:
+    CLoadedProject(CUtilFuncs* pUtilFuncs, const CTovrinDoc::CUnpackedProject& unpacked)
+        : m_unpacked(unpacked), m_project(&g_language)
+    {
+        m_project.SetRateManager(&m_rates);
+        m_calculator.Attach(&m_months, &m_accounts, &m_categories, &m_project, nullptr);
+        m_manager.SetUtilFuncs(pUtilFuncs);
+        m_manager.SetCalculator(&m_calculator);
+    }
+    ~CLoadedProject() { Discard(); }
+    CLoadedProject(const CLoadedProject&) = delete;
+    CLoadedProject& operator=(const CLoadedProject&) = delete;
+
+    // Opens the rate store and the database; false when either cannot be.
+    bool Open()
+    {
+        m_rates.Open(m_unpacked.strRateStorePath);
+        if (!m_rates.IsOpen())
+            return false;
+        try {
+            m_manager.SetDatabasePath(m_unpacked.strDatabasePath);
+            m_manager.GetDatabase().Open(QFile::encodeName(m_unpacked.strDatabasePath).constData());
+        } catch (const SQLite3Exception&) {
+            return false;
+        }
+        return true;
+    }
+
+    // Brings the database up to the current layout and fills the lists. The
+    // failure, empty when there was none.
+    QString Load()
+    {
+        try {
+            m_manager.UpgradeDatabase();
+            LoadProjectLists(m_manager, {m_currencies, m_project, m_months, m_accounts, m_categories, m_reports,
+                                         m_acknowledgedOverruns, m_newOverruns, m_shopingList});
+        } catch (const SQLite3Exception& error) {
+            return QString::fromUtf8(error.errorMessage());
+        } catch (const std::bad_alloc&) {
+            // A file that asks for more than there is fails like a damaged
+            // one rather than ending the program.
+            return EngineTexts::Get(EngineTexts::OutOfMemory);
+        }
+        return QString();
+    }
+
+    // Closes and deletes the working files, unless the document took them.
+    void Discard()
+    {
+        if (m_bTaken)
+            return;
+        m_bTaken = true;
+        m_rates.Close();
+        m_manager.GetDatabase().Close();
+        QFile::remove(m_unpacked.strRateStorePath);
+        QFile::remove(m_unpacked.strDatabasePath);
+    }
+
+    const CTovrinDoc::CUnpackedProject& m_unpacked;
+    CCurrencyList m_currencies;
+    CProject m_project;
+    CRateManager m_rates;
+    CMonthList m_months;
+    CAccountList m_accounts;
+    CCategoryList m_categories;
+    CReportList m_reports;
+    CBudgetErrorList m_acknowledgedOverruns;
+    CBudgetErrorList m_newOverruns;
+    CShopingList m_shopingList;
+    CProjectCalculator m_calculator;
+    CManager m_manager;
+    bool m_bTaken = false;
+};
+
+bool CTovrinDoc::LoadUnpackedProject(const QString& path, const CUnpackedProject& unpacked, const CTime& now)
+{
+    CLoadedProject loaded(m_pUtilFuncs, unpacked);
+    if (!loaded.Open()) {
+        loaded.Discard();
+        m_bLoadNotCancelled = 0;
+        // The project that is open stays the last project.
+        if (!HasOpenProject())
+            WriteLastProject(QString());
+        ShowExclamation(EngineTexts::Get(EngineTexts::OpenFilesFailed).arg(path));
+        return false;
+    }
+    StartDeferredOpenCheck(unpacked.strDatabasePath);
+    const QString loadError = loaded.Load();
+    // With no project open there is nothing to keep: the loaded one is taken
+    // at once and its balances are computed while the check goes on.
+    const bool takenEarly = !HasOpenProject() && loadError.isEmpty();
+    QString error;
+    if (takenEarly) {
+        TakeLoadedProject(loaded, unpacked);
+        error = FinishLoading(now);
+    }
+    // A damage the deferred check finds is what the open fails of, whatever
+    // the load made of the damaged file.
+    const QString damage = FinishDeferredOpenCheck();
+    if (!damage.isEmpty()) {
+        if (takenEarly)
+            DropHalfLoadedProject();
+        loaded.Discard();
+        ShowExclamation(EngineTexts::Get(EngineTexts::OpenDamaged).arg(path, damage));
+        return false;
+    }
+    if (unpacked.bRatesReplaced)
+        ShowExclamation(EngineTexts::Get(EngineTexts::RatesReplaced).arg(path));
+    if (!loadError.isEmpty()) {
+        loaded.Discard();
+        if (!HasOpenProject())
+            WriteLastProject(QString());
+        ShowExclamation(EngineTexts::Get(EngineTexts::LoadFailed).arg(path, loadError));
+        return false;
+    }
+    if (!takenEarly) {
+        TakeLoadedProject(loaded, unpacked);
+        error = FinishLoading(now);
+    }
+    if (!error.isEmpty()) {
+        DropHalfLoadedProject();
+        WriteLastProject(QString());
+        ShowExclamation(EngineTexts::Get(EngineTexts::LoadFailed).arg(path, error));
+        return false;
+    }
+    m_bBackupDue = 0;
+    SetProjectPath(path);
+    SetPathName(path);
+    m_updateViews.SetAll();
+    return true;
+}
+
+QString CTovrinDoc::FinishLoading(const CTime& now)
+{
+    try {
+        SetPositionAndToday(now);
+        KeepShownDateInPeriod();
+        RebuildAccountFilter();
+        m_calculator.Recalculate(false);
+        RecalculateVisibleRange();
+    } catch (const SQLite3Exception& failure) {
+        return QString::fromUtf8(failure.errorMessage());
+    } catch (const std::bad_alloc&) {
+        return EngineTexts::Get(EngineTexts::OutOfMemory);
+    }
+    return QString();
+}
+
+void CTovrinDoc::DropHalfLoadedProject()
+{
+    // A half-loaded project must not stay: its next save would write it
+    // somewhere. The caller makes a new project instead.
+    ResetDocumentData();
+    const QString store = m_rateManager.GetPath();
+    m_rateManager.Close();
+    if (IsInWorkFolder(store) && QFileInfo(store).fileName() != QLatin1String(kShippedRateStoreName))
+        QFile::remove(store);
+    DeleteWorkingDatabase();
+}
+
+void CTovrinDoc::TakeLoadedProject(CLoadedProject& loaded, const CUnpackedProject& unpacked)
+{
+    // From here the previous project is let go of.
+    const QString previousStore = m_rateManager.GetPath();
+    m_rateManager.Close();
+    if (QFileInfo(previousStore).fileName() != QLatin1String(kShippedRateStoreName) && IsInWorkFolder(previousStore))
+        QFile::remove(previousStore);
+    DeleteWorkingDatabase();
+    // Its path must never carry what comes next.
+    m_strProjectPath.clear();
+    SetPathName(QString());
+    ResetDocumentData();
+
+    // The loaded files and lists change hands as they are: every record
+    // stays where the load made it, and what points at it stays true.
+    m_strWorkName = unpacked.strWorkName;
+    m_rateManager.Swap(loaded.m_rates);
+    m_manager.GetDatabase().Swap(loaded.m_manager.GetDatabase());
+    m_manager.SetDatabasePath(unpacked.strDatabasePath);
+    loaded.m_bTaken = true;
+    m_pSettings->currencyItems.swap(loaded.m_currencies);
+    m_pMonths->swap(loaded.m_months);
+    m_accounts.swap(loaded.m_accounts);
+    m_categories.swap(loaded.m_categories);
+    m_reports.swap(loaded.m_reports);
+    m_calculator.m_acknowledgedOverruns.swap(loaded.m_acknowledgedOverruns);
+    m_calculator.m_newOverruns.swap(loaded.m_newOverruns);
+    m_shopingList.swap(loaded.m_shopingList);
+    CProject& project = *m_pProject;
+    project.m_start = loaded.m_project.m_start;
+    project.m_finish = loaded.m_project.m_finish;
+    project.m_currencies.swap(loaded.m_project.m_currencies);
+    project.m_pBase = loaded.m_project.m_pBase;
+    project.m_strPassword = unpacked.strPasswordDigest;
+    project.m_strHint = unpacked.strHint;
+}
