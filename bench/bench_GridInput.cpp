@@ -15,12 +15,10 @@
 #include "app/CDayPlace.h"
 #include "app/CMainFrame.h"
 #include "app/CMainView.h"
-#include "app/CTovrinApp.h"
 #include "bench/BenchFigures.h"
+#include "bench/CBenchApp.h"
 #include "bench/CLargeProject.h"
-#include "document/CDialogFactory.h"
 #include "document/CTovrinDoc.h"
-#include "platform/CMessageBox.h"
 #include "resources/pictures/CPictures.h"
 
 #include <QAction>
@@ -32,7 +30,6 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include <sqlite3.h>
 #include <time.h>
 
 #include <algorithm>
@@ -41,19 +38,7 @@
 
 namespace {
 
-// Messages are answered without a window, so nothing waits for a person.
-class CSilentMessageBox : public CMessageBox
-{
-public:
-    int Show(const QString&, const QString&, int, int buttons) override { return UnattendedAnswer(buttons); }
-};
-
-class CBenchApp : public CTovrinApp
-{
-protected:
-    std::unique_ptr<CMessageBox> CreateMessageBox() override { return std::make_unique<CSilentMessageBox>(); }
-    std::unique_ptr<CDialogFactory> CreateDialogFactory() override { return std::make_unique<CDialogFactory>(); }
-};
+using BenchApp::CBenchApp;
 
 double ThreadCpuMilliseconds()
 {
@@ -207,21 +192,9 @@ private slots:
         const bool shortRun = qEnvironmentVariableIntValue("CT_BENCH_SHORT") == 1;
         {
             CLargeProject large(shortRun ? CLargeProject::ShortSize() : CLargeProject::FullSize());
-            CBenchApp app;
-            QVERIFY(app.InitInstance({}));
-            CTovrinDoc& doc = *app.GetDocument();
-            CManager& manager = doc.GetManager();
-            QCOMPARE(sqlite3_exec(manager.GetDatabase().Handle(),
-                                  "delete from transactions; delete from accounts; delete from categories; "
-                                  "delete from currency;",
-                                  nullptr, nullptr, nullptr),
-                     SQLITE_OK);
-            large.WriteRows(manager);
-            doc.ReloadProjectData();
-            QVERIFY(doc.SaveNow());
-            m_strProject = doc.GetProjectPath();
+            m_strProject = BenchApp::SaveLargeProject(large);
+            QVERIFY(!m_strProject.isEmpty());
             m_nTransactions = large.m_nTransactions;
-            app.ExitInstance();
         }
         QVERIFY(QFileInfo(m_strProject).isFile());
         qInfo("project: %s, %lld bytes, %d transactions", qPrintable(m_strProject), QFileInfo(m_strProject).size(),

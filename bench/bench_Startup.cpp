@@ -6,11 +6,7 @@
 // CT_BENCH_SHORT=1 uses the small project and one start (CI runs it so the
 // benchmark keeps building and working).
 #include "app/CMainFrame.h"
-#include "app/CTovrinApp.h"
-#include "bench/CLargeProject.h"
-#include "document/CDialogFactory.h"
-#include "document/CTovrinDoc.h"
-#include "platform/CMessageBox.h"
+#include "bench/CBenchApp.h"
 #include "resources/pictures/CPictures.h"
 
 #include <QApplication>
@@ -18,23 +14,10 @@
 #include <QFileInfo>
 #include <QTest>
 
-#include <sqlite3.h>
 
 namespace {
 
-// Messages are answered without a window, so nothing waits for a person.
-class CSilentMessageBox : public CMessageBox
-{
-public:
-    int Show(const QString&, const QString&, int, int buttons) override { return UnattendedAnswer(buttons); }
-};
-
-class CBenchApp : public CTovrinApp
-{
-protected:
-    std::unique_ptr<CMessageBox> CreateMessageBox() override { return std::make_unique<CSilentMessageBox>(); }
-    std::unique_ptr<CDialogFactory> CreateDialogFactory() override { return std::make_unique<CDialogFactory>(); }
-};
+using BenchApp::CBenchApp;
 
 // Notes the first paint the window receives.
 class CPaintWatcher : public QObject
@@ -66,20 +49,8 @@ private slots:
     {
         const bool shortRun = qEnvironmentVariableIntValue("CT_BENCH_SHORT") == 1;
         CLargeProject large(shortRun ? CLargeProject::ShortSize() : CLargeProject::FullSize());
-        CBenchApp app;
-        QVERIFY(app.InitInstance({}));
-        CTovrinDoc& doc = *app.GetDocument();
-        CManager& manager = doc.GetManager();
-        QCOMPARE(sqlite3_exec(manager.GetDatabase().Handle(),
-                              "delete from transactions; delete from accounts; delete from categories; "
-                              "delete from currency;",
-                              nullptr, nullptr, nullptr),
-                 SQLITE_OK);
-        large.WriteRows(manager);
-        doc.ReloadProjectData();
-        QVERIFY(doc.SaveNow());
-        m_strProject = doc.GetProjectPath();
-        app.ExitInstance();
+        m_strProject = BenchApp::SaveLargeProject(large);
+        QVERIFY(!m_strProject.isEmpty());
         QVERIFY(QFileInfo(m_strProject).isFile());
         qInfo("project: %s, %lld bytes, %d transactions", qPrintable(m_strProject), QFileInfo(m_strProject).size(),
               large.m_nTransactions);

@@ -1,0 +1,55 @@
+#pragma once
+
+// The program's own application for the benchmarks that run its main window:
+// messages answered without a person, and the generator's large project made
+// into a saved project file through the program's first start.
+#include "app/CTovrinApp.h"
+#include "bench/CLargeProject.h"
+#include "document/CDialogFactory.h"
+#include "document/CTovrinDoc.h"
+#include "platform/CMessageBox.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace BenchApp {
+
+// Messages are answered without a window, so nothing waits for a person.
+class CSilentMessageBox : public CMessageBox
+{
+public:
+    int Show(const QString&, const QString&, int, int buttons) override { return UnattendedAnswer(buttons); }
+};
+
+class CBenchApp : public CTovrinApp
+{
+protected:
+    std::unique_ptr<CMessageBox> CreateMessageBox() override { return std::make_unique<CSilentMessageBox>(); }
+    std::unique_ptr<CDialogFactory> CreateDialogFactory() override { return std::make_unique<CDialogFactory>(); }
+};
+
+// Starts the program once and lets the generated rows take the place of the
+// new project's, then saves it: the path of the saved project, or an empty
+// text when a step failed.
+inline QString SaveLargeProject(const CLargeProject& large)
+{
+    CBenchApp app;
+    if (!app.InitInstance({}))
+        return QString();
+    CTovrinDoc& doc = *app.GetDocument();
+    CManager& manager = doc.GetManager();
+    QString path;
+    if (sqlite3_exec(manager.GetDatabase().Handle(),
+                     "delete from transactions; delete from accounts; delete from categories; delete from currency;",
+                     nullptr, nullptr, nullptr) == SQLITE_OK) {
+        large.WriteRows(manager);
+        doc.ReloadProjectData();
+        if (doc.SaveNow())
+            path = doc.GetProjectPath();
+    }
+    app.ExitInstance();
+    return path;
+}
+
+} // namespace BenchApp
