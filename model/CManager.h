@@ -42,6 +42,9 @@ using CCategoryTransactionList = std::list<std::pair<CTransaction*, CDay*>>;
 class CManager
 {
 public:
+    // What AddTransactionToDay places for the transaction under its own id.
+    static CTransaction DayCopyOf(const CTransaction& transaction);
+
     CManager();
     virtual ~CManager();
     CManager(const CManager&) = delete;
@@ -404,16 +407,18 @@ protected:
     // statements; without texts (a replayed change) no commands are written.
     bool MovePeriodTransaction(CDay& day, int id, CDay& target, CTransactionRowWriter& rows, CUndoTextBuilder* pUndo,
                                QString* pRedo);
+    // The moves of one day's transactions, every one under its own id, with
+    // no texts (CPeriodMoveTexts makes those). The old day is left as it is.
+    void MovePeriodDay(const CDay& day, CDay& target, CTransactionRowWriter& rows);
+    std::vector<CTransaction> m_periodDayCopies;
     // ChangeProjectSettings, recording its commands only when given texts.
     void ChangePeriod(CMonthList& months, CProject& project, const CTime& start, const CTime& finish, QString* pUndo,
                       QString* pRedo);
     // The record an insert places in a day: hour, minute and second as
     // given, parentId and extraId -1, a target account only for a transfer.
-    static CTransaction MakeDayTransaction(const CSimpleTime& time, const QString& name, int type,
-                                           CAccount* pAccount, CCategory* pCategory, CAccount* pTargetAccount,
-                                           double amount, bool checked, const QString& description, int id);
-    // What AddTransactionToDay places for the transaction under its own id.
-    static CTransaction DayCopyOf(const CTransaction& transaction);
+    static CTransaction MakeDayTransaction(const CSimpleTime& time, const QString& name, int type, CAccount* pAccount,
+                                           CCategory* pCategory, CAccount* pTargetAccount, double amount, bool checked,
+                                           const QString& description, int id);
     // Loading transactions: the accounts and categories by id, a row as read,
     // the placing of every day at once and the placing row by row.
     using CAccountIndex = std::unordered_map<int, CAccount*>;
@@ -472,6 +477,9 @@ protected:
     // While ReplayCommands runs: where its creates and deletes find the
     // transactions of its month list.
     CTransactionDayIndex* m_pReplayIndex = nullptr;
+    // The row writer of a replay, which a replayed period command writes
+    // through.
+    CTransactionRowWriter* m_pReplayRows = nullptr;
     CManagerNotifier* m_pNotifier = nullptr;
     int m_nTransactionDepth = 0;
     // The outermost batch joined a transaction a caller began.

@@ -1,6 +1,7 @@
 #include "core/CNumberText.h"
 #include "core/CSimpleDate.h"
 #include "model/CManager.h"
+#include "model/CPeriodMoveTexts.h"
 #include "model/CProjectCalculator.h"
 #include "model/CTransactionRowWriter.h"
 #include "model/CUndoCommand.h"
@@ -210,35 +211,62 @@ void CManager::ChangePeriod(CMonthList& months, CProject& project, const CTime& 
     CUndoTextBuilder changeUndo;
     QString changeRedo;
     CMonthList newMonths;
+    // The old days with transactions and their new days, in the order of
+    // the old months; the workers making the commands read them until they
+    // are joined, also when the change fails.
+    std::vector<CPeriodMoveTexts::CDayMove> moves;
+    CPeriodMoveTexts moveTexts;
     project.m_start = start;
     project.m_finish = finish;
     try {
         // One database transaction for the whole change: the deletions, the
         // moves and the settings row stand or fall together.
         RunInTransaction([&] {
+            CTransactionRowWriter ownRows(*this);
+            CTransactionRowWriter& rows = m_pReplayRows ? *m_pReplayRows : ownRows;
             DeleteTransactionsOutsidePeriod(months, project, changeUndo, changeRedo);
+            // The deletions ran statements of their own.
+            if (!changeUndo.IsEmpty())
+                rows.Forget();
             BuildMonths(project.m_start, project.m_finish, newMonths);
             // Notes keep their rows whatever the period; the new days show
             // those that fall into it, as loading the project would.
             LoadNotes(newMonths);
-            CTransactionRowWriter rows(*this);
-            std::vector<int> ids;
+            bool keepIds = true;
             for (CMonth& month : months) {
                 for (CDay& day : month.m_days) {
                     if (day.m_transactions.empty())
                         continue;
-                    CDay* pTarget = FindDay(day.GetDate(), newMonths);
-                    if (!pTarget)
-                        continue;
-                    // In the day's order. A transaction without an account
-                    // could not be inserted again: its row stays, unloaded,
-                    // as loading the project would leave it.
-                    ids.clear();
+                    if (CDay* pTarget = FindDay(day.GetDate(), newMonths))
+                        moves.emplace_back(&day, pTarget);
                     for (const CTransaction& t : day.m_transactions)
+                        keepIds = keepIds && (t.m_nId > 0 || !t.GetAccount());
+                }
+            }
+            if (keepIds) {
+                // Every transaction moves under its own id, so the commands
+                // can be written apart from the moves, beside them.
+                if (record)
+                    moveTexts.Start(moves);
+                for (const auto& [pDay, pTarget] : moves) {
+                    MovePeriodDay(*pDay, *pTarget, rows);
+                    pTarget->SortTransactions();
+                }
+                moveTexts.Finish();
+            } else {
+                // A transaction without an id of its own takes the next
+                // free one as it is moved, so each command is made with
+                // its move. A transaction without an account could not be
+                // inserted again: its row stays, unloaded, as loading the
+                // project would leave it.
+                std::vector<int> ids;
+                for (const auto& [pDay, pTarget] : moves) {
+                    ids.clear();
+                    for (const CTransaction& t : pDay->m_transactions)
                         if (t.GetAccount())
                             ids.push_back(t.m_nId);
                     for (int id : ids)
-                        if (!MovePeriodTransaction(day, id, *pTarget, rows, record ? &changeUndo : nullptr,
+                        if (!MovePeriodTransaction(*pDay, id, *pTarget, rows, record ? &changeUndo : nullptr,
                                                    record ? &changeRedo : nullptr))
                             throw SQLite3Exception(SQLite3Exception::WrapperError, "Transaction not moved");
                     pTarget->SortTransactions();
@@ -262,16 +290,19 @@ void CManager::ChangePeriod(CMonthList& months, CProject& project, const CTime& 
     if (!record)
         return;
 
-    // The period command stands in front of the moves' commands. The texts
-    // of a change of a large project run to many megabytes: the redo text
-    // goes over as it is (shared, not copied, into a caller's empty text).
-    changeUndo.Prepend(QStringLiteral("sp ") + oldStart + QStringLiteral("::") + oldFinish + QStringLiteral("::;"));
+    // The period command stands in front of the moves' commands, the last
+    // move's first, and those of the deletions.
     changeUndo.PrependTo(*pUndo);
-    changeRedo += QStringLiteral("sp ") + newStart + QStringLiteral("::") + newFinish + QStringLiteral("::;");
+    *pUndo = moveTexts.UndoText(
+        QString(QStringLiteral("sp ") + oldStart + QStringLiteral("::") + oldFinish + QStringLiteral("::;")), *pUndo);
+    QString movesRedo = moveTexts.TakeRedoText(
+        QString(QStringLiteral("sp ") + newStart + QStringLiteral("::") + newFinish + QStringLiteral("::;")));
+    if (!changeRedo.isEmpty())
+        movesRedo = changeRedo + movesRedo;
     if (pRedo->isEmpty())
-        *pRedo = std::move(changeRedo);
+        *pRedo = std::move(movesRedo);
     else
-        *pRedo += changeRedo;
+        *pRedo += movesRedo;
 }
 
 void CManager::RepointOverruns(CMonthList& months, CProjectCalculator* pCalculator)

@@ -442,6 +442,8 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
             // statements; the command parsed into work is then only the
             // last one, which stays in it as if every one had been parsed.
             CTransactionRowWriter rows(*this);
+            rows.RememberRows();
+            m_pReplayRows = &rows;
             CRecordFields fields;
             QStringView lastInPlace;
             for (const QStringView text : QStringView(commands).tokenize(u';', Qt::SkipEmptyParts)) {
@@ -453,6 +455,11 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
                 rows.Flush();
                 fields.ForgetMonths();
                 work.Parse(text.toString());
+                // A period command writes its rows through this writer and
+                // tells it of its other statements; any other command may
+                // change rows behind it.
+                if (work.GetKind() != CUndoCommand::SetPeriod)
+                    rows.Forget();
                 ExecuteCommand(work, months, accounts, categories, project, settings, year, month, day, pCalculator,
                                pReports, pLanguage, pShoping);
                 const int kind = work.GetKind();
@@ -467,9 +474,11 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
         });
     } catch (...) {
         m_pReplayIndex = nullptr;
+        m_pReplayRows = nullptr;
         throw;
     }
     m_pReplayIndex = nullptr;
+    m_pReplayRows = nullptr;
     return monthsReplaced;
 }
 

@@ -437,6 +437,39 @@ bool CManager::MovePeriodTransaction(CDay& day, int id, CDay& target, CTransacti
     return true;
 }
 
+void CManager::MovePeriodDay(const CDay& day, CDay& target, CTransactionRowWriter& rows)
+{
+    // Each transaction as MovePeriodTransaction moves it, in the day's
+    // order; the old day keeps its list, which goes with the old months.
+    const int targetDate = target.GetDate().GetPacked();
+    std::vector<CTransaction>& copies = m_periodDayCopies;
+    copies.clear();
+    for (const CTransaction& t : day.m_transactions) {
+        if (!t.GetAccount())
+            continue;
+        BookTransaction(t, day, -1.0);
+        copies.push_back(DayCopyOf(t));
+        rows.Replace(copies.back(), targetDate, t, day.GetDate().GetPacked());
+        BookTransaction(copies.back(), target, +1.0);
+    }
+    // The new day starts empty: copies in strict order go in as they come,
+    // as placing them one by one would leave them; any other day is placed
+    // one by one.
+    const bool inOrder =
+        target.m_transactions.empty() &&
+        std::adjacent_find(copies.begin(), copies.end(), [](const CTransaction& a, const CTransaction& b) {
+            return CompareInDay(a, b) >= 0;
+        }) == copies.end();
+    for (CTransaction& copy : copies) {
+        if (inOrder)
+            target.m_transactions.push_back(std::move(copy));
+        else
+            AppendInOrder(target, copy);
+        target.m_nTransactionCount += 1;
+    }
+    copies.clear();
+}
+
 void CManager::ReplayPlaceTransaction(CDay& day, const CTransaction& t, CTransactionRowWriter& rows)
 {
     rows.Insert(t, day.GetDate().GetPacked());
@@ -454,7 +487,7 @@ void CManager::ReplayTakeTransaction(CDay& day, int id, CTransactionRowWriter& r
         return;
     // An undo record deletes a transaction and creates it again right after:
     // the two rows go as one statement.
-    rows.DeleteBeforeNext(id);
+    rows.DeleteBeforeNext(*it, day.GetDate().GetPacked());
     BookTransaction(*it, day, -1.0);
     day.m_transactions.erase(it);
     day.m_nTransactionCount -= 1;

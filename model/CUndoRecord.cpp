@@ -1,4 +1,5 @@
 #include "model/CUndoRecord.h"
+#include "platform/LargeTextBuffer.h"
 
 #include <QStringDecoder>
 #include <QStringView>
@@ -123,7 +124,9 @@ QString CUndoRecord::UnpackText(const QByteArray& packed)
         return QString();
     qsizetype nChars = 0;
     const std::vector<CPiece> pieces = ReadPieces(packed, nChars);
-    QString text(nChars, Qt::Uninitialized);
+    QString text;
+    LargeTextBuffer::Reserve(text, nChars);
+    text.resize(nChars);
     QChar* pText = text.data();
     const bool utf8 = packed.front() == kUtf8;
     std::atomic<size_t> next{0};

@@ -1,5 +1,7 @@
 #include "model/CUndoTextBuilder.h"
 
+#include "platform/LargeTextBuffer.h"
+
 void CUndoTextBuilder::Prepend(QStringView command)
 {
     m_starts.push_back(m_text.size());
@@ -24,7 +26,7 @@ void CUndoTextBuilder::PrependTo(QString& undo)
     if (m_starts.empty())
         return;
     QString result;
-    result.reserve(m_text.size() + undo.size());
+    LargeTextBuffer::Reserve(result, m_text.size() + undo.size());
     qsizetype end = m_text.size();
     for (auto it = m_starts.rbegin(); it != m_starts.rend(); ++it) {
         result += QStringView(m_text).sliced(*it, end - *it);

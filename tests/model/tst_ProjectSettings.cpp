@@ -2,6 +2,7 @@
 
 #include "core/CUtilFuncs.h"
 #include "model/CManager.h"
+#include "model/CPeriodMoveTexts.h"
 #include "model/SQLite3Exception.h"
 
 #include <QTemporaryDir>
@@ -372,6 +373,50 @@ private slots:
         QCOMPARE(undo, expectedUndo);
         QCOMPARE(redo, expectedRedo);
         QCOMPARE(TransactionIdsByDay(changed.months), TransactionIdsByDay(newMonths));
+    }
+
+    // The commands of the moves are made apart from the moves, by workers
+    // that each take a stretch of days: however many share them, and
+    // however far a stretch outgrows the room it was given (amounts of
+    // hundreds of digits), the texts are those of the change itself.
+    void theMovesCommandsAreTheSameWhoeverMakesThem()
+    {
+        Fixture f;
+        Open(f);
+        f.manager.BuildMonths(f.project.m_start, f.project.m_finish, f.months);
+        AddAccount(f, 1, "USD");
+        int id = 0;
+        for (int month = 1; month <= 12; ++month)
+            for (int day : {2, 16})
+                for (int n = 0; n < 4; ++n) {
+                    ++id;
+                    AddTransaction(f, 2010, month, day, id, id % 2 ? 1e300 * id : id * 0.5);
+                }
+        CMonthList newMonths;
+        f.manager.BuildMonths(CTime(2009, 1, 1, 0, 0, 0), CTime(2011, 12, 31, 0, 0, 0), newMonths);
+        std::vector<CPeriodMoveTexts::CDayMove> moves;
+        for (CMonth& month : f.months)
+            for (CDay& day : month.m_days)
+                if (!day.m_transactions.empty())
+                    moves.emplace_back(&day, f.manager.FindDay(day.GetDate(), newMonths));
+
+        QStringList undos;
+        QStringList redos;
+        for (int workers : {1, 2, 3, 7, 500}) {
+            CPeriodMoveTexts texts;
+            texts.Start(moves, workers);
+            texts.Finish();
+            undos << texts.UndoText(u"sp 20100101::20101231::;", u"");
+            redos << texts.TakeRedoText(u"sp 20090101::20111231::;");
+        }
+        QString undo, redo;
+        f.manager.ChangeProjectSettings(f.months, f.project, CTime(2009, 1, 1, 0, 0, 0), CTime(2011, 12, 31, 0, 0, 0),
+                                        undo, redo);
+        QCOMPARE(undo.count("ct "), id);
+        for (qsizetype i = 0; i < undos.size(); ++i) {
+            QCOMPARE(undos[i], undo);
+            QCOMPARE(redos[i], redo);
+        }
     }
 
     void aStartInTheMiddleOfAMonthKeepsThatWholeMonth()
