@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -81,8 +82,14 @@ void CRateManager::Open(const QString& path)
 void CRateManager::OpenInBackground(const QString& path)
 {
     std::lock_guard lock(m_mutex);
-    if (PrepareOpen(path))
+    if (!PrepareOpen(path))
+        return;
+    try {
         m_pending = std::async(std::launch::async, [path] { return ReadImageRetrying(path); });
+    } catch (const std::system_error&) {
+        // No thread to be had: read here and now.
+        TakeImage(ReadImageRetrying(path));
+    }
 }
 
 CRateManager::CImageRead CRateManager::ReadImageRetrying(const QString& path)
