@@ -78,10 +78,11 @@ CTovrinDoc::CTovrinDoc(CSettings& settings)
     // The shipped store is opened only where it exists: opening a missing
     // store would create one in the program folder. Another instance
     // holding the store cannot keep it from opening here, so there is no
-    // other program's window to close.
+    // other program's window to close. It is read while the window is made
+    // (a start that opens a project never reads a rate of it).
     const QString shipped = ShippedRateStorePath();
     if (!shipped.isEmpty() && QFileInfo(shipped).isFile())
-        m_rateManager.Open(shipped);
+        m_rateManager.OpenInBackground(shipped);
 
     if (m_strInstallFolder.isEmpty())
         m_strInstallFolder = QDir::currentPath();

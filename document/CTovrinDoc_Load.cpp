@@ -48,12 +48,12 @@ public:
     CLoadedProject(const CLoadedProject&) = delete;
     CLoadedProject& operator=(const CLoadedProject&) = delete;
 
-    // Opens the rate store and the database; false when either cannot be.
+    // Opens the database, and the rate store, which is read meanwhile
+    // (RatesOpened tells whether it opened); false when the database cannot
+    // be.
     bool Open()
     {
-        m_rates.Open(m_unpacked.strRateStorePath);
-        if (!m_rates.IsOpen())
-            return false;
+        m_rates.OpenInBackground(m_unpacked.strRateStorePath);
         try {
             m_manager.SetDatabasePath(m_unpacked.strDatabasePath);
             m_manager.GetDatabase().Open(QFile::encodeName(m_unpacked.strDatabasePath).constData());
@@ -80,6 +80,8 @@ public:
         }
         return QString();
     }
+
+    bool RatesOpened() const { return m_rates.IsOpen(); }
 
     // Closes and deletes the working files, unless the document took them.
     void Discard()
@@ -112,7 +114,7 @@ public:
 bool CTovrinDoc::LoadUnpackedProject(const QString& path, const CUnpackedProject& unpacked, const CTime& now)
 {
     CLoadedProject loaded(m_pUtilFuncs, unpacked);
-    if (!loaded.Open()) {
+    const auto filesFailed = [&] {
         loaded.Discard();
         m_bLoadNotCancelled = 0;
         // The project that is open stays the last project.
@@ -120,9 +122,17 @@ bool CTovrinDoc::LoadUnpackedProject(const QString& path, const CUnpackedProject
             WriteLastProject(QString());
         ShowExclamation(EngineTexts::Get(EngineTexts::OpenFilesFailed).arg(path));
         return false;
-    }
+    };
+    if (!loaded.Open())
+        return filesFailed();
     StartDeferredOpenCheck(unpacked.strDatabasePath);
     const QString loadError = loaded.Load();
+    // The rate store was read while the database loaded; one that did not
+    // open fails the open as if it had been opened first, whatever else.
+    if (!loaded.RatesOpened()) {
+        FinishDeferredOpenCheck();
+        return filesFailed();
+    }
     // With no project open there is nothing to keep: the loaded one is taken
     // at once and its balances are computed while the check goes on.
     const bool takenEarly = !HasOpenProject() && loadError.isEmpty();

@@ -428,7 +428,7 @@ public:
 private:
     static constexpr size_t kBatchRows = 2048;
     static constexpr size_t kBatchesAhead = 8;
-    static constexpr size_t kThreads = 3;
+    static constexpr size_t kThreads = 4;
     static constexpr qint64 kRangeRows = 8192;
     // How many ranges a thread may read ahead of the caller's.
     static constexpr size_t kRangesAhead = 2 * kThreads;
@@ -464,21 +464,21 @@ private:
             if (layout.AtEnd() || !layout.Raw(0) || expected != layout.Raw(0))
                 return;
             // One aggregate a query: SQLite then finds each at once, where
-            // together they would cost a walk through the table.
+            // together (or with a count) they would cost a walk through the
+            // table.
             CRowReader low(db, "select min(rowid) from transactions");
             CRowReader high(db, "select max(rowid) from transactions");
-            CRowReader rows(db, "select count(*) from transactions");
-            if (low.AtEnd() || high.AtEnd() || rows.AtEnd() || low.Type(0) != SQLITE_INTEGER ||
-                high.Type(0) != SQLITE_INTEGER)
+            if (low.AtEnd() || high.AtEnd() || low.Type(0) != SQLITE_INTEGER || high.Type(0) != SQLITE_INTEGER)
                 return;
             const qint64 first = low.Int64(0);
             const qint64 last = high.Int64(0);
-            const qint64 count = rows.Int64(0);
             // Row numbers the program gives count up from 1; others are read
             // whole, and no range reaches past the largest number there is.
-            if (count < 2 * kRangeRows || first < 0 || last < first)
+            // The span of the numbers stands for the count: deleted rows
+            // leave gaps, which only make some ranges read fewer rows.
+            if (first < 0 || last < first || last - first < 2 * kRangeRows - 1)
                 return;
-            const qint64 ranges = std::min<qint64>(count / kRangeRows, 1024);
+            const qint64 ranges = std::min<qint64>((last - first) / kRangeRows + 1, 1024);
             const qint64 width = (last - first) / ranges + 1;
             for (qint64 from = first;; from += width) {
                 const bool lastRange = last - from < width;
@@ -666,15 +666,9 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
     // as it is (or, where the table's order does not allow that, moves into
     // a node of its own).
     CTransactionList made;
+    // Not sized beforehand: counting the rows would cost SQLite a walk
+    // through the whole table on this thread.
     std::vector<CTransactionRow> rows;
-    // The count only sizes the list; a table that cannot be counted fails
-    // below, where it is read.
-    try {
-        CRowReader count(m_db, "select count(*) from transactions");
-        if (!count.AtEnd())
-            rows.reserve(size_t(std::max(0, count.Int(0))));
-    } catch (const SQLite3Exception&) {
-    }
     // Each row's record is made by the reading, in a list node its day will
     // hold. Rows of one date that follow each other in the table (as in a
     // project written day by day) are put in the day's order in made, so

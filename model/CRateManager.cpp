@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -49,9 +50,9 @@ CRateManager::~CRateManager()
     Close();
 }
 
-void CRateManager::Open(const QString& path)
+bool CRateManager::PrepareOpen(const QString& path)
 {
-    std::lock_guard lock(m_mutex);
+    SettleLocked();
     // An open store goes back to its own file first: kept open under the
     // new path, its rates would be written over the other file on closing.
     if (m_bOpen) {
@@ -60,33 +61,77 @@ void CRateManager::Open(const QString& path)
     }
     m_strPath = path;
     const QFileInfo info(path);
-    if (!info.exists()) {
-        if (!CreateNewFile(path))
-            return;
-        m_nBaseDay = 1;
-        m_nBaseMonth = 1;
-        m_nBaseYear = FirstYear;
-        m_bOpen = LoadToMemory();
+    if (info.exists())
+        return true;
+    if (!CreateNewFile(path))
+        return false;
+    m_nBaseDay = 1;
+    m_nBaseMonth = 1;
+    m_nBaseYear = FirstYear;
+    m_bOpen = LoadToMemory();
+    return false;
+}
+
+void CRateManager::Open(const QString& path)
+{
+    std::lock_guard lock(m_mutex);
+    if (PrepareOpen(path))
+        TakeImage(ReadImageRetrying(path));
+}
+
+void CRateManager::OpenInBackground(const QString& path)
+{
+    std::lock_guard lock(m_mutex);
+    if (!PrepareOpen(path))
         return;
+    try {
+        m_pending = std::async(std::launch::async, [path] { return ReadImageRetrying(path); });
+    } catch (const std::system_error&) {
+        // No thread to be had: read here and now.
+        TakeImage(ReadImageRetrying(path));
     }
-    for (int attempt = 0; attempt < OpenAttempts && !m_bOpen; ++attempt) {
+}
+
+CRateManager::CImageRead CRateManager::ReadImageRetrying(const QString& path)
+{
+    CImageRead read;
+    for (int attempt = 0; attempt < OpenAttempts; ++attempt) {
         if (attempt > 0)
             std::this_thread::sleep_for(RetryPause);
-        const LoadResult result = LoadImage();
-        if (result == LoadResult::TooLarge)
-            return;
-        if (result != LoadResult::Loaded)
-            continue;
-        m_bOpen = true;
-        m_nBaseYear = HeaderValue(m_image, 0, FirstYear);
-        m_nBaseMonth = HeaderValue(m_image, 1, 1);
-        m_nBaseDay = HeaderValue(m_image, 2, 1);
+        read = ReadImage(path);
+        if (read.result != LoadResult::CannotOpen)
+            break;
     }
+    return read;
+}
+
+void CRateManager::TakeImage(CImageRead&& read)
+{
+    if (read.result != LoadResult::Loaded)
+        return;
+    m_image = std::move(read.image);
+    m_bChanged = false;
+    ++m_nVersion;
+    m_bOpen = true;
+    m_nBaseYear = HeaderValue(m_image, 0, FirstYear);
+    m_nBaseMonth = HeaderValue(m_image, 1, 1);
+    m_nBaseDay = HeaderValue(m_image, 2, 1);
+}
+
+void CRateManager::SettleLocked() const
+{
+    if (!m_pending.valid())
+        return;
+    // The store's answers were the file's from the moment it was opened:
+    // taking the image in changes nothing a caller can tell, so even a
+    // reading member may do it. No store is ever a const object.
+    const_cast<CRateManager*>(this)->TakeImage(m_pending.get());
 }
 
 bool CRateManager::IsOpen() const
 {
     std::lock_guard lock(m_mutex);
+    SettleLocked();
     return m_bOpen;
 }
 
@@ -125,21 +170,30 @@ bool CRateManager::LoadToMemory()
     return LoadImage() == LoadResult::Loaded;
 }
 
-CRateManager::LoadResult CRateManager::LoadImage()
+CRateManager::CImageRead CRateManager::ReadImage(const QString& path)
 {
-    QFile file(m_strPath);
+    CImageRead read;
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return LoadResult::CannotOpen;
+        return read;
     // Read in one go, and never more than a rate file can hold, whatever the
     // file is.
+    read.result = LoadResult::TooLarge;
     if (file.size() > FileBytes)
-        return LoadResult::TooLarge;
-    QByteArray image = file.read(FileBytes + 1);
-    if (image.size() > FileBytes)
-        return LoadResult::TooLarge;
-    if (file.error() != QFileDevice::NoError)
-        return LoadResult::CannotOpen;
-    m_image = image;
+        return read;
+    read.image = file.read(FileBytes + 1);
+    if (read.image.size() > FileBytes)
+        return read;
+    read.result = file.error() != QFileDevice::NoError ? LoadResult::CannotOpen : LoadResult::Loaded;
+    return read;
+}
+
+CRateManager::LoadResult CRateManager::LoadImage()
+{
+    CImageRead read = ReadImage(m_strPath);
+    if (read.result != LoadResult::Loaded)
+        return read.result;
+    m_image = std::move(read.image);
     m_bChanged = false;
     ++m_nVersion;
     return LoadResult::Loaded;
@@ -161,6 +215,7 @@ void CRateManager::WriteBack()
 void CRateManager::Close()
 {
     std::lock_guard lock(m_mutex);
+    SettleLocked();
     if (!m_bOpen)
         return;
     WriteBack();
@@ -173,6 +228,8 @@ void CRateManager::Swap(CRateManager& other)
     if (&other == this)
         return;
     std::scoped_lock lock(m_mutex, other.m_mutex);
+    SettleLocked();
+    other.SettleLocked();
     m_image.swap(other.m_image);
     std::swap(m_nBaseDay, other.m_nBaseDay);
     std::swap(m_nBaseMonth, other.m_nBaseMonth);
@@ -186,6 +243,7 @@ void CRateManager::Swap(CRateManager& other)
 
 qint64 CRateManager::OffsetLocked(int year, int month, int day, int currency) const
 {
+    SettleLocked();
     if (!m_bOpen || currency < 1 || currency > CurrencySlots || month < 1 || month > MonthSlots || day < 1 ||
         day > DaySlots)
         return -1;
@@ -261,6 +319,7 @@ bool CRateManager::SaveCopyTo(const QString& path) const
     QByteArray snapshot;
     {
         std::lock_guard lock(m_mutex);
+        SettleLocked();
         if (!m_bOpen)
             return false;
         // Shares the bytes; a later write on the other thread copies them
@@ -273,6 +332,7 @@ bool CRateManager::SaveCopyTo(const QString& path) const
 QByteArray CRateManager::GetImage() const
 {
     std::lock_guard lock(m_mutex);
+    SettleLocked();
     return m_bOpen ? m_image : QByteArray();
 }
 
@@ -281,6 +341,7 @@ bool CRateManager::CopyFileTo(const QString& path) const
     QString source;
     {
         std::lock_guard lock(m_mutex);
+        SettleLocked();
         if (!m_bOpen)
             return false;
         source = m_strPath;

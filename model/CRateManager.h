@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <atomic>
+#include <future>
 #include <mutex>
 
 // The exchange-rate store: one 32-bit float per currency and calendar day
@@ -40,6 +41,10 @@ public:
     // opened after ten attempts, cannot be created, or is larger than a rate
     // file can be; nothing is reported. A store that is open is closed first.
     virtual void Open(const QString& path);
+    // The same, with the file read on a thread of its own while the caller
+    // goes on: whatever asks the store anything first waits for the reading,
+    // so every answer is the one Open gives.
+    void OpenInBackground(const QString& path);
     virtual bool IsOpen() const;
     // From the given day on, every following day of the currency that still
     // holds the rate this day had gets the new rate, up to the first day
@@ -86,7 +91,24 @@ private:
         CannotOpen,
         TooLarge,
     };
+    struct CImageRead
+    {
+        LoadResult result = LoadResult::CannotOpen;
+        QByteArray image;
+    };
     LoadResult LoadImage();
+    static CImageRead ReadImage(const QString& path);
+    // The file's image after up to OpenAttempts tries.
+    static CImageRead ReadImageRetrying(const QString& path);
+    // Called with the lock held, before a file is opened: the open store
+    // goes back to its file, and a missing file is created and opened here.
+    // True when the file is still to be read.
+    bool PrepareOpen(const QString& path);
+    // Called with the lock held: an image read becomes the store's.
+    void TakeImage(CImageRead&& read);
+    // Called with the lock held by everything that looks at the store: a
+    // reading begun by OpenInBackground ends here.
+    void SettleLocked() const;
     qint64 OffsetLocked(int year, int month, int day, int currency) const;
     float ReadAt(qint64 offset) const;
     void WriteAt(qint64 offset, float rate);
@@ -103,4 +125,6 @@ private:
     // The image holds rates the file does not: only then is it written back.
     bool m_bChanged = false;
     std::atomic<quint64> m_nVersion{0};
+    // The reading OpenInBackground began, until something waits for it.
+    mutable std::future<CImageRead> m_pending;
 };

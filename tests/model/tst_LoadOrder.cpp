@@ -287,6 +287,33 @@ private slots:
     void damagedPagesFailTheLoad() { DamagedPagesFailTheLoad(7000); }
     void damagedPagesOfATableReadInRangesFailTheLoad() { DamagedPagesFailTheLoad(20000); }
 
+    // Deleted rows leave gaps in the row numbers, by which a large table is
+    // cut into ranges: a table with gaps loads as the same table without
+    // them, and as placing its rows one by one (the odd row after the
+    // period) does, whether its span of numbers is cut into ranges or not.
+    void tablesWithGapsInTheirRowNumbersLoadAsWithout_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("spread");
+        QTest::newRow("few rows over many numbers") << 600 << 37;
+        QTest::newRow("few rows just short of two ranges") << 600 << 27;
+        QTest::newRow("many rows with gaps") << 20000 << 3;
+    }
+    void tablesWithGapsInTheirRowNumbersLoadAsWithout()
+    {
+        QFETCH(int, count);
+        QFETCH(int, spread);
+        const std::vector<Row> rows = MakeRows(count, 30, 600, 53u);
+        // Row numbers multiplied, in two steps so that no two rows ever
+        // share one; the table's order stays.
+        const QStringList gaps = {"update transactions set rowid = -rowid",
+                                  QString("update transactions set rowid = -rowid * %1").arg(spread)};
+        const QStringList loaded = LoadedDump(rows, gaps);
+        QCOMPARE(loaded, LoadedDump(rows));
+        QCOMPARE(loaded, LoadedDump(rows, gaps + QStringList{"insert into transactions values (null, 'n', 1, 'd', 1, "
+                                                             "-1, 1, -1, 1, -1, -1, 20200505, 100000, '0')"}));
+    }
+
     // An odd row in a later range of a large table.
     void anOddRowAmongRangesLoadsTheProjectAsPlainOnesDo()
     {

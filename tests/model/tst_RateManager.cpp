@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -330,6 +331,105 @@ private slots:
         writer.join();
         QVERIFY(whole);
         QCOMPARE(store.GetRate(2001, 1, 1, 1), 2.0f);
+    }
+
+    // A store opened in the background answers every question as one
+    // opened at once, whatever the file is and whichever question comes
+    // first (each of them waits for the reading).
+    void aStoreOpenedInBackgroundAnswersAsOneOpenedAtOnce_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("firstQuestion");
+        const QStringList files = {"filled", "shifted", "short", "oversized", "missing", "uncreatable"};
+        const QStringList questions = {"rate", "open", "image", "close", "swap", "copy", "set rate", "reopen"};
+        for (const QString& file : files)
+            for (int question = 0; question < questions.size(); ++question)
+                QTest::addRow("%s, %s first", qPrintable(file), qPrintable(questions[question])) << file << question;
+    }
+    void aStoreOpenedInBackgroundAnswersAsOneOpenedAtOnce()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, firstQuestion);
+        const QString path = NewPath();
+        if (file == "uncreatable") {
+            QFile blocker(path);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        } else if (file != "missing") {
+            QByteArray bytes = m_pFilled->GetImage();
+            if (file == "shifted")
+                qToLittleEndian<qint32>(2, bytes.data() + 8);
+            else if (file == "short")
+                bytes.truncate(12 + 4 * 170 * 40);
+            else if (file == "oversized")
+                bytes.append(4, '\0');
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        const QString storePath = file == "uncreatable" ? path + "/default.dat" : path;
+        // A second file of the same bytes, read at once.
+        const QString twin = file == "uncreatable" ? storePath : NewPath();
+        if (QFileInfo::exists(storePath))
+            QVERIFY(QFile::copy(storePath, twin));
+        CRateManager atOnce;
+        atOnce.Open(twin);
+
+        CRateManager inBackground;
+        inBackground.OpenInBackground(storePath);
+        CRateManager other;
+        other.Open(NewPath());
+        other.SetRate(6.0f, 1, 1, 2001, 7);
+        const QString copy = NewPath();
+        switch (firstQuestion) {
+        case 0:
+            QCOMPARE(inBackground.GetRate(2012, 3, 20, 118), atOnce.GetRate(2012, 3, 20, 118));
+            break;
+        case 1:
+            QCOMPARE(inBackground.IsOpen(), atOnce.IsOpen());
+            break;
+        case 2:
+            QCOMPARE(inBackground.GetImage(), atOnce.GetImage());
+            break;
+        case 3:
+            inBackground.Close();
+            QVERIFY(!inBackground.IsOpen());
+            break;
+        case 4:
+            // Traded twice: the store comes back as it was read.
+            inBackground.Swap(other);
+            QCOMPARE(other.GetImage(), atOnce.GetImage());
+            inBackground.Swap(other);
+            break;
+        case 5:
+            QCOMPARE(inBackground.SaveCopyTo(copy), atOnce.IsOpen());
+            if (atOnce.IsOpen())
+                QCOMPARE(ReadAll(copy), atOnce.GetImage());
+            break;
+        case 6:
+            inBackground.SetRate(8.0f, 1, 1, 2000, 1);
+            atOnce.SetRate(8.0f, 1, 1, 2000, 1);
+            break;
+        case 7:
+            // Opening another file first lets go of this one, which keeps
+            // its bytes.
+            inBackground.OpenInBackground(other.GetPath());
+            QCOMPARE(inBackground.GetRate(2001, 1, 1, 7), 1.0f);
+            QCOMPARE(ReadAll(storePath), ReadAll(twin));
+            return;
+        }
+        if (firstQuestion != 3) {
+            QCOMPARE(inBackground.IsOpen(), atOnce.IsOpen());
+            QCOMPARE(inBackground.GetImage(), atOnce.GetImage());
+            for (const auto& [year, month, day, currency] :
+                 {std::tuple{2012, 3, 20, 118}, std::tuple{2000, 1, 1, 1}, std::tuple{2000, 1, 2, 3}})
+                QCOMPARE(inBackground.GetRate(year, month, day, currency), atOnce.GetRate(year, month, day, currency));
+            QCOMPARE(inBackground.GetOffset(2012, 3, 20, 118), atOnce.GetOffset(2012, 3, 20, 118));
+        }
+        QCOMPARE(inBackground.GetPath(), storePath);
+        inBackground.Close();
+        atOnce.Close();
+        // Closing writes back what was set, and nothing else.
+        QCOMPARE(ReadAll(storePath), ReadAll(twin));
     }
 
 private:
