@@ -53,7 +53,8 @@ private slots:
         QTest::newRow("file type") << "share/mime/packages/corvane-tovrin.xml";
         QTest::newRow("program icon") << "share/icons/hicolor/256x256/apps/corvane-tovrin.png";
         QTest::newRow("document icon") << "share/icons/hicolor/256x256/mimetypes/application-x-corvane-tovrin.png";
-        QTest::newRow("program") << "lib/corvane-tovrin/corvane-tovrin";
+        QTest::newRow("command") << "lib/corvane-tovrin/corvane-tovrin";
+        QTest::newRow("program") << "lib/corvane-tovrin/corvane-tovrin-app";
         QTest::newRow("program on the path") << "bin/corvane-tovrin";
         QTest::newRow("English file") << "lib/corvane-tovrin/Lang/Lang_En.json";
         QTest::newRow("Russian file") << "lib/corvane-tovrin/Lang/Lang_Ru.json";
