@@ -410,7 +410,6 @@ protected:
     // The moves of one day's transactions, every one under its own id, with
     // no texts (CPeriodMoveTexts makes those). The old day is left as it is.
     void MovePeriodDay(const CDay& day, CDay& target, CTransactionRowWriter& rows);
-    std::vector<CTransaction> m_periodDayCopies;
     // ChangeProjectSettings, recording its commands only when given texts.
     void ChangePeriod(CMonthList& months, CProject& project, const CTime& start, const CTime& finish, QString* pUndo,
                       QString* pRedo);

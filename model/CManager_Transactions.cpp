@@ -442,8 +442,8 @@ void CManager::MovePeriodDay(const CDay& day, CDay& target, CTransactionRowWrite
     // Each transaction as MovePeriodTransaction moves it, in the day's
     // order; the old day keeps its list, which goes with the old months.
     const int targetDate = target.GetDate().GetPacked();
-    std::vector<CTransaction>& copies = m_periodDayCopies;
-    copies.clear();
+    std::vector<CTransaction> copies;
+    copies.reserve(day.m_transactions.size());
     for (const CTransaction& t : day.m_transactions) {
         if (!t.GetAccount())
             continue;
@@ -467,7 +467,6 @@ void CManager::MovePeriodDay(const CDay& day, CDay& target, CTransactionRowWrite
             AppendInOrder(target, copy);
         target.m_nTransactionCount += 1;
     }
-    copies.clear();
 }
 
 void CManager::ReplayPlaceTransaction(CDay& day, const CTransaction& t, CTransactionRowWriter& rows)

@@ -75,7 +75,7 @@ void CPeriodMoveTexts::Start(const std::vector<CDayMove>& moves, int workers)
         CPart& texts = m_parts[size_t(part)];
         texts.begin = room;
         size_t count = 0;
-        while (end < moves.size() && (done < until || part + 1 == parts)) {
+        while (end < moves.size() && (done + qsizetype(count) < until || part + 1 == parts)) {
             for (const CTransaction& t : moves[end].first->m_transactions)
                 texts.capacity += RoomFor(t);
             count += moves[end].first->m_transactions.size();

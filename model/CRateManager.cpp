@@ -63,12 +63,9 @@ bool CRateManager::PrepareOpen(const QString& path)
     const QFileInfo info(path);
     if (info.exists())
         return true;
-    if (!CreateNewFile(path))
-        return false;
-    m_nBaseDay = 1;
-    m_nBaseMonth = 1;
-    m_nBaseYear = FirstYear;
-    m_bOpen = LoadToMemory();
+    // A new store's header names the first day of its first year.
+    if (CreateNewFile(path))
+        TakeImage(ReadImage(path));
     return false;
 }
 
@@ -165,11 +162,6 @@ bool CRateManager::WriteFile(const QString& path, const QByteArray& bytes)
     return file.commit();
 }
 
-bool CRateManager::LoadToMemory()
-{
-    return LoadImage() == LoadResult::Loaded;
-}
-
 CRateManager::CImageRead CRateManager::ReadImage(const QString& path)
 {
     CImageRead read;
@@ -186,17 +178,6 @@ CRateManager::CImageRead CRateManager::ReadImage(const QString& path)
         return read;
     read.result = file.error() != QFileDevice::NoError ? LoadResult::CannotOpen : LoadResult::Loaded;
     return read;
-}
-
-CRateManager::LoadResult CRateManager::LoadImage()
-{
-    CImageRead read = ReadImage(m_strPath);
-    if (read.result != LoadResult::Loaded)
-        return read.result;
-    m_image = std::move(read.image);
-    m_bChanged = false;
-    ++m_nVersion;
-    return LoadResult::Loaded;
 }
 
 void CRateManager::WriteBack()

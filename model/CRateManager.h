@@ -81,7 +81,6 @@ public:
 
 protected:
     // Called with the lock held.
-    bool LoadToMemory();
     void WriteBack();
 
 private:
@@ -96,7 +95,6 @@ private:
         LoadResult result = LoadResult::CannotOpen;
         QByteArray image;
     };
-    LoadResult LoadImage();
     static CImageRead ReadImage(const QString& path);
     // The file's image after up to OpenAttempts tries.
     static CImageRead ReadImageRetrying(const QString& path);
