@@ -213,6 +213,32 @@ private:
         out += "}";
     }
 
+    // The byte of a character in the document's code page (1252), or '?'
+    // where the code page has no such character.
+    static uchar Cp1252Byte(char16_t u)
+    {
+        // 0x80-0x9F of code page 1252; 0 where the code page leaves a gap.
+        static constexpr char16_t kHigh[32] = {
+            0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+            0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+        if (u == 0x7F || (u >= 0xA0 && u <= 0xFF))
+            return uchar(u);
+        for (int i = 0; i < 32; ++i)
+            if (kHigh[i] == u)
+                return uchar(0x80 + i);
+        return '?';
+    }
+
+    static QByteArray HexByte(uchar byte)
+    {
+        static const char kDigits[] = "0123456789abcdef";
+        QByteArray hex;
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+        return hex;
+    }
+
     static QByteArray Escape(const QString& text)
     {
         QByteArray out;
@@ -230,9 +256,11 @@ private:
             } else if (u >= 0x20 && u < 0x7F) {
                 out += char(u);
             } else if (u >= 0x7F) {
-                // \u takes a signed 16-bit number; '?' stands in for readers
-                // that do not know it.
-                out += "\\u" + QByteArray::number(qint16(u)) + '?';
+                // \u takes a signed 16-bit number. The one character that
+                // \uc1 lets a reader skip is the code-page byte as a hex
+                // escape: readers that take a bare '?' for the skipped
+                // character drop the real character after it instead.
+                out += "\\u" + QByteArray::number(qint16(u)) + "\\'" + HexByte(Cp1252Byte(u));
             }
         }
         return out;

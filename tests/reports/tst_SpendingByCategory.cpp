@@ -1,8 +1,13 @@
+#include "controls/CRtfTextBuilder.h"
 #include "core/CUtilFuncs.h"
+#include "platform/CRtfReader.h"
 #include "tests/reports/ReportFixture.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTextCursor>
+#include <QTextTable>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +35,45 @@ int ColouredPixels(const QImage& image, int x, const QColor& color)
         if (image.pixelColor(x, y) == color)
             ++count;
     return count;
+}
+
+// The text of every table cell that holds any, in document order, with
+// pictures left out and blanks folded.
+QStringList CellTexts(const QTextDocument& doc)
+{
+    QStringList cells;
+    for (QTextFrame* frame : doc.rootFrame()->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(frame);
+        if (!table)
+            continue;
+        for (int r = 0; r < table->rows(); ++r)
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                QTextCursor cursor = cell.firstCursorPosition();
+                cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                const QString text = cursor.selectedText().remove(QChar::ObjectReplacementCharacter).simplified();
+                if (!text.isEmpty())
+                    cells << text;
+            }
+    }
+    return cells;
+}
+
+// The same of an outside reader's HTML, cell by cell: its tables need not
+// be well formed, so each cell is taken on its own.
+QStringList HtmlCellTexts(const QString& html)
+{
+    static const QRegularExpression cell(QStringLiteral("<td>(.*?)</td>"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    QStringList cells;
+    for (const QRegularExpressionMatch& match : cell.globalMatch(html)) {
+        QTextDocument fragment;
+        fragment.setHtml(match.captured(1));
+        const QString text = fragment.toPlainText().simplified();
+        if (!text.isEmpty())
+            cells << text;
+    }
+    return cells;
 }
 
 QString Run(const QString& program, const QStringList& arguments)
@@ -89,7 +133,7 @@ private slots:
                    QStringLiteral("\\i ") + f.Money(13, QStringLiteral("USD")) + QStringLiteral("\\i0 "),
                    QStringLiteral("\\b\\trowd"), QStringLiteral("     ::Bread"), QStringLiteral("\n\\b0"), header,
                    QStringLiteral("\\i Bakery \\i0"), QStringLiteral("\\i ") + f.Money(5) + QStringLiteral(" \\i0"),
-                   QStringLiteral("\\row\n\\par"), QStringLiteral("     ::Fruit"), header,
+                   QStringLiteral("\\row\\pard\n\\par"), QStringLiteral("     ::Fruit"), header,
                    QStringLiteral("\\i Apples \\i0"), QStringLiteral("\\par"), QStringLiteral("     ::Drinks"),
                    QStringLiteral("\\b0"), QStringLiteral("\\b Travel\\b0 "), header, QStringLiteral("\\i Train\\i0 "),
                    f.Money(175)});
@@ -309,6 +353,43 @@ private slots:
         const QString outside = Run(QStringLiteral("unrtf"), {QStringLiteral("--nopict"), QStringLiteral("--text"), path});
         QVERIFY2(outside.contains(QStringLiteral("a}{\\b x")), qPrintable(outside));
         QVERIFY(outside.contains(QStringLiteral("<GrandTotal>")));
+    }
+
+    // A saved report reads the same in an outside reader as in our own,
+    // cell for cell: umlauts, the euro sign, Cyrillic and CJK in names and
+    // amounts lose no character after them.
+    void aSavedReportReadsTheSameInAnOutsideReader()
+    {
+        CReportFixture f;
+        f.m_pProject->m_currencies.front().symbol = QString::fromUtf8("\u20AC");
+        f.m_pProject->SetBaseCurrency(QStringLiteral("EUR"));
+        f.m_pFood->m_strName = QString::fromUtf8("B\u00E4ckerei");
+        f.m_pBread->m_strName = QString::fromUtf8("\u0425\u043B\u0435\u0431");
+        f.m_pTravel->m_strName = QString::fromUtf8("\u65C5\u884C \u6771\u4EAC");
+        for (CMonth& month : f.m_months)
+            for (CDay& day : month.m_days)
+                for (CTransaction& t : day.m_transactions)
+                    if (t.m_strName == QStringLiteral("Market"))
+                        t.m_strName = QString::fromUtf8("Caf\u00E9 \u0401\u043B\u043A\u0430 \u98DF\u54C1");
+        CCvRichEditCtrl& viewer = f.Viewer();
+        f.SpendingReport(true);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("report.rtf"));
+        QCOMPARE(viewer.SaveRtfToFile(path), 0);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QTextDocument ours;
+        CRtfTextBuilder::Build(CRtfReader::ReadBytes(file.readAll()), &ours, QTextCharFormat());
+        const QString outside = Run(QStringLiteral("unrtf"), {QStringLiteral("--nopict"), QStringLiteral("--html"), path});
+
+        const QStringList ourCells = CellTexts(ours);
+        const QString euro = QString::fromUtf8("\u20AC");
+        for (const QString& expected : {f.m_pFood->m_strName, QStringLiteral("::") + f.m_pBread->m_strName,
+                                        f.m_pTravel->m_strName, f.Money(75, euro), f.Money(40, euro)})
+            QVERIFY2(ourCells.join(u'|').contains(expected.simplified()),
+                     qPrintable(expected + u'|' + ourCells.join(u'|')));
+        QCOMPARE(HtmlCellTexts(outside), ourCells);
     }
 
     void russianReportsEscapeTheEuroSign()
