@@ -130,20 +130,27 @@ bool CReportGenerator::IsAccountSelected(int accountId) const
     return false;
 }
 
+QString CReportGenerator::PictureMarker(const QString& tag)
+{
+    if (!tag.startsWith(u'<'))
+        return tag;
+    return kPictureMark + tag.mid(1);
+}
+
 bool CReportGenerator::InsertBitmapAtTag(const QImage& bitmap, const QString& tag)
 {
     if (!m_pRichEdit || tag.isEmpty())
         return false;
     // The viewer finds the tag and puts the picture in its place itself, so
     // that the placing also works on a content it is still collecting.
-    return m_pRichEdit->InsertPictureAtText(tag, bitmap, false) > 0;
+    return m_pRichEdit->InsertPictureAtText(PictureMarker(tag), bitmap, false) > 0;
 }
 
 int CReportGenerator::InsertBitmapAtEveryTag(const QImage& bitmap, const QString& tag)
 {
     if (!m_pRichEdit || tag.isEmpty())
         return 0;
-    return m_pRichEdit->InsertPictureAtText(tag, bitmap, true);
+    return m_pRichEdit->InsertPictureAtText(PictureMarker(tag), bitmap, true);
 }
 
 QString CReportGenerator::ReadReportTemplate(const QString& fileName) const
@@ -173,11 +180,38 @@ QString CReportGenerator::MoneyText(double amount) const
     return m_pUtilFuncs ? m_pUtilFuncs->FormatCurrency(amount, BaseSymbol(), -1) : QString::number(amount, 'f', 2);
 }
 
+QString CReportGenerator::MarkPictureTags(const QString& text)
+{
+    // Every tag still in the finished text came from the template: values
+    // have their "<" escaped, and every value's tag has been replaced. Such
+    // a tag starts with the picture mark instead of "<" in the viewer, so a
+    // name typed like a tag reads as typed and never receives a picture.
+    static const QString kMarkRtf = QStringLiteral("\\u%1?").arg(qint16(kPictureMark.unicode()));
+    QString marked;
+    marked.reserve(text.size() + 1024);
+    qsizetype done = 0;
+    for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at + 1)) {
+        qsizetype end = at + 1;
+        if (end >= text.size() || !text.at(end).isLetter() || text.at(end).unicode() > 0x7F)
+            continue;
+        while (end < text.size() && text.at(end).unicode() < 0x80 &&
+               (text.at(end).isLetterOrNumber() || text.at(end) == u'-'))
+            ++end;
+        if (end >= text.size() || text.at(end) != u'>')
+            continue;
+        marked += QStringView(text).mid(done, at - done);
+        marked += kMarkRtf;
+        done = at + 1;
+    }
+    marked += QStringView(text).mid(done);
+    return marked;
+}
+
 bool CReportGenerator::ShowInViewer(const QString& text)
 {
     if (!m_pRichEdit)
         return false;
-    m_pRichEdit->SetRtfText(text, 0, 1200);
+    m_pRichEdit->SetRtfText(MarkPictureTags(text), 0, 1200);
     return true;
 }
 

@@ -129,6 +129,10 @@ public:
     static constexpr int kCanvasPicture = 267;
     static constexpr int kColorSquarePicture = 268;
     static constexpr int kStateMarkPicture = 209;
+    // Stands in the viewer for the "<" of a tag the generator placed: a
+    // private-use character, which no value can bring in (EscapeValue
+    // replaces it).
+    static constexpr QChar kPictureMark = QChar(0xE000);
 
     CReportGenerator(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs);
     ~CReportGenerator();
@@ -156,6 +160,10 @@ public:
     // viewer refuses; the number of pictures placed (while the viewer
     // collects its next content, the number of placings asked for).
     int InsertBitmapAtEveryTag(const QImage& bitmap, const QString& tag);
+    // The finished text with each tag's "<" turned into the picture mark.
+    static QString MarkPictureTags(const QString& text);
+    // The tag as the viewer shows it after MarkPictureTags.
+    static QString PictureMarker(const QString& tag);
     // The type column of the transactions report: "Expense", "Income" or
     // "Transfer" by the transaction's kind, cut to seven characters and an
     // ellipsis.

@@ -234,6 +234,9 @@ QString CReportGenerator::EscapeValue(const QString& value)
         case u'<':
             escaped += QLatin1String("\\'3c");
             break;
+        case kPictureMark.unicode():
+            escaped += QChar(QChar::ReplacementCharacter);
+            break;
         default:
             escaped += c;
         }

@@ -3,7 +3,10 @@
 #include "tests/reports/ReportFixture.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextTable>
 #include <QTest>
 
 Q_DECLARE_METATYPE(CTime)
@@ -148,7 +151,7 @@ private slots:
     {
         CReportFixture f;
         CCvRichEditCtrl& viewer = f.Viewer();
-        viewer.SetRtfText(QStringLiteral("{\\rtf1 A <Mark> B\\par C <Mark> D}"));
+        viewer.SetRtfText(CReportGenerator::MarkPictureTags(QStringLiteral("{\\rtf1 A <Mark> B\\par C <Mark> D}")));
         const QImage marker = Marker();
         QVERIFY(f.m_generator.InsertBitmapAtTag(marker, QStringLiteral("<Mark>")));
         QVERIFY(f.m_generator.InsertBitmapAtTag(marker, QStringLiteral("<Mark>")));
@@ -171,13 +174,109 @@ private slots:
     {
         CReportFixture f;
         CCvRichEditCtrl& viewer = f.Viewer();
-        viewer.SetRtfText(QStringLiteral("{\\rtf1 A <Mark> B}"));
+        viewer.SetRtfText(CReportGenerator::MarkPictureTags(QStringLiteral("{\\rtf1 A <Mark> B}")));
         QVERIFY(!f.m_generator.InsertBitmapAtTag(Marker(), QStringLiteral("<Other>")));
-        QCOMPARE(viewer.GetTextRange(0, -1), QStringLiteral("A <Mark> B"));
+        QCOMPARE(viewer.GetTextRange(0, -1), CReportGenerator::PictureMarker(QStringLiteral("<Mark>")).prepend("A ") +
+                                                 QStringLiteral(" B"));
         QCOMPARE(PictureCount(viewer.document()), 0);
 
         CReportGenerator alone(&g_language, nullptr);
         QVERIFY(!alone.InsertBitmapAtTag(Marker(), QStringLiteral("<Mark>")));
+    }
+
+    // Each category row's first cell and number cell hold their colour
+    // square and number and nothing else: the paragraph that ends a
+    // subcategory's transaction list stays out of the next row.
+    void numberCellsHoldOnlyTheirNumber_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("column");
+        QTest::newRow("spending by category") << 0 << 1;
+        QTest::newRow("budget") << 5 << 0;
+    }
+    void numberCellsHoldOnlyTheirNumber()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, column);
+        CReportFixture f;
+        CCvRichEditCtrl& viewer = f.Viewer();
+        // The budget report lists only categories with a budget.
+        for (CCategory* pCategory : {f.m_pFood, f.m_pTravel, f.m_pSalary}) {
+            pCategory->m_nBudgetMode = CCategory::SameEveryMonth;
+            pCategory->m_budgets = {100.0};
+        }
+        f.m_generator.Generate(kind, f.m_pProject->m_start, f.m_pProject->m_finish, &f.m_months, true);
+        static const QRegularExpression number(QStringLiteral("^(#|[0-9]+\\. ?)?$"));
+        QStringList numbers;
+        for (QTextFrame* frame : viewer.document()->rootFrame()->childFrames()) {
+            auto* table = qobject_cast<QTextTable*>(frame);
+            if (!table || table->columns() <= column)
+                continue;
+            for (int r = 0; r < table->rows(); ++r) {
+                const QTextTableCell cell = table->cellAt(r, column);
+                QTextCursor cursor = cell.firstCursorPosition();
+                cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                const QString text = cursor.selectedText();
+                QVERIFY2(number.match(text).hasMatch(), qPrintable(QStringLiteral("row %1: [%2]").arg(r).arg(text)));
+                const QTextTableCell first = table->cellAt(r, 0);
+                QVERIFY2(first.firstCursorPosition().block() == first.lastCursorPosition().block(),
+                         qPrintable(QStringLiteral("row %1 starts with an empty line").arg(r)));
+                if (!text.isEmpty() && text != u'#')
+                    numbers << text.trimmed();
+            }
+        }
+        QVERIFY2(numbers.size() >= 2, qPrintable(numbers.join(u',')));
+        QCOMPARE(numbers.first(), QStringLiteral("1."));
+    }
+
+    // A transaction or category named like a picture tag reads as typed:
+    // the pictures go where the report's template put its tags, and only
+    // there.
+    void namesLikePictureTagsStayText_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("categoryName");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("state mark in the transactions report") << 1 << false << QStringLiteral("<StateOk>");
+        QTest::newRow("chart in the spending report") << 0 << false << QStringLiteral("<CategoryBarChart>");
+        QTest::newRow("colour square as a category") << 0 << true << QStringLiteral("<CategoryColor-2>");
+        QTest::newRow("chart in the income/expense report") << 2 << false << QStringLiteral("<CategoryBarChart>");
+        QTest::newRow("legend in the income/expense report") << 2 << true << QStringLiteral("<IncomeColor>");
+        QTest::newRow("the mark itself") << 1 << false << QString(CReportGenerator::kPictureMark) + "StateOk>";
+    }
+    void namesLikePictureTagsStayText()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, categoryName);
+        QFETCH(QString, name);
+        const auto report = [&](const QString& shownName, QString* text) {
+            CReportFixture f;
+            CCvRichEditCtrl& viewer = f.Viewer();
+            if (categoryName) {
+                f.m_pTravel->m_strName = shownName;
+            } else {
+                for (CMonth& month : f.m_months)
+                    for (CDay& day : month.m_days)
+                        for (CTransaction& t : day.m_transactions) {
+                            t.m_bChecked = true;
+                            if (t.m_strName == QStringLiteral("Market"))
+                                t.m_strName = shownName;
+                        }
+            }
+            f.m_generator.Generate(kind, f.m_pProject->m_start, f.m_pProject->m_finish, &f.m_months, true);
+            *text = viewer.GetTextRange(0, -1);
+            return PictureCount(viewer.document());
+        };
+        QString plain;
+        QString tagged;
+        const int pictures = report(QStringLiteral("Plain"), &plain);
+        QVERIFY(pictures > 0);
+        QCOMPARE(report(name, &tagged), pictures);
+        QVERIFY(plain.contains(QStringLiteral("Plain")));
+        // The same report, the name as typed in its place.
+        if (name.startsWith(u'<'))
+            QCOMPARE(tagged, QString(plain).replace(QStringLiteral("Plain"), name));
+        QVERIFY(!tagged.contains(CReportGenerator::kPictureMark));
     }
 };
 
