@@ -42,6 +42,7 @@ constexpr int kProductNameText = 177;
 constexpr int kUndoCommand = 32976;
 constexpr int kRedoCommand = 32977;
 constexpr int kDeleteQuestionText = 221;
+constexpr int kStartAfterFinishText = 44;
 constexpr int kDetailsShownText = 69;
 constexpr int kDetailsHiddenText = 70;
 constexpr int kSaveFailedString = 20342;
@@ -597,6 +598,12 @@ void CDlgReportsEx::OnSelchangeDateRange()
 void CDlgReportsEx::OnUpdateReport()
 {
     m_pFirstReport->stop();
+    // A period that ends before it starts would only give an empty report.
+    if (m_pStart->date() > m_pFinish->date()) {
+        CMessageBox::Message(Text(kStartAfterFinishText), Text(kProductNameText), CMessageBox::IconExclamation);
+        m_pFinish->setFocus();
+        return;
+    }
     ShowPleaseWait();
     // The report's text is put together before the window next paints: the
     // waiting page shows in the meantime.

@@ -221,6 +221,27 @@ private slots:
         QVERIFY(!ViewerText(dialog).contains(QStringLiteral("Cinema")));
     }
 
+    // A finish before the start is refused with the period dialog's
+    // message; the report shown stays.
+    void aFinishBeforeTheStartIsRefused()
+    {
+        CReportsProject p;
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        Pick(Box(&dialog, CDlgReportsEx::IdReportBox), g_language.GetText(138));
+        dialog.Viewer()->WaitForContent();
+        QVERIFY(ViewerText(dialog).contains(QStringLiteral("Groceries")));
+        Pick(Box(&dialog, CDlgReportsEx::IdDateRange), g_language.GetText(137));
+        DialogTest::Control<QDateEdit>(&dialog, CDlgReportsEx::IdStart)->setDate(QDate(2025, 2, 1));
+        DialogTest::Control<QDateEdit>(&dialog, CDlgReportsEx::IdFinish)->setDate(QDate(2025, 1, 31));
+        const qsizetype shown = p.env.messages.shown.size();
+        Generate(dialog);
+        QCOMPARE(p.env.messages.shown.size(), shown + 1);
+        QCOMPARE(p.env.messages.shown.last().text, g_language.GetText(44));
+        QVERIFY(ViewerText(dialog).contains(QStringLiteral("Groceries")));
+    }
+
     void theWindowOpensWithTheWaitingPageAndThenTheReport()
     {
         CReportsProject p;
