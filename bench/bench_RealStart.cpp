@@ -159,7 +159,7 @@ qint64 PixelsMoment(const std::vector<CGrab>& grabs, qint64 stampNs, double* pTo
         size_t last = i;
         while (last + 1 < grabs.size() && SamePicture(grabs[last + 1], grabs[i]))
             ++last;
-        if (last + 1 >= grabs.size() || grabs[last].nEndNs - grabs[i].nEndNs < kSettledNs)
+        if (grabs[last].nEndNs - grabs[i].nEndNs < kSettledNs)
             continue;
         // The same picture may have been there before the stamp.
         size_t first = i;
@@ -334,6 +334,18 @@ class bench_RealStart : public QObject
             // settled.
             if (stampNs >= 0 && (!grabs || MonotonicNanoseconds() - stampNs > 1500 * 1000000LL))
                 break;
+        }
+        if (grabs && qEnvironmentVariableIsSet("CT_BENCH_GRAB_DEBUG")) {
+            for (size_t i = 1; i < pictures.size(); ++i) {
+                int differ = 0;
+                for (size_t p = 0; p < pictures[i].pixels.size(); ++p)
+                    differ += pictures[i].pixels[p] != pictures[i - 1].pixels[p];
+                if (differ)
+                    qInfo("grab at %.0f ms: %d of %d samples changed", double(pictures[i].nEndNs - startedAt) / 1e6,
+                          differ, int(pictures[i].pixels.size()));
+            }
+            if (!pictures.empty())
+                QGuiApplication::primaryScreen()->grabWindow(0).save(QDir::temp().filePath(QStringLiteral("last-grab.png")));
         }
         if (grabs && stampNs >= 0) {
             const qint64 pixels = PixelsMoment(pictures, stampNs, &start.dGrabMs);
