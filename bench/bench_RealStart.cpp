@@ -20,8 +20,10 @@
 //
 // CT_BENCH_TASKSET=0,1 starts the program through taskset on those cores (a
 // two-core machine, as far as the program is concerned). The program is
-// started through its command, which sets the allocator; GLIBC_TUNABLES in
-// the environment comes after its settings and wins, for comparing them.
+// started through its command, which sets the allocator;
+// CT_BENCH_PROGRAM names another one to start (the program itself, without
+// the command's settings), and CT_BENCH_TUNABLES gives the started program
+// alone its GLIBC_TUNABLES, for comparing the settings.
 //
 // Projects of the generator's size (10 years, 20 accounts in 3 currencies)
 // at 100,000 and 1,000,000 transactions; CT_BENCH_SIZES picks others (for
@@ -281,6 +283,14 @@ class bench_RealStart : public QObject
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("runtime")));
         environment.insert(QStringLiteral("TMPDIR"), root.filePath(QStringLiteral("tmp")));
         environment.insert(QStringLiteral("CT_REPORT_FIRST_PAINT"), QStringLiteral("1"));
+        // The allocator settings of the program alone, not of this
+        // benchmark: any setting of them turns off the allocator's own
+        // tuning, which the screen grabs here depend on.
+        if (qEnvironmentVariableIsSet("CT_BENCH_TUNABLES")) {
+            environment.remove(QStringLiteral("GLIBC_TUNABLES"));
+            if (!qEnvironmentVariableIsEmpty("CT_BENCH_TUNABLES"))
+                environment.insert(QStringLiteral("GLIBC_TUNABLES"), qEnvironmentVariable("CT_BENCH_TUNABLES"));
+        }
         // A fresh login of its own: no session bus of the caller's.
         environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         for (const char* proxy : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
@@ -290,12 +300,14 @@ class bench_RealStart : public QObject
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(home);
         const QString cores = qEnvironmentVariable("CT_BENCH_TASKSET");
+        const QString path = qEnvironmentVariableIsEmpty("CT_BENCH_PROGRAM") ? QStringLiteral(CT_PROGRAM_PATH)
+                                                                             : qEnvironmentVariable("CT_BENCH_PROGRAM");
         if (cores.isEmpty()) {
-            program.setProgram(QStringLiteral(CT_PROGRAM_PATH));
+            program.setProgram(path);
             program.setArguments({copy});
         } else {
             program.setProgram(QStringLiteral("taskset"));
-            program.setArguments({QStringLiteral("-c"), cores, QStringLiteral(CT_PROGRAM_PATH), copy});
+            program.setArguments({QStringLiteral("-c"), cores, path, copy});
         }
         const bool grabs = ScreenGrabs();
         std::vector<CGrab> pictures;
