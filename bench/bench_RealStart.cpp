@@ -386,7 +386,11 @@ private slots:
     {
         QVERIFY(m_folder.isValid());
         QVERIFY2(QFileInfo(QStringLiteral(CT_PROGRAM_PATH)).isExecutable(), CT_PROGRAM_PATH);
-        qInfo("program %s, platform %s, load average at start: %s", CT_PROGRAM_PATH,
+        qInfo("program %s, allocator settings %s, cores %s, platform %s, load average at start: %s",
+              qEnvironmentVariableIsEmpty("CT_BENCH_PROGRAM") ? CT_PROGRAM_PATH : qgetenv("CT_BENCH_PROGRAM").constData(),
+              qEnvironmentVariableIsSet("CT_BENCH_TUNABLES") ? ("\"" + qgetenv("CT_BENCH_TUNABLES") + "\"").constData()
+                                                             : "of the command",
+              qEnvironmentVariableIsEmpty("CT_BENCH_TASKSET") ? "all" : qgetenv("CT_BENCH_TASKSET").constData(),
               qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ? qgetenv("QT_QPA_PLATFORM").constData()
                                                            : ("xcb on " + qgetenv("DISPLAY")).constData(),
               LoadAverage().constData());
