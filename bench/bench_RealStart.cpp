@@ -11,6 +11,20 @@
 // platform when QT_QPA_PLATFORM says so, otherwise the X display, for example
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build-bench/bench/bench_real_start
 //
+// On an X display it also takes the moment the grid's pixels reach the
+// screen, which is what a person waits for: it grabs the whole screen every
+// few milliseconds while the program starts, and takes the first grab that
+// already shows the picture the screen settles on after the program's own
+// stamp (a picture that then stays unchanged for 100 ms). The moment is the
+// end of that grab, so it is late by at most one grab (its time is printed).
+//
+// CT_BENCH_TASKSET=0,1 starts the program through taskset on those cores (a
+// two-core machine, as far as the program is concerned). The program is
+// started through its command, which sets the allocator;
+// CT_BENCH_PROGRAM names another one to start (the program itself, without
+// the command's settings), and CT_BENCH_TUNABLES gives the started program
+// alone its GLIBC_TUNABLES, for comparing the settings.
+//
 // Projects of the generator's size (10 years, 20 accounts in 3 currencies)
 // at 100,000 and 1,000,000 transactions; CT_BENCH_SIZES picks others (for
 // example "100000"). CT_BENCH_SHORT=1 makes one start over a small project
@@ -25,7 +39,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +52,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -83,12 +102,86 @@ QByteArray LoadAverage()
     return load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");
 }
 
+// The memory the process holds now (its resident set).
+double ResidentMegabytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+bool ScreenGrabs()
+{
+    return QGuiApplication::instance() && QGuiApplication::primaryScreen() &&
+           QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// One grab of the screen: when it ended, how long it took, and every
+// eighth pixel of every eighth line.
+struct CGrab
+{
+    qint64 nEndNs = 0;
+    double dTookMs = 0;
+    std::vector<quint32> pixels;
+};
+
+CGrab GrabScreen()
+{
+    CGrab grab;
+    const qint64 began = MonotonicNanoseconds();
+    const QImage image =
+        QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    grab.nEndNs = MonotonicNanoseconds();
+    grab.dTookMs = double(grab.nEndNs - began) / 1e6;
+    for (int y = 0; y < image.height(); y += 8) {
+        const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); x += 8)
+            grab.pixels.push_back(line[x]);
+    }
+    return grab;
+}
+
+bool SamePicture(const CGrab& a, const CGrab& b)
+{
+    return a.pixels == b.pixels;
+}
+
+// The end of the first grab that shows the picture the screen settles on
+// after the stamp: -1 when it never settled.
+qint64 PixelsMoment(const std::vector<CGrab>& grabs, qint64 stampNs, double* pTookMs)
+{
+    constexpr qint64 kSettledNs = 100 * 1000000LL;
+    for (size_t i = 0; i < grabs.size(); ++i) {
+        if (grabs[i].nEndNs < stampNs)
+            continue;
+        size_t last = i;
+        while (last + 1 < grabs.size() && SamePicture(grabs[last + 1], grabs[i]))
+            ++last;
+        if (grabs[last].nEndNs - grabs[i].nEndNs < kSettledNs)
+            continue;
+        // The same picture may have been there before the stamp.
+        size_t first = i;
+        while (first > 0 && SamePicture(grabs[first - 1], grabs[i]))
+            --first;
+        *pTookMs = grabs[first].dTookMs;
+        return grabs[first].nEndNs;
+    }
+    return -1;
+}
+
 // What one start reported.
 struct CStart
 {
     bool bOk = false;
+    double dPixelsMs = -1;
+    double dGrabMs = 0;
     double dClockMs = 0;
     double dCpuMs = 0;
+    double dResidentMb = 0;
     qint64 nTransactions = -1;
     QByteArray errors;
 };
@@ -190,6 +283,14 @@ class bench_RealStart : public QObject
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("runtime")));
         environment.insert(QStringLiteral("TMPDIR"), root.filePath(QStringLiteral("tmp")));
         environment.insert(QStringLiteral("CT_REPORT_FIRST_PAINT"), QStringLiteral("1"));
+        // The allocator settings of the program alone, not of this
+        // benchmark: any setting of them turns off the allocator's own
+        // tuning, which the screen grabs here depend on.
+        if (qEnvironmentVariableIsSet("CT_BENCH_TUNABLES")) {
+            environment.remove(QStringLiteral("GLIBC_TUNABLES"));
+            if (!qEnvironmentVariableIsEmpty("CT_BENCH_TUNABLES"))
+                environment.insert(QStringLiteral("GLIBC_TUNABLES"), qEnvironmentVariable("CT_BENCH_TUNABLES"));
+        }
         // A fresh login of its own: no session bus of the caller's.
         environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         for (const char* proxy : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
@@ -198,8 +299,20 @@ class bench_RealStart : public QObject
         QProcess program;
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(home);
-        program.setProgram(QStringLiteral(CT_PROGRAM_PATH));
-        program.setArguments({copy});
+        const QString cores = qEnvironmentVariable("CT_BENCH_TASKSET");
+        const QString path = qEnvironmentVariableIsEmpty("CT_BENCH_PROGRAM") ? QStringLiteral(CT_PROGRAM_PATH)
+                                                                             : qEnvironmentVariable("CT_BENCH_PROGRAM");
+        if (cores.isEmpty()) {
+            program.setProgram(path);
+            program.setArguments({copy});
+        } else {
+            program.setProgram(QStringLiteral("taskset"));
+            program.setArguments({QStringLiteral("-c"), cores, path, copy});
+        }
+        const bool grabs = ScreenGrabs();
+        std::vector<CGrab> pictures;
+        if (grabs)
+            pictures.push_back(GrabScreen());
         const qint64 startedAt = MonotonicNanoseconds();
         program.start();
         if (!program.waitForStarted(30000)) {
@@ -211,17 +324,45 @@ class bench_RealStart : public QObject
         QByteArray errors;
         QElapsedTimer waited;
         waited.start();
+        qint64 stampNs = -1;
         while (waited.elapsed() < 180000 && program.state() == QProcess::Running) {
-            program.waitForReadyRead(100);
+            if (grabs) {
+                program.waitForReadyRead(2);
+                pictures.push_back(GrabScreen());
+            } else {
+                program.waitForReadyRead(100);
+            }
             errors += program.readAllStandardError();
             const QRegularExpressionMatch match = report.match(QString::fromUtf8(errors));
-            if (match.hasMatch()) {
+            if (stampNs < 0 && match.hasMatch()) {
                 start.bOk = true;
-                start.dClockMs = double(match.captured(1).toLongLong() - startedAt) / 1e6;
+                stampNs = match.captured(1).toLongLong();
+                start.dClockMs = double(stampNs - startedAt) / 1e6;
                 start.dCpuMs = match.captured(2).toDouble();
                 start.nTransactions = match.captured(3).toLongLong();
-                break;
+                start.dResidentMb = ResidentMegabytes(program.processId());
             }
+            // Grabs go on for a while after the stamp, until the screen has
+            // settled.
+            if (stampNs >= 0 && (!grabs || MonotonicNanoseconds() - stampNs > 1500 * 1000000LL))
+                break;
+        }
+        if (grabs && qEnvironmentVariableIsSet("CT_BENCH_GRAB_DEBUG")) {
+            for (size_t i = 1; i < pictures.size(); ++i) {
+                int differ = 0;
+                for (size_t p = 0; p < pictures[i].pixels.size(); ++p)
+                    differ += pictures[i].pixels[p] != pictures[i - 1].pixels[p];
+                if (differ)
+                    qInfo("grab at %.0f ms: %d of %d samples changed", double(pictures[i].nEndNs - startedAt) / 1e6,
+                          differ, int(pictures[i].pixels.size()));
+            }
+            if (!pictures.empty())
+                QGuiApplication::primaryScreen()->grabWindow(0).save(QDir::temp().filePath(QStringLiteral("last-grab.png")));
+        }
+        if (grabs && stampNs >= 0) {
+            const qint64 pixels = PixelsMoment(pictures, stampNs, &start.dGrabMs);
+            if (pixels >= 0)
+                start.dPixelsMs = double(pixels - startedAt) / 1e6;
         }
         program.terminate();
         if (!program.waitForFinished(10000)) {
@@ -245,7 +386,11 @@ private slots:
     {
         QVERIFY(m_folder.isValid());
         QVERIFY2(QFileInfo(QStringLiteral(CT_PROGRAM_PATH)).isExecutable(), CT_PROGRAM_PATH);
-        qInfo("program %s, platform %s, load average at start: %s", CT_PROGRAM_PATH,
+        qInfo("program %s, allocator settings %s, cores %s, platform %s, load average at start: %s",
+              qEnvironmentVariableIsEmpty("CT_BENCH_PROGRAM") ? CT_PROGRAM_PATH : qgetenv("CT_BENCH_PROGRAM").constData(),
+              qEnvironmentVariableIsSet("CT_BENCH_TUNABLES") ? ("\"" + qgetenv("CT_BENCH_TUNABLES") + "\"").constData()
+                                                             : "of the command",
+              qEnvironmentVariableIsEmpty("CT_BENCH_TASKSET") ? "all" : qgetenv("CT_BENCH_TASKSET").constData(),
               qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ? qgetenv("QT_QPA_PLATFORM").constData()
                                                            : ("xcb on " + qgetenv("DISPLAY")).constData(),
               LoadAverage().constData());
@@ -265,6 +410,9 @@ private slots:
         const int runs = ShortMode() ? 1 : BenchFigures::kRuns;
         std::vector<double> clock;
         std::vector<double> cpu;
+        std::vector<double> pixels;
+        std::vector<double> grabTimes;
+        std::vector<double> resident;
         for (int run = 0; run < runs; ++run) {
             const CStart start = StartOnce(project);
             if (!start.bOk)
@@ -274,9 +422,25 @@ private slots:
             QCOMPARE(start.nTransactions, qint64(held));
             clock.push_back(start.dClockMs);
             cpu.push_back(start.dCpuMs);
+            resident.push_back(start.dResidentMb);
+            if (start.dPixelsMs >= 0) {
+                pixels.push_back(start.dPixelsMs);
+                grabTimes.push_back(start.dGrabMs);
+            } else if (ScreenGrabs()) {
+                qWarning("the screen did not settle after the stamp");
+            }
+            qInfo("run %d: pixels %.0f ms, stamp %.0f ms, cpu %.0f ms, resident %.0f MB", run + 1, start.dPixelsMs,
+                  start.dClockMs, start.dCpuMs, start.dResidentMb);
         }
-        Print("start to painted grid", size, clock);
+        if (!pixels.empty()) {
+            Print("start to grid pixels on screen", size, pixels);
+            Print("  one grab of the screen", size, grabTimes);
+        }
+        Print("start to painted grid (stamp)", size, clock);
         Print("  cpu of the program", size, cpu);
+        std::sort(resident.begin(), resident.end());
+        qInfo("%-30s %4s: min %9.1f MB, median %9.1f MB", "  resident at the stamp", size.constData(), resident.front(),
+              resident[resident.size() / 2]);
         qInfo("load average after: %s", LoadAverage().constData());
     }
 };
@@ -287,7 +451,12 @@ int main(int argc, char* argv[])
     // function on a busy machine.
     if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
         qputenv("QTEST_FUNCTION_TIMEOUT", "3600000");
-    QCoreApplication application(argc, argv);
+    // On an X display the screen is grabbed: that needs the window system.
+    std::unique_ptr<QCoreApplication> application;
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen" && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        application = std::make_unique<QCoreApplication>(argc, argv);
     bench_RealStart bench;
     return QTest::qExec(&bench, argc, argv);
 }

@@ -11,7 +11,29 @@
 #include "model/CProject.h"
 #include "model/SQLite3Exception.h"
 
+#include <malloc.h>
+
 #include <algorithm>
+
+namespace {
+
+// Makes a packed text equal to one that a kept record holds share that copy.
+void ShareKeptText(QByteArray& packed, const CUndoList& undoList, const CUndoList& redoList)
+{
+    if (packed.isEmpty())
+        return;
+    for (const CUndoList* pList : {&undoList, &redoList})
+        for (const CUndoRecord& record : *pList)
+            for (const QByteArray* pKept : {&record.m_packedUndo, &record.m_packedRedo})
+                // Texts of different lengths differ at once, without a
+                // comparison of their bytes.
+                if (pKept->size() == packed.size() && !pKept->isSharedWith(packed) && *pKept == packed) {
+                    packed = *pKept;
+                    return;
+                }
+}
+
+} // namespace
 
 bool CTovrinDoc::AddUndoRecord(const CUndoRecord& record)
 {
@@ -37,7 +59,13 @@ void CTovrinDoc::TakePackedUndoRecords()
 {
     if (m_bReplaying || !m_pUndoPacker)
         return;
-    for (const CUndoPacker::CPacked& packed : m_pUndoPacker->TakeFinished()) {
+    bool bTaken = false;
+    for (CUndoPacker::CPacked& packed : m_pUndoPacker->TakeFinished()) {
+        // A period changed and changed back, or the same change made again,
+        // gives texts that records already kept hold: the records share one
+        // copy, so memory stays flat however often the period changes.
+        for (QByteArray* pText : {&packed.undo, &packed.redo})
+            ShareKeptText(*pText, m_undoList, m_redoList);
         // A record dropped meanwhile (a new action emptied the redo list, or
         // another project came) leaves its packed forms unused.
         for (CUndoList* pList : {&m_undoList, &m_redoList}) {
@@ -47,8 +75,15 @@ void CTovrinDoc::TakePackedUndoRecords()
             if (found != pList->end())
                 found->TakePacked(packed.undo, packed.redo);
         }
+        bTaken = true;
     }
+    // The long texts just let go of leave their pages in the allocator's
+    // heaps; they go back to the system, so what a period change kept does
+    // not add up from one change to the next.
+    if (bTaken)
+        malloc_trim(0);
 }
+
 
 void CTovrinDoc::FinishUndoPacking()
 {

@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QStringListModel>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -365,7 +366,7 @@ bool CDialogSearch::OnInitDialog()
 {
     if (!m_pAccounts || !m_pCategories || !m_pMonths || !m_pProject || !m_pSettings || !m_pManager)
         return false;
-    FillNameList();
+    m_bNamesAfterPaint = true;
     for (QDateEdit* pDate : {m_pFrom, m_pTo})
         pDate->setDateRange(ToQDate(m_pProject->m_start), ToQDate(m_pProject->m_finish));
     m_pFrom->setDate(ToQDate(m_pProject->m_start));
@@ -814,6 +815,16 @@ void CDialogSearch::keyPressEvent(QKeyEvent* pEvent)
         return;
     }
     QDialog::keyPressEvent(pEvent);
+}
+
+void CDialogSearch::paintEvent(QPaintEvent* pEvent)
+{
+    QDialog::paintEvent(pEvent);
+    if (!m_bNamesAfterPaint)
+        return;
+    m_bNamesAfterPaint = false;
+    // The timer runs once this paint has been handed to the window system.
+    QTimer::singleShot(0, this, [this] { FillNameList(); });
 }
 
 void CDialogSearch::reject()

@@ -126,6 +126,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
+    void paintEvent(QPaintEvent* pEvent) override;
     void reject() override;
 
 private:
@@ -158,6 +159,10 @@ private:
     // Set when the project's names may have changed since the name box
     // was filled.
     bool m_bNamesChanged = true;
+    // Set from the dialog's start until its first paint: reading every name
+    // of a large project takes longer than a person should wait for the
+    // window, so the names are read once it is on the screen.
+    bool m_bNamesAfterPaint = false;
     int m_nModalResult = kDialogNotCreated;
     CDialogUndo m_undo;
     CFoundItems m_found;

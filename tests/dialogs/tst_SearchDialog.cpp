@@ -1,7 +1,8 @@
 // The search dialog and its group edit sheet: the start state, the name box
 // after a search, the Delete key in an edit and in the results, the
 // three-state select-all boxes, one undo record for a whole group edit,
-// Cancel, the program's factory behind the Search command, and the labels
+// Cancel, the program's factory behind the Search command, the window painted
+// before the project's names are read, and the labels
 // of the dialog and both pages in the five languages.
 #include "app/CAppDialogFactory.h"
 #include "controls/CCvListCtrl.h"
@@ -95,6 +96,28 @@ void Press(QWidget* pWidget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::
     QTest::keyClick(pWidget, key, modifiers);
 }
 
+// Notes how many names the box held when the window was first painted.
+class CFirstPaint : public QObject
+{
+public:
+    explicit CFirstPaint(std::function<int()> names) : m_names(std::move(names)) {}
+    bool m_bPainted = false;
+    int m_nNamesThen = -1;
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint && !m_bPainted) {
+            m_bPainted = true;
+            m_nNamesThen = m_names();
+        }
+        return false;
+    }
+
+private:
+    std::function<int()> m_names;
+};
+
 // Runs the work on the group edit sheet once it is shown.
 void OnSheet(std::function<void(CCVPropertySheet*)> work)
 {
@@ -139,7 +162,7 @@ private slots:
         QVERIFY(!pDlg->Control<QWidget>(Dlg::IdDelete)->isEnabled());
         // The name box offers every name once, in ordinal order.
         const auto* pName = pDlg->Control<QComboBox>(Dlg::IdName);
-        QCOMPARE(pName->count(), 7);
+        QTRY_COMPARE(pName->count(), 7);
         QCOMPARE(pName->itemText(0), QStringLiteral("CAFÉ"));
 
         pDlg->Control<QCheckBox>(Dlg::IdNameSwitch)->click();
@@ -184,6 +207,27 @@ private slots:
         const int row = int(Column(pResults, Dlg::ColName).indexOf(QStringLiteral("COFFEE")));
         QCOMPARE(pResults->GetItemText(row, Dlg::ColCategory),
                  f.Parent(CCategory::Expense)->m_strName + QStringLiteral("::") + f.Sub(CCategory::Expense)->m_strName);
+    }
+
+    // The window is painted before the project's names are read for the
+    // name box, which a large project makes long; they follow at once.
+    void showsItsWindowBeforeReadingTheNames()
+    {
+        CFixture f;
+        f.AddCriteriaProject();
+        auto pDlg = std::make_unique<Dlg>(&g_language, &g_utilFuncs);
+        pDlg->SetRequest(f.Request());
+        QVERIFY(pDlg->OnInitDialog());
+        const auto* pName = pDlg->Control<QComboBox>(Dlg::IdName);
+        CFirstPaint firstPaint([&] { return pName->count(); });
+        pDlg->installEventFilter(&firstPaint);
+        pDlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pDlg.get()));
+        QTRY_VERIFY(firstPaint.m_bPainted);
+        QCOMPARE(firstPaint.m_nNamesThen, 0);
+        QTRY_COMPARE(pName->count(), 7);
+        QCOMPARE(pName->itemText(0), QStringLiteral("CAFÉ"));
+        pDlg->removeEventFilter(&firstPaint);
     }
 
     // Delete in the amount edit is the edit's own key; in the results it

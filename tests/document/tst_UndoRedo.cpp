@@ -9,6 +9,9 @@
 #include "model/CProject.h"
 #include "tests/model/ProjectDump.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 using namespace DocumentTest;
@@ -108,6 +111,35 @@ public:
     CUndoRecord handed;
 };
 
+// The period dialog answering with the period it is given.
+class CPeriodAnswer : public CDialogFactory
+{
+public:
+    CCalendarPeriodResult RunCalendarPeriod(const CCalendarPeriodRequest&) override
+    {
+        CCalendarPeriodResult result;
+        result.nModalResult = IDOK;
+        result.start = start;
+        result.finish = finish;
+        return result;
+    }
+    CTime start;
+    CTime finish;
+};
+
+// The separate copies of packed text that the kept records hold.
+int PackedCopies(const CTovrinDoc& doc)
+{
+    std::vector<const char*> copies;
+    for (const CUndoList* pList : {&doc.m_undoList, &doc.m_redoList})
+        for (const CUndoRecord& record : *pList)
+            for (const QByteArray* pPacked : {&record.m_packedUndo, &record.m_packedRedo})
+                if (!pPacked->isEmpty() &&
+                    std::find(copies.begin(), copies.end(), pPacked->constData()) == copies.end())
+                    copies.push_back(pPacked->constData());
+    return int(copies.size());
+}
+
 // The texts a record was made with, read before the document packs it.
 struct CWrittenTexts
 {
@@ -140,6 +172,7 @@ private slots:
     void aLongRecordIsKeptPackedAndReplaysItsOwnCommands();
     void aRecordUndoneAndRedoneWhileItIsPackedStaysWhole();
     void aRecordDroppedWhileItIsPackedLeavesTheListsAlone();
+    void aPeriodChangedBackAndForthKeepsNoFurtherTexts();
 
 private:
     // A period change over a period full of transactions: the database
@@ -551,6 +584,52 @@ void tst_UndoRedo::aRecordDroppedWhileItIsPackedLeavesTheListsAlone()
     QVERIFY(doc.m_undoList.front().m_packedUndo.isEmpty());
     doc.Undo();
     QCOMPARE(AccountNames(doc), (QStringList{"Cash", "Bank"}));
+}
+
+void tst_UndoRedo::aPeriodChangedBackAndForthKeepsNoFurtherTexts()
+{
+    CTestDoc& doc = *m_pDoc;
+    FillThePeriod(doc, 6000);
+    const QStringList first = ProjectDump::Tables(doc.m_manager);
+    CPeriodAnswer dialogs;
+    CDialogFactory::Register(&dialogs);
+    const CTime start = doc.m_pProject->m_start;
+    const CTime finish = doc.m_pProject->m_finish;
+    const CTime longerStart(start.GetYear() - 1, start.GetMonth(), 1, 0, 0, 0);
+    const CTime longerFinish(finish.GetYear() + 1, finish.GetMonth(), finish.GetDay(), 23, 59, 59);
+    // The period made longer and set back, twice: the texts each change
+    // writes are the same as those of the first two.
+    std::vector<CWrittenTexts> written;
+    std::vector<int> copies;
+    for (int turn = 0; turn < 2; ++turn) {
+        for (const auto& [from, to] : {std::pair(longerStart, longerFinish), std::pair(start, finish)}) {
+            dialogs.start = from;
+            dialogs.finish = to;
+            doc.OnSetCalendarPeriod();
+            written.push_back({doc.m_undoList.front().m_strUndo, doc.m_undoList.front().m_strRedo});
+            QVERIFY(written.back().undo.size() >= CUndoRecord::kPackFrom);
+            doc.FinishUndoPacking();
+            copies.push_back(PackedCopies(doc));
+        }
+    }
+    CDialogFactory::Register(nullptr);
+    QCOMPARE(doc.m_undoList.size(), size_t(4));
+    // Whatever the first two changes kept, the next two keep nothing more.
+    QVERIFY2(copies[1] <= 4, qPrintable(QString::number(copies[1])));
+    QCOMPARE(copies[3], copies[1]);
+
+    // Every record still gives back its own texts, and replays them.
+    for (size_t i = 0; i < written.size(); ++i) {
+        const CUndoRecord& kept = *std::next(doc.m_undoList.begin(), qsizetype(written.size() - 1 - i));
+        QVERIFY(kept.m_strUndo.isEmpty());
+        QVERIFY(kept.UndoText() == written[i].undo);
+        QVERIFY(kept.RedoText() == written[i].redo);
+    }
+    for (int i = 0; i < 4; ++i)
+        doc.Undo();
+    QVERIFY(ProjectDump::Tables(doc.m_manager) == first);
+    QVERIFY(doc.m_pProject->m_start == start);
+    QVERIFY(m_pEnv->messages.shown.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_UndoRedo)
