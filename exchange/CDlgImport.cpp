@@ -1,12 +1,15 @@
 #include "exchange/CDlgImport.h"
 
+#include "core/CLanguage.h"
 #include "core/CUtilFuncs.h"
 #include "document/CDialogFactory.h"
 #include "exchange/CCsvReader.h"
+#include "exchange/CImportReport.h"
 #include "exchange/CImportTarget.h"
 #include "exchange/CQifReader.h"
 #include "exchange/ExchangeIds.h"
 #include "model/SQLite3Exception.h"
+#include "platform/CMessageBox.h"
 #include "platform/CRegistryStore.h"
 #include "platform/DialogResults.h"
 
@@ -99,22 +102,43 @@ template <typename Reader> bool CDlgImport::ReadWith(Reader read)
         return false;
     }
     CImportTarget target = Target();
+    CImportReport report;
     try {
-        target.RunBatch([&] { read(target, *text); });
+        target.RunBatch([&] { report = read(target, *text); });
     } catch (const SQLite3Exception& e) {
         Refuse(ImportFailedMessage, QString::fromUtf8(e.errorMessage()));
+        return true;
     }
+    ShowReport(report);
     return true;
+}
+
+// A file that brought nothing (or a question the user cancelled) changes
+// nothing, so the document neither recomputes nor saves.
+void CDlgImport::ShowReport(const CImportReport& report)
+{
+    m_bImported = !report.IsEmpty();
+    if (!report.bCancelled)
+        CMessageBox::Message(report.Message(), m_pLanguage->GetText(ProductNameText),
+                             report.IsEmpty() ? CMessageBox::IconExclamation : CMessageBox::IconInformation);
 }
 
 bool CDlgImport::ReadCsv()
 {
-    return ReadWith([](CImportTarget& target, const QString& text) { CCsvReader(target).Read(text); });
+    return ReadWith([](CImportTarget& target, const QString& text) {
+        CCsvReader reader(target);
+        reader.Read(text);
+        return reader.Report();
+    });
 }
 
 bool CDlgImport::ReadQif()
 {
-    return ReadWith([](CImportTarget& target, const QString& text) { CQifReader(target).Read(text); });
+    return ReadWith([](CImportTarget& target, const QString& text) {
+        CQifReader reader(target);
+        reader.Read(text);
+        return reader.Report();
+    });
 }
 
 int CDlgImport::DoModal()

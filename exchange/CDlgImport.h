@@ -8,6 +8,7 @@
 class CManager;
 class CProjectCalculator;
 class CSettings;
+struct CImportReport;
 struct CImportTarget;
 
 // The Import dialog: a QIF or CSV file (the ending, in any case, picks the
@@ -32,8 +33,8 @@ public:
     CManager* m_pManager = nullptr;
     CSettings* m_pSettings = nullptr;
     CProjectCalculator* m_pCalculator = nullptr;
-    // Set by a reader before it starts: the document then recomputes and
-    // saves.
+    // Set when a reader brought something in: the document then
+    // recomputes and saves.
     bool m_bImported = false;
     CProject* m_pProject = nullptr;
     CAccountList* m_pAccounts = nullptr;
@@ -45,4 +46,5 @@ private:
     // Reads the file with the reader (a callable taking the target and the
     // text); false when the file cannot be opened.
     template <typename Reader> bool ReadWith(Reader read);
+    void ShowReport(const CImportReport& report);
 };

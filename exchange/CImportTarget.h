@@ -51,9 +51,9 @@ struct CImportTarget
     int NextTransactionId();
     void TransactionInserted(int id);
 
-    // A file's text: UTF-8 after one leading byte-order mark; a file that is
-    // not valid UTF-8 was written by an older program in the legacy code
-    // page. Nothing when the file cannot be opened.
+    // A file's text: UTF-16 after its byte-order mark, or UTF-8 after one
+    // leading byte-order mark; a file that is not valid UTF-8 was written by
+    // an older program in the legacy code page. Nothing when the file cannot be opened.
     static std::optional<QString> ReadFileText(const QString& path);
     static QString DecodeText(QByteArray bytes);
 

@@ -524,20 +524,32 @@ void CDlgExchangeRates::OnSave()
 
 std::optional<float> CDlgExchangeRates::RequestRate(const QString& codeStr, const CTime& day)
 {
+    m_bCancelled = false;
     const QString base = CWebService::BaseUrl(*m_pUtil);
     if (base.isEmpty())
         return std::nullopt;
-    CHttpClient client(QLatin1String(CWebService::kAgentCurrency));
-    client.ApplyProxySettings(m_request.pSettings->GetProxySettings());
-    QString error;
+    CServiceQuery::CInput input;
+    input.strAgent = QLatin1String(CWebService::kAgentCurrency);
+    input.strUrl = CWebService::RateUrl(*m_pUtil, base, codeStr, day);
+    input.proxy = m_request.pSettings->GetProxySettings();
+    input.nLimitMs = m_nRequestLimitMs;
+    const CCurrencyItem* pCurrency =
+        m_request.pManager->FindCurrencyByCodeStr(codeStr, m_request.pSettings->currencyItems);
+    const QString text =
+        m_pLanguage->GetText(kTextDownloading) + QStringLiteral(": ") + (pCurrency ? pCurrency->name : codeStr);
     m_bBusy = true;
-    const QString answer = client.Get(CWebService::RateUrl(*m_pUtil, base, codeStr, day), error);
+    const std::optional<QString> answer = CDlgWait::RunQuery(std::move(input), text);
     m_bBusy = false;
-    return CWebService::ParseRate(answer);
+    if (!answer) {
+        m_bCancelled = true;
+        return std::nullopt;
+    }
+    return CWebService::ParseRate(*answer);
 }
 
 void CDlgExchangeRates::DownloadBaseRate()
 {
+    m_bCancelled = false;
     const CCurrencyItem* pBase = m_request.pProject->m_pBase;
     if (!pBase || pBase->codeStr == u"USD")
         return;
@@ -559,7 +571,7 @@ void CDlgExchangeRates::OnDownload()
     const CCurrencyItem* pCurrency =
         code.isEmpty() ? nullptr : m_request.pManager->FindCurrencyByCodeStr(code, m_request.pSettings->currencyItems);
     const CTime day = SelectedDay();
-    if (pCurrency) {
+    if (pCurrency && !m_bCancelled) {
         if (const std::optional<float> rate = RequestRate(code, day)) {
             StoreRate(*rate, day, pCurrency->code);
             const double value =
@@ -576,11 +588,14 @@ void CDlgExchangeRates::OnUpdateSelected()
 {
     m_bChanged = true;
     DownloadBaseRate();
+    if (m_bCancelled)
+        return;
 
     const CProject& project = *m_request.pProject;
     CRateDownload::CInput input;
     input.strBaseUrl = CWebService::BaseUrl(*m_pUtil);
     input.proxy = m_request.pSettings->GetProxySettings();
+    input.nLimitMs = m_nRequestLimitMs;
     input.day = SelectedDay();
     input.bBaseIsUsd = project.m_pBase && project.m_pBase->codeStr == u"USD";
     for (const CCurrencyItem& currency : project.m_currencies)

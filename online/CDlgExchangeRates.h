@@ -2,6 +2,7 @@
 
 #include "document/CDialogUndo.h"
 #include "document/DialogTypes.h"
+#include "online/CHttpClient.h"
 #include "platform/CTime.h"
 
 #include <QDialog>
@@ -20,9 +21,9 @@ class QPushButton;
 
 // The currency list (dialog 231): which currencies the project uses, which
 // is its base, the symbol each shows and the rate each stands at on a chosen
-// day. Rates are typed, downloaded for one currency on the user-interface
-// thread, or downloaded for every project currency by a worker while
-// "Please Wait…" shows progress and offers Cancel. Changes of currencies and
+// day. Rates are typed or downloaded, each request from a worker while
+// "Please Wait…" shows progress and offers Cancel: one currency's rate, or
+// every project currency's in turn. Changes of currencies and
 // symbols go to the database at once and into the dialog's undo list; rates
 // go straight into the rate store.
 //
@@ -62,6 +63,8 @@ public:
 
     // The opener's lists and the automatic-mode flag.
     void SetRequest(const CExchangeRatesRequest& request);
+    // The total limit of each request (milliseconds).
+    void SetRequestLimit(int milliseconds) { m_nRequestLimitMs = milliseconds; }
     // IDOK in automatic mode, else IDCANCEL (Close).
     int DoModal();
     bool OnInitDialog();
@@ -103,8 +106,9 @@ protected:
 private:
     void BuildControls();
     CRateManager* RateStore() const;
-    // A rate answer for the code and the day, on this thread; nothing when
-    // there is none.
+    // A rate answer for the code and the day, asked while "Please Wait…"
+    // shows; nothing when there is none or the user cancelled (which sets
+    // m_bCancelled, so the download it belongs to stops too).
     std::optional<float> RequestRate(const QString& codeStr, const CTime& day);
     void StoreRate(float rate, const CTime& day, int nCode);
     QString CurrentCode() const;
@@ -124,6 +128,9 @@ private:
     // A request runs on this thread: Close waits for it.
     bool m_bBusy = false;
     bool m_bSettingCheck = false;
+    // The user cancelled the last rate request.
+    bool m_bCancelled = false;
+    int m_nRequestLimitMs = CHttpClient::kDefaultTotalLimitMs;
     CDlgWait* m_pWait = nullptr;
 
     QDateEdit* m_pDate = nullptr;

@@ -6,6 +6,7 @@
 #include "core/CLocaleInfo.h"
 #include "core/CUtilFuncs.h"
 #include "model/CCategory.h"
+#include "online/CDlgWait.h"
 #include "online/CHttpClient.h"
 #include "online/CServiceQuery.h"
 #include "online/CSystemReport.h"
@@ -133,6 +134,7 @@ void CDlgSupport::StartConnectionTest()
     input.strAgent = QLatin1String(CWebService::kAgentConnection);
     input.strUrl = base.isEmpty() ? QString() : CWebService::ConnectionTestUrl(base);
     input.proxy = m_proxy;
+    input.nLimitMs = m_nRequestLimitMs;
     m_pConnectionTest = std::make_unique<CServiceQuery>(input);
     connect(m_pConnectionTest.get(), &CServiceQuery::Answered, this, &CDlgSupport::OnConnectionTested);
     m_pConnectionTest->Start();
@@ -193,11 +195,17 @@ void CDlgSupport::OnSend()
     fields.categoryReport = MakeCategoryReport(m_pCategories, m_pImprove->isChecked());
     const QString base = CWebService::BaseUrl(*m_pUtil);
     if (!base.isEmpty()) {
-        CHttpClient client(QLatin1String(CWebService::kAgentSupport));
-        client.ApplyProxySettings(m_proxy);
-        QString error;
-        // The answer is not looked at.
-        client.Post(CWebService::ServiceUrl(base), CWebService::SupportForm(*m_pUtil, fields), error);
+        CServiceQuery::CInput input;
+        input.strAgent = QLatin1String(CWebService::kAgentSupport);
+        input.strUrl = CWebService::ServiceUrl(base);
+        input.bPost = true;
+        input.strForm = CWebService::SupportForm(*m_pUtil, fields);
+        input.proxy = m_proxy;
+        input.nLimitMs = m_nRequestLimitMs;
+        // The answer is not looked at; after Cancel the message stays here
+        // to be sent again or closed.
+        if (!CDlgWait::RunQuery(std::move(input), QString(), this))
+            return;
     }
     done(IDOK);
 }

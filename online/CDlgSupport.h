@@ -2,6 +2,7 @@
 
 #include "core/CSettings.h"
 #include "document/DialogTypes.h"
+#include "online/CHttpClient.h"
 
 #include <QDialog>
 
@@ -22,7 +23,9 @@ class QPushButton;
 // not), and the read-only "System Information" box is filled with the
 // system report. Send posts name, e-mail, subject, message, the report and,
 // when the user agrees, the names of the project's categories, and closes
-// the dialog; the service's answer is not looked at.
+// the dialog; the service's answer is not looked at. The request goes out
+// from a worker while "Please Wait…" offers Cancel, which keeps the dialog
+// open with everything typed.
 //
 // The connection test is stopped and joined before the dialog ends.
 class CDlgSupport : public QDialog
@@ -61,6 +64,8 @@ public:
     void SetCategories(const CCategoryList* pCategories) { m_pCategories = pCategories; }
     void SetVersion(const QString& version) { m_strVersion = version; }
     void SetProxy(const CProxySettings& proxy) { m_proxy = proxy; }
+    // The total limit of each request (milliseconds).
+    void SetRequestLimit(int milliseconds) { m_nRequestLimitMs = milliseconds; }
 
     int DoModal();
     bool OnInitDialog();
@@ -96,6 +101,7 @@ private:
     const CCategoryList* m_pCategories = nullptr;
     QString m_strVersion;
     CProxySettings m_proxy;
+    int m_nRequestLimitMs = CHttpClient::kDefaultTotalLimitMs;
     QString m_strSystemInformation;
     std::unique_ptr<CServiceQuery> m_pConnectionTest;
 

@@ -46,6 +46,29 @@ int CDlgWait::DoModal()
     return IDCANCEL;
 }
 
+std::optional<QString> CDlgWait::RunQuery(CServiceQuery::CInput input, const QString& text, QWidget* pParent)
+{
+    CDlgWait wait(pParent);
+    // No steps to count: the bar only shows that work goes on.
+    wait.SetRange(0);
+    wait.SetText(text);
+    CServiceQuery query(std::move(input));
+    std::optional<QString> answer;
+    connect(&query, &CServiceQuery::Answered, &wait, [&wait, &answer, &query](const QString& received) {
+        if (query.IsCancelled())
+            return;
+        answer = received;
+        wait.accept();
+    });
+    connect(&wait, &CDlgWait::Shown, &query, &CServiceQuery::Start);
+    wait.exec();
+    // The worker is gone before the dialog is; an answer still queued for
+    // the dialog goes with it.
+    query.Cancel();
+    query.Wait();
+    return answer;
+}
+
 void CDlgWait::SetRange(int nMaximum)
 {
     m_pProgress->setRange(0, nMaximum);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "online/CServiceQuery.h"
+
 #include <QDialog>
+
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -25,6 +29,12 @@ public:
 
     // Always IDCANCEL.
     int DoModal();
+
+    // Sends one request from a worker while the dialog shows the text and a
+    // busy bar, so the window stays answering and Cancel ends the request at
+    // once. The answer as CHttpClient reads it; nothing after Cancel.
+    static std::optional<QString> RunQuery(CServiceQuery::CInput input, const QString& text,
+                                           QWidget* pParent = nullptr);
     bool IsReady() const { return m_bReady; }
 
     void SetRange(int nMaximum);

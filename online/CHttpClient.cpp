@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QAuthenticator>
+#include <QTimer>
 
 CHttpClient::CHttpClient(const QString& agent) : m_strAgent(agent) {}
 
@@ -113,9 +114,17 @@ int CHttpClient::SendRequest(EVerb verb, const QString& url, const QString& form
             m_pRequest->abort();
         }
     });
+    bool bTooLong = false;
     if (!m_pRequest->isFinished()) {
         QEventLoop wait;
         QObject::connect(m_pRequest, &QNetworkReply::finished, &wait, &QEventLoop::quit);
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &wait, [this, &bTooLong] {
+            bTooLong = true;
+            m_pRequest->abort();
+        });
+        limit.start(m_nTotalLimitMs);
         {
             std::lock_guard<std::mutex> lock(m_waitMutex);
             m_pWait = &wait;
@@ -139,14 +148,18 @@ int CHttpClient::SendRequest(EVerb verb, const QString& url, const QString& form
     const QNetworkReply::NetworkError failure = m_pRequest->error();
     const QVariant code = m_pRequest->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     int status = -1;
-    if (bTooLarge || m_bAborted.load() || failure == QNetworkReply::OperationCanceledError)
+    if (bTooLarge || bTooLong || m_bAborted.load() || failure == QNetworkReply::OperationCanceledError)
         status = -1;
     else if (failure == QNetworkReply::ProxyAuthenticationRequiredError)
         status = 407;
     else if (code.isValid() && (failure == QNetworkReply::NoError || failure >= QNetworkReply::ContentAccessDenied))
         status = code.toInt();
-    if (status == -1)
-        error = bTooLarge ? QStringLiteral("The answer is too large.") : m_pRequest->errorString();
+    if (status == -1 && bTooLarge)
+        error = QStringLiteral("The answer is too large.");
+    else if (status == -1 && bTooLong)
+        error = QStringLiteral("The service took too long to answer.");
+    else if (status == -1)
+        error = m_pRequest->errorString();
     if (status == 200)
         m_body = m_pRequest->readAll();
     return status;
@@ -155,15 +168,18 @@ int CHttpClient::SendRequest(EVerb verb, const QString& url, const QString& form
 QString CHttpClient::ReadResponse(int status)
 {
     QString text;
-    if (m_pRequest && status == 200) {
-        QByteArray body = m_body;
-        body.replace('\r', QByteArray()).replace('\n', QByteArray());
-        text = QString::fromLatin1(body);
-    } else if (status == 404) {
+    if (m_pRequest && status == 200)
+        text = BodyText(m_body);
+    else if (status == 404)
         text = QStringLiteral("Error: 404");
-    }
     Close();
     return text;
+}
+
+QString CHttpClient::BodyText(QByteArray body)
+{
+    body.replace('\r', QByteArray()).replace('\n', QByteArray());
+    return QString::fromLatin1(body);
 }
 
 QByteArray CHttpClient::ReadResponseBytes(int status)

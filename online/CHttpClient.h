@@ -19,7 +19,10 @@ class QNetworkReply;
 // sends two in turn) and lets it go; no client is shared between threads.
 //
 // A request blocks its thread until the answer is complete, the transfer
-// time-out passes or Abort is called (from any thread). On the user-interface
+// time-out passes, the whole request has run its total limit or Abort is
+// called (from any thread). The total limit ends a service that keeps a
+// request alive by sending a byte now and then, which the transfer time-out
+// alone never would. Windows therefore send their requests from workers. On the user-interface
 // thread the wait keeps painting and timers going but takes no user input,
 // so no second click or close lands in the middle of a request.
 //
@@ -60,6 +63,9 @@ public:
     // is followed by ReadResponse, ReadResponseBytes or DownloadToFile.
     int SendRequest(EVerb verb, const QString& url, const QString& form, QString& error);
     QString ReadResponse(int status);
+    // A body as ReadResponse gives it: carriage returns and line feeds
+    // dropped, each other byte one Latin-1 character.
+    static QString BodyText(QByteArray body);
     // The raw body of a status 200 answer; empty for any other status.
     QByteArray ReadResponseBytes(int status);
     // Creates (or truncates) the file and writes the body into it for status
@@ -74,6 +80,10 @@ public:
     // A transfer that stalls this long ends as failed (milliseconds).
     void SetTransferTimeout(int milliseconds) { m_nTimeoutMs = milliseconds; }
     static constexpr int kDefaultTimeoutMs = 30000;
+    // A request that has not ended this long after it was sent ends as
+    // failed (milliseconds).
+    void SetTotalLimit(int milliseconds) { m_nTotalLimitMs = milliseconds; }
+    static constexpr int kDefaultTotalLimitMs = 30000;
     // A body larger than this ends the request as failed.
     void SetMaxBodySize(qint64 bytes) { m_nMaxBody = bytes; }
     static constexpr qint64 kDefaultMaxBody = qint64(64) << 20;
@@ -99,6 +109,7 @@ private:
     QString m_strProxyUser;
     QString m_strProxyPassword;
     int m_nTimeoutMs = kDefaultTimeoutMs;
+    int m_nTotalLimitMs = kDefaultTotalLimitMs;
     qint64 m_nMaxBody = kDefaultMaxBody;
 
     // The request in progress and its answer.

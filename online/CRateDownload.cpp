@@ -64,8 +64,9 @@ void CRateDownload::Run()
         emit Downloading(currency.name);
         QString answer;
         if (!m_input.strBaseUrl.isEmpty()) {
-            CHttpClient client(QLatin1String(CWebService::kAgentCurrency));
+            CHttpClient client{QLatin1String(CWebService::kAgentCurrency)};
             client.ApplyProxySettings(m_input.proxy);
+            client.SetTotalLimit(m_input.nLimitMs);
             SetCurrent(&client);
             QString error;
             answer = client.Get(CWebService::RateUrl(m_toolbox, m_input.strBaseUrl, currency.codeStr, m_input.day),

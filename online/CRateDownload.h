@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CSettings.h"
+#include "online/CHttpClient.h"
 #include "platform/CTime.h"
 
 #include <QObject>
@@ -11,7 +12,6 @@
 #include <mutex>
 #include <vector>
 
-class CHttpClient;
 class CUtilFuncs;
 class QThread;
 
@@ -42,6 +42,8 @@ public:
         // Empty: every request fails as with no answer.
         QString strBaseUrl;
         CProxySettings proxy;
+        // Each request's total limit (milliseconds).
+        int nLimitMs = CHttpClient::kDefaultTotalLimitMs;
         CTime day;
         std::vector<CCurrency> currencies;
         // With base "USD" the dollar (whose rate is always 1) is skipped.

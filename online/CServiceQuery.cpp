@@ -49,9 +49,11 @@ void CServiceQuery::Run()
     if (!m_input.strUrl.isEmpty() && !m_bCancel.load()) {
         CHttpClient client(m_input.strAgent);
         client.ApplyProxySettings(m_input.proxy);
+        client.SetTotalLimit(m_input.nLimitMs);
         SetCurrent(&client);
         QString error;
-        answer = client.Get(m_input.strUrl, error);
+        answer = m_input.bPost ? client.Post(m_input.strUrl, m_input.strForm, error)
+                               : client.Get(m_input.strUrl, error);
         SetCurrent(nullptr);
     }
     if (m_bCancel.load())

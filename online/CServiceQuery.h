@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CSettings.h"
+#include "online/CHttpClient.h"
 
 #include <QObject>
 #include <QString>
@@ -9,14 +10,14 @@
 #include <memory>
 #include <mutex>
 
-class CHttpClient;
 class QThread;
 
-// One GET to the web service on a worker thread of its own, for a dialog
-// that must stay responsive meanwhile (the update check, the connection
-// test). The worker touches no window: it reports through queued signals.
-// Cancel aborts the request at once; Wait joins the thread; the destructor
-// does both, so the owner may go at any time.
+// One request to the web service on a worker thread of its own, for a
+// dialog that must stay responsive meanwhile (the update check, the
+// connection test, a single rate, the support request). The worker touches
+// no window: it reports through queued signals. Cancel aborts the request
+// at once; Wait joins the thread; the destructor does both, so the owner
+// may go at any time.
 class CServiceQuery : public QObject
 {
     Q_OBJECT
@@ -27,6 +28,11 @@ public:
         // Empty: nothing is sent and the answer is empty.
         QString strUrl;
         CProxySettings proxy;
+        // Set: a form POST with this body instead of a GET.
+        bool bPost = false;
+        QString strForm;
+        // The request's total limit (milliseconds).
+        int nLimitMs = CHttpClient::kDefaultTotalLimitMs;
     };
 
     explicit CServiceQuery(CInput input);
@@ -40,7 +46,7 @@ public:
 signals:
     // The request is about to go out.
     void Started();
-    // The answer as CHttpClient::Get reads it: empty when none came, and
+    // The answer as CHttpClient::Get and Post read it: empty when none came, and
     // after Cancel.
     void Answered(const QString& answer);
 

@@ -61,7 +61,7 @@ void CStartupRequest::Run(const CInput& input)
 {
     if (input.strBaseUrl.isEmpty())
         return;
-    CHttpClient client(QLatin1String(CWebService::kAgentPing));
+    CHttpClient client{QLatin1String(CWebService::kAgentPing)};
     client.ApplyProxySettings(input.proxy);
     SetCurrent(&client);
     struct CForget
@@ -76,9 +76,8 @@ void CStartupRequest::Run(const CInput& input)
     // Only an outside updater could install an archive.
     if (!m_toolbox.IsDotNet35Installed())
         return;
-    // The answer names a file on the service and in the temporary folder, so
-    // nothing but a version text is used.
-    if (answer.isEmpty() || answer == input.strVersion || !CWebService::IsVersionText(answer) || m_bStop.load())
+    const std::optional<QString> version = CWebService::StartupUpdateVersion(answer, input.strVersion);
+    if (!version || m_bStop.load())
         return;
     const QString temp = m_toolbox.GetSpecialFolder(3);
     if (temp.isEmpty())
@@ -89,7 +88,7 @@ void CStartupRequest::Run(const CInput& input)
     const QString part = folder.filePath(QLatin1String(kPartName));
     const QString archive = folder.filePath(QLatin1String(kArchiveName));
 
-    const QString url = CWebService::ArchiveUrl(input.strBaseUrl, answer);
+    const QString url = CWebService::ArchiveUrl(input.strBaseUrl, *version);
     const int status = client.SendRequest(CHttpClient::VerbGet, url, QString(), error);
     QFile::remove(part);
     const bool bWritten = client.DownloadToFile(status, part);

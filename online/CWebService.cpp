@@ -72,6 +72,15 @@ bool CWebService::IsVersionText(const QString& text)
     return pattern.match(text).hasMatch();
 }
 
+std::optional<QString> CWebService::StartupUpdateVersion(const QString& answer, const QString& ownVersion)
+{
+    // The answer names a file on the service and in the temporary folder,
+    // so nothing but a version text is used.
+    if (answer.isEmpty() || answer == ownVersion || !IsVersionText(answer))
+        return std::nullopt;
+    return answer;
+}
+
 std::optional<float> CWebService::ParseRate(const QString& answer)
 {
     const qsizetype bar = answer.indexOf(u'|');

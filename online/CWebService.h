@@ -53,6 +53,9 @@ public:
     // points. Anything else is never used: it would reach addresses and file
     // names.
     static bool IsVersionText(const QString& text);
+    // The version a start-up answer names for the update archive: a version
+    // text other than ownVersion; nothing for any other answer.
+    static std::optional<QString> StartupUpdateVersion(const QString& answer, const QString& ownVersion);
     // The rate of a rate answer ("0.9123|..."): the leading number, as a
     // 32-bit float; nothing without "|" or when the number is not a finite
     // value above 0 (a zero rate would divide by zero in every conversion).

@@ -28,7 +28,8 @@ for source in fuzz/fuzz_*.cpp; do
   else
     work=build-fuzz/corpus/$name
     mkdir -p "$work" "build-fuzz/crashes/$name"
-    cp -n "fuzz/corpus/$name"/* "$work"/ 2>/dev/null || true
+    # Hand-written inputs lie in folders below the corpus: copied flat.
+    find "fuzz/corpus/$name" -type f ! -name '.*' -exec cp -n {} "$work"/ \; 2>/dev/null || true
     "build-fuzz/fuzz_$name" "$@" -artifact_prefix="build-fuzz/crashes/$name/" "$work"
   fi
 done

@@ -84,6 +84,12 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_nConnections;
     }
+    // Answers sent in pieces whose client went away before the last piece.
+    int CutShortCount() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_nCutShort;
+    }
 
 protected:
     void run() override
@@ -158,13 +164,19 @@ private:
 
     // The headers now, then the body piece by piece; a client that goes
     // away ends the sending.
-    static void SendInPieces(QTcpSocket* pSocket, const QByteArray& head, const CFakeAnswer& answer)
+    void SendInPieces(QTcpSocket* pSocket, const QByteArray& head, const CFakeAnswer& answer)
     {
         pSocket->write(head);
         auto pTimer = new QTimer(pSocket);
         auto pOffset = std::make_shared<qsizetype>(0);
         const QByteArray body = answer.body;
         const qsizetype size = answer.chunkSize;
+        QObject::connect(pSocket, &QTcpSocket::disconnected, pSocket, [this, pOffset, body] {
+            if (*pOffset >= body.size())
+                return;
+            QMutexLocker lock(&m_mutex);
+            ++m_nCutShort;
+        });
         QObject::connect(pTimer, &QTimer::timeout, pSocket, [pSocket, pTimer, pOffset, body, size] {
             if (pSocket->state() != QAbstractSocket::ConnectedState) {
                 pTimer->stop();
@@ -186,4 +198,5 @@ private:
     Handler m_handler;
     QList<CCapturedRequest> m_requests;
     int m_nConnections = 0;
+    int m_nCutShort = 0;
 };

@@ -1,6 +1,12 @@
 #pragma once
 
 #include "core/CUtilFuncs.h"
+#include "online/CDlgWait.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <functional>
 
 // A toolbox whose machine answers are the test's: the processor's name and
 // whether an outside updater could run.
@@ -13,3 +19,21 @@ public:
     QString m_strProcessor = QStringLiteral("  Intel(R) Core(TM) i7 CPU \t");
     bool m_bUpdater = false;
 };
+
+// Runs fn(wait dialog) while a "Please Wait…" is on the screen, until fn
+// answers true; the poll belongs to the owner and stops with it.
+inline void WhenWaitShows(QObject* pOwner, std::function<bool(CDlgWait*)> fn)
+{
+    auto* pPoll = new QTimer(pOwner);
+    QObject::connect(pPoll, &QTimer::timeout, pPoll, [pPoll, fn] {
+        for (QWidget* pWindow : QApplication::topLevelWidgets()) {
+            auto* pWait = qobject_cast<CDlgWait*>(pWindow);
+            if (pWait && pWait->isVisible() && fn(pWait)) {
+                pPoll->stop();
+                pPoll->deleteLater();
+                return;
+            }
+        }
+    });
+    pPoll->start(10);
+}

@@ -1,3 +1,4 @@
+#include "OnlineTestTools.h"
 #include "RatesTestTools.h"
 
 #include "controls/CCvListCtrl.h"
@@ -280,6 +281,85 @@ private slots:
         CRegistryStore::Global().Remove(CRegistryStore::ProductKey(), QStringLiteral("ServiceUrl"));
         run.Control<QPushButton>(CDlgExchangeRates::IdDownload)->click();
         QCOMPARE(service.RequestCount(), 2);
+    }
+
+    // One currency's rate while the service dribbles its answer a byte at
+    // a time: the request runs from a worker behind "Please Wait…", whose
+    // Cancel or the request's total limit ends it; nothing of it is stored
+    // and the list goes on working.
+    void downloadWaitsWithCancel_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<int>("limitMs");
+        QTest::newRow("Cancel") << true << 30000;
+        QTest::newRow("total limit") << false << 800;
+    }
+    void downloadWaitsWithCancel()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(int, limitMs);
+        CRatesFixture fixture;
+        fixture.AddCurrency(QStringLiteral("GBP"));
+        const float before = fixture.Rate(QStringLiteral("GBP"), 2024, 11, 15);
+        CFakeService service;
+        // "0.5|" and padding, a byte every 50 ms: eight seconds of answer.
+        fixture.UseService(service, [](const QString& code) {
+            if (code != u"GBP")
+                return CFakeAnswer{200, "0.8|", {}, 0};
+            CFakeAnswer answer{200, "0.5|" + QByteArray(156, 'x'), {}, 0};
+            answer.chunkSize = 1;
+            answer.chunkDelayMs = 50;
+            return answer;
+        });
+        CDialogRun run(fixture);
+        run.dialog.SetRequestLimit(limitMs);
+        run.Select(QStringLiteral("GBP"));
+        const QString name = fixture.Known(QStringLiteral("GBP"))->name;
+        QString shownText;
+        WhenWaitShows(&run.dialog, [&](CDlgWait* pWait) {
+            if (!pWait->Text()->text().endsWith(name))
+                return false;
+            shownText = pWait->Text()->text();
+            if (cancel)
+                QTimer::singleShot(300, pWait->CancelButton(), &QPushButton::click);
+            return true;
+        });
+        run.Control<QPushButton>(CDlgExchangeRates::IdDownload)->click();
+        QCOMPARE(shownText, QStringLiteral("Downloading: ") + name);
+        QCOMPARE(service.RequestCount(), 2);
+        QTRY_COMPARE(service.CutShortCount(), 1);
+        QCOMPARE(fixture.Rate(QStringLiteral("EUR"), 2024, 11, 15), 0.8f);
+        QCOMPARE(fixture.Rate(QStringLiteral("GBP"), 2024, 11, 15), before);
+        QVERIFY(run.dialog.isVisible());
+        QVERIFY(run.Control<QPushButton>(CDlgExchangeRates::IdDownload)->isEnabled());
+    }
+
+    // "Update Selected" with one currency dribbling its answer: the total
+    // limit ends that request and the worker goes on with the next one.
+    void updateSelectedGoesOnAfterTheLimit()
+    {
+        CRatesFixture fixture;
+        fixture.AddCurrency(QStringLiteral("USD"));
+        fixture.AddCurrency(QStringLiteral("GBP"));
+        const float usdBefore = fixture.Rate(QStringLiteral("USD"), 2024, 11, 15);
+        CFakeService service;
+        fixture.UseService(service, [](const QString& code) {
+            if (code != u"USD")
+                return CFakeAnswer{200, code == u"EUR" ? "0.75|" : "1.25|", {}, 0};
+            CFakeAnswer answer{200, "0.5|" + QByteArray(156, 'x'), {}, 0};
+            answer.chunkSize = 1;
+            answer.chunkDelayMs = 50;
+            return answer;
+        });
+        CDialogRun run(fixture);
+        run.dialog.SetRequestLimit(800);
+        run.Control<QPushButton>(CDlgExchangeRates::IdUpdateSelected)->click();
+        QVERIFY(!run.dialog.WaitDialog());
+        QCOMPARE(service.RequestCount(), 4);
+        QTRY_COMPARE(service.CutShortCount(), 1);
+        QCOMPARE(fixture.Rate(QStringLiteral("EUR"), 2024, 11, 15), 0.75f);
+        QCOMPARE(fixture.Rate(QStringLiteral("USD"), 2024, 11, 15), usdBefore);
+        QCOMPARE(fixture.Rate(QStringLiteral("GBP"), 2024, 11, 15), 1.25f);
     }
 
     // "Update Selected" over EUR, USD and GBP with GBP unknown to the

@@ -333,6 +333,52 @@ private slots:
         }
     }
 
+    // A service that keeps each byte just inside the transfer time-out: the
+    // request still ends when its total limit has passed, as failed, and
+    // the service sees the client go; an answer that is whole in time
+    // reads as always.
+    void totalLimitEndsADribblingAnswer_data()
+    {
+        QTest::addColumn<int>("verb");
+        QTest::addColumn<int>("pieceDelayMs");
+        QTest::addColumn<int>("limitMs");
+        QTest::addColumn<int>("expected");
+        // 60 bytes, one every 100 ms: six seconds of answer.
+        QTest::newRow("GET, dribbling") << int(CHttpClient::VerbGet) << 100 << 800 << -1;
+        QTest::newRow("POST, dribbling") << int(CHttpClient::VerbPost) << 100 << 800 << -1;
+        QTest::newRow("GET, whole in time") << int(CHttpClient::VerbGet) << 1 << 20000 << 200;
+    }
+    void totalLimitEndsADribblingAnswer()
+    {
+        QFETCH(int, verb);
+        QFETCH(int, pieceDelayMs);
+        QFETCH(int, limitMs);
+        QFETCH(int, expected);
+        const QByteArray body = "0.5|" + QByteArray(56, 'x');
+        CFakeService service;
+        service.SetHandler([&body, pieceDelayMs](const CCapturedRequest&) {
+            CFakeAnswer answer{200, body, {}, 0};
+            answer.chunkSize = 1;
+            answer.chunkDelayMs = pieceDelayMs;
+            return answer;
+        });
+        CHttpClient client(QStringLiteral("t"));
+        client.SetTransferTimeout(400);
+        client.SetTotalLimit(limitMs);
+        QString error;
+        const int status =
+            client.SendRequest(CHttpClient::EVerb(verb), service.BaseUrl(), QStringLiteral("q=0"), error);
+        QCOMPARE(status, expected);
+        if (expected == 200) {
+            QCOMPARE(client.ReadResponseBytes(status), body);
+            QVERIFY(error.isEmpty());
+            return;
+        }
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(client.ReadResponse(status), QString());
+        QTRY_COMPARE(service.CutShortCount(), 1);
+    }
+
     void oversizedAnswerFails()
     {
         CFakeService service;

@@ -277,6 +277,67 @@ private slots:
         QVERIFY(Decoded(fields["p4"]).startsWith(QStringLiteral("OS:")));
     }
 
+    // Send while the service dribbles its answer a byte at a time: the
+    // request goes out from a worker behind "Please Wait…"; its Cancel ends
+    // the request at once and keeps the dialog with what was typed, and the
+    // total limit ends it like a failed send. A whole answer closes the
+    // dialog as before.
+    void sendWaitsWithCancel_data()
+    {
+        QTest::addColumn<bool>("dribble");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<int>("limitMs");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("whole answer") << false << false << 30000 << true;
+        QTest::newRow("Cancel while dribbling") << true << true << 30000 << false;
+        QTest::newRow("limit while dribbling") << true << false << 800 << true;
+    }
+    void sendWaitsWithCancel()
+    {
+        QFETCH(bool, dribble);
+        QFETCH(bool, cancel);
+        QFETCH(int, limitMs);
+        QFETCH(bool, closed);
+        CSupportFixture fix;
+        // 200 bytes, one every 50 ms: ten seconds of answer.
+        fix.service.SetHandler([dribble](const CCapturedRequest& request) {
+            CFakeAnswer answer{200, "Ok", {}, 0};
+            if (dribble && request.requestLine.startsWith("POST")) {
+                answer.body = QByteArray(200, 'k');
+                answer.chunkSize = 1;
+                answer.chunkDelayMs = 50;
+            }
+            return answer;
+        });
+        fix.Open();
+        fix.dialog->SetRequestLimit(limitMs);
+        QTRY_COMPARE(fix.Status()->m_crText, RGB(0, 180, 0));
+        Control<QPlainTextEdit>(fix.dialog.get(), CDlgSupport::IdMessage)->setPlainText(QStringLiteral("Help"));
+        bool bWaitShown = false;
+        WhenWaitShows(fix.dialog.get(), [&](CDlgWait* pWait) {
+            bWaitShown = true;
+            if (cancel)
+                QTimer::singleShot(300, pWait->CancelButton(), &QPushButton::click);
+            return true;
+        });
+        QSignalSpy finished(fix.dialog.get(), &QDialog::finished);
+        fix.Send()->click();
+        QCOMPARE(fix.service.RequestCount(), 2);
+        QCOMPARE(finished.size(), closed ? 1 : 0);
+        if (closed)
+            QCOMPARE(finished[0][0].toInt(), int(IDOK));
+        if (!dribble)
+            return;
+        QVERIFY(bWaitShown);
+        QTRY_COMPARE(fix.service.CutShortCount(), 1);
+        if (!closed) {
+            QVERIFY(fix.dialog->isVisible());
+            QCOMPARE(Control<QPlainTextEdit>(fix.dialog.get(), CDlgSupport::IdMessage)->toPlainText(),
+                     QStringLiteral("Help"));
+            QVERIFY(fix.Send()->isEnabled());
+        }
+    }
+
     void longMessagesAreCut()
     {
         CSupportFixture fix;

@@ -1,0 +1,67 @@
+#pragma once
+
+// An import of a file into a fresh small project (FuzzProject.h), as the
+// import dialog runs one: the file's bytes decoded as the dialog decodes
+// them, every part taken, the reading in one batch whose database failure is
+// the one error it may end with, and the document's recompute afterwards. A
+// file without an account of its own gets "Cash" when it asks; messages go
+// nowhere.
+
+#include "FuzzProject.h"
+#include "FuzzTools.h"
+#include "document/CDialogFactory.h"
+#include "exchange/CImportTarget.h"
+#include "platform/CMessageBox.h"
+#include "platform/DialogResults.h"
+#include "model/SQLite3Exception.h"
+
+namespace FuzzImport {
+
+class CAnswers : public CDialogFactory
+{
+public:
+    CSelectAccountResult RunSelectAccount(const CSelectAccountRequest&) override
+    {
+        CSelectAccountResult result;
+        result.nModalResult = IDOK;
+        result.strChosenName = QStringLiteral("Cash");
+        return result;
+    }
+};
+
+class CUnseen : public CMessageBox
+{
+public:
+    int Show(const QString&, const QString&, int, int buttons) override { return UnattendedAnswer(buttons); }
+};
+
+template <typename Read> void Import(const uint8_t* data, size_t size, Read read)
+{
+    static CAnswers answers;
+    static CUnseen unseen;
+    CDialogFactory::Register(&answers);
+    CMessageBox::Register(&unseen);
+
+    CFuzzProject fuzz;
+    // Amounts are read in the settings' number format, as the document's
+    // toolbox reads them.
+    fuzz.util.m_pSettings = &fuzz.settings;
+    CImportTarget target;
+    target.pManager = &fuzz.manager;
+    target.pProject = &fuzz.project;
+    target.pAccounts = &fuzz.accounts;
+    target.pCategories = &fuzz.categories;
+    target.pMonths = &fuzz.months;
+    target.pSettings = &fuzz.settings;
+    target.pCalculator = &fuzz.calculator;
+    target.pUtilFuncs = &fuzz.util;
+    target.pLanguage = &g_language;
+    const QString text = CImportTarget::DecodeText(FuzzTools::Bytes(data, size));
+    try {
+        target.RunBatch([&] { read(target, text); });
+    } catch (const SQLite3Exception&) {
+    }
+    fuzz.Recalculate();
+}
+
+} // namespace FuzzImport

@@ -1,0 +1,11 @@
+// A CSV file imported into a small project, decoded as the import dialog
+// decodes files (UTF-8 with or without its mark, else the legacy code page).
+
+#include "FuzzImport.h"
+#include "exchange/CCsvReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzImport::Import(data, size, [](CImportTarget& target, const QString& text) { CCsvReader(target).Read(text); });
+    return 0;
+}
