@@ -25,6 +25,8 @@ constexpr int kAmountPadding = 14;
 constexpr int kTitleLeft = 5;
 // Room kept at the pane's right edge.
 constexpr int kEdge = 2;
+// Account names up to this many average characters show whole.
+constexpr int kNameChars = 20;
 } // namespace
 
 CPanelAccounts::CPanelAccounts(QWidget* pParent) : QWidget(pParent), m_pList(new CCvListCtrl(this)), m_look(this)
@@ -277,9 +279,16 @@ int CPanelAccounts::AmountsWidth() const
 
 int CPanelAccounts::NamesWidth() const
 {
-    // The total row's text, beside its check box, shows whole; account
-    // names are the user's and may be cut.
-    return m_pList->GetItemCount() > 0 ? m_pList->WidthToShowText(0, 0) : 0;
+    // The total row's text, beside its check box, shows whole, and so does
+    // every account name up to a length of kNameChars average characters;
+    // a longer name is cut and shows whole in its tooltip.
+    const int longest = m_pList->fontMetrics().averageCharWidth() * kNameChars;
+    int names = 0;
+    for (int row = 0; row < m_pList->GetItemCount(); ++row) {
+        const int needed = m_pList->WidthToShowText(row, 0);
+        names = std::max(names, row == 0 ? needed : std::min(needed, longest));
+    }
+    return names;
 }
 
 int CPanelAccounts::ScrollBarWidth() const
@@ -319,6 +328,10 @@ void CPanelAccounts::PlaceList()
     const int amountWidth = std::min(amounts, std::max(width() / 2 - 5, listWidth - NamesWidth()));
     m_pList->setColumnWidth(0, listWidth - amountWidth);
     m_pList->setColumnWidth(1, amountWidth);
+    for (int row = 1; row < m_pList->GetItemCount(); ++row) {
+        const bool cut = m_pList->WidthToShowText(row, 0) > m_pList->columnWidth(0);
+        m_pList->topLevelItem(row)->setToolTip(0, cut ? m_pList->GetItemText(row, 0).trimmed() : QString());
+    }
     NoteNeededWidth();
 }
 

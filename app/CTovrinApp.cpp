@@ -11,6 +11,7 @@
 #include "app/CMainFrame.h"
 #include "app/CMainView.h"
 #include "app/CSplashWindow.h"
+#include "controls/CScreenFit.h"
 #include "core/CCvMd5.h"
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
@@ -179,6 +180,8 @@ bool CTovrinApp::InitInstance(const QStringList& arguments)
         return false;
     std::srand(unsigned(std::time(nullptr)));
 
+    // Every dialog keeps to the screen, also on a small one.
+    CScreenFit::Install();
     m_pSplash = std::make_unique<CSplashWindow>();
     m_pSplash->ShowCentred();
     CSystemInfo::SetDisplay(DescribeDisplay());

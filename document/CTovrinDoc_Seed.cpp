@@ -291,6 +291,9 @@ void CTovrinDoc::CreateWorkingDatabase()
 
     const CTime now = CTime::GetCurrentTime();
     SetPositionAndToday(now);
+    // A period chosen without today in it shows its own days, as after a
+    // change of the period; the grid would show a month the project lacks.
+    KeepPositionInPeriod();
 
     m_strWorkName = MakeWorkName(now);
     OpenNewWorkingRateStore(workFolder, now);

@@ -1,6 +1,7 @@
 #include "dialogs/project/CDlgNotes.h"
 
 #include "core/CLanguageResources.h"
+#include "dialogs/project/NoteText.h"
 #include "platform/DialogResults.h"
 
 #include <QBoxLayout>
@@ -36,7 +37,9 @@ CDlgNotes::CDlgNotes(QWidget* pParent)
 
 void CDlgNotes::OnInitDialog()
 {
+    m_strStored = m_strNote;
     m_pNote->setPlainText(m_strNote);
+    m_strShown = m_pNote->toPlainText();
     m_pNote->moveCursor(QTextCursor::End);
     m_pNote->setFocus();
 }
@@ -50,7 +53,7 @@ int CDlgNotes::DoModal()
 
 void CDlgNotes::reject()
 {
-    m_strNote = m_pNote->toPlainText();
+    m_strNote = NoteText::Stored(m_pNote->toPlainText(), m_strShown, m_strStored);
     QDialog::reject();
 }
 

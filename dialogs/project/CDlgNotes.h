@@ -34,6 +34,10 @@ public:
     QString m_strNote;
 
 private:
+    // The note as handed in and as the edit showed it then: closing without
+    // an edit gives back the note exactly, its line ends included.
+    QString m_strStored;
+    QString m_strShown;
     QPlainTextEdit* m_pNote;
     QPushButton* m_pDelete;
     QPushButton* m_pClose;

@@ -11,7 +11,9 @@
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
 #include "core/EngineTexts.h"
+#include "dialogs/project/NoteText.h"
 #include "dialogs/project/ProjectDialogTools.h"
+#include "dialogs/transactions/TransactionReplay.h"
 #include "document/CDialogChoices.h"
 #include "document/CDialogFactory.h"
 #include "document/CTransactionListRows.h"
@@ -50,6 +52,9 @@ constexpr int kProductNameText = 177;
 constexpr int kTransactionsText = 138;
 constexpr int kMaxNameLength = 128;
 constexpr int kStoredNameLength = 60;
+// The category box's entry for no category.
+const QString kNoCategoryText = QStringLiteral("-");
+constexpr int kNoCategoryId = -1;
 // Room beside a cell's text: the margins of the list's cells and headings.
 constexpr int kCellPadding = 16;
 
@@ -102,15 +107,6 @@ QString TimeEditFormat(const QString& pattern)
         out += c;
     }
     return out.isEmpty() ? QStringLiteral("HH:mm") : out;
-}
-
-// The account boxes are sorted the way a person reads them, whatever the
-// letters' case.
-void FillSorted(QComboBox* pBox, QStringList texts)
-{
-    std::stable_sort(texts.begin(), texts.end(),
-                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    pBox->addItems(texts);
 }
 
 // An account box finds an account by its name: the entry of that name, or
@@ -305,14 +301,10 @@ void CDetailTransactionDlg::SetRequest(const CShowTransactionsRequest& request)
     m_pCalculator = request.pCalculator;
     m_pShopingList = request.pShopingList;
     SetManager(request.pManager);
-    CDialogUndo::CReplayLists lists;
-    lists.pManager = request.pManager;
-    lists.pMonths = request.pMonths;
-    lists.pAccounts = request.pAccounts;
-    lists.pCategories = request.pCategories;
-    lists.pProject = request.pProject;
-    lists.pSettings = request.pSettings;
-    m_undo.SetExecutor(CDialogUndo::ManagerExecutor(lists));
+    // The list's replay keeps the balance engine's overrun lists out, as
+    // its moves in the dialog do when the engine is not given.
+    m_undo.SetExecutor(TransactionReplay(request.pManager, request.pMonths, request.pAccounts, request.pCategories,
+                                         request.pProject, request.pSettings, nullptr));
 }
 
 CShowTransactionsResult CDetailTransactionDlg::GetResult() const
@@ -368,8 +360,9 @@ bool CDetailTransactionDlg::OnInitDialog()
     m_pDate->setDate(ToQDate(m_pDay->GetDate()));
 
     const QStringList accounts = DialogChoices::AccountTexts(*m_pAccounts, m_bSeveralCurrencies);
-    FillSorted(m_pOrigin, accounts);
-    FillSorted(m_pTarget, accounts);
+    // In the account list's order, as the new-transaction sheet offers them.
+    m_pOrigin->addItems(accounts);
+    m_pTarget->addItems(accounts);
     if (!m_pAccounts->empty())
         SelectAccount(m_pOrigin, m_pAccounts->front().m_strName);
     if (!accounts.isEmpty())
@@ -434,11 +427,38 @@ void CDetailTransactionDlg::FillList()
     }
     while (m_pList->GetItemCount() > int(rows.size()))
         m_pList->RemoveItem(m_pList->GetItemCount() - 1);
+    FitColumnsToTexts();
 
     m_pList->setUpdatesEnabled(true);
     m_pList->viewport()->update();
     m_bCheckBoxHandling = true;
     m_bFilling = false;
+}
+
+void CDetailTransactionDlg::FitColumnsToTexts()
+{
+    // The numbers are never cut: the time, amount and total columns grow
+    // to their widest text (totals in the millions), and the list with
+    // them. The texts a person typed keep their columns and show whole in
+    // a tooltip.
+    int grown = 0;
+    for (int col : {int(ColTime), int(ColAmount), int(ColTotal)}) {
+        int needed = m_pList->columnWidth(col);
+        for (int row = 0; row < m_pList->GetItemCount(); ++row)
+            needed = std::max(needed, m_pList->WidthToShowText(row, col));
+        grown += needed - m_pList->columnWidth(col);
+        if (needed > m_pList->columnWidth(col))
+            m_pList->setColumnWidth(col, needed);
+    }
+    if (grown > 0)
+        m_pList->setMinimumWidth(m_pList->minimumWidth() + grown);
+    for (int row = 0; row < m_pList->GetItemCount(); ++row) {
+        QTreeWidgetItem* pItem = m_pList->topLevelItem(row);
+        for (int col : {int(ColName), int(ColOrigin), int(ColTarget), int(ColCategory)})
+            pItem->setToolTip(col, m_pList->WidthToShowText(row, col) > m_pList->columnWidth(col)
+                                       ? m_pList->GetItemText(row, col)
+                                       : QString());
+    }
 }
 
 int CDetailTransactionDlg::SelectedRow() const
@@ -557,6 +577,29 @@ void CDetailTransactionDlg::FillCategoryList()
     m_pCategory->setCurrentIndex(m_pCategory->count() > 0 ? 0 : -1);
 }
 
+void CDetailTransactionDlg::ShowCategoryOf(const CTransaction& transaction)
+{
+    // The "-" an earlier row without a category added to an expense or
+    // income list goes again; a transfer's list has its own.
+    const int kind = transaction.m_nType;
+    for (int i = m_pCategory->count() - 1; i >= 0; --i)
+        if (kind != CTransaction::Transfer && m_pCategory->itemData(i).toInt() == kNoCategoryId &&
+            m_pCategory->itemText(i) == kNoCategoryText)
+            m_pCategory->removeItem(i);
+    if (transaction.m_pCategory) {
+        SelectText(m_pCategory, DialogChoices::CategoryChoiceText(*transaction.m_pCategory));
+        return;
+    }
+    // A transaction without a category (imports make them) shows "-", and a
+    // Change leaves it without one.
+    int index = m_pCategory->findData(kNoCategoryId);
+    if (index < 0 || m_pCategory->itemText(index) != kNoCategoryText) {
+        m_pCategory->insertItem(0, kNoCategoryText, kNoCategoryId);
+        index = 0;
+    }
+    m_pCategory->setCurrentIndex(index);
+}
+
 void CDetailTransactionDlg::LoadSelectedTransaction()
 {
     if (!m_pDay)
@@ -572,11 +615,10 @@ void CDetailTransactionDlg::LoadSelectedTransaction()
         m_pAmount->setText(m_pUtilFuncs->FormatNumber(pT->GetAmount(), -1));
         const CSimpleTime& time = pT->GetTime();
         m_pTime->setTime(QTime(time.GetHour(), time.GetMinute(), time.GetSecond()));
-        if (pT->m_pCategory)
-            SelectText(m_pCategory, DialogChoices::CategoryChoiceText(*pT->m_pCategory));
-        else
-            SelectText(m_pCategory, QStringLiteral("-"));
+        ShowCategoryOf(*pT);
         m_pNotes->setPlainText(pT->m_strDescription);
+        m_strNotesStored = pT->m_strDescription;
+        m_strNotesShown = m_pNotes->toPlainText();
         if (pT->GetAccount())
             SelectAccount(m_pOrigin, pT->GetAccount()->m_strName);
         SelectAccount(m_pTarget, FindAccountName(pT->m_nTargetAccountId));
@@ -735,7 +777,7 @@ CAccount* CDetailTransactionDlg::FindAccountOfText(const QString& text) const
 
 CCategory* CDetailTransactionDlg::FindCategoryOfText(const QString& text, int nType) const
 {
-    if (text == QStringLiteral("-") && nType == CTransaction::Transfer)
+    if (text == kNoCategoryText && (nType == CTransaction::Transfer || m_pCategory->currentData() == kNoCategoryId))
         return nullptr;
     return m_pManager->FindCategoryByPath(text, *m_pCategories);
 }
@@ -746,6 +788,11 @@ std::optional<double> CDetailTransactionDlg::ReadAmount() const
     if (!text)
         return std::nullopt;
     return std::fabs(text->toDouble());
+}
+
+QString CDetailTransactionDlg::EditedNotes() const
+{
+    return NoteText::Stored(m_pNotes->toPlainText(), m_strNotesShown, m_strNotesStored);
 }
 
 void CDetailTransactionDlg::OnNew()
@@ -776,7 +823,7 @@ void CDetailTransactionDlg::OnNew()
             ++first;
         transaction.m_strName = typed.mid(first).left(kStoredNameLength);
         transaction.m_nType = type;
-        transaction.m_strDescription = m_pNotes->toPlainText();
+        transaction.m_strDescription = EditedNotes();
         const QTime time = m_pTime->time();
         transaction.SetTime(time.hour(), time.minute(), time.second());
 
@@ -820,7 +867,7 @@ void CDetailTransactionDlg::OnChange()
             m_pManager->SetCategory(FindCategoryOfText(m_pCategory->currentText(), type), pT, undo, redo);
             m_pManager->SetAmount(ReadAmount().value_or(0.0), pT, m_pDay, m_pProject, undo, redo);
             m_pManager->SetName(pT, m_pName->text().trimmed(), undo, redo);
-            m_pManager->SetDescription(pT, m_pNotes->toPlainText(), undo, redo);
+            m_pManager->SetDescription(pT, EditedNotes(), undo, redo);
             const QTime time = m_pTime->time();
             m_pManager->SetTime(pT, CSimpleTime(time.hour(), time.minute(), time.second()), undo, redo);
 
@@ -1002,6 +1049,15 @@ void CDetailTransactionDlg::OnRedo()
 
 bool CDetailTransactionDlg::OnCommand(int nCommand)
 {
+    // In the name, amount and notes fields the keys cut, copy, paste and
+    // undo text, as in every text field; transactions are cut, copied and
+    // pasted only from the list.
+    QWidget* pFocus = focusWidget();
+    if (qobject_cast<QLineEdit*>(pFocus) || qobject_cast<QPlainTextEdit*>(pFocus))
+        return false;
+    const bool clipboard = nCommand == CmdCopy || nCommand == CmdCut || nCommand == CmdPaste;
+    if (clipboard && pFocus != m_pList)
+        return false;
     switch (nCommand) {
     case CmdUndo:
         OnUndo();

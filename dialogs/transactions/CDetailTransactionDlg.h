@@ -158,6 +158,8 @@ protected:
 private:
     void BuildLayout();
     void SetTypeIndex(int nIndex);
+    // Selects the transaction's category in the category box, "-" for none.
+    void ShowCategoryOf(const CTransaction& transaction);
     void OnTypeButton(int nKind);
     void EnableTarget(bool bEnable);
     // Runs one action that writes the database; a refused statement is shown
@@ -181,6 +183,10 @@ private:
     CCategory* FindCategoryOfText(const QString& text, int nType) const;
     std::optional<double> ReadAmount() const;
     void DeleteRowTransaction(int nRow);
+    void FitColumnsToTexts();
+    // The notes to store: the loaded description itself while the field is
+    // not edited, so its line ends are not rewritten.
+    QString EditedNotes() const;
 
     CLanguage* m_pLanguage;
     CUtilFuncs* m_pUtilFuncs;
@@ -204,6 +210,10 @@ private:
     // While the list is being filled its selection signals are not acted on.
     bool m_bFilling = false;
     bool m_bSeveralCurrencies = false;
+    // The description last loaded into the notes field, and the field's
+    // text right after.
+    QString m_strNotesStored;
+    QString m_strNotesShown;
     int m_nEditorId = -1;
     int m_nSelectedId = -1;
     // 1 expense, 0 income, 2 transfer.

@@ -1,4 +1,5 @@
 #include "dialogs/transactions/CDialogSearch.h"
+#include "dialogs/transactions/TransactionReplay.h"
 
 #include "controls/CCvListCtrl.h"
 #include "controls/CCvSmbButton.h"
@@ -342,15 +343,8 @@ void CDialogSearch::SetRequest(const CSearchRequest& request)
     m_pProject = request.pProject;
     m_pSettings = request.pSettings;
     SetManager(request.pManager);
-    CDialogUndo::CReplayLists lists;
-    lists.pManager = request.pManager;
-    lists.pMonths = request.pMonths;
-    lists.pAccounts = request.pAccounts;
-    lists.pCategories = request.pCategories;
-    lists.pProject = request.pProject;
-    lists.pSettings = request.pSettings;
-    lists.pCalculator = request.pCalculator;
-    m_undo.SetExecutor(CDialogUndo::ManagerExecutor(lists));
+    m_undo.SetExecutor(TransactionReplay(request.pManager, request.pMonths, request.pAccounts, request.pCategories,
+                                         request.pProject, request.pSettings, request.pCalculator));
 }
 
 CChangedWithUndoResult CDialogSearch::GetResult() const

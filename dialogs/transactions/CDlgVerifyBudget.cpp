@@ -1,4 +1,5 @@
 #include "dialogs/transactions/CDlgVerifyBudget.h"
+#include "dialogs/transactions/TransactionReplay.h"
 
 #include "controls/CCvListCtrl.h"
 #include "controls/CDialogAccelerators.h"
@@ -117,15 +118,8 @@ bool CDlgVerifyBudget::OnInitDialog()
         return true;
     if (!m_pCalculator || !m_pSettings || !m_pMonths || !m_pProject || !m_pManager)
         return false;
-    CDialogUndo::CReplayLists lists;
-    lists.pManager = m_pManager;
-    lists.pMonths = m_pMonths;
-    lists.pAccounts = m_pAccounts;
-    lists.pCategories = m_pCategories;
-    lists.pProject = m_pProject;
-    lists.pSettings = m_pSettings;
-    lists.pCalculator = m_pCalculator;
-    m_pUndo->SetExecutor(CDialogUndo::ManagerExecutor(lists));
+    m_pUndo->SetExecutor(TransactionReplay(m_pManager, m_pMonths, m_pAccounts, m_pCategories, m_pProject, m_pSettings,
+                                           m_pCalculator));
     m_pUndo->SetRefresh([this] {
         Recheck();
         FillList();

@@ -22,11 +22,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -150,6 +152,7 @@ void CPageCNTGeneral::BuildControls()
 {
     m_pName = MakeChoiceBox(IdName, true, this);
     m_pName->lineEdit()->setMaxLength(kNameLimit);
+    m_pName->lineEdit()->installEventFilter(this);
     m_pTypeGroup = new QButtonGroup(this);
     const int typeIds[3] = {IdExpense, IdIncome, IdTransfer};
     for (int i = 0; i < 3; ++i) {
@@ -282,6 +285,25 @@ void CPageCNTGeneral::ConnectControls()
     connect(m_pName, &QComboBox::currentIndexChanged, this, &CPageCNTGeneral::OnInputChange);
     connect(m_pCategory, &QComboBox::currentIndexChanged, this, &CPageCNTGeneral::OnInputChange);
     connect(m_pAmount, &QLineEdit::textChanged, this, &CPageCNTGeneral::OnInputChange);
+}
+
+bool CPageCNTGeneral::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    QLineEdit* pEdit = m_pName ? m_pName->lineEdit() : nullptr;
+    if (pEdit && pWatched == pEdit && pEvent->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(pEvent)->button() == Qt::LeftButton) {
+        // A click into the box takes its whole name, so that typing replaces
+        // the name offered rather than adding to it: when the box comes into
+        // focus, and while it still shows the offered name not yet selected.
+        // A second click places the cursor as usual.
+        const QString text = pEdit->text();
+        const bool offered = !m_strInitialName.isEmpty() && text == m_strInitialName;
+        if (!text.isEmpty() && (!pEdit->hasFocus() || (offered && pEdit->selectedText() != text))) {
+            // The press itself places the cursor; the selection comes after it.
+            QTimer::singleShot(0, pEdit, [pEdit] { pEdit->selectAll(); });
+        }
+    }
+    return QWidget::eventFilter(pWatched, pEvent);
 }
 
 // ------------------------------------------------------------ exchange

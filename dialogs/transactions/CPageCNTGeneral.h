@@ -143,6 +143,9 @@ public:
     // Every other notification of the name, category and amount boxes.
     void OnInputChange();
 
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
 private:
     void BuildControls();
     void BuildLayout();

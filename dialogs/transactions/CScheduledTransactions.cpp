@@ -1,4 +1,5 @@
 #include "dialogs/transactions/CScheduledTransactions.h"
+#include "dialogs/transactions/TransactionReplay.h"
 
 #include "controls/CCvListCtrl.h"
 #include "controls/CDialogAccelerators.h"
@@ -126,15 +127,8 @@ bool CScheduledTransactions::OnInitDialog()
         return true;
     if (!m_pItems || !m_pMonths || !m_pProject || !m_pSettings || !m_pManager)
         return false;
-    CDialogUndo::CReplayLists lists;
-    lists.pManager = m_pManager;
-    lists.pMonths = m_pMonths;
-    lists.pAccounts = m_pAccounts;
-    lists.pCategories = m_pCategories;
-    lists.pProject = m_pProject;
-    lists.pSettings = m_pSettings;
-    lists.pCalculator = m_pCalculator;
-    m_pUndo->SetExecutor(CDialogUndo::ManagerExecutor(lists));
+    m_pUndo->SetExecutor(TransactionReplay(m_pManager, m_pMonths, m_pAccounts, m_pCategories, m_pProject, m_pSettings,
+                                           m_pCalculator));
     m_pUndo->SetRefresh([this] { RefreshAfterReplay(); });
 
     m_pList->EnableCheckBoxes();

@@ -119,6 +119,43 @@ private slots:
         QVERIFY(Frame().GetSplitter()->sizes().first() >= 180);
     }
 
+    // An account name of 14 characters shows whole at the default window
+    // size; one too long for any pane shows whole in its tooltip.
+    void accountNamesShowWholeOrInTheirTooltip()
+    {
+        UseLanguage(0);
+        auto& accounts = Pane<CPanelAccounts>(CMainFrame::PanelAccounts);
+        CCvListCtrl& list = *accounts.List();
+        QVERIFY(Doc().m_accounts.size() >= 2);
+        CAccount& first = Doc().m_accounts.front();
+        CAccount& last = Doc().m_accounts.back();
+        const QString firstName = first.m_strName;
+        const QString lastName = last.m_strName;
+        const QString fourteen = QStringLiteral("Account Travel");
+        const QString tooLong = QStringLiteral("A name of an account far longer than any side pane of the window");
+        first.m_strName = fourteen;
+        last.m_strName = tooLong;
+        UseBalance(-2573109.45);
+        int seen = 0;
+        for (int row = 1; row < list.GetItemCount(); ++row) {
+            const QString name = list.GetItemText(row, 0).trimmed();
+            if (name == fourteen) {
+                const int needed = QFontMetrics(list.TextFont(row, 0)).horizontalAdvance(list.GetItemText(row, 0));
+                QVERIFY2(needed <= list.TextRect(row, 0).width(), qPrintable(name));
+                ++seen;
+            } else if (name == tooLong) {
+                const int needed = QFontMetrics(list.TextFont(row, 0)).horizontalAdvance(list.GetItemText(row, 0));
+                if (needed > list.TextRect(row, 0).width())
+                    QCOMPARE(list.topLevelItem(row)->toolTip(0), tooLong);
+                ++seen;
+            }
+        }
+        QCOMPARE(seen, 2);
+        first.m_strName = firstName;
+        last.m_strName = lastName;
+        UseBalance(0.0);
+    }
+
     void daySummaryTotalsNeverRunIntoTheirAmounts_data() { cases(); }
     void daySummaryTotalsNeverRunIntoTheirAmounts()
     {

@@ -9,6 +9,7 @@
 #include "core/CLanguageResources.h"
 #include "core/CUtilFuncs.h"
 #include "resources/pictures/CPictures.h"
+#include "tests/LanguageTestTools.h"
 #include "tests/document/DocumentTestTools.h"
 
 #include <QAbstractButton>
@@ -21,29 +22,10 @@ namespace ProjectCommandTest {
 
 using namespace DocumentTest;
 
-// 0 English, 1 German, 2 Portuguese, 3 Spanish, 4 Russian: the numbered
-// texts and the language file together, as the program switches them.
+// 0 English, 1 German, 2 Portuguese, 3 Spanish, 4 Russian.
 inline bool UseLanguage(int index)
 {
-    switch (index) {
-    case 1:
-        g_language.SetGerman();
-        break;
-    case 2:
-        g_language.SetPortuguese();
-        break;
-    case 3:
-        g_language.SetSpanish();
-        break;
-    case 4:
-        g_language.SetRussian();
-        break;
-    default:
-        g_language.SetEnglish();
-    }
-    g_utilFuncs.ReloadTexts();
-    return g_resources.Load(QCoreApplication::applicationDirPath() + QStringLiteral("/Lang/") +
-                            CLanguageResources::FileName(index));
+    return SwitchLanguage(index);
 }
 
 // Surroundings of one test: the document tests' environment, the English

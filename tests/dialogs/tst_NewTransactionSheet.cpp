@@ -299,6 +299,46 @@ private slots:
         QCOMPARE(sheet.Sheet().findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly).size(), 2);
     }
 
+    // With names in the project, a click into the name box selects the
+    // offered name whole, so typing replaces it; a second click places the
+    // cursor.
+    void aClickIntoTheNameBoxSelectsTheOfferedName_data()
+    {
+        QTest::addColumn<bool>("focusedBefore");
+        QTest::newRow("box already focused") << true;
+        QTest::newRow("coming from the amount") << false;
+    }
+    void aClickIntoTheNameBoxSelectsTheOfferedName()
+    {
+        QFETCH(bool, focusedBefore);
+        AddTransaction(QStringLiteral("Rent"));
+        CNewTransactionSheet sheet(Request());
+        QWidget* pPage = &sheet.General();
+        QVERIFY(ShowAndKeep(&sheet.Sheet(), QStringLiteral("name-click")));
+        auto* pBox = Control<QComboBox>(pPage, G::IdName);
+        QLineEdit* pEdit = pBox->lineEdit();
+        QCOMPARE(pEdit->text(), QStringLiteral("Rent"));
+        if (focusedBefore) {
+            pBox->setFocus();
+            pEdit->deselect();
+        } else {
+            Control<QLineEdit>(pPage, G::IdAmount)->setFocus();
+        }
+        QTRY_COMPARE(pBox->hasFocus(), focusedBefore);
+
+        const QPoint inside(pEdit->width() / 2, pEdit->height() / 2);
+        QTest::mouseClick(pEdit, Qt::LeftButton, Qt::NoModifier, inside);
+        QTRY_COMPARE(pEdit->selectedText(), QStringLiteral("Rent"));
+        QTest::keyClicks(pEdit, QStringLiteral("Water"));
+        QCOMPARE(pBox->currentText(), QStringLiteral("Water"));
+
+        // Once the offered name is gone, a click places the cursor.
+        QTest::mouseClick(pEdit, Qt::LeftButton, Qt::NoModifier, QPoint(2, pEdit->height() / 2));
+        QApplication::processEvents();
+        QCOMPARE(pEdit->selectedText(), QString());
+        QCOMPARE(pEdit->text(), QStringLiteral("Water"));
+    }
+
     void aRememberedAccountThatIsGoneLeavesTheFirst()
     {
         WriteValue(QStringLiteral("1000"), QStringLiteral("9999"));

@@ -3,6 +3,7 @@
 // transaction is gone shown without it.
 #include "DialogTestTools.h"
 
+#include "app/CAppDialogFactory.h"
 #include "controls/CCvListCtrl.h"
 #include "core/CUtilFuncs.h"
 #include "dialogs/project/CDlgNotes.h"
@@ -106,6 +107,54 @@ private slots:
             QTest::mouseClick(Control<QPushButton>(pDialog, CDlgNotes::IdClose), Qt::LeftButton);
         });
         QCOMPARE(result.strNote, QStringLiteral("one\ntwo"));
+    }
+
+    // A note stored with Windows line ends (as older projects hold them)
+    // comes back exactly when the dialog closes without an edit, so the
+    // document records nothing; an edited one keeps the line ends it had.
+    void aNoteKeepsItsLineEnds_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("note");
+        const QString crlf = QStringLiteral("Bread\r\nmilk");
+        QTest::newRow("CRLF, not edited") << crlf << QString() << crlf;
+        QTest::newRow("CRLF, edited") << crlf << "!" << QStringLiteral("Bread\r\nmilk!");
+        QTest::newRow("CRLF, a line added") << crlf << "\neggs" << QStringLiteral("Bread\r\nmilk\r\neggs");
+        QTest::newRow("LF, a line added") << "Bread\nmilk" << "\neggs" << "Bread\nmilk\neggs";
+        QTest::newRow("lone CR, not edited") << "Bread\rmilk" << QString() << "Bread\rmilk";
+        QTest::newRow("no-break space, not edited") << QStringLiteral("10\u00a0kg") << QString()
+                                                    << QStringLiteral("10\u00a0kg");
+    }
+    void aNoteKeepsItsLineEnds()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(QString, note);
+        CTestDoc& doc = *m_pDoc;
+        CDay* pDay = doc.GetCurrentDay();
+        QVERIFY(pDay);
+        QString undo, redo;
+        doc.m_manager.SetDayNote(pDay, stored, undo, redo);
+        QCOMPARE(pDay->m_strNote, stored);
+        CAppDialogFactory factory;
+        CDialogFactory::Register(&factory);
+        WhenModal([&](QWidget* pDialog) {
+            auto* pEdit = Control<QPlainTextEdit>(pDialog, CDlgNotes::IdNote);
+            pEdit->moveCursor(QTextCursor::End);
+            for (const QChar c : typed) {
+                if (c == u'\n')
+                    QTest::keyClick(pEdit, Qt::Key_Return);
+                else
+                    QTest::keyClicks(pEdit, QString(c));
+            }
+            QTest::mouseClick(Control<QPushButton>(pDialog, CDlgNotes::IdClose), Qt::LeftButton);
+        });
+        const size_t records = doc.m_undoList.size();
+        doc.OnNote();
+        CDialogFactory::Register(nullptr);
+        QCOMPARE(pDay->m_strNote, note);
+        QCOMPARE(doc.m_undoList.size(), records + (typed.isEmpty() ? 0 : 1));
     }
 
     void remindersShowTheNewestFirstAndOutliveTheirTransactions()

@@ -12,6 +12,7 @@
 #include "dialogs/transactions/CDetailTransactionDlg.h"
 #include "model/CClipboardText.h"
 #include "resources/pictures/CPictures.h"
+#include "tests/LanguageTestTools.h"
 #include "tests/app/GridTestTools.h"
 
 #include <QApplication>
@@ -76,29 +77,7 @@ public:
 
 bool LoadLanguage(int index)
 {
-    const QString path =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/Lang/") + CLanguageResources::FileName(index);
-    if (!g_resources.Load(path))
-        return false;
-    switch (index) {
-    case 1:
-        g_language.SetGerman();
-        break;
-    case 2:
-        g_language.SetPortuguese();
-        break;
-    case 3:
-        g_language.SetSpanish();
-        break;
-    case 4:
-        g_language.SetRussian();
-        break;
-    default:
-        g_language.SetEnglish();
-        break;
-    }
-    g_utilFuncs.ReloadTexts();
-    return true;
+    return SwitchLanguage(index);
 }
 
 // A new project (1 November 2024 to 31 December 2025) with its two accounts
@@ -226,6 +205,14 @@ QString Fields(const CTransaction& t)
         .arg(t.m_bChecked)
         .arg(t.m_strDescription)
         .arg(t.GetTime().GetHour() * 100 + t.GetTime().GetMinute());
+}
+
+int RowOf(const CCvListCtrl* pList, int id)
+{
+    for (int row = 0; row < pList->GetItemCount(); ++row)
+        if (pList->GetItemText(row, Dlg::ColId).toInt() == id)
+            return row;
+    return -1;
 }
 
 void Press(QWidget* pWidget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
@@ -368,6 +355,40 @@ private slots:
         f.Second().m_pCurrency = secondCurrency;
         f.First().m_strCurrencyCode = firstCode;
         f.Second().m_strCurrencyCode = secondCode;
+    }
+
+    // Amounts and running totals in the millions show whole: their columns
+    // grow. A name longer than its column shows whole in its tooltip.
+    void largeNumbersShowWhole_data()
+    {
+        QTest::addColumn<double>("opening");
+        QTest::addColumn<double>("amount");
+        QTest::newRow("millions") << -1000000.0 << 7162462.55;
+        QTest::newRow("hundreds of millions") << -900000000.0 << 987654321.99;
+    }
+    void largeNumbersShowWhole()
+    {
+        QFETCH(double, opening);
+        QFETCH(double, amount);
+        CListFixture f;
+        const QString longName = QStringLiteral("A name that is far longer than its column has room for");
+        f.Add(longName, CTransaction::Expense, amount, 9, &f.First());
+        f.Add(QStringLiteral("Refund"), CTransaction::Income, amount / 3, 10, &f.First());
+        auto pDlg = f.Open(f.Request(opening));
+        QVERIFY(pDlg);
+        QApplication::processEvents();
+        const CCvListCtrl* pList = pDlg->List();
+        for (int row = 0; row < pList->GetItemCount(); ++row) {
+            for (int col : {int(Dlg::ColAmount), int(Dlg::ColTotal)}) {
+                const QString text = pList->GetItemText(row, col);
+                const int needed = QFontMetrics(pList->TextFont(row, col)).horizontalAdvance(text);
+                QVERIFY2(needed <= pList->TextRect(row, col).width(), qPrintable(text));
+            }
+        }
+        QVERIFY(pList->GetItemText(0, Dlg::ColTotal).contains(QLatin1Char('-')));
+        const int nameRow = pList->GetItemText(0, Dlg::ColName) == longName ? 0 : 1;
+        QCOMPARE(pList->topLevelItem(nameRow)->toolTip(Dlg::ColName), longName);
+        QCOMPARE(pList->topLevelItem(1 - nameRow)->toolTip(Dlg::ColName), QString());
     }
 
     void emptyDayOpensWithAnEmptyEditor()
@@ -526,10 +547,15 @@ private slots:
         QCOMPARE(Number(pDlg->List()->GetItemText(0, Dlg::ColAmount)), -6.0);
         QCOMPARE(pDlg->Undo().UndoList().size(), size_t(1));
 
-        // Typing goes into the edit; Ctrl+Z is the dialog's.
+        // Typing goes into the edit, and Ctrl+Z there takes the typing
+        // back; in the list Ctrl+Z is the dialog's.
         QTest::keyClicks(pName, QStringLiteral("xyz"));
         QCOMPARE(pName->text(), QStringLiteral("Teaxyz"));
         Press(pName, Qt::Key_Z);
+        QCOMPARE(pName->text(), QStringLiteral("Tea"));
+        QCOMPARE(f.StoredName(id), QStringLiteral("Tea"));
+        QCOMPARE(pDlg->Undo().UndoList().size(), size_t(1));
+        Press(pDlg->List(), Qt::Key_Z);
         QCOMPARE(pT->m_strName, QStringLiteral("Coffee"));
         QCOMPARE(pT->GetAmount(), 4.0);
         QCOMPARE(pT->m_strDescription, QStringLiteral("note of Coffee"));
@@ -537,10 +563,10 @@ private slots:
         QCOMPARE(pName->text(), QStringLiteral("Coffee"));
         QCOMPARE(pDlg->List()->GetItemText(0, Dlg::ColName), QStringLiteral("Coffee"));
         // Ctrl+Y brings the edits back, Ctrl+Shift+Z too after another undo.
-        Press(pName, Qt::Key_Y);
+        Press(pDlg->List(), Qt::Key_Y);
         QCOMPARE(f.StoredName(id), QStringLiteral("Tea"));
-        Press(pName, Qt::Key_Z);
-        Press(pDlg->Control<QLineEdit>(Dlg::IdAmount), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        Press(pDlg->List(), Qt::Key_Z);
+        Press(pDlg->List(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(f.StoredName(id), QStringLiteral("Tea"));
     }
 
@@ -596,6 +622,125 @@ private slots:
         QCOMPARE(pT->GetCategoryId(), -1);
         QCOMPARE(pDlg->List()->GetItemText(0, Dlg::ColTarget), f.Second().m_strName);
         QCOMPARE(pDlg->Undo().UndoList().size(), size_t(1));
+    }
+
+    // A transaction without a category (imports make them) shows "-" in the
+    // category box, and a Change of its amount leaves it without one; the
+    // next row with a category shows its own again.
+    void aTransactionWithoutCategoryKeepsNone_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("expense") << int(CTransaction::Expense);
+        QTest::newRow("income") << int(CTransaction::Income);
+    }
+    void aTransactionWithoutCategoryKeepsNone()
+    {
+        QFETCH(int, type);
+        CListFixture f;
+        const int with = f.Add("With", type, 5, 8, &f.First());
+        const CSimpleDate& date = f.Day()->GetDate();
+        QString undo, redo;
+        const int without = f.doc().m_manager.InsertTransaction(
+            f.Day(), CTime(date.GetYear(), date.GetMonth(), date.GetDay(), 9, 0, 0), QStringLiteral("Without"), type,
+            &f.First(), nullptr, nullptr, 7, QString(), false, QString(), f.doc().m_pMonths.get(), -1, undo, redo, true);
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        auto* pCategory = pDlg->Control<QComboBox>(Dlg::IdCategory);
+        const QString category = f.Category(type)->m_strName;
+        QCOMPARE(pCategory->currentText(), category);
+        pDlg->List()->setCurrentItem(pDlg->List()->topLevelItem(RowOf(pDlg->List(), without)));
+        QCOMPARE(pCategory->currentText(), QStringLiteral("-"));
+        pDlg->Control<QLineEdit>(Dlg::IdAmount)->setText(QStringLiteral("8"));
+        QVERIFY(pDlg->Control<QPushButton>(Dlg::IdChange)->isEnabled());
+        pDlg->Control<QPushButton>(Dlg::IdChange)->click();
+        const CTransaction* pT = f.Day()->FindTransaction(without);
+        QVERIFY(pT);
+        QCOMPARE(pT->GetAmount(), 8.0);
+        QCOMPARE(pT->GetCategoryId(), -1);
+        QVERIFY(!pT->m_pCategory);
+        QCOMPARE(pT->m_nType, type);
+        QCOMPARE(pDlg->List()->GetItemText(RowOf(pDlg->List(), without), Dlg::ColName), QStringLiteral("Without"));
+
+        pDlg->List()->setCurrentItem(pDlg->List()->topLevelItem(RowOf(pDlg->List(), with)));
+        QCOMPARE(pCategory->currentText(), category);
+        QCOMPARE(pCategory->findText(QStringLiteral("-")), -1);
+        QCOMPARE(f.Day()->FindTransaction(with)->GetCategoryId(), f.Category(type)->m_nId);
+    }
+
+    // The account boxes list the accounts in the account list's order, as
+    // the new-transaction sheet does, and the origin box starts on the first.
+    void accountBoxesFollowTheAccountList()
+    {
+        CListFixture f;
+        const QString first = f.First().m_strName;
+        const QString second = f.Second().m_strName;
+        f.First().m_strName = QStringLiteral("Zebra fund");
+        f.Second().m_strName = QStringLiteral("apple savings");
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        for (int id : {int(Dlg::IdOrigin), int(Dlg::IdTarget)}) {
+            const auto* pBox = pDlg->Control<QComboBox>(id);
+            QStringList texts;
+            for (int i = 0; i < pBox->count(); ++i)
+                texts << pBox->itemText(i);
+            QCOMPARE(texts, QStringList({"Zebra fund", "apple savings"}));
+        }
+        QCOMPARE(pDlg->Control<QComboBox>(Dlg::IdOrigin)->currentText(), QStringLiteral("Zebra fund"));
+        pDlg.reset();
+        f.First().m_strName = first;
+        f.Second().m_strName = second;
+    }
+
+    // A description stored with Windows line ends (as older projects hold
+    // them) is not rewritten by a Change of another field; an edited one
+    // keeps the line ends it had.
+    void notesKeepTheirLineEnds_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("CRLF, only the amount changed") << "Pay\r\nrent" << QString() << "Pay\r\nrent";
+        QTest::newRow("CRLF, a line added") << "Pay\r\nrent" << "\nnow" << "Pay\r\nrent\r\nnow";
+        QTest::newRow("LF, a line added") << "Pay\nrent" << "\nnow" << "Pay\nrent\nnow";
+        QTest::newRow("no-break space, only the amount changed") << QStringLiteral("10\u00a0kg") << QString()
+                                                                 << QStringLiteral("10\u00a0kg");
+    }
+    void notesKeepTheirLineEnds()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        CListFixture f;
+        const int id = f.Add("Rent", CTransaction::Expense, 500, 9, &f.First());
+        CTransaction* pT = f.Day()->FindTransaction(id);
+        QString undo, redo;
+        f.doc().m_manager.SetDescription(pT, stored, undo, redo);
+        QCOMPARE(pT->m_strDescription, stored);
+        const QByteArray sql = QStringLiteral("select description from transactions where id=%1").arg(id).toUtf8();
+        const QStringList before = Column(f.doc(), sql.constData());
+        QCOMPARE(before.size(), 1);
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        pDlg->Control<QLineEdit>(Dlg::IdAmount)->setText(QStringLiteral("510"));
+        auto* pNotes = pDlg->Control<QPlainTextEdit>(Dlg::IdNotes);
+        pNotes->setFocus();
+        pNotes->moveCursor(QTextCursor::End);
+        for (const QChar c : typed) {
+            if (c == u'\n')
+                QTest::keyClick(pNotes, Qt::Key_Return);
+            else
+                QTest::keyClicks(pNotes, QString(c));
+        }
+        pDlg->Control<QPushButton>(Dlg::IdChange)->click();
+        pT = f.Day()->FindTransaction(id);
+        QVERIFY(pT);
+        QCOMPARE(pT->GetAmount(), 510.0);
+        QCOMPARE(pT->m_strDescription, expected);
+        // Not edited, the stored row is not written either.
+        if (typed.isEmpty())
+            QCOMPARE(Column(f.doc(), sql.constData()), before);
+        else
+            QVERIFY(Column(f.doc(), sql.constData()) != before);
     }
 
     void deleteKeepsThePositionSelected_data()
@@ -748,33 +893,81 @@ private slots:
         QVERIFY(pOther->Undo().UndoList().empty());
     }
 
-    // Ctrl+C, Ctrl+X and Ctrl+V are the dialog's also in its edits.
-    void clipboardKeysAreTheDialogsInTheEdits()
+    // In the name, amount and notes fields Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Z
+    // and Ctrl+Y act on the field's text, as in every text field: no
+    // transaction is copied, cut, pasted or undone from there.
+    void clipboardKeysInAFieldActOnItsText_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::newRow("name") << int(Dlg::IdName);
+        QTest::newRow("amount") << int(Dlg::IdAmount);
+        QTest::newRow("notes") << int(Dlg::IdNotes);
+    }
+    void clipboardKeysInAFieldActOnItsText()
+    {
+        QFETCH(int, field);
+        CListFixture f;
+        const int id = f.Add("Lunch", CTransaction::Expense, 9, 12, &f.First());
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        QWidget* pField = pDlg->Control<QWidget>(field);
+        auto* pLine = qobject_cast<QLineEdit*>(pField);
+        auto* pNotes = qobject_cast<QPlainTextEdit*>(pField);
+        QVERIFY(pLine || pNotes);
+        const auto text = [&] { return pLine ? pLine->text() : pNotes->toPlainText(); };
+        const QString before = text();
+        QVERIFY(!before.isEmpty());
+        const QString stored = Fields(*f.Day()->FindTransaction(id));
+        QGuiApplication::clipboard()->setText(QStringLiteral("elsewhere"));
+
+        pField->setFocus();
+        pLine ? pLine->selectAll() : pNotes->selectAll();
+        Press(pField, Qt::Key_C);
+        QCOMPARE(QGuiApplication::clipboard()->text(), before);
+        Press(pField, Qt::Key_X);
+        QCOMPARE(text(), QString());
+        QCOMPARE(QGuiApplication::clipboard()->text(), before);
+        Press(pField, Qt::Key_V);
+        Press(pField, Qt::Key_V);
+        QCOMPARE(text(), before + before);
+        Press(pField, Qt::Key_Z);
+        QVERIFY(text() != before + before);
+        Press(pField, Qt::Key_Y);
+        QCOMPARE(text(), before + before);
+
+        // The day and the dialog's own undo list are as they were.
+        QCOMPARE(pDlg->List()->GetItemCount(), 1);
+        QCOMPARE(f.StoredCount(), 1);
+        QVERIFY(f.Day()->FindTransaction(id));
+        QCOMPARE(Fields(*f.Day()->FindTransaction(id)), stored);
+        QVERIFY(pDlg->Undo().UndoList().empty());
+        QVERIFY(!pDlg->IsChanged());
+    }
+
+    // With the list focused the same keys copy, cut and paste transactions.
+    void clipboardKeysInTheListActOnTransactions()
     {
         CListFixture f;
         const int id = f.Add("Lunch", CTransaction::Expense, 9, 12, &f.First());
         auto pDlg = f.Open();
         QVERIFY(pDlg);
-        auto* pName = pDlg->Control<QLineEdit>(Dlg::IdName);
-        pName->selectAll();
-        Press(pName, Qt::Key_C);
+        Press(pDlg->List(), Qt::Key_C);
         CTransactionList copied;
         QVERIFY(CClipboardText::Read(QGuiApplication::clipboard()->text(), f.doc().m_accounts, f.doc().m_categories,
                                      copied));
         QCOMPARE(copied.size(), size_t(1));
         QCOMPARE(Fields(copied.front()), Fields(*f.Day()->FindTransaction(id)));
 
-        Press(pDlg->Control<QLineEdit>(Dlg::IdAmount), Qt::Key_V);
+        Press(pDlg->List(), Qt::Key_V);
         QCOMPARE(pDlg->List()->GetItemCount(), 2);
         QCOMPARE(f.StoredCount(), 2);
-        QCOMPARE(pName->text(), QStringLiteral("Lunch"));
-        QVERIFY(!pDlg->Control<QLineEdit>(Dlg::IdAmount)->text().contains(QGuiApplication::clipboard()->text()));
 
-        Press(pName, Qt::Key_X);
+        pDlg->List()->setCurrentItem(pDlg->List()->topLevelItem(RowOf(pDlg->List(), id)));
+        Press(pDlg->List(), Qt::Key_X);
         QCOMPARE(pDlg->List()->GetItemCount(), 1);
         QVERIFY(!f.Day()->FindTransaction(id));
         // Cut then paste makes it again under a new id.
-        Press(pName, Qt::Key_V);
+        Press(pDlg->List(), Qt::Key_V);
         QCOMPARE(pDlg->List()->GetItemCount(), 2);
         const QList<int> ids = f.grid.Ids(2024, 11, 20);
         QVERIFY(!ids.contains(id));

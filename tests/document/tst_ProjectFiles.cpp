@@ -7,6 +7,7 @@
 #include "core/CLanguage.h"
 #include "model/CProject.h"
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -59,6 +60,8 @@ private slots:
     void renameMovesTheFileAndRecordsIt();
     void openingAnEmptyFileMakesANewProjectThere();
     void aNewProjectNeverTakesTheFileOfAnotherOne();
+    void aNewProjectShowsADayOfItsPeriod_data();
+    void aNewProjectShowsADayOfItsPeriod();
     void savedItemsReadWithOutsideTools_data();
     void savedItemsReadWithOutsideTools();
 
@@ -530,6 +533,51 @@ void tst_ProjectFiles::aNewProjectNeverTakesTheFileOfAnotherOne()
     QCOMPARE(ReadRegistry("1002"), doc.GetProjectPath());
 }
 
+
+// A new project whose period does not hold today shows a day of its period,
+// as after a change of the period (the first day of its first month), and
+// so does the saved project when it is opened again: never a month the
+// project lacks. Today is 15 November 2024.
+void tst_ProjectFiles::aNewProjectShowsADayOfItsPeriod_data()
+{
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QDate>("finish");
+    QTest::addColumn<QDate>("shown");
+    QTest::newRow("after today") << QDate(2025, 3, 1) << QDate(2025, 12, 31) << QDate(2025, 3, 1);
+    QTest::newRow("before today") << QDate(2023, 1, 1) << QDate(2023, 6, 30) << QDate(2023, 1, 1);
+    QTest::newRow("holding today") << QDate(2024, 1, 1) << QDate(2025, 12, 31) << QDate(2024, 11, 15);
+}
+
+void tst_ProjectFiles::aNewProjectShowsADayOfItsPeriod()
+{
+    QFETCH(QDate, start);
+    QFETCH(QDate, finish);
+    QFETCH(QDate, shown);
+    QString path;
+    {
+        CTestDoc doc(m_pEnv->settings);
+        doc.CreateWorkingDatabase();
+        QVERIFY(SettleSaves(doc));
+        m_pDialogs->newProjectAnswer.nModalResult = IDOK;
+        m_pDialogs->newProjectAnswer.strName = QStringLiteral("Elsewhen");
+        m_pDialogs->newProjectAnswer.start = CTime(start.year(), start.month(), start.day(), 0, 0, 0);
+        m_pDialogs->newProjectAnswer.finish = CTime(finish.year(), finish.month(), finish.day(), 23, 59, 59);
+        doc.OnFileNew();
+        QVERIFY(SettleSaves(doc));
+        QCOMPARE(QDate(doc.m_nYear, doc.m_nMonth, doc.m_nDay), shown);
+        QVERIFY(doc.GetCurrentDay());
+        QVERIFY(doc.GetCurrentMonth());
+        // The grid still marks today's date as today.
+        QCOMPARE(QDate(doc.m_nTodayYear, doc.m_nTodayMonth, doc.m_nTodayDay), QDate(2024, 11, 15));
+        path = doc.GetProjectPath();
+        doc.OnCloseDocument();
+    }
+    CTestDoc doc(m_pEnv->settings);
+    QVERIFY(doc.OpenProjectFile(path));
+    const QDate reopened(doc.m_nYear, doc.m_nMonth, doc.m_nDay);
+    QVERIFY2(reopened >= start && reopened <= finish, qPrintable(reopened.toString(Qt::ISODate)));
+    QVERIFY(doc.GetCurrentDay());
+}
 
 // The zip part of the saved file as Info-ZIP extracts it, into a folder of
 // its own: the database item, then the rate store item.

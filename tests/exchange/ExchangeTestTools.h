@@ -12,6 +12,7 @@
 #include "core/CLanguageResources.h"
 #include "core/CLocaleInfo.h"
 #include "core/CUtilFuncs.h"
+#include "tests/LanguageTestTools.h"
 #include "exchange/CExportSelection.h"
 #include "exchange/CImportTarget.h"
 #include "model/CManager.h"
@@ -37,13 +38,7 @@ inline void UseLanguage(int language, CSettings& settings)
     settings.useThousand = true;
     settings.decimals = 2;
     settings.ApplyNumberFormats();
-    g_resources.Load(QCoreApplication::applicationDirPath() + QStringLiteral("/Lang/") +
-                     CLanguageResources::FileName(language));
-    if (german)
-        g_language.SetGerman();
-    else
-        g_language.SetEnglish();
-    g_utilFuncs.ReloadTexts();
+    SwitchLanguage(german ? 1 : 0);
 }
 
 // Answers the account choice with a name and records each question.

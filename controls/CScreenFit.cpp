@@ -1,0 +1,154 @@
+#include "controls/CScreenFit.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLayout>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+// Room in a title bar beside the title: the window's icon and its close,
+// maximise and minimise buttons with their spacing.
+constexpr int kTitleBarRoom = 120;
+const char kScrolledProperty[] = "ctContentScrolls";
+
+QPointer<CScreenFit> s_pInstance;
+
+// A window of its own with a frame: not a pop-up, tool tip or the like.
+bool HasTitleBar(const QWidget* pWindow)
+{
+    const Qt::WindowType type = pWindow->windowType();
+    return pWindow->isWindow() && (type == Qt::Dialog || type == Qt::Window) &&
+           !(pWindow->windowFlags() & Qt::FramelessWindowHint);
+}
+
+QScreen* ScreenOf(const QWidget* pDialog)
+{
+    if (QScreen* pScreen = pDialog->screen())
+        return pScreen;
+    return QGuiApplication::primaryScreen();
+}
+
+// The dialog's layout and its widgets move into a scroll area that fills
+// the dialog: a dialog whose content is taller or wider than the screen
+// still shows every control, its buttons included, one scroll away.
+void PutContentInScrollArea(QWidget* pDialog)
+{
+    QLayout* pLayout = pDialog->layout();
+    if (!pLayout || pDialog->property(kScrolledProperty).toBool())
+        return;
+    auto* pContent = new QWidget;
+    // Takes the layout from the dialog, with the widgets it holds.
+    pContent->setLayout(pLayout);
+    auto* pArea = new QScrollArea(pDialog);
+    pArea->setFrameShape(QFrame::NoFrame);
+    pArea->setWidgetResizable(true);
+    pArea->setWidget(pContent);
+    auto* pOuter = new QVBoxLayout(pDialog);
+    pOuter->setContentsMargins(0, 0, 0, 0);
+    pOuter->addWidget(pArea);
+    pDialog->setProperty(kScrolledProperty, true);
+    pContent->show();
+    pArea->show();
+}
+
+} // namespace
+
+void CScreenFit::Install()
+{
+    if (s_pInstance || !qApp)
+        return;
+    s_pInstance = new CScreenFit(qApp);
+    qApp->installEventFilter(s_pInstance);
+}
+
+bool CScreenFit::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    // The Show event reaches a dialog before it is put on the screen and
+    // before it places itself over its parent.
+    if (pEvent->type() == QEvent::Show && !pEvent->spontaneous()) {
+        auto* pDialog = qobject_cast<QDialog*>(pWatched);
+        if (pDialog && HasTitleBar(pDialog))
+            Fit(pDialog);
+    }
+    return QObject::eventFilter(pWatched, pEvent);
+}
+
+QMargins CScreenFit::FrameOf(const QWidget* pDialog)
+{
+    if (const QWindow* pWindow = pDialog->windowHandle()) {
+        const QMargins own = pWindow->frameMargins();
+        if (!own.isNull())
+            return own;
+    }
+    // Before the window manager has framed the dialog its frame is not
+    // known; the main window's is the same kind.
+    for (const QWidget* pTop : QApplication::topLevelWidgets()) {
+        if (pTop == pDialog || !pTop->isVisible() || !pTop->windowHandle())
+            continue;
+        const QMargins other = pTop->windowHandle()->frameMargins();
+        if (!other.isNull())
+            return other;
+    }
+    return QMargins();
+}
+
+int CScreenFit::TitleWidth(const QWidget* pWindow)
+{
+    QFont font = pWindow->font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(pWindow->windowTitle()) + kTitleBarRoom;
+}
+
+void CScreenFit::Fit(QWidget* pDialog)
+{
+    QScreen* pScreen = pDialog ? ScreenOf(pDialog) : nullptr;
+    if (!pScreen)
+        return;
+    const QRect available = pScreen->availableGeometry();
+    const QMargins frame = FrameOf(pDialog);
+    const QSize room(available.width() - frame.left() - frame.right(),
+                     available.height() - frame.top() - frame.bottom());
+    if (room.width() <= 0 || room.height() <= 0)
+        return;
+
+    if (QLayout* pLayout = pDialog->layout()) {
+        pLayout->activate();
+        const QSize least = pLayout->totalMinimumSize();
+        if (least.width() > room.width() || least.height() > room.height())
+            PutContentInScrollArea(pDialog);
+    }
+    // A minimum the dialog asks for beyond the room gives way to it.
+    if (pDialog->minimumWidth() > room.width())
+        pDialog->setMinimumWidth(room.width());
+    if (pDialog->minimumHeight() > room.height())
+        pDialog->setMinimumHeight(room.height());
+
+    QSize size = pDialog->size();
+    if (HasTitleBar(pDialog) && !pDialog->windowTitle().isEmpty()) {
+        const int titled = std::min({TitleWidth(pDialog), room.width(), pDialog->maximumWidth()});
+        size.setWidth(std::max(size.width(), titled));
+    }
+    size = size.boundedTo(room).expandedTo(pDialog->minimumSize());
+    if (size != pDialog->size())
+        pDialog->resize(size);
+
+    // A dialog placed by its caller is moved inside the area; one that is
+    // not places itself over its parent within the area as it is shown.
+    if (pDialog->testAttribute(Qt::WA_Moved)) {
+        const QSize outer = size.grownBy(frame);
+        QPoint at = pDialog->pos();
+        at.setX(std::max(available.left(), std::min(at.x(), available.left() + available.width() - outer.width())));
+        at.setY(std::max(available.top(), std::min(at.y(), available.top() + available.height() - outer.height())));
+        if (at != pDialog->pos())
+            pDialog->move(at);
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QMargins>
+#include <QObject>
+
+class QWidget;
+
+// Keeps every dialog of the program on its screen. A dialog larger than the
+// screen's available area (the screen less the desktop's panels) with its
+// window frame is shrunk to it; when its content cannot be made that small,
+// the content scrolls inside it. Every dialog is also at least as wide as
+// the title bar needs to show its title whole, as far as the screen allows.
+class CScreenFit : public QObject
+{
+public:
+    // Watches every dialog the application shows from now on: the program
+    // does this once at start. Safe to call again.
+    static void Install();
+    // Fits the dialog to the available area of its screen, before it is
+    // first shown or whenever asked.
+    static void Fit(QWidget* pDialog);
+    // The width a title bar needs to show the window's title whole beside
+    // its icon and buttons.
+    static int TitleWidth(const QWidget* pWindow);
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+private:
+    using QObject::QObject;
+    // The window frame around the dialog: its own once the window manager
+    // has framed it, else that of a framed window of the program.
+    static QMargins FrameOf(const QWidget* pDialog);
+};
