@@ -285,6 +285,9 @@ public:
                          const QString& categoryPath, int priority, const QString& price, const QString& shop,
                          const QString& comments, QString& undo, QString& redo);
     void UpdateShopingItem(CShopingItem* pItem, CShopingList& items);
+    // Writes each item's category path text again, after categories were
+    // renamed or moved; records nothing, as the text follows the category.
+    void WriteShopingCategoryTexts(const CShopingList& items);
     void SetShopingItemChecked(CShopingList& items, CShopingItem* pItem, bool checked, QString& undo, QString& redo);
     // Unchecked first, then higher priority, then name by character code;
     // stable.

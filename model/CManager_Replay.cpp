@@ -429,6 +429,7 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
                               CShopingList* pShoping)
 {
     bool monthsReplaced = false;
+    bool categoryNamesChanged = false;
     // Creates and deletes keep the index true; any other command may change
     // the days in other ways, and the index is built again when needed.
     CTransactionDayIndex index;
@@ -467,8 +468,12 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
                     index.Invalidate();
                 if (kind == CUndoCommand::SetPeriod)
                     monthsReplaced = true;
+                if (kind == CUndoCommand::RenameCategory || kind == CUndoCommand::SetCategoryParent)
+                    categoryNamesChanged = true;
             }
             rows.Flush();
+            if (categoryNamesChanged && pShoping)
+                WriteShopingCategoryTexts(*pShoping);
             if (!lastInPlace.isNull())
                 work.Parse(lastInPlace.toString());
         });
