@@ -13,6 +13,11 @@ namespace EngineTexts {
 
 enum Id
 {
+    // The project dialogs' and the new-transaction sheet's own messages.
+    SeriesEndsBeforeStart = 20400,
+    SeriesMakesNothing,
+    PeriodDeletesTransactions,
+
     DatabaseFailure = 20001,
     ReloadFailure,
     UndoFailure,

@@ -157,6 +157,20 @@ public:
                                          const std::array<bool, 7>& weekdays, int interval, bool remind, int count);
     virtual void CreateTransactionMonthlyByDay(CTransaction* pTemplate, const CTime& start, const CTime& end,
                                                int dayNumber, int interval, bool remind, int count);
+    // The repeat rule and range of a series as the create operations take
+    // them; kind 1 daily .. 4 monthly by weekday.
+    struct CSeriesRequest
+    {
+        int nKind = 0;
+        CTime start;
+        CTime end;
+        int nCount = -1;
+        std::array<bool, 7> weekdays{true, true, true, true, true, true, true};
+        int nInterval = 1;
+        int nDayNumber = 1;
+        int nWeekday = 0;
+        int nOrdinal = 1;
+    };
     // weekday 0 Sunday .. 6 Saturday; ordinal 1 First .. 4 Fourth, 5 Last.
     virtual void CreateTransactionMonthlyByWeekday(CTransaction* pTemplate, const CTime& start, const CTime& end,
                                                    int weekday, int ordinal, int interval, bool remind, int count);
@@ -499,6 +513,8 @@ private:
     bool FindSheetAccounts(const CNewTransactionResult& values, bool multiCurrency, CAccount** ppAccount,
                            CAccount** ppTarget);
     void CreateFromSheet(const CNewTransactionResult& values, bool multiCurrency);
+    CSeriesRequest SeriesOfSheet(const CNewTransactionResult& values) const;
+    bool SheetSeriesMakesOccurrences(const CNewTransactionResult& values);
     void WalkSeries(const CTransaction& templ, const CTime& start, const CTime& end, bool remind, int count,
                     CSeriesRule& rule);
     bool CreateOccurrence(CDay& day, const CTransaction& templ, CUndoRecord& record, bool remind, int& parentId);

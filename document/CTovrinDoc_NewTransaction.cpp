@@ -9,11 +9,15 @@
 #include "core/CNumberText.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
+#include "core/EngineTexts.h"
 #include "document/CDialogFactory.h"
 #include "model/CProject.h"
+#include "platform/CMessageBox.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -26,6 +30,13 @@ constexpr int kLastOrdinal = 5;
 constexpr int kAmountChars = 30;
 constexpr int kNameChars = 60;
 constexpr int kNumberFieldChars = 4;
+
+constexpr int kProductNameText = 177;
+
+void ShowExclamation(const QString& text)
+{
+    CMessageBox::Message(text, g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
+}
 
 int AtLeastOne(int interval)
 {
@@ -170,6 +181,64 @@ private:
     int m_nMonth = 0;
 };
 
+// Walks the days of the series from the start day and hands each day that
+// gets an occurrence to place, which answers whether one was made. Every
+// occurrence on or before the End By day is placed, the end-of-month one of
+// its month included; an End By before the start places none.
+void VisitSeries(CMonthList& months, const CSimpleDate& start, const CSimpleDate& end, int count, CSeriesRule& rule,
+                 const std::function<bool(CDay&)>& place)
+{
+    const bool byCount = count > 0;
+    if (!byCount && end.GetPacked() < start.GetPacked())
+        return;
+    bool started = false;
+    int created = 0;
+    const auto countReached = [&] { return byCount && created >= count; };
+    for (CMonth& month : months) {
+        rule.BeginMonth(month);
+        bool endReached = false;
+        for (CDay& day : month.m_days) {
+            if (!started && day.GetDate() == start)
+                started = true;
+            if (!started)
+                continue;
+            if (rule.IsDue(day) && place(day))
+                ++created;
+            if (countReached())
+                return;
+            if (!byCount && day.GetDate() == end) {
+                endReached = true;
+                break;
+            }
+        }
+        if (!started)
+            continue;
+        if (CDay* pDay = rule.EndMonth(month)) {
+            if ((byCount || pDay->GetDate().GetPacked() <= end.GetPacked()) && place(*pDay))
+                ++created;
+        }
+        if (endReached || countReached())
+            return;
+    }
+}
+
+std::unique_ptr<CSeriesRule> MakeRule(const CTovrinDoc::CSeriesRequest& series)
+{
+    switch (series.nKind) {
+    case 1:
+        return std::make_unique<CDailyRule>(series.weekdays, AtLeastOne(series.nInterval));
+    case 2:
+        return std::make_unique<CWeeklyRule>(series.weekdays, AtLeastOne(series.nInterval));
+    case 3:
+        return std::make_unique<CMonthlyByDayRule>(series.nDayNumber, AtLeastOne(series.nInterval));
+    case 4:
+        return std::make_unique<CMonthlyByWeekdayRule>(series.nWeekday, series.nOrdinal, AtLeastOne(series.nInterval),
+                                                       CSimpleDate(series.start));
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 // ------------------------------------------------------------- the command
@@ -204,7 +273,7 @@ void CTovrinDoc::OnNewTransaction()
     request.acceptValues = [this, multiCurrency](const CNewTransactionResult& values) {
         CAccount* pAccount = nullptr;
         CAccount* pTarget = nullptr;
-        return FindSheetAccounts(values, multiCurrency, &pAccount, &pTarget);
+        return FindSheetAccounts(values, multiCurrency, &pAccount, &pTarget) && SheetSeriesMakesOccurrences(values);
     };
 
     const CNewTransactionResult result = CDialogFactory::Current().RunNewTransaction(request);
@@ -275,45 +344,83 @@ void CTovrinDoc::CreateFromSheet(const CNewTransactionResult& values, bool multi
         return;
     }
 
-    int count = -1;
-    if (values.nEndChoice == 1)
-        count = CNumberText::ToInt(QStringView(values.strCount).left(kNumberFieldChars));
-    switch (values.nKind) {
-    case 1: {
-        std::array<bool, 7> allowed{true, true, true, true, true, true, true};
-        if (values.nDayOrWorkday == 1) {
-            const CSettings& s = *m_pSettings;
-            allowed = {s.workDay1, s.workDay2, s.workDay3, s.workDay4, s.workDay5, s.workDay6, s.workDay7};
-        }
-        CreateTransactionDaily(&templ, values.start, values.endBy, allowed, values.nDailyInterval, values.bRemind,
-                               count);
+    const CSeriesRequest series = SeriesOfSheet(values);
+    switch (series.nKind) {
+    case 1:
+        CreateTransactionDaily(&templ, series.start, series.end, series.weekdays, series.nInterval, values.bRemind,
+                               series.nCount);
         break;
-    }
     case 2:
-        CreateTransactionWeekly(&templ, values.start, values.endBy, values.weekdays, values.nWeeklyInterval,
-                                values.bRemind, count);
+        CreateTransactionWeekly(&templ, series.start, series.end, series.weekdays, series.nInterval, values.bRemind,
+                                series.nCount);
         break;
-    case 3: {
-        const int dayNumber = std::abs(CNumberText::ToInt(QStringView(values.strDayNumber).left(kNumberFieldChars)));
-        CreateTransactionMonthlyByDay(&templ, values.start, values.endBy, dayNumber, values.nMonthlyByDayInterval,
-                                      values.bRemind, count);
+    case 3:
+        CreateTransactionMonthlyByDay(&templ, series.start, series.end, series.nDayNumber, series.nInterval,
+                                      values.bRemind, series.nCount);
         break;
-    }
-    case 4: {
-        int weekday = 0;
-        for (int i = 0; i < 7; ++i) {
-            if (values.strWeekday == g_language.GetText(kSundayText + i)) {
-                weekday = i;
-                break;
-            }
-        }
-        CreateTransactionMonthlyByWeekday(&templ, values.start, values.endBy, weekday, values.nOrdinal,
-                                          values.nMonthlyByWeekdayInterval, values.bRemind, count);
+    case 4:
+        CreateTransactionMonthlyByWeekday(&templ, series.start, series.end, series.nWeekday, series.nOrdinal,
+                                          series.nInterval, values.bRemind, series.nCount);
         break;
-    }
     default:
         break;
     }
+}
+
+CTovrinDoc::CSeriesRequest CTovrinDoc::SeriesOfSheet(const CNewTransactionResult& values) const
+{
+    CSeriesRequest series;
+    series.nKind = values.nKind;
+    series.start = values.start;
+    series.end = values.endBy;
+    if (values.nEndChoice == 1)
+        series.nCount = CNumberText::ToInt(QStringView(values.strCount).left(kNumberFieldChars));
+    switch (values.nKind) {
+    case 1:
+        series.nInterval = values.nDailyInterval;
+        if (values.nDayOrWorkday == 1) {
+            const CSettings& s = *m_pSettings;
+            series.weekdays = {s.workDay1, s.workDay2, s.workDay3, s.workDay4, s.workDay5, s.workDay6, s.workDay7};
+        }
+        break;
+    case 2:
+        series.nInterval = values.nWeeklyInterval;
+        series.weekdays = values.weekdays;
+        break;
+    case 3:
+        series.nInterval = values.nMonthlyByDayInterval;
+        series.nDayNumber = std::abs(CNumberText::ToInt(QStringView(values.strDayNumber).left(kNumberFieldChars)));
+        break;
+    case 4:
+        series.nInterval = values.nMonthlyByWeekdayInterval;
+        series.nOrdinal = values.nOrdinal;
+        for (int i = 0; i < 7; ++i) {
+            if (values.strWeekday == g_language.GetText(kSundayText + i)) {
+                series.nWeekday = i;
+                break;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return series;
+}
+
+// A series that would place nothing is refused while the sheet is open, so
+// that the user sees why instead of a sheet that closes as if done.
+bool CTovrinDoc::SheetSeriesMakesOccurrences(const CNewTransactionResult& values)
+{
+    if (values.nKind < 1 || values.nKind > 4)
+        return true;
+    const CSeriesRequest series = SeriesOfSheet(values);
+    const std::unique_ptr<CSeriesRule> pRule = MakeRule(series);
+    bool any = false;
+    VisitSeries(*m_pMonths, CSimpleDate(series.start), CSimpleDate(series.end), series.nCount, *pRule,
+                [&any](CDay&) { return any = true; });
+    if (!any)
+        ShowExclamation(EngineTexts::Get(EngineTexts::SeriesMakesNothing));
+    return any;
 }
 
 // ------------------------------------------------------ create operations
@@ -374,36 +481,11 @@ void CTovrinDoc::CreateTransactionMonthlyByWeekday(CTransaction* pTemplate, cons
 void CTovrinDoc::WalkSeries(const CTransaction& templ, const CTime& start, const CTime& end, bool remind, int count,
                             CSeriesRule& rule)
 {
-    const CSimpleDate startDate(start);
-    const CSimpleDate endDate(end);
     CUndoRecord record;
-    bool started = false;
-    int created = 0;
     int parentId = -1;
-    const auto ended = [&](const CDay& day) { return count > 0 ? created >= count : day.GetDate() == endDate; };
-
     m_manager.RunInTransaction([&] {
-        for (CMonth& month : *m_pMonths) {
-            rule.BeginMonth(month);
-            for (CDay& day : month.m_days) {
-                if (!started && day.GetDate() == startDate)
-                    started = true;
-                if (!started)
-                    continue;
-                if (rule.IsDue(day) && CreateOccurrence(day, templ, record, remind, parentId))
-                    ++created;
-                if (ended(day))
-                    return;
-            }
-            if (!started)
-                continue;
-            if (CDay* pDay = rule.EndMonth(month)) {
-                if (CreateOccurrence(*pDay, templ, record, remind, parentId))
-                    ++created;
-                if (count > 0 && created >= count)
-                    return;
-            }
-        }
+        VisitSeries(*m_pMonths, CSimpleDate(start), CSimpleDate(end), count, rule,
+                    [&](CDay& day) { return CreateOccurrence(day, templ, record, remind, parentId); });
     });
     AddUndoRecord(record);
 }

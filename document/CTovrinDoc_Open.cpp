@@ -385,18 +385,11 @@ QString CTovrinDoc::MakeRestoreCopyPath(const QString& projectsFolder, const QSt
 {
     const QString word = g_language.GetText(kBackupText);
     const QDir folder(projectsFolder);
-    auto replacePreviousCopy = [this](const QString& candidate) {
-        if (!m_restoredCopyPath.isEmpty() && m_restoredCopyPath == candidate) {
-            m_restoredCopyPath.clear();
-            QFile::remove(candidate);
-        }
-    };
+    // An existing file is never replaced: it may be the copy the user has been
+    // working in since the last restore.
     QString candidate = folder.filePath(projectName + QStringLiteral(" (") + word + QStringLiteral(").tovrin"));
-    replacePreviousCopy(candidate);
-    for (int n = 2; QFileInfo::exists(candidate); ++n) {
+    for (int n = 2; QFileInfo::exists(candidate); ++n)
         candidate = folder.filePath(QStringLiteral("%1 (%2 %3).tovrin").arg(projectName, word).arg(n));
-        replacePreviousCopy(candidate);
-    }
     m_restoredCopyPath = candidate;
     return candidate;
 }
@@ -435,7 +428,6 @@ bool CTovrinDoc::RestoreBackupFile(const QString& backupPath)
     const QString name = m_backupList.GetProjectName(QFileInfo(backupPath).fileName());
     BackupIfDue();
     const QString copy = MakeRestoreCopyPath(projectsFolder, name);
-    QFile::remove(copy);
     if (!QFile::copy(taken, copy)) {
         ShowExclamation(EngineTexts::Get(EngineTexts::RestoreFailed).arg(copy));
         return false;

@@ -6,10 +6,12 @@
 
 #include "core/CLanguage.h"
 #include "core/CSettings.h"
+#include "core/EngineTexts.h"
 #include "document/CDialogFactory.h"
 #include "document/CUpdateAuthenticity.h"
 #include "document/WebLinks.h"
 #include "model/CProject.h"
+#include "platform/CMessageBox.h"
 #include "platform/CUiServices.h"
 #include "platform/CUrlOpener.h"
 
@@ -23,10 +25,27 @@
 namespace {
 
 constexpr qint64 kMillisecondsPerMinute = 60000;
+constexpr int kProductNameText = 177;
 
 bool IsWithin(const CTime& time, const CTime& start, const CTime& finish)
 {
     return !(start > time) && !(finish < time);
+}
+
+// The transactions of the months that a period from start to finish leaves
+// out: a period change deletes them.
+qint64 TransactionsOutside(const CMonthList& months, const CTime& start, const CTime& finish)
+{
+    const int first = start.GetYear() * 12 + start.GetMonth();
+    const int last = finish.GetYear() * 12 + finish.GetMonth();
+    qint64 count = 0;
+    for (const CMonth& month : months) {
+        const int index = month.m_nYear * 12 + month.m_nMonth;
+        if (index < first || index > last)
+            for (const CDay& day : month.m_days)
+                count += qint64(day.m_transactions.size());
+    }
+    return count;
 }
 
 } // namespace
@@ -41,6 +60,14 @@ void CTovrinDoc::OnSetCalendarPeriod()
     const CCalendarPeriodResult result = CDialogFactory::Current().RunCalendarPeriod(request);
     if (result.nModalResult != IDOK)
         return;
+    // Transactions outside the new period are deleted with it: the user
+    // says so first, and No keeps the period as it is.
+    if (const qint64 outside = TransactionsOutside(*m_pMonths, result.start, result.finish); outside > 0) {
+        const QString text = EngineTexts::Get(EngineTexts::PeriodDeletesTransactions).arg(outside);
+        if (CMessageBox::Message(text, g_language.GetText(kProductNameText), CMessageBox::IconQuestion,
+                                 CMessageBox::ButtonsYesNo) != IDYES)
+            return;
+    }
 
     // The overruns name days of the months about to be replaced.
     m_calculator.WaitWhileBusy();

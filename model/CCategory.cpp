@@ -229,7 +229,9 @@ void LoadOwnFields(CCategory& category, CArchiveReader& ar, const QString& key)
     category.m_strName = ar.ReadScrambledString(key);
     category.m_bShown = ar.ReadBool();
     category.m_nType = ar.ReadInt32();
-    category.m_nBudgetMode = ar.ReadInt16();
+    const qint16 mode = ar.ReadInt16();
+    // Only the three budget choices exist; anything else is no budget.
+    category.m_nBudgetMode = mode >= CCategory::NoBudget && mode <= CCategory::PerMonth ? mode : qint16(CCategory::NoBudget);
     const qint32 count = ar.ReadCount(8);
     category.m_budgets.resize(size_t(count));
     for (double& budget : category.m_budgets)

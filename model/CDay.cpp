@@ -237,8 +237,30 @@ void CDay::BookCategorised(CTransaction& t, double s, bool lowerIncomeForTransfe
             CountOnCategory(c);
         }
     }
-    if (!c && t.IsTransfer())
+    if (!c)
+        BookUncategorised(t, s, accounts, pProject);
+}
+
+// An income or expense without a category (imports make them) still moves
+// its account's money; category totals leave it to the "no category" row.
+void CDay::BookUncategorised(CTransaction& t, double s, CAccountList& accounts, const CProject* pProject)
+{
+    if (t.IsTransfer()) {
         BookTransfer(t, accounts, pProject);
+        return;
+    }
+    if (t.IsIncome()) {
+        m_dIncome += s;
+        m_dChange += s;
+        t.m_pAccount->m_dCurrentBalance += t.m_dAmount;
+    } else if (t.IsExpense()) {
+        m_dExpense += s;
+        m_dChange -= s;
+        t.m_pAccount->m_dCurrentBalance -= t.m_dAmount;
+    } else {
+        return;
+    }
+    t.m_pAccount->m_dTransactionCount += 1;
 }
 
 void CDay::SumTransactions(CAccountList& accounts, CCategoryList&, const CProject* pProject)
@@ -285,6 +307,9 @@ void CDay::SumTransactionsFiltered(CAccountList& accounts, CCategoryList&, const
                     t.m_pAccount->m_dCurrentBalance -= t.m_dAmount;
                 if (t.m_pCategory->IsIncome())
                     t.m_pAccount->m_dCurrentBalance += t.m_dAmount;
+                t.m_pAccount->m_dTransactionCount += 1;
+            } else if (!t.m_pCategory && (t.IsIncome() || t.IsExpense())) {
+                t.m_pAccount->m_dCurrentBalance += t.IsIncome() ? t.m_dAmount : -t.m_dAmount;
                 t.m_pAccount->m_dTransactionCount += 1;
             }
             if (t.IsTransfer()) {

@@ -84,6 +84,7 @@ private:
     double ToBase(const CProject* pProject, double amount, int currencyCode) const;
     double Convert(const CProject* pProject, double amount, int fromCode, int toCode) const;
     void BookTransfer(const CTransaction& t, CAccountList& accounts, const CProject* pProject) const;
+    void BookUncategorised(CTransaction& t, double s, CAccountList& accounts, const CProject* pProject);
     void BookCategorised(CTransaction& t, double s, bool lowerIncomeForTransfer, CAccountList& accounts,
                          const CProject* pProject);
     void AddCategoryNet(const CTransaction& t, double s);

@@ -248,6 +248,9 @@ public:
     virtual CAccount* FindAccount(const QString& name, int type, int currencyCode, CAccountList& accounts);
     virtual CAccount* FindAccountById(int id, CAccountList& accounts);
     virtual CAccount* FindAccountByName(const QString& name, CAccountList& accounts);
+    // Whether any transaction books on the account or transfers to it: such an
+    // account cannot go, or its transactions would point at nothing.
+    static bool AccountIsUsed(const CAccount* pAccount, const CMonthList& months);
 
     bool InsertCategory(const CCategory& category, CCategoryList& target, QString& undo, QString& redo, bool withSql);
     virtual bool AddCategoryByPath(const QString& path, int type, CCategoryList& categories, QString& undo,
@@ -282,6 +285,9 @@ public:
                          const QString& categoryPath, int priority, const QString& price, const QString& shop,
                          const QString& comments, QString& undo, QString& redo);
     void UpdateShopingItem(CShopingItem* pItem, CShopingList& items);
+    // Writes each item's category path text again, after categories were
+    // renamed or moved; records nothing, as the text follows the category.
+    void WriteShopingCategoryTexts(const CShopingList& items);
     void SetShopingItemChecked(CShopingList& items, CShopingItem* pItem, bool checked, QString& undo, QString& redo);
     // Unchecked first, then higher priority, then name by character code;
     // stable.

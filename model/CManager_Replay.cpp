@@ -117,16 +117,6 @@ CSimpleTime TimeField(const CUndoCommand& command, int index)
     return time;
 }
 
-bool AccountIsUsed(const CAccount* pAccount, CMonthList& months)
-{
-    for (CMonth& month : months)
-        for (CDay& day : month.m_days)
-            for (const CTransaction& t : day.m_transactions)
-                if (t.GetAccount() == pAccount || t.GetTargetAccount() == pAccount)
-                    return true;
-    return false;
-}
-
 bool IsInTree(const CCategory* pCategory, const CCategory* pTree)
 {
     return pCategory && (pCategory == pTree || pCategory->m_pParent == pTree);
@@ -149,6 +139,16 @@ bool CategoryIsUsed(const CCategory* pCategory, CMonthList& months, const CShopi
 }
 
 } // namespace
+
+bool CManager::AccountIsUsed(const CAccount* pAccount, const CMonthList& months)
+{
+    for (const CMonth& month : months)
+        for (const CDay& day : month.m_days)
+            for (const CTransaction& t : day.m_transactions)
+                if (t.GetAccount() == pAccount || t.GetTargetAccount() == pAccount)
+                    return true;
+    return false;
+}
 
 // The fields of a transaction's create or delete command, read in place: a
 // period change's record holds two hundred thousand of them, each of which
@@ -285,7 +285,7 @@ void CManager::ExecuteCommand(const CUndoCommand& command, CMonthList& months, C
     case CUndoCommand::DeleteAccount: {
         // Transactions point at their accounts: an account still in use stays.
         const CAccount* pAccount = FindAccountById(IntField(command, 0), accounts);
-        if (pAccount && !AccountIsUsed(pAccount, months))
+        if (pAccount && !CManager::AccountIsUsed(pAccount, months))
             DeleteAccount(pAccount->m_nId, accounts, undo, redo);
         break;
     }
@@ -429,6 +429,7 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
                               CShopingList* pShoping)
 {
     bool monthsReplaced = false;
+    bool categoryNamesChanged = false;
     // Creates and deletes keep the index true; any other command may change
     // the days in other ways, and the index is built again when needed.
     CTransactionDayIndex index;
@@ -467,8 +468,12 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
                     index.Invalidate();
                 if (kind == CUndoCommand::SetPeriod)
                     monthsReplaced = true;
+                if (kind == CUndoCommand::RenameCategory || kind == CUndoCommand::SetCategoryParent)
+                    categoryNamesChanged = true;
             }
             rows.Flush();
+            if (categoryNamesChanged && pShoping)
+                WriteShopingCategoryTexts(*pShoping);
             if (!lastInPlace.isNull())
                 work.Parse(lastInPlace.toString());
         });

@@ -111,6 +111,20 @@ void CManager::UpdateShopingItem(CShopingItem* pItem, CShopingList& items)
     SortShopingList(items);
 }
 
+void CManager::WriteShopingCategoryTexts(const CShopingList& items)
+{
+    // The table keeps an item's category as its path text, which a renamed or
+    // moved category no longer matches: without this the item would lose its
+    // category on the next load.
+    RunInTransaction([&] {
+        for (const CShopingItem& item : items) {
+            if (item.m_pCategory)
+                Execute(QStringLiteral("update shoping set category = ? where id=?"),
+                        {EscapeSqlText(item.GetCategoryText()).toUtf8(), CNumberText::Int(item.m_nId)});
+        }
+    });
+}
+
 void CManager::SetShopingItemChecked(CShopingList& items, CShopingItem* pItem, bool checked, QString& undo,
                                      QString& redo)
 {

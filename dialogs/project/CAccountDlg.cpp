@@ -392,7 +392,10 @@ void CAccountDlg::OnDeleteAccount()
     bool deleted = false;
     RunAction(m_pManager, [&] {
         if (CAccount* pAccount = FindAccount(m_nAccountId)) {
-            if (pAccount->m_dTransactionCount != 0) {
+            // Any transaction that names the account keeps it, counted by
+            // the balance engine or not: a row pointing at a gone account
+            // would be lost on the next load.
+            if (pAccount->m_dTransactionCount != 0 || (m_pMonths && CManager::AccountIsUsed(pAccount, *m_pMonths))) {
                 ShowRefusal(m_pLanguage->GetText(78) + pAccount->m_strName + m_pLanguage->GetText(79));
             } else {
                 m_pManager->DeleteAccount(m_nAccountId, *m_pAccounts, record.m_strUndo, record.m_strRedo);

@@ -159,6 +159,9 @@ void CCategoriesDialog::BuildLayout()
     connect(m_pDown, &QPushButton::clicked, this, &CCategoriesDialog::OnMoveDown);
     connect(m_pClose, &QPushButton::clicked, this, &CCategoriesDialog::OnClose);
     connect(m_pList, &QTreeWidget::itemSelectionChanged, this, &CCategoriesDialog::LoadSelectedCategory);
+    // A click on the row already selected changes no selection, yet takes
+    // back whatever was typed into its fields.
+    connect(m_pList, &QTreeWidget::itemClicked, this, &CCategoriesDialog::LoadSelectedCategory);
     connect(m_pList, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (m_bPickMode)
             OnClose();
@@ -221,6 +224,8 @@ bool CCategoriesDialog::OnInitDialog()
     });
     m_undo.SetRefresh([this] {
         const int id = SelectedId();
+        if (m_pShopingList)
+            RunAction(m_pManager, [this] { m_pManager->WriteShopingCategoryTexts(*m_pShopingList); });
         SortAfterReplay(m_idsBeforeReplay);
         m_idsBeforeReplay.clear();
         RefreshCategoryList();
@@ -387,7 +392,9 @@ void CCategoriesDialog::LoadSelectedCategory()
         } else {
             m_pTypeGroup->button(pCategory->m_nType == CCategory::Income ? IncomeType : ExpenseType)->setChecked(true);
         }
-        const int mode = pCategory->m_nBudgetMode;
+        // A mode none of the three buttons stands for shows as none.
+        const int stored = pCategory->m_nBudgetMode;
+        const int mode = stored >= CCategory::NoBudget && stored <= CCategory::PerMonth ? stored : CCategory::NoBudget;
         m_pBudgetGroup->button(mode)->setChecked(true);
         if (mode == CCategory::SameEveryMonth)
             m_pAverage->setText(m_pUtilFuncs->FormatNumber(pCategory->GetMonthBudget(1), -1));
@@ -407,7 +414,7 @@ void CCategoriesDialog::UpdateControls()
 {
     const bool subcategory = m_pTypeGroup->checkedId() == SubcategoryType;
     m_pParent->setEnabled(subcategory);
-    const bool noName = m_pName->text().isEmpty();
+    const bool noName = EnteredName().isEmpty();
     const bool noParent = subcategory && m_pParent->currentText().isEmpty();
     m_pNameMark->setVisible(noName);
     m_pParentMark->setVisible(noParent);
@@ -451,6 +458,12 @@ std::array<double, 12> CCategoriesDialog::Budgets(int mode) const
         for (size_t month = 0; month < 12; ++month)
             budgets[month] = ReadAmount(m_months[month]);
     return budgets;
+}
+
+QString CCategoriesDialog::EnteredName() const
+{
+    // Blanks at either end would make names that look alike yet differ.
+    return m_pName->text().trimmed();
 }
 
 bool CCategoriesDialog::RefuseName(const QString& name) const
@@ -522,8 +535,8 @@ void CCategoriesDialog::SortAfterReplay(const std::set<int>& idsBefore)
 void CCategoriesDialog::OnNewCategory()
 {
     m_bChanged = true;
-    const QString name = m_pName->text();
-    if (RefuseName(name) || !m_pCategories)
+    const QString name = EnteredName();
+    if (name.isEmpty() || RefuseName(name) || !m_pCategories)
         return;
     const int type = m_pTypeGroup->checkedId();
     CUndoRecord record;
@@ -587,8 +600,8 @@ bool CCategoriesDialog::RefuseSiblingName(const CCategory& parent, const QString
 void CCategoriesDialog::OnChangeCategory()
 {
     m_bChanged = true;
-    const QString name = m_pName->text();
-    if (RefuseName(name) || !m_pCategories)
+    const QString name = EnteredName();
+    if (name.isEmpty() || RefuseName(name) || !m_pCategories)
         return;
     const int type = m_pTypeGroup->checkedId();
     const int id = SelectedId();
@@ -609,6 +622,13 @@ void CCategoriesDialog::OnChangeCategory()
             const CCategory* pParent = FindTopLevel(parentText);
             if (pParent && pParent != pCategory && RefuseSiblingName(*pParent, name, id))
                 return;
+            // A top-level category brings its subcategories along: any of
+            // them whose name the new parent holds already refuses the whole
+            // move before the first one goes.
+            if (pParent && pParent != pCategory && !pCategory->m_pParent)
+                for (const CCategory& sub : pCategory->m_subcategories)
+                    if (RefuseSiblingName(*pParent, sub.m_strName, sub.m_nId))
+                        return;
         }
         m_pManager->RenameCategory(pCategory, name, record.m_strUndo, record.m_strRedo);
         m_pManager->SetCategoryBudgets(pCategory, BudgetMode(), Budgets(BudgetMode()), record.m_strUndo,
@@ -618,6 +638,8 @@ void CCategoriesDialog::OnChangeCategory()
             m_pManager->SetCategoryParentAndType(*m_pCategories, id, parentText, newType, m_pLanguage,
                                                  record.m_strUndo, record.m_strRedo);
         });
+        if (m_pShopingList)
+            m_pManager->WriteShopingCategoryTexts(*m_pShopingList);
     });
     AddUndoRecordAndRefresh(record, pCategory ? id : -1);
     m_pList->setFocus();
@@ -679,7 +701,7 @@ void CCategoriesDialog::MoveSelected(bool bUp)
 
 void CCategoriesDialog::OnEnter()
 {
-    if (m_pName->text().isEmpty())
+    if (EnteredName().isEmpty())
         return;
     if (SelectedRow() < 0)
         OnNewCategory();

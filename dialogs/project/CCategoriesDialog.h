@@ -105,6 +105,8 @@ private:
     CCategory* FindCategory(int id) const;
     CCategory* FindTopLevel(const QString& name) const;
     // Refuses a name with a forbidden character; true when it is refused.
+    // The name field without blanks at either end.
+    QString EnteredName() const;
     bool RefuseName(const QString& name) const;
     int BudgetMode() const;
     std::array<double, 12> Budgets(int mode) const;

@@ -200,16 +200,19 @@ void CDlgShopingList::FillCategories()
     if (m_pCategories->empty())
         m_pCategory->setCurrentIndex(0);
     else
-        SelectCategoryStartingWith(m_pCategories->back().m_strName, 1);
+        SelectCategoryNamed(m_pCategories->back().m_strName, 1);
 }
 
-void CDlgShopingList::SelectCategoryStartingWith(const QString& text, int nFrom)
+void CDlgShopingList::SelectCategoryNamed(const QString& text, int nFrom)
 {
-    // From the entry given to the end, then from the top.
+    // From the entry given to the end, then from the top. Entries are
+    // compared whole, without the indent of a subcategory: "Car" is not
+    // "Car insurance".
+    const QString wanted = text.trimmed();
     const int count = m_pCategory->count();
     for (int i = 0; i < count; ++i) {
         const int index = (nFrom + i) % count;
-        if (m_pCategory->itemText(index).startsWith(text)) {
+        if (m_pCategory->itemText(index).trimmed() == wanted) {
             m_pCategory->setCurrentIndex(index);
             return;
         }
@@ -276,14 +279,7 @@ void CDlgShopingList::ShowSelected(bool bForce)
         m_pShop->setText(pItem->m_strShop);
         m_pComments->setText(pItem->m_strComments);
         m_pPrice->setText(pItem->m_strPrice);
-        const QString display = m_pUtilFuncs->GetCategoryDisplayName(pItem->m_pCategory);
-        const int index = pItem->m_pCategory && pItem->m_pCategory->m_pParent
-                              ? m_pCategory->findText(QStringLiteral("   ") + display)
-                              : -1;
-        if (index >= 0)
-            m_pCategory->setCurrentIndex(index);
-        else
-            SelectCategoryStartingWith(display, 0);
+        SelectCategoryNamed(m_pUtilFuncs->GetCategoryDisplayName(pItem->m_pCategory), 0);
     }
     UpdateButtons();
 }
@@ -429,7 +425,7 @@ void CDlgShopingList::OnPickCategory()
         FillList();
         FillCategories();
         if (!result.strChosen.isEmpty())
-            SelectCategoryStartingWith(result.strChosen, 0);
+            SelectCategoryNamed(result.strChosen, 0);
     }
     if (result.bChanged) {
         m_bCategoriesChanged = true;

@@ -85,7 +85,7 @@ private:
     // The category box's entry, "-" when none is chosen.
     QString CategoryText() const;
     int Priority() const;
-    void SelectCategoryStartingWith(const QString& text, int nFrom);
+    void SelectCategoryNamed(const QString& text, int nFrom);
 
     bool m_bReady = false;
     bool m_bHideChecked = false;

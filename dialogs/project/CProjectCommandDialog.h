@@ -11,7 +11,10 @@ class QPushButton;
 
 // A dialog of the project commands: named by its dialog id, with its
 // caption from the language file; the document sets its members, then
-// DoModal fills it from them and runs it.
+// DoModal fills it from them and runs it. Nothing is written before OK.
+// The dialogs that write each action at once and undo it themselves
+// (accounts, categories, shopping list) have their own base,
+// CProjectDialog, whose header says why the two stay apart.
 class CProjectCommandDialog : public QDialog
 {
 public:

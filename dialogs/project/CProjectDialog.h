@@ -17,6 +17,16 @@ class QHBoxLayout;
 // their undo and redo lists with the keys of their accelerator table, Enter
 // running the dialog's own action rather than a button, the Delete key of
 // their list, and the rows of their layout that look alike.
+//
+// The plain dialogs of the project commands (period, name, password,
+// options, backups, statistics, category chart) stand on
+// CProjectCommandDialog instead, and the
+// two bases stay apart on purpose: these dialogs write every action to the
+// database at once, keep it on their own undo list for the caller to take
+// over, take Ctrl+Z/Ctrl+Y and Enter away from their fields and always end
+// with Cancel; the plain ones change nothing until OK, which their
+// DoModal answers, and must let Enter press their default button. One base
+// would hand each kind the other's keys.
 class CProjectDialog : public QDialog
 {
     Q_OBJECT

@@ -81,6 +81,8 @@ CNewTransactionResult CNewTransactionSheet::Values(bool bRemember)
 
 bool CNewTransactionSheet::OnOk()
 {
+    if (!m_pRepeat->CheckRange())
+        return false;
     return !m_request.acceptValues || m_request.acceptValues(Values(false));
 }
 

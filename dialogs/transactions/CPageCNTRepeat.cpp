@@ -4,7 +4,9 @@
 #include "core/CLanguageResources.h"
 #include "core/CLocaleInfo.h"
 #include "core/CNumberText.h"
+#include "core/EngineTexts.h"
 #include "model/CProject.h"
+#include "platform/CMessageBox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -24,6 +26,7 @@ namespace {
 constexpr int kDayNumberLimit = 3;
 constexpr int kCountLimit = 4;
 constexpr int kSundayText = 24;
+constexpr int kProductNameText = 177;
 
 // The texts of the lists: "Every", "Every other", ... (N = position + 1).
 std::vector<int> TextRange(int first, int last)
@@ -398,6 +401,19 @@ void CPageCNTRepeat::OnDestroy()
     m_nEveryMonthsByDay = ListNumber(m_pEveryMonthsByDay);
     m_nEveryMonthsByWeekday = ListNumber(m_pEveryMonthsByWeekday);
     m_nOrdinal = ListNumber(m_pOrdinal);
+}
+
+bool CPageCNTRepeat::CheckRange()
+{
+    if (!m_bShown)
+        return true;
+    ReadControls();
+    if (m_nKind == 0 || m_nEndChoice != 0 || m_pEndDate->date() >= m_pStart->date())
+        return true;
+    CMessageBox::Message(EngineTexts::Get(EngineTexts::SeriesEndsBeforeStart), m_pLanguage->GetText(kProductNameText),
+                         CMessageBox::IconExclamation);
+    m_pEndDate->setFocus();
+    return false;
 }
 
 void CPageCNTRepeat::showEvent(QShowEvent* pEvent)

@@ -71,6 +71,9 @@ public:
     void OnInitDialog();
     // Whether the page has been shown since it was made.
     bool WasShown() const { return m_bShown; }
+    // Asked before the sheet closes with OK: an End By date before the start
+    // date would make no series. Tells the user so and answers false then.
+    bool CheckRange();
 
     virtual void DisableRuleControls();
     virtual void EnableRangeControls();

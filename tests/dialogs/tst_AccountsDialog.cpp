@@ -161,6 +161,41 @@ private slots:
         QCOMPARE(SelectedName(dialog), QStringLiteral("Bank"));
     }
 
+    // Imports make incomes and expenses without a category; they name their
+    // account as much as a transfer does.
+    void accountNamedByAnyTransactionCannotBeDeleted_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("onTarget");
+        QTest::newRow("income without a category") << 0 << false;
+        QTest::newRow("expense without a category") << 1 << false;
+        QTest::newRow("transfer into the account") << 2 << true;
+    }
+    void accountNamedByAnyTransactionCannotBeDeleted()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, onTarget);
+        CProjectFixture project;
+        CTovrinDoc& doc = project.Doc();
+        QString undo, redo;
+        CAccount* pCash = doc.m_manager.FindAccountByName(QStringLiteral("Cash"), doc.m_accounts);
+        CAccount* pBank = doc.m_manager.FindAccountByName(QStringLiteral("Bank"), doc.m_accounts);
+        QVERIFY(doc.m_manager.InsertTransaction(doc.GetCurrentDay(), CTime::GetCurrentTime(), QStringLiteral("Import"),
+                                                type, onTarget ? pCash : pBank, nullptr, onTarget ? pBank : nullptr,
+                                                10.0, QString(), false, QString(), doc.m_pMonths.get(), -1, undo,
+                                                redo, true) > 0);
+        CAccountDlg dialog(&g_language, &g_utilFuncs);
+        Attach(dialog, doc, QStringLiteral("Bank"));
+        Click(&dialog, kDelete);
+        QCOMPARE(project.TakeMessages(),
+                 QStringList{"Cannot delete account \"Bank\".\r\nThis account is used by one of existing transactions."});
+        QCOMPARE(project.Names(kAccountNames.toUtf8().constData()), (QStringList{"Cash", "Bank"}));
+        QCOMPARE(int(doc.m_accounts.size()), 2);
+        doc.Recalculate();
+        QCOMPARE(project.Names("select count(*) from transactions where accountId not in (select id from accounts)"),
+                 QStringList{"0"});
+    }
+
     void ctrlZInTheNameEditTakesBackNewAndTheNextNewGetsAFreshId()
     {
         CProjectFixture project;

@@ -8,6 +8,9 @@
 #include "dialogs/project/CCategoriesDialog.h"
 #include "model/CManager.h"
 
+#include <QComboBox>
+#include <QRadioButton>
+
 using namespace ProjectDialogTest;
 
 namespace {
@@ -70,6 +73,28 @@ void SelectRow(CCategoriesDialog& dialog, const QString& text)
         }
     }
     QFAIL(qPrintable(text));
+}
+
+bool FindTopLevelRow(CCategoriesDialog& dialog, const QString& name)
+{
+    CCvListCtrl* pList = Find<CCvListCtrl>(&dialog, kList);
+    for (int row = 0; row < pList->GetItemCount(); ++row)
+        if (pList->GetItemText(row, 1) == name)
+            return true;
+    return false;
+}
+
+// The first row of that text below the row of the top-level category.
+int FindRowAfter(CCategoriesDialog& dialog, const QString& top, const QString& text)
+{
+    CCvListCtrl* pList = Find<CCvListCtrl>(&dialog, kList);
+    bool below = false;
+    for (int row = 0; row < pList->GetItemCount(); ++row) {
+        below = below || pList->GetItemText(row, 1) == top;
+        if (below && pList->GetItemText(row, 1) == text)
+            return row;
+    }
+    return -1;
 }
 
 void NewCategory(CCategoriesDialog& dialog, const QString& name, int typeRadio, const QString& parent = QString())
@@ -193,6 +218,186 @@ private slots:
         Click(&dialog, kChange);
         QVERIFY(project.TakeMessages().isEmpty());
         QCOMPARE(SelectedText(dialog), QStringLiteral("  -  Rolls"));
+    }
+
+    // Blanks at either end are dropped; a name of blanks only is no name.
+    void namesAreTrimmedAndBlanksOnlyAreNone_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("blanks at both ends") << " Zebra \t" << QStringList{"Zebra"};
+        QTest::newRow("blanks only") << "  \t " << QStringList{};
+        QTest::newRow("a blank inside stays") << "Zebra food" << QStringList{"Zebra food"};
+    }
+    void namesAreTrimmedAndBlanksOnlyAreNone()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, stored);
+        CProjectFixture project;
+        CCategoriesDialog dialog(&g_language, &g_utilFuncs);
+        Attach(dialog, project.Doc());
+        AddFood(dialog);
+        const QString zebras = QStringLiteral("select name from categories where name like '%Zebra%'");
+        Type(&dialog, kName, typed);
+        QCOMPARE(Find<QWidget>(&dialog, kNew)->isEnabled(), !stored.isEmpty());
+        QCOMPARE(Find<QWidget>(&dialog, 1170)->isVisible(), stored.isEmpty());
+        dialog.OnNewCategory();
+        QCOMPARE(project.Names(zebras.toUtf8().constData()), stored);
+        // The same for a subcategory; Change of another row to the name
+        // with blanks around it is a duplicate.
+        NewCategory(dialog, typed, kSubcategory, QStringLiteral("Food"));
+        QCOMPARE(project.Names(zebras.toUtf8().constData()), stored + stored);
+        project.TakeMessages();
+        SelectRow(dialog, QStringLiteral("Wage"));
+        Type(&dialog, kName, typed);
+        Click(&dialog, kIncome);
+        dialog.OnChangeCategory();
+        QCOMPARE(project.Names("select count(*) from categories where name='Wage'"), QStringList{"1"});
+        QCOMPARE(project.TakeMessages(), stored.isEmpty() ? QStringList()
+                                                          : QStringList{"The category \"" + stored.front() +
+                                                                        "\" already exists."});
+    }
+
+    // A top-level category brings its subcategories along; one whose name
+    // the new parent holds already refuses the move before anything moves.
+    void aMoveOntoAChildsNameIsRefusedBeforeAnythingMoves()
+    {
+        CProjectFixture project;
+        CCategoriesDialog dialog(&g_language, &g_utilFuncs);
+        Attach(dialog, project.Doc());
+        AddFood(dialog);
+        NewCategory(dialog, QStringLiteral("Market"), kExpense);
+        NewCategory(dialog, QStringLiteral("Apples"), kSubcategory, QStringLiteral("Market"));
+        NewCategory(dialog, QStringLiteral("Bread"), kSubcategory, QStringLiteral("Market"));
+        project.TakeMessages();
+        const QString tree = QStringLiteral("select c.name || '/' || coalesce(p.name, '') from categories c left join "
+                                            "categories p on p.id = c.parentCategoryId where c.name in ('Market', "
+                                            "'Apples', 'Bread', 'Shop') order by c.id");
+        const QStringList before = project.Names(tree.toUtf8().constData());
+        const size_t records = dialog.UndoList().size();
+
+        SelectRow(dialog, QStringLiteral("Market"));
+        Type(&dialog, kName, QStringLiteral("Shop"));
+        Click(&dialog, kSubcategory);
+        Choose(&dialog, kParent, QStringLiteral("Food"));
+        Click(&dialog, kChange);
+        QCOMPARE(project.TakeMessages(), QStringList{"The category \"Food : Bread\" already exists."});
+        QCOMPARE(project.Names(tree.toUtf8().constData()), before);
+        QVERIFY(FindTopLevelRow(dialog, QStringLiteral("Market")));
+        QCOMPARE(dialog.UndoList().size(), records);
+
+        // Without the clash (Food's own "Bread" gone) the whole tree moves.
+        SelectRow(dialog, QStringLiteral("  -  Bread"));
+        QCOMPARE(List(dialog)->GetSelectedRow(), FindRowAfter(dialog, QStringLiteral("Food"), QStringLiteral("  -  Bread")));
+        Click(&dialog, kDelete);
+        SelectRow(dialog, QStringLiteral("Market"));
+        Click(&dialog, kSubcategory);
+        Choose(&dialog, kParent, QStringLiteral("Food"));
+        Click(&dialog, kChange);
+        QVERIFY(project.TakeMessages().isEmpty());
+        QCOMPARE(project.Names("select count(*) from categories c join categories p on p.id = c.parentCategoryId "
+                               "where p.name = 'Food' and c.name in ('Market', 'Apples', 'Bread')"),
+                 QStringList{"3"});
+    }
+
+    // Typed over, then a click on the row already selected: its own values
+    // come back.
+    void clickingTheSelectedRowReloadsItsFields()
+    {
+        CProjectFixture project;
+        CCategoriesDialog dialog(&g_language, &g_utilFuncs);
+        Attach(dialog, project.Doc());
+        AddFood(dialog);
+        SelectRow(dialog, QStringLiteral("  -  Fruit"));
+        Type(&dialog, kName, QStringLiteral("Typed over"));
+        Click(&dialog, kIncome);
+        Click(&dialog, kBudgetAverage);
+        CCvListCtrl* pList = List(dialog);
+        QTreeWidgetItem* pItem = pList->currentItem();
+        QTest::mouseClick(pList->viewport(), Qt::LeftButton, {}, pList->visualItemRect(pItem).center());
+        QCOMPARE(SelectedText(dialog), QStringLiteral("  -  Fruit"));
+        QCOMPARE(Find<QLineEdit>(&dialog, kName)->text(), QStringLiteral("Fruit"));
+        QVERIFY(Find<QRadioButton>(&dialog, kSubcategory)->isChecked());
+        QCOMPARE(Find<QComboBox>(&dialog, kParent)->currentText(), QStringLiteral("Food"));
+        QVERIFY(Find<QRadioButton>(&dialog, 1049)->isChecked());
+    }
+
+    // An older file or a damaged row may carry a mode none of the three
+    // budget buttons stands for.
+    void anUnknownBudgetModeShowsAsNone_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("3") << 3;
+        QTest::newRow("-1") << -1;
+    }
+    void anUnknownBudgetModeShowsAsNone()
+    {
+        QFETCH(int, mode);
+        CProjectFixture project;
+        CTovrinDoc& doc = project.Doc();
+        QString undo, redo;
+        doc.m_manager.AddCategoryByPath(QStringLiteral("Odd"), 1, doc.m_categories, undo, redo, true);
+        CCategory* pOdd = doc.m_manager.FindCategoryByPath(QStringLiteral("Odd"), doc.m_categories);
+        QVERIFY(pOdd);
+        pOdd->m_nBudgetMode = qint16(mode);
+        CCategoriesDialog dialog(&g_language, &g_utilFuncs);
+        Attach(dialog, doc, QStringLiteral("Odd"));
+        QCOMPARE(SelectedText(dialog), QStringLiteral("Odd"));
+        QVERIFY(Find<QRadioButton>(&dialog, 1049)->isChecked());
+        QVERIFY(!Find<QWidget>(&dialog, kAverage)->isEnabled());
+        QCOMPARE(List(dialog)->GetItemText(List(dialog)->GetSelectedRow(), 3), QStringLiteral("-"));
+    }
+
+    // The table keeps a shopping item's category as its path text; renaming
+    // or moving the category writes the new path, so a reload finds it.
+    void shoppingItemsFollowTheirRenamedOrMovedCategory_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("parent"); // empty: top level
+        QTest::addColumn<QString>("path");
+        QTest::newRow("renamed subcategory") << "  -  Fruit" << "Apples" << "Food" << "Food : Apples";
+        QTest::newRow("renamed parent") << "Food" << "Provisions" << "" << "Provisions : Fruit";
+        QTest::newRow("subcategory moved to the top") << "  -  Fruit" << "Fruit" << "" << "Fruit";
+        QTest::newRow("subcategory moved under another") << "  -  Fruit" << "Fruit" << "Tools" << "Tools : Fruit";
+    }
+    void shoppingItemsFollowTheirRenamedOrMovedCategory()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, name);
+        QFETCH(QString, parent);
+        QFETCH(QString, path);
+        CProjectFixture project;
+        CTovrinDoc& doc = project.Doc();
+        CCategoriesDialog dialog(&g_language, &g_utilFuncs);
+        Attach(dialog, doc);
+        AddFood(dialog);
+        NewCategory(dialog, QStringLiteral("Tools"), kExpense);
+        QString undo, redo;
+        doc.m_manager.AddShopingItem(doc.m_shopingList, doc.m_categories, QStringLiteral("Pears"),
+                                     QStringLiteral("Food:Fruit"), 1, QString(), QString(), QString(), undo, redo,
+                                     true);
+        project.TakeMessages();
+        const auto StoredCategory = [&] {
+            const QStringList stored = project.Names("select category from shoping");
+            return stored.size() == 1 ? doc.m_manager.UnescapeSqlText(stored.front()) : stored.join(u'|');
+        };
+
+        SelectRow(dialog, row);
+        Type(&dialog, kName, name);
+        Click(&dialog, parent.isEmpty() ? kExpense : kSubcategory);
+        if (!parent.isEmpty())
+            Choose(&dialog, kParent, parent);
+        Click(&dialog, kChange);
+        QVERIFY(project.TakeMessages().isEmpty());
+        QCOMPARE(StoredCategory(), path);
+        CShopingList reloaded;
+        doc.m_manager.LoadShopingList(reloaded, doc.m_categories);
+        QCOMPARE(g_utilFuncs.GetCategoryDisplayName(reloaded.front().m_pCategory), path);
+
+        // Undo in the dialog takes the path text back with the category.
+        TypeCtrl(List(dialog), Qt::Key_Z);
+        QCOMPARE(StoredCategory(), QStringLiteral("Food : Fruit"));
     }
 
     void categoriesInUseCannotBeDeleted()

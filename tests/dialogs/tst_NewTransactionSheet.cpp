@@ -685,6 +685,45 @@ private slots:
         QCOMPARE(ReadValue(QStringLiteral("1000")), QString());
     }
 
+    void anEndByBeforeTheStartIsRefusedOnThePage()
+    {
+        CNewTransactionRequest request = Request();
+        int asked = 0;
+        request.acceptValues = [&](const CNewTransactionResult&) {
+            ++asked;
+            return false;
+        };
+        CNewTransactionSheet sheet(request);
+        QVERIFY(ShowAndKeep(&sheet.Sheet(), QStringLiteral("end by")));
+        QWidget* pGeneral = &sheet.General();
+        Type(pGeneral, G::IdName, QStringLiteral("Rent"));
+        Type(pGeneral, G::IdAmount, QStringLiteral("5"));
+        Control<QComboBox>(pGeneral, G::IdCategory)->setCurrentIndex(1);
+        sheet.Sheet().SetActivePage(1);
+        QWidget* pPage = &sheet.Repeat();
+        Click(pPage, R::IdWeekly);
+        // The start is the shown day, 15 November 2024.
+        Control<QDateEdit>(pPage, R::IdEndDate)->setDate(QDate(2024, 11, 14));
+        m_pEnv->messages.shown.clear();
+        QTest::mouseClick(sheet.Sheet().GetOkButton(), Qt::LeftButton);
+        QCOMPARE(asked, 0);
+        QVERIFY(sheet.Sheet().isVisible());
+        QCOMPARE(m_pEnv->messages.shown.size(), 1);
+        QCOMPARE(m_pEnv->messages.shown.front().text,
+                 QStringLiteral("The End By date lies before the Start date. Please choose an End By date on or "
+                                "after the Start date."));
+
+        // The start day itself is a sound end; so is any end with End After.
+        Control<QDateEdit>(pPage, R::IdEndDate)->setDate(QDate(2024, 11, 15));
+        QTest::mouseClick(sheet.Sheet().GetOkButton(), Qt::LeftButton);
+        QCOMPARE(asked, 1);
+        Control<QDateEdit>(pPage, R::IdEndDate)->setDate(QDate(2024, 11, 1));
+        Click(pPage, R::IdEndAfter);
+        QTest::mouseClick(sheet.Sheet().GetOkButton(), Qt::LeftButton);
+        QCOMPARE(asked, 2);
+        QCOMPARE(m_pEnv->messages.shown.size(), 1);
+    }
+
     void aSeveralCurrencyProjectListsCodesAndTheDocumentFindsTheAccount()
     {
         CUndoRecord record;

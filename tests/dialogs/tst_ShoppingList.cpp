@@ -186,6 +186,57 @@ private slots:
         QCOMPARE(project.Names("select name from shoping"), QStringList{"Pears"});
     }
 
+    // "Kayak" is not "Kayak insurance": the box finds an entry by its whole
+    // name, both when it opens and when an entry's row is clicked.
+    void theCategoryBoxFindsWholeNames_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a name another begins with") << "Tyres"
+                                                    << "Kayak";
+        QTest::newRow("the longer name") << "Policy"
+                                         << "Kayak insurance";
+        QTest::newRow("a subcategory") << "Petrol"
+                                       << "   Kayak : Paddles";
+        QTest::newRow("no category") << "Stamps"
+                                     << "-";
+    }
+    void theCategoryBoxFindsWholeNames()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, shown);
+        CProjectFixture project;
+        CTovrinDoc& doc = project.Doc();
+        QString undo, redo;
+        for (const char* path : {"Kayak insurance", "Kayak", "Kayak:Paddles"})
+            doc.m_manager.AddCategoryByPath(QString::fromLatin1(path), 1, doc.m_categories, undo, redo, true);
+        QCOMPARE(doc.m_categories.back().m_strName, QStringLiteral("Kayak"));
+        for (const auto& [name, category] : {std::pair{"Policy", "Kayak insurance"}, std::pair{"Tyres", "Kayak"},
+                                             std::pair{"Petrol", "Kayak:Paddles"}, std::pair{"Stamps", "-"}})
+            doc.m_manager.AddShopingItem(doc.m_shopingList, doc.m_categories, QString::fromLatin1(name),
+                                         QString::fromLatin1(category), 1, QString(), QString(), QString(), undo, redo,
+                                         true);
+        CDlgShopingList dialog(&g_language, &g_utilFuncs);
+        Attach(dialog, doc);
+        auto* pBox = Find<QComboBox>(&dialog, kCategory);
+
+        // Another row first, so that the click is a change of row.
+        const int row = RowOf(dialog, item);
+        List(dialog)->setCurrentItem(List(dialog)->topLevelItem(row == 0 ? 1 : 0));
+        List(dialog)->setCurrentItem(List(dialog)->topLevelItem(row));
+        QCOMPARE(pBox->currentText(), shown);
+
+        // A pick in the categories dialog comes back the same way.
+        CPickingFactory factory;
+        factory.answer.nModalResult = IDCANCEL;
+        factory.answer.strChosen = shown;
+        CDialogFactory::Register(&factory);
+        pBox->setCurrentIndex(0);
+        Click(&dialog, kPick);
+        CDialogFactory::Register(nullptr);
+        QCOMPARE(pBox->currentText(), shown);
+    }
+
     void priceReachesTheCalculatorWithoutGrouping()
     {
         CProjectFixture project;

@@ -227,14 +227,14 @@ void tst_Backups::restoredCopiesAreNamedInSequence()
     QCOMPARE(doc.m_restoredCopyPath, projects.filePath(QStringLiteral("Home (Backup 2).tovrin")));
     QVERIFY(WriteText(projects.filePath(QStringLiteral("Home (Backup 2).tovrin"))));
 
-    // The copy this document made last is replaced, not kept.
+    // The copy this document made last may hold the user's work: it stays,
+    // and the next copy takes the next free name.
     QCOMPARE(doc.MakeRestoreCopyPath(m_pEnv->projects, QStringLiteral("Home")),
-             projects.filePath(QStringLiteral("Home (Backup 2).tovrin")));
-    QVERIFY(!QFileInfo::exists(projects.filePath(QStringLiteral("Home (Backup 2).tovrin"))));
+             projects.filePath(QStringLiteral("Home (Backup 3).tovrin")));
+    QVERIFY(QFileInfo::exists(projects.filePath(QStringLiteral("Home (Backup 2).tovrin"))));
     QVERIFY(QFileInfo::exists(projects.filePath(QStringLiteral("Home (Backup).tovrin"))));
 
     // Another project's copies go their own way.
-    QVERIFY(WriteText(projects.filePath(QStringLiteral("Home (Backup 2).tovrin"))));
     QVERIFY(WriteText(projects.filePath(QStringLiteral("Work (Backup).tovrin"))));
     QVERIFY(WriteText(projects.filePath(QStringLiteral("Work (Backup 2).tovrin"))));
     QCOMPARE(doc.MakeRestoreCopyPath(m_pEnv->projects, QStringLiteral("Work")),
@@ -272,6 +272,20 @@ void tst_Backups::restoreOpensTheCopyAndRecordsIt()
     QCOMPARE(FirstAccountName(doc), QStringLiteral("In the backup"));
     QCOMPARE(ReadRegistry("1002"), copy);
     QCOMPARE(doc.m_restoredCopyPath, copy);
+
+    // Restoring the same backup again keeps the copy in use, edits and all.
+    Change(doc, QStringLiteral("Edited in the copy"));
+    doc.SaveProject(QString());
+    QVERIFY(SettleSaves(doc));
+    doc.m_bBackupDue = 0;
+    doc.OnRestoreBackup();
+    const QString second = QDir(m_pEnv->projects).filePath(QStringLiteral("Home (Backup 2).tovrin"));
+    QCOMPARE(doc.GetProjectPath(), second);
+    QCOMPARE(FirstAccountName(doc), QStringLiteral("In the backup"));
+    QVERIFY(doc.OpenFromFramework(copy));
+    QCOMPARE(FirstAccountName(doc), QStringLiteral("Edited in the copy"));
+    QVERIFY(SettleSaves(doc));
+    doc.m_bBackupDue = 0;
 
     // A backup that is gone ends the command without a word.
     m_pEnv->messages.shown.clear();

@@ -205,8 +205,8 @@ void tst_NewTransaction::repeatRulesPlaceTheSeries_data()
         << 2 << 2 << 0x01 << "" << 20241118 << 0 << "2" << QList<int>{20241201, 20241215};
     QTest::newRow("no weekday with End After 15 creates nothing and ends")
         << 2 << 1 << 0x00 << "" << 20241115 << 0 << "15" << QList<int>{};
-    QTest::newRow("an End By before the start runs to the period's end, weekly")
-        << 2 << 8 << 0x40 << "" << 20250901 << 20241201 << "" << QList<int>{20250906, 20251101, 20251227};
+    QTest::newRow("an End By before the start makes nothing, weekly")
+        << 2 << 8 << 0x40 << "" << 20250901 << 20241201 << "" << QList<int>{};
     QTest::newRow("Tuesday and Thursday every week up to End By")
         << 2 << 1 << 0x14 << "" << 20241118 << 20241128 << "" << QList<int>{20241119, 20241121, 20241126, 20241128};
 
@@ -217,8 +217,8 @@ void tst_NewTransaction::repeatRulesPlaceTheSeries_data()
         << 3 << 2 << 0 << "10" << 20250120 << 0 << "3" << QList<int>{20250310, 20250510, 20250710};
     QTest::newRow("a negative day number counts as its value")
         << 3 << 1 << 0 << "-5" << 20241101 << 0 << "2" << QList<int>{20241105, 20241205};
-    QTest::newRow("an End By before the start runs to the period's end")
-        << 3 << 6 << 0 << "1" << 20250101 << 20241201 << "" << QList<int>{20250101, 20250701};
+    QTest::newRow("an End By before the start makes nothing, monthly")
+        << 3 << 6 << 0 << "1" << 20250101 << 20241201 << "" << QList<int>{};
 
     // Monthly by weekday: option = the ordinal, detail = the weekday text.
     QTest::newRow("2nd Monday counted from the start day on the 10th")
@@ -228,7 +228,13 @@ void tst_NewTransaction::repeatRulesPlaceTheSeries_data()
     QTest::newRow("Last Friday every 2nd month")
         << 4 << 2 << 5 << "Friday" << 20241101 << 0 << "3" << QList<int>{20241129, 20250131, 20250328};
     QTest::newRow("Last with End By after a four-Friday month's last Friday")
-        << 4 << 1 << 5 << "Friday" << 20251001 << 20251129 << "" << QList<int>{20251031};
+        << 4 << 1 << 5 << "Friday" << 20251001 << 20251129 << "" << QList<int>{20251031, 20251128};
+    QTest::newRow("Last Friday with End By on that Friday")
+        << 4 << 1 << 5 << "Friday" << 20251101 << 20251128 << "" << QList<int>{20251128};
+    QTest::newRow("Last Friday up to the period's end keeps its last month")
+        << 4 << 1 << 5 << "Friday" << 20251101 << 0 << "" << QList<int>{20251128, 20251226};
+    QTest::newRow("Last Friday with End By the day before it makes nothing")
+        << 4 << 1 << 5 << "Friday" << 20251101 << 20251127 << "" << QList<int>{};
     QTest::newRow("a weekday text that names no weekday is Sunday")
         << 4 << 1 << 1 << "Someday" << 20241101 << 0 << "2" << QList<int>{20241103, 20241201};
 }
@@ -276,7 +282,15 @@ void tst_NewTransaction::repeatRulesPlaceTheSeries()
     QCOMPARE(Dates(doc, QStringLiteral("Rent")), dates);
     QCOMPARE(StoredDates(doc), dates);
     QVERIFY(InAutocommit(doc));
-    QCOMPARE(doc.savedPaths, QStringList{QString()});
+    // A series that would place nothing keeps the sheet open and says so.
+    QCOMPARE(m_pSheet->bAccepted, !dates.isEmpty());
+    QCOMPARE(doc.savedPaths, dates.isEmpty() ? QStringList() : QStringList{QString()});
+    QStringList messages;
+    for (const auto& shown : m_pEnv->messages.shown)
+        messages << shown.text;
+    QCOMPARE(messages, dates.isEmpty() ? QStringList{"This repeat rule places no transaction between the Start date "
+                                                     "and the end of the series. Please change the rule or its range."}
+                                       : QStringList());
     QCOMPARE(doc.m_bModalOpen, quint8(0));
 
     // The first occurrence is the parent of the whole series.

@@ -73,6 +73,8 @@ private slots:
     void aNewPeriodKeepsOrMovesThePosition_data();
     void aNewPeriodKeepsOrMovesThePosition();
     void aCancelledPeriodChangesNothing();
+    void aShrunkPeriodAsksBeforeDeletingItsTransactions_data();
+    void aShrunkPeriodAsksBeforeDeletingItsTransactions();
     void theFileOpensWithOrWithoutAPromptAfterThePasswordCommands_data();
     void theFileOpensWithOrWithoutAPromptAfterThePasswordCommands();
     void theDigestFollowsThePasswordExactly();
@@ -178,6 +180,62 @@ void tst_ProjectCommands::aCancelledPeriodChangesNothing()
     QVERIFY(doc.m_undoList.empty());
     QVERIFY(fix.view.updates.isEmpty());
     QCOMPARE(doc.m_bModalOpen, quint8(0));
+}
+
+void tst_ProjectCommands::aShrunkPeriodAsksBeforeDeletingItsTransactions_data()
+{
+    // Transactions on 15 and 20 November 2024 and on 10 January 2025.
+    QTest::addColumn<QString>("startMonth");
+    QTest::addColumn<QString>("finishMonth");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("left");
+    const QStringList two{"Transactions outside the new period: 2. They will be deleted. Do you want to change the "
+                          "period?"};
+    QTest::newRow("Yes deletes them") << "2025-01" << "2025-12" << int(IDYES) << two << "2025-01-01" << 1;
+    QTest::newRow("No keeps the period") << "2025-01" << "2025-12" << int(IDNO) << two << "2024-11-01" << 3;
+    QTest::newRow("none outside asks nothing")
+        << "2024-11" << "2025-06" << int(IDNO) << QStringList() << "2024-11-01" << 3;
+}
+
+void tst_ProjectCommands::aShrunkPeriodAsksBeforeDeletingItsTransactions()
+{
+    QFETCH(QString, startMonth);
+    QFETCH(QString, finishMonth);
+    QFETCH(int, answer);
+    QFETCH(QStringList, asked);
+    QFETCH(QString, start);
+    QFETCH(int, left);
+    CCommandFixture& fix = *m_fixture;
+    CLoggingDoc& doc = *fix.doc;
+    for (const char* day : {"2024-11-15", "2024-11-20", "2025-01-10"}) {
+        QString undo, redo;
+        const CTime date = Date(QString::fromLatin1(day));
+        QVERIFY(doc.m_manager.InsertTransaction(doc.m_manager.FindDay(date, *doc.m_pMonths), date,
+                                                QStringLiteral("Rent"), 1, &doc.m_accounts.front(), nullptr, nullptr,
+                                                5.0, QString(), false, QString(), doc.m_pMonths.get(), -1, undo, redo,
+                                                true) > 0);
+    }
+    fix.env->messages.answer = answer;
+    fix.dialogs->periodAnswer = Period(startMonth, finishMonth);
+
+    QVERIFY(fix.router.Route(CommandId::SetCalendarPeriod));
+
+    QStringList shown;
+    for (const CShownMessage& message : fix.env->messages.shown) {
+        shown << message.text;
+        QCOMPARE(message.icon, int(CMessageBox::IconQuestion));
+        QCOMPARE(message.buttons, int(CMessageBox::ButtonsYesNo));
+    }
+    QCOMPARE(shown, asked);
+    QCOMPARE(doc.m_pProject->m_start, Date(start));
+    QCOMPARE(Column(doc, "select count(*) from transactions"), QStringList{QString::number(left)});
+    const bool changed = start != QLatin1String("2024-11-01") || asked.isEmpty();
+    QCOMPARE(doc.m_undoList.size(), size_t(changed ? 1 : 0));
+    QCOMPARE(doc.savedPaths.size(), changed ? 1 : 0);
+    QCOMPARE(doc.m_bModalOpen, quint8(0));
+    QVERIFY(SettleSaves(doc));
 }
 
 void tst_ProjectCommands::theFileOpensWithOrWithoutAPromptAfterThePasswordCommands_data()

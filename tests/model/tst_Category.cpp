@@ -245,6 +245,28 @@ private slots:
         }
     }
 
+    // A mode no budget choice stands for (a damaged older file) is none.
+    void aBudgetModeOutsideTheThreeIsReadAsNone_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("3") << 3 << 0;
+        QTest::newRow("-1") << -1 << 0;
+        QTest::newRow("300") << 300 << 0;
+        QTest::newRow("2 stays") << 2 << 2;
+    }
+    void aBudgetModeOutsideTheThreeIsReadAsNone()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, mode);
+        CArchiveReader ar(ArchiveBytes().Int32(7).Scrambled("Odd", Key).Bool(true).Int32(1).Int16(qint16(stored))
+                              .Int32(0).Int32(0));
+        CCategory c;
+        c.Load(ar, 3, 2, Key);
+        QCOMPARE(c.m_strName, QString("Odd"));
+        QCOMPARE(int(c.m_nBudgetMode), mode);
+    }
+
     void loadingAnOlderVersionOnlyEmptiesTheCategory()
     {
         CArchiveReader ar(CategoryRecord());

@@ -177,8 +177,13 @@ private slots:
         QTest::newRow("an income with an expense category books an expense")
             << 0 << 50.0 << 2 << 0 << 10 << false << none << D{0, 50, -50, -50, 0, 50, -50} << 1 << D{0, -50, 0}
             << "10:0/50/1" << 1;
-        QTest::newRow("income without a category only counts")
-            << 0 << 50.0 << 1 << 0 << 0 << false << none << D{0, 0, 0, 0, 0, 0, 0} << 1 << D{0, 0, 0} << "" << 0;
+        // Without a category a transaction still moves its account's money;
+        // no category total takes it.
+        QTest::newRow("income without a category counts in its account")
+            << 0 << 50.0 << 1 << 0 << 0 << false << none << D{50, 0, 50, 0, 0, 0, 50} << 1 << D{50, 0, 0} << "" << 0;
+        QTest::newRow("expense without a category from a rouble account")
+            << 1 << 100.0 << 3 << 0 << 0 << false << none << D{0, 25, -25, 0, 0, 0, -25} << 1 << D{0, 0, -100} << ""
+            << 1;
         QTest::newRow("transfer between two currencies")
             << 2 << 10.0 << 1 << 3 << 0 << false << none << D{0, 0, 0, 0, 0, 0, 0} << 1 << D{-10, 0, 40} << "" << 2;
         QTest::newRow("transfer in roubles to euros")
@@ -211,6 +216,12 @@ private slots:
         QTest::newRow("filtered: income category on a transfer to a hidden account")
             << 2 << 10.0 << 1 << 2 << 20 << true << QList<int>{2} << D{0, 0, -10, 0, 0, 10, -10} << 1 << D{-10, 10, 0}
             << "20:0/0/1" << 2;
+        QTest::newRow("filtered: expense without a category on a shown account")
+            << 1 << 50.0 << 1 << 0 << 0 << true << none << D{0, 50, -50, 0, 0, 0, -50} << 1 << D{-50, 0, 0} << ""
+            << 1;
+        QTest::newRow("filtered: income without a category on a hidden account moves only the account")
+            << 0 << 50.0 << 2 << 0 << 0 << true << QList<int>{2} << D{0, 0, 0, 0, 0, 0, 0} << 0 << D{0, 50, 0} << ""
+            << 0;
         QTest::newRow("filtered: transfer between hidden accounts")
             << 2 << 10.0 << 2 << 3 << 31 << true << QList<int>{2, 3} << D{0, 0, 0, 0, 0, 0, 0} << 0 << D{0, -10, 40}
             << "30:0/0/1 31:0/0/1" << 2;
