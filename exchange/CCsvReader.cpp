@@ -31,28 +31,45 @@ enum class Section
 
 CCsvReader::CCsvReader(CImportTarget& target) : m_target(target) {}
 
-std::vector<QStringList> CCsvReader::SplitRows(const QString& text)
+CCsvReader::CRowCursor::CRowCursor(QStringView text, int* pLongRows) : m_text(text), m_pLongRows(pLongRows) {}
+
+bool CCsvReader::CRowCursor::Next(QStringList& row)
 {
-    std::vector<QStringList> rows;
-    QStringList row;
+    row.clear();
     QString field;
     bool quoted = false;
+    // A row past the bound keeps nothing more and is skipped at its end.
+    qsizetype rowLength = 0;
+    // True when the row ended; false when it was skipped (empty or long).
     const auto endRow = [&] {
         row << field;
         field.clear();
-        if (row.size() > 1 || !row.front().isEmpty())
-            rows.push_back(row);
+        if (CImportTarget::IsLineTooLong(rowLength)) {
+            if (m_pLongRows)
+                ++*m_pLongRows;
+        } else if (row.size() > 1 || !row.front().isEmpty()) {
+            return true;
+        }
         row.clear();
+        rowLength = 0;
+        return false;
     };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
+    while (m_nPos < m_text.size()) {
+        const QChar c = m_text.at(m_nPos++);
         if (c == u'\r')
             continue;
+        if (c != u'\n' && CImportTarget::IsLineTooLong(++rowLength)) {
+            if (c == u'"')
+                quoted = !quoted;
+            field.clear();
+            row.clear();
+            continue;
+        }
         if (quoted) {
             if (c == u'"') {
-                if (i + 1 < text.size() && text.at(i + 1) == u'"') {
+                if (m_nPos < m_text.size() && m_text.at(m_nPos) == u'"') {
                     field += c;
-                    ++i;
+                    ++m_nPos;
                 } else {
                     quoted = false;
                 }
@@ -65,13 +82,24 @@ std::vector<QStringList> CCsvReader::SplitRows(const QString& text)
             row << field;
             field.clear();
         } else if (c == u'\n') {
-            endRow();
+            if (endRow())
+                return true;
         } else {
             field += c;
         }
     }
     if (!field.isEmpty() || !row.isEmpty())
-        endRow();
+        return endRow();
+    return false;
+}
+
+std::vector<QStringList> CCsvReader::SplitRows(const QString& text, int* pLongRows)
+{
+    std::vector<QStringList> rows;
+    CRowCursor cursor(text, pLongRows);
+    QStringList row;
+    while (cursor.Next(row))
+        rows.push_back(row);
     return rows;
 }
 
@@ -81,30 +109,45 @@ bool CCsvReader::IsWord(const QString& field, const char* english, int textNumbe
     return word == QLatin1String(english) || word == m_target.pLanguage->GetText(textNumber);
 }
 
+// The sections are found first; the categories and accounts are then read
+// from their rows, and the transactions, which may be millions, row by row
+// from the text.
 void CCsvReader::Read(const QString& text)
 {
-    CRows sections[4];
+    CRows sections[3];
+    std::vector<CRange> transactions;
     Section current = Section::None;
-    for (QStringList& row : SplitRows(text)) {
+    CRowCursor cursor(text, &m_target.nLongLines);
+    QStringList row;
+    for (qsizetype start = 0; cursor.Next(row); start = cursor.Position()) {
         bool title = true;
         for (int i = 1; i < row.size(); ++i)
             title = title && row.at(i).trimmed().isEmpty();
-        if (title && IsWord(row.front(), "Categories", CategoriesText)) {
-            current = Section::Categories;
-        } else if (title && IsWord(row.front(), "Accounts", AccountsText)) {
-            current = Section::Accounts;
-        } else if (title && IsWord(row.front(), "Transactions", TransactionsText)) {
-            current = Section::Transactions;
-        } else if (current != Section::None) {
+        Section section = Section::None;
+        if (title && IsWord(row.front(), "Categories", CategoriesText))
+            section = Section::Categories;
+        else if (title && IsWord(row.front(), "Accounts", AccountsText))
+            section = Section::Accounts;
+        else if (title && IsWord(row.front(), "Transactions", TransactionsText))
+            section = Section::Transactions;
+        if (section != Section::None) {
+            if (current == Section::Transactions)
+                transactions.back().end = start;
+            current = section;
+            if (current == Section::Transactions)
+                transactions.push_back({cursor.Position(), text.size()});
+        } else if (current != Section::None && current != Section::Transactions) {
             sections[int(current)].push_back(std::move(row));
         }
+        if ((++m_nRowsSeen & 0x3ff) == 0)
+            m_target.Step(0, 1);
     }
     if (m_target.bCategories)
         ReadCategories(sections[int(Section::Categories)]);
     if (m_target.bAccounts)
         ReadAccounts(sections[int(Section::Accounts)]);
     if (m_target.bTransactions)
-        ReadTransactions(sections[int(Section::Transactions)]);
+        ReadTransactions(text, transactions);
 }
 
 // The column header comes first. A month written "-" has no budget; a month
@@ -126,16 +169,16 @@ void CCsvReader::ReadCategories(const CRows& rows)
             if (given[size_t(month)])
                 budgets[size_t(month)] = std::fabs(CUtilFuncs::ParseFileNumber(value).value_or(0.0));
         }
-        QString undo;
-        QString redo;
-        manager.AddCategoryByPath(path, type, *m_target.pCategories, undo, redo, true);
-        CCategory* pCategory = manager.FindCategoryByPath(path, *m_target.pCategories);
+        CCategory* pCategory = m_target.AddCategory(path, type);
         if (!pCategory)
             continue;
         int mode = CCategory::NoBudget;
         if (given[0])
             mode = given[1] ? CCategory::PerMonth : CCategory::SameEveryMonth;
+        QString undo;
+        QString redo;
         manager.SetCategoryBudgets(pCategory, mode, budgets, undo, redo);
+        m_target.Keep(undo, redo);
     }
 }
 
@@ -165,7 +208,6 @@ void CCsvReader::ReadAccounts(const CRows& rows)
 {
     CManager& manager = *m_target.pManager;
     CProject& project = *m_target.pProject;
-    CAccountList& accounts = *m_target.pAccounts;
     for (size_t r = 1; r < rows.size(); ++r) {
         const QStringList& row = rows[r];
         const QString name = Field(row, 0);
@@ -181,21 +223,22 @@ void CCsvReader::ReadAccounts(const CRows& rows)
         CCurrencyItem* pKnown = manager.FindCurrencyByCodeStr(code, m_target.pSettings->currencyItems);
         if (!pKnown)
             continue;
-        QString undo;
-        QString redo;
-        if (!project.HasCurrency(pKnown->code))
+        if (!project.HasCurrency(pKnown->code)) {
+            QString undo;
+            QString redo;
             manager.AddProjectCurrency(code, m_target.pSettings->currencyItems, project, undo, redo);
+            m_target.Keep(undo, redo);
+        }
         const auto add = [&](const QString& accountName) {
-            manager.AddAccount(accountName, number, type, code, bank, notes, accounts, project.m_currencies, project,
-                               undo, redo, true);
+            m_target.AddAccount(accountName, number, type, code, bank, notes);
         };
         // An account of that name already there: the file's account comes
         // in beside it, marked, once.
         const QString marked = name + QStringLiteral(" ( i )");
-        const CAccount* pExisting = manager.FindAccountByName(name, accounts);
+        const CAccount* pExisting = m_target.FindAccount(name);
         if (!pExisting)
             add(name);
-        else if (pExisting->GetCurrencyCodeText() != code || !manager.FindAccountByName(marked, accounts))
+        else if (pExisting->GetCurrencyCodeText() != code || !m_target.FindAccount(marked))
             add(marked);
     }
 }
@@ -214,34 +257,55 @@ QString CCsvReader::TwinKey(const QStringList& row)
            Field(row, 1).trimmed();
 }
 
-void CCsvReader::ReadTransactions(const CRows& rows)
+void CCsvReader::ReadTransactions(const QString& text, const std::vector<CRange>& ranges)
 {
+    // The rows of the section, one at a time; the column header follows a
+    // block head. Rows past the bound were counted when the sections were
+    // found.
+    const auto walk = [&](const auto& onRow) {
+        QStringList row;
+        for (const CRange& range : ranges) {
+            CRowCursor cursor(QStringView(text).first(range.end), nullptr);
+            cursor.Seek(range.start);
+            bool header = false;
+            while (cursor.Next(row)) {
+                if (header)
+                    header = false;
+                else
+                    header = onRow(row, cursor.Position());
+            }
+        }
+    };
     // The outgoing rows of transfers: the row's account is its block's.
     QSet<QString> outgoing;
     QString block;
-    for (size_t r = 0; r < rows.size(); ++r) {
-        if (IsBlockHead(rows[r])) {
-            block = Field(rows[r], 1);
-            ++r;
-        } else if (IsWord(Field(rows[r], 4), "Transfer", TransferText) && Field(rows[r], 6) != block) {
-            outgoing.insert(TwinKey(rows[r]));
+    walk([&](const QStringList& row, qsizetype) {
+        if (IsBlockHead(row)) {
+            block = Field(row, 1);
+            return true;
         }
-    }
+        if (IsWord(Field(row, 4), "Transfer", TransferText) && Field(row, 6) != block)
+            outgoing.insert(TwinKey(row));
+        return false;
+    });
     CAccount* pCurrent = nullptr;
-    for (size_t r = 0; r < rows.size(); ++r) {
-        if (IsBlockHead(rows[r])) {
-            pCurrent = m_target.pManager->FindAccountByName(Field(rows[r], 1), *m_target.pAccounts);
-            ++r;
-        } else if (pCurrent) {
-            ReadTransactionRow(rows[r], pCurrent, outgoing);
+    int rows = 0;
+    walk([&](const QStringList& row, qsizetype position) {
+        if ((++rows & 0x3ff) == 0)
+            m_target.Step(position, text.size());
+        if (IsBlockHead(row)) {
+            pCurrent = m_target.FindAccount(Field(row, 1));
+            return true;
         }
-    }
+        if (pCurrent)
+            ReadTransactionRow(row, pCurrent, outgoing);
+        return false;
+    });
 }
 
 void CCsvReader::ReadTransactionRow(const QStringList& row, CAccount* pCurrent, const QSet<QString>& outgoing)
 {
     CManager& manager = *m_target.pManager;
-    CAccountList& accounts = *m_target.pAccounts;
     const std::optional<CTime> date = m_target.ParseDate(Field(row, 1).trimmed());
     const std::optional<CTime> time = m_target.ParseTime(Field(row, 2).trimmed());
     // A row whose date or time cannot be read is not given made-up ones.
@@ -260,20 +324,20 @@ void CCsvReader::ReadTransactionRow(const QStringList& row, CAccount* pCurrent, 
     CCategory* pCategory =
         categoryText == QLatin1String("-")
             ? nullptr
-            : manager.FindCategoryByPath(CImportTarget::CategoryPath(categoryText), *m_target.pCategories);
+            : m_target.FindCategory(categoryText);
     double amount = std::fabs(CUtilFuncs::ParseFileNumber(Field(row, 8)).value_or(0.0));
 
     CAccount* pAccount = pCurrent;
     CAccount* pTarget = nullptr;
     if (kind == CTransaction::Transfer) {
         const QString targetName = Field(row, 6);
-        pTarget = targetName == QLatin1String("-") ? nullptr : manager.FindAccountByName(targetName, accounts);
+        pTarget = targetName == QLatin1String("-") ? nullptr : m_target.FindAccount(targetName);
         if (pTarget == pCurrent) {
             // The target's side of a transfer: taken from the source's row
             // when the file has it.
             if (outgoing.contains(TwinKey(row)))
                 return;
-            pAccount = manager.FindAccountByName(Field(row, 5), accounts);
+            pAccount = m_target.FindAccount(Field(row, 5));
             if (!pAccount)
                 return;
             amount = m_target.pProject->Convert(amount, pCurrent->GetCurrencyCode(), pAccount->GetCurrencyCode(),
@@ -282,9 +346,6 @@ void CCsvReader::ReadTransactionRow(const QStringList& row, CAccount* pCurrent, 
         if (!pTarget || pAccount == pTarget)
             return;
     }
-    QString undo;
-    QString redo;
-    manager.InsertTransaction(pDay, *time, Field(row, 3), kind, pAccount, pCategory, pTarget, amount, QString(),
-                              Field(row, 10).trimmed() == QLatin1String("+"), Field(row, 11), m_target.pMonths, 0, undo,
-                              redo, true);
+    m_target.InsertTransaction(pDay, CSimpleTime(*time), Field(row, 3), kind, pAccount, pCategory, pTarget, amount,
+                               Field(row, 10).trimmed() == QLatin1String("+"), Field(row, 11));
 }

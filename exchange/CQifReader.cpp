@@ -85,12 +85,15 @@ void CQifReader::Collect(QStringView line, CRecord& record)
     }
 }
 
-template <typename OnRecord> void CQifReader::Walk(const QString& text, OnRecord onRecord)
+template <typename OnRecord> void CQifReader::Walk(const QString& text, bool bReading, OnRecord onRecord)
 {
     Kind kind = Kind::None;
     CRecord record;
     qsizetype start = 0;
+    int lines = 0;
     while (start < text.size()) {
+        if (bReading && (++lines & 0x3ff) == 0)
+            m_target.Step(start, text.size());
         qsizetype end = text.indexOf(u'\n', start);
         if (end < 0)
             end = text.size();
@@ -98,11 +101,16 @@ template <typename OnRecord> void CQifReader::Walk(const QString& text, OnRecord
         start = end + 1;
         if (line.endsWith(u'\r'))
             line.chop(1);
-        if (line.startsWith(u'!')) {
+        if (CImportTarget::IsLineTooLong(line.size())) {
+            record.bLongLine = true;
+        } else if (line.startsWith(u'!')) {
             if (!line.startsWith(QLatin1String("!Clear")))
                 kind = KindOfHeader(line, kind);
         } else if (line.startsWith(u'^')) {
-            onRecord(kind, record);
+            if (!record.bLongLine)
+                onRecord(kind, record);
+            else if (bReading)
+                ++m_target.nLongLines;
             record = CRecord();
         } else {
             Collect(line, record);
@@ -137,7 +145,7 @@ QString BracketName(const QString& l)
 
 void CQifReader::Survey(const QString& text)
 {
-    Walk(text, [this](Kind kind, const CRecord& record) {
+    Walk(text, false, [this](Kind kind, const CRecord& record) {
         const QString name = Trimmed(record.n);
         if (kind != Kind::AccountList || name.isEmpty() || m_accountTypes.contains(name))
             return;
@@ -149,7 +157,7 @@ void CQifReader::Survey(const QString& text)
 void CQifReader::Read(const QString& text)
 {
     Survey(text);
-    Walk(text, [this](Kind kind, const CRecord& record) {
+    Walk(text, true, [this](Kind kind, const CRecord& record) {
         switch (kind) {
         case Kind::AccountList:
             ReadAccount(record);
@@ -179,24 +187,16 @@ void CQifReader::ReadCategory(const CRecord& record)
     const QString path = CImportTarget::CategoryPath(Trimmed(record.n));
     if (path.isEmpty())
         return;
-    QString undo;
-    QString redo;
-    m_target.pManager->AddCategoryByPath(path, record.bIncomeMark ? CCategory::Income : CCategory::Expense,
-                                         *m_target.pCategories, undo, redo, true);
+    m_target.AddCategory(path, record.bIncomeMark ? CCategory::Income : CCategory::Expense);
 }
 
 CAccount* CQifReader::AccountNamed(const QString& name, const QString& notes)
 {
-    CManager& manager = *m_target.pManager;
-    if (CAccount* pAccount = manager.FindAccountByName(name, *m_target.pAccounts))
+    if (CAccount* pAccount = m_target.FindAccount(name))
         return pAccount;
     CProject& project = *m_target.pProject;
     const QString base = project.m_pBase ? project.m_pBase->codeStr : QString();
-    QString undo;
-    QString redo;
-    manager.AddAccount(name, QString(), m_accountTypes.value(name, CAccount::Other), base, QString(), notes,
-                       *m_target.pAccounts, project.m_currencies, project, undo, redo, true);
-    return manager.FindAccountByName(name, *m_target.pAccounts);
+    return m_target.AddAccount(name, QString(), m_accountTypes.value(name, CAccount::Other), base, QString(), notes);
 }
 
 // An account record without a name (another program's list of account
@@ -218,10 +218,13 @@ CAccount* CQifReader::AskForAccount()
     request.pProject = m_target.pProject;
     request.pSettings = m_target.pSettings;
     request.pCalculator = m_target.pCalculator;
-    const CSelectAccountResult result = CDialogFactory::Current().RunSelectAccount(request);
+    CSelectAccountResult result;
+    m_target.OnWindowThread([&] { result = CDialogFactory::Current().RunSelectAccount(request); });
+    // The accounts dialog it opens may have added accounts.
+    m_target.Reindex();
     if (result.nModalResult != IDOK || result.strChosenName.isEmpty())
         return nullptr;
-    return m_target.pManager->FindAccountByName(result.strChosenName, *m_target.pAccounts);
+    return m_target.FindAccount(result.strChosenName);
 }
 
 void CQifReader::ReadTransaction(const CRecord& record)
@@ -247,25 +250,11 @@ void CQifReader::ReadTransaction(const CRecord& record)
         // What the export writes for a transaction without a category.
         type = amount < 0 ? CTransaction::Expense : CTransaction::Income;
     } else {
-        QString undo;
-        QString redo;
         const QString path = CImportTarget::CategoryPath(l);
-        if (!path.isEmpty()) {
-            pCategory = manager.FindCategoryByPath(path, *m_target.pCategories);
-            if (!pCategory) {
-                manager.AddCategoryByPath(path, amount < 0 ? CCategory::Expense : CCategory::Income,
-                                          *m_target.pCategories, undo, redo, true);
-                pCategory = manager.FindCategoryByPath(path, *m_target.pCategories);
-            }
-        }
-        if (!pCategory) {
-            const QString startup = language.GetText(ExchangeId::StartupIncomeText);
-            pCategory = manager.FindCategoryByPath(startup, *m_target.pCategories);
-            if (!pCategory) {
-                manager.AddCategoryByPath(startup, CCategory::Income, *m_target.pCategories, undo, redo, true);
-                pCategory = manager.FindCategoryByPath(startup, *m_target.pCategories);
-            }
-        }
+        if (!path.isEmpty())
+            pCategory = m_target.AddCategory(path, amount < 0 ? CCategory::Expense : CCategory::Income);
+        if (!pCategory)
+            pCategory = m_target.AddCategory(language.GetText(ExchangeId::StartupIncomeText), CCategory::Income);
         if (pCategory)
             type = pCategory->GetType() == CCategory::Expense ? CTransaction::Expense : CTransaction::Income;
     }
@@ -333,16 +322,10 @@ void CQifReader::InsertIncoming(const CIncoming& incoming)
            amount, incoming.bApproved, incoming.strDescription);
 }
 
-void CQifReader::Insert(CDay* pDay, const CTime& date, const QString& title, int type, CAccount* pAccount,
+void CQifReader::Insert(CDay* pDay, const CTime&, const QString& title, int type, CAccount* pAccount,
                         CCategory* pCategory, CAccount* pTarget, double amount, bool approved,
                         const QString& description)
 {
-    CManager& manager = *m_target.pManager;
-    QString undo;
-    QString redo;
-    const int id =
-        manager.InsertTransaction(pDay, CTime(date.GetYear(), date.GetMonth(), date.GetDay(), 12, 0, 0), title, type,
-                                  pAccount, pCategory, pTarget, amount, QString(), approved, description,
-                                  m_target.pMonths, m_target.NextTransactionId(), undo, redo, true);
-    m_target.TransactionInserted(id);
+    m_target.InsertTransaction(pDay, CSimpleTime(12, 0, 0), title, type, pAccount, pCategory, pTarget, amount,
+                               approved, description);
 }
