@@ -108,9 +108,9 @@ struct CEmptyProject
 };
 
 // Generated files of other sizes than the generator's project: n
-// transactions over the 20 accounts and 50 categories of a ten-year period
-// from 2010, in the formats' own layouts.
-QByteArray GeneratedQif(int transactions)
+// transactions over the 20 accounts and 50 categories of the generator's
+// period (from 2010), in the formats' own layouts.
+QByteArray GeneratedQif(int transactions, int years)
 {
     QByteArray text;
     text.reserve(qsizetype(transactions) * 70);
@@ -118,7 +118,7 @@ QByteArray GeneratedQif(int transactions)
     for (int a = 0; a < accounts; ++a) {
         text += "!Account\nNAccount " + QByteArray::number(a) + "\nTBank\n^\n!Type:Bank\n";
         for (int i = a; i < transactions; i += accounts) {
-            const int day = i % 3650;
+            const int day = i % (365 * years);
             text += "D" + QByteArray::number(1 + day % 12) + "/" + QByteArray::number(1 + day % 28) + "/" +
                     QByteArray::number(2010 + day / 365) + "\nCX\nT-" + QByteArray::number(1 + i % 997) + "." +
                     QByteArray::number(10 + i % 90) + "\nPPayee " + QByteArray::number(i % 5000) + "\nLGroup " +
@@ -128,7 +128,7 @@ QByteArray GeneratedQif(int transactions)
     return text;
 }
 
-QByteArray GeneratedCsv(int transactions)
+QByteArray GeneratedCsv(int transactions, int years)
 {
     QByteArray text = "Categories\nName,Type,Jan,Feb,Mar,Apr,May,Jun,Jul,Aug,Sep,Oct,Nov,Dec\n";
     for (int c = 0; c < 50; ++c)
@@ -144,7 +144,7 @@ QByteArray GeneratedCsv(int transactions)
         text += "Account:,\"Account " + QByteArray::number(a) +
                 "\"\n#,Date,Time,Title,Type,Account,Target Account,Category,Amount,Currency,Approved,Notes\n";
         for (int i = a; i < transactions; i += accounts) {
-            const int day = i % 3650;
+            const int day = i % (365 * years);
             text += QByteArray::number(i + 1) + ",\"" + QByteArray::number(1 + day % 12) + "/" +
                     QByteArray::number(1 + day % 28) + "/" + QByteArray::number(2010 + day / 365) +
                     "\",\"10:00 AM\",Payee " + QByteArray::number(i % 5000) + ",Expense,\"Account " +
@@ -225,6 +225,9 @@ private slots:
         const bool shortMode = qEnvironmentVariableIntValue("CT_BENCH_SHORT") != 0;
         m_pBook = std::make_unique<CLargeProject>(shortMode ? CLargeProject::ShortSize() : CLargeProject::FullSize());
         m_nBookKilobytes = StatusKilobytes("VmRSS:") - before;
+        // The CSV reader takes an account's currency from the known ones.
+        for (const CCurrencyItem& c : m_pBook->m_pProject->m_currencies)
+            m_settings.currencyItems.push_back(c);
         qInfo("project: %d transactions (%d transfers), %lld KiB in memory", m_pBook->m_nTransactions,
               m_pBook->m_nTransfers, m_nBookKilobytes);
     }
@@ -241,6 +244,7 @@ private slots:
         QVERIFY(csv.startsWith("Categories\n"));
     }
 
+private:
     // The file read into an empty project by the reader, every record in
     // one batch with its undo record, and the engine's pass over the
     // result; the number of transactions it holds afterwards.
@@ -293,6 +297,7 @@ private slots:
 
     static int EnvSize(const char* name) { return qEnvironmentVariableIntValue(name); }
 
+private slots:
     // The QIF file read into an empty project, every record in one batch,
     // and the engine's pass over the result.
     void importQifWithRecompute()
@@ -349,7 +354,7 @@ private slots:
         const int rows = EnvSize("CT_BENCH_IMPORT_ROWS");
         if (rows <= 0)
             QSKIP("CT_BENCH_IMPORT_ROWS is not set");
-        QCOMPARE(Import<CQifReader>("import generated QIF", GeneratedQif(rows), QByteArray::number(rows)), rows);
+        QCOMPARE(Import<CQifReader>("import generated QIF", GeneratedQif(rows, m_pBook->m_size.years), QByteArray::number(rows)), rows);
     }
 
     void importGeneratedCsv()
@@ -357,7 +362,7 @@ private slots:
         const int rows = EnvSize("CT_BENCH_IMPORT_ROWS");
         if (rows <= 0)
             QSKIP("CT_BENCH_IMPORT_ROWS is not set");
-        QCOMPARE(Import<CCsvReader>("import generated CSV", GeneratedCsv(rows), QByteArray::number(rows)), rows);
+        QCOMPARE(Import<CCsvReader>("import generated CSV", GeneratedCsv(rows, m_pBook->m_size.years), QByteArray::number(rows)), rows);
     }
 
     void importGeneratedCategories()
