@@ -14,6 +14,8 @@
 #include "model/CProject.h"
 #include "platform/CUiServices.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <cmath>
 
@@ -368,7 +370,11 @@ void CTovrinDoc::OnImport()
     // The import changes the lists on a worker thread: the engine's own
     // workers must have ended.
     m_calculator.WaitWhileBusy();
-    const CImportResult result = CDialogFactory::Current().RunImport(request);
+    const CImportResult result = [&] {
+        m_bImporting = true;
+        const auto done = qScopeGuard([this] { m_bImporting = false; });
+        return CDialogFactory::Current().RunImport(request);
+    }();
     if (result.bRolledBack) {
         // The database holds nothing of the import, the lists may hold part
         // of it: they are loaded again, and nothing is saved.
