@@ -636,7 +636,7 @@ void CMainView::OnTimer(int id)
         m_firstShowTimer.stop();
         return;
     }
-    if (id != kAutoSaveTimer || pDoc->m_bSavingThroughFramework || !pDoc->IsModified())
+    if (id != kAutoSaveTimer || pDoc->m_bSavingThroughFramework || pDoc->m_bImporting || !pDoc->IsModified())
         return;
     // Without a path the save asks for a file: not while a dialog is open.
     if (!pDoc->GetPathName().isEmpty() || !pDoc->m_bModalOpen)

@@ -7,12 +7,18 @@
 // Each case prints the minimum and median of five runs. CT_BENCH_SHORT=1
 // uses a small project (CI runs it so the benchmark keeps building and
 // working). Run it through tests/run-isolated.sh.
+//
+// CT_BENCH_IMPORT_ROWS=n (say 1000000) adds imports of generated QIF and
+// CSV files of n transactions, and CT_BENCH_IMPORT_CATEGORIES=n (say
+// 200000) one of a QIF file of n categories, each into an empty project,
+// with the peak memory of the first run beside the file's size.
 #include "bench/BenchFigures.h"
 #include "bench/CLargeProject.h"
 #include "core/CLanguage.h"
 #include "core/CLocaleInfo.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
+#include "exchange/CCsvReader.h"
 #include "exchange/CCsvWriter.h"
 #include "exchange/CImportTarget.h"
 #include "exchange/CQifReader.h"
@@ -101,6 +107,68 @@ struct CEmptyProject
     CProjectCalculator calculator;
 };
 
+// Generated files of other sizes than the generator's project: n
+// transactions over the 20 accounts and 50 categories of the generator's
+// period (from 2010), in the formats' own layouts.
+QByteArray GeneratedQif(int transactions, int years)
+{
+    QByteArray text;
+    text.reserve(qsizetype(transactions) * 70);
+    const int accounts = 20;
+    for (int a = 0; a < accounts; ++a) {
+        text += "!Account\nNAccount " + QByteArray::number(a) + "\nTBank\n^\n!Type:Bank\n";
+        for (int i = a; i < transactions; i += accounts) {
+            const int day = i % (365 * years);
+            text += "D" + QByteArray::number(1 + day % 12) + "/" + QByteArray::number(1 + day % 28) + "/" +
+                    QByteArray::number(2010 + day / 365) + "\nCX\nT-" + QByteArray::number(1 + i % 997) + "." +
+                    QByteArray::number(10 + i % 90) + "\nPPayee " + QByteArray::number(i % 5000) + "\nLGroup " +
+                    QByteArray::number(i % 10) + ":Item " + QByteArray::number(i % 50) + "\n^\n";
+        }
+    }
+    return text;
+}
+
+QByteArray GeneratedCsv(int transactions, int years)
+{
+    QByteArray text = "Categories\nName,Type,Jan,Feb,Mar,Apr,May,Jun,Jul,Aug,Sep,Oct,Nov,Dec\n";
+    for (int c = 0; c < 50; ++c)
+        text += "Group " + QByteArray::number(c % 10) + " : Item " + QByteArray::number(c) +
+                ",Expense,-,-,-,-,-,-,-,-,-,-,-,-\n";
+    text += "\nAccounts\nName,Number,Type,Currency,Bank Name,Notes\n";
+    const int accounts = 20;
+    for (int a = 0; a < accounts; ++a)
+        text += "\"Account " + QByteArray::number(a) + "\",\"#\",\"Bank\",\"EUR\",\"\",\"\"\n";
+    text += "\nTransactions\n";
+    text.reserve(qsizetype(transactions) * 110);
+    for (int a = 0; a < accounts; ++a) {
+        text += "Account:,\"Account " + QByteArray::number(a) +
+                "\"\n#,Date,Time,Title,Type,Account,Target Account,Category,Amount,Currency,Approved,Notes\n";
+        for (int i = a; i < transactions; i += accounts) {
+            const int day = i % (365 * years);
+            text += QByteArray::number(i + 1) + ",\"" + QByteArray::number(1 + day % 12) + "/" +
+                    QByteArray::number(1 + day % 28) + "/" + QByteArray::number(2010 + day / 365) +
+                    "\",\"10:00 AM\",Payee " + QByteArray::number(i % 5000) + ",Expense,\"Account " +
+                    QByteArray::number(a) + "\",-,\"Group " + QByteArray::number(i % 10) + " : Item " +
+                    QByteArray::number(i % 50) + "\",\"-" + QByteArray::number(1 + i % 997) + "." +
+                    QByteArray::number(10 + i % 90) + "\",EUR,+,\"\"\n";
+        }
+    }
+    return text;
+}
+
+QByteArray GeneratedCategories(int categories)
+{
+    QByteArray text = "!Type:Cat\n";
+    text.reserve(qsizetype(categories) * 30);
+    for (int c = 0; c < categories; ++c) {
+        if (c % 2 == 0)
+            text += "NTop " + QByteArray::number(c / 2) + "\nE\n^\n";
+        else
+            text += "NTop " + QByteArray::number(c / 2) + ":Sub " + QByteArray::number(c) + "\nE\n^\n";
+    }
+    return text;
+}
+
 } // namespace
 
 class bench_Exchange : public QObject
@@ -157,6 +225,9 @@ private slots:
         const bool shortMode = qEnvironmentVariableIntValue("CT_BENCH_SHORT") != 0;
         m_pBook = std::make_unique<CLargeProject>(shortMode ? CLargeProject::ShortSize() : CLargeProject::FullSize());
         m_nBookKilobytes = StatusKilobytes("VmRSS:") - before;
+        // The CSV reader takes an account's currency from the known ones.
+        for (const CCurrencyItem& c : m_pBook->m_pProject->m_currencies)
+            m_settings.currencyItems.push_back(c);
         qInfo("project: %d transactions (%d transfers), %lld KiB in memory", m_pBook->m_nTransactions,
               m_pBook->m_nTransfers, m_nBookKilobytes);
     }
@@ -173,6 +244,60 @@ private slots:
         QVERIFY(csv.startsWith("Categories\n"));
     }
 
+private:
+    // The file read into an empty project by the reader, every record in
+    // one batch with its undo record, and the engine's pass over the
+    // result; the number of transactions it holds afterwards.
+    template <typename Reader> int Import(const char* what, const QByteArray& file, const QByteArray& size)
+    {
+        BenchFigures::CSamples samples;
+        qint64 extraPeak = 0;
+        int imported = 0;
+        for (int run = 0; run < BenchFigures::kRuns; ++run) {
+            CEmptyProject empty(*m_pBook, m_pBook->m_folder.filePath("import.db"));
+            const qint64 before = StatusKilobytes("VmRSS:");
+            std::unique_ptr<CPeakSampler> pSampler;
+            if (run == 0)
+                pSampler = std::make_unique<CPeakSampler>();
+            samples.Run([&] {
+                CImportTarget target = Target(empty);
+                {
+                    const QString text = CImportTarget::DecodeText(file);
+                    target.RunBatch([&] { Reader(target).Read(text); });
+                }
+                const CUndoRecord record = target.TakeUndoRecord();
+                empty.calculator.CreateAccountDayBalances(empty.project, empty.accounts);
+                empty.calculator.FillDayBalances();
+                empty.calculator.Recalculate(true);
+            });
+            if (pSampler)
+                extraPeak = pSampler->Stop() - before;
+            imported = empty.manager.GetMaxTransactionId();
+        }
+        samples.Print(what, size);
+        qInfo("%s: %d transactions; at most %lld KiB above the start while it ran, the file %lld KiB (%.2f x)", what,
+              imported, extraPeak, qint64(file.size() / 1024), double(extraPeak) * 1024.0 / double(file.size()));
+        return imported;
+    }
+
+    CImportTarget Target(CEmptyProject& empty)
+    {
+        CImportTarget target;
+        target.pManager = &empty.manager;
+        target.pProject = &empty.project;
+        target.pAccounts = &empty.accounts;
+        target.pCategories = &empty.categories;
+        target.pMonths = &empty.months;
+        target.pSettings = &m_settings;
+        target.pCalculator = &empty.calculator;
+        target.pUtilFuncs = &m_util;
+        target.pLanguage = &g_language;
+        return target;
+    }
+
+    static int EnvSize(const char* name) { return qEnvironmentVariableIntValue(name); }
+
+private slots:
     // The QIF file read into an empty project, every record in one batch,
     // and the engine's pass over the result.
     void importQifWithRecompute()
@@ -192,18 +317,12 @@ private slots:
             if (run == 0)
                 pSampler = std::make_unique<CPeakSampler>();
             samples.Run([&] {
-                CImportTarget target;
-                target.pManager = &empty.manager;
-                target.pProject = &empty.project;
-                target.pAccounts = &empty.accounts;
-                target.pCategories = &empty.categories;
-                target.pMonths = &empty.months;
-                target.pSettings = &m_settings;
-                target.pCalculator = &empty.calculator;
-                target.pUtilFuncs = &m_util;
-                target.pLanguage = &g_language;
-                const QString text = CImportTarget::DecodeText(m_qif);
-                target.RunBatch([&] { CQifReader(target).Read(text); });
+                CImportTarget target = Target(empty);
+                {
+                    const QString text = CImportTarget::DecodeText(m_qif);
+                    target.RunBatch([&] { CQifReader(target).Read(text); });
+                }
+                const CUndoRecord record = target.TakeUndoRecord();
                 empty.calculator.CreateAccountDayBalances(empty.project, empty.accounts);
                 empty.calculator.FillDayBalances();
                 empty.calculator.Recalculate(true);
@@ -215,10 +334,43 @@ private slots:
             imported = empty.manager.GetMaxTransactionId();
         }
         samples.Print("import QIF + recompute", size);
-        qInfo("import: %d transactions; at most %lld KiB above the start while it ran, %lld KiB kept by the "
-              "imported project; the generator's project holds %lld KiB",
-              imported, extraPeak, kept, m_nBookKilobytes);
+        qInfo("import: %d transactions; at most %lld KiB above the start while it ran (%.2f x the file of %lld "
+              "KiB), %lld KiB kept by the imported project; the generator's project holds %lld KiB",
+              imported, extraPeak, double(extraPeak) * 1024.0 / double(m_qif.size()), qint64(m_qif.size() / 1024),
+              kept, m_nBookKilobytes);
         QCOMPARE(imported, m_pBook->m_nTransactions);
+    }
+
+    void importCsvWithRecompute()
+    {
+        const QByteArray csv = CCsvWriter(Options()).Write();
+        const int imported =
+            Import<CCsvReader>("import CSV + recompute", csv, QByteArray::number(m_pBook->m_nTransactions));
+        QVERIFY(imported > 0);
+    }
+
+    void importGeneratedQif()
+    {
+        const int rows = EnvSize("CT_BENCH_IMPORT_ROWS");
+        if (rows <= 0)
+            QSKIP("CT_BENCH_IMPORT_ROWS is not set");
+        QCOMPARE(Import<CQifReader>("import generated QIF", GeneratedQif(rows, m_pBook->m_size.years), QByteArray::number(rows)), rows);
+    }
+
+    void importGeneratedCsv()
+    {
+        const int rows = EnvSize("CT_BENCH_IMPORT_ROWS");
+        if (rows <= 0)
+            QSKIP("CT_BENCH_IMPORT_ROWS is not set");
+        QCOMPARE(Import<CCsvReader>("import generated CSV", GeneratedCsv(rows, m_pBook->m_size.years), QByteArray::number(rows)), rows);
+    }
+
+    void importGeneratedCategories()
+    {
+        const int categories = EnvSize("CT_BENCH_IMPORT_CATEGORIES");
+        if (categories <= 0)
+            QSKIP("CT_BENCH_IMPORT_CATEGORIES is not set");
+        Import<CQifReader>("import QIF categories", GeneratedCategories(categories), QByteArray::number(categories));
     }
 };
 

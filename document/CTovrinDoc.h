@@ -434,6 +434,9 @@ public:
     bool m_bSelectionUpdate = false;
     CRateManager m_rateManager;
     quint8 m_bModalOpen = 0;
+    // While an import runs: its worker writes the database and the lists,
+    // which nothing else may read or save meanwhile.
+    bool m_bImporting = false;
     // 0 none, 1 print, 2 print preview.
     int m_nPrintMode = 0;
     QString m_strProjectPath;

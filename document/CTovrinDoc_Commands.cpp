@@ -14,6 +14,8 @@
 #include "model/CProject.h"
 #include "platform/CUiServices.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <cmath>
 
@@ -365,8 +367,21 @@ void CTovrinDoc::OnImport()
     request.pSettings = m_pSettings;
     request.pManager = &m_manager;
     request.pCalculator = &m_calculator;
-    // An import cannot be undone at project level: it leaves no records.
-    if (CDialogFactory::Current().RunImport(request).bImported) {
+    // The import changes the lists on a worker thread: the engine's own
+    // workers must have ended.
+    m_calculator.WaitWhileBusy();
+    const CImportResult result = [&] {
+        m_bImporting = true;
+        const auto done = qScopeGuard([this] { m_bImporting = false; });
+        return CDialogFactory::Current().RunImport(request);
+    }();
+    if (result.bRolledBack) {
+        // The database holds nothing of the import, the lists may hold part
+        // of it: they are loaded again, and nothing is saved.
+        ReloadProjectData();
+    } else if (result.bImported) {
+        // The whole import is one step of Undo.
+        TakeUndoRecords(result.undoRecords);
         RebuildAccountFilter();
         m_calculator.Recalculate(true);
         m_calculator.RecalculateMonthToDay(m_nYear, m_nMonth, m_nDay);

@@ -209,7 +209,12 @@ struct CImportRequest
 };
 struct CImportResult : CDialogResult
 {
+    // The import was made: its one undo record (none when it added nothing).
     bool bImported = false;
+    CUndoList undoRecords;
+    // The import failed or was stopped: the database holds nothing of it,
+    // while the lists may still hold part of it.
+    bool bRolledBack = false;
 };
 
 // Choosing the account that receives imported transactions (dialog 312).

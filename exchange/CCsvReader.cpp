@@ -38,32 +38,49 @@ enum class Section
 
 CCsvReader::CCsvReader(CImportTarget& target) : m_target(target) {}
 
-std::vector<QStringList> CCsvReader::SplitRows(const QString& text)
+CCsvReader::CRowCursor::CRowCursor(QStringView text, int* pLongRows) : m_text(text), m_pLongRows(pLongRows) {}
+
+bool CCsvReader::CRowCursor::Next(QStringList& row)
 {
-    std::vector<QStringList> rows;
-    QStringList row;
+    row.clear();
     QString field;
     bool quoted = false;
+    // A row past the bound keeps nothing more and is skipped at its end.
+    qsizetype rowLength = 0;
+    // True when the row ended; false when it was skipped (empty or long).
     const auto endRow = [&] {
         row << field;
         field.clear();
-        if (row.size() > 1 || !row.front().isEmpty())
-            rows.push_back(row);
+        if (CImportTarget::IsLineTooLong(rowLength)) {
+            if (m_pLongRows)
+                ++*m_pLongRows;
+        } else if (row.size() > 1 || !row.front().isEmpty()) {
+            return true;
+        }
         row.clear();
+        rowLength = 0;
+        return false;
     };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        QChar c = text.at(i);
+    while (m_nPos < m_text.size()) {
+        QChar c = m_text.at(m_nPos++);
         // A carriage return alone ends a line as a line feed does.
         if (c == u'\r') {
-            if (quoted || (i + 1 < text.size() && text.at(i + 1) == u'\n'))
+            if (quoted || (m_nPos < m_text.size() && m_text.at(m_nPos) == u'\n'))
                 continue;
             c = u'\n';
         }
+        if (c != u'\n' && CImportTarget::IsLineTooLong(++rowLength)) {
+            if (c == u'"')
+                quoted = !quoted;
+            field.clear();
+            row.clear();
+            continue;
+        }
         if (quoted) {
             if (c == u'"') {
-                if (i + 1 < text.size() && text.at(i + 1) == u'"') {
+                if (m_nPos < m_text.size() && m_text.at(m_nPos) == u'"') {
                     field += c;
-                    ++i;
+                    ++m_nPos;
                 } else {
                     quoted = false;
                 }
@@ -76,13 +93,24 @@ std::vector<QStringList> CCsvReader::SplitRows(const QString& text)
             row << field;
             field.clear();
         } else if (c == u'\n') {
-            endRow();
+            if (endRow())
+                return true;
         } else {
             field += c;
         }
     }
     if (!field.isEmpty() || !row.isEmpty())
-        endRow();
+        return endRow();
+    return false;
+}
+
+std::vector<QStringList> CCsvReader::SplitRows(const QString& text, int* pLongRows)
+{
+    std::vector<QStringList> rows;
+    CRowCursor cursor(text, pLongRows);
+    QStringList row;
+    while (cursor.Next(row))
+        rows.push_back(row);
     return rows;
 }
 
@@ -92,36 +120,51 @@ bool CCsvReader::IsWord(const QString& field, const char* english, int textNumbe
     return word == QLatin1String(english) || word == m_target.pLanguage->GetText(textNumber);
 }
 
+// The sections are found first; the categories and accounts are then read
+// from their rows, and the transactions, which may be millions, row by row
+// from the text.
 void CCsvReader::Read(const QString& text)
 {
-    CRows sections[4];
+    CRows sections[3];
+    std::vector<CRange> transactions;
     Section current = Section::None;
-    for (QStringList& row : SplitRows(text)) {
+    CRowCursor cursor(text, &m_target.nLongLines);
+    QStringList row;
+    for (qsizetype start = 0; cursor.Next(row); start = cursor.Position()) {
         bool title = true;
         for (int i = 1; i < row.size(); ++i)
             title = title && row.at(i).trimmed().isEmpty();
-        if (title && IsWord(row.front(), "Categories", CategoriesText)) {
-            current = Section::Categories;
-        } else if (title && IsWord(row.front(), "Accounts", AccountsText)) {
-            current = Section::Accounts;
-        } else if (title && IsWord(row.front(), "Transactions", TransactionsText)) {
-            current = Section::Transactions;
-        } else if (current != Section::None) {
+        Section section = Section::None;
+        if (title && IsWord(row.front(), "Categories", CategoriesText))
+            section = Section::Categories;
+        else if (title && IsWord(row.front(), "Accounts", AccountsText))
+            section = Section::Accounts;
+        else if (title && IsWord(row.front(), "Transactions", TransactionsText))
+            section = Section::Transactions;
+        if (section != Section::None) {
+            if (current == Section::Transactions)
+                transactions.back().end = start;
+            current = section;
+            if (current == Section::Transactions)
+                transactions.push_back({cursor.Position(), text.size()});
+        } else if (current != Section::None && current != Section::Transactions) {
             sections[int(current)].push_back(std::move(row));
         }
+        if ((++m_nRowsSeen & 0x3ff) == 0)
+            m_target.Step(0, 1);
     }
     // The budgets and amounts show the file's decimal mark.
     for (const QStringList& row : sections[int(Section::Categories)])
         for (int month = 0; month < 12; ++month)
             m_numbers.Observe(Field(row, 2 + month));
-    for (const QStringList& row : sections[int(Section::Transactions)])
-        m_numbers.Observe(Field(row, 8));
     if (m_target.bCategories)
         ReadCategories(sections[int(Section::Categories)]);
     if (m_target.bAccounts)
         ReadAccounts(sections[int(Section::Accounts)]);
     if (m_target.bTransactions)
-        ReadTransactions(sections[int(Section::Transactions)]);
+        ReadTransactions(text, transactions);
+    m_report.skipped[CImportReport::LineTooLong] += m_target.nLongLines;
+    m_target.report = m_report;
 }
 
 // The column header comes first. A month written "-" has no budget; a month
@@ -154,12 +197,9 @@ void CCsvReader::ReadCategories(const CRows& rows)
             continue;
         }
         const qsizetype colon = path->indexOf(u':');
-        const bool known = manager.FindCategoryByPath(*path, *m_target.pCategories) != nullptr;
-        const bool newParent = colon >= 0 && !manager.FindCategoryByPath(path->left(colon), *m_target.pCategories);
-        QString undo;
-        QString redo;
-        manager.AddCategoryByPath(*path, type, *m_target.pCategories, undo, redo, true);
-        CCategory* pCategory = manager.FindCategoryByPath(*path, *m_target.pCategories);
+        const bool known = m_target.FindCategory(*path) != nullptr;
+        const bool newParent = colon >= 0 && !m_target.FindCategory(path->left(colon));
+        CCategory* pCategory = m_target.AddCategory(*path, type);
         if (!pCategory)
             continue;
         if (!known)
@@ -167,7 +207,10 @@ void CCsvReader::ReadCategories(const CRows& rows)
         int mode = CCategory::NoBudget;
         if (given[0])
             mode = given[1] ? CCategory::PerMonth : CCategory::SameEveryMonth;
+        QString undo;
+        QString redo;
         manager.SetCategoryBudgets(pCategory, mode, budgets, undo, redo);
+        m_target.Keep(undo, redo);
     }
 }
 
@@ -197,7 +240,6 @@ void CCsvReader::ReadAccounts(const CRows& rows)
 {
     CManager& manager = *m_target.pManager;
     CProject& project = *m_target.pProject;
-    CAccountList& accounts = *m_target.pAccounts;
     for (size_t r = 1; r < rows.size(); ++r) {
         const QStringList& row = rows[r];
         const QString name = ImportTexts::Name(Field(row, 0));
@@ -213,23 +255,23 @@ void CCsvReader::ReadAccounts(const CRows& rows)
         CCurrencyItem* pKnown = manager.FindCurrencyByCodeStr(code, m_target.pSettings->currencyItems);
         if (!pKnown)
             continue;
-        QString undo;
-        QString redo;
-        if (!project.HasCurrency(pKnown->code))
+        if (!project.HasCurrency(pKnown->code)) {
+            QString undo;
+            QString redo;
             manager.AddProjectCurrency(code, m_target.pSettings->currencyItems, project, undo, redo);
+            m_target.Keep(undo, redo);
+        }
         const auto add = [&](const QString& accountName) {
-            manager.AddAccount(accountName, number, type, code, bank, notes, accounts, project.m_currencies, project,
-                               undo, redo, true);
-            if (manager.FindAccountByName(accountName, accounts))
+            if (m_target.AddAccount(accountName, number, type, code, bank, notes))
                 ++m_report.nAccounts;
         };
         // An account of that name already there: the file's account comes
         // in beside it, marked, once.
         const QString marked = name + QStringLiteral(" ( i )");
-        const CAccount* pExisting = manager.FindAccountByName(name, accounts);
+        const CAccount* pExisting = m_target.FindAccount(name);
         if (!pExisting)
             add(name);
-        else if (pExisting->GetCurrencyCodeText() != code || !manager.FindAccountByName(marked, accounts))
+        else if (pExisting->GetCurrencyCodeText() != code || !m_target.FindAccount(marked))
             add(marked);
     }
 }
@@ -248,30 +290,54 @@ QString CCsvReader::TwinKey(const QStringList& row)
            Field(row, 1).trimmed();
 }
 
-void CCsvReader::ReadTransactions(const CRows& rows)
+void CCsvReader::ReadTransactions(const QString& text, const std::vector<CRange>& ranges)
 {
+    // The rows of the section, one at a time; the column header follows a
+    // block head. Rows past the bound were counted when the sections were
+    // found.
+    const auto walk = [&](const auto& onRow) {
+        QStringList row;
+        for (const CRange& range : ranges) {
+            CRowCursor cursor(QStringView(text).first(range.end), nullptr);
+            cursor.Seek(range.start);
+            bool header = false;
+            while (cursor.Next(row)) {
+                if (header)
+                    header = false;
+                else
+                    header = onRow(row, cursor.Position());
+            }
+        }
+    };
     // The outgoing rows of transfers: the row's account is its block's.
     QSet<QString> outgoing;
     QString block;
-    for (size_t r = 0; r < rows.size(); ++r) {
-        if (IsBlockHead(rows[r])) {
-            block = Field(rows[r], 1);
-            ++r;
-        } else if (IsWord(Field(rows[r], 4), "Transfer", TransferText) && Field(rows[r], 6) != block) {
-            outgoing.insert(TwinKey(rows[r]));
+    walk([&](const QStringList& row, qsizetype) {
+        if (IsBlockHead(row)) {
+            block = Field(row, 1);
+            return true;
         }
-    }
+        if (IsWord(Field(row, 4), "Transfer", TransferText) && Field(row, 6) != block)
+            outgoing.insert(TwinKey(row));
+        // The amounts show the file's decimal mark.
+        m_numbers.Observe(Field(row, 8));
+        return false;
+    });
     CAccount* pCurrent = nullptr;
-    for (size_t r = 0; r < rows.size(); ++r) {
-        if (IsBlockHead(rows[r])) {
-            pCurrent = m_target.pManager->FindAccountByName(Field(rows[r], 1), *m_target.pAccounts);
-            ++r;
-        } else if (pCurrent) {
-            ReadTransactionRow(rows[r], pCurrent, outgoing);
-        } else {
-            m_report.Skip(CImportReport::UnknownAccount, Quote(rows[r]));
+    int rows = 0;
+    walk([&](const QStringList& row, qsizetype position) {
+        if ((++rows & 0x3ff) == 0)
+            m_target.Step(position, text.size());
+        if (IsBlockHead(row)) {
+            pCurrent = m_target.FindAccount(Field(row, 1));
+            return true;
         }
-    }
+        if (pCurrent)
+            ReadTransactionRow(row, pCurrent, outgoing);
+        else
+            m_report.Skip(CImportReport::UnknownAccount, Quote(row));
+        return false;
+    });
 }
 
 std::optional<double> CCsvReader::Amount(const QString& field, const QStringList& row)
@@ -291,7 +357,6 @@ std::optional<double> CCsvReader::Amount(const QString& field, const QStringList
 void CCsvReader::ReadTransactionRow(const QStringList& row, CAccount* pCurrent, const QSet<QString>& outgoing)
 {
     CManager& manager = *m_target.pManager;
-    CAccountList& accounts = *m_target.pAccounts;
     const std::optional<CTime> date = m_target.ParseDate(Field(row, 1).trimmed());
     const std::optional<CTime> time = m_target.ParseTime(Field(row, 2).trimmed());
     // A row whose date or time cannot be read is not given made-up ones.
@@ -323,7 +388,7 @@ void CCsvReader::ReadTransactionRow(const QStringList& row, CAccount* pCurrent, 
             return;
         }
         if (!path->isEmpty())
-            pCategory = manager.FindCategoryByPath(*path, *m_target.pCategories);
+            pCategory = m_target.FindCategory(*path);
     }
     std::optional<double> amount = Amount(Field(row, 8), row);
     if (!amount)
@@ -333,13 +398,13 @@ void CCsvReader::ReadTransactionRow(const QStringList& row, CAccount* pCurrent, 
     CAccount* pTarget = nullptr;
     if (kind == CTransaction::Transfer) {
         const QString targetName = Field(row, 6);
-        pTarget = targetName == QLatin1String("-") ? nullptr : manager.FindAccountByName(targetName, accounts);
+        pTarget = targetName == QLatin1String("-") ? nullptr : m_target.FindAccount(targetName);
         if (pTarget == pCurrent) {
             // The target's side of a transfer: taken from the source's row
             // when the file has it.
             if (outgoing.contains(TwinKey(row)))
                 return;
-            pAccount = manager.FindAccountByName(Field(row, 5), accounts);
+            pAccount = m_target.FindAccount(Field(row, 5));
             if (!pAccount) {
                 m_report.Skip(CImportReport::UnknownAccount, Quote(row));
                 return;
@@ -354,10 +419,8 @@ void CCsvReader::ReadTransactionRow(const QStringList& row, CAccount* pCurrent, 
         if (pAccount == pTarget)
             return;
     }
-    QString undo;
-    QString redo;
-    manager.InsertTransaction(pDay, *time, ImportTexts::Name(Field(row, 3)), kind, pAccount, pCategory, pTarget,
-                              *amount, QString(), Field(row, 10).trimmed() == QLatin1String("+"),
-                              ImportTexts::Description(Field(row, 11)), m_target.pMonths, 0, undo, redo, true);
+    m_target.InsertTransaction(pDay, CSimpleTime(*time), ImportTexts::Name(Field(row, 3)), kind, pAccount, pCategory,
+                               pTarget, *amount, Field(row, 10).trimmed() == QLatin1String("+"),
+                               ImportTexts::Description(Field(row, 11)));
     ++m_report.nTransactions;
 }

@@ -31,16 +31,38 @@ public:
     // The rows of a CSV text, field by field: commas outside double quotes
     // separate fields (empty ones kept), a doubled quote inside quotes is
     // one quote, a line ends at a line feed, a carriage return or both, and
-    // empty lines are skipped.
-    static std::vector<QStringList> SplitRows(const QString& text);
+    // empty lines are skipped. A row longer than the bound is skipped and
+    // counted in pLongRows.
+    static std::vector<QStringList> SplitRows(const QString& text, int* pLongRows = nullptr);
 
 private:
     using CRows = std::vector<QStringList>;
+    // The rows of a text one at a time, by the rules of SplitRows.
+    class CRowCursor
+    {
+    public:
+        CRowCursor(QStringView text, int* pLongRows);
+        // The next row; false at the end of the text.
+        bool Next(QStringList& row);
+        qsizetype Position() const { return m_nPos; }
+        void Seek(qsizetype position) { m_nPos = position; }
+
+    private:
+        QStringView m_text;
+        int* m_pLongRows;
+        qsizetype m_nPos = 0;
+    };
+    // Where rows of the transactions section lie in the text.
+    struct CRange
+    {
+        qsizetype start = 0;
+        qsizetype end = 0;
+    };
 
     bool IsWord(const QString& field, const char* english, int textNumber) const;
     void ReadCategories(const CRows& rows);
     void ReadAccounts(const CRows& rows);
-    void ReadTransactions(const CRows& rows);
+    void ReadTransactions(const QString& text, const std::vector<CRange>& ranges);
     void ReadTransactionRow(const QStringList& row, CAccount* pCurrent, const QSet<QString>& outgoing);
     int AccountType(const QString& text) const;
     bool IsBlockHead(const QStringList& row) const;
@@ -52,4 +74,5 @@ private:
     CImportTarget& m_target;
     CImportReport m_report;
     CFileNumbers m_numbers;
+    int m_nRowsSeen = 0;
 };

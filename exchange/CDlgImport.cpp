@@ -1,10 +1,10 @@
 #include "exchange/CDlgImport.h"
 
+#include "core/Bounds.h"
 #include "core/CLanguage.h"
 #include "core/CUtilFuncs.h"
 #include "document/CDialogFactory.h"
 #include "exchange/CCsvReader.h"
-#include "exchange/CImportReport.h"
 #include "exchange/CImportTarget.h"
 #include "exchange/CQifReader.h"
 #include "exchange/ExchangeIds.h"
@@ -13,15 +13,30 @@
 #include "platform/CRegistryStore.h"
 #include "platform/DialogResults.h"
 
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
+
+#include <exception>
+#include <thread>
 
 using namespace ExchangeId;
 
 CDlgImport::CDlgImport(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent)
     : CExchangeDialogBase(ImportDialog, pLanguage, pUtilFuncs, pParent)
 {
+    m_pProgress = new QProgressBar(this);
+    m_pProgress->setObjectName(QStringLiteral("progress"));
+    m_pProgress->setRange(0, 1000);
+    m_pProgress->setTextVisible(false);
+    m_pProgress->hide();
     FinishLayout();
     m_nTransactions = m_nAccounts = m_nCategories = 1;
     connect(m_pOk, &QPushButton::clicked, this, &CDlgImport::OnImportOk);
@@ -51,22 +66,37 @@ void CDlgImport::OnBrowse()
 
 void CDlgImport::OnImportOk()
 {
+    if (m_bRunning)
+        return;
     ExchangePathAndRange(true);
     const QString lower = m_strPath.toLower();
     if (lower.size() < 4)
         return;
-    bool read = true;
+    m_lastOutcome = Outcome::Imported;
     if (lower.endsWith(QLatin1String(".csv")))
-        read = ReadCsv();
+        ReadCsv();
     else if (lower.endsWith(QLatin1String(".qif")))
-        read = ReadQif();
-    if (!read)
+        ReadQif();
+    if (m_lastOutcome == Outcome::NotRead)
         return;
+    if (m_lastOutcome == Outcome::RolledBack) {
+        QDialog::reject();
+        return;
+    }
     // Paths keep their case here: another case names another file.
     const QString folder = m_strPath.left(m_strPath.lastIndexOf(u'/') + 1);
     m_pUtilFuncs->RegWriteString(true, CRegistryStore::ProductKey(), QStringLiteral("1034"), m_strPath);
     m_pUtilFuncs->RegWriteString(true, CRegistryStore::ProductKey(), QStringLiteral("1033"), folder);
     accept();
+}
+
+void CDlgImport::reject()
+{
+    if (m_bRunning) {
+        m_cancel = true;
+        return;
+    }
+    QDialog::reject();
 }
 
 CImportTarget CDlgImport::Target() const
@@ -90,55 +120,146 @@ CImportTarget CDlgImport::Target() const
     return target;
 }
 
-// A database failure ends the reading; what was read before it stays, and
-// the document recomputes and saves it.
-template <typename Reader> bool CDlgImport::ReadWith(Reader read)
+void CDlgImport::RunOffWindowThread(const std::function<void()>& work)
 {
-    ExchangePathAndRange(true);
-    m_bImported = true;
-    const std::optional<QString> text = CImportTarget::ReadFileText(m_strPath);
-    if (!text) {
-        Refuse(CannotReadMessage, m_strPath);
-        return false;
+    m_bRunning = true;
+    m_cancel = false;
+    m_progress = 0;
+    const QList<QWidget*> inputs = {m_pPathEdit,  m_pBrowse,      m_pTransactionsCheck, m_pAccountsCheck,
+                                    m_pCategoriesCheck, m_pAllDates, m_pFromDate, m_pFromPicker,
+                                    m_pToPicker, m_pOk};
+    QList<bool> enabled;
+    for (QWidget* pInput : inputs) {
+        enabled << pInput->isEnabled();
+        pInput->setEnabled(false);
     }
-    CImportTarget target = Target();
-    CImportReport report;
-    try {
-        target.RunBatch([&] { report = read(target, *text); });
-    } catch (const SQLite3Exception& e) {
-        Refuse(ImportFailedMessage, QString::fromUtf8(e.errorMessage()));
-        return true;
-    }
-    ShowReport(report);
-    return true;
+    m_pProgress->setValue(0);
+    m_pProgress->show();
+    // The window behind shows the lists the worker changes: it is not
+    // painted until the import has ended.
+    QWidget* pOwner = parentWidget() ? parentWidget()->window() : nullptr;
+    const bool ownerUpdates = pOwner && pOwner->updatesEnabled();
+    if (ownerUpdates)
+        pOwner->setUpdatesEnabled(false);
+
+    QEventLoop loop;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, [this] { m_pProgress->setValue(m_progress.load()); });
+    timer.start(50);
+    std::thread worker([&] {
+        work();
+        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    timer.stop();
+
+    if (ownerUpdates)
+        pOwner->setUpdatesEnabled(true);
+    m_pProgress->hide();
+    for (qsizetype i = 0; i < inputs.size(); ++i)
+        inputs[i]->setEnabled(enabled[i]);
+    m_bRunning = false;
 }
 
-// A file that brought nothing (or a question the user cancelled) changes
-// nothing, so the document neither recomputes nor saves.
-void CDlgImport::ShowReport(const CImportReport& report)
+template <typename Reader> CDlgImport::Outcome CDlgImport::ReadWith(Reader read)
 {
+    ExchangePathAndRange(true);
+    // A file far larger than any real export is not read at all.
+    const QFileInfo info(m_strPath);
+    if (info.isFile() && info.size() > Bounds::kMaxImportFileSize) {
+        CMessageBox::Message(Label(FileTooLargeMessage).arg(m_strPath).arg(Bounds::kMaxImportFileSize >> 20),
+                             m_pLanguage->GetText(ProductNameText), CMessageBox::IconExclamation);
+        return Finish(Outcome::NotRead);
+    }
+    CImportTarget target = Target();
+    target.pCancel = &m_cancel;
+    target.pProgress = &m_progress;
+    enum class Ending
+    {
+        Done,
+        CannotRead,
+        Failed,
+        Refused,
+        Cancelled
+    } ending = Ending::Done;
+    QString failure;
+    RunOffWindowThread([&] {
+        std::optional<QString> text = CImportTarget::ReadFileText(m_strPath);
+        if (!text) {
+            ending = Ending::CannotRead;
+            return;
+        }
+        try {
+            target.RunBatch([&] {
+                read(target, *text);
+                text.reset();
+                // A Cancel pressed at the last moment still counts.
+                target.Step(1, 1);
+            });
+        } catch (const SQLite3Exception& error) {
+            ending = Ending::Failed;
+            failure = QString::fromUtf8(error.errorMessage());
+        } catch (const CImportRefused& refusal) {
+            ending = Ending::Refused;
+            failure = refusal.strMessage;
+        } catch (const CImportCancelled&) {
+            ending = Ending::Cancelled;
+        } catch (const std::exception& error) {
+            ending = Ending::Failed;
+            failure = QString::fromLocal8Bit(error.what());
+        }
+    });
+
+    const QString caption = m_pLanguage->GetText(ProductNameText);
+    switch (ending) {
+    case Ending::CannotRead:
+        Refuse(CannotReadMessage, m_strPath);
+        return Finish(Outcome::NotRead);
+    case Ending::Failed:
+        CMessageBox::Message(Label(ImportFailedMessage).arg(failure), caption, CMessageBox::IconExclamation);
+        return Finish(Outcome::RolledBack);
+    case Ending::Refused:
+        CMessageBox::Message(Label(ImportRefusedMessage).arg(failure), caption, CMessageBox::IconExclamation);
+        return Finish(Outcome::RolledBack);
+    case Ending::Cancelled:
+        return Finish(Outcome::RolledBack);
+    case Ending::Done:
+        break;
+    }
+    // What the file brought and what it left out. A file that brought
+    // nothing changed nothing: the document neither recomputes nor saves.
+    const CImportReport& report = target.report;
     m_bImported = !report.IsEmpty();
-    if (!report.bCancelled)
-        CMessageBox::Message(report.Message(), m_pLanguage->GetText(ProductNameText),
-                             report.IsEmpty() ? CMessageBox::IconExclamation : CMessageBox::IconInformation);
+    m_undoRecord = target.TakeUndoRecord();
+    if (!m_bImported)
+        m_undoRecord = CUndoRecord();
+    CMessageBox::Message(target.strSummary.isEmpty() ? report.Message() : target.strSummary, caption,
+                         m_bImported ? CMessageBox::IconInformation : CMessageBox::IconExclamation);
+    return Finish(Outcome::Imported);
+}
+
+CDlgImport::Outcome CDlgImport::Finish(Outcome outcome)
+{
+    if (outcome == Outcome::RolledBack) {
+        m_bImported = false;
+        m_bRolledBack = true;
+        m_undoRecord = CUndoRecord();
+    }
+    m_lastOutcome = outcome;
+    return outcome;
 }
 
 bool CDlgImport::ReadCsv()
 {
-    return ReadWith([](CImportTarget& target, const QString& text) {
-        CCsvReader reader(target);
-        reader.Read(text);
-        return reader.Report();
-    });
+    return ReadWith([](CImportTarget& target, const QString& text) { CCsvReader(target).Read(text); }) !=
+           Outcome::NotRead;
 }
 
 bool CDlgImport::ReadQif()
 {
-    return ReadWith([](CImportTarget& target, const QString& text) {
-        CQifReader reader(target);
-        reader.Read(text);
-        return reader.Report();
-    });
+    return ReadWith([](CImportTarget& target, const QString& text) { CQifReader(target).Read(text); }) !=
+           Outcome::NotRead;
 }
 
 int CDlgImport::DoModal()

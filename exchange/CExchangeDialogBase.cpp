@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -118,6 +119,8 @@ void CExchangeDialogBase::FinishLayout()
     pLine->setFrameShape(QFrame::HLine);
     pLine->setFrameShadow(QFrame::Sunken);
     auto* pButtons = new QHBoxLayout;
+    if (m_pProgress)
+        pButtons->addWidget(m_pProgress, 1);
     pButtons->addStretch(1);
     pButtons->addWidget(m_pOk);
     pButtons->addWidget(m_pCancel);

@@ -12,6 +12,7 @@ class QDateEdit;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
@@ -71,6 +72,8 @@ protected:
     QLabel* m_pToLabel = nullptr;
     QPushButton* m_pOk = nullptr;
     QPushButton* m_pCancel = nullptr;
+    // Beside the buttons when a dialog made it before FinishLayout.
+    QProgressBar* m_pProgress = nullptr;
 
 private:
     QGridLayout* m_pGrid = nullptr;

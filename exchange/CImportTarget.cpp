@@ -1,11 +1,22 @@
 #include "exchange/CImportTarget.h"
 
+#include "core/Bounds.h"
 #include "core/CCvTextFile.h"
 #include "core/CUtilFuncs.h"
 #include "model/CArchiveReader.h"
 #include "model/CManager.h"
+#include "model/CProject.h"
+#include "model/CTransactionRowWriter.h"
+#include "model/SQLite3Exception.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
+#include <QThread>
+
+CImportTarget::CImportTarget() = default;
+CImportTarget::~CImportTarget() = default;
+CImportTarget::CImportTarget(CImportTarget&&) noexcept = default;
+CImportTarget& CImportTarget::operator=(CImportTarget&&) noexcept = default;
 
 bool CImportTarget::InRange(const CTime& date) const
 {
@@ -44,6 +55,11 @@ QString CImportTarget::DecodeText(QByteArray bytes)
     return legacy.decode(bytes);
 }
 
+bool CImportTarget::IsLineTooLong(qsizetype length)
+{
+    return length > Bounds::kMaxImportLineLength;
+}
+
 QString CImportTarget::CategoryPath(const QString& text)
 {
     const qsizetype colon = text.indexOf(u':');
@@ -57,15 +73,25 @@ void CImportTarget::BeginBatch()
     pManager->BeginTransaction();
 }
 
-// A commit that fails (the database dropped the batch itself) leaves the
-// connection outside every transaction, as the next command expects.
 void CImportTarget::EndBatch()
 {
+    m_pRows.reset();
     try {
         pManager->CommitTransaction();
     } catch (...) {
         pManager->RollbackOpenTransaction();
         throw;
+    }
+}
+
+// The failure that ended the batch is the one worth telling; a rollback that
+// fails too (SQLite may have ended the transaction itself) adds nothing.
+void CImportTarget::AbandonBatch()
+{
+    m_pRows.reset();
+    try {
+        pManager->RollbackOpenTransaction();
+    } catch (const SQLite3Exception&) {
     }
 }
 
@@ -88,7 +114,7 @@ std::optional<CTime> CImportTarget::ParseTime(const QString& text)
 int CImportTarget::NextTransactionId()
 {
     if (m_nNextId <= 0)
-        m_nNextId = pManager->GetMaxId(QStringLiteral("transactions")) + 1;
+        m_nNextId = pManager->GetFreshId(CManager::IdKind::Transaction);
     return m_nNextId;
 }
 
@@ -96,4 +122,145 @@ void CImportTarget::TransactionInserted(int id)
 {
     if (id >= m_nNextId)
         m_nNextId = id + 1;
+}
+
+void CImportTarget::IndexLists()
+{
+    if (m_bIndexed)
+        return;
+    m_bIndexed = true;
+    // The first of equal names, as a walk through the list finds it.
+    for (CAccount& account : *pAccounts)
+        if (!m_accountsByName.contains(account.m_strName))
+            m_accountsByName.insert(account.m_strName, &account);
+    for (CCategory& category : *pCategories) {
+        const QString name = category.m_strName.trimmed();
+        if (!m_categoriesByPath.contains(name))
+            m_categoriesByPath.insert(name, &category);
+        for (CCategory& sub : category.m_subcategories) {
+            const QString path = name + u':' + sub.m_strName.trimmed();
+            if (!m_categoriesByPath.contains(path))
+                m_categoriesByPath.insert(path, &sub);
+        }
+    }
+}
+
+void CImportTarget::Reindex()
+{
+    m_bIndexed = false;
+    m_accountsByName.clear();
+    m_categoriesByPath.clear();
+}
+
+CAccount* CImportTarget::FindAccount(const QString& name)
+{
+    IndexLists();
+    return m_accountsByName.value(name, nullptr);
+}
+
+CCategory* CImportTarget::FindCategory(const QString& path)
+{
+    IndexLists();
+    return m_categoriesByPath.value(CategoryPath(path), nullptr);
+}
+
+CCategory* CImportTarget::AddCategory(const QString& text, int type)
+{
+    const QString path = CategoryPath(text);
+    if (path.isEmpty())
+        return nullptr;
+    if (CCategory* pFound = FindCategory(path))
+        return pFound;
+    const qsizetype colon = path.indexOf(u':');
+    CCategory* pParent = nullptr;
+    if (colon >= 0) {
+        pParent = AddCategory(path.left(colon), type);
+        if (!pParent)
+            return nullptr;
+    }
+    if (m_nNextCategoryId <= 0)
+        m_nNextCategoryId = pManager->GetFreshId(CManager::IdKind::Category);
+    CCategory category;
+    category.m_nId = m_nNextCategoryId;
+    category.m_strName = colon >= 0 ? path.mid(colon + 1) : path;
+    category.m_nType = pParent ? pParent->m_nType : type;
+    category.m_pParent = pParent;
+    CCategoryList& list = pParent ? pParent->m_subcategories : *pCategories;
+    QString undo;
+    QString redo;
+    pManager->InsertCategory(category, list, undo, redo, true);
+    ++m_nNextCategoryId;
+    Keep(undo, redo);
+    CCategory* pAdded = &list.back();
+    m_categoriesByPath.insert(path, pAdded);
+    return pAdded;
+}
+
+CAccount* CImportTarget::AddAccount(const QString& name, const QString& number, int type,
+                                    const QString& currencyCode, const QString& bankName, const QString& notes)
+{
+    const QString damage =
+        CProject::SizeDamage(qint64(pAccounts->size()) + 1, pProject->m_start, pProject->m_finish);
+    if (!damage.isEmpty())
+        throw CImportRefused{damage};
+    IndexLists();
+    if (m_nNextAccountId <= 0)
+        m_nNextAccountId = pManager->GetFreshId(CManager::IdKind::Account);
+    QString undo;
+    QString redo;
+    pManager->AddAccount(name, number, type, currencyCode, bankName, notes, *pAccounts, pProject->m_currencies,
+                         *pProject, undo, redo, true, m_nNextAccountId);
+    ++m_nNextAccountId;
+    Keep(undo, redo);
+    CAccount* pAdded = &pAccounts->back();
+    if (!m_accountsByName.contains(name))
+        m_accountsByName.insert(name, pAdded);
+    return pAdded;
+}
+
+int CImportTarget::InsertTransaction(CDay* pDay, const CSimpleTime& time, const QString& title, int type,
+                                     CAccount* pAccount, CCategory* pCategory, CAccount* pTarget, double amount,
+                                     bool approved, const QString& description)
+{
+    if (!m_pRows)
+        m_pRows = std::make_unique<CTransactionRowWriter>(*pManager);
+    const int id = pManager->InsertTransaction(*m_pRows, pDay, time, title, type, pAccount, pCategory, pTarget, amount,
+                                               approved, description, pMonths, NextTransactionId(), m_undo, m_redo);
+    if (id > 0)
+        TransactionInserted(id);
+    return id;
+}
+
+void CImportTarget::Keep(const QString& undo, const QString& redo)
+{
+    if (!undo.isEmpty())
+        m_undo.Prepend(undo);
+    m_redo += redo;
+}
+
+CUndoRecord CImportTarget::TakeUndoRecord()
+{
+    CUndoRecord record;
+    m_undo.PrependTo(record.m_strUndo);
+    record.m_strRedo = std::move(m_redo);
+    m_redo = QString();
+    return record;
+}
+
+void CImportTarget::Step(qint64 done, qint64 total)
+{
+    if (pProgress && total > 0)
+        pProgress->store(int(std::min<qint64>(1000, done * 1000 / total)), std::memory_order_relaxed);
+    if (pCancel && pCancel->load(std::memory_order_relaxed))
+        throw CImportCancelled();
+}
+
+void CImportTarget::OnWindowThread(const std::function<void()>& work)
+{
+    QCoreApplication* pApp = QCoreApplication::instance();
+    if (!pApp || QThread::currentThread() == pApp->thread()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(pApp, work, Qt::BlockingQueuedConnection);
 }

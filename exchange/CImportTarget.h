@@ -1,14 +1,21 @@
 #pragma once
 
+#include "core/CSimpleTime.h"
+#include "exchange/CImportReport.h"
 #include "model/CAccount.h"
 #include "model/CCategory.h"
 #include "model/CMonth.h"
+#include "model/CUndoRecord.h"
+#include "model/CUndoTextBuilder.h"
 #include "platform/CTime.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class CLanguage;
@@ -16,11 +23,34 @@ class CManager;
 class CProject;
 class CProjectCalculator;
 class CSettings;
+class CTransactionRowWriter;
 class CUtilFuncs;
 
+// The user stopped a running import.
+struct CImportCancelled
+{
+};
+
+// An import that would break a bound of the project; nothing of it is kept.
+struct CImportRefused
+{
+    QString strMessage;
+};
+
 // Where an import puts what it reads, which parts it takes and which dates.
+//
+// Everything an import adds goes through one database transaction, which a
+// failure or a Cancel rolls back whole, and leaves one undo record, so that
+// the import is one step of the project's Undo. The readers find accounts
+// and categories by hash here and add records through the operations below,
+// which give them ids that no undo or redo record names.
 struct CImportTarget
 {
+    CImportTarget();
+    ~CImportTarget();
+    CImportTarget(CImportTarget&&) noexcept;
+    CImportTarget& operator=(CImportTarget&&) noexcept;
+
     CManager* pManager = nullptr;
     CProject* pProject = nullptr;
     CAccountList* pAccounts = nullptr;
@@ -39,6 +69,17 @@ struct CImportTarget
     // 00:00:00 of the first day and 23:59:59 of the last.
     CTime rangeStart;
     CTime rangeEnd;
+    // Set by the window's thread to stop the import at its next step; the
+    // import's share done so far, in thousandths. Both may be null.
+    const std::atomic<bool>* pCancel = nullptr;
+    std::atomic<int>* pProgress = nullptr;
+    // The closing message of a finished import, as the reader words it;
+    // shown on the window's thread once the import has ended.
+    QString strSummary;
+    // Records skipped because one of their lines is longer than the bound.
+    int nLongLines = 0;
+    // What the reader brought in and skipped, for the closing message.
+    CImportReport report;
 
     // Whether a transaction of that date (at noon) lies in the range.
     bool InRange(const CTime& date) const;
@@ -46,8 +87,8 @@ struct CImportTarget
     // repeats the same few texts many times, so each is read once.
     std::optional<CTime> ParseDate(const QString& text);
     std::optional<CTime> ParseTime(const QString& text);
-    // The id of the next transaction: one above the largest in the
-    // database, taken once and then counted on.
+    // The id of the next transaction: above every id the table holds or
+    // has held, taken once and then counted on.
     int NextTransactionId();
     void TransactionInserted(int id);
 
@@ -56,23 +97,68 @@ struct CImportTarget
     // an older program in the legacy code page. Nothing when the file cannot be opened.
     static std::optional<QString> ReadFileText(const QString& path);
     static QString DecodeText(QByteArray bytes);
+    // Whether a line of that many characters is past the bound: its record
+    // is skipped (and counted).
+    static bool IsLineTooLong(qsizetype length);
 
     // "Parent:Child" from "Parent : Child", so the parent is found or made
     // by its own name; a top-level name trimmed.
     static QString CategoryPath(const QString& text);
 
-    // Runs the reader's changes as one batch of the database. Each change
-    // reaches memory only when its statement succeeded, so after a failure
-    // what was read so far is kept and the failure goes on to the caller.
+    // Look-ups by hash: the account of the name, the category of the path
+    // (as CategoryPath writes it), or null.
+    CAccount* FindAccount(const QString& name);
+    CCategory* FindCategory(const QString& path);
+    // After the lists changed by other means (the accounts dialog that the
+    // account choice opens) the look-ups are made again.
+    void Reindex();
+    // The category of the path, made (with its missing parent) of the type
+    // when there is none; null for an empty path.
+    CCategory* AddCategory(const QString& path, int type);
+    // A new account; the project's size bound is checked first, and an
+    // account that would break it ends the import (CImportRefused).
+    CAccount* AddAccount(const QString& name, const QString& number, int type, const QString& currencyCode,
+                         const QString& bankName, const QString& notes);
+    // A new transaction in the day, its row written by the batch's kept
+    // statement; its id, or -1 when the day or the account is missing.
+    int InsertTransaction(CDay* pDay, const CSimpleTime& time, const QString& title, int type, CAccount* pAccount,
+                          CCategory* pCategory, CAccount* pTarget, double amount, bool approved,
+                          const QString& description);
+    // Takes the commands of a change the reader made through the data
+    // manager itself into the import's undo record.
+    void Keep(const QString& undo, const QString& redo);
+    // The one undo record of the whole import (empty when nothing changed).
+    CUndoRecord TakeUndoRecord();
+
+    // Tells how far the import has come and ends it (CImportCancelled) when
+    // the user asked it to stop.
+    void Step(qint64 done, qint64 total);
+    // Runs the work on the window's thread (a question to the user), the
+    // import waiting meanwhile; at once when called there.
+    void OnWindowThread(const std::function<void()>& work);
+
+    // Runs the reader's changes as one batch of the database. On any
+    // failure the batch is rolled back whole and the failure goes on to the
+    // caller; what the reader put in memory is then the caller's to drop.
     template <typename Work> void RunBatch(Work work);
 
 private:
     void BeginBatch();
     void EndBatch();
+    void AbandonBatch();
+    void IndexLists();
 
     QHash<QString, std::optional<CTime>> m_dates;
     QHash<QString, std::optional<CTime>> m_times;
+    QHash<QString, CAccount*> m_accountsByName;
+    QHash<QString, CCategory*> m_categoriesByPath;
+    bool m_bIndexed = false;
     int m_nNextId = 0;
+    int m_nNextAccountId = 0;
+    int m_nNextCategoryId = 0;
+    std::unique_ptr<CTransactionRowWriter> m_pRows;
+    CUndoTextBuilder m_undo;
+    QString m_redo;
 };
 
 template <typename Work> void CImportTarget::RunBatch(Work work)
@@ -81,7 +167,7 @@ template <typename Work> void CImportTarget::RunBatch(Work work)
     try {
         work();
     } catch (...) {
-        EndBatch();
+        AbandonBatch();
         throw;
     }
     EndBatch();

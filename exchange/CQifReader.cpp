@@ -181,13 +181,16 @@ void CQifReader::Collect(QStringView line, CRecord& record)
 }
 
 // Lines end at a line feed, a carriage return or both.
-template <typename OnRecord> void CQifReader::Walk(const QString& text, OnRecord onRecord)
+template <typename OnRecord> void CQifReader::Walk(const QString& text, bool bReading, OnRecord onRecord)
 {
     Kind kind = Kind::None;
     CRecord record;
     qsizetype start = 0;
     const qsizetype size = text.size();
+    int lines = 0;
     while (start < size) {
+        if (bReading && (++lines & 0x3ff) == 0)
+            m_target.Step(start, size);
         qsizetype end = start;
         while (end < size && text.at(end) != u'\n' && text.at(end) != u'\r')
             ++end;
@@ -195,11 +198,16 @@ template <typename OnRecord> void CQifReader::Walk(const QString& text, OnRecord
         start = end + 1;
         if (end < size && text.at(end) == u'\r' && start < size && text.at(start) == u'\n')
             ++start;
-        if (line.startsWith(u'!')) {
+        if (CImportTarget::IsLineTooLong(line.size())) {
+            record.bLongLine = true;
+        } else if (line.startsWith(u'!')) {
             if (!line.startsWith(QLatin1String("!Clear")))
                 kind = KindOfHeader(line, kind);
         } else if (line.startsWith(u'^')) {
-            onRecord(kind, record);
+            if (!record.bLongLine)
+                onRecord(kind, record);
+            else if (bReading)
+                ++m_target.nLongLines;
             record = CRecord();
         } else {
             if (record.strQuote.size() < CImportReport::kQuoteLength && !line.trimmed().isEmpty()) {
@@ -227,7 +235,7 @@ void CQifReader::Survey(const QString& text)
     int monthFirst = 0;
     bool dotted = false;
     bool anyDate = false;
-    Walk(text, [&](Kind kind, const CRecord& record) {
+    Walk(text, false, [&](Kind kind, const CRecord& record) {
         const QString name = Trimmed(record.n);
         if (kind == Kind::AccountList && !name.isEmpty() && !m_accountTypes.contains(Name(name))) {
             const int type = CQifWriter::TypeFromQifName(Trimmed(record.t));
@@ -301,7 +309,7 @@ bool CQifReader::Prepare(const QString& text)
     // Whether a transaction comes before the file names its account.
     bool named = false;
     bool needed = false;
-    Walk(text, [&](Kind kind, const CRecord& record) {
+    Walk(text, false, [&](Kind kind, const CRecord& record) {
         if (kind == Kind::AccountList && !Trimmed(record.n).isEmpty())
             named = true;
         else if (kind == Kind::Transactions && !named)
@@ -317,9 +325,11 @@ bool CQifReader::Prepare(const QString& text)
 
 void CQifReader::Read(const QString& text)
 {
+    // Cancel in the account question stops the import before it wrote
+    // anything.
     if (!Prepare(text))
-        return;
-    Walk(text, [this](Kind kind, const CRecord& record) {
+        throw CImportCancelled();
+    Walk(text, true, [this](Kind kind, const CRecord& record) {
         switch (kind) {
         case Kind::AccountList:
             ReadAccount(record);
@@ -342,21 +352,19 @@ void CQifReader::Read(const QString& text)
             InsertIncoming(incoming);
     }
     m_incoming.clear();
+    m_report.skipped[CImportReport::LineTooLong] += m_target.nLongLines;
+    m_target.report = m_report;
 }
 
 CCategory* CQifReader::CategoryOf(const QString& path, int type)
 {
-    CManager& manager = *m_target.pManager;
-    if (CCategory* pCategory = manager.FindCategoryByPath(path, *m_target.pCategories))
+    if (CCategory* pCategory = m_target.FindCategory(path))
         return pCategory;
     if (!m_target.bCategories)
         return nullptr;
     const qsizetype colon = path.indexOf(u':');
-    const bool newParent = colon >= 0 && !manager.FindCategoryByPath(path.left(colon), *m_target.pCategories);
-    QString undo;
-    QString redo;
-    manager.AddCategoryByPath(path, type, *m_target.pCategories, undo, redo, true);
-    CCategory* pCategory = manager.FindCategoryByPath(path, *m_target.pCategories);
+    const bool newParent = colon >= 0 && !m_target.FindCategory(path.left(colon));
+    CCategory* pCategory = m_target.AddCategory(path, type);
     if (pCategory)
         m_report.nCategories += newParent ? 2 : 1;
     return pCategory;
@@ -371,7 +379,7 @@ QString CQifReader::WithoutClass(const QString& text)
         return text;
     if (!text.startsWith(u'[')) {
         const std::optional<QString> whole = CategoryPath(text);
-        if (whole && !whole->isEmpty() && m_target.pManager->FindCategoryByPath(*whole, *m_target.pCategories))
+        if (whole && !whole->isEmpty() && m_target.FindCategory(*whole))
             return text;
     }
     return text.left(slash).trimmed();
@@ -393,18 +401,14 @@ void CQifReader::ReadCategory(const CRecord& record)
 
 CAccount* CQifReader::AccountNamed(const QString& name, const QString& notes)
 {
-    CManager& manager = *m_target.pManager;
-    if (CAccount* pAccount = manager.FindAccountByName(name, *m_target.pAccounts))
+    if (CAccount* pAccount = m_target.FindAccount(name))
         return pAccount;
     if (!m_target.bAccounts || name.isEmpty())
         return nullptr;
     CProject& project = *m_target.pProject;
     const QString base = project.m_pBase ? project.m_pBase->codeStr : QString();
-    QString undo;
-    QString redo;
-    manager.AddAccount(name, QString(), m_accountTypes.value(name, CAccount::Other), base, QString(),
-                       Description(notes), *m_target.pAccounts, project.m_currencies, project, undo, redo, true);
-    CAccount* pAccount = manager.FindAccountByName(name, *m_target.pAccounts);
+    CAccount* pAccount = m_target.AddAccount(name, QString(), m_accountTypes.value(name, CAccount::Other), base,
+                                             QString(), Description(notes));
     if (pAccount) {
         ++m_report.nAccounts;
         m_report.strNewAccountCurrency = pAccount->GetCurrencyCodeText();
@@ -433,10 +437,13 @@ CAccount* CQifReader::AskForAccount()
     request.pProject = m_target.pProject;
     request.pSettings = m_target.pSettings;
     request.pCalculator = m_target.pCalculator;
-    const CSelectAccountResult result = CDialogFactory::Current().RunSelectAccount(request);
+    CSelectAccountResult result;
+    m_target.OnWindowThread([&] { result = CDialogFactory::Current().RunSelectAccount(request); });
+    // The accounts dialog it opens may have added accounts.
+    m_target.Reindex();
     if (result.nModalResult != IDOK || result.strChosenName.isEmpty())
         return nullptr;
-    return m_target.pManager->FindAccountByName(result.strChosenName, *m_target.pAccounts);
+    return m_target.FindAccount(result.strChosenName);
 }
 
 void CQifReader::ReadTransaction(const CRecord& record)
@@ -591,17 +598,11 @@ void CQifReader::InsertIncoming(const CIncoming& incoming)
            amount, incoming.bApproved, incoming.strDescription);
 }
 
-void CQifReader::Insert(CDay* pDay, const CTime& date, const QString& title, int type, CAccount* pAccount,
+void CQifReader::Insert(CDay* pDay, const CTime&, const QString& title, int type, CAccount* pAccount,
                         CCategory* pCategory, CAccount* pTarget, double amount, bool approved,
                         const QString& description)
 {
-    CManager& manager = *m_target.pManager;
-    QString undo;
-    QString redo;
-    const int id =
-        manager.InsertTransaction(pDay, CTime(date.GetYear(), date.GetMonth(), date.GetDay(), 12, 0, 0), title, type,
-                                  pAccount, pCategory, pTarget, amount, QString(), approved, description,
-                                  m_target.pMonths, m_target.NextTransactionId(), undo, redo, true);
-    m_target.TransactionInserted(id);
+    m_target.InsertTransaction(pDay, CSimpleTime(12, 0, 0), title, type, pAccount, pCategory, pTarget, amount,
+                               approved, description);
     ++m_report.nTransactions;
 }

@@ -63,6 +63,7 @@ private:
     {
         std::optional<QString> n, d, t, u, c, p, m, l;
         bool bIncomeMark = false;
+        bool bLongLine = false;
         std::vector<CSplit> splits;
         // The record's first lines, for the report.
         QString strQuote;
@@ -77,8 +78,10 @@ private:
     static Kind KindOfHeader(QStringView line, Kind current);
     // Stores a field line in the record; other lines are ignored.
     static void Collect(QStringView line, CRecord& record);
-    // Walks the lines, calling onRecord with the record kind at every "^".
-    template <typename OnRecord> static void Walk(const QString& text, OnRecord onRecord);
+    // Walks the lines, calling onRecord with the record kind at every "^";
+    // a record with a line past the bound is skipped. The reading walk
+    // (bReading) counts those and tells the import how far it has come.
+    template <typename OnRecord> void Walk(const QString& text, bool bReading, OnRecord onRecord);
     // The account types of the file's account list, the order of its dates
     // and the decimal mark of its amounts, before anything is read in.
     void Survey(const QString& text);

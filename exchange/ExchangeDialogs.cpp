@@ -6,6 +6,8 @@
 #include "exchange/CDlgImport.h"
 #include "exchange/CDlgSelectAnAccount.h"
 
+#include "platform/DialogResults.h"
+
 #include <QApplication>
 
 CDialogResult RunExportDialog(const CExportRequest& request)
@@ -20,9 +22,8 @@ CDialogResult RunExportDialog(const CExportRequest& request)
     return result;
 }
 
-CImportResult RunImportDialog(const CImportRequest& request)
+void FillImportDialog(CDlgImport& dialog, const CImportRequest& request)
 {
-    CDlgImport dialog(&g_language, &g_utilFuncs, QApplication::activeWindow());
     dialog.m_pProject = request.pProject;
     dialog.m_pAccounts = request.pAccounts;
     dialog.m_pMonths = request.pMonths;
@@ -30,10 +31,25 @@ CImportResult RunImportDialog(const CImportRequest& request)
     dialog.m_pSettings = request.pSettings;
     dialog.m_pManager = request.pManager;
     dialog.m_pCalculator = request.pCalculator;
+}
+
+CImportResult ImportResultOf(CDlgImport& dialog)
+{
     CImportResult result;
-    result.nModalResult = dialog.DoModal();
+    result.nModalResult = dialog.result() == QDialog::Accepted ? IDOK : IDCANCEL;
     result.bImported = dialog.m_bImported;
+    result.bRolledBack = dialog.m_bRolledBack;
+    if (dialog.m_undoRecord.HasCommands())
+        result.undoRecords.push_back(std::move(dialog.m_undoRecord));
     return result;
+}
+
+CImportResult RunImportDialog(const CImportRequest& request)
+{
+    CDlgImport dialog(&g_language, &g_utilFuncs, QApplication::activeWindow());
+    FillImportDialog(dialog, request);
+    dialog.DoModal();
+    return ImportResultOf(dialog);
 }
 
 CSelectAccountResult RunSelectAnAccountDialog(const CSelectAccountRequest& request)

@@ -35,6 +35,8 @@ constexpr int PromptLabel = 2005;
 constexpr int CannotWriteMessage = 2101;
 constexpr int CannotReadMessage = 2102;
 constexpr int ImportFailedMessage = 2103;
+constexpr int FileTooLargeMessage = 2104;
+constexpr int ImportRefusedMessage = 2105;
 // The closing message of an import (CImportReport).
 constexpr int ImportCountsMessage = 2110;
 constexpr int ImportNothingMessage = 2111;

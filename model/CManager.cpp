@@ -267,6 +267,30 @@ int CManager::GetMaxCategoryId()
     return GetMaxId(QStringLiteral("categories"));
 }
 
+int CManager::GetFreshId(IdKind kind)
+{
+    int stored = 0;
+    switch (kind) {
+    case IdKind::Transaction:
+        stored = GetMaxTransactionId();
+        break;
+    case IdKind::Account:
+        stored = GetMaxAccountId();
+        break;
+    case IdKind::Category:
+        stored = GetMaxCategoryId();
+        break;
+    }
+    NoteIdInUse(kind, stored);
+    return m_highestIds[size_t(kind)] + 1;
+}
+
+void CManager::NoteIdInUse(IdKind kind, int id)
+{
+    int& highest = m_highestIds[size_t(kind)];
+    highest = std::max(highest, id);
+}
+
 int CManager::GetMaxReportId()
 {
     return GetMaxId(QStringLiteral("reports"));

@@ -73,6 +73,18 @@ public:
     virtual int GetMaxAccountId();
     virtual int GetMaxCategoryId();
     virtual int GetMaxReportId();
+    // Ids of records an import adds: above every id the table holds now and
+    // every id it held since the project was loaded, so that none equals an
+    // id that an undo or redo record may still name (a deleted record that
+    // Undo puts back under its own id).
+    enum class IdKind
+    {
+        Transaction,
+        Account,
+        Category
+    };
+    int GetFreshId(IdKind kind);
+    void NoteIdInUse(IdKind kind, int id);
 
     // User text in its stored form: escaped UTF-8, then the characters that
     // could break out of a quoted literal replaced by tokens.
@@ -155,6 +167,13 @@ public:
                           CCategory* pCategory, CAccount* pTargetAccount, double amount, const QString& currencySymbol,
                           bool checked, const QString& description, CMonthList* pMonths, int id, QString& undo,
                           QString& redo, bool write);
+    // The same for a batch of many inserts under ids the caller gives: the
+    // row goes through the batch's kept statement and the undo command into
+    // the batch's builder.
+    int InsertTransaction(CTransactionRowWriter& rows, CDay* pDay, const CSimpleTime& time, const QString& name,
+                          int type, CAccount* pAccount, CCategory* pCategory, CAccount* pTargetAccount, double amount,
+                          bool checked, const QString& description, CMonthList* pMonths, int id,
+                          CUndoTextBuilder& undo, QString& redo);
     // A copy of the transaction under its own id (when above 0), at its hour
     // and minute with 0 seconds.
     int AddTransactionToDay(CDay* pDay, const CTransaction* pTransaction, CMonthList* pMonths, QString& undo,
@@ -229,10 +248,11 @@ public:
                        QString& redo, bool withSql);
     // A code the currency list lacks gives the account the project's base
     // currency.
+    // An id above 0 is kept, else the next one is taken.
     virtual void AddAccount(const QString& name, const QString& number, int type, const QString& currencyCode,
                             const QString& bankName, const QString& description, CAccountList& accounts,
                             CCurrencyList& currencies, const CProject& project, QString& undo, QString& redo,
-                            bool withSql);
+                            bool withSql, int id = 0);
     virtual void DeleteAccount(int id, CAccountList& accounts, QString& undo, QString& redo);
     void DeleteAllAccounts(CAccountList& accounts);
     void EditAccount(CAccount* pAccount, const QString& name, const QString& description, const QString& bankName,
@@ -487,6 +507,8 @@ protected:
     CTransactionRowWriter* m_pReplayRows = nullptr;
     CManagerNotifier* m_pNotifier = nullptr;
     int m_nTransactionDepth = 0;
+    // By IdKind: the largest id each table has held since loading.
+    std::array<int, 3> m_highestIds{};
     // The outermost batch joined a transaction a caller began.
     bool m_bJoinedTransaction = false;
 };

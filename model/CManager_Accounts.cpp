@@ -30,6 +30,7 @@ bool CManager::InsertAccount(const CAccount& account, CAccountList& accounts, co
                  EscapeSqlText(account.m_strNumber).toUtf8(), CNumberText::Int(account.m_nId),
                  CNumberText::Int(account.m_nType), account.GetCurrencyCodeText().toUtf8(),
                  EscapeSqlText(account.m_strBankName).toUtf8(), EscapeSqlText(account.m_strDescription).toUtf8()});
+        NoteIdInUse(IdKind::Account, account.m_nId);
     }
     accounts.push_back(account);
     CAccount& added = accounts.back();
@@ -44,7 +45,7 @@ bool CManager::InsertAccount(const CAccount& account, CAccountList& accounts, co
 void CManager::AddAccount(const QString& name, const QString& number, int type, const QString& currencyCode,
                           const QString& bankName, const QString& description, CAccountList& accounts,
                           CCurrencyList& currencies, const CProject& project, QString& undo, QString& redo,
-                          bool withSql)
+                          bool withSql, int id)
 {
     CAccount account;
     account.m_strName = name;
@@ -62,7 +63,7 @@ void CManager::AddAccount(const QString& name, const QString& number, int type, 
     account.m_dCurrentBalance = 0.0;
     account.m_bShown = true;
     account.m_dTransactionCount = 0.0;
-    account.m_nId = GetMaxAccountId() + 1;
+    account.m_nId = id > 0 ? id : GetMaxAccountId() + 1;
     InsertAccount(account, accounts, project, undo, redo, withSql);
 }
 

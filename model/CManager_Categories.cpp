@@ -188,6 +188,7 @@ bool CManager::InsertCategory(const CCategory& category, CCategoryList& target, 
                                "budget10, budget11, budget12 )values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                "?, ?, ?)"),
                 values);
+        NoteIdInUse(IdKind::Category, category.m_nId);
     }
     target.push_back(category);
     const QString text = target.back().GetCommandText();

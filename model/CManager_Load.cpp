@@ -249,6 +249,7 @@ void CManager::LoadAccounts(CAccountList& accounts, CProject& project)
         redo.clear();
         InsertAccount(account, accounts, project, undo, redo, false);
     }
+    NoteIdInUse(IdKind::Account, GetMaxAccountId());
 }
 
 void CManager::LoadCategories(CCategoryList& categories)
@@ -294,6 +295,7 @@ void CManager::LoadCategories(CCategoryList& categories)
             InsertCategory(category, categories, undo, redo, false);
         }
     }
+    NoteIdInUse(IdKind::Category, GetMaxCategoryId());
 }
 
 namespace {
@@ -648,6 +650,7 @@ void CManager::LoadTransactions(CMonthList& months, CAccountList& accounts, CCat
     }
     if (!LoadTransactionsByDay(months, accountOf, categoryOf))
         LoadTransactionsOneByOne(months, accountOf, categoryOf);
+    NoteIdInUse(IdKind::Transaction, GetMaxTransactionId());
 }
 
 // The rows are read in the table's own order, which costs SQLite no sort,

@@ -251,6 +251,7 @@ void CManager::WriteNewTransactionRow(const CTransaction& t, int packedDate)
                            "targetAccountId, categoryId, vendorId, repeatRuleId, startDate, startTime, isChecked) "
                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             TransactionRowValues(t, packedDate));
+    NoteIdInUse(IdKind::Transaction, t.m_nId);
 }
 
 // ---------------------------------------------------------------- memory halves
@@ -348,6 +349,21 @@ int CManager::InsertTransaction(CDay* pDay, const CTime& time, const QString& na
                                            amount, checked, description, pMonths, id, front, redo, write);
     front.PrependTo(undo);
     return placed;
+}
+
+int CManager::InsertTransaction(CTransactionRowWriter& rows, CDay* pDay, const CSimpleTime& time, const QString& name,
+                                int type, CAccount* pAccount, CCategory* pCategory, CAccount* pTargetAccount,
+                                double amount, bool checked, const QString& description, CMonthList* pMonths, int id,
+                                CUndoTextBuilder& undo, QString& redo)
+{
+    if (!pDay || !pMonths || !pAccount || id <= 0)
+        return -1;
+    const CTransaction t =
+        MakeDayTransaction(time, name, type, pAccount, pCategory, pTargetAccount, amount, checked, description, id);
+    rows.Insert(t, pDay->GetDate().GetPacked());
+    NoteIdInUse(IdKind::Transaction, id);
+    PlaceTransaction(*pDay, t, undo, redo);
+    return id;
 }
 
 // The time goes over as plain fields, not as a moment of the day's date, so
