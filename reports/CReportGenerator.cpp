@@ -1,6 +1,7 @@
 #include "reports/CReportGenerator.h"
 
 #include "controls/CCvRichEditCtrl.h"
+#include "controls/CRichContent.h"
 #include "controls/ControlFonts.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
@@ -132,6 +133,10 @@ bool CReportGenerator::IsAccountSelected(int accountId) const
 
 bool CReportGenerator::InsertBitmapAtTag(const QImage& bitmap, const QString& tag)
 {
+    if (m_pContent && !tag.isEmpty() && !bitmap.isNull()) {
+        m_pContent->placings.push_back({tag, bitmap, false});
+        return true;
+    }
     if (!m_pRichEdit || tag.isEmpty())
         return false;
     // The viewer finds the tag and puts the picture in its place itself, so
@@ -141,6 +146,10 @@ bool CReportGenerator::InsertBitmapAtTag(const QImage& bitmap, const QString& ta
 
 int CReportGenerator::InsertBitmapAtEveryTag(const QImage& bitmap, const QString& tag)
 {
+    if (m_pContent && !tag.isEmpty() && !bitmap.isNull()) {
+        m_pContent->placings.push_back({tag, bitmap, true});
+        return 1;
+    }
     if (!m_pRichEdit || tag.isEmpty())
         return 0;
     return m_pRichEdit->InsertPictureAtText(tag, bitmap, true);
@@ -175,6 +184,11 @@ QString CReportGenerator::MoneyText(double amount) const
 
 bool CReportGenerator::ShowInViewer(const QString& text)
 {
+    if (m_pContent) {
+        m_pContent->text = text;
+        m_pContent->placings.clear();
+        return true;
+    }
     if (!m_pRichEdit)
         return false;
     m_pRichEdit->SetRtfText(text, 0, 1200);
