@@ -10,10 +10,22 @@
 //
 // Each also prints the minimum and median of five runs.
 //
+// Then the reports window itself on a document holding the same project,
+// as a person waits for it: each built-in report over the whole period
+// chosen in the report box (with its transaction lists, the definitions'
+// default, and for the three reports that have lists also without them,
+// through Update), timed from the choice to the first page painted and
+// to the whole content, with the longest stop of the window's event loop
+// from the choice on; for the transactions report also the last row
+// painted. The memory of the process (resident) is printed at the open,
+// with the transactions report shown and after the window has closed.
+// CT_BENCH_RUNS sets the number of runs of the window's figures (5).
+//
 // CT_BENCH_SHORT=1 builds a small project (CI runs it so the benchmark keeps
 // building and working); without it the generator's project of 10 years and
 // 100,000 transactions is used.
 #include "bench/BenchFigures.h"
+#include "bench/CBenchDocument.h"
 #include "bench/CLargeProject.h"
 #include "controls/CCvRichEditCtrl.h"
 #include "controls/CRtfTextBuilder.h"
@@ -23,9 +35,15 @@
 #include "model/CManager.h"
 #include "model/CProjectCalculator.h"
 #include "platform/CRtfReader.h"
+#include "reports/CDlgReportsEx.h"
 #include "reports/CReportGenerator.h"
+#include "tests/document/DocumentTestTools.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -33,9 +51,26 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <set>
+
+namespace {
+
+// The resident memory of the process in MB.
+double ResidentMegabytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+} // namespace
 
 class bench_Reports : public QObject
 {
@@ -113,6 +148,8 @@ private:
         double whole = 0.0;
         double lastRow = 0.0;
         double stall = 0.0;
+        // The choice's own handling, before the event loop runs again.
+        double choice = 0.0;
     };
 
     // The transactions report over the period, as the reports window asks
@@ -301,6 +338,168 @@ private slots:
     void incomeVsSpending() { MeasureKind("income versus spending", 2, false); }
     void incomeVsSpendingWithTransactions() { MeasureKind("  with their transactions", 2, true); }
     void summary() { MeasureKind("summary", 3, false); }
+
+    void reportsWindowAsAPersonWaits()
+    {
+        const bool shortMode = qEnvironmentVariableIntValue("CT_BENCH_SHORT") != 0;
+        const int runs =
+            std::max(1, qEnvironmentVariableIntValue("CT_BENCH_RUNS") ? qEnvironmentVariableIntValue("CT_BENCH_RUNS")
+                                                                      : BenchFigures::kRuns);
+        // The generator's benchmarks are done with their project.
+        m_pGenerator.reset();
+        m_pBook.reset();
+        const double atStart = ResidentMegabytes();
+        DocumentTest::CEnvironment env;
+        env.settings.autoCheckTransactions = 0;
+        env.settings.autoCheckBudget = 0;
+        SetFaceName(env.settings.font, QStringLiteral("Liberation Sans"));
+        env.settings.font.lfHeight = -12;
+        env.settings.ApplyNumberFormats();
+        g_utilFuncs.m_pSettings = &env.settings;
+        // The templates beside the program, in the install folder the
+        // environment set.
+        const QDir built(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Resources/Templates")));
+        const QDir target(QDir(env.install).filePath(QStringLiteral("Resources/Templates")));
+        QDir().mkpath(target.path());
+        for (const QString& name : built.entryList({QStringLiteral("*.rtf")}))
+            QFile::copy(built.filePath(name), target.filePath(name));
+        {
+            CLargeProject book(shortMode ? CLargeProject::ShortSize() : CLargeProject::FullSize());
+            CTovrinDoc doc(env.settings);
+            doc.CreateWorkingDatabase();
+            QVERIFY(BenchDocument::TakeOver(doc, book));
+            const double atOpen = ResidentMegabytes();
+            qInfo("reports window: %d transactions; memory at the open %.0f MB (%.0f MB before the project)",
+                  book.m_nTransactions, atOpen, atStart);
+            double withTransactions = 0.0;
+            {
+                CDlgReportsEx dialog(&g_language, &g_utilFuncs);
+                dialog.m_pSettings = &env.settings;
+                dialog.m_pManager = &doc.m_manager;
+                dialog.m_pReports = &doc.m_reports;
+                dialog.m_pDocAccountFilter = &doc.m_accountFilter;
+                dialog.m_pMonths = doc.m_pMonths.get();
+                dialog.m_pCategories = &doc.m_categories;
+                dialog.m_pAccounts = &doc.m_accounts;
+                dialog.m_pProject = doc.m_pProject.get();
+                dialog.OnInitDialog();
+                dialog.resize(1280, 900);
+                dialog.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+                CCvRichEditCtrl& viewer = *dialog.Viewer();
+                auto* pBox = dialog.findChild<QComboBox*>(QString::number(CDlgReportsEx::IdReportBox));
+                auto* pInclude = dialog.findChild<QCheckBox*>(QString::number(CDlgReportsEx::IdIncludeTransactions));
+                auto* pUpdate = dialog.findChild<QPushButton*>(QString::number(CDlgReportsEx::IdUpdate));
+                QVERIFY(pBox && pInclude && pUpdate);
+                // The waits sleep until the next event (a tick, a queued call
+                // from a build, a layout step): a loop that spun would take
+                // the processor from the threads that make the report.
+                const auto settle = [&] {
+                    viewer.WaitForContent();
+                    while (viewer.IsBuilding() || !viewer.IsLaidOut())
+                        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                };
+                QTest::qWait(700);
+                settle();
+                // A choice in the box, or a click on Update, timed as the
+                // person sees it.
+                const auto timed = [&](const std::function<void()>& choose, bool toLastRow) {
+                    CShown shown;
+                    QElapsedTimer clock;
+                    QElapsedTimer sinceTick;
+                    QTimer tick;
+                    tick.setInterval(5);
+                    const auto beat = [&] {
+                        shown.stall = std::max(shown.stall, BenchFigures::Milliseconds(sinceTick));
+                        sinceTick.restart();
+                    };
+                    QObject::connect(&tick, &QTimer::timeout, beat);
+                    clock.start();
+                    sinceTick.start();
+                    tick.start();
+                    choose();
+                    shown.choice = BenchFigures::Milliseconds(clock);
+                    beat();
+                    const QTextDocument* waiting = viewer.document();
+                    while (viewer.document() == waiting && viewer.IsBuilding())
+                        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                    viewer.repaint();
+                    shown.firstPaint = BenchFigures::Milliseconds(clock);
+                    beat();
+                    while (viewer.IsBuilding())
+                        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                    viewer.repaint();
+                    shown.whole = BenchFigures::Milliseconds(clock);
+                    beat();
+                    if (toLastRow) {
+                        while (!viewer.IsLaidOut())
+                            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                        beat();
+                        QScrollBar* bar = viewer.verticalScrollBar();
+                        bar->setValue(bar->maximum());
+                        viewer.repaint();
+                        shown.lastRow = BenchFigures::Milliseconds(clock);
+                        beat();
+                    }
+                    tick.stop();
+                    return shown;
+                };
+                const auto pick = [&](const QString& name) {
+                    const int index = pBox->findText(name, Qt::MatchExactly);
+                    pBox->setCurrentIndex(index);
+                    emit pBox->activated(index);
+                };
+                for (const CReportInfo& report : doc.m_reports) {
+                    if (report.m_nReportOwner != 0)
+                        continue;
+                    const bool transactions = report.m_nReportType == 5;
+                    std::vector<CShown> shownRuns;
+                    std::vector<double> cpu;
+                    for (int i = 0; i < runs; ++i) {
+                        // From another short report, so the choice is a change.
+                        const CReportInfo& first = doc.m_reports.front();
+                        const QString from = first.m_strName == report.m_strName
+                                                 ? std::next(doc.m_reports.begin())->m_strName
+                                                 : first.m_strName;
+                        const double away = timed([&] { pick(from); }, false).stall;
+                        settle();
+                        const double cpuStart = BenchFigures::ProcessCpuMilliseconds();
+                        shownRuns.push_back(timed([&] { pick(report.m_strName); }, transactions));
+                        cpu.push_back(BenchFigures::ProcessCpuMilliseconds() - cpuStart);
+                        qInfo("    run %d: first page %.0f ms, whole %.0f ms, last row %.0f ms, longest stop %.0f ms "
+                              "(the choice itself %.0f ms; longest stop on the way to the report before %.0f ms)",
+                              i + 1, shownRuns.back().firstPaint, shownRuns.back().whole, shownRuns.back().lastRow,
+                              shownRuns.back().stall, shownRuns.back().choice, away);
+                        settle();
+                        if (transactions)
+                            withTransactions = std::max(withTransactions, ResidentMegabytes());
+                    }
+                    PrintShown(qPrintable(report.m_strName), m_size, shownRuns, cpu);
+                    if (!pInclude->isEnabled())
+                        continue;
+                    std::vector<CShown> without;
+                    cpu.clear();
+                    for (int i = 0; i < runs; ++i) {
+                        pInclude->setChecked(false);
+                        const double cpuStart = BenchFigures::ProcessCpuMilliseconds();
+                        without.push_back(timed([&] { pUpdate->click(); }, false));
+                        cpu.push_back(BenchFigures::ProcessCpuMilliseconds() - cpuStart);
+                        settle();
+                    }
+                    PrintShown("  without its lists", m_size, without, cpu);
+                    pInclude->setChecked(true);
+                }
+                qInfo("  memory with the transactions report shown: %.0f MB (%.0f MB over the open)", withTransactions,
+                      withTransactions - atOpen);
+                dialog.OnCloseButton();
+            }
+            QCoreApplication::processEvents();
+            const double afterClose = ResidentMegabytes();
+            qInfo("  memory after the window closed: %.0f MB (%+.0f MB from the open)", afterClose, afterClose - atOpen);
+            doc.OnCloseDocument();
+        }
+        g_utilFuncs.m_pSettings = nullptr;
+    }
 };
 
 QTEST_MAIN(bench_Reports)

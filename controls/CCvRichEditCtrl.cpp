@@ -62,8 +62,6 @@ int PlacePictures(QTextDocument* doc, const QString& text, const QImage& image, 
     return placed;
 }
 
-using CPlacings = std::vector<std::pair<QString, std::pair<QImage, bool>>>;
-
 // The beginning of a long content, up to its first rows of tables: what
 // the first page shows, built in a fraction of the time of the whole. Null
 // when the content is short enough to be built whole at once.
@@ -97,15 +95,16 @@ std::unique_ptr<CRtfDocument> FirstRows(const CRtfDocument& model, size_t rows)
 // The content of the model as a document of its own, with the pictures in
 // place; false when it was cancelled.
 bool BuildDocument(QTextDocument* doc, const CRtfDocument& model, const QFont& font, const QTextCharFormat& base,
-                   const CPlacings& placings, const std::atomic<bool>* pCancel, qint64 bound, bool* pCut)
+                   const std::vector<CRichPlacing>& placings, const std::atomic<bool>* pCancel, qint64 bound,
+                   bool* pCut)
 {
     doc->setUndoRedoEnabled(false);
     doc->setDefaultFont(font);
     const CRtfTextBuilder::Result result = CRtfTextBuilder::Build(model, doc, base, pCancel, bound);
     if (result == CRtfTextBuilder::Result::Cancelled)
         return false;
-    for (const auto& [text, picture] : placings)
-        PlacePictures(doc, text, picture.first, picture.second, pCancel);
+    for (const CRichPlacing& placing : placings)
+        PlacePictures(doc, placing.text, placing.image, placing.every, pCancel);
     if (pCancel && pCancel->load())
         return false;
     *pCut = result == CRtfTextBuilder::Result::Cut;
@@ -128,6 +127,8 @@ bool BuildDocument(QTextDocument* doc, const CRtfDocument& model, const QFont& f
 struct CCvRichEditCtrl::CBuild
 {
     std::atomic<bool> cancel{false};
+    // The worker has nothing more to do: joining it takes no time.
+    std::atomic<bool> ended{false};
     std::mutex mutex;
     QTextDocument* pFirst = nullptr; // the first page, until it is shown
     QTextDocument* pResult = nullptr;
@@ -154,7 +155,25 @@ CCvRichEditCtrl::CCvRichEditCtrl(QWidget* parent) : QTextEdit(parent), m_nMemory
 CCvRichEditCtrl::~CCvRichEditCtrl()
 {
     ReleasePrint();
-    m_pBuild.reset();
+    StopBuilds();
+    if (m_pDiscarding)
+        m_pDiscarding->wait();
+}
+
+void CCvRichEditCtrl::Discard(QTextDocument* doc)
+{
+    // Freeing the document of a long report takes a good part of a second:
+    // it is done on a thread of its own, which takes the document's timers
+    // along and ends once the document is gone.
+    if (m_pDiscarding)
+        m_pDiscarding->wait();
+    m_pDiscarding = std::make_unique<QThread>();
+    doc->disconnect();
+    doc->setParent(nullptr);
+    doc->moveToThread(m_pDiscarding.get());
+    QObject::connect(doc, &QObject::destroyed, m_pDiscarding.get(), &QThread::quit, Qt::DirectConnection);
+    doc->deleteLater();
+    m_pDiscarding->start();
 }
 
 bool CCvRichEditCtrl::Create(quint32 style, const QRect& rect, QWidget* parent, int id)
@@ -252,7 +271,7 @@ void CCvRichEditCtrl::ShowDocument(QTextDocument* doc, bool cut)
         doc->setDefaultFont(font);
     setUndoRedoEnabled(false);
     if (ownOld)
-        delete old;
+        Discard(old);
     m_bContentCut = cut;
     m_bShowsFirstPage = m_pBuild != nullptr;
     setTextCursor(QTextCursor(document()));
@@ -330,7 +349,23 @@ void CCvRichEditCtrl::LayOutSome()
 
 void CCvRichEditCtrl::CancelBuild()
 {
-    m_pBuild.reset();
+    if (m_pBuild) {
+        m_pBuild->cancel = true;
+        m_stopped.push_back(std::move(m_pBuild));
+    }
+    ReapBuilds();
+}
+
+void CCvRichEditCtrl::ReapBuilds()
+{
+    std::erase_if(m_stopped, [](const std::shared_ptr<CBuild>& build) { return build->ended.load(); });
+}
+
+void CCvRichEditCtrl::StopBuilds()
+{
+    CancelBuild();
+    // Each joins its thread as it goes.
+    m_stopped.clear();
 }
 
 void CCvRichEditCtrl::SetRedraw(bool redraw)
@@ -346,32 +381,63 @@ bool CCvRichEditCtrl::IsBuilding() const
     return m_pBuild != nullptr;
 }
 
+void CCvRichEditCtrl::SetRtfSource(CContentSource source)
+{
+    m_bContentKept = false;
+    m_keptText.clear();
+    m_keptPlacings.clear();
+    StartBuild(std::move(source));
+}
+
 void CCvRichEditCtrl::StartBuild()
 {
-    CancelBuild();
     m_bContentKept = false;
-    CPlacings placings;
-    for (CPlacing& placing : m_keptPlacings)
-        placings.push_back({placing.text, {placing.image, placing.every}});
+    CRichContent content{std::move(m_keptText), std::move(m_keptPlacings)};
+    m_keptText.clear();
     m_keptPlacings.clear();
+    StartBuild([content = std::move(content)](const std::atomic<bool>&) { return content; });
+}
+
+void CCvRichEditCtrl::StartBuild(CContentSource source)
+{
+    CancelBuild();
     auto build = std::make_shared<CBuild>();
     m_pBuild = build;
     QThread* target = thread();
     QPointer<CCvRichEditCtrl> self(this);
     CBuild* pBuild = build.get();
     std::weak_ptr<CBuild> weak = build;
-    // The build holds the text and the pictures by value; it reaches the
-    // viewer only through a queued call, which is dropped once the viewer
-    // is gone. Whoever lets go of the build last joins its thread, which
-    // therefore never outlives the viewer.
-    build->worker = std::thread([pBuild, self, target, text = std::move(m_keptText), font = document()->defaultFont(),
-                                 base = m_defaultFormat, placings = std::move(placings), weak, bound = m_nMemoryBound] {
-        const CRtfDocument model = CRtfReader::Read(text);
+    // The build holds its source and what it makes; it reaches the viewer
+    // only through a queued call, which is dropped once the viewer or the
+    // build is gone. The viewer joins every thread it started before it
+    // goes, so none outlives it.
+    build->worker = std::thread([pBuild, self, target, source = std::move(source), font = document()->defaultFont(),
+                                 base = m_defaultFormat, weak, bound = m_nMemoryBound] {
+        struct CEnd
+        {
+            CBuild* pBuild;
+            QPointer<CCvRichEditCtrl> self;
+            ~CEnd()
+            {
+                pBuild->ended = true;
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self = self] {
+                        if (self)
+                            self->ReapBuilds();
+                    },
+                    Qt::QueuedConnection);
+            }
+        } end{pBuild, self};
+        const CRichContent content = source(pBuild->cancel);
+        if (pBuild->cancel.load())
+            return;
+        const CRtfDocument model = CRtfReader::Read(content.text);
         // The first page first: it shows while the rest is built.
         if (const std::unique_ptr<CRtfDocument> head = FirstRows(model, kFirstRows)) {
             auto* first = new QTextDocument;
             bool cut = false;
-            if (!BuildDocument(first, *head, font, base, placings, &pBuild->cancel, bound, &cut)) {
+            if (!BuildDocument(first, *head, font, base, content.placings, &pBuild->cancel, bound, &cut)) {
                 delete first;
                 return;
             }
@@ -390,7 +456,7 @@ void CCvRichEditCtrl::StartBuild()
         }
         auto* doc = new QTextDocument;
         bool cut = false;
-        if (!BuildDocument(doc, model, font, base, placings, &pBuild->cancel, bound, &cut)) {
+        if (!BuildDocument(doc, model, font, base, content.placings, &pBuild->cancel, bound, &cut)) {
             delete doc;
             return;
         }
@@ -408,7 +474,6 @@ void CCvRichEditCtrl::StartBuild()
             },
             Qt::QueuedConnection);
     });
-    m_keptText.clear();
 }
 
 void CCvRichEditCtrl::TakeBuild(const std::shared_ptr<CBuild>& build)

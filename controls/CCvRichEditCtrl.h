@@ -1,15 +1,20 @@
 #pragma once
 
+#include "controls/CRichContent.h"
+
 #include <QImage>
 #include <QRectF>
 #include <QTextCharFormat>
 #include <QTextEdit>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QImage;
 class QPainter;
+class QThread;
 class QPaintDevice;
 class QAbstractTextDocumentLayout;
 class QTimer;
@@ -112,6 +117,17 @@ public:
     // with it and 1 comes back.
     int InsertPictureAtText(const QString& text, const QImage& image, bool every);
 
+    // Makes a content off the window's thread; cancel is set once the
+    // content is no longer wanted.
+    using CContentSource = std::function<CRichContent(const std::atomic<bool>& cancel)>;
+    // Replaces the whole content with what the source makes, off the
+    // window's thread: the shown content stays until the new one's first
+    // page is built. WaitForContent waits for the source too.
+    void SetRtfSource(CContentSource source);
+    // Stops every build and waits for them to end: the data a source reads
+    // may then go.
+    void StopBuilds();
+
     void SetRedraw(bool redraw);
     bool IsRedrawOn() const { return m_bRedraw; }
     // A kept content is being built.
@@ -157,30 +173,33 @@ private:
         qreal top;
         qreal bottom;
     };
-    struct CPlacing
-    {
-        QString text;
-        QImage image;
-        bool every;
-    };
     struct CBuild;
     void PreparePrint(QPaintDevice* device, qreal widthPx);
     void ReleasePrint();
-    // Stops a build that runs and forgets its result.
+    // Stops a build that runs and forgets its result. A build that cannot
+    // stop at once (its source is still making the content) ends on its
+    // own thread; the window does not wait for it.
     void CancelBuild();
+    // Lets go of the stopped builds that have ended.
+    void ReapBuilds();
     void StartBuild();
+    void StartBuild(CContentSource source);
     void TakeBuild(const std::shared_ptr<CBuild>& build);
     void TakeFirstPage(const std::shared_ptr<CBuild>& build);
     void StartLayout();
     void StopLayout();
     void LayOutSome();
     void ShowDocument(QTextDocument* doc, bool cut);
+    // Lets go of a document that was shown.
+    void Discard(QTextDocument* doc);
 
     bool m_bRedraw = true;
     bool m_bContentKept = false;
     QString m_keptText;
-    std::vector<CPlacing> m_keptPlacings;
+    std::vector<CRichPlacing> m_keptPlacings;
     std::shared_ptr<CBuild> m_pBuild;
+    std::vector<std::shared_ptr<CBuild>> m_stopped;
+    std::unique_ptr<QThread> m_pDiscarding;
     bool m_bContentCut = false;
     // The shown document is the first page of the content being built.
     bool m_bShowsFirstPage = false;

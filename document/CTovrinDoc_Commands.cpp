@@ -248,8 +248,8 @@ void CTovrinDoc::OnCategoryChartPopup()
 void CTovrinDoc::RunCategoryChart(const QString& title, int mode)
 {
     CModalScope modal(m_bModalOpen);
-    m_calculator.Recalculate(true);
-
+    // The chart counts its range on a copy of the project: the document's
+    // balances need no recalculation, before or after.
     CCategoryChartRequest request;
     request.pSettings = m_pSettings;
     request.pCategories = &m_categories;

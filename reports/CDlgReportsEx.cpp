@@ -4,6 +4,7 @@
 #include "controls/CCvRichEditCtrl.h"
 #include "controls/CDialogAccelerators.h"
 #include "controls/CPrintDialogs.h"
+#include "controls/CRichContent.h"
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
 #include "core/CSettings.h"
@@ -12,6 +13,7 @@
 #include "document/CDialogFactory.h"
 #include "model/CManager.h"
 #include "model/CProject.h"
+#include "model/CProjectCopy.h"
 #include "model/SQLite3Exception.h"
 #include "platform/CMessageBox.h"
 #include "platform/CRegistryStore.h"
@@ -201,6 +203,8 @@ CDlgReportsEx::CDlgReportsEx(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidg
 CDlgReportsEx::~CDlgReportsEx()
 {
     m_pFirstReport->stop();
+    // A report still being made reads the members below.
+    m_viewer->StopBuilds();
     m_accountRows.clear();
     m_accountFilter.clear();
     m_categoryFilter.clear();
@@ -417,21 +421,16 @@ bool CDlgReportsEx::OnInitDialog()
     m_pDateRange->setCurrentIndex(m_pDateRange->findText(Text(189), Qt::MatchExactly));
     OnSelchangeDateRange();
 
-    // 7. The filter the reports count with, and a balance engine of its own.
+    // 7. The filter the reports count with. The balance engine of the
+    // window's own and the generator work on a copy of the project, made
+    // with the first report (MakeReport).
     m_accountFilter.clear();
     if (m_pDocAccountFilter)
         m_accountFilter = *m_pDocAccountFilter;
-    m_calculator.Attach(m_pMonths, m_pAccounts, m_pCategories, m_pProject, &m_accountFilter);
 
     // 8. The generator.
     CReportGenerator& g = *m_pGenerator;
     g.SetProject(m_pProject);
-    g.m_pAccounts = m_pAccounts;
-    g.m_pCategories = m_pCategories;
-    g.m_pMonths = m_pMonths;
-    g.m_pAccountFilter = &m_accountFilter;
-    g.m_pCalculator = &m_calculator;
-    g.m_pCategoryFilter = &m_categoryFilter;
     if (m_pProject) {
         g.m_start = m_pProject->m_start;
         g.m_finish = m_pProject->m_finish;
@@ -605,32 +604,61 @@ void CDlgReportsEx::OnUpdateReport()
         return;
     }
     ShowPleaseWait();
-    // The report's text is put together before the window next paints: the
-    // waiting page shows in the meantime.
-    if (m_viewer->isVisible())
-        m_viewer->viewport()->repaint();
-    m_viewer->SetRedraw(false);
     const CReportInfo* pDefinition = SelectedDefinition();
-    if (!pDefinition) {
-        m_viewer->SetRedraw(true);
+    if (!pDefinition)
         return;
-    }
     const CTypeSettings settings = SettingsOfType(pDefinition->m_nReportType);
-    if (settings.nKind >= 0)
-        SetNoCategoryRowShown(settings.bNoCategoryRow);
+    if (settings.nKind < 0)
+        return;
+    SetNoCategoryRowShown(settings.bNoCategoryRow);
     ReadFilterChecks();
-    const CTime start = PickerStart();
-    const CTime finish = PickerFinish();
+    CReportRequest request;
+    request.nKind = settings.nKind;
+    request.start = PickerStart();
+    request.finish = PickerFinish();
+    request.bIncludeTransactions = m_bIncludeTransactions;
+    for (const CAccountFilterEntry& entry : m_accountFilter)
+        request.accounts.emplace_back(entry.m_pAccount, entry.m_bShown);
+    for (const CCategoryFilterEntry& entry : m_categoryFilter)
+        request.categories.emplace_back(entry.m_pCategory, entry.m_bShown);
+    // The report is made off the window's thread; the waiting page shows
+    // until its first page is ready.
+    m_viewer->SetRtfSource(
+        [this, request = std::move(request)](const std::atomic<bool>& cancel) { return MakeReport(request, cancel); });
+}
+
+CRichContent CDlgReportsEx::MakeReport(const CReportRequest& request, const std::atomic<bool>& cancel)
+{
+    std::lock_guard<std::mutex> lock(m_reportLock);
+    CRichContent content;
+    if (cancel.load() || !m_pMonths || !m_pAccounts || !m_pCategories)
+        return content;
     CReportGenerator& g = *m_pGenerator;
-    g.m_pRichEdit = m_viewer;
+    if (!m_pCopy) {
+        // The document does not change while the window is open.
+        m_pCopy = std::make_unique<CProjectCopy>(*m_pMonths, *m_pAccounts, *m_pCategories, CAccountFilter());
+        m_calculator.Attach(&m_pCopy->m_months, &m_pCopy->m_accounts, &m_pCopy->m_categories, m_pProject,
+                            &m_pCopy->m_filter);
+        g.m_pAccounts = &m_pCopy->m_accounts;
+        g.m_pCategories = &m_pCopy->m_categories;
+        g.m_pMonths = &m_pCopy->m_months;
+        g.m_pAccountFilter = &m_pCopy->m_filter;
+        g.m_pCalculator = &m_calculator;
+        g.m_pCategoryFilter = &m_copyCategoryFilter;
+    }
+    m_pCopy->m_filter.clear();
+    for (const auto& [pAccount, shown] : request.accounts)
+        m_pCopy->m_filter.emplace_back(m_pCopy->CopyOf(pAccount), shown);
+    m_copyCategoryFilter.clear();
+    for (const auto& [pCategory, shown] : request.categories)
+        m_copyCategoryFilter.emplace_back(m_pCopy->CopyOf(pCategory), shown);
+    g.m_pRichEdit = nullptr;
+    g.m_pContent = &content;
     g.m_pSettings = m_pSettings;
     g.m_pManager = m_pManager;
-    g.Generate(settings.nKind, start, finish, m_pMonths, m_bIncludeTransactions);
-    m_viewer->SetSel(0, 0);
-    // The report is built off the user-interface thread; the waiting page
-    // shows until it is ready.
-    m_viewer->SetRedraw(true);
-    m_viewer->viewport()->update();
+    g.Generate(request.nKind, request.start, request.finish, &m_pCopy->m_months, request.bIncludeTransactions);
+    g.m_pContent = nullptr;
+    return content;
 }
 
 void CDlgReportsEx::ReadFilterChecks()
@@ -714,9 +742,13 @@ void CDlgReportsEx::FillReportCombo(const QString& text)
 
 void CDlgReportsEx::ShowPleaseWait()
 {
-    QString text = CReportGenerator::ReadTemplate(m_pGenerator->GetTemplatePath(QStringLiteral("plswait.rtf")));
-    text = m_pGenerator->ReplaceCommonTags(text);
-    text = m_pGenerator->ApplyLanguageHeader(text);
+    // A generator of its own: the window's may be making a report.
+    CReportGenerator page(m_pLanguage, m_pUtilFuncs);
+    page.m_pSettings = m_pSettings;
+    page.SetProject(m_pProject);
+    QString text = CReportGenerator::ReadTemplate(page.GetTemplatePath(QStringLiteral("plswait.rtf")));
+    text = page.ReplaceCommonTags(text);
+    text = page.ApplyLanguageHeader(text);
     const bool redraw = m_viewer->IsRedrawOn();
     if (!redraw)
         m_viewer->SetRedraw(true);

@@ -8,7 +8,9 @@
 
 #include <QDialog>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 class CCvListCtrl;
 class CCvRichEditCtrl;
@@ -16,7 +18,9 @@ class CDialogAccelerators;
 class CLanguage;
 class CManager;
 class CNewReportDlg;
+class CProjectCopy;
 class CSettings;
+struct CRichContent;
 class CUtilFuncs;
 class QCheckBox;
 class QComboBox;
@@ -40,6 +44,11 @@ struct CAccountRow
 // which go to the database at once and can be undone while the window is
 // open. The document takes no undo records from it; it saves when a
 // definition was added or deleted.
+//
+// Reports are made off the window's thread on a copy of the project's
+// months, accounts and categories: the window answers while a long report
+// is made, and the balances the main window shows are the same after the
+// window closes as before it opened.
 class CDlgReportsEx : public QDialog
 {
     Q_OBJECT
@@ -170,6 +179,23 @@ public:
 
     void reject() override;
 
+    // One report as the window asks for it: kind, period, the Include
+    // Transactions value and the account and category filters' flags, in
+    // the filters' order.
+    struct CReportRequest
+    {
+        int nKind = -1;
+        CTime start;
+        CTime finish;
+        bool bIncludeTransactions = false;
+        std::vector<std::pair<const CAccount*, bool>> accounts;
+        std::vector<std::pair<const CCategory*, bool>> categories;
+    };
+    // Makes the report off the window's thread, one at a time, on the
+    // window's own copy of the project: the balances the main window shows
+    // are never touched.
+    CRichContent MakeReport(const CReportRequest& request, const std::atomic<bool>& cancel);
+
 protected:
     // Asks for the name of a new definition; true on OK.
     virtual bool RunNewReportDialog(CNewReportDlg& dialog);
@@ -195,6 +221,13 @@ private:
 
     CLanguage* m_pLanguage;
     CUtilFuncs* m_pUtilFuncs;
+    // What the reports count: a copy of the document's months, accounts
+    // and categories with the generator's filters over it, made by the
+    // first report. Only the thread making a report touches them, under the
+    // lock.
+    std::mutex m_reportLock;
+    std::unique_ptr<CProjectCopy> m_pCopy;
+    CCategoryFilter m_copyCategoryFilter;
     CDialogUndo m_undo;
     CDialogAccelerators* m_pAccelerators;
     QTimer* m_pFirstReport;

@@ -1,6 +1,7 @@
 #include "reports/CReportGenerator.h"
 
 #include "controls/CCvRichEditCtrl.h"
+#include "controls/CRichContent.h"
 #include "controls/ControlFonts.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
@@ -139,6 +140,10 @@ QString CReportGenerator::PictureMarker(const QString& tag)
 
 bool CReportGenerator::InsertBitmapAtTag(const QImage& bitmap, const QString& tag)
 {
+    if (m_pContent && !tag.isEmpty() && !bitmap.isNull()) {
+        m_pContent->placings.push_back({tag, bitmap, false});
+        return true;
+    }
     if (!m_pRichEdit || tag.isEmpty())
         return false;
     // The viewer finds the tag and puts the picture in its place itself, so
@@ -148,6 +153,10 @@ bool CReportGenerator::InsertBitmapAtTag(const QImage& bitmap, const QString& ta
 
 int CReportGenerator::InsertBitmapAtEveryTag(const QImage& bitmap, const QString& tag)
 {
+    if (m_pContent && !tag.isEmpty() && !bitmap.isNull()) {
+        m_pContent->placings.push_back({tag, bitmap, true});
+        return 1;
+    }
     if (!m_pRichEdit || tag.isEmpty())
         return 0;
     return m_pRichEdit->InsertPictureAtText(PictureMarker(tag), bitmap, true);
@@ -209,6 +218,11 @@ QString CReportGenerator::MarkPictureTags(const QString& text)
 
 bool CReportGenerator::ShowInViewer(const QString& text)
 {
+    if (m_pContent) {
+        m_pContent->text = text;
+        m_pContent->placings.clear();
+        return true;
+    }
     if (!m_pRichEdit)
         return false;
     m_pRichEdit->SetRtfText(MarkPictureTags(text), 0, 1200);

@@ -17,6 +17,7 @@
 
 class CCvRichEditCtrl;
 class CLanguage;
+struct CRichContent;
 class CManager;
 class CProject;
 class CProjectCalculator;
@@ -234,6 +235,10 @@ public:
     CProject* m_pProject = nullptr;
     CProjectCalculator* m_pCalculator = nullptr;
     CCvRichEditCtrl* m_pRichEdit = nullptr;
+    // Where the finished text and its pictures go instead, when set: a
+    // report made off the window's thread, which no viewer may be touched
+    // from, hands them to the viewer afterwards.
+    CRichContent* m_pContent = nullptr;
     CManager* m_pManager = nullptr;
     // The chart of the current (or last) report: loaded from picture 267
     // by a builder that draws.

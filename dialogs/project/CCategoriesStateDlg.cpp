@@ -10,6 +10,7 @@
 #include "dialogs/project/ProjectDlgParts.h"
 #include "model/CProject.h"
 #include "model/CProjectCalculator.h"
+#include "model/CProjectCopy.h"
 #include "resources/pictures/CPictures.h"
 
 #include <QBoxLayout>
@@ -101,6 +102,19 @@ CDialogResult CCategoriesStateDlg::Run(const CCategoryChartRequest& request)
     dialog.m_strTitle = request.strTitle;
     dialog.m_strDateText = request.strDateText;
     dialog.m_nInitialMode = request.nMode;
+    // The totals of a range are counted on a copy of the project, so the
+    // balances the main window shows (and the next recalculation starts
+    // from) stay exactly as they are.
+    std::unique_ptr<CProjectCopy> pCopy;
+    CProjectCalculator calculator;
+    if (request.pMonths && request.pAccounts && request.pCategories) {
+        pCopy = std::make_unique<CProjectCopy>(*request.pMonths, *request.pAccounts, *request.pCategories,
+                                               request.pAccountFilter ? *request.pAccountFilter : CAccountFilter());
+        calculator.Attach(&pCopy->m_months, &pCopy->m_accounts, &pCopy->m_categories, request.pProject,
+                          request.pAccountFilter ? &pCopy->m_filter : nullptr);
+        dialog.m_pCategories = &pCopy->m_categories;
+        dialog.m_pCalculator = &calculator;
+    }
     CDialogResult result;
     result.nModalResult = dialog.DoModal();
     return result;

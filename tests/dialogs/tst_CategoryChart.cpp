@@ -2,6 +2,10 @@
 // dialog's list and range modes over a project's transactions.
 #include "ProjectCommandTestTools.h"
 
+#include "app/CAppDialogFactory.h"
+#include "tests/dialogs/DialogTestTools.h"
+#include "tests/document/BalanceSnapshot.h"
+
 #include "controls/CCvListCtrl.h"
 #include "dialogs/project/CCategoriesStateDlg.h"
 #include "dialogs/project/CCircleChart.h"
@@ -256,6 +260,70 @@ private slots:
         QCOMPARE(dialog.windowTitle(), g_language.GetText(224) + ": " + g_utilFuncs.FormatLongDate(11, 15, 2024));
         QCOMPARE(dialog.List()->GetItemText(0, 2),
                  g_utilFuncs.FormatCurrency(-5, doc.m_pProject->GetBaseCurrencySymbol(), 2));
+    }
+
+    void theDocumentsBalancesStayAsTheyWere_data()
+    {
+        QTest::addColumn<bool>("fromTheDayMenu");
+        QTest::newRow("the shown day, from the day's pop-up menu") << false;
+        QTest::newRow("from the project start, from the Day menu") << true;
+    }
+    void theDocumentsBalancesStayAsTheyWere()
+    {
+        QFETCH(bool, fromTheDayMenu);
+        CTestDoc doc(m_pEnv->settings);
+        doc.CreateWorkingDatabase();
+        doc.RebuildAccountFilter();
+        CAccount& cash = doc.m_accounts.front();
+        CAccount& bank = doc.m_accounts.back();
+        QVERIFY(&cash != &bank);
+        cash.m_dOpeningBalance = 500.0;
+        CCategory* pIncome = nullptr;
+        CCategory* pExpense = nullptr;
+        for (CCategory& c : doc.m_categories) {
+            if (!pIncome && c.m_nType == CCategory::Income)
+                pIncome = &c;
+            if (!pExpense && c.m_nType == CCategory::Expense)
+                pExpense = &c;
+        }
+        QVERIFY(pIncome && pExpense);
+        QString undo, redo;
+        for (const auto& [day, month, account, category, amount] :
+             {std::tuple{20, 11, &bank, pIncome, 1800.0}, std::tuple{4, 12, &cash, pExpense, 64.3},
+              std::tuple{16, 12, &bank, pExpense, 23.75}, std::tuple{16, 12, &cash, pIncome, 10.0},
+              std::tuple{22, 12, &cash, pExpense, 310.0}})
+            QVERIFY(doc.m_manager.InsertTransaction(doc.GetDay(2024, month, day), CTime(2024, month, day, 9, 0, 0),
+                                                    QStringLiteral("x"), category->m_nType, account, category, nullptr,
+                                                    amount, QString(), false, QString(), doc.m_pMonths.get(), -1, undo,
+                                                    redo, true) > 0);
+        // The shown day lies in the middle of December.
+        doc.m_nYear = 2024;
+        doc.m_nMonth = 12;
+        doc.m_nDay = 16;
+        doc.Recalculate();
+        doc.RecalculateVisibleRange();
+        const QStringList before = DocumentTest::BalanceSnapshot(doc);
+
+        CAppDialogFactory factory;
+        CDialogFactory::Register(&factory);
+        QString expense;
+        DialogTest::WhenModal([&](QWidget* pModal) {
+            auto* pDialog = dynamic_cast<CCategoriesStateDlg*>(pModal);
+            QVERIFY(pDialog);
+            for (int row = 0; row < pDialog->List()->GetItemCount(); ++row)
+                if (pDialog->List()->GetItemText(row, 0) == pExpense->m_strName)
+                    expense = pDialog->List()->GetItemText(row, 2);
+            pDialog->reject();
+        });
+        if (fromTheDayMenu)
+            doc.OnCategoryChart();
+        else
+            doc.OnCategoryChartPopup();
+        CDialogFactory::Register(nullptr);
+        // The chart counted its own range.
+        const QString symbol = doc.m_pProject->GetBaseCurrencySymbol();
+        QCOMPARE(expense, g_utilFuncs.FormatCurrency(fromTheDayMenu ? -88.05 : -23.75, symbol, 2));
+        QCOMPARE(DocumentTest::BalanceSnapshot(doc), before);
     }
 };
 

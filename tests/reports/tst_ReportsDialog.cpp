@@ -5,6 +5,7 @@
 #include "reports/CDlgReportsEx.h"
 #include "reports/CNewReportDlg.h"
 #include "tests/app/AppTestTools.h"
+#include "tests/document/BalanceSnapshot.h"
 #include "tests/dialogs/DialogTestTools.h"
 #include "tests/dialogs/ProjectCommandTestTools.h"
 
@@ -599,6 +600,78 @@ private slots:
         QCOMPARE(p.doc.savedPaths, saved);
         QVERIFY(!ReadValue(QStringLiteral("1045")).isEmpty());
         CDialogFactory::Register(nullptr);
+    }
+
+    void aReportLeavesEveryBalanceOfTheDocumentAsItWas()
+    {
+        CReportsProject p;
+        CTestDoc& doc = p.doc;
+        // Both accounts hold transactions on both sides of the report's
+        // range, and the first has an opening balance, so a report that
+        // counted with an account left out from a range start would leave
+        // other figures behind.
+        CAccount& cash = doc.m_accounts.front();
+        CAccount& bank = doc.m_accounts.back();
+        QVERIFY(&cash != &bank);
+        cash.m_dOpeningBalance = 1000.0;
+        CCategory* pIncome = nullptr;
+        CCategory* pExpense = nullptr;
+        for (CCategory& c : doc.m_categories) {
+            if (!pIncome && c.m_nType == CCategory::Income)
+                pIncome = &c;
+            if (!pExpense && c.m_nType == CCategory::Expense)
+                pExpense = &c;
+        }
+        QVERIFY(pIncome && pExpense);
+        // The budget report lists the categories with a budget.
+        pExpense->m_nBudgetMode = CCategory::SameEveryMonth;
+        pExpense->m_budgets.assign(12, 500.0);
+        QString undo, redo;
+        for (const auto& [date, account, category, amount] :
+             {std::tuple{CSimpleDate(2024, 11, 20), &bank, pIncome, 2400.0},
+              std::tuple{CSimpleDate(2024, 12, 9), &cash, pExpense, 35.2},
+              std::tuple{CSimpleDate(2024, 12, 16), &bank, pExpense, 812.45},
+              std::tuple{CSimpleDate(2024, 12, 20), &cash, pExpense, 40.0},
+              std::tuple{CSimpleDate(2024, 12, 28), &cash, pIncome, 150.0},
+              std::tuple{CSimpleDate(2025, 1, 20), &bank, pExpense, 99.99}})
+            QVERIFY(doc.m_manager.InsertTransaction(doc.m_manager.FindDay(date, *doc.m_pMonths),
+                                                    CTime(2024, 1, 1, 9, 0, 0), QStringLiteral("Row"),
+                                                    category->m_nType, account, category, nullptr, amount, QString(),
+                                                    false, QString(), doc.m_pMonths.get(), 0, undo, redo, true) > 0);
+        // The main window shows a day in the middle of December.
+        doc.m_nYear = 2024;
+        doc.m_nMonth = 12;
+        doc.m_nDay = 16;
+        doc.Recalculate();
+        doc.RecalculateVisibleRange();
+        const QStringList before = DocumentTest::BalanceSnapshot(doc);
+
+        CAppDialogFactory factory;
+        CDialogFactory::Register(&factory);
+        QString shown;
+        DialogTest::WhenModal([&](QWidget* pModal) {
+            auto* pDialog = qobject_cast<CDlgReportsEx*>(pModal);
+            QVERIFY(pDialog);
+            Pick(Box(pDialog, CDlgReportsEx::IdReportBox), g_language.GetText(207));
+            Pick(Box(pDialog, CDlgReportsEx::IdDateRange), g_language.GetText(137));
+            DialogTest::Control<QDateEdit>(pDialog, CDlgReportsEx::IdStart)->setDate(QDate(2024, 12, 12));
+            DialogTest::Control<QDateEdit>(pDialog, CDlgReportsEx::IdFinish)->setDate(QDate(2025, 1, 25));
+            auto* pAccounts = DialogTest::Control<CCvListCtrl>(pDialog, CDlgReportsEx::IdAccounts);
+            QCOMPARE(pAccounts->GetItemText(0, 1), QString::number(cash.m_nId));
+            pAccounts->SetCheck(0, false);
+            DialogTest::Control<QPushButton>(pDialog, CDlgReportsEx::IdUpdate)->click();
+            pDialog->Viewer()->WaitForContent();
+            shown = ViewerText(*pDialog);
+            DialogTest::Control<QPushButton>(pModal, CDlgReportsEx::IdClose)->click();
+        });
+        doc.OnReports();
+        CDialogFactory::Register(nullptr);
+        // The report counted the bank account alone over its own range:
+        // the cash account's 40.00 is not in the actual amount.
+        const QString symbol = doc.m_pProject->GetBaseCurrencySymbol();
+        QVERIFY2(shown.contains(g_utilFuncs.FormatCurrency(812.45, symbol, -1)), qPrintable(shown));
+        QVERIFY(!shown.contains(g_utilFuncs.FormatCurrency(852.45, symbol, -1)));
+        QCOMPARE(DocumentTest::BalanceSnapshot(doc), before);
     }
 
     void noLabelIsCut_data()
