@@ -141,7 +141,7 @@ QString CReportGenerator::PictureMarker(const QString& tag)
 bool CReportGenerator::InsertBitmapAtTag(const QImage& bitmap, const QString& tag)
 {
     if (m_pContent && !tag.isEmpty() && !bitmap.isNull()) {
-        m_pContent->placings.push_back({tag, bitmap, false});
+        m_pContent->placings.push_back({PictureMarker(tag), bitmap, false});
         return true;
     }
     if (!m_pRichEdit || tag.isEmpty())
@@ -154,7 +154,7 @@ bool CReportGenerator::InsertBitmapAtTag(const QImage& bitmap, const QString& ta
 int CReportGenerator::InsertBitmapAtEveryTag(const QImage& bitmap, const QString& tag)
 {
     if (m_pContent && !tag.isEmpty() && !bitmap.isNull()) {
-        m_pContent->placings.push_back({tag, bitmap, true});
+        m_pContent->placings.push_back({PictureMarker(tag), bitmap, true});
         return 1;
     }
     if (!m_pRichEdit || tag.isEmpty())
@@ -219,7 +219,7 @@ QString CReportGenerator::MarkPictureTags(const QString& text)
 bool CReportGenerator::ShowInViewer(const QString& text)
 {
     if (m_pContent) {
-        m_pContent->text = text;
+        m_pContent->text = MarkPictureTags(text);
         m_pContent->placings.clear();
         return true;
     }
