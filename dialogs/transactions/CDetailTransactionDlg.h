@@ -180,6 +180,8 @@ private:
     CAccount* FindAccountOfText(const QString& text) const;
     CCategory* FindCategoryOfText(const QString& text, int nType) const;
     std::optional<double> ReadAmount() const;
+    // Shows why the amount text is no amount; false when it is one.
+    bool RefuseUnreadableAmount() const;
     void DeleteRowTransaction(int nRow);
 
     CLanguage* m_pLanguage;
