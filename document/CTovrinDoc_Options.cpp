@@ -10,6 +10,7 @@
 #include "document/CUpdateAuthenticity.h"
 #include "document/WebLinks.h"
 #include "model/CProject.h"
+#include "platform/CMessageBox.h"
 #include "platform/CUiServices.h"
 #include "platform/CUrlOpener.h"
 
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr qint64 kMillisecondsPerMinute = 60000;
+constexpr int kProductNameText = 177;
 
 bool IsWithin(const CTime& time, const CTime& start, const CTime& finish)
 {
@@ -37,10 +39,18 @@ void CTovrinDoc::OnSetCalendarPeriod()
     CCalendarPeriodRequest request;
     request.pSettings = m_pSettings;
     request.pProject = m_pProject.get();
+    request.nAccountCount = qint64(m_accounts.size());
     CUndoRecord record;
     const CCalendarPeriodResult result = CDialogFactory::Current().RunCalendarPeriod(request);
     if (result.nModalResult != IDOK)
         return;
+    // A period the accounts would need too many balances over is refused
+    // before anything is written: the file would not open again.
+    const QString refusal = CProject::GrowthRefusal(request.nAccountCount, result.start, result.finish);
+    if (!refusal.isEmpty()) {
+        CMessageBox::Message(refusal, g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
+        return;
+    }
 
     // The overruns name days of the months about to be replaced.
     m_calculator.WaitWhileBusy();
