@@ -3,7 +3,8 @@
 // transactions: the whole open (container read, load, engine) and each part
 // of it, the load against a plain SQLite read of the same rows in the same
 // run, a save from the edit until the file is on the disk, and the part of a
-// background save that runs on the user-interface thread.
+// background save that runs on the user-interface thread. Besides, the open
+// of projects of thousands of accounts over three years.
 //
 // Each case prints the minimum and median of five runs, then QBENCHMARK_ONCE
 // times one more. CT_BENCH_SHORT=1 uses a small project (CI runs it so the
@@ -112,12 +113,18 @@ class bench_Files : public QObject
     // store packed the way a save packs them.
     const CProjectFile& ProjectFile(int transactions)
     {
-        const QByteArray name = SizeName(transactions);
+        CLargeProject::Size size = ShortMode() ? CLargeProject::ShortSize() : CLargeProject::FullSize();
+        size.transactions = transactions;
+        return ProjectFile(SizeName(transactions), size);
+    }
+
+    // A project file of the generator's of that size, made once under the
+    // name.
+    const CProjectFile& ProjectFile(const QByteArray& name, const CLargeProject::Size& size)
+    {
         auto found = m_files.find(name);
         if (found != m_files.end())
             return found->second;
-        CLargeProject::Size size = ShortMode() ? CLargeProject::ShortSize() : CLargeProject::FullSize();
-        size.transactions = transactions;
         QElapsedTimer timer;
         timer.start();
         CProjectFile file;
@@ -227,6 +234,41 @@ private slots:
             doc.m_calculator.Recalculate(false);
             doc.RecalculateVisibleRange();
         });
+    }
+
+    // Many accounts over a period of years, within the bound of accounts
+    // times days a project opens with: the open keeps a balance store per
+    // account and walks every account on every month, so its cost must
+    // grow with accounts times days and no faster. CT_BENCH_ACCOUNTS picks
+    // the accounts of a full run (8,000 over three years by default).
+    void openManyAccounts_data()
+    {
+        QTest::addColumn<int>("years");
+        QTest::addColumn<int>("accounts");
+        if (ShortMode()) {
+            QTest::newRow("200a1y") << 1 << 200;
+            return;
+        }
+        const int accounts = qEnvironmentVariableIntValue("CT_BENCH_ACCOUNTS");
+        for (int count : accounts > 0 ? QList<int>{accounts} : QList<int>{2000, 4000, 8000})
+            QTest::newRow(qPrintable(QStringLiteral("%1a3y").arg(count))) << 3 << count;
+    }
+    void openManyAccounts()
+    {
+        QFETCH(int, years);
+        QFETCH(int, accounts);
+        const QByteArray size = QTest::currentDataTag();
+        const CProjectFile& file =
+            ProjectFile(size, CLargeProject::Size{years, accounts, ShortMode() ? 2000 : 100000});
+        CTovrinDoc doc(m_settings);
+        if (FirstRun())
+            Figures("open, many accounts", size, [&] { QVERIFY(doc.OpenProjectFile(file.path)); });
+        QBENCHMARK_ONCE
+        {
+            QVERIFY(doc.OpenProjectFile(file.path));
+        }
+        QCOMPARE(int(doc.m_accounts.size()), accounts);
+        QCOMPARE(CLoadedProject::TransactionCount(*doc.m_pMonths), file.nTransactions);
     }
 
     // The parts of the open on their own: unpacking the container, the

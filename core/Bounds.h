@@ -14,6 +14,9 @@ struct Bounds
     // currency's decimals), so sums of a whole project stay exact enough and
     // finite.
     static constexpr double kMaxAmount = 1e13;
+    // The longest amount text read: the digits of the largest amount with
+    // its decimals, every thousands separator and some blanks around it.
+    static constexpr qsizetype kMaxAmountTextLength = 40;
     // A transaction's name, as the name box takes it.
     static constexpr qsizetype kMaxNameLength = 60;
     // Descriptions, notes and other free texts.

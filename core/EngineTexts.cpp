@@ -102,6 +102,13 @@ const CBuiltIn s_texts[] = {
     {MissingAccountReference, "the transaction with the id %1 names an account that does not exist (%2)"},
     {MissingCategoryReference, "the transaction with the id %1 names a category that does not exist (%2)"},
     {RepeatedId, "two rows of the table \"%1\" have the id %2"},
+    {NotAnAmount, "\"%1\" is not an amount. Write digits with at most one decimal mark, below %2."},
+    {AmountOutOfBoundsInRow, "the table \"%1\" holds an amount that is no number below %3 in the row with the id %2"},
+    {DateOfNoDay, "the transaction with the id %1 is dated on no real day (%2)"},
+    {TextTooLong, "the table \"%1\" holds a text longer than %3 characters in the row with the id %2"},
+    {TextNotText, "the table \"%1\" holds binary data where a text belongs in the row with the id %2"},
+    {IdListNotIds, "the report with the id %1 holds a list of ids that is none (%2)"},
+    {ProjectWouldBeTooLarge, "The project would grow too large, so nothing was changed: %1."},
 };
 // clang-format on
 

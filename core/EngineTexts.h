@@ -103,7 +103,15 @@ enum Id
     MissingAccountReference,
     MissingCategoryReference,
     RepeatedId,
-    LastId = RepeatedId
+    // Bounds on what the program takes in.
+    NotAnAmount = 20150,
+    AmountOutOfBoundsInRow,
+    DateOfNoDay,
+    TextTooLong,
+    TextNotText,
+    IdListNotIds,
+    ProjectWouldBeTooLarge,
+    LastId = ProjectWouldBeTooLarge
 };
 
 // The message in the language in use.

@@ -1,7 +1,10 @@
 #include "document/CDialogChoices.h"
 
+#include "core/Bounds.h"
+#include "core/CAmountText.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
+#include "core/EngineTexts.h"
 
 namespace {
 constexpr int kMaxAmountLength = 30;
@@ -65,8 +68,21 @@ std::vector<CCategoryChoice> CategoryChoices(const CCategoryList& categories, in
     return choices;
 }
 
+std::optional<double> ReadAmount(const QString& typed, const CSettings& settings)
+{
+    return CAmountText::Read(typed, settings);
+}
+
+QString AmountRefusalText(const QString& typed)
+{
+    return EngineTexts::Get(EngineTexts::NotAnAmount)
+        .arg(typed.left(kMaxAmountLength), QString::number(Bounds::kMaxAmount, 'f', 0));
+}
+
 std::optional<QString> ReadAmountText(const QString& typed, const CSettings& settings)
 {
+    if (!ReadAmount(typed, settings))
+        return std::nullopt;
     QString text = typed;
     const QString separator = QString::fromUtf16(settings.thousandSeparator);
     if (!separator.isEmpty())

@@ -38,9 +38,14 @@ std::vector<CCategoryChoice> CategoryChoices(const CCategoryList& categories, in
 // name, a subcategory as three blanks and its display text.
 QString CategoryChoiceText(const CCategory& category);
 
-// An amount as typed, with the settings' thousands separator removed and
-// passed through the number normalisation: nothing when it is empty or
-// longer than 30 characters.
+// An amount as typed, read the one way every dialog reads amounts
+// (CAmountText, with the settings' separators): nothing when it is no
+// amount, so that it is refused rather than taken as 0.
+std::optional<double> ReadAmount(const QString& typed, const CSettings& settings);
+// The message that refuses a typed text that is no amount.
+QString AmountRefusalText(const QString& typed);
+// The amount text in C-locale form ("-1234.50"), nothing when ReadAmount
+// refuses it or it is longer than 30 characters.
 std::optional<QString> ReadAmountText(const QString& typed, const CSettings& settings);
 
 } // namespace DialogChoices

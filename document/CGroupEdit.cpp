@@ -1,5 +1,10 @@
 #include "document/CGroupEdit.h"
 
+#include "core/CAmountText.h"
+
+#include <cmath>
+#include <optional>
+
 #include "core/CUtilFuncs.h"
 #include "model/CDay.h"
 #include "model/CManager.h"
@@ -131,9 +136,14 @@ void Apply(const CGroupEditLists& lists, const CGroupEditValues& values, CFoundI
     if (!lists.pManager || !lists.pUtilFuncs || !lists.pMonths || !lists.pAccounts || !lists.pCategories)
         return;
     CManager& manager = *lists.pManager;
-    const bool setAmount = !values.strAmount.isEmpty();
-    const double amount =
-        setAmount ? TransactionSearch::ReadAmount(lists.pUtilFuncs->NormalizeNumberText(values.strAmount)) : 0.0;
+    // An Amount that is no amount changes no amount (the dialog refuses it
+    // before it gets here).
+    const std::optional<double> read =
+        values.strAmount.isEmpty() ? std::nullopt
+        : lists.pSettings          ? CAmountText::Read(values.strAmount, *lists.pSettings)
+                                   : CAmountText::Read(values.strAmount);
+    const bool setAmount = read.has_value();
+    const double amount = read ? std::fabs(*read) : 0.0;
     for (CFoundItem& item : items) {
         CTransaction* pT = ItemTransaction(lists, item);
         if (!pT)

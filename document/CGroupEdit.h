@@ -11,6 +11,7 @@ class CManager;
 class CProject;
 class CProjectCalculator;
 class CUtilFuncs;
+class CSettings;
 
 // What the two pages of the group edit ended with. Every empty text and
 // every "do not change" option leaves that field of the transactions alone.
@@ -64,6 +65,8 @@ struct CGroupEditLists
     CCategoryList* pCategories = nullptr;
     CProject* pProject = nullptr;
     CProjectCalculator* pCalculator = nullptr;
+    // The separators an Amount is read with; none without it.
+    const CSettings* pSettings = nullptr;
 };
 
 namespace GroupEdit {

@@ -10,6 +10,7 @@
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
 #include "core/EngineTexts.h"
+#include "document/CDialogChoices.h"
 #include "document/CDialogFactory.h"
 #include "model/CProject.h"
 #include "platform/CMessageBox.h"
@@ -24,10 +25,9 @@ namespace {
 constexpr int kNewTransactionText = 97;
 constexpr int kSundayText = 24;
 constexpr int kLastOrdinal = 5;
-// The amount is read from this many characters of the normalised text, the
-// name keeps this many, and the count and day number fields are read from
-// their first characters only.
-constexpr int kAmountChars = 30;
+constexpr int kProductNameText = 177;
+// The name keeps this many characters, and the count and day number fields
+// are read from their first characters only.
 constexpr int kNameChars = 60;
 constexpr int kNumberFieldChars = 4;
 
@@ -270,7 +270,14 @@ void CTovrinDoc::OnNewTransaction()
                        m_pUtilFuncs->FormatLongDateNoWeekday(month, day, year);
     // A transaction is always booked on an account: the sheet does not close
     // with an account text that names none.
+    // Nor with an amount text that is no amount: it is refused with a
+    // message, never booked as 0.
     request.acceptValues = [this, multiCurrency](const CNewTransactionResult& values) {
+        if (!DialogChoices::ReadAmount(values.strAmount, *m_pSettings)) {
+            CMessageBox::Message(DialogChoices::AmountRefusalText(values.strAmount),
+                                 g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
+            return false;
+        }
         CAccount* pAccount = nullptr;
         CAccount* pTarget = nullptr;
         return FindSheetAccounts(values, multiCurrency, &pAccount, &pTarget) && SheetSeriesMakesOccurrences(values);
@@ -282,7 +289,8 @@ void CTovrinDoc::OnNewTransaction()
     // if it had ended with Cancel.
     CAccount* pAccount = nullptr;
     CAccount* pTarget = nullptr;
-    if (result.nModalResult == IDOK && FindSheetAccounts(result, multiCurrency, &pAccount, &pTarget)) {
+    if (result.nModalResult == IDOK && FindSheetAccounts(result, multiCurrency, &pAccount, &pTarget) &&
+        DialogChoices::ReadAmount(result.strAmount, *m_pSettings)) {
         TakeUndoRecords(result.undoRecords);
         CreateFromSheet(result, multiCurrency);
         SaveProject(QString());
@@ -318,10 +326,7 @@ bool CTovrinDoc::FindSheetAccounts(const CNewTransactionResult& values, bool mul
 void CTovrinDoc::CreateFromSheet(const CNewTransactionResult& values, bool multiCurrency)
 {
     CTransaction templ;
-    QString amountText = m_pUtilFuncs->NormalizeNumberText(values.strAmount);
-    if (amountText.size() > kAmountChars)
-        amountText.truncate(kAmountChars);
-    templ.SetAmount(std::abs(CNumberText::ToDouble(amountText)));
+    templ.SetAmount(std::abs(DialogChoices::ReadAmount(values.strAmount, *m_pSettings).value_or(0.0)));
     templ.m_strName = WithoutLeadingBlanks(values.strName).left(kNameChars);
     templ.m_strDescription = values.strNotes;
     templ.m_nType = values.nType;

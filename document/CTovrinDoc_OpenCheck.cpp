@@ -4,7 +4,9 @@
 
 #include "document/CTovrinDoc.h"
 
+#include "core/Bounds.h"
 #include "core/CNumberText.h"
+#include "core/CUtilFuncs.h"
 #include "core/CSimpleDate.h"
 #include "core/EngineTexts.h"
 #include "model/CProject.h"
@@ -14,11 +16,14 @@
 #include "model/SQLite3Statement.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QtEndian>
 
 #include <sqlite3.h>
 
+#include <cmath>
+#include <cstring>
 #include <future>
 #include <optional>
 #include <unordered_map>
@@ -153,6 +158,184 @@ QString ReferenceDamage(SQLite3DB& db)
     return QString();
 }
 
+// The characters a stored text gives once its escapes are undone as the
+// loaders undo them (the transactions' texts are escaped twice, the others
+// once): every escape only lengthens a text, so a stored text within the
+// bound is one.
+qsizetype StoredTextLength(const char* stored, qsizetype bytes, qsizetype bound, int passes)
+{
+    if (bytes <= bound)
+        return bytes;
+    static const CManager decoder;
+    QString text = QString::fromUtf8(stored, bytes);
+    for (int pass = 0; pass < passes; ++pass)
+        text = decoder.UnescapeSqlText(text);
+    return text.size();
+}
+
+// Bytes that no text the program writes holds: NUL and the control
+// characters other than tab, line feed and carriage return.
+bool IsBinary(const char* bytes, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+// An amount as the loaders read it, false when it is no finite number
+// within the amount bound.
+bool IsAmountInBounds(const SQLite3Query& query, int column)
+{
+    switch (query.FieldDataType(column)) {
+    case SQLITE_FLOAT:
+    case SQLITE_INTEGER:
+        return Bounds::IsAmountInBounds(query.GetFloatField(column));
+    case SQLITE_NULL:
+        return true;
+    default:
+        return Bounds::IsAmountInBounds(CNumberText::ToDouble(query.FieldValue(column)));
+    }
+}
+
+// A packed date (yyyymmdd) of a real calendar day.
+bool IsRealDay(qint64 packed)
+{
+    if (packed <= 0 || packed > 99991231)
+        return false;
+    const int year = int(packed / 10000);
+    const int month = int(packed / 100 % 100);
+    const int day = int(packed % 100);
+    if (year < 1 || month < 1 || month > 12 || day < 1)
+        return false;
+    static constexpr int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (day > days[month - 1])
+        return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month != 2 || day < 29 || leap;
+}
+
+// The text columns of a table, each with the longest text it takes, and
+// whether bytes no text holds make the row damaged.
+struct CTextColumns
+{
+    const char* table;
+    const char* idColumn;
+    std::vector<std::pair<const char*, qsizetype>> columns;
+    bool bRefuseBinary;
+};
+
+// A row whose values the program never writes: an amount that is no
+// number within the bound, a transaction dated on no real day, a text
+// longer than its bound or holding binary data, a report whose id lists are
+// no lists of ids. Empty when there is none.
+QString ValueDamage(SQLite3DB& db)
+{
+    // The transactions in one walk: amount, date and texts.
+    {
+        SQLite3Statement statement(
+            db.Handle(), ("select " + LoadedInt("id") + ", amount, " + LoadedInt("startDate") +
+                          ", name, description from transactions")
+                             .constData());
+        for (SQLite3Query query = statement.ExecQuery(); !query.Eof(); query.NextRow()) {
+            const auto id = [&query] { return QString::number(query.GetInt64Field(0)); };
+            if (!IsAmountInBounds(query, 1))
+                return EngineTexts::Get(EngineTexts::AmountOutOfBoundsInRow)
+                    .arg(QStringLiteral("transactions"), id(), QString::number(Bounds::kMaxAmount, 'f', 0));
+            const qint64 date = query.GetInt64Field(2);
+            if (!IsRealDay(date))
+                return EngineTexts::Get(EngineTexts::DateOfNoDay).arg(id()).arg(date);
+            for (const auto& [column, limit] : {std::pair<int, qsizetype>{3, Bounds::kMaxNameLength},
+                                                std::pair<int, qsizetype>{4, Bounds::kMaxTextLength}}) {
+                const char* text = query.FieldValue(column);
+                if (!text)
+                    continue;
+                const qsizetype bytes = qsizetype(std::strlen(text));
+                if (StoredTextLength(text, bytes, limit, 2) > limit)
+                    return EngineTexts::Get(EngineTexts::TextTooLong)
+                        .arg(QStringLiteral("transactions"), id())
+                        .arg(limit);
+            }
+        }
+    }
+    const QString bound = QString::number(Bounds::kMaxAmount, 'f', 0);
+    for (int budget = 1; budget <= 12; ++budget) {
+        const QByteArray column = "budget" + QByteArray::number(budget);
+        SQLite3Statement statement(db.Handle(),
+                                   ("select " + LoadedInt("id") + ", " + column + " from categories").constData());
+        for (SQLite3Query query = statement.ExecQuery(); !query.Eof(); query.NextRow())
+            if (!IsAmountInBounds(query, 1))
+                return EngineTexts::Get(EngineTexts::AmountOutOfBoundsInRow)
+                    .arg(QStringLiteral("categories"), QString::number(query.GetInt64Field(0)), bound);
+    }
+
+    const CTextColumns texts[] = {
+        {"accounts",
+         "id",
+         {{"name", Bounds::kMaxTextLength},
+          {"number", Bounds::kMaxTextLength},
+          {"bankName", Bounds::kMaxTextLength},
+          {"description", Bounds::kMaxTextLength}},
+         false},
+        {"categories", "id", {{"name", Bounds::kMaxTextLength}}, false},
+        {"notes", "dayId", {{"content", Bounds::kMaxTextLength}}, true},
+        {"shoping",
+         "id",
+         {{"name", Bounds::kMaxTextLength},
+          {"shop", Bounds::kMaxTextLength},
+          {"category", Bounds::kMaxTextLength},
+          {"comments", Bounds::kMaxTextLength},
+          {"price", Bounds::kMaxTextLength},
+          {"transactionsId", Bounds::kMaxTextLength}},
+         true},
+        {"reports", "id", {{"name", Bounds::kMaxTextLength}}, false},
+    };
+    for (const CTextColumns& table : texts) {
+        QByteArray sql = "select " + LoadedInt(table.idColumn);
+        for (const auto& column : table.columns)
+            sql += QByteArray(", ") + column.first;
+        sql += QByteArray(" from ") + table.table;
+        SQLite3Statement statement(db.Handle(), sql.constData());
+        for (SQLite3Query query = statement.ExecQuery(); !query.Eof(); query.NextRow()) {
+            for (int k = 0; k < int(table.columns.size()); ++k) {
+                const int column = k + 1;
+                const int type = query.FieldDataType(column);
+                if (type == SQLITE_NULL || type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+                    continue;
+                const QString id = QString::number(query.GetInt64Field(0));
+                const QByteArray bytes = query.GetStringField(column);
+                if (table.bRefuseBinary && (type == SQLITE_BLOB || IsBinary(bytes.constData(), bytes.size())))
+                    return EngineTexts::Get(EngineTexts::TextNotText).arg(QString::fromLatin1(table.table), id);
+                const qsizetype limit = table.columns[size_t(k)].second;
+                if (StoredTextLength(bytes.constData(), bytes.size(), limit, 1) > limit)
+                    return EngineTexts::Get(EngineTexts::TextTooLong)
+                        .arg(QString::fromLatin1(table.table), id)
+                        .arg(limit);
+            }
+        }
+    }
+
+    // A report's account and category lists: ids, each ended by ";".
+    static const QRegularExpression idList(QStringLiteral("^;*(-?[0-9]{1,10};+)*(-?[0-9]{1,10})?$"));
+    SQLite3Statement reports(db.Handle(), ("select " + LoadedInt("id") + ", accountsId, categoriesId from reports")
+                                              .constData());
+    for (SQLite3Query query = reports.ExecQuery(); !query.Eof(); query.NextRow()) {
+        for (int column : {1, 2}) {
+            if (query.FieldDataType(column) == SQLITE_NULL)
+                continue;
+            const QByteArray bytes = query.GetStringField(column);
+            const QString text = QString::fromLatin1(bytes);
+            if (query.FieldDataType(column) == SQLITE_BLOB || bytes.size() > Bounds::kMaxTextLength ||
+                !idList.match(text).hasMatch())
+                return EngineTexts::Get(EngineTexts::IdListNotIds)
+                    .arg(QString::number(query.GetInt64Field(0)), text.left(40));
+        }
+    }
+    return QString();
+}
+
 // Which of the database's checks to run: all of them; the pages alone (a
 // walk through every page of the file); all but the pages; or only those
 // that read no more than a few rows (the tables, the settings and the size
@@ -218,6 +401,9 @@ QString DatabaseDamage(const QString& databasePath, CChecks checks = CChecks::Al
         const QString references = ReferenceDamage(db);
         if (!references.isEmpty())
             return references;
+        const QString values = ValueDamage(db);
+        if (!values.isEmpty())
+            return values;
     } catch (const SQLite3Exception& error) {
         if (error.errorCode() == SQLITE_CORRUPT)
             return EngineTexts::Get(EngineTexts::DatabaseDamagedPagesDetail)

@@ -56,10 +56,18 @@ void CTovrinDoc::OnSetCalendarPeriod()
     CCalendarPeriodRequest request;
     request.pSettings = m_pSettings;
     request.pProject = m_pProject.get();
+    request.nAccountCount = qint64(m_accounts.size());
     CUndoRecord record;
     const CCalendarPeriodResult result = CDialogFactory::Current().RunCalendarPeriod(request);
     if (result.nModalResult != IDOK)
         return;
+    // A period the accounts would need too many balances over is refused
+    // before anything is written: the file would not open again.
+    const QString refusal = CProject::GrowthRefusal(request.nAccountCount, result.start, result.finish);
+    if (!refusal.isEmpty()) {
+        CMessageBox::Message(refusal, g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
+        return;
+    }
     // Transactions outside the new period are deleted with it: the user
     // says so first, and No keeps the period as it is.
     if (const qint64 outside = TransactionsOutside(*m_pMonths, result.start, result.finish); outside > 0) {

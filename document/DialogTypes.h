@@ -282,6 +282,9 @@ struct CCalendarPeriodRequest
 {
     CSettings* pSettings = nullptr;
     CProject* pProject = nullptr;
+    // The project's accounts: a period they would need too many balances
+    // over is refused.
+    qint64 nAccountCount = 0;
 };
 struct CCalendarPeriodResult : CDialogResult
 {

@@ -1,5 +1,6 @@
 #include "model/CClipboardText.h"
 
+#include "core/Bounds.h"
 #include "core/BuiltInKeys.h"
 #include "core/CCvMd5.h"
 #include "core/CTextScrambler.h"
@@ -109,6 +110,12 @@ std::optional<CTransaction> ReadTransaction(const Json::Value& element, CAccount
     if (!name || !description || !amount || !rate || !parentId || !accountId || !targetAccountId || !checked ||
         !categoryId)
         return std::nullopt;
+    // A pasted amount is bounded like a typed one: a huge one would turn
+    // every later balance into infinity. A text longer than any the program
+    // writes is no transaction of it.
+    if (!Bounds::IsAmountInBounds(*amount) || name->size() > Bounds::kMaxTextLength ||
+        description->size() > Bounds::kMaxTextLength)
+        return std::nullopt;
     // The rate is kept as a 32-bit float.
     if (std::fabs(*rate) > double(FLT_MAX))
         return std::nullopt;
@@ -123,7 +130,7 @@ std::optional<CTransaction> ReadTransaction(const Json::Value& element, CAccount
     CCategory* pCategory = FindCategory(categories, *categoryId);
 
     CTransaction t;
-    t.m_strName = *name;
+    t.m_strName = name->left(Bounds::kMaxNameLength);
     t.m_strDescription = *description;
     t.SetAmount(*amount);
     t.m_nType = *type;

@@ -4,16 +4,20 @@
 #include "model/CProject.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
-bool HasFilterEntry(const CAccountFilter& filter, int accountId, bool shown)
+// The ids of the accounts the filter has an entry of that kind for, so that
+// a day asks the filter about each account or transaction in O(1) rather
+// than walking it each time (which costs accounts squared a day).
+std::unordered_set<int> FilterIds(const CAccountFilter& filter, bool shown)
 {
-    for (const CAccountFilterEntry& entry : filter) {
-        if (entry.m_pAccount && entry.m_pAccount->m_nId == accountId && entry.m_bShown == shown)
-            return true;
-    }
-    return false;
+    std::unordered_set<int> ids;
+    for (const CAccountFilterEntry& entry : filter)
+        if (entry.m_pAccount && entry.m_bShown == shown)
+            ids.insert(entry.m_pAccount->m_nId);
+    return ids;
 }
 
 // A booking counts for the category and, one level up, for its parent.
@@ -279,12 +283,14 @@ void CDay::SumTransactions(CAccountList& accounts, CCategoryList&, const CProjec
 void CDay::SumTransactionsFiltered(CAccountList& accounts, CCategoryList&, const CAccountFilter& filter,
                                    const CProject* pProject)
 {
+    const std::unordered_set<int> shownIds = m_transactions.empty() ? std::unordered_set<int>()
+                                                                    : FilterIds(filter, true);
     for (CTransaction& t : m_transactions) {
         if (!t.m_pAccount)
             continue;
         const double s = ToBase(pProject, t.m_dAmount, t.GetCurrencyCode());
-        const bool sourceShown = HasFilterEntry(filter, t.m_pAccount->m_nId, true);
-        const bool targetShown = t.IsTransfer() && HasFilterEntry(filter, t.m_nTargetAccountId, true);
+        const bool sourceShown = shownIds.count(t.m_pAccount->m_nId) != 0;
+        const bool targetShown = t.IsTransfer() && shownIds.count(t.m_nTargetAccountId) != 0;
         const bool touching = sourceShown || targetShown;
 
         if (t.IsTransfer()) {
@@ -329,8 +335,9 @@ double CDay::TotalOfAccounts(const CAccountList& accounts, const CAccountFilter*
                              const CProject* pProject) const
 {
     double total = 0.0;
+    const std::unordered_set<int> hiddenIds = pFilter ? FilterIds(*pFilter, false) : std::unordered_set<int>();
     for (const CAccount& account : accounts) {
-        if (pFilter && HasFilterEntry(*pFilter, account.m_nId, false))
+        if (hiddenIds.count(account.m_nId))
             continue;
         total += ToBase(pProject, account.m_dCurrentBalance, account.GetCurrencyCode());
     }

@@ -1,3 +1,4 @@
+#include "core/Bounds.h"
 #include "core/CNumberText.h"
 #include "model/CManager.h"
 #include "model/CUndoCommand.h"
@@ -152,8 +153,11 @@ void CManager::SortShopingList(CShopingList& items)
     });
 }
 
-void CManager::SetDayNote(CDay* pDay, const QString& note, QString& undo, QString& redo)
+void CManager::SetDayNote(CDay* pDay, const QString& typed, QString& undo, QString& redo)
 {
+    // A note longer than the bound would make the project refused as
+    // damaged on its next open.
+    const QString note = typed.left(Bounds::kMaxTextLength);
     if (!pDay || pDay->m_strNote == note)
         return;
     const qint32 dayId = pDay->m_date.GetPacked();

@@ -1,5 +1,6 @@
 #include "core/CNumberText.h"
 #include "model/CDayBalances.h"
+#include "core/Bounds.h"
 #include "model/CManager.h"
 #include "model/TransactionBooking.h"
 #include "model/CUndoCommand.h"
@@ -212,8 +213,11 @@ void CManager::SetName(CTransaction* pTransaction, const QString& name, QString&
     Record(undo, redo, "sn ", t.m_nId, CUndoCommand::TextField(oldName), CUndoCommand::TextField(stored));
 }
 
-void CManager::SetDescription(CTransaction* pTransaction, const QString& description, QString& undo, QString& redo)
+void CManager::SetDescription(CTransaction* pTransaction, const QString& typed, QString& undo, QString& redo)
 {
+    // A description longer than the bound would make the project refused
+    // as damaged on its next open.
+    const QString description = typed.left(Bounds::kMaxTextLength);
     if (!pTransaction || pTransaction->m_strDescription == description)
         return;
     CTransaction& t = *pTransaction;

@@ -2,6 +2,7 @@
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
 #include "model/CDayBalances.h"
+#include "core/Bounds.h"
 #include "model/CManager.h"
 #include "model/CProjectCalculator.h"
 #include "model/CTransactionRowWriter.h"
@@ -378,7 +379,8 @@ int CManager::AddTransactionToDay(CDay* pDay, const CTransaction* pTransaction, 
     CUndoTextBuilder front;
     const int placed =
         InsertTransactionAt(pDay, time, t.m_strName, t.m_nType, t.m_pAccount, t.m_pCategory, t.m_pTargetAccount,
-                            t.GetAmount(), t.m_bChecked, t.m_strDescription, pMonths, t.m_nId, front, redo, write);
+                            t.GetAmount(), t.m_bChecked, t.m_strDescription.left(Bounds::kMaxTextLength), pMonths,
+                            t.m_nId, front, redo, write);
     front.PrependTo(undo);
     return placed;
 }

@@ -83,6 +83,19 @@ QString CProject::SizeDamage(qint64 accountCount, const CTime& start, const CTim
     return EngineTexts::Get(EngineTexts::TooManyAccountDays).arg(accountCount).arg(days).arg(MaxAccountDays);
 }
 
+QString CProject::GrowthRefusal(qint64 accountCount, const CTime& start, const CTime& finish)
+{
+    const QString damage = SizeDamage(accountCount, start, finish);
+    return damage.isEmpty() ? QString() : EngineTexts::Get(EngineTexts::ProjectWouldBeTooLarge).arg(damage);
+}
+
+QString CProject::AddAccountsRefusal(qint64 presentAccounts, qint64 addedAccounts) const
+{
+    if (addedAccounts <= 0)
+        return QString();
+    return GrowthRefusal(presentAccounts + addedAccounts, m_start, m_finish);
+}
+
 CProject::CProject(CLanguage* pLanguage) : m_pLanguage(pLanguage), m_strName(DefaultName(pLanguage))
 {
     const int year = CTime::GetCurrentTime().GetYear();

@@ -57,6 +57,14 @@ public:
     // Empty when the accounts over the period stay within the bound, else
     // what is wrong with them.
     static QString SizeDamage(qint64 accountCount, const CTime& start, const CTime& finish);
+    // The same bound before a change rather than on opening, so that no
+    // change makes a project its own file then refuses: the message that
+    // refuses the change, empty when it can be made. For accounts over a
+    // period (a period change), and for accounts about to be added to the
+    // project's present ones over its period (the accounts dialog, an
+    // import, with the count it would add).
+    static QString GrowthRefusal(qint64 accountCount, const CTime& start, const CTime& finish);
+    QString AddAccountsRefusal(qint64 presentAccounts, qint64 addedAccounts) const;
     // The default project name, numbered " 2", " 3", ... while a project
     // file of that name exists in the folder.
     virtual QString MakeUniqueName(const QString& folder, CLanguage* pLanguage) const;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -13,6 +14,38 @@
 namespace {
 
 const CAccountFilter s_noFilter;
+
+// A month's balances by kind and account, for the walks that visit every
+// account of a month: the month's list is walked once, and every look-up
+// after that is O(1), where a walk of the list for each account costs
+// accounts squared a month. Like CProjectCalculator::FindOrAddSaldo it
+// finds the first balance of the kind and account in the list's order and
+// appends a balance of 0 when there is none.
+class CSaldoIndex
+{
+public:
+    explicit CSaldoIndex(CMonth& month) : m_month(month)
+    {
+        m_index.reserve(month.m_balances.size());
+        for (CSaldo& saldo : month.m_balances)
+            m_index.emplace(Key(saldo.m_bKind, saldo.m_nAccountId), &saldo);
+    }
+    CSaldo* FindOrAdd(bool kind, int accountId)
+    {
+        const auto [it, added] = m_index.try_emplace(Key(kind, accountId), nullptr);
+        if (added) {
+            m_month.m_balances.emplace_back(kind, accountId, 0.0);
+            it->second = &m_month.m_balances.back();
+        }
+        return it->second;
+    }
+
+private:
+    static qint64 Key(bool kind, int accountId) { return (qint64(accountId) << 1) | (kind ? 1 : 0); }
+
+    CMonth& m_month;
+    std::unordered_map<qint64, CSaldo*> m_index;
+};
 
 void ZeroCategory(CCategory& category)
 {
@@ -143,24 +176,32 @@ void CProjectCalculator::Recalculate(bool onlyShown)
     if (m_pMonths->empty())
         return;
 
-    CMonth& first = m_pMonths->front();
-    for (CAccount& account : *m_pAccounts)
-        if (!onlyShown || IsAccountShown(account.m_nId))
-            FindOrAddSaldo(first, true, account.m_nId)->m_dAmount = account.m_dOpeningBalance;
+    // The accounts the filter hides, as IsAccountShown answers for each.
+    std::unordered_set<int> hidden;
+    if (onlyShown && m_pAccountFilter)
+        for (const CAccountFilterEntry& entry : *m_pAccountFilter)
+            if (entry.m_pAccount && !entry.m_bShown)
+                hidden.insert(entry.m_pAccount->m_nId);
+    {
+        CSaldoIndex first(m_pMonths->front());
+        for (CAccount& account : *m_pAccounts)
+            if (!onlyShown || !hidden.count(account.m_nId))
+                first.FindOrAdd(true, account.m_nId)->m_dAmount = account.m_dOpeningBalance;
+    }
 
     const std::vector<char> shown = ShownByFilter();
     const CAccountFilter& filter = m_pAccountFilter ? *m_pAccountFilter : s_noFilter;
-    CMonth* previous = nullptr;
-    CMonth* current = nullptr;
+    std::unique_ptr<CSaldoIndex> previous;
+    std::unique_ptr<CSaldoIndex> current;
     for (CMonth& month : *m_pMonths) {
-        previous = current;
-        current = &month;
+        previous = std::move(current);
+        current = std::make_unique<CSaldoIndex>(month);
         for (CDay& day : month.m_days) {
             if (day.GetDate().GetDay() == 1) {
                 for (const CAccount& account : *m_pAccounts) {
-                    CSaldo* start = FindOrAddSaldo(*current, true, account.m_nId);
+                    CSaldo* start = current->FindOrAdd(true, account.m_nId);
                     if (previous)
-                        start->m_dAmount = FindOrAddSaldo(*previous, false, account.m_nId)->m_dAmount;
+                        start->m_dAmount = previous->FindOrAdd(false, account.m_nId)->m_dAmount;
                 }
             }
             day.m_dOpeningBalance = OpeningTotal(day.GetDate(), onlyShown ? &shown : nullptr);
@@ -170,7 +211,7 @@ void CProjectCalculator::Recalculate(bool onlyShown)
                 day.RecalculateAll(*m_pAccounts, *m_pCategories, m_pProject);
         }
         for (const CAccount& account : *m_pAccounts)
-            FindOrAddSaldo(month, false, account.m_nId)->m_dAmount = account.m_dCurrentBalance;
+            current->FindOrAdd(false, account.m_nId)->m_dAmount = account.m_dCurrentBalance;
     }
 }
 
@@ -190,10 +231,12 @@ CMonth* CProjectCalculator::FindMonth(int year, int month, CMonth** ppBefore)
 
 void CProjectCalculator::StartMonthFromSaldos(CMonth& month, CMonth* pBefore)
 {
+    CSaldoIndex saldos(month);
+    std::unique_ptr<CSaldoIndex> before = pBefore ? std::make_unique<CSaldoIndex>(*pBefore) : nullptr;
     for (CAccount& account : *m_pAccounts) {
-        CSaldo* start = FindOrAddSaldo(month, true, account.m_nId);
-        if (pBefore) {
-            const CSaldo* end = FindOrAddSaldo(*pBefore, false, account.m_nId);
+        CSaldo* start = saldos.FindOrAdd(true, account.m_nId);
+        if (before) {
+            const CSaldo* end = before->FindOrAdd(false, account.m_nId);
             if (!start->EqualsAmount(*end))
                 start->m_dAmount = end->m_dAmount;
         }
@@ -246,8 +289,9 @@ void CProjectCalculator::RecalculateMonth(int year, int month)
         return;
     StartMonthFromSaldos(*found, before);
     RunMonthDays(*found, 31);
+    CSaldoIndex saldos(*found);
     for (const CAccount& account : *m_pAccounts)
-        FindOrAddSaldo(*found, false, account.m_nId)->m_dAmount = account.m_dCurrentBalance;
+        saldos.FindOrAdd(false, account.m_nId)->m_dAmount = account.m_dCurrentBalance;
 }
 
 void CProjectCalculator::RecalculateRange(int fromYear, int fromMonth, int fromDay, int toYear, int toMonth, int toDay)
@@ -276,8 +320,9 @@ void CProjectCalculator::RecalculateRange(int fromYear, int fromMonth, int fromD
             day.m_dOpeningBalance = OpeningTotal(day.GetDate(), &shown);
             day.Recalculate(*m_pAccounts, *m_pCategories, filter, m_pProject);
         }
+        CSaldoIndex saldos(month);
         for (const CAccount& account : *m_pAccounts)
-            FindOrAddSaldo(month, false, account.m_nId)->m_dAmount = account.m_dCurrentBalance;
+            saldos.FindOrAdd(false, account.m_nId)->m_dAmount = account.m_dCurrentBalance;
     }
 }
 

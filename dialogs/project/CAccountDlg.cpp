@@ -329,6 +329,13 @@ void CAccountDlg::OnNewAccount()
         ShowRefusal(m_pLanguage->GetText(76) + name + m_pLanguage->GetText(77));
         return;
     }
+    // One account more over the whole period must keep the project within
+    // the bound its file is opened with.
+    const QString refusal = m_pProject->AddAccountsRefusal(qint64(m_pAccounts->size()), 1);
+    if (!refusal.isEmpty()) {
+        ShowRefusal(refusal);
+        return;
+    }
     CAccount account;
     account.m_nId = ++m_nMaxId;
     account.m_strName = name;

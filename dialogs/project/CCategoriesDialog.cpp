@@ -3,6 +3,7 @@
 #include "controls/CCvListCtrl.h"
 #include "controls/CCvSmbButton.h"
 #include "controls/CCvStatic.h"
+#include "core/CAmountText.h"
 #include "core/CLanguage.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
@@ -444,8 +445,32 @@ int CCategoriesDialog::BudgetMode() const
 
 double CCategoriesDialog::ReadAmount(const QLineEdit* pEdit) const
 {
-    // A budget is never negative; a field without a number counts as 0.
-    return std::fabs(m_pUtilFuncs->ParseNumber(pEdit->text()).value_or(0.0));
+    // A budget is never negative; an empty field counts as 0, and a field
+    // that is no amount never gets this far (RefuseUnreadableBudgets).
+    return std::fabs(ReadBudget(pEdit).value_or(0.0));
+}
+
+std::optional<double> CCategoriesDialog::ReadBudget(const QLineEdit* pEdit) const
+{
+    if (pEdit->text().trimmed().isEmpty())
+        return 0.0;
+    return m_pSettings ? DialogChoices::ReadAmount(pEdit->text(), *m_pSettings) : CAmountText::Read(pEdit->text());
+}
+
+bool CCategoriesDialog::RefuseUnreadableBudgets(int mode) const
+{
+    std::vector<const QLineEdit*> edits;
+    if (mode == CCategory::SameEveryMonth)
+        edits.push_back(m_pAverage);
+    else if (mode == CCategory::PerMonth)
+        edits.assign(m_months.begin(), m_months.end());
+    for (const QLineEdit* pEdit : edits) {
+        if (!ReadBudget(pEdit)) {
+            ShowRefusal(DialogChoices::AmountRefusalText(pEdit->text()));
+            return true;
+        }
+    }
+    return false;
 }
 
 std::array<double, 12> CCategoriesDialog::Budgets(int mode) const
@@ -536,7 +561,7 @@ void CCategoriesDialog::OnNewCategory()
 {
     m_bChanged = true;
     const QString name = EnteredName();
-    if (name.isEmpty() || RefuseName(name) || !m_pCategories)
+    if (name.isEmpty() || RefuseName(name) || !m_pCategories || RefuseUnreadableBudgets(BudgetMode()))
         return;
     const int type = m_pTypeGroup->checkedId();
     CUndoRecord record;
@@ -601,7 +626,7 @@ void CCategoriesDialog::OnChangeCategory()
 {
     m_bChanged = true;
     const QString name = EnteredName();
-    if (name.isEmpty() || RefuseName(name) || !m_pCategories)
+    if (name.isEmpty() || RefuseName(name) || !m_pCategories || RefuseUnreadableBudgets(BudgetMode()))
         return;
     const int type = m_pTypeGroup->checkedId();
     const int id = SelectedId();

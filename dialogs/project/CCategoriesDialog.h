@@ -7,6 +7,7 @@
 #include "model/CShopingItem.h"
 
 #include <array>
+#include <optional>
 #include <set>
 
 class CCvListCtrl;
@@ -111,6 +112,10 @@ private:
     int BudgetMode() const;
     std::array<double, 12> Budgets(int mode) const;
     double ReadAmount(const QLineEdit* pEdit) const;
+    // A budget field's amount: 0 when empty, nothing when it is no amount.
+    std::optional<double> ReadBudget(const QLineEdit* pEdit) const;
+    // Shows why a budget field of the mode is no amount; false when all are.
+    bool RefuseUnreadableBudgets(int mode) const;
     // The order values in memory follow the order on screen (1, 2, ...),
     // so that a category brought back by Undo finds its place again.
     void NumberOrder();

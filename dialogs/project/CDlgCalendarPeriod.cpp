@@ -49,6 +49,7 @@ CCalendarPeriodResult CDlgCalendarPeriod::Run(const CCalendarPeriodRequest& requ
     CDlgCalendarPeriod dialog(&g_language, &g_utilFuncs);
     dialog.m_pSettings = request.pSettings;
     dialog.m_pProject = request.pProject;
+    dialog.m_nAccountCount = request.nAccountCount;
     CCalendarPeriodResult result;
     result.nModalResult = dialog.DoModal();
     if (result.nModalResult == IDOK) {
@@ -80,6 +81,11 @@ void CDlgCalendarPeriod::OnOK()
     const CTime finish(last.year(), last.month(), m_pUtilFuncs->GetDaysInMonth(last.year(), last.month()), 23, 59, 59);
     if (start > finish) {
         Message(m_pLanguage->GetText(kStartAfterFinishText), CMessageBox::IconExclamation);
+        return;
+    }
+    const QString refusal = CProject::GrowthRefusal(m_nAccountCount, start, finish);
+    if (!refusal.isEmpty()) {
+        Message(refusal, CMessageBox::IconExclamation);
         return;
     }
     m_start = start;

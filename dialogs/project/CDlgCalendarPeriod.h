@@ -38,6 +38,8 @@ public:
     // Handed over; not read.
     CSettings* m_pSettings = nullptr;
     CProject* m_pProject = nullptr;
+    // The project's accounts, for the bound on accounts over days.
+    qint64 m_nAccountCount = 0;
     // What the document takes on OK.
     CTime m_start;
     CTime m_finish;

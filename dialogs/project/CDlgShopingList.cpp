@@ -384,10 +384,9 @@ double CDlgShopingList::PriceValue() const
 {
     if (!m_pSettings)
         return 0.0;
-    const std::optional<QString> text = DialogChoices::ReadAmountText(m_pPrice->text(), *m_pSettings);
-    bool ok = false;
-    const double value = text ? text->toDouble(&ok) : 0.0;
-    return ok ? value : 0.0;
+    // The price is a free text; only the calculator reads it as an amount,
+    // from 0 when it is none.
+    return DialogChoices::ReadAmount(m_pPrice->text(), *m_pSettings).value_or(0.0);
 }
 
 std::optional<double> CDlgShopingList::RunCalculator(double dValue)

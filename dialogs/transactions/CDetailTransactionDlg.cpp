@@ -704,9 +704,8 @@ bool CDetailTransactionDlg::RunCalculator(double dValue, double& dResult)
 
 void CDetailTransactionDlg::OnCalculate()
 {
-    const std::optional<QString> text = DialogChoices::ReadAmountText(m_pAmount->text(), *m_pSettings);
     double result = 0.0;
-    if (RunCalculator(text ? text->toDouble() : 0.0, result))
+    if (RunCalculator(DialogChoices::ReadAmount(m_pAmount->text(), *m_pSettings).value_or(0.0), result))
         m_pAmount->setText(m_pUtilFuncs->FormatNumber(result, -1));
     UpdateButtons();
 }
@@ -784,10 +783,21 @@ CCategory* CDetailTransactionDlg::FindCategoryOfText(const QString& text, int nT
 
 std::optional<double> CDetailTransactionDlg::ReadAmount() const
 {
-    const std::optional<QString> text = DialogChoices::ReadAmountText(m_pAmount->text(), *m_pSettings);
-    if (!text)
+    if (!m_pSettings)
         return std::nullopt;
-    return std::fabs(text->toDouble());
+    const std::optional<double> amount = DialogChoices::ReadAmount(m_pAmount->text(), *m_pSettings);
+    if (!amount)
+        return std::nullopt;
+    return std::fabs(*amount);
+}
+
+bool CDetailTransactionDlg::RefuseUnreadableAmount() const
+{
+    if (ReadAmount())
+        return false;
+    CMessageBox::Message(DialogChoices::AmountRefusalText(m_pAmount->text()), m_pLanguage->GetText(kWarningText),
+                         CMessageBox::IconExclamation);
+    return true;
 }
 
 QString CDetailTransactionDlg::EditedNotes() const
@@ -797,7 +807,7 @@ QString CDetailTransactionDlg::EditedNotes() const
 
 void CDetailTransactionDlg::OnNew()
 {
-    if (!m_pDay)
+    if (!m_pDay || RefuseUnreadableAmount())
         return;
     RunAction([this] {
         const int type = TransactionType();
@@ -815,7 +825,7 @@ void CDetailTransactionDlg::OnNew()
         transaction.SetAccount(FindAccountOfText(m_pOrigin->currentText()));
         transaction.SetTargetAccount(type == CTransaction::Transfer ? FindAccountOfText(m_pTarget->currentText())
                                                                     : nullptr);
-        transaction.SetAmount(ReadAmount().value_or(0.0));
+        transaction.SetAmount(*ReadAmount());
         // Leading blanks go; the stored name holds at most 60 characters.
         const QString typed = m_pName->text();
         qsizetype first = 0;
@@ -849,7 +859,9 @@ void CDetailTransactionDlg::OnOkCommand()
 
 void CDetailTransactionDlg::OnChange()
 {
-    if (!m_bChangeAllowed || !m_pDay)
+    // Enter on a row whose amount text is no amount says why nothing
+    // changes.
+    if (!m_pDay || (SelectedRow() >= 0 && RefuseUnreadableAmount()) || !m_bChangeAllowed)
         return;
     RunAction([this] {
         m_bChanged = true;
@@ -865,7 +877,7 @@ void CDetailTransactionDlg::OnChange()
             m_pManager->SetAccount(pT, pOrigin, *m_pMonths, undo, redo);
             m_pManager->SetTargetAccount(pT, pTarget, *m_pMonths, undo, redo);
             m_pManager->SetCategory(FindCategoryOfText(m_pCategory->currentText(), type), pT, undo, redo);
-            m_pManager->SetAmount(ReadAmount().value_or(0.0), pT, m_pDay, m_pProject, undo, redo);
+            m_pManager->SetAmount(*ReadAmount(), pT, m_pDay, m_pProject, undo, redo);
             m_pManager->SetName(pT, m_pName->text().trimmed(), undo, redo);
             m_pManager->SetDescription(pT, EditedNotes(), undo, redo);
             const QTime time = m_pTime->time();

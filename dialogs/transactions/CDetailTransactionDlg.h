@@ -182,6 +182,8 @@ private:
     CAccount* FindAccountOfText(const QString& text) const;
     CCategory* FindCategoryOfText(const QString& text, int nType) const;
     std::optional<double> ReadAmount() const;
+    // Shows why the amount text is no amount; false when it is one.
+    bool RefuseUnreadableAmount() const;
     void DeleteRowTransaction(int nRow);
     void FitColumnsToTexts();
     // The notes to store: the loaded description itself while the field is

@@ -16,6 +16,7 @@
 #include "dialogs/transactions/CCVPropertySheet.h"
 #include "dialogs/transactions/CGEditGeneralDialog.h"
 #include "dialogs/transactions/CGEditMoveDialog.h"
+#include "document/CDialogChoices.h"
 #include "model/CManager.h"
 #include "model/CProject.h"
 #include "model/SQLite3Exception.h"
@@ -38,6 +39,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -542,7 +545,9 @@ CSearchCriteria CDialogSearch::ReadCriteria() const
     criteria.bExpense = m_pExpense->isChecked();
     criteria.bTransfer = m_pTransfer->isChecked();
     criteria.strComparison = m_pComparison->currentText();
-    criteria.dAmount = TransactionSearch::ReadAmount(m_pUtilFuncs->NormalizeNumberText(m_pAmount->text()));
+    const std::optional<double> amount =
+        m_pSettings ? DialogChoices::ReadAmount(m_pAmount->text(), *m_pSettings) : std::nullopt;
+    criteria.dAmount = amount ? std::fabs(*amount) : 0.0;
     criteria.accountIds = CheckedIds(m_pAccountList);
     criteria.categoryIds = CheckedIds(m_pCategoryList);
     return criteria;
@@ -552,6 +557,14 @@ void CDialogSearch::RunSearch()
 {
     if (!m_pMonths)
         return;
+    // An amount to compare with that is no amount is refused: it never
+    // searches for 0.
+    if (m_pAmountSwitch->isChecked() && m_pSettings &&
+        !DialogChoices::ReadAmount(m_pAmount->text(), *m_pSettings)) {
+        CMessageBox::Message(DialogChoices::AmountRefusalText(m_pAmount->text()),
+                             m_pLanguage->GetText(kProductNameText), CMessageBox::IconExclamation);
+        return;
+    }
     m_found.clear();
     m_pResults->RemoveAllItems();
     const CSearchCriteria criteria = ReadCriteria();
@@ -690,9 +703,16 @@ void CDialogSearch::OnGroupEdit()
     sheet.AddPage(pMove, g_resources.GetDialogText(CGEditMoveDialog::kDialogId, 0));
     pGeneral->OnInitDialog();
     pMove->OnInitDialog();
-    sheet.SetOkHandler([pGeneral, pMove] {
+    // An Amount that is no amount keeps the sheet open with a message.
+    sheet.SetOkHandler([this, pGeneral, pMove] {
         pGeneral->OnOK();
         pMove->OnOK();
+        if (!pGeneral->m_strAmount.isEmpty() && m_pSettings &&
+            !DialogChoices::ReadAmount(pGeneral->m_strAmount, *m_pSettings)) {
+            CMessageBox::Message(DialogChoices::AmountRefusalText(pGeneral->m_strAmount),
+                                 m_pLanguage->GetText(kProductNameText), CMessageBox::IconExclamation);
+            return false;
+        }
         return true;
     });
     const int answer = sheet.DoModal();
@@ -738,6 +758,7 @@ void CDialogSearch::ApplyGroupEdit(const CGroupEditValues& values, CFoundItems& 
     lists.pCategories = m_pCategories;
     lists.pProject = m_pProject;
     lists.pCalculator = m_pCalculator;
+    lists.pSettings = m_pSettings;
     CUndoRecord record;
     bool applied = false;
     RunAction([&] {

@@ -190,8 +190,7 @@ void CGEditGeneralDialog::OnCalculate()
 {
     double value = 0.0;
     if (m_pSettings)
-        if (const std::optional<QString> text = DialogChoices::ReadAmountText(m_pAmount->text(), *m_pSettings))
-            value = text->toDouble();
+        value = DialogChoices::ReadAmount(m_pAmount->text(), *m_pSettings).value_or(0.0);
     double result = 0.0;
     if (RunCalculator(value, result))
         m_pAmount->setText(m_pUtilFuncs->FormatNumber(result, m_pSettings ? m_pSettings->decimals : -1));

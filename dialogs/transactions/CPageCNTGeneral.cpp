@@ -510,8 +510,7 @@ void CPageCNTGeneral::OnCalculate()
 {
     ReadControls();
     const CSettings& settings = SettingsOr(m_pSettings);
-    const QString typed = DialogChoices::ReadAmountText(m_strAmount, settings).value_or(QString());
-    const double value = CNumberText::ToDouble(QStringView(typed));
+    const double value = DialogChoices::ReadAmount(m_strAmount, settings).value_or(0.0);
     CCvCalculatorCtrl calculator(this);
     calculator.SetValue(value);
     calculator.SetEntry(value, -1);

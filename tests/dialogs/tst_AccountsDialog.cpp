@@ -107,6 +107,51 @@ private slots:
         QVERIFY(dialog.m_bChanged);
     }
 
+    // A project keeps a balance for every account on every day and refuses
+    // to open beyond 10,000,000 of them: over 100 years (36,525 days) that
+    // is 273 accounts. New never makes a project its own file refuses.
+    void newAccountKeepsTheProjectWithinItsSize_data()
+    {
+        QTest::addColumn<int>("present");
+        QTest::addColumn<bool>("added");
+        QTest::newRow("the 273rd account is made") << 272 << true;
+        QTest::newRow("the 274th is refused") << 273 << false;
+    }
+    void newAccountKeepsTheProjectWithinItsSize()
+    {
+        QFETCH(int, present);
+        QFETCH(bool, added);
+        CProjectFixture project;
+        CTovrinDoc& doc = project.Doc();
+        CAccountDlg dialog(&g_language, &g_utilFuncs);
+        Attach(dialog, doc);
+        doc.m_pProject->m_start = CTime(1990, 1, 1, 0, 0, 0);
+        doc.m_pProject->m_finish = CTime(2089, 12, 31, 23, 59, 59);
+        const size_t stored = doc.m_accounts.size();
+        for (int id = 1000; int(doc.m_accounts.size()) < present; ++id) {
+            CAccount& account = doc.m_accounts.emplace_back();
+            account.m_nId = id;
+            account.m_strName = QStringLiteral("A%1").arg(id);
+        }
+        Type(&dialog, kName, QStringLiteral("Extra"));
+        Choose(&dialog, kType, QStringLiteral("Savings"));
+        dialog.OnNewAccount();
+        const QStringList messages = project.TakeMessages();
+        const QStringList extra = project.Names("select name from accounts where name='Extra'");
+        if (added) {
+            QCOMPARE(messages, QStringList());
+            QCOMPARE(extra, QStringList{"Extra"});
+            QCOMPARE(int(doc.m_accounts.size()), present + 1);
+        } else {
+            QCOMPARE(messages,
+                     QStringList{"The project would grow too large, so nothing was changed: its 274 accounts over "
+                                 "36525 days need more than 10000000 account days."});
+            QCOMPARE(extra, QStringList());
+            QCOMPARE(int(doc.m_accounts.size()), present);
+        }
+        doc.m_accounts.resize(stored);
+    }
+
     void changeKeepsItsOwnNameButNotAnothers()
     {
         CProjectFixture project;

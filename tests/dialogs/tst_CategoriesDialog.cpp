@@ -526,6 +526,32 @@ private slots:
         QVERIFY(Find<QWidget>(&dialog, kAverage)->isEnabled());
     }
 
+    // A budget that is no amount is refused with a message: no category is
+    // made with a budget of 0 or of the number the text starts with.
+    void aBudgetThatIsNoNumberIsRefused_data()
+    {
+        QTest::addColumn<QString>("budget");
+        QTest::newRow("two decimal marks") << "1.2.3";
+        QTest::newRow("letters") << "abc";
+        QTest::newRow("a mark alone") << ".";
+        QTest::newRow("an exponent") << "1e5";
+        QTest::newRow("beyond the bound") << "10000000000000";
+    }
+    void aBudgetThatIsNoNumberIsRefused()
+    {
+        QFETCH(QString, budget);
+        CProjectFixture project;
+        CCategoriesDialog dialog(&g_language, &g_utilFuncs);
+        Attach(dialog, project.Doc());
+        Click(&dialog, kBudgetAverage);
+        Type(&dialog, kAverage, budget);
+        NewCategory(dialog, QStringLiteral("Refused"), kExpense);
+        const QStringList messages = project.TakeMessages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages.front().contains(QStringLiteral("is not an amount")));
+        QCOMPARE(project.Names("select name from categories where name='Refused'"), QStringList());
+    }
+
     void undoAndRedoReplayTheDialogsActions()
     {
         CProjectFixture project;

@@ -200,8 +200,14 @@ private slots:
                                                 << "1" << false << false << QStringList{category};
         QTest::newRow("an amount of no digits") << int(G::IdExpense) << "Rent"
                                                 << "abc" << true << false << QStringList{amount};
-        QTest::newRow("a lone minus passes") << int(G::IdExpense) << "Rent"
-                                             << "-" << true << false << QStringList{};
+        // A text that is no number is never taken as 0 or as the number it
+        // starts with.
+        QTest::newRow("a lone minus is no amount") << int(G::IdExpense) << "Rent"
+                                                   << "-" << true << false << QStringList{amount};
+        QTest::newRow("two decimal marks are no amount") << int(G::IdExpense) << "Rent"
+                                                         << "1.2.3" << true << false << QStringList{amount};
+        QTest::newRow("a mark alone is no amount") << int(G::IdExpense) << "Rent"
+                                                   << "." << true << false << QStringList{amount};
         QTest::newRow("a transfer needs no category") << int(G::IdTransfer) << "Move"
                                                       << "5" << false << false << QStringList{};
         QTest::newRow("a transfer between one account") << int(G::IdTransfer) << "Move"

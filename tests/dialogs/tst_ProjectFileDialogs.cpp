@@ -201,6 +201,33 @@ private slots:
         QVERIFY(dialog.result() != QDialog::Accepted);
     }
 
+    // A period the project's accounts would need more than 10,000,000
+    // daily balances over is refused with a message: 1971 to 2030 holds
+    // 21,915 days, enough for 456 accounts.
+    void calendarPeriodRefusesAPeriodTooLongForTheAccounts_data()
+    {
+        QTest::addColumn<int>("accounts");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("456 accounts") << 456 << true;
+        QTest::newRow("457 accounts") << 457 << false;
+    }
+    void calendarPeriodRefusesAPeriodTooLongForTheAccounts()
+    {
+        QFETCH(int, accounts);
+        QFETCH(bool, accepted);
+        CDlgCalendarPeriod dialog(&g_language, &g_utilFuncs);
+        dialog.m_nAccountCount = accounts;
+        dialog.OnInitDialog();
+        Control<QDateEdit>(dialog, 1114)->setDate(QDate(1971, 1, 1));
+        Control<QDateEdit>(dialog, 1237)->setDate(QDate(2030, 12, 1));
+        Button(dialog, 1)->click();
+        QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
+        QCOMPARE(Shown(), accepted ? QStringList()
+                                   : QStringList(QStringLiteral("The project would grow too large, so nothing was "
+                                                                "changed: its 457 accounts over 21915 days need "
+                                                                "more than 10000000 account days.")));
+    }
+
     void renameRefusesANameThatLeavesNoFileName_data()
     {
         QTest::addColumn<QString>("typed");

@@ -270,6 +270,70 @@ private slots:
         QCOMPARE(f.StoredCount(), 5);
     }
 
+    // An amount to compare with that is no amount is refused with a
+    // message: the results stay as they were, never those of 0.
+    void searchForAnAmountThatIsNoNumberIsRefused_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("two decimal marks") << "1.2.3";
+        QTest::newRow("letters") << "abc";
+        QTest::newRow("a mark alone") << ".";
+        QTest::newRow("empty") << "";
+    }
+    void searchForAnAmountThatIsNoNumberIsRefused()
+    {
+        QFETCH(QString, amount);
+        CFixture f;
+        f.AddCriteriaProject();
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        pDlg->RunSearch();
+        QCOMPARE(pDlg->Results()->GetItemCount(), 7);
+        pDlg->Control<QCheckBox>(Dlg::IdAmountSwitch)->click();
+        pDlg->Control<QLineEdit>(Dlg::IdAmount)->setText(amount);
+        f.env.messages.shown.clear();
+        pDlg->RunSearch();
+        QCOMPARE(f.env.messages.shown.size(), 1);
+        QVERIFY(f.env.messages.shown.front().text.contains(QStringLiteral("is not an amount")));
+        QCOMPARE(pDlg->Results()->GetItemCount(), 7);
+    }
+
+    // A group edit whose Amount is no amount keeps the sheet open with a
+    // message and changes nothing.
+    void groupEditOfAnAmountThatIsNoNumberIsRefused_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("two decimal marks") << "1.2.3";
+        QTest::newRow("letters") << "abc";
+        QTest::newRow("a mark alone") << ".";
+        QTest::newRow("an exponent") << "1e5";
+    }
+    void groupEditOfAnAmountThatIsNoNumberIsRefused()
+    {
+        QFETCH(QString, amount);
+        CFixture f;
+        f.Add(QStringLiteral("Item"), CTransaction::Expense, 10, 2025, 3, 1, &f.A(), f.Parent(CCategory::Expense));
+        const QStringList before = f.Rows();
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        pDlg->RunSearch();
+        Press(pDlg->Results(), Qt::Key_A);
+        bool stayedOpen = false;
+        OnSheet([&](CCVPropertySheet* pSheet) {
+            auto* pGeneral = pSheet->findChild<CGEditGeneralDialog*>();
+            pGeneral->Control<QLineEdit>(CGEditGeneralDialog::IdAmount)->setText(amount);
+            pSheet->GetOkButton()->click();
+            stayedOpen = pSheet->isVisible();
+            pSheet->GetCancelButton()->click();
+        });
+        f.env.messages.shown.clear();
+        pDlg->Control<QPushButton>(Dlg::IdGroupEdit)->click();
+        QVERIFY(stayedOpen);
+        QCOMPARE(f.env.messages.shown.size(), 1);
+        QVERIFY(f.env.messages.shown.front().text.contains(QStringLiteral("is not an amount")));
+        QCOMPARE(f.Rows(), before);
+    }
+
     // Clicking "Select / deselect all" goes unchecked, checked, third state;
     // the third state changes no row, and a row's check updates both boxes.
     void selectAllBoxesGoRoundThreeStates()

@@ -847,6 +847,40 @@ private slots:
         QCOMPARE(f.Day()->m_transactions.front().GetAmount(), 1234.5);
     }
 
+    // An amount text that is no amount keeps New and Change disabled with
+    // the mark shown, and Enter on the row says why and changes nothing:
+    // it is never written as 0 or as the number it starts with.
+    void anAmountThatIsNoNumberIsRefused_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("two decimal marks") << "1.2.3";
+        QTest::newRow("letters") << "abc";
+        QTest::newRow("a mark alone") << ".";
+        QTest::newRow("empty") << "";
+        QTest::newRow("an exponent") << "1e5";
+        QTest::newRow("infinity") << "inf";
+        QTest::newRow("beyond the bound") << "99999999999999999999";
+    }
+    void anAmountThatIsNoNumberIsRefused()
+    {
+        QFETCH(QString, amount);
+        CListFixture f;
+        const int id = f.Add("Fuel", CTransaction::Expense, 40, 9, &f.First());
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        auto* pAmount = pDlg->Control<QLineEdit>(Dlg::IdAmount);
+        pAmount->setText(amount);
+        QVERIFY(pDlg->Control<CCvStatic>(Dlg::IdMarkAmount)->isVisible());
+        QVERIFY(!pDlg->Control<QPushButton>(Dlg::IdChange)->isEnabled());
+        QVERIFY(!pDlg->Control<QPushButton>(Dlg::IdNew)->isEnabled());
+        Press(pAmount, Qt::Key_Return, Qt::NoModifier);
+        QCOMPARE(f.grid.env.messages.shown.size(), 1);
+        QVERIFY(f.grid.env.messages.shown.front().text.contains(QStringLiteral("is not an amount")));
+        QCOMPARE(f.Day()->FindTransaction(id)->GetAmount(), 40.0);
+        QCOMPARE(f.Day()->m_transactions.size(), size_t(1));
+        QVERIFY(pDlg->Undo().UndoList().empty());
+    }
+
     // The category editor in pick mode: its records join the dialog's list,
     // the chosen category is selected; one that could not be opened changes
     // nothing.

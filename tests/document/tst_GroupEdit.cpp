@@ -150,6 +150,38 @@ private slots:
         QCOMPARE(CountRows(f.Doc(), "select count(*) from transactions where name='Groceries'"), 2);
     }
 
+    // An Amount that is no amount changes no amount, and the other filled
+    // fields still change; it is never read as 0 or as the part of it that
+    // looks like a number.
+    void anAmountThatIsNoNumberChangesNoAmount_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("two decimal marks") << "1.2.3";
+        QTest::newRow("letters") << "abc";
+        QTest::newRow("a mark alone") << ".";
+        QTest::newRow("an exponent") << "1e5";
+        QTest::newRow("not a number") << "NaN";
+        QTest::newRow("beyond the bound") << "1e308";
+        QTest::newRow("400 digits") << QString(400, u'9');
+    }
+    void anAmountThatIsNoNumberChangesNoAmount()
+    {
+        QFETCH(QString, amount);
+        CSearchFixture f;
+        const int a =
+            f.Add(QStringLiteral("a"), CTransaction::Expense, 5, 2025, 2, 3, &f.A(), f.Parent(CCategory::Expense));
+        const int b =
+            f.Add(QStringLiteral("b"), CTransaction::Income, 7, 2025, 2, 4, &f.B(), f.Parent(CCategory::Income));
+        CGroupEditValues values;
+        values.strAmount = amount;
+        values.strNotes = QStringLiteral("checked");
+        Apply(f.Doc(), values, {a, b});
+        QCOMPARE(Item(f.Doc(), a).pTransaction->GetAmount(), 5.0);
+        QCOMPARE(Item(f.Doc(), b).pTransaction->GetAmount(), 7.0);
+        QCOMPARE(Item(f.Doc(), a).pTransaction->m_strDescription, QStringLiteral("checked"));
+        QCOMPARE(CountRows(f.Doc(), "select count(*) from transactions where amount = 0"), 0);
+    }
+
     // A subcategory of an expense category makes an income an expense; a
     // transfer takes the category and stays a transfer.
     void subcategoryDecidesTheTypeButNotOfATransfer()

@@ -101,6 +101,8 @@ private slots:
     void repeatRulesPlaceTheSeries();
     void theTransactionIsBuiltFromTheSheetsValues_data();
     void theTransactionIsBuiltFromTheSheetsValues();
+    void anAmountThatIsNoNumberMakesNoTransaction_data();
+    void anAmountThatIsNoNumberMakesNoTransaction();
     void accountsShownWithTheirCurrencyAreFound();
     void theSheetIsAskedForTheShownDayAndThePeriodsEnd();
     void anAccountTextThatNamesNoAccountIsRefused_data();
@@ -324,13 +326,46 @@ void tst_NewTransaction::theTransactionIsBuiltFromTheSheetsValues_data()
     QTest::newRow("a negative amount with a decimal comma") << "Salary"
                                                             << "-12,50"
                                                             << "" << 0 << true << "Salary" << 12.5;
-    QTest::newRow("an amount longer than 30 is read from its first 30")
-        << "Big"
-        << "1234567890123456789012345678901"
-        << "" << 1 << false << "Big" << 1.2345678901234568e29;
-    QTest::newRow("an amount with a currency and thousands") << "Car"
-                                                             << "EUR 1.234,75"
-                                                             << "" << 1 << false << "Car" << 1234.75;
+    QTest::newRow("an amount with thousands") << "Car"
+                                              << "1.234,75"
+                                              << "" << 1 << false << "Car" << 1234.75;
+}
+
+// An amount text that is no amount, or one beyond any household's money,
+// keeps the sheet open with a message: nothing is booked, never 0 nor the
+// number the text starts with.
+void tst_NewTransaction::anAmountThatIsNoNumberMakesNoTransaction_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("31 digits") << "1234567890123456789012345678901";
+    QTest::newRow("ten trillion") << "10000000000000";
+    QTest::newRow("a currency code") << "EUR 1.234,75";
+    QTest::newRow("two decimal marks") << "1,2,3";
+    QTest::newRow("letters") << "abc";
+    QTest::newRow("a mark alone") << ",";
+    QTest::newRow("an exponent") << "1e5";
+    QTest::newRow("not a number") << "NaN";
+}
+
+void tst_NewTransaction::anAmountThatIsNoNumberMakesNoTransaction()
+{
+    QFETCH(QString, amount);
+    m_pEnv->settings.SetThousandSeparator(QStringLiteral("."));
+    m_pEnv->settings.SetDecimalSeparator(QStringLiteral(","));
+    CNewTransactionResult values = Sheet(0);
+    values.strName = QStringLiteral("Refused");
+    values.strAmount = amount;
+    values.nCategoryId = 3;
+    m_pSheet->answer = values;
+    CTestDoc& doc = *m_pDoc;
+    doc.OnNewTransaction();
+
+    QVERIFY(!m_pSheet->bAccepted);
+    QCOMPARE(m_pEnv->messages.shown.size(), 1);
+    QVERIFY(m_pEnv->messages.shown.front().text.contains(QStringLiteral("is not an amount")));
+    QVERIFY(Occurrences(doc, QStringLiteral("Refused")).isEmpty());
+    QVERIFY(Column(doc, "select amount from transactions").isEmpty());
+    QVERIFY(doc.m_undoList.empty());
 }
 
 void tst_NewTransaction::theTransactionIsBuiltFromTheSheetsValues()

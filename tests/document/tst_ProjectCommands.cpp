@@ -75,6 +75,8 @@ private slots:
     void aCancelledPeriodChangesNothing();
     void aShrunkPeriodAsksBeforeDeletingItsTransactions_data();
     void aShrunkPeriodAsksBeforeDeletingItsTransactions();
+    void aPeriodTooLongForTheAccountsChangesNothing_data();
+    void aPeriodTooLongForTheAccountsChangesNothing();
     void theFileOpensWithOrWithoutAPromptAfterThePasswordCommands_data();
     void theFileOpensWithOrWithoutAPromptAfterThePasswordCommands();
     void theDigestFollowsThePasswordExactly();
@@ -236,6 +238,51 @@ void tst_ProjectCommands::aShrunkPeriodAsksBeforeDeletingItsTransactions()
     QCOMPARE(doc.savedPaths.size(), changed ? 1 : 0);
     QCOMPARE(doc.m_bModalOpen, quint8(0));
     QVERIFY(SettleSaves(doc));
+}
+
+void tst_ProjectCommands::aPeriodTooLongForTheAccountsChangesNothing_data()
+{
+    // A balance for every account on every day, at most 10,000,000 of them:
+    // 300 accounts fit 33,333 days, so neither period below is taken.
+    QTest::addColumn<QString>("startMonth");
+    QTest::addColumn<QString>("finishMonth");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("100 years") << "1990-01" << "2089-12"
+                               << "The project would grow too large, so nothing was changed: its 300 accounts over "
+                                  "36525 days need more than 10000000 account days.";
+    QTest::newRow("just beyond the bound") << "1980-01" << "2071-04"
+                                      << "The project would grow too large, so nothing was changed: its 300 accounts "
+                                         "over 33358 days need more than 10000000 account days.";
+}
+
+void tst_ProjectCommands::aPeriodTooLongForTheAccountsChangesNothing()
+{
+    QFETCH(QString, startMonth);
+    QFETCH(QString, finishMonth);
+    QFETCH(QString, message);
+    CCommandFixture& fix = *m_fixture;
+    CLoggingDoc& doc = *fix.doc;
+    const size_t stored = doc.m_accounts.size();
+    for (int id = 1000; doc.m_accounts.size() < 300; ++id) {
+        CAccount& account = doc.m_accounts.emplace_back();
+        account.m_nId = id;
+        account.m_strName = QStringLiteral("A%1").arg(id);
+    }
+    const auto restore = qScopeGuard([&] { doc.m_accounts.resize(stored); });
+    fix.dialogs->periodAnswer = Period(startMonth, finishMonth);
+    const QStringList tables = DumpTables(doc);
+    fix.env->messages.shown.clear();
+
+    QVERIFY(fix.router.Route(CommandId::SetCalendarPeriod));
+
+    QCOMPARE(fix.env->messages.shown.size(), 1);
+    QCOMPARE(fix.env->messages.shown.front().text, message);
+    QCOMPARE(doc.m_pProject->m_start, Date(QStringLiteral("2024-11-01")));
+    QCOMPARE(doc.m_pMonths->size(), size_t(14));
+    QCOMPARE(DumpTables(doc), tables);
+    QVERIFY(doc.savedPaths.isEmpty());
+    QVERIFY(doc.m_undoList.empty());
+    QCOMPARE(doc.m_bModalOpen, quint8(0));
 }
 
 void tst_ProjectCommands::theFileOpensWithOrWithoutAPromptAfterThePasswordCommands_data()

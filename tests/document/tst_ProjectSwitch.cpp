@@ -535,6 +535,57 @@ void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject_data()
                "(90, 'U', 5, '', 1, -1, (select min(id) from accounts), -1, -1, -1, -1, 20241121, 90000, '0');"
                "drop table kept"
         << QStringLiteral("two rows of the table \"transactions\"");
+
+    // Values the program never writes: amounts beyond any household's
+    // money or no number at all, days no calendar holds, texts longer than
+    // their bounds or of binary data, report lists that are no lists of ids.
+    const auto transactionOf = [&](const QByteArray& name, const QByteArray& amount, const QByteArray& date,
+                                   const QByteArray& description = "''") {
+        return insert + "(95, " + name + ", " + amount + ", " + description +
+               ", 1, -1, (select min(id) from accounts), -1, -1, -1, -1, " + date + ", 90000, '0')";
+    };
+    const QString amount = QStringLiteral("holds an amount that is no number below 10000000000000");
+    QTest::newRow("an amount of 1e308") << transactionOf("'T'", "1e308", "20241120") << amount;
+    QTest::newRow("an amount of ten trillion") << transactionOf("'T'", "10000000000000", "20241120") << amount;
+    QTest::newRow("an infinite amount") << transactionOf("'T'", "9e999", "20241120") << amount;
+    QTest::newRow("an amount of NaN text") << transactionOf("'T'", "'NaN'", "20241120") << amount;
+    QTest::newRow("an amount of inf text") << transactionOf("'T'", "'-inf'", "20241120") << amount;
+    QTest::newRow("a budget of 1e300")
+        << QByteArray("update categories set budget7 = 1e300 where id = (select min(id) from categories)")
+        << QStringLiteral("table \"categories\" holds an amount");
+    QTest::newRow("a 13th month") << transactionOf("'T'", "5", "20241399")
+                                  << QStringLiteral("the transaction with the id 95 is dated on no real day (20241399)");
+    QTest::newRow("the largest int as date")
+        << transactionOf("'T'", "5", "2147483647")
+        << QStringLiteral("the transaction with the id 95 is dated on no real day (2147483647)");
+    QTest::newRow("a date of 0") << transactionOf("'T'", "5", "0")
+                                 << QStringLiteral("the transaction with the id 95 is dated on no real day (0)");
+    QTest::newRow("30 February") << transactionOf("'T'", "5", "20240230") << QStringLiteral("dated on no real day");
+    QTest::newRow("a name of 61 characters")
+        << transactionOf("'" + QByteArray(61, 'n') + "'", "5", "20241120")
+        << QStringLiteral("the table \"transactions\" holds a text longer than 60 characters in the row with the id 95");
+    QTest::newRow("a description of 64 KB and one")
+        << transactionOf("'T'", "5", "20241120", "replace(hex(zeroblob(65537)), '00', 'd')")
+        << QStringLiteral("holds a text longer than 65536 characters");
+    QTest::newRow("an account's notes of 64 KB and one")
+        << QByteArray("update accounts set description = replace(hex(zeroblob(65537)), '00', 'd')")
+        << QStringLiteral("the table \"accounts\" holds a text longer than 65536 characters");
+    QTest::newRow("a note of binary data")
+        << QByteArray("insert into notes (dayId, content) values (20241120, x'00ff10ab')")
+        << QStringLiteral("the table \"notes\" holds binary data where a text belongs");
+    QTest::newRow("a note of control characters")
+        << QByteArray("insert into notes (dayId, content) values (20241120, 'a' || char(1, 2, 27) || 'b')")
+        << QStringLiteral("the table \"notes\" holds binary data");
+    QTest::newRow("a shopping row of binary data")
+        << QByteArray("insert into shoping values (5, x'0001fffe', 0, 0, '', '', '', '', '')")
+        << QStringLiteral("the table \"shoping\" holds binary data where a text belongs in the row with the id 5");
+    const QByteArray report = "insert into reports (id, name, reportType, rangeType, reportOwner, startDate,"
+                              " finishDate, isAllAccounts, isAllCategories, accountsId, categoriesId,"
+                              " isTransactions) values (900, 'R', 0, 0, 0, 20240101, 20241231, '0', '0', ";
+    QTest::newRow("a report's account ids of words")
+        << report + "'1;two;3;', '', '0')" << QStringLiteral("the report with the id 900 holds a list of ids");
+    QTest::newRow("a report's category ids of binary data")
+        << report + "'1;', x'00ff', '0')" << QStringLiteral("the report with the id 900 holds a list of ids");
 }
 
 // The project that is open stays as the user left it, to the records the
@@ -695,6 +746,29 @@ void tst_ProjectSwitch::soundReferencesInLooseFormsOpen_data()
     QTest::newRow("a transfer and a subcategory")
         << insert + "(select min(id) from accounts), (select max(id) from accounts),"
                     " (select max(id) from categories), -1, -1, 20241120, 90000, '0')";
+    // What lies just inside the bounds opens as it is.
+    const QByteArray bounded =
+        "insert into transactions (id, name, amount, description, type, parentId, accountId, targetAccountId,"
+        " categoryId, vendorId, repeatRuleId, startDate, startTime, isChecked) values (78, ";
+    QTest::newRow("an amount just below ten trillion")
+        << bounded + "'T', 9999999999999.99, '', 1, -1, (select min(id) from accounts), -1, -1, -1, -1, 20241120,"
+                     " 90000, '0')";
+    QTest::newRow("a real day outside the period")
+        << bounded + "'T', 5, '', 1, -1, (select min(id) from accounts), -1, -1, -1, -1, 19990101, 90000, '0')";
+    QTest::newRow("29 February of a leap year")
+        << bounded + "'T', 5, '', 1, -1, (select min(id) from accounts), -1, -1, -1, -1, 20240229, 90000, '0')";
+    QTest::newRow("a name of 60 characters escaped")
+        << bounded + "'" + QByteArray("=D0=96").repeated(60) +
+               "', 5, '', 1, -1, (select min(id) from accounts), -1, -1, -1, -1, 20241120, 90000, '0')";
+    QTest::newRow("a description of 64 KB")
+        << bounded + "'T', 5, replace(hex(zeroblob(65536)), '00', 'd'), 1, -1, (select min(id) from accounts), -1,"
+                     " -1, -1, -1, 20241120, 90000, '0')";
+    QTest::newRow("a note with tabs and line ends")
+        << QByteArray("insert into notes (dayId, content) values (20241120, 'a' || char(9, 13, 10) || 'b')");
+    QTest::newRow("a report's lists of ids")
+        << QByteArray("insert into reports (id, name, reportType, rangeType, reportOwner, startDate, finishDate,"
+                      " isAllAccounts, isAllCategories, accountsId, categoriesId, isTransactions) values (901, 'R',"
+                      " 0, 0, 0, 20240101, 20241231, '0', '0', '1;2;-1;', '', '0')");
 }
 
 void tst_ProjectSwitch::soundReferencesInLooseFormsOpen()

@@ -294,6 +294,13 @@ private slots:
         row("negative infinite amount", Document("1", {Element("x", {{"amount", "-1e999"}})}), false, none);
         row("NaN amount", Document("1", {Element("x", {{"amount", "NaN"}})}), false, none);
         row("amount as text", Document("1", {Element("x", {{"amount", "\"12\""}})}), true, none);
+        // Amounts far beyond any household's money are skipped, the others
+        // still paste.
+        row("huge amount", Document("2", {Element("x", {{"amount", "1e308"}}), a}), true, {"a"});
+        row("amount at ten trillion", Document("1", {Element("x", {{"amount", "10000000000000"}})}), true, none);
+        row("negative huge amount", Document("1", {Element("x", {{"amount", "-1e14"}})}), true, none);
+        row("amount just below ten trillion", Document("1", {Element("y", {{"amount", "9999999999999.5"}})}), true,
+            {"y"});
         row("rate beyond a float", Document("1", {Element("x", {{"rate", "1e39"}})}), true, none);
         row("unknown account", Document("1", {Element("x", {{"accountId", "99"}})}), true, none);
         row("missing account", Document("1", {Element("x", {{"accountId", ""}})}), true, none);

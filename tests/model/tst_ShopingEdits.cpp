@@ -290,6 +290,18 @@ private slots:
         QCOMPARE(parsed.GetFields(), (QStringList{"20120315", "Rent: paid\nin full"}));
     }
 
+    // A day note is kept to 64 KB, so that no edit makes a project its
+    // next open refuses as damaged.
+    void aLongNoteIsCutTo64KB()
+    {
+        CDay day;
+        day.m_date = CSimpleDate(2012, 3, 16);
+        QString undo, redo;
+        m_pManager->SetDayNote(&day, QString(70000, u'n'), undo, redo);
+        QCOMPARE(day.m_strNote.size(), qsizetype(65536));
+        QCOMPARE(Rows(*m_pManager, "select length(content) from notes where dayId=20120316"), QStringList{"65536"});
+    }
+
     void settingTheSameNoteRecordsNothing()
     {
         CDay day;

@@ -274,6 +274,29 @@ private slots:
         QCOMPARE(CUndoCommand::SplitCommands(undo).size(), 2);
     }
 
+    // A description is kept to 64 KB however it comes in, so that no edit
+    // makes a project its next open refuses as damaged.
+    void aLongDescriptionIsCutTo64KB_data()
+    {
+        QTest::addColumn<int>("typed");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("64 KB stays whole") << 65536 << 65536;
+        QTest::newRow("64 KB and one is cut") << 65537 << 65536;
+        QTest::newRow("a megabyte is cut") << (1 << 20) << 65536;
+    }
+    void aLongDescriptionIsCutTo64KB()
+    {
+        QFETCH(int, typed);
+        QFETCH(int, stored);
+        Project p;
+        const QString description(typed, u'd');
+        QString undo, redo;
+        p.m_manager.SetDescription(p.T(1), description, undo, redo);
+        QCOMPARE(p.T(1)->m_strDescription.size(), qsizetype(stored));
+        QCOMPARE(p.Column("description", 1).size(), qsizetype(stored));
+        QCOMPARE(redo, "so 1::" + description.left(stored) + ";");
+    }
+
     void textFieldsOfTheCommands()
     {
         Project p;

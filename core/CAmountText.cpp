@@ -1,0 +1,78 @@
+#include "core/CAmountText.h"
+
+#include "core/Bounds.h"
+#include "core/CNumberText.h"
+#include "core/CSettings.h"
+
+namespace {
+
+bool IsBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == QChar(0x00A0) || c == QChar(0x202F);
+}
+
+} // namespace
+
+std::optional<double> CAmountText::Read(QStringView text, QStringView decimalMark, QStringView thousandsSeparator)
+{
+    // A long text is refused before it is walked: no amount within the
+    // bound needs more characters than this, even with every separator.
+    if (text.size() > Bounds::kMaxAmountTextLength)
+        return std::nullopt;
+    const bool blankSeparator = thousandsSeparator.size() == 1 && IsBlank(thousandsSeparator.front());
+    QByteArray number;
+    number.reserve(text.size());
+    bool digits = false;
+    bool mark = false;
+    bool signAllowed = true;
+    // Blanks around the number are dropped; once the number has begun a
+    // blank ends it, and whatever follows refuses it.
+    bool ended = false;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QStringView rest = text.mid(i);
+        if (!thousandsSeparator.isEmpty() && rest.startsWith(thousandsSeparator) && digits && !ended) {
+            i += thousandsSeparator.size();
+            continue;
+        }
+        const QChar c = text.at(i++);
+        if (IsBlank(c)) {
+            if (blankSeparator && digits && !ended)
+                continue;
+            if (!number.isEmpty())
+                ended = true;
+            continue;
+        }
+        if (ended)
+            return std::nullopt;
+        if (c >= u'0' && c <= u'9') {
+            number += char(c.unicode());
+            digits = true;
+            signAllowed = false;
+        } else if ((c == u'-' || c == u'+') && signAllowed) {
+            if (c == u'-')
+                number += '-';
+            signAllowed = false;
+        } else if ((c == u'.' || c == u',' || (decimalMark.size() == 1 && c == decimalMark.front())) && !mark) {
+            number += '.';
+            mark = true;
+            signAllowed = false;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits)
+        return std::nullopt;
+    const double value = CNumberText::ToDouble(number.constData());
+    if (!Bounds::IsAmountInBounds(value))
+        return std::nullopt;
+    // A negative zero reads as zero.
+    return value == 0.0 ? 0.0 : value;
+}
+
+std::optional<double> CAmountText::Read(QStringView text, const CSettings& settings)
+{
+    const QString decimal = QString::fromUtf16(settings.decimalSeparator);
+    const QString thousands = QString::fromUtf16(settings.thousandSeparator);
+    return Read(text, decimal, thousands);
+}
