@@ -247,7 +247,10 @@ QString ValueDamage(SQLite3DB& db)
             const qint64 date = query.GetInt64Field(2);
             if (!IsRealDay(date))
                 return EngineTexts::Get(EngineTexts::DateOfNoDay).arg(id()).arg(date);
-            for (const auto& [column, limit] : {std::pair<int, qsizetype>{3, Bounds::kMaxNameLength},
+            // Names take the text bound here, not the name box's 60: earlier
+            // versions let the transaction list take longer names and
+            // imports any length, and a file this program wrote must open.
+            for (const auto& [column, limit] : {std::pair<int, qsizetype>{3, Bounds::kMaxTextLength},
                                                 std::pair<int, qsizetype>{4, Bounds::kMaxTextLength}}) {
                 const char* text = query.FieldValue(column);
                 if (!text)

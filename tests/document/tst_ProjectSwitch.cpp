@@ -561,9 +561,9 @@ void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject_data()
     QTest::newRow("a date of 0") << transactionOf("'T'", "5", "0")
                                  << QStringLiteral("the transaction with the id 95 is dated on no real day (0)");
     QTest::newRow("30 February") << transactionOf("'T'", "5", "20240230") << QStringLiteral("dated on no real day");
-    QTest::newRow("a name of 61 characters")
-        << transactionOf("'" + QByteArray(61, 'n') + "'", "5", "20241120")
-        << QStringLiteral("the table \"transactions\" holds a text longer than 60 characters in the row with the id 95");
+    QTest::newRow("a name of 64 KB and one")
+        << transactionOf("replace(hex(zeroblob(65537)), '00', 'n')", "5", "20241120")
+        << QStringLiteral("the table \"transactions\" holds a text longer than 65536 characters in the row with the id 95");
     QTest::newRow("a description of 64 KB and one")
         << transactionOf("'T'", "5", "20241120", "replace(hex(zeroblob(65537)), '00', 'd')")
         << QStringLiteral("holds a text longer than 65536 characters");
@@ -759,6 +759,9 @@ void tst_ProjectSwitch::soundReferencesInLooseFormsOpen_data()
         << bounded + "'T', 5, '', 1, -1, (select min(id) from accounts), -1, -1, -1, -1, 20240229, 90000, '0')";
     QTest::newRow("a name of 60 characters escaped")
         << bounded + "'" + QByteArray("=D0=96").repeated(60) +
+               "', 5, '', 1, -1, (select min(id) from accounts), -1, -1, -1, -1, 20241120, 90000, '0')";
+    QTest::newRow("a name of 128 characters, as the transaction list took them")
+        << bounded + "'" + QByteArray(128, 'n') +
                "', 5, '', 1, -1, (select min(id) from accounts), -1, -1, -1, -1, 20241120, 90000, '0')";
     QTest::newRow("a description of 64 KB")
         << bounded + "'T', 5, replace(hex(zeroblob(65536)), '00', 'd'), 1, -1, (select min(id) from accounts), -1,"
