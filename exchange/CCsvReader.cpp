@@ -1,9 +1,11 @@
 #include "exchange/CCsvReader.h"
 
+#include "core/Bounds.h"
 #include "core/CLanguage.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
 #include "exchange/ExchangeIds.h"
+#include "exchange/ImportTexts.h"
 #include "model/CManager.h"
 #include "model/CProject.h"
 
@@ -17,6 +19,11 @@ namespace {
 QString Field(const QStringList& row, int index)
 {
     return index < row.size() ? row.at(index) : QString();
+}
+
+QString Quote(const QStringList& row)
+{
+    return row.join(u',');
 }
 
 enum class Section
@@ -55,9 +62,13 @@ bool CCsvReader::CRowCursor::Next(QStringList& row)
         return false;
     };
     while (m_nPos < m_text.size()) {
-        const QChar c = m_text.at(m_nPos++);
-        if (c == u'\r')
-            continue;
+        QChar c = m_text.at(m_nPos++);
+        // A carriage return alone ends a line as a line feed does.
+        if (c == u'\r') {
+            if (quoted || (m_nPos < m_text.size() && m_text.at(m_nPos) == u'\n'))
+                continue;
+            c = u'\n';
+        }
         if (c != u'\n' && CImportTarget::IsLineTooLong(++rowLength)) {
             if (c == u'"')
                 quoted = !quoted;
@@ -136,12 +147,20 @@ void CCsvReader::Read(const QString& text)
             current = section;
             if (current == Section::Transactions)
                 transactions.push_back({cursor.Position(), text.size()});
-        } else if (current != Section::None && current != Section::Transactions) {
+        } else if (current == Section::Transactions) {
+            m_numbers.Observe(Field(row, 8));
+        } else if (current != Section::None) {
             sections[int(current)].push_back(std::move(row));
         }
         if ((++m_nRowsSeen & 0x3ff) == 0)
             m_target.Step(0, 1);
     }
+    // The budgets and amounts show the file's decimal mark.
+    for (const QStringList& row : sections[int(Section::Categories)])
+        for (int month = 0; month < 12; ++month)
+            m_numbers.Observe(Field(row, 2 + month));
+    for (int i = 0; i < m_target.nLongLines; ++i)
+        m_report.Skip(CImportReport::LineTooLong, QString());
     if (m_target.bCategories)
         ReadCategories(sections[int(Section::Categories)]);
     if (m_target.bAccounts)
@@ -157,21 +176,36 @@ void CCsvReader::ReadCategories(const CRows& rows)
     CManager& manager = *m_target.pManager;
     for (size_t r = 1; r < rows.size(); ++r) {
         const QStringList& row = rows[r];
-        const QString path = CImportTarget::CategoryPath(Field(row, 0));
-        if (path.isEmpty())
+        const std::optional<QString> path = ImportTexts::CategoryPath(Field(row, 0));
+        if (!path) {
+            m_report.Skip(CImportReport::CategoryTooDeep, Quote(row));
+            continue;
+        }
+        if (path->isEmpty())
             continue;
         const int type = IsWord(Field(row, 1), "Expense", ExpenseText) ? CCategory::Expense : CCategory::Income;
         std::array<double, 12> budgets{};
         std::array<bool, 12> given{};
+        bool bounded = true;
         for (int month = 0; month < 12; ++month) {
             const QString value = Field(row, 2 + month).trimmed();
             given[size_t(month)] = value != QLatin1String("-");
             if (given[size_t(month)])
-                budgets[size_t(month)] = std::fabs(CUtilFuncs::ParseFileNumber(value).value_or(0.0));
+                budgets[size_t(month)] = std::fabs(m_numbers.Read(value).value_or(0.0));
+            bounded = bounded && Bounds::IsAmountInBounds(budgets[size_t(month)]);
         }
-        CCategory* pCategory = m_target.AddCategory(path, type);
+        if (!bounded) {
+            m_report.Skip(CImportReport::AmountOutOfBounds, Quote(row));
+            continue;
+        }
+        const qsizetype colon = path->indexOf(u':');
+        const bool known = m_target.FindCategory(*path) != nullptr;
+        const bool newParent = colon >= 0 && !m_target.FindCategory(path->left(colon));
+        CCategory* pCategory = m_target.AddCategory(*path, type);
         if (!pCategory)
             continue;
+        if (!known)
+            m_report.nCategories += newParent ? 2 : 1;
         int mode = CCategory::NoBudget;
         if (given[0])
             mode = given[1] ? CCategory::PerMonth : CCategory::SameEveryMonth;
@@ -210,14 +244,14 @@ void CCsvReader::ReadAccounts(const CRows& rows)
     CProject& project = *m_target.pProject;
     for (size_t r = 1; r < rows.size(); ++r) {
         const QStringList& row = rows[r];
-        const QString name = Field(row, 0);
-        QString number = Field(row, 1);
+        const QString name = ImportTexts::Name(Field(row, 0));
+        QString number = Field(row, 1).left(Bounds::kMaxNameLength);
         if (number.startsWith(u'#'))
             number.remove(0, 1);
         const int type = AccountType(Field(row, 2));
         const QString code = Field(row, 3).trimmed();
-        const QString bank = Field(row, 4);
-        const QString notes = Field(row, 5);
+        const QString bank = Field(row, 4).left(Bounds::kMaxNameLength);
+        const QString notes = ImportTexts::Description(Field(row, 5));
         if (name.isEmpty())
             continue;
         CCurrencyItem* pKnown = manager.FindCurrencyByCodeStr(code, m_target.pSettings->currencyItems);
@@ -230,7 +264,8 @@ void CCsvReader::ReadAccounts(const CRows& rows)
             m_target.Keep(undo, redo);
         }
         const auto add = [&](const QString& accountName) {
-            m_target.AddAccount(accountName, number, type, code, bank, notes);
+            if (m_target.AddAccount(accountName, number, type, code, bank, notes))
+                ++m_report.nAccounts;
         };
         // An account of that name already there: the file's account comes
         // in beside it, marked, once.
@@ -299,8 +334,24 @@ void CCsvReader::ReadTransactions(const QString& text, const std::vector<CRange>
         }
         if (pCurrent)
             ReadTransactionRow(row, pCurrent, outgoing);
+        else
+            m_report.Skip(CImportReport::UnknownAccount, Quote(row));
         return false;
     });
+}
+
+std::optional<double> CCsvReader::Amount(const QString& field, const QStringList& row)
+{
+    const std::optional<double> amount = m_numbers.Read(field);
+    if (!amount) {
+        m_report.Skip(CImportReport::NoAmount, Quote(row));
+        return std::nullopt;
+    }
+    if (!Bounds::IsAmountInBounds(*amount)) {
+        m_report.Skip(CImportReport::AmountOutOfBounds, Quote(row));
+        return std::nullopt;
+    }
+    return std::fabs(*amount);
 }
 
 void CCsvReader::ReadTransactionRow(const QStringList& row, CAccount* pCurrent, const QSet<QString>& outgoing)
@@ -309,11 +360,19 @@ void CCsvReader::ReadTransactionRow(const QStringList& row, CAccount* pCurrent, 
     const std::optional<CTime> date = m_target.ParseDate(Field(row, 1).trimmed());
     const std::optional<CTime> time = m_target.ParseTime(Field(row, 2).trimmed());
     // A row whose date or time cannot be read is not given made-up ones.
-    if (!date || !time || !m_target.InRange(*date))
+    if (!date || !time) {
+        m_report.Skip(CImportReport::UnreadableDate, Quote(row));
         return;
+    }
+    if (!m_target.InRange(*date)) {
+        m_report.Skip(CImportReport::OutsideRange, Quote(row));
+        return;
+    }
     CDay* pDay = manager.FindDay(*date, *m_target.pMonths);
-    if (!pDay)
+    if (!pDay) {
+        m_report.Skip(CImportReport::OutsidePeriod, Quote(row));
         return;
+    }
 
     int kind = CTransaction::Income;
     if (IsWord(Field(row, 4), "Expense", ExpenseText))
@@ -321,11 +380,19 @@ void CCsvReader::ReadTransactionRow(const QStringList& row, CAccount* pCurrent, 
     else if (IsWord(Field(row, 4), "Transfer", TransferText))
         kind = CTransaction::Transfer;
     const QString categoryText = Field(row, 7).trimmed();
-    CCategory* pCategory =
-        categoryText == QLatin1String("-")
-            ? nullptr
-            : m_target.FindCategory(categoryText);
-    double amount = std::fabs(CUtilFuncs::ParseFileNumber(Field(row, 8)).value_or(0.0));
+    CCategory* pCategory = nullptr;
+    if (categoryText != QLatin1String("-")) {
+        const std::optional<QString> path = ImportTexts::CategoryPath(categoryText);
+        if (!path) {
+            m_report.Skip(CImportReport::CategoryTooDeep, Quote(row));
+            return;
+        }
+        if (!path->isEmpty())
+            pCategory = m_target.FindCategory(*path);
+    }
+    std::optional<double> amount = Amount(Field(row, 8), row);
+    if (!amount)
+        return;
 
     CAccount* pAccount = pCurrent;
     CAccount* pTarget = nullptr;
@@ -338,14 +405,22 @@ void CCsvReader::ReadTransactionRow(const QStringList& row, CAccount* pCurrent, 
             if (outgoing.contains(TwinKey(row)))
                 return;
             pAccount = m_target.FindAccount(Field(row, 5));
-            if (!pAccount)
+            if (!pAccount) {
+                m_report.Skip(CImportReport::UnknownAccount, Quote(row));
                 return;
-            amount = m_target.pProject->Convert(amount, pCurrent->GetCurrencyCode(), pAccount->GetCurrencyCode(),
-                                                date->GetYear(), date->GetMonth(), date->GetDay());
+            }
+            *amount = m_target.pProject->Convert(*amount, pCurrent->GetCurrencyCode(), pAccount->GetCurrencyCode(),
+                                                 date->GetYear(), date->GetMonth(), date->GetDay());
         }
-        if (!pTarget || pAccount == pTarget)
+        if (!pTarget) {
+            m_report.Skip(CImportReport::UnknownAccount, Quote(row));
+            return;
+        }
+        if (pAccount == pTarget)
             return;
     }
-    m_target.InsertTransaction(pDay, CSimpleTime(*time), Field(row, 3), kind, pAccount, pCategory, pTarget, amount,
-                               Field(row, 10).trimmed() == QLatin1String("+"), Field(row, 11));
+    m_target.InsertTransaction(pDay, CSimpleTime(*time), ImportTexts::Name(Field(row, 3)), kind, pAccount, pCategory,
+                               pTarget, *amount, Field(row, 10).trimmed() == QLatin1String("+"),
+                               ImportTexts::Description(Field(row, 11)));
+    ++m_report.nTransactions;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exchange/CFileNumbers.h"
+#include "exchange/CImportReport.h"
 #include "exchange/CImportTarget.h"
 
 #include <QSet>
@@ -16,17 +18,21 @@ class CAccount;
 // account types in both of their spellings. A transfer is taken from the
 // source account's block; the same transfer in the target account's block
 // is skipped, or taken from there when the file lacks the source's row.
+// A row or line that is not taken for want of a date, an amount, an
+// account or a sound category is counted in the report with its reason.
 class CCsvReader
 {
 public:
     explicit CCsvReader(CImportTarget& target);
 
     void Read(const QString& text);
+    const CImportReport& Report() const { return m_report; }
 
     // The rows of a CSV text, field by field: commas outside double quotes
     // separate fields (empty ones kept), a doubled quote inside quotes is
-    // one quote, carriage returns are dropped, and empty lines are skipped.
-    // A row longer than the bound is skipped and counted in pLongRows.
+    // one quote, a line ends at a line feed, a carriage return or both, and
+    // empty lines are skipped. A row longer than the bound is skipped and
+    // counted in pLongRows.
     static std::vector<QStringList> SplitRows(const QString& text, int* pLongRows = nullptr);
 
 private:
@@ -61,7 +67,12 @@ private:
     int AccountType(const QString& text) const;
     bool IsBlockHead(const QStringList& row) const;
     static QString TwinKey(const QStringList& row);
+    // The amount of a field, or nothing (counted) when it holds none or one
+    // beyond every real amount.
+    std::optional<double> Amount(const QString& field, const QStringList& row);
 
     CImportTarget& m_target;
     int m_nRowsSeen = 0;
+    CImportReport m_report;
+    CFileNumbers m_numbers;
 };

@@ -1,6 +1,7 @@
 #include "exchange/CCsvWriter.h"
 
 #include "core/CLanguage.h"
+#include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
 #include "exchange/ExchangeIds.h"
 #include "model/CDay.h"
@@ -65,15 +66,19 @@ QString CCsvWriter::Categories() const
     return out + u'\n';
 }
 
+// Budgets keep the user's number of decimals, written with "." and no
+// grouping like the amounts.
 QString CCsvWriter::BudgetColumns(const CCategory& category) const
 {
-    CUtilFuncs& util = *m_options.pUtilFuncs;
+    const CSettings* pSettings = m_options.pUtilFuncs->m_pSettings;
+    const int digits = pSettings ? int(pSettings->numberFormat.NumDigits) : 2;
     if (category.m_nBudgetMode == CCategory::SameEveryMonth)
-        return Quoted(util.FormatNumber(category.GetMonthBudget(1), -1)) + QStringLiteral(",-").repeated(11);
+        return Quoted(CExportSelection::PlainNumber(category.GetMonthBudget(1), digits)) +
+               QStringLiteral(",-").repeated(11);
     if (category.m_nBudgetMode == CCategory::PerMonth) {
         QString out;
         for (int month = 1; month <= 12; ++month)
-            out += Quoted(util.FormatNumber(category.GetMonthBudget(month), -1)) + u',';
+            out += Quoted(CExportSelection::PlainNumber(category.GetMonthBudget(month), digits)) + u',';
         return out;
     }
     return QStringLiteral("-,-,-,-,-,-,-,-,-,-,-,-");

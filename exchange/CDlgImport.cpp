@@ -5,6 +5,7 @@
 #include "core/CUtilFuncs.h"
 #include "document/CDialogFactory.h"
 #include "exchange/CCsvReader.h"
+#include "exchange/CImportReport.h"
 #include "exchange/CImportTarget.h"
 #include "exchange/CQifReader.h"
 #include "exchange/ExchangeIds.h"
@@ -184,6 +185,7 @@ template <typename Reader> CDlgImport::Outcome CDlgImport::ReadWith(Reader read)
         Cancelled
     } ending = Ending::Done;
     QString failure;
+    CImportReport report;
     RunOffWindowThread([&] {
         std::optional<QString> text = CImportTarget::ReadFileText(m_strPath);
         if (!text) {
@@ -192,7 +194,7 @@ template <typename Reader> CDlgImport::Outcome CDlgImport::ReadWith(Reader read)
         }
         try {
             target.RunBatch([&] {
-                read(target, *text);
+                report = read(target, *text);
                 text.reset();
                 // A Cancel pressed at the last moment still counts.
                 target.Step(1, 1);
@@ -227,10 +229,14 @@ template <typename Reader> CDlgImport::Outcome CDlgImport::ReadWith(Reader read)
     case Ending::Done:
         break;
     }
-    m_bImported = true;
+    // A file that brought nothing (or a question the user cancelled before
+    // anything was written) changes nothing: the document neither
+    // recomputes nor saves.
+    m_bImported = !report.IsEmpty();
     m_undoRecord = target.TakeUndoRecord();
-    if (!target.strSummary.isEmpty())
-        CMessageBox::Message(target.strSummary, caption, CMessageBox::IconInformation);
+    if (!report.bCancelled)
+        CMessageBox::Message(report.Message(), caption,
+                             report.IsEmpty() ? CMessageBox::IconExclamation : CMessageBox::IconInformation);
     return Finish(Outcome::Imported);
 }
 
@@ -247,14 +253,20 @@ CDlgImport::Outcome CDlgImport::Finish(Outcome outcome)
 
 bool CDlgImport::ReadCsv()
 {
-    return ReadWith([](CImportTarget& target, const QString& text) { CCsvReader(target).Read(text); }) !=
-           Outcome::NotRead;
+    return ReadWith([](CImportTarget& target, const QString& text) {
+        CCsvReader reader(target);
+        reader.Read(text);
+        return reader.Report();
+    }) != Outcome::NotRead;
 }
 
 bool CDlgImport::ReadQif()
 {
-    return ReadWith([](CImportTarget& target, const QString& text) { CQifReader(target).Read(text); }) !=
-           Outcome::NotRead;
+    return ReadWith([](CImportTarget& target, const QString& text) {
+        CQifReader reader(target);
+        reader.Read(text);
+        return reader.Report();
+    }) != Outcome::NotRead;
 }
 
 int CDlgImport::DoModal()

@@ -12,6 +12,7 @@
 class CManager;
 class CProjectCalculator;
 class CSettings;
+struct CImportReport;
 struct CImportTarget;
 
 // The Import dialog: a QIF or CSV file (the ending, in any case, picks the

@@ -93,9 +93,18 @@ bool CExportSelection::InRange(const CDay& day) const
     return m_options.rangeStart <= noon && noon <= m_options.rangeEnd;
 }
 
+// "." and no grouping whatever the user's number format, so that any
+// program, and this one in any locale, reads the number back as written.
 QString CExportSelection::AmountText(double amount) const
 {
-    return m_options.pUtilFuncs->FormatNumber(std::fabs(amount), 2);
+    return PlainNumber(std::fabs(amount), 2);
+}
+
+QString CExportSelection::PlainNumber(double value, int digits)
+{
+    const QString text = QString::number(value, 'f', digits);
+    // No "-0.00".
+    return text.toDouble() == 0.0 ? QString::number(0.0, 'f', digits) : text;
 }
 
 QString CExportSelection::DateText(const CDay& day) const

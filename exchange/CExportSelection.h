@@ -67,8 +67,10 @@ public:
     // follow its block.
     void WriteTransactions(CExportRecordWriter& writer, QString& out) const;
 
-    // The values every record shows.
+    // The values every record shows. Amounts are written with "." and no
+    // grouping.
     QString AmountText(double amount) const;
+    static QString PlainNumber(double value, int digits);
     QString DateText(const CDay& day) const;
     // Line breaks and colons become blanks, runs of blanks shrink, and only
     // the first 64 characters are kept; each format adds its own cleaning

@@ -72,9 +72,6 @@ struct CImportTarget
     // import's share done so far, in thousandths. Both may be null.
     const std::atomic<bool>* pCancel = nullptr;
     std::atomic<int>* pProgress = nullptr;
-    // The closing message of a finished import, as the reader words it;
-    // shown on the window's thread once the import has ended.
-    QString strSummary;
     // Records skipped because one of their lines is longer than the bound.
     int nLongLines = 0;
 
@@ -89,9 +86,9 @@ struct CImportTarget
     int NextTransactionId();
     void TransactionInserted(int id);
 
-    // A file's text: UTF-8 after one leading byte-order mark; a file that is
-    // not valid UTF-8 was written by an older program in the legacy code
-    // page. Nothing when the file cannot be opened.
+    // A file's text: UTF-16 after its byte-order mark, or UTF-8 after one
+    // leading byte-order mark; a file that is not valid UTF-8 was written by
+    // an older program in the legacy code page. Nothing when the file cannot be opened.
     static std::optional<QString> ReadFileText(const QString& path);
     static QString DecodeText(QByteArray bytes);
     // Whether a line of that many characters is past the bound: its record

@@ -1,22 +1,96 @@
 #include "exchange/CQifReader.h"
 
+#include "core/Bounds.h"
 #include "core/CLanguage.h"
+#include "core/CLocaleInfo.h"
 #include "core/CUtilFuncs.h"
 #include "document/CDialogFactory.h"
 #include "exchange/CQifWriter.h"
 #include "exchange/ExchangeIds.h"
+#include "exchange/ImportTexts.h"
 #include "model/CDay.h"
 #include "model/CManager.h"
 #include "model/CProject.h"
 #include "platform/DialogResults.h"
 
+#include <QDate>
+
 #include <cmath>
+
+using ImportTexts::CategoryPath;
+using ImportTexts::Description;
+using ImportTexts::Name;
 
 namespace {
 
 QString Trimmed(const std::optional<QString>& field)
 {
     return field ? field->trimmed() : QString();
+}
+
+// A date's three numbers as the file wrote them, whatever follows them.
+struct CDateParts
+{
+    int value[3] = {};
+    int digits[3] = {};
+    QChar yearMark;
+};
+
+std::optional<CDateParts> SplitDate(QStringView text)
+{
+    CDateParts parts;
+    qsizetype i = 0;
+    const auto skipBlanks = [&] {
+        while (i < text.size() && text.at(i) == u' ')
+            ++i;
+    };
+    for (int k = 0; k < 3; ++k) {
+        skipBlanks();
+        const qsizetype start = i;
+        int value = 0;
+        while (i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9' && i - start < 5)
+            value = value * 10 + (text.at(i++).unicode() - u'0');
+        const int digits = int(i - start);
+        if (digits == 0 || digits > 4 || (i < text.size() && text.at(i).isDigit()))
+            return std::nullopt;
+        parts.value[k] = value;
+        parts.digits[k] = digits;
+        if (k == 2)
+            break;
+        skipBlanks();
+        if (i >= text.size())
+            return std::nullopt;
+        const QChar mark = text.at(i);
+        if (mark != u'/' && mark != u'.' && mark != u'-' && mark != u'\'')
+            return std::nullopt;
+        if (k == 1)
+            parts.yearMark = mark;
+        ++i;
+    }
+    return parts;
+}
+
+// "'" stands before a year of the 2000s; three digits count from 1900.
+int FullYear(int value, int digits, QChar mark)
+{
+    if (digits >= 4)
+        return value;
+    if (digits == 3)
+        return 1900 + value;
+    if (mark == u'\'')
+        return 2000 + value;
+    return value < 50 ? 2000 + value : 1900 + value;
+}
+
+QString BracketName(const QString& l)
+{
+    QString name = l.trimmed();
+    if (name.startsWith(u'['))
+        name.remove(0, 1);
+    const qsizetype close = name.indexOf(u']');
+    if (close >= 0)
+        name.truncate(close);
+    return Name(name);
 }
 
 } // namespace
@@ -29,23 +103,26 @@ QString CQifReader::GetFieldText(QStringView line)
     return rest.isEmpty() ? QStringLiteral(" ") : rest.toString();
 }
 
+// Sections of other kinds (investments, securities, prices, memorised
+// transactions, classes) are passed over whole, so their records never
+// turn into accounts or transactions.
 CQifReader::Kind CQifReader::KindOfHeader(QStringView line, Kind current)
 {
-    static const struct
-    {
-        QLatin1String prefix;
-        Kind kind;
-    } headers[] = {
-        {QLatin1String("!Account"), Kind::AccountList},     {QLatin1String("!Type:Cat"), Kind::Categories},
-        {QLatin1String("!Type:Bank"), Kind::Transactions},  {QLatin1String("!Type:Cash"), Kind::Transactions},
-        {QLatin1String("!Type:CCard"), Kind::Transactions}, {QLatin1String("!Type:Oth A"), Kind::Transactions},
-        {QLatin1String("!Type:Oth L"), Kind::Transactions}, {QLatin1String("!Type:Invst"), Kind::Ignored},
-        {QLatin1String("!Type:Class"), Kind::Ignored},      {QLatin1String("!Type:Memorized"), Kind::Ignored},
-    };
-    for (const auto& header : headers)
-        if (line.startsWith(header.prefix))
-            return header.kind;
-    return current;
+    const QStringView header = line.trimmed();
+    const auto is = [&](const char* name) { return header.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (header.startsWith(QLatin1String("!Account"), Qt::CaseInsensitive))
+        return Kind::AccountList;
+    if (!header.startsWith(QLatin1String("!Type:"), Qt::CaseInsensitive))
+        return current;
+    if (is("!Type:Cat"))
+        return Kind::Categories;
+    // Older exports of this program named checking, savings and other
+    // accounts by their own words.
+    for (const char* name : {"!Type:Bank", "!Type:Cash", "!Type:CCard", "!Type:Oth A", "!Type:Oth L", "!Type:Checking",
+                             "!Type:Saving", "!Type:Other"})
+        if (is(name))
+            return Kind::Transactions;
+    return Kind::Ignored;
 }
 
 void CQifReader::Collect(QStringView line, CRecord& record)
@@ -53,6 +130,11 @@ void CQifReader::Collect(QStringView line, CRecord& record)
     if (line.isEmpty())
         return;
     const QString value = GetFieldText(line);
+    const auto split = [&]() -> CSplit& {
+        if (record.splits.empty())
+            record.splits.emplace_back();
+        return record.splits.back();
+    };
     switch (line.at(0).unicode()) {
     case u'N':
         record.n = value;
@@ -62,6 +144,9 @@ void CQifReader::Collect(QStringView line, CRecord& record)
         break;
     case u'T':
         record.t = value;
+        break;
+    case u'U':
+        record.u = value;
         break;
     case u'C':
         record.c = value;
@@ -78,29 +163,41 @@ void CQifReader::Collect(QStringView line, CRecord& record)
     case u'I':
         record.bIncomeMark = true;
         break;
+    case u'S':
+        record.splits.push_back({value.trimmed(), QString(), std::nullopt});
+        break;
+    case u'E':
+        // The expense mark of a category record, or a split's memo.
+        split().strMemo = value.trimmed();
+        break;
+    case u'$':
+        split().amount = value;
+        break;
     default:
-        // The other QIF fields (E, B, R, S, Y, Q, O, $, /, 1 to 7, A and the
-        // K pairs) are not used.
+        // The other QIF fields (B, R, Y, Q, O, /, 1 to 7, A and the K pairs)
+        // are not used.
         break;
     }
 }
 
+// Lines end at a line feed, a carriage return or both.
 template <typename OnRecord> void CQifReader::Walk(const QString& text, bool bReading, OnRecord onRecord)
 {
     Kind kind = Kind::None;
     CRecord record;
     qsizetype start = 0;
+    const qsizetype size = text.size();
     int lines = 0;
-    while (start < text.size()) {
+    while (start < size) {
         if (bReading && (++lines & 0x3ff) == 0)
-            m_target.Step(start, text.size());
-        qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0)
-            end = text.size();
-        QStringView line = QStringView(text).mid(start, end - start);
+            m_target.Step(start, size);
+        qsizetype end = start;
+        while (end < size && text.at(end) != u'\n' && text.at(end) != u'\r')
+            ++end;
+        const QStringView line = QStringView(text).mid(start, end - start);
         start = end + 1;
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+        if (end < size && text.at(end) == u'\r' && start < size && text.at(start) == u'\n')
+            ++start;
         if (CImportTarget::IsLineTooLong(line.size())) {
             record.bLongLine = true;
         } else if (line.startsWith(u'!')) {
@@ -109,10 +206,17 @@ template <typename OnRecord> void CQifReader::Walk(const QString& text, bool bRe
         } else if (line.startsWith(u'^')) {
             if (!record.bLongLine)
                 onRecord(kind, record);
-            else if (bReading)
+            else if (bReading) {
                 ++m_target.nLongLines;
+                m_report.Skip(CImportReport::LineTooLong, record.strQuote);
+            }
             record = CRecord();
         } else {
+            if (record.strQuote.size() < CImportReport::kQuoteLength && !line.trimmed().isEmpty()) {
+                if (!record.strQuote.isEmpty())
+                    record.strQuote += u' ';
+                record.strQuote += line.left(CImportReport::kQuoteLength);
+            }
             Collect(line, record);
         }
     }
@@ -124,39 +228,107 @@ QString CQifReader::TwinKey(const QString& source, const QString& target, const 
            Trimmed(record.m);
 }
 
-namespace {
-
-bool IsOutgoing(const QString& n, double amount)
-{
-    return n == QLatin1String("TXFR") || amount < 0;
-}
-
-QString BracketName(const QString& l)
-{
-    QString name = l.trimmed();
-    if (name.startsWith(u'['))
-        name.remove(0, 1);
-    if (name.endsWith(u']'))
-        name.chop(1);
-    return name.trimmed();
-}
-
-} // namespace
-
+// The order of day and month is the file's: the dates that only one order
+// reads decide it. A file whose dates fit both is read as the user's own
+// short dates are written, which is how this program exports them.
 void CQifReader::Survey(const QString& text)
 {
-    Walk(text, false, [this](Kind kind, const CRecord& record) {
+    int dayFirst = 0;
+    int monthFirst = 0;
+    bool dotted = false;
+    bool anyDate = false;
+    Walk(text, false, [&](Kind kind, const CRecord& record) {
         const QString name = Trimmed(record.n);
-        if (kind != Kind::AccountList || name.isEmpty() || m_accountTypes.contains(name))
+        if (kind == Kind::AccountList && !name.isEmpty() && !m_accountTypes.contains(Name(name))) {
+            const int type = CQifWriter::TypeFromQifName(Trimmed(record.t));
+            m_accountTypes.insert(Name(name), type < 0 ? int(CAccount::Other) : type);
+        }
+        if (kind != Kind::Transactions)
             return;
-        const int type = CQifWriter::TypeFromQifName(Trimmed(record.t));
-        m_accountTypes.insert(name, type < 0 ? int(CAccount::Other) : type);
+        for (const std::optional<QString>& amount : {record.t, record.u})
+            if (amount)
+                m_numbers.Observe(*amount);
+        for (const CSplit& split : record.splits)
+            if (split.amount)
+                m_numbers.Observe(*split.amount);
+        if (const std::optional<CDateParts> parts = SplitDate(Trimmed(record.d))) {
+            if (parts->digits[0] >= 3)
+                return;
+            anyDate = true;
+            dotted = dotted || parts->yearMark == u'.';
+            if (parts->value[0] > 12 && parts->value[1] <= 12)
+                ++dayFirst;
+            else if (parts->value[1] > 12 && parts->value[0] <= 12)
+                ++monthFirst;
+        }
     });
+    if (dayFirst != monthFirst) {
+        m_dateOrder = dayFirst > monthFirst ? DateOrder::DayFirst : DateOrder::MonthFirst;
+    } else if (anyDate) {
+        const QString pattern = CLocaleInfo::UserDefault().Get(CLocaleInfo::SShortDate);
+        const qsizetype day = pattern.indexOf(u'd');
+        const qsizetype month = pattern.indexOf(u'M');
+        m_dateOrder = dotted || (day >= 0 && month >= 0 && day < month) ? DateOrder::DayFirst : DateOrder::MonthFirst;
+    }
+}
+
+std::optional<QDate> CQifReader::ParseDate(const QString& text) const
+{
+    const std::optional<CDateParts> parts = SplitDate(text);
+    if (!parts)
+        return std::nullopt;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (parts->digits[0] >= 3) {
+        if (parts->digits[0] == 3 || parts->digits[1] > 2 || parts->digits[2] > 2)
+            return std::nullopt;
+        year = parts->value[0];
+        month = parts->value[1];
+        day = parts->value[2];
+    } else {
+        if (parts->digits[1] > 2)
+            return std::nullopt;
+        const bool dayFirst = m_dateOrder == DateOrder::DayFirst;
+        month = parts->value[dayFirst ? 1 : 0];
+        day = parts->value[dayFirst ? 0 : 1];
+        year = FullYear(parts->value[2], parts->digits[2], parts->yearMark);
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid() || year < 1900)
+        return std::nullopt;
+    return date;
+}
+
+bool CQifReader::Prepare(const QString& text)
+{
+    if (m_bPrepared)
+        return !m_report.bCancelled;
+    m_bPrepared = true;
+    Survey(text);
+    if (!m_target.bTransactions)
+        return true;
+    // Whether a transaction comes before the file names its account.
+    bool named = false;
+    bool needed = false;
+    Walk(text, false, [&](Kind kind, const CRecord& record) {
+        if (kind == Kind::AccountList && !Trimmed(record.n).isEmpty())
+            named = true;
+        else if (kind == Kind::Transactions && !named)
+            needed = true;
+    });
+    if (!needed)
+        return true;
+    m_pChosenAccount = AskForAccount();
+    m_pCurrentAccount = m_pChosenAccount;
+    m_report.bCancelled = !m_pChosenAccount;
+    return m_pChosenAccount != nullptr;
 }
 
 void CQifReader::Read(const QString& text)
 {
-    Survey(text);
+    if (!Prepare(text))
+        return;
     Walk(text, true, [this](Kind kind, const CRecord& record) {
         switch (kind) {
         case Kind::AccountList:
@@ -182,31 +354,76 @@ void CQifReader::Read(const QString& text)
     m_incoming.clear();
 }
 
+CCategory* CQifReader::CategoryOf(const QString& path, int type)
+{
+    if (CCategory* pCategory = m_target.FindCategory(path))
+        return pCategory;
+    if (!m_target.bCategories)
+        return nullptr;
+    const qsizetype colon = path.indexOf(u':');
+    const bool newParent = colon >= 0 && !m_target.FindCategory(path.left(colon));
+    CCategory* pCategory = m_target.AddCategory(path, type);
+    if (pCategory)
+        m_report.nCategories += newParent ? 2 : 1;
+    return pCategory;
+}
+
+// "Food/Vacation" is the category "Food" of the class "Vacation". A name
+// that holds a "/" of its own is kept whole when the project has it.
+QString CQifReader::WithoutClass(const QString& text)
+{
+    const qsizetype slash = text.indexOf(u'/');
+    if (slash < 0)
+        return text;
+    if (!text.startsWith(u'[')) {
+        const std::optional<QString> whole = CategoryPath(text);
+        if (whole && !whole->isEmpty() && m_target.FindCategory(*whole))
+            return text;
+    }
+    return text.left(slash).trimmed();
+}
+
 void CQifReader::ReadCategory(const CRecord& record)
 {
-    const QString path = CImportTarget::CategoryPath(Trimmed(record.n));
-    if (path.isEmpty())
+    if (!m_target.bCategories)
         return;
-    m_target.AddCategory(path, record.bIncomeMark ? CCategory::Income : CCategory::Expense);
+    const std::optional<QString> path = CategoryPath(Trimmed(record.n));
+    if (!path) {
+        m_report.Skip(CImportReport::CategoryTooDeep, record.strQuote);
+        return;
+    }
+    if (path->isEmpty())
+        return;
+    CategoryOf(*path, record.bIncomeMark ? CCategory::Income : CCategory::Expense);
 }
 
 CAccount* CQifReader::AccountNamed(const QString& name, const QString& notes)
 {
     if (CAccount* pAccount = m_target.FindAccount(name))
         return pAccount;
+    if (!m_target.bAccounts || name.isEmpty())
+        return nullptr;
     CProject& project = *m_target.pProject;
     const QString base = project.m_pBase ? project.m_pBase->codeStr : QString();
-    return m_target.AddAccount(name, QString(), m_accountTypes.value(name, CAccount::Other), base, QString(), notes);
+    CAccount* pAccount = m_target.AddAccount(name, QString(), m_accountTypes.value(name, CAccount::Other), base,
+                                             QString(), Description(notes));
+    if (pAccount) {
+        ++m_report.nAccounts;
+        m_report.strNewAccountCurrency = pAccount->GetCurrencyCodeText();
+    }
+    return pAccount;
 }
 
 // An account record without a name (another program's list of account
-// kinds, say) names no account and changes nothing.
+// kinds, say) names no account and changes nothing. A named account the
+// import may not make leaves its block's transactions without an account.
 void CQifReader::ReadAccount(const CRecord& record)
 {
-    const QString name = Trimmed(record.n);
+    const QString name = Name(Trimmed(record.n));
     if (name.isEmpty())
         return;
     m_pCurrentAccount = AccountNamed(name, Trimmed(record.d));
+    m_bBlockStart = true;
 }
 
 CAccount* CQifReader::AskForAccount()
@@ -229,83 +446,136 @@ CAccount* CQifReader::AskForAccount()
 
 void CQifReader::ReadTransaction(const CRecord& record)
 {
-    CManager& manager = *m_target.pManager;
-    CLanguage& language = *m_target.pLanguage;
-
-    QString title = Trimmed(record.m);
-    if (!record.m)
-        title = Trimmed(record.p);
+    if (!m_target.bTransactions)
+        return;
+    QString title = Name(Trimmed(record.p));
     if (title.isEmpty())
-        title = QStringLiteral("%1 %2").arg(language.GetText(ExchangeId::TransactionText)).arg(m_nTitleCounter++);
+        title = Name(Trimmed(record.m));
+    if (title.isEmpty())
+        title = QStringLiteral("%1 %2")
+                    .arg(m_target.pLanguage->GetText(ExchangeId::TransactionText))
+                    .arg(m_nTitleCounter++);
+    const bool blockStart = m_bBlockStart;
+    m_bBlockStart = false;
 
-    const double amount = CUtilFuncs::ParseFileNumber(record.t.value_or(QString())).value_or(0.0);
-    const QString l = Trimmed(record.l);
-    const bool transfer = l.startsWith(u'[') || Trimmed(record.n) == QLatin1String("TXFR");
-
-    CCategory* pCategory = nullptr;
-    int type = CTransaction::Income;
-    if (transfer) {
-        type = CTransaction::Transfer;
-    } else if (l == QLatin1String("-")) {
-        // What the export writes for a transaction without a category.
-        type = amount < 0 ? CTransaction::Expense : CTransaction::Income;
-    } else {
-        const QString path = CImportTarget::CategoryPath(l);
-        if (!path.isEmpty())
-            pCategory = m_target.AddCategory(path, amount < 0 ? CCategory::Expense : CCategory::Income);
-        if (!pCategory)
-            pCategory = m_target.AddCategory(language.GetText(ExchangeId::StartupIncomeText), CCategory::Income);
-        if (pCategory)
-            type = pCategory->GetType() == CCategory::Expense ? CTransaction::Expense : CTransaction::Income;
+    if (!m_pCurrentAccount) {
+        m_report.Skip(CImportReport::UnknownAccount, record.strQuote);
+        return;
     }
-
-    if (!m_pCurrentAccount)
-        m_pCurrentAccount = AskForAccount();
-
-    QString dateText = record.d.value_or(QString());
-    dateText.replace(u'\'', u'/');
-    const std::optional<CTime> date = m_target.ParseDate(dateText.trimmed());
-    // A record whose date cannot be read is not given a made-up day.
-    if (!date || !m_target.InRange(*date) || !m_pCurrentAccount)
+    const std::optional<QDate> day = ParseDate(Trimmed(record.d));
+    if (!day) {
+        m_report.Skip(CImportReport::UnreadableDate, record.strQuote);
         return;
-    CDay* pDay = manager.FindDay(*date, *m_target.pMonths);
-    if (!pDay)
+    }
+    const CTime date(day->year(), day->month(), day->day(), 12, 0, 0);
+    if (!m_target.InRange(date)) {
+        m_report.Skip(CImportReport::OutsideRange, record.strQuote);
         return;
+    }
+    CDay* pDay = m_target.pManager->FindDay(date, *m_target.pMonths);
+    if (!pDay) {
+        m_report.Skip(CImportReport::OutsidePeriod, record.strQuote);
+        return;
+    }
 
     const QString approvedMark = Trimmed(record.c);
     const bool approved =
         record.c && (approvedMark.isEmpty() || approvedMark.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0 ||
                      approvedMark.compare(QLatin1String("R"), Qt::CaseInsensitive) == 0);
+    const QString description = Description(Trimmed(record.m));
+    // An amount that is missing, no number or beyond every real one.
+    const auto amountOf = [&](const std::optional<QString>& text) -> std::optional<double> {
+        const std::optional<double> value = text ? m_numbers.Read(*text) : std::nullopt;
+        if (!value) {
+            m_report.Skip(CImportReport::NoAmount, record.strQuote);
+            return std::nullopt;
+        }
+        if (!Bounds::IsAmountInBounds(*value)) {
+            m_report.Skip(CImportReport::AmountOutOfBounds, record.strQuote);
+            return std::nullopt;
+        }
+        return value;
+    };
+
+    // An opening balance names the block's own account.
+    const QString l = Trimmed(record.l);
+    const bool opening = l.startsWith(u'[') &&
+                         (BracketName(l) == m_pCurrentAccount->m_strName ||
+                          (blockStart && title.compare(QLatin1String("Opening Balance"), Qt::CaseInsensitive) == 0));
+    if (!record.splits.empty() && !opening) {
+        for (const CSplit& split : record.splits) {
+            const std::optional<double> amount = amountOf(split.amount);
+            if (!amount)
+                continue;
+            ReadPart(record, pDay, date, title, split.strCategory, *amount,
+                     split.strMemo.isEmpty() ? description : Description(split.strMemo), approved);
+        }
+        return;
+    }
+    const std::optional<double> amount = amountOf(record.t ? record.t : record.u);
+    if (!amount)
+        return;
+    if (opening) {
+        Insert(pDay, date, title, *amount < 0 ? CTransaction::Expense : CTransaction::Income, m_pCurrentAccount,
+               nullptr, nullptr, std::fabs(*amount), approved, description);
+        return;
+    }
+    ReadPart(record, pDay, date, title, l, *amount, description, approved);
+}
+
+void CQifReader::ReadPart(const CRecord& record, CDay* pDay, const CTime& date, const QString& title,
+                          const QString& lText, double amount, const QString& description, bool approved)
+{
+    const QString l = WithoutClass(lText.trimmed());
     const double absolute = std::fabs(amount);
-    if (!transfer) {
-        Insert(pDay, *date, title, type, m_pCurrentAccount, pCategory, nullptr, absolute, approved, Trimmed(record.m));
-        return;
-    }
-    const QString other = BracketName(l);
-    if (other.isEmpty())
-        return;
-    if (IsOutgoing(Trimmed(record.n), amount)) {
-        CAccount* pTarget = AccountNamed(other, QString());
-        if (!pTarget || pTarget == m_pCurrentAccount)
+    const int type = amount < 0 ? CTransaction::Expense : CTransaction::Income;
+    if (l.startsWith(u'[')) {
+        const QString other = BracketName(l);
+        if (other == m_pCurrentAccount->m_strName) {
+            Insert(pDay, date, title, type, m_pCurrentAccount, nullptr, nullptr, absolute, approved, description);
             return;
-        ++m_outgoing[TwinKey(m_pCurrentAccount->m_strName, other, record)];
-        Insert(pDay, *date, title, type, m_pCurrentAccount, nullptr, pTarget, absolute, approved, Trimmed(record.m));
+        }
+        if (amount < 0) {
+            CAccount* pTarget = AccountNamed(other, QString());
+            if (!pTarget) {
+                m_report.Skip(CImportReport::UnknownAccount, record.strQuote);
+                return;
+            }
+            ++m_outgoing[TwinKey(m_pCurrentAccount->m_strName, other, record)];
+            Insert(pDay, date, title, CTransaction::Transfer, m_pCurrentAccount, nullptr, pTarget, absolute, approved,
+                   description);
+            return;
+        }
+        CIncoming incoming{TwinKey(other, m_pCurrentAccount->m_strName, record),
+                           pDay,
+                           date,
+                           title,
+                           description,
+                           m_pCurrentAccount,
+                           other,
+                           absolute,
+                           approved,
+                           record.strQuote};
+        auto twin = m_outgoing.find(incoming.strKey);
+        if (twin != m_outgoing.end() && twin.value() > 0)
+            --twin.value();
+        else
+            m_incoming.push_back(std::move(incoming));
         return;
     }
-    CIncoming incoming{TwinKey(other, m_pCurrentAccount->m_strName, record),
-                       pDay,
-                       *date,
-                       title,
-                       Trimmed(record.m),
-                       m_pCurrentAccount,
-                       other,
-                       absolute,
-                       approved};
-    auto twin = m_outgoing.find(incoming.strKey);
-    if (twin != m_outgoing.end() && twin.value() > 0)
-        --twin.value();
-    else
-        m_incoming.push_back(std::move(incoming));
+
+    // No "L" line, or the "L-" of older exports: no category.
+    CCategory* pCategory = nullptr;
+    if (!l.isEmpty() && l != QLatin1String("-")) {
+        const std::optional<QString> path = CategoryPath(l);
+        if (!path) {
+            m_report.Skip(CImportReport::CategoryTooDeep, record.strQuote);
+            return;
+        }
+        if (!path->isEmpty())
+            pCategory = CategoryOf(*path, amount < 0 ? CCategory::Expense : CCategory::Income);
+    }
+    Insert(pDay, date, title, type, m_pCurrentAccount, pCategory, nullptr, absolute, approved, description);
 }
 
 // The money came from the other account: the transfer is that account's,
@@ -313,7 +583,11 @@ void CQifReader::ReadTransaction(const CRecord& record)
 void CQifReader::InsertIncoming(const CIncoming& incoming)
 {
     CAccount* pSource = AccountNamed(incoming.strSource, QString());
-    if (!pSource || pSource == incoming.pTarget)
+    if (!pSource) {
+        m_report.Skip(CImportReport::UnknownAccount, incoming.strQuote);
+        return;
+    }
+    if (pSource == incoming.pTarget)
         return;
     const CTime& d = incoming.date;
     const double amount = m_target.pProject->Convert(incoming.dAmount, incoming.pTarget->GetCurrencyCode(),
@@ -328,4 +602,5 @@ void CQifReader::Insert(CDay* pDay, const CTime&, const QString& title, int type
 {
     m_target.InsertTransaction(pDay, CSimpleTime(12, 0, 0), title, type, pAccount, pCategory, pTarget, amount,
                                approved, description);
+    ++m_report.nTransactions;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "exchange/CFileNumbers.h"
+#include "exchange/CImportReport.h"
 #include "exchange/CImportTarget.h"
 #include "platform/CTime.h"
 
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringView>
@@ -16,18 +19,27 @@ class CDay;
 class CAccount;
 
 // Reads a QIF file's categories, account list and bank, cash, credit-card
-// and other-asset or liability transactions into the project. A file that
-// names no account before its first transaction asks the user for one
-// (CDialogFactory::RunSelectAccount). A transfer is taken from its outgoing
-// record; the incoming record of the same transfer in the other account's
-// block is skipped, and an incoming record whose outgoing twin the file
-// lacks is taken as the transfer it describes.
+// and other-asset or liability transactions into the project, each part
+// only when the import takes it. A file that names no account before its
+// first transaction asks the user for one, once, before anything is
+// written (CDialogFactory::RunSelectAccount); Cancel there reads nothing.
+// A transfer's direction is its amount's sign: a negative amount leaves
+// the block's account for the bracketed one, a positive one comes in from
+// it. The outgoing record of a transfer is taken; its incoming twin in the
+// other account's block is skipped, and an incoming record whose outgoing
+// twin the file lacks is taken as the transfer it describes. A record that
+// is not taken for want of a date, an amount, an account or a sound
+// category is counted in the report with its reason.
 class CQifReader
 {
 public:
     explicit CQifReader(CImportTarget& target);
 
+    // Looks the text over and asks for the account when the file needs one;
+    // false when the question was cancelled. Read calls it when nobody did.
+    bool Prepare(const QString& text);
     void Read(const QString& text);
+    const CImportReport& Report() const { return m_report; }
 
     // The line without its field letter; a single blank when nothing is left.
     static QString GetFieldText(QStringView line);
@@ -41,11 +53,26 @@ private:
         Transactions,
         Ignored
     };
+    struct CSplit
+    {
+        QString strCategory;
+        QString strMemo;
+        std::optional<QString> amount;
+    };
     struct CRecord
     {
-        std::optional<QString> n, d, t, c, p, m, l;
+        std::optional<QString> n, d, t, u, c, p, m, l;
         bool bIncomeMark = false;
         bool bLongLine = false;
+        std::vector<CSplit> splits;
+        // The record's first lines, for the report.
+        QString strQuote;
+    };
+    // The order of a date's day and month.
+    enum class DateOrder
+    {
+        MonthFirst,
+        DayFirst
     };
 
     static Kind KindOfHeader(QStringView line, Kind current);
@@ -55,18 +82,27 @@ private:
     // a record with a line past the bound is skipped. The reading walk
     // (bReading) counts those and tells the import how far it has come.
     template <typename OnRecord> void Walk(const QString& text, bool bReading, OnRecord onRecord);
-    // The account types of the file's account list, before anything is
-    // read in.
+    // The account types of the file's account list, the order of its dates
+    // and the decimal mark of its amounts, before anything is read in.
     void Survey(const QString& text);
+    std::optional<QDate> ParseDate(const QString& text) const;
     static QString TwinKey(const QString& source, const QString& target, const CRecord& record);
 
     void ReadCategory(const CRecord& record);
     void ReadAccount(const CRecord& record);
     void ReadTransaction(const CRecord& record);
+    // One transaction of a record, or of one of its split lines.
+    void ReadPart(const CRecord& record, CDay* pDay, const CTime& date, const QString& title, const QString& l,
+                  double amount, const QString& description, bool approved);
     // The account of the name, created as the file's account list describes
-    // it when the project lacks it.
+    // it when the project lacks it and the import takes accounts.
     CAccount* AccountNamed(const QString& name, const QString& notes);
     CAccount* AskForAccount();
+    // The category of the path, made with that type when it is missing and
+    // the import takes categories.
+    CCategory* CategoryOf(const QString& path, int type);
+    // The category text of an "L" or split line without its class.
+    QString WithoutClass(const QString& text);
     // An incoming transfer whose outgoing record has not been read: kept
     // until the end of the file, when every outgoing record is known.
     struct CIncoming
@@ -80,14 +116,23 @@ private:
         QString strSource;
         double dAmount = 0.0;
         bool bApproved = false;
+        QString strQuote;
     };
     void InsertIncoming(const CIncoming& incoming);
     void Insert(CDay* pDay, const CTime& date, const QString& title, int type, CAccount* pAccount, CCategory* pCategory,
                 CAccount* pTarget, double amount, bool approved, const QString& description);
 
     CImportTarget& m_target;
+    CImportReport m_report;
+    bool m_bPrepared = false;
     CAccount* m_pCurrentAccount = nullptr;
+    // The account the user chose for the records before the file names one.
+    CAccount* m_pChosenAccount = nullptr;
+    // The records of the current block come before any other of it.
+    bool m_bBlockStart = true;
     int m_nTitleCounter = 1;
+    DateOrder m_dateOrder = DateOrder::MonthFirst;
+    CFileNumbers m_numbers;
     // The outgoing transfers read so far, by TwinKey.
     QHash<QString, int> m_outgoing;
     std::vector<CIncoming> m_incoming;

@@ -52,12 +52,30 @@ int CQifWriter::TypeFromQifName(const QString& name)
     return -1;
 }
 
+// A line break or "^" in a name would end the field or the record early:
+// every control character becomes a blank.
+QString CQifWriter::Field(QString text)
+{
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    return text;
+}
+
+// "Parent:Child", as QIF writes a subcategory.
+QString CQifWriter::CategoryPath(const CCategory* pCategory)
+{
+    if (!pCategory)
+        return QString();
+    const QString name = Field(pCategory->m_strName);
+    return pCategory->m_pParent ? Field(pCategory->m_pParent->m_strName) + u':' + name : name;
+}
+
 QString CQifWriter::Categories() const
 {
-    CUtilFuncs& util = *m_options.pUtilFuncs;
     QString out = QStringLiteral("!Type:Cat\n");
     const auto record = [&](const CCategory& category) {
-        out += u'N' + util.GetCategoryDisplayName(&category) + u'\n';
+        out += u'N' + CategoryPath(&category) + u'\n';
         out += category.GetType() == CCategory::Expense ? QStringLiteral("E\n") : QStringLiteral("I\n");
         out += QStringLiteral("^\n");
     };
@@ -73,50 +91,62 @@ QString CQifWriter::AccountList() const
 {
     QString out = QStringLiteral("!Option:AutoSwitch\n!Account\n");
     for (const CAccount& account : *m_options.pAccounts)
-        out +=
-            u'N' + account.m_strName + QStringLiteral("\nT") + QifTypeName(account.m_nType) + QStringLiteral("\n^\n");
+        out += u'N' + Field(account.m_strName) + QStringLiteral("\nT") + QifTypeName(account.m_nType) +
+               QStringLiteral("\n^\n");
     return out + QStringLiteral("!Clear:AutoSwitch\n!Option:AutoSwitch\n");
 }
 
 QString CQifWriter::BlockHead(const CAccount& account)
 {
     const QString type = QifTypeName(account.m_nType);
-    return QStringLiteral("!Account\nN") + account.m_strName + QStringLiteral("\nT") + type +
+    return QStringLiteral("!Account\nN") + Field(account.m_strName) + QStringLiteral("\nT") + type +
            QStringLiteral("\n^\n!Type:") + type + u'\n';
 }
 
+// An approved transaction is reconciled ("CX"); any other has no mark, as
+// QIF readers take "C*" for cleared.
 QString CQifWriter::RecordStart(const CTransaction& transaction, const CDay& day, const QString& amountText) const
 {
-    return u'D' + m_selection.DateText(day) +
-           (transaction.m_bChecked ? QStringLiteral("\nCX\nT") : QStringLiteral("\nC*\nT")) + amountText + u'\n';
+    return u'D' + m_selection.DateText(day) + (transaction.m_bChecked ? QStringLiteral("\nCX\nT") : QStringLiteral("\nT")) +
+           amountText + u'\n';
+}
+
+// The title is the payee, so another program and this one's reader take it
+// back as the title.
+QString CQifWriter::PayeeLine(const CTransaction& transaction)
+{
+    return u'P' + Field(transaction.m_strName) + u'\n';
 }
 
 QString CQifWriter::MemoLine(const CTransaction& transaction)
 {
-    const QString memo = CExportSelection::CleanDescription(transaction.m_strDescription);
+    const QString memo = Field(CExportSelection::CleanDescription(transaction.m_strDescription));
     return memo.isEmpty() ? QString() : u'M' + memo + u'\n';
 }
 
 QString CQifWriter::OwnRecord(const CAccount&, const CTransaction& transaction, const CDay& day)
 {
     const QString sign = transaction.IsExpense() ? QStringLiteral("-") : QString();
-    return RecordStart(transaction, day, sign + m_selection.AmountText(transaction.GetAmount())) + u'P' +
-           transaction.m_strName + u'\n' + MemoLine(transaction) + u'L' + m_selection.CategoryText(transaction) +
-           QStringLiteral("\n^\n");
+    // No "L" line without a category: other programs would make one named
+    // after whatever stood there.
+    const QString category = CategoryPath(transaction.m_pCategory);
+    return RecordStart(transaction, day, sign + m_selection.AmountText(transaction.GetAmount())) +
+           PayeeLine(transaction) + MemoLine(transaction) +
+           (category.isEmpty() ? QString() : u'L' + category + u'\n') + QStringLiteral("^\n");
 }
 
 QString CQifWriter::OutgoingTransfer(const CAccount&, const CTransaction& transaction, const CDay& day)
 {
     const CAccount* pTarget = transaction.GetTargetAccount();
     return RecordStart(transaction, day, u'-' + m_selection.AmountText(transaction.GetAmount())) +
-           QStringLiteral("NTXFR\nP") + transaction.m_strName + u'\n' + MemoLine(transaction) + QStringLiteral("L[") +
-           (pTarget ? pTarget->m_strName : QString()) + QStringLiteral("]\n^\n");
+           QStringLiteral("NTXFR\n") + PayeeLine(transaction) + MemoLine(transaction) + QStringLiteral("L[") +
+           (pTarget ? Field(pTarget->m_strName) : QString()) + QStringLiteral("]\n^\n");
 }
 
 QString CQifWriter::IncomingTransfer(const CAccount&, const CTransaction& transaction, const CDay& day,
                                      const QString& amountText)
 {
     const CAccount* pSource = transaction.GetAccount();
-    return RecordStart(transaction, day, amountText) + u'P' + transaction.m_strName + u'\n' + MemoLine(transaction) +
-           QStringLiteral("L[") + (pSource ? pSource->m_strName : QString()) + QStringLiteral("]\n^\n");
+    return RecordStart(transaction, day, amountText) + PayeeLine(transaction) + MemoLine(transaction) +
+           QStringLiteral("L[") + (pSource ? Field(pSource->m_strName) : QString()) + QStringLiteral("]\n^\n");
 }

@@ -30,7 +30,10 @@ private:
     QString AccountList() const;
     // The lines every transaction record starts with.
     QString RecordStart(const CTransaction& transaction, const CDay& day, const QString& amountText) const;
+    static QString PayeeLine(const CTransaction& transaction);
     static QString MemoLine(const CTransaction& transaction);
+    static QString Field(QString text);
+    static QString CategoryPath(const CCategory* pCategory);
 
     const CExportOptions& m_options;
     CExportSelection m_selection;

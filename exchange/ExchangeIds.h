@@ -37,6 +37,15 @@ constexpr int CannotReadMessage = 2102;
 constexpr int ImportFailedMessage = 2103;
 constexpr int FileTooLargeMessage = 2104;
 constexpr int ImportRefusedMessage = 2105;
+// The closing message of an import (CImportReport).
+constexpr int ImportCountsMessage = 2110;
+constexpr int ImportNothingMessage = 2111;
+constexpr int ImportCancelledMessage = 2112;
+constexpr int ImportCurrencyMessage = 2113;
+constexpr int ImportSkippedMessage = 2114;
+constexpr int ImportQuotedMessage = 2115;
+// One text per CImportReport::Reason, in its order.
+constexpr int ImportReasonMessage = 2120;
 
 // Numbered texts (CLanguage).
 constexpr int AccountText = 48;

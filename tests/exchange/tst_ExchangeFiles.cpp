@@ -8,6 +8,7 @@
 #include "exchange/CCsvWriter.h"
 #include "exchange/CQifReader.h"
 #include "exchange/CQifWriter.h"
+#include "model/CCategory.h"
 #include "model/CRateManager.h"
 
 using namespace ExchangeTest;
@@ -91,8 +92,8 @@ private slots:
 
     // Export, then import into an empty project. The CSV file keeps every
     // field; the QIF file keeps what QIF has room for: no budgets, numbers
-    // or times, an account kind QIF knows, and the memo as the title when
-    // there is one.
+    // or times, and an account kind QIF knows; the title travels as the
+    // payee and the description as the memo.
     void readsBackWhatItWrote_data()
     {
         QTest::addColumn<bool>("qif");
@@ -116,10 +117,11 @@ private slots:
         }
         if (!qif && language == 1) {
             // The transactions' title, block heads and type words are German,
-            // the other titles English, and the numbers have a decimal comma.
+            // the other titles English, and the amounts are written with "."
+            // and no grouping whatever the locale.
             QVERIFY(bytes.contains("\nBuchungen\nKonto:,\"Cash\"\n"));
             QVERIFY(bytes.contains("\nAccounts\n"));
-            QVERIFY(bytes.contains(",Einnahmen,\"Checking\",-,\"Salary\",\"2.345,67\","));
+            QVERIFY(bytes.contains(",Einnahmen,\"Checking\",-,\"Salary\",\"2345.67\","));
         }
         CProjectDoc& target = NewProject();
         Import(bytes, qif);
@@ -132,10 +134,10 @@ private slots:
                                                      "Reserve|0||||EUR", "Savings|1||||EUR"}));
             const QString counted = g_language.GetText(90) + QStringLiteral(" 1");
             QCOMPARE(target.Transactions(),
-                     QStringList({"20241105 1200|Monthly \"pay\"|0|Checking|-|Salary|2345.67|+|Monthly \"pay\"",
+                     QStringList({"20241105 1200|Pay, November|0|Checking|-|Salary|2345.67|+|Monthly \"pay\"",
                                   "20241106 1200|" + counted + "|1|Cash|-|Food : Fruit|12.50|-|",
-                                  "20241107 1200|ATM|2|Checking|Cash|-|200.00|+|ATM",
-                                  "20241201 1200|Line1 Line2 x|1|Visa|-|Food|1000.00|-|Line1 Line2 x",
+                                  "20241107 1200|Cash, withdrawal|2|Checking|Cash|-|200.00|+|ATM",
+                                  "20241201 1200|Dinner|1|Visa|-|Food|1000.00|-|Line1 Line2 x",
                                   "20241202 1200|Found coin|0|Reserve|-|-|5.00|+|"}));
         } else {
             QCOMPARE(target.Categories(),
@@ -157,7 +159,7 @@ private slots:
 
     // Hand-written QIF: a file without an account record asks for the
     // account once, years written with an apostrophe, the title counter,
-    // investment records ignored, the approval marks, a record without a
+    // investment records ignored, the approval marks, records without a
     // category, a new category by the amount's sign, an unreadable date, and
     // a transfer given from both sides.
     void readsHandWrittenQif()
@@ -182,15 +184,14 @@ private slots:
         QCOMPARE(m_choice.nAsked, 1);
         const QString first = g_language.GetText(90) + QStringLiteral(" 1");
         const QString second = g_language.GetText(90) + QStringLiteral(" 2");
-        const QString startup = g_language.GetText(230);
         QCOMPARE(project.Transactions(),
-                 QStringList({"20180604 1200|" + second + "|0|Wallet|-|" + startup + "|10.00|+|",
+                 QStringList({"20180604 1200|" + second + "|0|Wallet|-|-|10.00|+|",
                               "20240102 1200|" + first + "|1|Wallet|-|Coffee|4.50|+|",
                               "20240301 1200|" + g_language.GetText(90) + " 3|0|Wallet|-|-|1250.00|-|",
-                              "20240302 1200|Bread rolls|1|Wallet|-|Coffee|3.00|-|Bread rolls",
+                              "20240302 1200|Bakery|1|Wallet|-|Coffee|3.00|-|Bread rolls",
                               "20240304 1200|To bank|2|Wallet|Bank|-|20.00|-|",
                               "20240305 1200|From the wallet|2|Wallet|Bank|-|15.00|-|"}));
-        QCOMPARE(project.Categories(), QStringList({"Coffee|1|0|", startup + "|0|0|"}));
+        QCOMPARE(project.Categories(), QStringList({"Coffee|1|0|"}));
     }
 
     void readsHandWrittenCsv()
@@ -261,7 +262,7 @@ private slots:
         const qsizetype block = lines.indexOf(QStringLiteral("!Type:Cash"));
         QCOMPARE(lines.count(QStringLiteral("!Account")), 2);
         QCOMPARE(lines.mid(block + 1),
-                 QStringList({"D11/06/2024", "C*", "T-12.50", "P", "LFood : Fruit", "^", "D11/07/2024", "CX", "T200.00",
+                 QStringList({"D11/06/2024", "T-12.50", "P", "LFood:Fruit", "^", "D11/07/2024", "CX", "T200.00",
                               "PCash, withdrawal", "MATM", "L[Checking]", "^", ""}));
         QVERIFY(lines.contains(QStringLiteral("NSavings")));
         QVERIFY(lines.contains(QStringLiteral("NGifts, cards")));
@@ -300,6 +301,90 @@ private slots:
         QVERIFY(pounds > 0);
         QCOMPARE(lines.mid(pounds + 4, 4), QStringList({"D11/12/2024", "CX", "T62.50", "PTo London"}));
         QVERIFY(lines.contains(QStringLiteral("T-100.00")));
+    }
+
+    // The QIF export as other programs read it: "Parent:Child", no "L"
+    // line without a category, "CX" for approved and no "C" line for the
+    // rest, and each category's kind. Our reader reads it and the older
+    // form ("Parent : Child", "L-", "C*") alike.
+    void qifFollowsItsConventions()
+    {
+        CProjectDoc& source = NewProject();
+        source.AddCategory(QStringLiteral("Salary"), CCategory::Income);
+        source.AddCategory(QStringLiteral("Food"), CCategory::Expense);
+        source.AddCategory(QStringLiteral("Food:Fruit"), CCategory::Expense);
+        source.AddAccount(QStringLiteral("Cash"), CAccount::Cash);
+        source.AddTransaction(1, CTime(2024, 11, 5, 12, 0, 0), QStringLiteral("Pay"), CTransaction::Income,
+                              QStringLiteral("Cash"), QStringLiteral("Salary"), QString(), 100, true, QString());
+        source.AddTransaction(2, CTime(2024, 11, 6, 12, 0, 0), QStringLiteral("Apples"), CTransaction::Expense,
+                              QStringLiteral("Cash"), QStringLiteral("Food:Fruit"), QString(), 3, false, QString());
+        source.AddTransaction(3, CTime(2024, 11, 7, 12, 0, 0), QStringLiteral("Found"), CTransaction::Income,
+                              QStringLiteral("Cash"), QString(), QString(), 1, false, QString());
+        const QByteArray written = CQifWriter(source.ExportOptions()).Write();
+        const QStringList lines = Lines(written);
+        QCOMPARE(lines.mid(0, 10), QStringList({"!Type:Cat", "NSalary", "I", "^", "NFood", "E", "^", "NFood:Fruit",
+                                                "E", "^"}));
+        const qsizetype block = lines.indexOf(QStringLiteral("!Type:Cash"));
+        QCOMPARE(lines.mid(block + 1),
+                 QStringList({"D11/05/2024", "CX", "T100.00", "PPay", "LSalary", "^", "D11/06/2024", "T-3.00",
+                              "PApples", "LFood:Fruit", "^", "D11/07/2024", "T1.00", "PFound", "^", ""}));
+
+        const QByteArray older = "!Type:Cat\nNSalary\nI\n^\nNFood\nE\n^\nNFood : Fruit\nE\n^\n"
+                                 "!Account\nNCash\nTCash\n^\n!Type:Cash\n"
+                                 "D11/05/2024\nCX\nT100.00\nPPay\nLSalary\n^\n"
+                                 "D11/06/2024\nC*\nT-3.00\nPApples\nLFood : Fruit\n^\n"
+                                 "D11/07/2024\nC*\nT1.00\nPFound\nL-\n^\n";
+        for (const QByteArray& bytes : {written, older}) {
+            CProjectDoc& target = NewProject();
+            Import(bytes, true);
+            QCOMPARE(target.Categories(), QStringList({"Salary|0|0|", "Food|1|0|", "Food : Fruit|1|0|"}));
+            QCOMPARE(target.Transactions(), QStringList({"20241105 1200|Pay|0|Cash|-|Salary|100.00|+|",
+                                                         "20241106 1200|Apples|1|Cash|-|Food : Fruit|3.00|-|",
+                                                         "20241107 1200|Found|0|Cash|-|-|1.00|-|"}));
+        }
+    }
+
+    // Our CSV writes amounts and budgets with "." and no grouping, in the
+    // user's number of decimals, and reads them back exactly in any locale.
+    void csvNumbersReadBackWhateverTheDecimals_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("decimals");
+        QTest::newRow("English, 3 decimals") << 0 << 3;
+        QTest::newRow("German, 3 decimals") << 1 << 3;
+        QTest::newRow("German, no decimals") << 1 << 0;
+    }
+    void csvNumbersReadBackWhateverTheDecimals()
+    {
+        QFETCH(int, language);
+        QFETCH(int, decimals);
+        UseLanguage(language, m_pEnv->settings);
+        m_pEnv->settings.decimals = decimals;
+        m_pEnv->settings.ApplyNumberFormats();
+        QByteArray bytes;
+        {
+            CProjectDoc& source = NewProject();
+            source.AddCategory(QStringLiteral("Rent"), CCategory::Expense, CCategory::PerMonth,
+                               {850, 0.125, 1234.4, 0, 0, 0, 0, 0, 0, 0, 0, 1000000});
+            source.AddAccount(QStringLiteral("Cash"), CAccount::Cash);
+            source.AddTransaction(1, CTime(2024, 11, 5, 12, 0, 0), QStringLiteral("Rent"), CTransaction::Expense,
+                                  QStringLiteral("Cash"), QStringLiteral("Rent"), QString(), 1234.5, true, QString());
+            bytes = CCsvWriter(source.ExportOptions()).Write();
+        }
+        const QByteArray budgets = decimals == 0 ? QByteArray("\"850\",\"0\",\"1234\",")
+                                                 : QByteArray("\"850.000\",\"0.125\",\"1234.400\",");
+        QVERIFY2(bytes.contains(budgets), bytes.constData());
+        QVERIFY2(bytes.contains(",\"-1234.50\","), bytes.constData());
+        CProjectDoc& target = NewProject();
+        Import(bytes, false);
+        const CCategory* pRent = target.Manager().FindCategoryByPath(QStringLiteral("Rent"), target.Doc().m_categories);
+        QVERIFY(pRent);
+        QCOMPARE(int(pRent->m_nBudgetMode), int(CCategory::PerMonth));
+        QCOMPARE(pRent->m_budgets.at(0), 850.0);
+        QCOMPARE(pRent->m_budgets.at(1), decimals == 0 ? 0.0 : 0.125);
+        QCOMPARE(pRent->m_budgets.at(2), decimals == 0 ? 1234.0 : 1234.4);
+        QCOMPARE(pRent->m_budgets.at(11), 1000000.0);
+        QCOMPARE(target.Transactions().front().section(u'|', 6, 6), QStringLiteral("1234.50"));
     }
 
     void exportOfOneDay()

@@ -54,6 +54,10 @@ private slots:
         QTest::newRow("byte-order mark skipped once") << QByteArray("\xEF\xBB\xBFN\xC3\xA9") << QStringLiteral("Né");
         QTest::newRow("legacy bytes") << QByteArray("Caf\xE9 \x80") << QStringLiteral("Café €");
         QTest::newRow("empty") << QByteArray() << QString();
+        QTest::newRow("UTF-16, little end first")
+            << QByteArray("\xFF\xFE!\0T\0\xE9\0\n\0\xAC\x20", 12) << QStringLiteral("!T\u00E9\n\u20AC");
+        QTest::newRow("UTF-16, big end first")
+            << QByteArray("\xFE\xFF\0!\0T\0\xE9\0\n\x20\xAC", 12) << QStringLiteral("!T\u00E9\n\u20AC");
     }
     void filesDecodeAsUtf8OrTheLegacyCodePage()
     {
@@ -71,6 +75,7 @@ private slots:
         QTest::newRow("comma inside quotes") << "\"1,234.56\",x\n" << Rows{{"1,234.56", "x"}};
         QTest::newRow("doubled quote") << "\"say \"\"hi\"\"\",z" << Rows{{"say \"hi\"", "z"}};
         QTest::newRow("carriage returns dropped") << "a,\"b\"\r\nc\r\n" << Rows{{"a", "b"}, {"c"}};
+        QTest::newRow("carriage returns alone end lines") << "a,\"b\"\rc\r" << Rows{{"a", "b"}, {"c"}};
         QTest::newRow("empty lines skipped") << "a\n\n\nb\n" << Rows{{"a"}, {"b"}};
         QTest::newRow("line break inside quotes") << "\"x\ny\",z\n" << Rows{{"x\ny", "z"}};
         QTest::newRow("last line without end") << "a,b" << Rows{{"a", "b"}};

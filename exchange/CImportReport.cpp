@@ -1,0 +1,67 @@
+#include "exchange/CImportReport.h"
+
+#include "core/CLanguageResources.h"
+#include "exchange/ExchangeIds.h"
+
+using namespace ExchangeId;
+
+namespace {
+
+QString Text(int id)
+{
+    return g_resources.GetDialogText(ImportDialog, id);
+}
+
+} // namespace
+
+void CImportReport::Skip(Reason reason, const QString& record)
+{
+    ++skipped[size_t(reason)];
+    if (quoted.size() >= kQuotedLines)
+        return;
+    QString line = record.simplified();
+    for (QChar& c : line)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            c = u' ';
+    if (line.size() > kQuoteLength)
+        line = line.left(kQuoteLength - 1) + QChar(0x2026);
+    quoted << line;
+}
+
+int CImportReport::SkippedCount() const
+{
+    int count = 0;
+    for (int n : skipped)
+        count += n;
+    return count;
+}
+
+bool CImportReport::IsEmpty() const
+{
+    return nTransactions == 0 && nAccounts == 0 && nCategories == 0;
+}
+
+QString CImportReport::Message() const
+{
+    if (bCancelled)
+        return Text(ImportCancelledMessage);
+    QStringList lines;
+    if (IsEmpty() && SkippedCount() == 0)
+        return Text(ImportNothingMessage);
+    if (IsEmpty())
+        lines << Text(ImportNothingMessage);
+    else
+        lines << Text(ImportCountsMessage).arg(nTransactions).arg(nAccounts).arg(nCategories);
+    if (nAccounts > 0 && !strNewAccountCurrency.isEmpty())
+        lines << Text(ImportCurrencyMessage).arg(strNewAccountCurrency);
+    if (SkippedCount() > 0) {
+        lines << Text(ImportSkippedMessage).arg(SkippedCount());
+        for (int reason = 0; reason < ReasonCount; ++reason)
+            if (skipped[size_t(reason)] > 0)
+                lines << QStringLiteral("  ") + Text(ImportReasonMessage + reason).arg(skipped[size_t(reason)]);
+        lines << Text(ImportQuotedMessage);
+        for (const QString& line : quoted)
+            lines << QStringLiteral("  \u201C") + line + QStringLiteral("\u201D");
+    }
+    return lines.join(u'\n');
+}

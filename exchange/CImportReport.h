@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+// What one import brought in and what it left out, with the reason, so the
+// person who ran it is told whatever thread the reading ran on.
+struct CImportReport
+{
+    enum Reason
+    {
+        UnreadableDate,
+        OutsidePeriod,
+        OutsideRange,
+        NoAmount,
+        AmountOutOfBounds,
+        CategoryTooDeep,
+        UnknownAccount,
+        LineTooLong,
+        ReasonCount
+    };
+    // How many skipped records are quoted in the message.
+    static constexpr int kQuotedLines = 5;
+    // A quoted record is cut to this many characters.
+    static constexpr qsizetype kQuoteLength = 80;
+
+    int nTransactions = 0;
+    int nAccounts = 0;
+    int nCategories = 0;
+    std::array<int, ReasonCount> skipped{};
+    // The first few skipped records, a line each.
+    QStringList quoted;
+    // The person cancelled a question of the reader: nothing was read.
+    bool bCancelled = false;
+    // The currency of the accounts the import made, when the file names none.
+    QString strNewAccountCurrency;
+
+    void Skip(Reason reason, const QString& record);
+    int SkippedCount() const;
+    // Nothing came in: no transaction, account or category.
+    bool IsEmpty() const;
+    // The closing message in the interface language.
+    QString Message() const;
+};

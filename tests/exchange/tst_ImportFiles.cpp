@@ -1,0 +1,661 @@
+// Files as other finance programs write them, read into a project: account
+// and category totals equal the file's; dates, amounts, splits, classes,
+// transfers and opening balances; the parts the import takes; what is
+// skipped and why, told in the closing message; files that bring nothing.
+#include "ExchangeTestTools.h"
+
+#include "core/CLanguageResources.h"
+#include "exchange/CCsvReader.h"
+#include "exchange/CDlgImport.h"
+#include "exchange/CImportReport.h"
+#include "exchange/CQifReader.h"
+#include "exchange/CQifWriter.h"
+
+#include <QLineEdit>
+
+#include <cmath>
+#include <map>
+
+using namespace ExchangeTest;
+
+namespace {
+
+QByteArray Peer(const char* name)
+{
+    return ReadBytes(QFINDTESTDATA(QStringLiteral("peer/") + QLatin1String(name)));
+}
+
+QString Cents(double value)
+{
+    return QString::number(std::round(value * 100) / 100, 'f', 2);
+}
+
+// A one-account bank file around the given record lines.
+QByteArray BankFile(const QByteArray& records)
+{
+    return "!Account\nNChecking\nTBank\n^\n!Type:Bank\n" + records;
+}
+
+} // namespace
+
+class tst_ImportFiles : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<CEnvironment> m_pEnv;
+    std::unique_ptr<CProjectDoc> m_pProject;
+    CScriptedChoice m_choice;
+    QTemporaryDir m_files;
+
+    CProjectDoc& NewProject(int firstYear = 2024)
+    {
+        m_pProject.reset();
+        m_pProject = std::make_unique<CProjectDoc>(m_pEnv->settings);
+        m_pProject->WidenPeriod(CTime(firstYear, 1, 1, 0, 0, 0), CTime(2025, 12, 31, 23, 59, 59));
+        return *m_pProject;
+    }
+
+    CImportReport Import(const QByteArray& bytes, bool qif = true, CImportTarget target = CImportTarget())
+    {
+        if (!target.pManager)
+            target = m_pProject->ImportTarget();
+        const QString text = CImportTarget::DecodeText(bytes);
+        CImportReport report;
+        target.RunBatch([&] {
+            if (qif) {
+                CQifReader reader(target);
+                reader.Read(text);
+                report = reader.Report();
+            } else {
+                CCsvReader reader(target);
+                reader.Read(text);
+                report = reader.Report();
+            }
+        });
+        return report;
+    }
+
+    // "name=balance" of every account: its own incomes less its expenses
+    // and the transfers out of it, plus the transfers into it.
+    QStringList AccountTotals()
+    {
+        std::map<QString, double> totals;
+        for (const CAccount& account : m_pProject->Doc().m_accounts)
+            totals[account.m_strName] = 0.0;
+        for (CMonth& month : *m_pProject->Doc().m_pMonths)
+            for (CDay& day : month.m_days)
+                for (CTransaction& t : day.m_transactions) {
+                    const double sign = t.m_nType == CTransaction::Income ? 1.0 : -1.0;
+                    totals[t.m_pAccount->m_strName] += sign * t.GetAmount();
+                    if (t.m_nType == CTransaction::Transfer && t.m_pTargetAccount)
+                        totals[t.m_pTargetAccount->m_strName] += t.GetAmount();
+                }
+        QStringList lines;
+        for (const auto& [name, total] : totals)
+            lines << name + u'=' + Cents(total);
+        return lines;
+    }
+
+    // "category=sum" of the transactions in each category, incomes counted
+    // up and expenses down.
+    QStringList CategoryTotals()
+    {
+        std::map<QString, double> totals;
+        for (CMonth& month : *m_pProject->Doc().m_pMonths)
+            for (CDay& day : month.m_days)
+                for (CTransaction& t : day.m_transactions)
+                    if (t.m_pCategory)
+                        totals[g_utilFuncs.GetCategoryDisplayName(t.m_pCategory)] +=
+                            (t.m_nType == CTransaction::Income ? 1.0 : -1.0) * t.GetAmount();
+        QStringList lines;
+        for (const auto& [name, total] : totals)
+            lines << name + u'=' + Cents(total);
+        return lines;
+    }
+
+private slots:
+    void init()
+    {
+        m_pEnv = std::make_unique<CEnvironment>();
+        UseLanguage(0, m_pEnv->settings);
+        m_choice.strAnswer.clear();
+        m_choice.nAsked = 0;
+        CDialogFactory::Register(&m_choice);
+    }
+    void cleanup()
+    {
+        m_pProject.reset();
+        UseLanguage(0, m_pEnv->settings);
+        m_pEnv.reset();
+        CLocaleInfo::ResetUserDefault();
+    }
+
+    // Each file's own sums: the bank file's deposits from the brokerage
+    // ("NTXFR" with a positive amount) come in, its opening balance is the
+    // account's starting money; three-digit years, apostrophes and text
+    // after a date; split lines; classes beside categories, and sections
+    // of investments, securities, prices, classes and memorised records
+    // passed over.
+    void peerFilesKeepTheirTotals_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("firstYear");
+        QTest::addColumn<QStringList>("accounts");
+        QTest::addColumn<QStringList>("categories");
+        QTest::addColumn<int>("transactions");
+        QTest::newRow("bank, transfers and opening balance")
+            << "bank.qif" << 2024 << QStringList({"Brokerage=-562.00", "Checking=286.90"})
+            << QStringList({"Food=-75.10", "Housing : Rent=-1200.00"}) << 7;
+        QTest::newRow("dates of other programs")
+            << "dates.qif" << 1997 << QStringList({"Wallet=-77.74"})
+            << QStringList({"Books=30.00", "Gifts=-99.99", "Travel=-7.75"}) << 5;
+        QTest::newRow("splits") << "split.qif" << 2024 << QStringList({"Checking=-268.05", "Savings=100.00"})
+                                << QStringList({"Food=-50.00", "Food : Groceries=-53.30", "Household=-64.75"}) << 5;
+        QTest::newRow("classes and other sections")
+            << "classes.qif" << 2024 << QStringList({"Broker=0.00", "Checking=2420.00", "Visa=-19.90"})
+            << QStringList({"Food=-99.90", "Salary=2500.00"}) << 3;
+    }
+    void peerFilesKeepTheirTotals()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, firstYear);
+        QFETCH(QStringList, accounts);
+        QFETCH(QStringList, categories);
+        QFETCH(int, transactions);
+        NewProject(firstYear);
+        const CImportReport report = Import(Peer(qPrintable(file)));
+        QCOMPARE(m_choice.nAsked, 0);
+        QCOMPARE(AccountTotals(), accounts);
+        QCOMPARE(CategoryTotals(), categories);
+        QCOMPARE(report.nTransactions, transactions);
+        QCOMPARE(report.SkippedCount(), 0);
+        QCOMPARE(m_pProject->Transactions().size(), transactions);
+    }
+
+    // What the peer files hold besides their sums.
+    void peerFilesKeepTheirRecords()
+    {
+        NewProject(1997);
+        Import(Peer("dates.qif"));
+        QCOMPARE(m_pProject->Transactions(),
+                 QStringList({"19970801 1200|Bus|1|Wallet|-|Travel|2.50|-|",
+                              "19990325 1200|Newsstand|1|Wallet|-|Books|10.00|-|",
+                              "20000229 1200|Refund|0|Wallet|-|Books|40.00|-|",
+                              "20041231 1200|Party|1|Wallet|-|Gifts|99.99|-|",
+                              "20240115 1200|Bus|1|Wallet|-|Travel|5.25|-|"}));
+
+        NewProject();
+        Import(Peer("bank.qif"));
+        const QStringList bank = m_pProject->Transactions();
+        QCOMPARE(bank.front(), QStringLiteral("20240101 1200|Opening Balance|0|Checking|-|-|1000.00|+|"));
+        QVERIFY(bank.contains(QStringLiteral("20240115 1200|From brokerage|2|Brokerage|Checking|-|250.00|-|Dividends")));
+        QCOMPARE(m_pProject->Accounts(), QStringList({"Checking|1||||EUR", "Brokerage|0||||EUR"}));
+
+        NewProject();
+        Import(Peer("split.qif"));
+        QCOMPARE(m_pProject->Transactions().mid(0, 4),
+                 QStringList({"20241103 1200|Supermarket|1|Checking|-|Food : Groceries|53.30|-|Milk and bread",
+                              "20241103 1200|Supermarket|1|Checking|-|Household|44.75|-|Weekly shop",
+                              "20241104 1200|Payday moves|1|Checking|-|Food|50.00|-|Lunch",
+                              "20241104 1200|Payday moves|2|Checking|Savings|-|100.00|-|To savings"}));
+
+        NewProject();
+        Import(Peer("classes.qif"));
+        QCOMPARE(m_pProject->Categories(), QStringList({"Food|1|0|", "Salary|0|0|"}));
+        QCOMPARE(m_pProject->Accounts(), QStringList({"Checking|1||||EUR", "Visa|4||||EUR", "Broker|0||||EUR"}));
+    }
+
+    // A transfer's direction is its amount's sign, whatever its "N" line.
+    void transferDirectionIsTheSign_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QString>("transaction");
+        QTest::newRow("deposit marked TXFR")
+            << QByteArray("D1/5/24\nT12.00\nNTXFR\nPIn\nL[Brokerage]\n^\n")
+            << "20240105 1200|In|2|Brokerage|Checking|-|12.00|-|";
+        QTest::newRow("withdrawal marked TXFR")
+            << QByteArray("D1/5/24\nT-12.00\nNTXFR\nPOut\nL[Brokerage]\n^\n")
+            << "20240105 1200|Out|2|Checking|Brokerage|-|12.00|-|";
+        QTest::newRow("withdrawal with a check number")
+            << QByteArray("D1/5/24\nT-7.00\nN311\nPOut\nL[Brokerage]\n^\n")
+            << "20240105 1200|Out|2|Checking|Brokerage|-|7.00|-|";
+        QTest::newRow("deposit without N") << QByteArray("D1/5/24\nT7.00\nPIn\nL[Brokerage]\n^\n")
+                                           << "20240105 1200|In|2|Brokerage|Checking|-|7.00|-|";
+    }
+    void transferDirectionIsTheSign()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(QString, transaction);
+        NewProject();
+        Import(BankFile(record));
+        QCOMPARE(m_pProject->Transactions(), QStringList({transaction}));
+    }
+
+    // The order of day and month comes from the file's dates that only one
+    // order reads, whatever the interface language and locale.
+    void dateOrderIsTheFiles_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QByteArray>("dates");
+        QTest::addColumn<QStringList>("days");
+        QTest::newRow("day first, English locale")
+            << 0 << QByteArray("03/04/2024|25/12/2024") << QStringList({"20240403", "20241225"});
+        QTest::newRow("month first, German locale")
+            << 1 << QByteArray("03/04/2024|12/25/2024") << QStringList({"20240304", "20241225"});
+        QTest::newRow("year first") << 1 << QByteArray("2024-03-04|2024-12-25") << QStringList({"20240304", "20241225"});
+        QTest::newRow("apostrophe years") << 0 << QByteArray("3/4'24|12/25' 25")
+                                          << QStringList({"20240304", "20251225"});
+        QTest::newRow("text after the date") << 0 << QByteArray("3/4/2024 10:15 AM|3/5/24 cleared")
+                                             << QStringList({"20240304", "20240305"});
+    }
+    void dateOrderIsTheFiles()
+    {
+        QFETCH(int, language);
+        QFETCH(QByteArray, dates);
+        QFETCH(QStringList, days);
+        UseLanguage(language, m_pEnv->settings);
+        NewProject();
+        QByteArray records;
+        for (const QByteArray& date : dates.split('|'))
+            records += "D" + date + "\nT-1.00\nPX\nLFood\n^\n";
+        Import(BankFile(records));
+        QStringList read;
+        for (const QString& line : m_pProject->Transactions())
+            read << line.left(8);
+        QCOMPARE(read, days);
+    }
+
+    // Amounts in the forms other programs write, and those that make no
+    // amount or one beyond any real money: skipped and counted.
+    void amountsOfOtherPrograms_data()
+    {
+        QTest::addColumn<QByteArray>("amount");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<int>("reason");
+        QTest::newRow("parentheses") << QByteArray("(12.00)") << "1|12.00" << -1;
+        QTest::newRow("trailing minus") << QByteArray("12.00-") << "1|12.00" << -1;
+        QTest::newRow("currency before") << QByteArray("$1,234.50") << "0|1234.50" << -1;
+        QTest::newRow("currency after") << QByteArray("-8.40 EUR") << "1|8.40" << -1;
+        QTest::newRow("decimal comma") << QByteArray("-1.234,56") << "1|1234.56" << -1;
+        QTest::newRow("just below the bound") << QByteArray("9999999999999.99") << "0|9999999999999.99" << -1;
+        QTest::newRow("dash") << QByteArray("-") << "" << int(CImportReport::NoAmount);
+        QTest::newRow("empty") << QByteArray("") << "" << int(CImportReport::NoAmount);
+        QTest::newRow("not a number") << QByteArray("NaN") << "" << int(CImportReport::NoAmount);
+        QTest::newRow("infinity") << QByteArray("inf") << "" << int(CImportReport::NoAmount);
+        QTest::newRow("exponent") << QByteArray("1e308") << "" << int(CImportReport::NoAmount);
+        QTest::newRow("the bound") << QByteArray("10000000000000") << "" << int(CImportReport::AmountOutOfBounds);
+        QTest::newRow("400 digits") << QByteArray(400, '9') << "" << int(CImportReport::AmountOutOfBounds);
+        QTest::newRow("20+380 digits") << QByteArray(20, '9') + "." + QByteArray(380, '9') << ""
+                                       << int(CImportReport::AmountOutOfBounds);
+    }
+    void amountsOfOtherPrograms()
+    {
+        QFETCH(QByteArray, amount);
+        QFETCH(QString, read);
+        QFETCH(int, reason);
+        NewProject();
+        const CImportReport report = Import(BankFile("D1/5/24\nT" + amount + "\nPX\nL-\n^\n"));
+        const QStringList transactions = m_pProject->Transactions();
+        if (reason < 0) {
+            QCOMPARE(transactions.size(), 1);
+            QCOMPARE(transactions.front().split(u'|').at(2) + u'|' +
+                         QString::number(t_amount(transactions.front()), 'f', 2),
+                     read);
+            QCOMPARE(report.SkippedCount(), 0);
+        } else {
+            QVERIFY(transactions.isEmpty());
+            QCOMPARE(report.skipped[size_t(reason)], 1);
+            QCOMPARE(report.SkippedCount(), 1);
+        }
+    }
+
+    // Our own exports write "." and no grouping; a file whose numbers never
+    // show their decimal mark reads "." as one ("850.000" is 850, "0.125"
+    // is kept to the currency's cents), while a file of another locale
+    // shows its comma and is read by it.
+    void decimalMarkIsDecidedPerFile_data()
+    {
+        QTest::addColumn<QByteArray>("amounts");
+        QTest::addColumn<QStringList>("read");
+        QTest::newRow("our three decimals") << QByteArray("850.000|-0.125|1200.500")
+                                            << QStringList({"850.000", "0.130", "1200.500"});
+        QTest::newRow("grouping shown by the file") << QByteArray("1,000|12.50|-3,250")
+                                                    << QStringList({"1000.000", "12.500", "3250.000"});
+        QTest::newRow("decimal comma shown by the file") << QByteArray("12.500|-7,5|1.000")
+                                                         << QStringList({"12500.000", "7.500", "1000.000"});
+    }
+    void decimalMarkIsDecidedPerFile()
+    {
+        QFETCH(QByteArray, amounts);
+        QFETCH(QStringList, read);
+        NewProject();
+        QByteArray records;
+        int day = 1;
+        for (const QByteArray& amount : amounts.split('|'))
+            records += "D1/" + QByteArray::number(day++) + "/24\nT" + amount + "\nPX\nL-\n^\n";
+        Import(BankFile(records));
+        QStringList amountsRead;
+        for (const QString& line : m_pProject->Transactions())
+            amountsRead << QString::number(t_amount(line), 'f', 3);
+        QCOMPARE(amountsRead, read);
+    }
+
+    // CR, LF and CR LF end lines alike.
+    void lineEndsOfEveryKind_data()
+    {
+        QTest::addColumn<QByteArray>("end");
+        QTest::newRow("LF") << QByteArray("\n");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+        QTest::newRow("CR") << QByteArray("\r");
+    }
+    void lineEndsOfEveryKind()
+    {
+        QFETCH(QByteArray, end);
+        NewProject();
+        QByteArray file = BankFile("D1/5/24\nT-3.00\nPBakery\nMRolls\nLFood\n^\nD1/6/24\nT5\nPFound\nLGifts\n^\n");
+        file.replace("\n", end);
+        const CImportReport report = Import(file);
+        QCOMPARE(m_pProject->Transactions(), QStringList({"20240105 1200|Bakery|1|Checking|-|Food|3.00|-|Rolls",
+                                                          "20240106 1200|Found|0|Checking|-|Gifts|5.00|-|"}));
+        QCOMPARE(report.nAccounts, 1);
+        QCOMPARE(report.nCategories, 2);
+    }
+
+    // A category path deeper than a category and its subcategory is refused
+    // per record and counted; the records beside it come in.
+    void deepCategoryPathsAreRefused()
+    {
+        NewProject();
+        QByteArray deep = "A";
+        for (int i = 0; i < 20000; ++i)
+            deep += ":B";
+        const CImportReport report =
+            Import("!Type:Cat\nNHome:Garden:Tools\nE\n^\nNHome:Garden\nE\n^\n" +
+                   BankFile("D1/5/24\nT-3.00\nPX\nLCar:Fuel:Diesel\n^\nD1/6/24\nT-4\nPY\nL" + deep +
+                            "\n^\nD1/7/24\nT-5\nPZ\nLHome:Garden\n^\n"));
+        QCOMPARE(report.skipped[CImportReport::CategoryTooDeep], 3);
+        QCOMPARE(m_pProject->Categories(), QStringList({"Home|1|0|", "Home : Garden|1|0|"}));
+        QCOMPARE(m_pProject->Transactions(), QStringList({"20240107 1200|Z|1|Checking|-|Home : Garden|5.00|-|"}));
+    }
+
+    // Titles are trimmed and cut like typed ones; descriptions are kept up
+    // to their bound (a longer one is on a line past the line bound, whose
+    // record is skipped).
+    void namesAreTrimmedAndCut()
+    {
+        NewProject();
+        const QByteArray longName(100, 'n');
+        const QByteArray longMemo(64 * 1024 - 1, 'm');
+        Import(BankFile("D1/5/24\nT-3.00\nP   " + longName + "  \nM" + longMemo + "\nL-\n^\n"));
+        const QStringList fields = m_pProject->Transactions().front().split(u'|');
+        QCOMPARE(fields.at(1), QString(60, u'n'));
+        QCOMPARE(fields.at(8).size(), 64 * 1024 - 1);
+    }
+
+    // The Transactions, Accounts and Categories checks: a part not taken
+    // is not made, and a record that needs what was not made is counted.
+    void importTakesOnlyTheCheckedParts_data()
+    {
+        QTest::addColumn<bool>("accounts");
+        QTest::addColumn<bool>("categories");
+        QTest::addColumn<bool>("transactions");
+        QTest::addColumn<QStringList>("accountsAfter");
+        QTest::addColumn<QStringList>("categoriesAfter");
+        QTest::addColumn<QStringList>("transactionsAfter");
+        QTest::addColumn<int>("unknownAccount");
+        const QString food = "20240105 1200|Food|1|Checking|-|Food|3.00|-|";
+        const QString shopping = "20240106 1200|Shopping|1|Checking|-|Shopping|4.00|-|";
+        const QString move = "20240107 1200|Move|2|Checking|Savings|-|5.00|-|";
+        QTest::newRow("everything") << true << true << true
+                                    << QStringList({"Checking|1||||EUR", "Savings|0||||EUR"})
+                                    << QStringList({"Food|1|0|", "Shopping|1|0|"})
+                                    << QStringList({food, shopping, move}) << 0;
+        QTest::newRow("no accounts") << false << true << true << QStringList({"Checking|1||||EUR"})
+                                     << QStringList({"Food|1|0|", "Shopping|1|0|"})
+                                     << QStringList({food, shopping}) << 1;
+        QTest::newRow("no categories")
+            << true << false << true << QStringList({"Checking|1||||EUR", "Savings|0||||EUR"})
+            << QStringList({"Food|1|0|"})
+            << QStringList({food, "20240106 1200|Shopping|1|Checking|-|-|4.00|-|", move}) << 0;
+        QTest::newRow("no transactions") << true << true << false << QStringList({"Checking|1||||EUR"})
+                                         << QStringList({"Food|1|0|", "Shopping|1|0|"}) << QStringList() << 0;
+    }
+    void importTakesOnlyTheCheckedParts()
+    {
+        QFETCH(bool, accounts);
+        QFETCH(bool, categories);
+        QFETCH(bool, transactions);
+        QFETCH(QStringList, accountsAfter);
+        QFETCH(QStringList, categoriesAfter);
+        QFETCH(QStringList, transactionsAfter);
+        QFETCH(int, unknownAccount);
+        CProjectDoc& project = NewProject();
+        project.AddAccount(QStringLiteral("Checking"), CAccount::Bank);
+        project.AddCategory(QStringLiteral("Food"), CCategory::Expense);
+        CImportTarget target = project.ImportTarget();
+        target.bAccounts = accounts;
+        target.bCategories = categories;
+        target.bTransactions = transactions;
+        const CImportReport report =
+            Import("!Type:Cat\nNShopping\nE\n^\n" +
+                       BankFile("D1/5/24\nT-3\nPFood\nLFood\n^\nD1/6/24\nT-4\nPShopping\nLShopping\n^\n"
+                                "D1/7/24\nT-5\nPMove\nL[Savings]\n^\n"),
+                   true, std::move(target));
+        QCOMPARE(project.Accounts(), accountsAfter);
+        QCOMPARE(project.Categories(), categoriesAfter);
+        QCOMPARE(project.Transactions(), transactionsAfter);
+        QCOMPARE(report.skipped[CImportReport::UnknownAccount], unknownAccount);
+    }
+
+    // A file without an account record asks once; Cancel stops everything.
+    void accountQuestionComesOncePerFile_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("transactions");
+        QTest::newRow("an account chosen") << "Wallet" << 3;
+        QTest::newRow("cancelled") << "" << 0;
+    }
+    void accountQuestionComesOncePerFile()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, transactions);
+        CProjectDoc& project = NewProject();
+        project.AddAccount(QStringLiteral("Wallet"), CAccount::Cash);
+        m_choice.strAnswer = answer;
+        const CImportReport report = Import("!Type:Cat\nNBooks\nE\n^\n!Type:Cash\nD1/2/24\nT-1\nLFood\n^\n"
+                                            "D1/3/24\nT-2\nLFood\n^\n!Type:Bank\nD1/4/24\nT-3\nL[Savings]\n^\n");
+        QCOMPARE(m_choice.nAsked, 1);
+        QCOMPARE(project.Transactions().size(), transactions);
+        QCOMPARE(report.bCancelled, answer.isEmpty());
+        if (answer.isEmpty()) {
+            QCOMPARE(project.Accounts(), QStringList({"Wallet|2||||EUR"}));
+            QVERIFY(project.Categories().isEmpty());
+            QCOMPARE(CountRows(project.Doc(), "select count(*) from transactions"), 0);
+            QCOMPARE(CountRows(project.Doc(), "select count(*) from categories"), 0);
+        }
+    }
+
+    // The closing message: what came in, in which currency new accounts
+    // were made, how many records were skipped and why, and the first of
+    // them quoted; in the interface language.
+    void closingMessageTellsWhatCameInAndWhatNot()
+    {
+        NewProject();
+        const CImportReport report =
+            Import(BankFile("D1/5/24\nT-3.00\nPFine\nLFood\n^\nD13/45/24\nT1\nPBad date\n^\nD3/3/2019\nT1\nPOld\n^\n"
+                            "D1/6/24\nT\nPNo amount\n^\n"));
+        QCOMPARE(report.nTransactions, 1);
+        QCOMPARE(report.nAccounts, 1);
+        QCOMPARE(report.nCategories, 1);
+        QCOMPARE(report.skipped[CImportReport::UnreadableDate], 1);
+        QCOMPARE(report.skipped[CImportReport::OutsidePeriod], 1);
+        QCOMPARE(report.skipped[CImportReport::NoAmount], 1);
+        const QString message = report.Message();
+        QVERIFY2(message.contains(QStringLiteral("Imported 1 transactions, 1 accounts and 1 categories.")),
+                 qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("EUR")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("3 records were skipped")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("1 with a date that cannot be read")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("1 dated outside the project's period")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("1 without an amount")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("D13/45/24 T1 PBad date")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("D1/6/24 T PNo amount")), qPrintable(message));
+
+        UseLanguage(1, m_pEnv->settings);
+        const QString german = report.Message();
+        QVERIFY2(german.contains(QStringLiteral("Importiert: 1 Buchungen")), qPrintable(german));
+        QVERIFY2(german.contains(QStringLiteral("3 Einträge wurden übersprungen")), qPrintable(german));
+    }
+
+    // Every language file has every text of the message.
+    void closingMessageTextsInEveryLanguage()
+    {
+        CImportReport report;
+        report.nTransactions = 1;
+        report.nAccounts = 1;
+        report.strNewAccountCurrency = QStringLiteral("EUR");
+        for (int reason = 0; reason < CImportReport::ReasonCount; ++reason)
+            report.Skip(CImportReport::Reason(reason), QStringLiteral("line"));
+        for (int language = 0; language < 5; ++language) {
+            QVERIFY(g_resources.Load(QCoreApplication::applicationDirPath() + QStringLiteral("/Lang/") +
+                                     CLanguageResources::FileName(language)));
+            const QStringList lines = report.Message().split(u'\n');
+            QCOMPARE(lines.size(), 3 + CImportReport::ReasonCount + 1 + CImportReport::kQuotedLines);
+            for (const QString& line : lines)
+                QVERIFY2(!line.trimmed().isEmpty() && !line.contains(u'%'), qPrintable(line));
+        }
+    }
+
+    // The CSV reader counts what it leaves out in the same way, and holds
+    // names and amounts to the same bounds.
+    void csvSkipsAreCounted()
+    {
+        NewProject();
+        const QByteArray header = "#,Date,Time,Title,Type,Account,Target Account,Category,Amount,Currency,Approved,Notes\n";
+        const QByteArray file =
+            "Categories\nName,Type\nA:B:C,Expense\nFood,Expense\n\nAccounts\nName,Number,Type,Currency,Bank Name,Notes\n"
+            "\"  Giro  \",\"#\",\"Bank\",\"EUR\",\"\",\"\"\n\nTransactions\nAccount:,\"Giro\"\n" + header +
+            "1,\"11/05/2024\",\"09:00\"," + QByteArray(80, 't') + ",Expense,\"Giro\",-,\"Food\",\"-3.00\",EUR,+,\"\"\n"
+            "2,\"someday\",\"09:00\",X,Expense,\"Giro\",-,\"Food\",\"-3.00\",EUR,+,\"\"\n"
+            "3,\"11/06/2024\",\"09:00\",X,Expense,\"Giro\",-,\"Food\",\"abc\",EUR,+,\"\"\n"
+            "4,\"11/07/2024\",\"09:00\",X,Expense,\"Giro\",-,\"Food\",\"1e308\",EUR,+,\"\"\n"
+            "5,\"11/08/2024\",\"09:00\",X,Expense,\"Giro\",-,\"Food\",\"" + QByteArray(400, '9') + "\",EUR,+,\"\"\n"
+            "6,\"11/09/2024\",\"09:00\",X,Expense,\"Giro\",-,\"X:Y:Z\",\"-1.00\",EUR,+,\"\"\n"
+            "7,\"11/10/2024\",\"09:00\",X,Transfer,\"Giro\",\"Nowhere\",\"-\",\"-1.00\",EUR,+,\"\"\n"
+            "8,\"03/01/2019\",\"09:00\",X,Expense,\"Giro\",-,\"Food\",\"-1.00\",EUR,+,\"\"\n"
+            "Account:,\"Missing\"\n" + header +
+            "9,\"11/05/2024\",\"09:00\",X,Expense,\"Missing\",-,\"Food\",\"-3.00\",EUR,+,\"\"\n";
+        const CImportReport report = Import(file, false);
+        QCOMPARE(m_pProject->Transactions(),
+                 QStringList({"20241105 900|" + QString(60, u't') + "|1|Giro|-|Food|3.00|+|"}));
+        QCOMPARE(report.nTransactions, 1);
+        QCOMPARE(report.nAccounts, 1);
+        QCOMPARE(report.nCategories, 1);
+        QCOMPARE(report.skipped[CImportReport::CategoryTooDeep], 2);
+        QCOMPARE(report.skipped[CImportReport::UnreadableDate], 1);
+        QCOMPARE(report.skipped[CImportReport::NoAmount], 2);
+        QCOMPARE(report.skipped[CImportReport::AmountOutOfBounds], 1);
+        QCOMPARE(report.skipped[CImportReport::UnknownAccount], 2);
+        QCOMPARE(report.skipped[CImportReport::OutsidePeriod], 1);
+    }
+
+    // A file that brings nothing says so, changes nothing, and the document
+    // neither recomputes nor saves.
+    void fileThatBringsNothingChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        QByteArray noise;
+        for (int i = 0; i < 4096; ++i)
+            noise += char((i * 7919 + 13) % 256);
+        QTest::newRow("random bytes") << noise << "noise.qif";
+        QTest::newRow("a picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20) << "picture.qif";
+        QTest::newRow("empty") << QByteArray() << "empty.qif";
+        QTest::newRow("text") << QByteArray("Dear reader,\nthis is a letter.\n^\n") << "letter.csv";
+        QTest::newRow("only skipped records") << BankFile("D99/99/99\nT1\n^\n").replace("!Account\nNChecking\nTBank\n^\n", "")
+                                               << "skipped.qif";
+    }
+    void fileThatBringsNothingChangesNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        CProjectDoc& project = NewProject();
+        project.BuildFixture();
+        m_choice.strAnswer = QStringLiteral("Cash");
+        const QStringList before = project.Transactions() + project.Accounts() + project.Categories();
+        const QString path = QDir(m_files.path()).filePath(name);
+        QVERIFY(WriteText(path, bytes));
+        CTovrinDoc& doc = project.Doc();
+        CDlgImport dialog(&g_language, &g_utilFuncs);
+        dialog.m_pAccounts = &doc.m_accounts;
+        dialog.m_pCategories = &doc.m_categories;
+        dialog.m_pMonths = doc.m_pMonths.get();
+        dialog.m_pProject = doc.m_pProject.get();
+        dialog.m_pManager = &doc.m_manager;
+        dialog.m_pSettings = doc.m_pSettings;
+        dialog.m_pCalculator = &doc.m_calculator;
+        dialog.OnInitDialog();
+        dialog.PathEdit()->setText(path);
+        dialog.OnImportOk();
+        QVERIFY(!dialog.m_bImported);
+        QCOMPARE(project.Transactions() + project.Accounts() + project.Categories(), before);
+        QCOMPARE(m_pEnv->messages.shown.size(), 1);
+        QVERIFY2(m_pEnv->messages.shown.front().text.startsWith(
+                     QStringLiteral("The file holds nothing that could be imported.")),
+                 qPrintable(m_pEnv->messages.shown.front().text));
+    }
+
+    // A file that brings something shows what it brought, and the
+    // document recomputes and saves.
+    void importShowsWhatItBrought()
+    {
+        CProjectDoc& project = NewProject();
+        const QString path = QDir(m_files.path()).filePath(QStringLiteral("bank.qif"));
+        QVERIFY(WriteText(path, Peer("bank.qif")));
+        CTovrinDoc& doc = project.Doc();
+        CDlgImport dialog(&g_language, &g_utilFuncs);
+        dialog.m_pAccounts = &doc.m_accounts;
+        dialog.m_pCategories = &doc.m_categories;
+        dialog.m_pMonths = doc.m_pMonths.get();
+        dialog.m_pProject = doc.m_pProject.get();
+        dialog.m_pManager = &doc.m_manager;
+        dialog.m_pSettings = doc.m_pSettings;
+        dialog.m_pCalculator = &doc.m_calculator;
+        dialog.OnInitDialog();
+        dialog.PathEdit()->setText(path);
+        dialog.OnImportOk();
+        QVERIFY(dialog.m_bImported);
+        QCOMPARE(m_pEnv->messages.shown.size(), 1);
+        QVERIFY2(m_pEnv->messages.shown.front().text.startsWith(
+                     QStringLiteral("Imported 7 transactions, 2 accounts and 3 categories.")),
+                 qPrintable(m_pEnv->messages.shown.front().text));
+    }
+
+    // A name holding line breaks and "^" cannot break the QIF record.
+    void controlCharactersNeverReachAQifLine()
+    {
+        QByteArray bytes;
+        {
+            CProjectDoc& source = NewProject();
+            source.AddAccount(QStringLiteral("Cash\n^"), CAccount::Cash);
+            source.AddCategory(QStringLiteral("Food\n^"), CCategory::Expense);
+            source.AddTransaction(1, CTime(2024, 11, 20, 12, 0, 0), QStringLiteral("\n^\nD11/21/2024\nT-999"),
+                                  CTransaction::Expense, QStringLiteral("Cash\n^"), QStringLiteral("Food\n^"),
+                                  QString(), 12.34, false, QStringLiteral("a\tb\x01" "c"));
+            bytes = CQifWriter(source.ExportOptions()).Write();
+        }
+        for (const QByteArray& line : bytes.split('\n'))
+            QVERIFY2(line == "^" || !line.startsWith('^'), line.constData());
+        NewProject();
+        Import(bytes);
+        const QStringList transactions = m_pProject->Transactions();
+        QCOMPARE(transactions.size(), 1);
+        QCOMPARE(transactions.front(), QStringLiteral("20241120 1200|^ D11/21/2024 T-999|1|Cash ^|-|Food ^|12.34|-|a b c"));
+    }
+
+private:
+    static double t_amount(const QString& line) { return line.split(u'|').at(6).toDouble(); }
+};
+
+QTEST_MAIN(tst_ImportFiles)
+#include "tst_ImportFiles.moc"
