@@ -11,7 +11,9 @@
 // CT_BENCH_IMPORT_ROWS=n (say 1000000) adds imports of generated QIF and
 // CSV files of n transactions, and CT_BENCH_IMPORT_CATEGORIES=n (say
 // 200000) one of a QIF file of n categories, each into an empty project,
-// with the peak memory of the first run beside the file's size.
+// with the peak memory of the first run beside the file's size. Five runs
+// of a million rows pass Qt Test's limit of 300 s per function on a busy
+// machine: set QTEST_FUNCTION_TIMEOUT (milliseconds) higher for them.
 #include "bench/BenchFigures.h"
 #include "bench/CLargeProject.h"
 #include "core/CLanguage.h"
