@@ -321,24 +321,7 @@ private slots:
     void labelsFitInEveryLanguage()
     {
         for (int language = 0; language < 5; ++language) {
-            g_resources.Load(QCoreApplication::applicationDirPath() + QStringLiteral("/Lang/") +
-                             CLanguageResources::FileName(language));
-            switch (language) {
-            case 1:
-                g_language.SetGerman();
-                break;
-            case 2:
-                g_language.SetPortuguese();
-                break;
-            case 3:
-                g_language.SetSpanish();
-                break;
-            case 4:
-                g_language.SetRussian();
-                break;
-            default:
-                g_language.SetEnglish();
-            }
+            QVERIFY(SwitchLanguage(language));
             const QString name = CLanguageResources::FileName(language).section(u'.', 0, 0);
             CDlgExport exportDialog(&g_language, &g_utilFuncs);
             Fill(exportDialog);
@@ -356,7 +339,7 @@ private slots:
                      g_resources.GetDialogText(276, 2001));
             QCOMPARE(exportDialog.AccountCombo()->itemText(0), u'<' + g_language.GetText(134) + u'>');
         }
-        g_language.SetEnglish();
+        SwitchLanguage(0);
     }
 };
 
