@@ -31,8 +31,6 @@ constexpr int kProductNameText = 177;
 constexpr int kNameChars = 60;
 constexpr int kNumberFieldChars = 4;
 
-constexpr int kProductNameText = 177;
-
 void ShowExclamation(const QString& text)
 {
     CMessageBox::Message(text, g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
