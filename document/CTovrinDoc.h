@@ -497,6 +497,9 @@ private:
     // with its undo (or redo) text and moves it to the front of to.
     void Replay(CUndoList& from, CUndoList& to, bool undo);
     void RecomputeAfterReplay();
+    // The balances after a replay of transaction moves only, from its first
+    // month on; false when the replay needs the full recalculation.
+    bool RecalculateReplayedMonths();
     // Hands the front record of the undo list to the packer when it is long.
     void PackFrontRecordWhenLong();
     // Swaps the ended packings into the records that are still kept; left

@@ -144,7 +144,31 @@ void CTovrinDoc::RecomputeAfterReplay()
 {
     SortCurrentMonth();
     RebuildAccountFilter();
-    RecalculateBalances();
+    if (!RecalculateReplayedMonths())
+        RecalculateBalances();
     RecalculateVisibleRange();
     UpdateAllViewsAccountsChanged();
+}
+
+bool CTovrinDoc::RecalculateReplayedMonths()
+{
+    // A replay that only took and placed transactions (a drag undone, a line
+    // deleted again) leaves the months before its first day as they were:
+    // the balances start from that month, not from the period's start.
+    const CManager::CReplayReach& reach = m_manager.LastReplayReach();
+    if (!reach.bTransactionsOnly || reach.nFirstDate > reach.nLastDate)
+        return false;
+    CSimpleDate first;
+    CSimpleDate last;
+    first.SetPacked(reach.nFirstDate);
+    last.SetPacked(reach.nLastDate);
+    m_calculator.m_pMonths = m_pMonths.get();
+    if (!m_calculator.RefillDayBalancesFrom(first.GetYear(), first.GetMonth()))
+        return false;
+    if (!m_calculator.RecalculateMonthsFrom(first.GetYear(), first.GetMonth(), last.GetYear(), last.GetMonth())) {
+        RecalculateBalances();
+        return true;
+    }
+    m_calculator.Start(m_hMonthView, m_pMonths.get(), 1);
+    return true;
 }

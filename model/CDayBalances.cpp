@@ -93,6 +93,15 @@ void CDayBalances::SetValue(const CTime& date, double value)
     m_nStaleFrom = std::min(m_nStaleFrom, slot);
 }
 
+void CDayBalances::ClearFrom(qint64 slot)
+{
+    slot = std::max<qint64>(slot, 0);
+    if (slot >= GetSlotCount())
+        return;
+    std::fill(m_changes.begin() + slot, m_changes.end(), 0.0);
+    m_nStaleFrom = std::min(m_nStaleFrom, slot);
+}
+
 void CDayBalances::Close()
 {
     std::vector<double>().swap(m_changes);

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <array>
+#include <limits>
 #include <list>
 #include <unordered_map>
 #include <utility>
@@ -386,6 +387,17 @@ public:
                         CCategoryList& categories, CProject& project, CSettings& settings, int& year, int& month,
                         int& day, CProjectCalculator* pCalculator, CReportList* pReports, CLanguage* pLanguage,
                         CShopingList* pShoping);
+    // What the last ReplayCommands changed: whether it only took and placed
+    // transactions, and the first and last day it did so on (packed dates;
+    // first > last when it placed or took none). Such a replay leaves every
+    // balance before the first day as it was.
+    struct CReplayReach
+    {
+        bool bTransactionsOnly = false;
+        qint32 nFirstDate = std::numeric_limits<qint32>::max();
+        qint32 nLastDate = std::numeric_limits<qint32>::min();
+    };
+    const CReplayReach& LastReplayReach() const { return m_replayReach; }
 
     // A text field of a short undo/redo command, escaped.
     QString EscapeCommandField(const QString& text) const;
@@ -473,6 +485,7 @@ protected:
                                  CCategoryList& categories, CTransactionRowWriter& rows);
     void ReplayPlaceTransaction(CDay& day, const CTransaction& transaction, CTransactionRowWriter& rows);
     void ReplayTakeTransaction(CDay& day, int id, CTransactionRowWriter& rows);
+    void NoteReplayedDay(const CDay& day);
     // FindDayOfTransaction, through the replay's index while one runs.
     CDay* ReplayFindDayOfTransaction(CMonthList& months, int id);
     void ReplayCreateTransaction(const CUndoCommand& command, CMonthList& months, CAccountList& accounts,
@@ -505,6 +518,7 @@ protected:
     // The row writer of a replay, which a replayed period command writes
     // through.
     CTransactionRowWriter* m_pReplayRows = nullptr;
+    CReplayReach m_replayReach;
     CManagerNotifier* m_pNotifier = nullptr;
     int m_nTransactionDepth = 0;
     // By IdKind: the largest id each table has held since loading.

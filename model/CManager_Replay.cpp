@@ -434,6 +434,8 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
     // the days in other ways, and the index is built again when needed.
     CTransactionDayIndex index;
     m_pReplayIndex = &index;
+    m_replayReach = CReplayReach();
+    m_replayReach.bTransactionsOnly = true;
     try {
         RunInTransaction([&] {
             // One command at a time: a period change's record holds hundreds
@@ -453,6 +455,7 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
                     continue;
                 }
                 lastInPlace = QStringView();
+                m_replayReach.bTransactionsOnly = false;
                 rows.Flush();
                 fields.ForgetMonths();
                 work.Parse(text.toString());
@@ -480,6 +483,7 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
     } catch (...) {
         m_pReplayIndex = nullptr;
         m_pReplayRows = nullptr;
+        m_replayReach = CReplayReach();
         throw;
     }
     m_pReplayIndex = nullptr;

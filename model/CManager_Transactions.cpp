@@ -494,6 +494,7 @@ void CManager::ReplayPlaceTransaction(CDay& day, const CTransaction& t, CTransac
     AppendInOrder(day, t);
     day.m_nTransactionCount += 1;
     BookTransaction(t, day, +1.0);
+    NoteReplayedDay(day);
 }
 
 void CManager::ReplayTakeTransaction(CDay& day, int id, CTransactionRowWriter& rows)
@@ -508,6 +509,14 @@ void CManager::ReplayTakeTransaction(CDay& day, int id, CTransactionRowWriter& r
     BookTransaction(*it, day, -1.0);
     day.m_transactions.erase(it);
     day.m_nTransactionCount -= 1;
+    NoteReplayedDay(day);
+}
+
+void CManager::NoteReplayedDay(const CDay& day)
+{
+    const qint32 date = day.GetDate().GetPacked();
+    m_replayReach.nFirstDate = std::min(m_replayReach.nFirstDate, date);
+    m_replayReach.nLastDate = std::max(m_replayReach.nLastDate, date);
 }
 
 void CManager::AddTransactionStamp(CTransactionStampList& stamps, CTransaction* pTransaction, const CSimpleDate& date)

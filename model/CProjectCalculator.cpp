@@ -294,6 +294,49 @@ void CProjectCalculator::RecalculateMonth(int year, int month)
         saldos.FindOrAdd(false, account.m_nId)->m_dAmount = account.m_dCurrentBalance;
 }
 
+bool CProjectCalculator::StartsFromEndOf(CMonth& month, CMonth& before)
+{
+    CSaldoIndex starts(month);
+    CSaldoIndex ends(before);
+    for (const CAccount& account : *m_pAccounts)
+        if (starts.FindOrAdd(true, account.m_nId)->m_dAmount != ends.FindOrAdd(false, account.m_nId)->m_dAmount)
+            return false;
+    return true;
+}
+
+bool CProjectCalculator::RecalculateMonthsFrom(int year, int month, int lastYear, int lastMonth)
+{
+    CountCalculation();
+    if (!m_pMonths || !m_pAccounts || !m_pCategories)
+        return false;
+    CMonth* before = nullptr;
+    if (!FindMonth(year, month, &before) || !before)
+        return false;
+    ZeroCategoryTotals();
+    const int first = year * 12 + month;
+    const int last = lastYear * 12 + lastMonth;
+    before = nullptr;
+    for (CMonth& current : *m_pMonths) {
+        const int index = current.m_nYear * 12 + current.m_nMonth;
+        if (index >= first) {
+            // Past the changed months, a month that starts where it started
+            // when it was last calculated ends as it ended then.
+            if (index > last && StartsFromEndOf(current, *before))
+                break;
+            StartMonthFromSaldos(current, before);
+            RunMonthDays(current, 31);
+            CSaldoIndex saldos(current);
+            for (const CAccount& account : *m_pAccounts)
+                saldos.FindOrAdd(false, account.m_nId)->m_dAmount = account.m_dCurrentBalance;
+        }
+        before = &current;
+    }
+    CSaldoIndex ends(m_pMonths->back());
+    for (CAccount& account : *m_pAccounts)
+        account.m_dCurrentBalance = ends.FindOrAdd(false, account.m_nId)->m_dAmount;
+    return true;
+}
+
 void CProjectCalculator::RecalculateRange(int fromYear, int fromMonth, int fromDay, int toYear, int toMonth, int toDay)
 {
     CountCalculation();
@@ -334,6 +377,33 @@ void CProjectCalculator::FillDayBalances()
     CountCalculation();
     if (!m_pMonths || !m_pAccounts)
         return;
+    FillDayBalancesFrom(nullptr);
+}
+
+bool CProjectCalculator::RefillDayBalancesFrom(int year, int month)
+{
+    CountCalculation();
+    if (!m_pMonths || !m_pAccounts)
+        return false;
+    CMonth* before = nullptr;
+    CMonth* first = FindMonth(year, month, &before);
+    if (!first || !before)
+        return false;
+    // The month's first slot must lie after a store's base: a change booked
+    // before the base lands on slot 0, which the months before share.
+    const CSimpleDate start(year, month, 1);
+    for (const CAccount& account : *m_pAccounts)
+        if (const CDayBalances* store = account.GetDayBalances(); store && store->GetSlot(start) <= 0)
+            return false;
+    for (CAccount& account : *m_pAccounts)
+        if (CDayBalances* store = account.GetDayBalances())
+            store->ClearFrom(store->GetSlot(start));
+    FillDayBalancesFrom(first);
+    return true;
+}
+
+void CProjectCalculator::FillDayBalancesFrom(const CMonth* pFirst)
+{
     std::unordered_map<int, size_t> slotOfId;
     for (const CAccount& account : *m_pAccounts)
         slotOfId.emplace(account.m_nId, slotOfId.size());
@@ -346,7 +416,11 @@ void CProjectCalculator::FillDayBalances()
         return it == slotOfId.end() ? nullptr : &change[it->second];
     };
 
+    bool reached = pFirst == nullptr;
     for (CMonth& month : *m_pMonths) {
+        reached = reached || &month == pFirst;
+        if (!reached)
+            continue;
         for (CDay& day : month.m_days) {
             if (day.m_transactions.empty())
                 continue;

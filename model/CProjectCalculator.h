@@ -62,6 +62,22 @@ public:
     // Adds every day's change of every account to the account's day store.
     // The stores must be fresh (CreateAccountDayBalances): this only adds.
     virtual void FillDayBalances();
+    // After a change of transactions only, on days from the first of the
+    // given month on: the day stores rebuilt from that day on, each slot as
+    // FillDayBalances gives a fresh store. False, with nothing changed, when
+    // the month is the period's first or not in it (the caller then creates
+    // and fills the stores whole).
+    virtual bool RefillDayBalancesFrom(int year, int month);
+    // After a change of transactions only, in the months from the first
+    // given to the last given: those months calculated as the full pass
+    // (onlyShown) calculates them, and each later month until one starts
+    // from the end balances it was calculated from, which leaves it and the
+    // rest of the period as they are. The accounts' balances end as the
+    // full pass leaves them, at the period's end; the category totals and
+    // transaction counts hold the months calculated only. False, with
+    // nothing changed, when the first month is the period's first or not in
+    // it (the caller then runs the full pass).
+    virtual bool RecalculateMonthsFrom(int year, int month, int lastYear, int lastMonth);
     // The closing total of every day of the months whose midnight lies in
     // [from, to], from the day stores.
     virtual void FillDayClosingBalances(const CTime& from, const CTime& to, CMonthList& months,
@@ -136,6 +152,11 @@ private:
     CMonth* FindMonth(int year, int month, CMonth** ppBefore);
     void StartMonthFromSaldos(CMonth& month, CMonth* pBefore);
     void RunMonthDays(CMonth& month, int lastDay);
+    // FillDayBalances over the months from pFirst on (every month for null).
+    void FillDayBalancesFrom(const CMonth* pFirst);
+    // Whether the month's start balances are the end balances of the month
+    // before, for every account.
+    bool StartsFromEndOf(CMonth& month, CMonth& before);
     void RunBudgetCheck();
     void RepointAcknowledgedOverruns();
 };

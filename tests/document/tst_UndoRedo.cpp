@@ -3,6 +3,7 @@
 // the period change, a replay that the database refuses, and the long
 // records kept packed.
 
+#include "BalanceSnapshot.h"
 #include "DocumentTestTools.h"
 
 #include "document/CommandIds.h"
@@ -127,6 +128,56 @@ public:
     CTime finish;
 };
 
+// Every day's and month's balances and every account's balance, as the
+// document holds them; the category totals and the accounts' transaction
+// counts are left out, as every edit in the grid leaves them for its month.
+QStringList DayAndAccountBalances(const CTovrinDoc& doc)
+{
+    QStringList lines;
+    for (const QString& line : BalanceSnapshot(doc)) {
+        if (line.startsWith(QLatin1String("category ")))
+            continue;
+        lines << (line.startsWith(QLatin1String("account ")) ? line.section(QLatin1String(" count "), 0, 0) : line);
+    }
+    return lines;
+}
+
+// Incomes, expenses and transfers on every day of the period, with amounts
+// whose sums round differently in another order.
+void FillWithMixedLines(CTovrinDoc& doc)
+{
+    CAccount& main = doc.m_accounts.front();
+    CAccount& savings = doc.m_accounts.back();
+    int n = 0;
+    doc.m_manager.RunInTransaction([&] {
+        for (CMonth& month : *doc.m_pMonths)
+            for (CDay& day : month.m_days)
+                for (int i = 0; i < 3; ++i, ++n) {
+                    CTransaction t;
+                    t.m_nType = i == 0 ? CTransaction::Income : i == 1 ? CTransaction::Expense : CTransaction::Transfer;
+                    t.SetAccount(i == 0 && n % 2 ? &savings : &main);
+                    if (t.m_nType == CTransaction::Transfer) {
+                        t.m_pTargetAccount = &savings;
+                        t.m_nTargetAccountId = savings.m_nId;
+                    }
+                    t.m_strName = QStringLiteral("line %1").arg(n);
+                    t.SetAmount((n % 13) * 0.1 + (n % 7) * 0.01 + 0.3);
+                    QString undo;
+                    QString redo;
+                    doc.m_manager.AddTransactionToDay(&day, &t, doc.m_pMonths.get(), undo, redo, true);
+                }
+    });
+}
+
+// Every balance of the document calculated whole, from the period's start.
+void RecalculateWhole(CTovrinDoc& doc)
+{
+    doc.m_calculator.CreateAccountDayBalances(*doc.m_pProject, doc.m_accounts);
+    doc.m_calculator.FillDayBalances();
+    doc.Recalculate();
+    doc.RecalculateVisibleRange();
+}
+
 // The separate copies of packed text that the kept records hold.
 int PackedCopies(const CTovrinDoc& doc)
 {
@@ -173,6 +224,8 @@ private slots:
     void aRecordUndoneAndRedoneWhileItIsPackedStaysWhole();
     void aRecordDroppedWhileItIsPackedLeavesTheListsAlone();
     void aPeriodChangedBackAndForthKeepsNoFurtherTexts();
+    void aMoveUndoneAndRedoneLeavesTheBalancesOfAFullRecalculation_data();
+    void aMoveUndoneAndRedoneLeavesTheBalancesOfAFullRecalculation();
 
 private:
     // A period change over a period full of transactions: the database
@@ -634,3 +687,73 @@ void tst_UndoRedo::aPeriodChangedBackAndForthKeepsNoFurtherTexts()
 
 QTEST_GUILESS_MAIN(tst_UndoRedo)
 #include "tst_UndoRedo.moc"
+
+void tst_UndoRedo::aMoveUndoneAndRedoneLeavesTheBalancesOfAFullRecalculation_data()
+{
+    // The period runs from November 2024 to December 2025.
+    QTest::addColumn<QDate>("fromDate");
+    QTest::addColumn<QDate>("toDate");
+    QTest::newRow("within a month") << QDate(2025, 3, 5) << QDate(2025, 3, 20);
+    QTest::newRow("back within a month") << QDate(2025, 3, 20) << QDate(2025, 3, 2);
+    QTest::newRow("to the next month") << QDate(2025, 3, 30) << QDate(2025, 4, 2);
+    QTest::newRow("to the month before") << QDate(2025, 5, 1) << QDate(2025, 4, 29);
+    QTest::newRow("into the next year") << QDate(2024, 12, 31) << QDate(2025, 1, 1);
+    QTest::newRow("back into the year before") << QDate(2025, 8, 14) << QDate(2024, 12, 3);
+    QTest::newRow("from the period's first month") << QDate(2024, 11, 10) << QDate(2025, 2, 10);
+    QTest::newRow("to the period's last day") << QDate(2025, 6, 10) << QDate(2025, 12, 31);
+}
+
+void tst_UndoRedo::aMoveUndoneAndRedoneLeavesTheBalancesOfAFullRecalculation()
+{
+    QFETCH(QDate, fromDate);
+    QFETCH(QDate, toDate);
+    const CSimpleDate from(fromDate.year(), fromDate.month(), fromDate.day());
+    const CSimpleDate to(toDate.year(), toDate.month(), toDate.day());
+    CTestDoc& doc = *m_pDoc;
+    AddAccount(doc, QStringLiteral("Savings"));
+    doc.RebuildAccountFilter();
+    FillWithMixedLines(doc);
+    doc.m_nYear = from.GetYear();
+    doc.m_nMonth = from.GetMonth();
+    doc.m_nDay = from.GetDay();
+    RecalculateWhole(doc);
+
+    // The move as the grid makes it: one record that takes the line from its
+    // new day and puts it back on its old one, and the shown month
+    // calculated again.
+    CDay* pSource = doc.m_manager.FindDay(from, *doc.m_pMonths);
+    QVERIFY(pSource);
+    CTransaction* pMoved = &pSource->m_transactions.front();
+    const int id = pMoved->m_nId;
+    CUndoRecord hand;
+    const QString source = pMoved->GetCommandText(from.GetPacked());
+    const QString moved = pMoved->GetCommandText(to.GetPacked());
+    hand.m_strUndo = QStringLiteral("dt ") + moved + QStringLiteral("ct ") + source;
+    hand.m_strRedo = QStringLiteral("dt ") + source + QStringLiteral("ct ") + moved;
+    QString undo;
+    QString redo;
+    doc.m_manager.MoveTransactionFromDay(pMoved, pSource, *doc.m_pMonths,
+                                         CTime(to.GetYear(), to.GetMonth(), to.GetDay(), 12, 0, 0),
+                                         doc.m_calculator.m_newOverruns, doc.m_calculator.m_acknowledgedOverruns, undo,
+                                         redo);
+    QCOMPARE(doc.m_manager.FindDayOfTransaction(*doc.m_pMonths, id)->GetDate().GetPacked(), to.GetPacked());
+    QVERIFY(doc.AddUndoRecord(hand));
+    doc.m_calculator.RecalculateMonth(doc.m_nYear, doc.m_nMonth);
+    doc.RecalculateVisibleRange();
+
+    for (const bool undoing : {true, false}) {
+        if (undoing)
+            doc.Undo();
+        else
+            doc.Redo();
+        const CSimpleDate& landed = undoing ? from : to;
+        QCOMPARE(doc.m_manager.FindDayOfTransaction(*doc.m_pMonths, id)->GetDate().GetPacked(), landed.GetPacked());
+        const QStringList replayed = DayAndAccountBalances(doc);
+        RecalculateWhole(doc);
+        const QStringList full = DayAndAccountBalances(doc);
+        QCOMPARE(replayed.size(), full.size());
+        for (qsizetype i = 0; i < full.size(); ++i)
+            QCOMPARE(replayed.at(i), full.at(i));
+    }
+    QVERIFY(m_pEnv->messages.shown.isEmpty());
+}
