@@ -278,14 +278,7 @@ private slots:
         CAccount& bank = doc.m_accounts.back();
         QVERIFY(&cash != &bank);
         cash.m_dOpeningBalance = 500.0;
-        CCategory* pIncome = nullptr;
-        CCategory* pExpense = nullptr;
-        for (CCategory& c : doc.m_categories) {
-            if (!pIncome && c.m_nType == CCategory::Income)
-                pIncome = &c;
-            if (!pExpense && c.m_nType == CCategory::Expense)
-                pExpense = &c;
-        }
+        const auto [pIncome, pExpense] = DocumentTest::FirstIncomeAndExpense(doc);
         QVERIFY(pIncome && pExpense);
         QString undo, redo;
         for (const auto& [day, month, account, category, amount] :

@@ -8,11 +8,28 @@
 
 #include <QStringList>
 
+#include <utility>
+
 namespace DocumentTest {
 
 inline QString Exact(double value)
 {
     return QString::number(value, 'g', 17);
+}
+
+// The first income and the first expense category of the document, for
+// the transactions a balance test books; null where there is none.
+inline std::pair<CCategory*, CCategory*> FirstIncomeAndExpense(CTovrinDoc& doc)
+{
+    CCategory* pIncome = nullptr;
+    CCategory* pExpense = nullptr;
+    for (CCategory& c : doc.m_categories) {
+        if (!pIncome && c.m_nType == CCategory::Income)
+            pIncome = &c;
+        if (!pExpense && c.m_nType == CCategory::Expense)
+            pExpense = &c;
+    }
+    return {pIncome, pExpense};
 }
 
 inline QStringList BalanceSnapshot(const CTovrinDoc& doc)

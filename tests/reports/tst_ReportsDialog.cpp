@@ -614,14 +614,7 @@ private slots:
         CAccount& bank = doc.m_accounts.back();
         QVERIFY(&cash != &bank);
         cash.m_dOpeningBalance = 1000.0;
-        CCategory* pIncome = nullptr;
-        CCategory* pExpense = nullptr;
-        for (CCategory& c : doc.m_categories) {
-            if (!pIncome && c.m_nType == CCategory::Income)
-                pIncome = &c;
-            if (!pExpense && c.m_nType == CCategory::Expense)
-                pExpense = &c;
-        }
+        const auto [pIncome, pExpense] = DocumentTest::FirstIncomeAndExpense(doc);
         QVERIFY(pIncome && pExpense);
         // The budget report lists the categories with a budget.
         pExpense->m_nBudgetMode = CCategory::SameEveryMonth;
