@@ -44,6 +44,16 @@ public:
     }
     double Last() const { return m_times.empty() ? 0.0 : m_times.back(); }
     double LastCpu() const { return m_cpu.empty() ? 0.0 : m_cpu.back(); }
+    // The minimum and median on the clock (0 before any run).
+    double Min() const { return m_times.empty() ? 0.0 : *std::min_element(m_times.begin(), m_times.end()); }
+    double Median() const
+    {
+        if (m_times.empty())
+            return 0.0;
+        std::vector<double> sorted = m_times;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
     // Prints the minimum and median under the name and size and returns the
     // minimum on the clock.
     double Print(const char* what, const QByteArray& size)

@@ -14,11 +14,11 @@
 // own, since the document writes both.
 #include "bench/BenchFigures.h"
 #include "bench/CLargeProject.h"
+#include "bench/CLargeProjectFile.h"
 #include "bench/CLoadedProject.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
 #include "document/CProjectContainer.h"
-#include "document/CSaveFileOps.h"
 #include "document/CTovrinDoc.h"
 #include "model/CManager.h"
 #include "platform/CFolders.h"
@@ -130,32 +130,8 @@ class bench_Files : public QObject
         CProjectFile file;
         {
             CLargeProject book(size);
-            const QString databasePath = QDir(m_folder.path()).filePath(name + ".db");
-            {
-                CManager manager;
-                manager.SetUtilFuncs(&m_util);
-                book.WriteDatabase(manager, databasePath);
-                manager.GetDatabase().Close();
-            }
-            const QString ratePath = QDir(m_folder.path()).filePath(name + ".rates");
-            book.m_rates.SaveCopyTo(ratePath);
-            QFile rates(ratePath);
-            rates.open(QIODevice::ReadOnly);
-
-            CSaveRequest request;
-            request.strProjectPath = QDir(m_strProjects).filePath(name + ".tovrin");
-            request.strWorkFolder = m_folder.path();
-            request.strDatabaseSnapshot = databasePath;
-            request.rateStore = rates.readAll();
-            request.strDatabaseItem = CProjectContainer::DatabaseItemName(m_folder.path(), name + ".db");
-            request.strRateStoreItem = CProjectContainer::RateStoreItemName(m_folder.path(), name + ".rates");
-            CSaveFileOps ops;
-            const CSaveResult result = CProjectContainer::Write(request, ops);
-            if (!result.bOk)
-                qFatal("cannot write the project file: %s", qPrintable(result.strError));
-            QFile::remove(databasePath);
-            QFile::remove(ratePath);
-            file.path = request.strProjectPath;
+            file.path = QDir(m_strProjects).filePath(name + ".tovrin");
+            LargeProjectFile::Write(book, m_util, m_folder.path(), name, file.path);
             file.nTransactions = book.m_nTransactions;
         }
         qInfo("project file of %d transactions made in %.0f ms, %lld bytes", file.nTransactions, Milliseconds(timer),

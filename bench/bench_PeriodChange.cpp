@@ -6,7 +6,9 @@
 // project, and its undo record carries a delete and an insert command for
 // every one of them.
 //
-// Printed: the minimum and median of five rounds for each step, and the
+// Printed: the minimum and median of five rounds for each step, with the
+// undo and redo as ratios to the open of the same project (its file saved
+// after the rounds and opened five times by a fresh document), and the
 // memory the process holds after each change (resident set), since every
 // change keeps its undo record (read once the worker has packed the record;
 // the packing is not part of the timed step).
@@ -16,9 +18,11 @@
 #include "bench/BenchFigures.h"
 #include "bench/CBenchDocument.h"
 #include "bench/CLargeProject.h"
+#include "bench/CLargeProjectFile.h"
 #include "bench/CLoadedProject.h"
 #include "tests/document/DocumentTestTools.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QThread>
@@ -82,6 +86,13 @@ private slots:
         auto pBook =
             std::make_unique<CLargeProject>(shortMode ? CLargeProject::ShortSize() : CLargeProject::FullSize());
         const int transactions = pBook->m_nTransactions;
+        // The same project as a file, for the open the undo and redo are
+        // read against.
+        const QString path = QDir(env.projects).filePath(QStringLiteral("period.tovrin"));
+        {
+            CUtilFuncs util;
+            LargeProjectFile::Write(*pBook, util, env.dir.path(), "period", path);
+        }
         CTovrinDoc doc(env.settings);
         doc.CreateWorkingDatabase();
         // The book keeps the rate store that the project converts with.
@@ -151,8 +162,23 @@ private slots:
             qInfo("resident after change %d: %.0f MB", int(i + 1), memory[i]);
         if (memory.size() >= 4)
             qInfo("after four changes less after the first: %.0f MB", memory[3] - memory[0]);
-        qInfo("load average after: %s", LoadAverage().constData());
+        // The open of the same project, for the undo and redo to be read
+        // against the wait a person knows.
         doc.OnCloseDocument();
+        BenchFigures::CSamples open;
+        for (int run = 0; run < rounds; ++run) {
+            CTovrinDoc reader(env.settings);
+            bool opened = false;
+            open.Run([&] { opened = reader.OpenProjectFile(path); });
+            for (const auto& shown : env.messages.shown)
+                qWarning("message: %s", qPrintable(shown.text));
+            QVERIFY(opened);
+            reader.OnCloseDocument();
+        }
+        open.Print("open of the same project", size);
+        qInfo("undo / open: min %.2f x, median %.2f x; redo / open: min %.2f x, median %.2f x", undo.Min() / open.Min(),
+              undo.Median() / open.Median(), redo.Min() / open.Min(), redo.Median() / open.Median());
+        qInfo("load average after: %s", LoadAverage().constData());
     }
 };
 

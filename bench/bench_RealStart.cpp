@@ -18,6 +18,11 @@
 // stamp (a picture that then stays unchanged for 100 ms). The moment is the
 // end of that grab, so it is late by at most one grab (its time is printed).
 //
+// Beside each start, in the same run, the plain open of the same file: the
+// document of this process opening a copy of it, without a window (the
+// file unpacked, every row loaded, every balance computed): the work no
+// start can leave out. The figures of the start are given as ratios to it.
+//
 // CT_BENCH_TASKSET=0,1 starts the program through taskset on those cores (a
 // two-core machine, as far as the program is concerned). The program is
 // started through its command, which sets the allocator;
@@ -31,10 +36,10 @@
 // (CI runs it so the benchmark keeps building and working).
 #include "bench/BenchFigures.h"
 #include "bench/CLargeProject.h"
+#include "bench/CLargeProjectFile.h"
 #include "core/CUtilFuncs.h"
-#include "document/CProjectContainer.h"
-#include "document/CSaveFileOps.h"
 #include "model/CManager.h"
+#include "tests/document/DocumentTestTools.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -222,39 +227,16 @@ class bench_RealStart : public QObject
         QElapsedTimer timer;
         timer.start();
         CLargeProject book(size);
-        const QString databasePath = QDir(work).filePath(name + ".db");
-        {
-            CManager manager;
-            manager.SetUtilFuncs(&m_util);
-            book.WriteDatabase(manager, databasePath);
-            manager.GetDatabase().Close();
-        }
-        const QString ratePath = QDir(work).filePath(name + ".rates");
-        book.m_rates.SaveCopyTo(ratePath);
-        QFile rates(ratePath);
-        if (!rates.open(QIODevice::ReadOnly))
-            qFatal("cannot read the rate store");
-        CSaveRequest request;
-        request.strProjectPath = kept.isEmpty() ? QDir(m_folder.path()).filePath(name + ".tovrin") : keptPath;
+        const QString projectPath = kept.isEmpty() ? QDir(m_folder.path()).filePath(name + ".tovrin") : keptPath;
         if (!kept.isEmpty())
             QDir().mkpath(kept);
-        request.strWorkFolder = work;
-        request.strDatabaseSnapshot = databasePath;
-        request.rateStore = rates.readAll();
-        request.strDatabaseItem = CProjectContainer::DatabaseItemName(work, name + ".db");
-        request.strRateStoreItem = CProjectContainer::RateStoreItemName(work, name + ".rates");
-        CSaveFileOps ops;
-        const CSaveResult result = CProjectContainer::Write(request, ops);
-        if (!result.bOk)
-            qFatal("cannot write the project file: %s", qPrintable(result.strError));
-        QFile::remove(databasePath);
-        QFile::remove(ratePath);
+        LargeProjectFile::Write(book, m_util, work, name, projectPath);
         if (!kept.isEmpty() && keptCount.open(QIODevice::WriteOnly))
             keptCount.write(QByteArray::number(book.m_nTransactions));
         keptCount.close();
         qInfo("project file of %d transactions made in %.0f ms, %lld bytes", book.m_nTransactions, Milliseconds(timer),
-              QFileInfo(request.strProjectPath).size());
-        return m_files.emplace(transactions, std::make_pair(request.strProjectPath, book.m_nTransactions))
+              QFileInfo(projectPath).size());
+        return m_files.emplace(transactions, std::make_pair(projectPath, book.m_nTransactions))
             .first->second;
     }
 
@@ -374,11 +356,39 @@ class bench_RealStart : public QObject
         return start;
     }
 
+    // The document of this process opens a copy of the project: the
+    // milliseconds it took, or -1 when it did not open.
+    static double PlainOpen(const QString& project)
+    {
+        DocumentTest::CEnvironment env;
+        const QString copy = QDir(env.projects).filePath(QFileInfo(project).fileName());
+        if (!QFile::copy(project, copy))
+            return -1;
+        CTovrinDoc doc(env.settings);
+        QElapsedTimer timer;
+        timer.start();
+        const bool opened = doc.OpenProjectFile(copy);
+        const double ms = Milliseconds(timer);
+        doc.OnCloseDocument();
+        return opened ? ms : -1;
+    }
+
     static void Print(const char* what, const QByteArray& size, std::vector<double> values)
     {
         std::sort(values.begin(), values.end());
         qInfo("%-30s %4s: min %9.1f ms, median %9.1f ms", what, size.constData(), values.front(),
               values[values.size() / 2]);
+    }
+
+    // The start's figure against the plain open's, minimum to minimum and
+    // median to median.
+    static void PrintRatio(const char* what, const QByteArray& size, std::vector<double> values,
+                           std::vector<double> opens)
+    {
+        std::sort(values.begin(), values.end());
+        std::sort(opens.begin(), opens.end());
+        qInfo("%-30s %4s: min %9.2f x, median %9.2f x", what, size.constData(), values.front() / opens.front(),
+              values[values.size() / 2] / opens[opens.size() / 2]);
     }
 
 private slots:
@@ -413,6 +423,7 @@ private slots:
         std::vector<double> pixels;
         std::vector<double> grabTimes;
         std::vector<double> resident;
+        std::vector<double> opens;
         for (int run = 0; run < runs; ++run) {
             const CStart start = StartOnce(project);
             if (!start.bOk)
@@ -429,8 +440,11 @@ private slots:
             } else if (ScreenGrabs()) {
                 qWarning("the screen did not settle after the stamp");
             }
-            qInfo("run %d: pixels %.0f ms, stamp %.0f ms, cpu %.0f ms, resident %.0f MB", run + 1, start.dPixelsMs,
-                  start.dClockMs, start.dCpuMs, start.dResidentMb);
+            const double open = PlainOpen(project);
+            QVERIFY2(open > 0, "the plain open failed");
+            opens.push_back(open);
+            qInfo("run %d: pixels %.0f ms, stamp %.0f ms, cpu %.0f ms, resident %.0f MB; plain open %.0f ms", run + 1,
+                  start.dPixelsMs, start.dClockMs, start.dCpuMs, start.dResidentMb, open);
         }
         if (!pixels.empty()) {
             Print("start to grid pixels on screen", size, pixels);
@@ -438,6 +452,10 @@ private slots:
         }
         Print("start to painted grid (stamp)", size, clock);
         Print("  cpu of the program", size, cpu);
+        Print("plain open of the same file", size, opens);
+        if (!pixels.empty())
+            PrintRatio("pixels / plain open", size, pixels, opens);
+        PrintRatio("stamp / plain open", size, clock, opens);
         std::sort(resident.begin(), resident.end());
         qInfo("%-30s %4s: min %9.1f MB, median %9.1f MB", "  resident at the stamp", size.constData(), resident.front(),
               resident[resident.size() / 2]);
