@@ -170,7 +170,8 @@ public:
             if (m_nCount < kKept) {
                 // Only a field with a token, or the single blank, reads
                 // differently once unescaped.
-                if (token.contains(QLatin1String("__")) || token == QLatin1String(" ")) {
+                // (A search for one character runs far faster than for two.)
+                if ((token.contains(u'_') && token.contains(QLatin1String("__"))) || token == QLatin1String(" ")) {
                     m_unescaped[size_t(m_nCount)] = CUndoCommand::UnescapeField(token.toString());
                     m_fields[size_t(m_nCount)] = m_unescaped[size_t(m_nCount)];
                 } else {
