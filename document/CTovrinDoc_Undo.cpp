@@ -163,7 +163,7 @@ bool CTovrinDoc::RecalculateReplayedMonths()
     first.SetPacked(reach.nFirstDate);
     last.SetPacked(reach.nLastDate);
     m_calculator.m_pMonths = m_pMonths.get();
-    if (!m_calculator.RefillDayBalancesFrom(first.GetYear(), first.GetMonth()))
+    if (!m_calculator.RefillDayBalances(first.GetYear(), first.GetMonth(), last.GetYear(), last.GetMonth()))
         return false;
     if (!m_calculator.RecalculateMonthsFrom(first.GetYear(), first.GetMonth(), last.GetYear(), last.GetMonth())) {
         RecalculateBalances();

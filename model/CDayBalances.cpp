@@ -93,13 +93,14 @@ void CDayBalances::SetValue(const CTime& date, double value)
     m_nStaleFrom = std::min(m_nStaleFrom, slot);
 }
 
-void CDayBalances::ClearFrom(qint64 slot)
+void CDayBalances::ClearSlots(qint64 first, qint64 end)
 {
-    slot = std::max<qint64>(slot, 0);
-    if (slot >= GetSlotCount())
+    first = std::max<qint64>(first, 0);
+    end = std::min(end, GetSlotCount());
+    if (first >= end)
         return;
-    std::fill(m_changes.begin() + slot, m_changes.end(), 0.0);
-    m_nStaleFrom = std::min(m_nStaleFrom, slot);
+    std::fill(m_changes.begin() + first, m_changes.begin() + end, 0.0);
+    m_nStaleFrom = std::min(m_nStaleFrom, first);
 }
 
 void CDayBalances::Close()

@@ -37,9 +37,9 @@ public:
     // Writes the running value of one slot and leaves the others as they
     // were. Slots outside the store are not written.
     void SetValue(const CTime& date, double value);
-    // Sets the change booked on every slot from the given one on back to
-    // 0.0, as Init leaves them; the slots before keep theirs.
-    void ClearFrom(qint64 slot);
+    // Sets the change booked on the slots from first up to (not including)
+    // end back to 0.0, as Init leaves them; the other slots keep theirs.
+    void ClearSlots(qint64 first, qint64 end);
     // Releases the slots.
     void Close();
 

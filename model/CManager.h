@@ -19,6 +19,7 @@
 #include <limits>
 #include <list>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -515,6 +516,9 @@ protected:
     // While ReplayCommands runs: where its creates and deletes find the
     // transactions of its month list.
     CTransactionDayIndex* m_pReplayIndex = nullptr;
+    // While ReplayCommands runs: the ids its deletes took, which no
+    // transaction carries until a create places one under them again.
+    std::unordered_set<int> m_replayTakenIds;
     // The row writer of a replay, which a replayed period command writes
     // through.
     CTransactionRowWriter* m_pReplayRows = nullptr;

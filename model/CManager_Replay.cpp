@@ -170,7 +170,8 @@ public:
             if (m_nCount < kKept) {
                 // Only a field with a token, or the single blank, reads
                 // differently once unescaped.
-                if (token.contains(QLatin1String("__")) || token == QLatin1String(" ")) {
+                // (A search for one character runs far faster than for two.)
+                if ((token.contains(u'_') && token.contains(QLatin1String("__"))) || token == QLatin1String(" ")) {
                     m_unescaped[size_t(m_nCount)] = CUndoCommand::UnescapeField(token.toString());
                     m_fields[size_t(m_nCount)] = m_unescaped[size_t(m_nCount)];
                 } else {
@@ -434,6 +435,7 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
     // the days in other ways, and the index is built again when needed.
     CTransactionDayIndex index;
     m_pReplayIndex = &index;
+    m_replayTakenIds.clear();
     m_replayReach = CReplayReach();
     m_replayReach.bTransactionsOnly = true;
     try {
@@ -456,6 +458,8 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
                 }
                 lastInPlace = QStringView();
                 m_replayReach.bTransactionsOnly = false;
+                // Any other command may place a transaction under an id.
+                m_replayTakenIds.clear();
                 rows.Flush();
                 fields.ForgetMonths();
                 work.Parse(text.toString());
@@ -482,12 +486,14 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
         });
     } catch (...) {
         m_pReplayIndex = nullptr;
+        m_replayTakenIds.clear();
         m_pReplayRows = nullptr;
         m_replayReach = CReplayReach();
         throw;
     }
     m_pReplayIndex = nullptr;
     m_pReplayRows = nullptr;
+    m_replayTakenIds.clear();
     return monthsReplaced;
 }
 
@@ -505,10 +511,24 @@ bool CManager::ReplayTransactionRecord(QStringView text, CRecordFields& fields, 
         if (fields.Count() < 1)
             return true;
         const int id = fields.Int(0);
-        if (CDay* pDay = ReplayFindDayOfTransaction(months, id)) {
+        // The command names the day it was written for, where the
+        // transaction mostly still is: found there, it is the one the walk
+        // over every day would find, as an id is the transactions table's
+        // primary key and so one transaction at most carries it.
+        CDay* pNamed = nullptr;
+        if (fields.Count() >= 13)
+            if (const std::optional<CSimpleDate> date = DateOfPacked(fields.Int(12)))
+                pNamed = fields.FindDay(months, *date);
+        CDay* pDay = pNamed && pNamed->FindTransaction(id) ? pNamed : ReplayFindDayOfTransaction(months, id);
+        if (pDay) {
             ReplayTakeTransaction(*pDay, id, rows);
             if (m_pReplayIndex)
                 m_pReplayIndex->Removed(id, pDay);
+            // No other transaction carries the id now, until one is placed
+            // under it: a create of it (a drag undone puts the line back)
+            // needs no walk to learn that.
+            if (!pDay->FindTransaction(id))
+                m_replayTakenIds.insert(id);
         }
         return true;
     }
@@ -528,7 +548,7 @@ bool CManager::ReplayTransactionRecord(QStringView text, CRecordFields& fields, 
     if (!pDay)
         return true;
     const int id = fields.Int(0);
-    if (ReplayFindDayOfTransaction(months, id))
+    if (!m_replayTakenIds.count(id) && ReplayFindDayOfTransaction(months, id))
         return true;
     const int targetId = fields.Int(5);
     CAccount* pTarget = targetId == -1 ? nullptr : FindAccountById(targetId, accounts);
@@ -542,6 +562,7 @@ bool CManager::ReplayTransactionRecord(QStringView text, CRecordFields& fields, 
                            fields.Field(7) == QLatin1String("y"), fields.Field(6).toString(), id);
     restored.SetParentId(fields.Int(8));
     ReplayPlaceTransaction(*pDay, restored, rows);
+    m_replayTakenIds.erase(id);
     if (m_pReplayIndex)
         m_pReplayIndex->Added(id, pDay);
     return true;

@@ -503,10 +503,10 @@ void CManager::ReplayTakeTransaction(CDay& day, int id, CTransactionRowWriter& r
                            [id](const CTransaction& t) { return t.m_nId == id; });
     if (it == day.m_transactions.end())
         return;
+    BookTransaction(*it, day, -1.0);
     // An undo record deletes a transaction and creates it again right after:
     // the two rows go as one statement.
-    rows.DeleteBeforeNext(*it, day.GetDate().GetPacked());
-    BookTransaction(*it, day, -1.0);
+    rows.DeleteBeforeNext(std::move(*it), day.GetDate().GetPacked());
     day.m_transactions.erase(it);
     day.m_nTransactionCount -= 1;
     NoteReplayedDay(day);

@@ -377,17 +377,19 @@ void CProjectCalculator::FillDayBalances()
     CountCalculation();
     if (!m_pMonths || !m_pAccounts)
         return;
-    FillDayBalancesFrom(nullptr);
+    FillDayBalancesOf(nullptr, nullptr);
 }
 
-bool CProjectCalculator::RefillDayBalancesFrom(int year, int month)
+bool CProjectCalculator::RefillDayBalances(int year, int month, int lastYear, int lastMonth)
 {
     CountCalculation();
-    if (!m_pMonths || !m_pAccounts)
+    if (!m_pMonths || !m_pAccounts || lastYear * 12 + lastMonth < year * 12 + month)
         return false;
     CMonth* before = nullptr;
     CMonth* first = FindMonth(year, month, &before);
-    if (!first || !before)
+    CMonth* beforeLast = nullptr;
+    CMonth* last = FindMonth(lastYear, lastMonth, &beforeLast);
+    if (!first || !before || !last)
         return false;
     // The month's first slot must lie after a store's base: a change booked
     // before the base lands on slot 0, which the months before share.
@@ -395,14 +397,16 @@ bool CProjectCalculator::RefillDayBalancesFrom(int year, int month)
     for (const CAccount& account : *m_pAccounts)
         if (const CDayBalances* store = account.GetDayBalances(); store && store->GetSlot(start) <= 0)
             return false;
+    // Every month takes 32 slots from its first day's.
+    const CSimpleDate lastStart(lastYear, lastMonth, 1);
     for (CAccount& account : *m_pAccounts)
         if (CDayBalances* store = account.GetDayBalances())
-            store->ClearFrom(store->GetSlot(start));
-    FillDayBalancesFrom(first);
+            store->ClearSlots(store->GetSlot(start), store->GetSlot(lastStart) + 32);
+    FillDayBalancesOf(first, last);
     return true;
 }
 
-void CProjectCalculator::FillDayBalancesFrom(const CMonth* pFirst)
+void CProjectCalculator::FillDayBalancesOf(const CMonth* pFirst, const CMonth* pLast)
 {
     std::unordered_map<int, size_t> slotOfId;
     for (const CAccount& account : *m_pAccounts)
@@ -452,6 +456,8 @@ void CProjectCalculator::FillDayBalancesFrom(const CMonth* pFirst)
                 ++index;
             }
         }
+        if (&month == pLast)
+            break;
     }
 }
 

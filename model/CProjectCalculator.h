@@ -62,12 +62,14 @@ public:
     // Adds every day's change of every account to the account's day store.
     // The stores must be fresh (CreateAccountDayBalances): this only adds.
     virtual void FillDayBalances();
-    // After a change of transactions only, on days from the first of the
-    // given month on: the day stores rebuilt from that day on, each slot as
-    // FillDayBalances gives a fresh store. False, with nothing changed, when
-    // the month is the period's first or not in it (the caller then creates
-    // and fills the stores whole).
-    virtual bool RefillDayBalancesFrom(int year, int month);
+    // After a change of transactions only, on days of the months from the
+    // first given to the last given: the day stores' slots of those months
+    // rebuilt, each as FillDayBalances gives a fresh store. A store keeps
+    // each day's change apart from the running values, so the slots of the
+    // other months stand. False, with nothing changed, when the first month
+    // is the period's first or either is not in it, or the last comes
+    // before the first (the caller then creates and fills the stores whole).
+    virtual bool RefillDayBalances(int year, int month, int lastYear, int lastMonth);
     // After a change of transactions only, in the months from the first
     // given to the last given: those months calculated as the full pass
     // (onlyShown) calculates them, and each later month until one starts
@@ -152,8 +154,9 @@ private:
     CMonth* FindMonth(int year, int month, CMonth** ppBefore);
     void StartMonthFromSaldos(CMonth& month, CMonth* pBefore);
     void RunMonthDays(CMonth& month, int lastDay);
-    // FillDayBalances over the months from pFirst on (every month for null).
-    void FillDayBalancesFrom(const CMonth* pFirst);
+    // FillDayBalances over the months from pFirst to pLast (from the first
+    // or to the last month for null).
+    void FillDayBalancesOf(const CMonth* pFirst, const CMonth* pLast);
     // Whether the month's start balances are the end balances of the month
     // before, for every account.
     bool StartsFromEndOf(CMonth& month, CMonth& before);

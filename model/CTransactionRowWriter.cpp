@@ -50,6 +50,17 @@ void CTransactionRowWriter::DeleteBeforeNext(const CTransaction& current, int cu
     }
 }
 
+void CTransactionRowWriter::DeleteBeforeNext(CTransaction&& current, int currentDate)
+{
+    Flush();
+    m_bDeletePending = true;
+    m_nPendingDelete = current.m_nId;
+    if (m_bRemember) {
+        m_taken = std::move(current);
+        m_nTakenDate = currentDate;
+    }
+}
+
 void CTransactionRowWriter::Flush()
 {
     if (!m_bDeletePending)

@@ -48,6 +48,8 @@ public:
     // inserts a row with the same id, the two run as one Replace. The
     // caller flushes before any other statement.
     void DeleteBeforeNext(const CTransaction& current, int currentDate);
+    // The same for a transaction its caller drops next: kept without a copy.
+    void DeleteBeforeNext(CTransaction&& current, int currentDate);
 
 private:
     bool IsMarked(int id) const;

@@ -701,6 +701,8 @@ void tst_UndoRedo::aMoveUndoneAndRedoneLeavesTheBalancesOfAFullRecalculation_dat
     QTest::newRow("back into the year before") << QDate(2025, 8, 14) << QDate(2024, 12, 3);
     QTest::newRow("from the period's first month") << QDate(2024, 11, 10) << QDate(2025, 2, 10);
     QTest::newRow("to the period's last day") << QDate(2025, 6, 10) << QDate(2025, 12, 31);
+    QTest::newRow("between two months' last days") << QDate(2025, 1, 31) << QDate(2025, 3, 31);
+    QTest::newRow("from a month's last day back") << QDate(2025, 7, 31) << QDate(2025, 7, 1);
 }
 
 void tst_UndoRedo::aMoveUndoneAndRedoneLeavesTheBalancesOfAFullRecalculation()

@@ -399,6 +399,60 @@ private slots:
         QVERIFY(!s.manager.InTransaction());
     }
 
+    void deletesAndCreatesOfOneLineFindItWhereverTheyNameIt_data()
+    {
+        // The line lies on 10 March; "@MMDD" stands for its command text
+        // written for that day of 2010.
+        QTest::addColumn<QString>("commands");
+        QTest::addColumn<int>("landedOn");
+        QTest::newRow("moved as the grid records a drag") << "dt @0310;ct @0420;" << 20100420;
+        QTest::newRow("a delete that names another day") << "dt @0501;" << 0;
+        QTest::newRow("deleted and created where it was") << "dt @0310;ct @0310;" << 20100310;
+        QTest::newRow("created twice after its delete") << "dt @0310;ct @0420;ct @0601;" << 20100420;
+        QTest::newRow("deleted twice, then created") << "dt @0310;dt @0310;ct @0420;" << 20100420;
+        QTest::newRow("another command between") << "dt @0310;sn 2::Renamed;ct @0420;ct @0601;" << 20100420;
+        QTest::newRow("created where it already is") << "ct @0420;" << 20100310;
+        QTest::newRow("moved there and back") << "dt @0310;ct @0420;dt @0420;ct @0310;" << 20100310;
+    }
+    void deletesAndCreatesOfOneLineFindItWhereverTheyNameIt()
+    {
+        QFETCH(QString, commands);
+        QFETCH(int, landedOn);
+        Session s;
+        Open(s);
+        s.Do([&](QString& u, QString& r) {
+            s.manager.InsertAccount(s.NewAccount(1, "Cash", "USD"), s.accounts, s.project, u, r, true);
+            s.Insert(u, r, 2010, 3, 10, 9, 0, 0, "Line", 1, 1, -1, -1, 25);
+            s.Insert(u, r, 2010, 3, 12, 9, 0, 0, "Other", 1, 1, -1, -1, 4);
+        });
+        QCOMPARE(s.Transaction(1)->m_strName, QString("Line"));
+        const CTransaction line = *s.Transaction(1);
+        for (int from = commands.indexOf('@'); from >= 0; from = commands.indexOf('@'))
+            commands.replace(from, 5, line.GetCommandText(20100000 + commands.mid(from + 1, 4).toInt()));
+        CUndoCommand work;
+        s.Replay(commands, work);
+
+        int copies = 0;
+        int day = 0;
+        for (CMonth& month : s.months)
+            for (CDay& d : month.m_days)
+                for (const CTransaction& t : d.m_transactions)
+                    if (t.m_nId == 1) {
+                        ++copies;
+                        day = d.GetDate().GetPacked();
+                    }
+        QCOMPARE(copies, landedOn ? 1 : 0);
+        QCOMPARE(day, landedOn);
+        QCOMPARE(Cell(s.manager, "select count(*) from transactions where id = 1"), QString(landedOn ? "1" : "0"));
+        if (landedOn)
+            QCOMPARE(Cell(s.manager, "select startDate from transactions where id = 1"), QString::number(landedOn));
+        // The day stores hold the spending on the day it landed on, from
+        // there on.
+        const CDayBalances* store = s.accounts.front().GetDayBalances();
+        QCOMPARE(store->GetValue(CSimpleDate(2010, 3, 11)), landedOn == 20100310 ? -25.0 : 0.0);
+        QCOMPARE(store->GetValue(CSimpleDate(2010, 12, 31)), landedOn ? -29.0 : -4.0);
+    }
+
     void undoingAnAmountChangeRestoresMemoryAndRow()
     {
         Session s;
