@@ -225,15 +225,18 @@ void CImportTarget::Keep(const QString& undo, const QString& redo)
 }
 
 // Every transaction adds its command to both texts: a file of a million of
-// them would hold hundreds of megabytes of commands until the end.
+// them would hold hundreds of megabytes of commands until the end. Pieces
+// of a quarter of the usual size keep what waits to be packed small beside
+// the file.
 void CImportTarget::PackLongTexts()
 {
-    if (m_undo.Size() >= CUndoRecord::kPieceChars) {
+    constexpr qsizetype kPieceChars = CUndoRecord::kPieceChars / 4;
+    if (m_undo.Size() >= kPieceChars) {
         QString piece;
         m_undo.PrependTo(piece);
         m_packedUndo.Add(piece);
     }
-    if (m_redo.size() >= CUndoRecord::kPieceChars) {
+    if (m_redo.size() >= kPieceChars) {
         m_packedRedo.Add(m_redo);
         // The room stays for the next piece.
         m_redo.resize(0);
