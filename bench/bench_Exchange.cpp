@@ -283,8 +283,10 @@ private:
         int imported = 0;
         for (int run = 0; run < BenchFigures::kRuns; ++run) {
             CEmptyProject empty(*m_pBook, m_pBook->m_folder.filePath("import.db"));
-            const qint64 before = KeptKilobytes();
-            // The first run alone: later ones reuse what the first freed.
+            // The first run alone: later ones reuse what the first freed,
+            // and run as the earlier figures of this benchmark ran, on the
+            // allocator's pages as they were left.
+            const qint64 before = run == 0 ? KeptKilobytes() : 0;
             std::unique_ptr<CPeakSampler> pSampler;
             if (run == 0)
                 pSampler = std::make_unique<CPeakSampler>();
