@@ -152,14 +152,23 @@ void CPackedTextWriter::Add(QStringView piece)
 {
     if (piece.isEmpty())
         return;
-    QByteArray packed;
-    std::vector<Bytef> buffer;
-    AppendPiece(packed, piece, buffer);
-    m_pieces.push_back(std::move(packed));
+    if (!m_pending.empty()) {
+        m_pieces.push_back(m_pending.front().get());
+        m_pending.pop_front();
+    }
+    m_pending.push_back(std::async(std::launch::async, [text = piece.toString()] {
+        QByteArray packed;
+        std::vector<Bytef> buffer;
+        AppendPiece(packed, text, buffer);
+        return packed;
+    }));
 }
 
 QByteArray CPackedTextWriter::Take()
 {
+    for (std::future<QByteArray>& pending : m_pending)
+        m_pieces.push_back(pending.get());
+    m_pending.clear();
     if (m_pieces.empty())
         return QByteArray();
     qsizetype size = 1;

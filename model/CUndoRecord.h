@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <deque>
+#include <future>
 #include <vector>
 
 // One user action: the commands that undo it and the commands that redo it.
@@ -73,11 +75,14 @@ public:
 
     // Packs the piece, which holds whole pairs only, as the next one.
     void Add(QStringView piece);
-    bool IsEmpty() const { return m_pieces.empty(); }
+    bool IsEmpty() const { return m_pieces.empty() && m_pending.empty(); }
     // The packed form of the pieces added; the writer is empty afterwards.
     QByteArray Take();
 
 private:
     Order m_order;
     std::vector<QByteArray> m_pieces;
+    // A piece is packed on a thread of its own while the writing goes on;
+    // one at most waits, so that few pieces are held unpacked.
+    std::deque<std::future<QByteArray>> m_pending;
 };
