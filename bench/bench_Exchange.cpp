@@ -23,6 +23,7 @@
 #include "exchange/CCsvReader.h"
 #include "exchange/CCsvWriter.h"
 #include "exchange/CImportTarget.h"
+#include "exchange/CImportText.h"
 #include "exchange/CQifReader.h"
 #include "exchange/CQifWriter.h"
 #include "model/CManager.h"
@@ -30,6 +31,8 @@
 
 #include <QFile>
 #include <QTest>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -80,6 +83,29 @@ private:
     std::atomic<qint64> m_nPeak{0};
     std::thread m_thread;
 };
+
+// The memory an import took: its peak above the start, what the imported
+// project keeps, and the rest, the import's own, beside the file's size.
+struct CImportMemory
+{
+    qint64 nPeak = 0;
+    qint64 nKept = 0;
+
+    void Print(const char* what, int imported, qsizetype fileBytes) const
+    {
+        const qint64 own = nPeak - nKept;
+        qInfo("%s: %d transactions; peak %lld KiB above the start, %lld KiB kept by the imported project, %lld KiB the "
+              "import's own: %.2f x the file of %lld KiB",
+              what, imported, nPeak, nKept, own, double(own) * 1024.0 / double(fileBytes), qint64(fileBytes / 1024));
+    }
+};
+
+// What the process holds once the allocator gave freed pages back.
+qint64 KeptKilobytes()
+{
+    malloc_trim(0);
+    return StatusKilobytes("VmRSS:");
+}
 
 // An empty project of the same period and currencies, on a database of its
 // own, with the engine attached as the document attaches it.
@@ -253,18 +279,23 @@ private:
     template <typename Reader> int Import(const char* what, const QByteArray& file, const QByteArray& size)
     {
         BenchFigures::CSamples samples;
-        qint64 extraPeak = 0;
+        CImportMemory memory;
         int imported = 0;
         for (int run = 0; run < BenchFigures::kRuns; ++run) {
             CEmptyProject empty(*m_pBook, m_pBook->m_folder.filePath("import.db"));
-            const qint64 before = StatusKilobytes("VmRSS:");
+            // The first run alone: later ones reuse what the first freed,
+            // and run as the earlier figures of this benchmark ran, on the
+            // allocator's pages as they were left.
+            const qint64 before = run == 0 ? KeptKilobytes() : 0;
             std::unique_ptr<CPeakSampler> pSampler;
             if (run == 0)
                 pSampler = std::make_unique<CPeakSampler>();
             samples.Run([&] {
                 CImportTarget target = Target(empty);
                 {
-                    const QString text = CImportTarget::DecodeText(file);
+                    // The bytes as the import reads them from the disk.
+                    const CImportText text =
+                        CImportText::FromBytes(QByteArray(file.constData(), file.size()));
                     target.RunBatch([&] { Reader(target).Read(text); });
                 }
                 const CUndoRecord record = target.TakeUndoRecord();
@@ -272,13 +303,14 @@ private:
                 empty.calculator.FillDayBalances();
                 empty.calculator.Recalculate(true);
             });
-            if (pSampler)
-                extraPeak = pSampler->Stop() - before;
+            if (pSampler) {
+                memory.nPeak = pSampler->Stop() - before;
+                memory.nKept = KeptKilobytes() - before;
+            }
             imported = empty.manager.GetMaxTransactionId();
         }
         samples.Print(what, size);
-        qInfo("%s: %d transactions; at most %lld KiB above the start while it ran, the file %lld KiB (%.2f x)", what,
-              imported, extraPeak, qint64(file.size() / 1024), double(extraPeak) * 1024.0 / double(file.size()));
+        memory.Print(what, imported, file.size());
         return imported;
     }
 
@@ -306,40 +338,9 @@ private slots:
     {
         if (m_qif.isEmpty())
             m_qif = CQifWriter(Options()).Write();
-        const QByteArray size = QByteArray::number(m_pBook->m_nTransactions);
-        BenchFigures::CSamples samples;
-        qint64 extraPeak = 0;
-        qint64 kept = 0;
-        int imported = 0;
-        for (int run = 0; run < BenchFigures::kRuns; ++run) {
-            CEmptyProject empty(*m_pBook, m_pBook->m_folder.filePath("import.db"));
-            const qint64 before = StatusKilobytes("VmRSS:");
-            // The first run alone: later ones reuse what the first freed.
-            std::unique_ptr<CPeakSampler> pSampler;
-            if (run == 0)
-                pSampler = std::make_unique<CPeakSampler>();
-            samples.Run([&] {
-                CImportTarget target = Target(empty);
-                {
-                    const QString text = CImportTarget::DecodeText(m_qif);
-                    target.RunBatch([&] { CQifReader(target).Read(text); });
-                }
-                const CUndoRecord record = target.TakeUndoRecord();
-                empty.calculator.CreateAccountDayBalances(empty.project, empty.accounts);
-                empty.calculator.FillDayBalances();
-                empty.calculator.Recalculate(true);
-            });
-            if (pSampler) {
-                extraPeak = pSampler->Stop() - before;
-                kept = StatusKilobytes("VmRSS:") - before;
-            }
-            imported = empty.manager.GetMaxTransactionId();
-        }
-        samples.Print("import QIF + recompute", size);
-        qInfo("import: %d transactions; at most %lld KiB above the start while it ran (%.2f x the file of %lld "
-              "KiB), %lld KiB kept by the imported project; the generator's project holds %lld KiB",
-              imported, extraPeak, double(extraPeak) * 1024.0 / double(m_qif.size()), qint64(m_qif.size() / 1024),
-              kept, m_nBookKilobytes);
+        const int imported =
+            Import<CQifReader>("import QIF + recompute", m_qif, QByteArray::number(m_pBook->m_nTransactions));
+        qInfo("the generator's project holds %lld KiB", m_nBookKilobytes);
         QCOMPARE(imported, m_pBook->m_nTransactions);
     }
 

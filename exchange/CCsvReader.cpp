@@ -38,7 +38,10 @@ enum class Section
 
 CCsvReader::CCsvReader(CImportTarget& target) : m_target(target) {}
 
-CCsvReader::CRowCursor::CRowCursor(QStringView text, int* pLongRows) : m_text(text), m_pLongRows(pLongRows) {}
+CCsvReader::CRowCursor::CRowCursor(const CImportText& text, int* pLongRows, qsizetype from, qsizetype to)
+    : m_cursor(text, from, to), m_pLongRows(pLongRows)
+{
+}
 
 bool CCsvReader::CRowCursor::Next(QStringList& row)
 {
@@ -61,11 +64,11 @@ bool CCsvReader::CRowCursor::Next(QStringList& row)
         rowLength = 0;
         return false;
     };
-    while (m_nPos < m_text.size()) {
-        QChar c = m_text.at(m_nPos++);
+    while (!m_cursor.AtEnd()) {
+        QChar c = m_cursor.Next();
         // A carriage return alone ends a line as a line feed does.
         if (c == u'\r') {
-            if (quoted || (m_nPos < m_text.size() && m_text.at(m_nPos) == u'\n'))
+            if (quoted || (!m_cursor.AtEnd() && m_cursor.Peek() == u'\n'))
                 continue;
             c = u'\n';
         }
@@ -78,9 +81,9 @@ bool CCsvReader::CRowCursor::Next(QStringList& row)
         }
         if (quoted) {
             if (c == u'"') {
-                if (m_nPos < m_text.size() && m_text.at(m_nPos) == u'"') {
+                if (!m_cursor.AtEnd() && m_cursor.Peek() == u'"') {
                     field += c;
-                    ++m_nPos;
+                    m_cursor.Next();
                 } else {
                     quoted = false;
                 }
@@ -107,7 +110,8 @@ bool CCsvReader::CRowCursor::Next(QStringList& row)
 std::vector<QStringList> CCsvReader::SplitRows(const QString& text, int* pLongRows)
 {
     std::vector<QStringList> rows;
-    CRowCursor cursor(text, pLongRows);
+    const CImportText source(text);
+    CRowCursor cursor(source, pLongRows);
     QStringList row;
     while (cursor.Next(row))
         rows.push_back(row);
@@ -123,7 +127,7 @@ bool CCsvReader::IsWord(const QString& field, const char* english, int textNumbe
 // The sections are found first; the categories and accounts are then read
 // from their rows, and the transactions, which may be millions, row by row
 // from the text.
-void CCsvReader::Read(const QString& text)
+void CCsvReader::Read(const CImportText& text)
 {
     CRows sections[3];
     std::vector<CRange> transactions;
@@ -146,7 +150,7 @@ void CCsvReader::Read(const QString& text)
                 transactions.back().end = start;
             current = section;
             if (current == Section::Transactions)
-                transactions.push_back({cursor.Position(), text.size()});
+                transactions.push_back({cursor.Position(), text.Size()});
         } else if (current != Section::None && current != Section::Transactions) {
             sections[int(current)].push_back(std::move(row));
         }
@@ -290,7 +294,7 @@ QString CCsvReader::TwinKey(const QStringList& row)
            Field(row, 1).trimmed();
 }
 
-void CCsvReader::ReadTransactions(const QString& text, const std::vector<CRange>& ranges)
+void CCsvReader::ReadTransactions(const CImportText& text, const std::vector<CRange>& ranges)
 {
     // The rows of the section, one at a time; the column header follows a
     // block head. Rows past the bound were counted when the sections were
@@ -298,8 +302,7 @@ void CCsvReader::ReadTransactions(const QString& text, const std::vector<CRange>
     const auto walk = [&](const auto& onRow) {
         QStringList row;
         for (const CRange& range : ranges) {
-            CRowCursor cursor(QStringView(text).first(range.end), nullptr);
-            cursor.Seek(range.start);
+            CRowCursor cursor(text, nullptr, range.start, range.end);
             bool header = false;
             while (cursor.Next(row)) {
                 if (header)
@@ -327,7 +330,7 @@ void CCsvReader::ReadTransactions(const QString& text, const std::vector<CRange>
     int rows = 0;
     walk([&](const QStringList& row, qsizetype position) {
         if ((++rows & 0x3ff) == 0)
-            m_target.Step(position, text.size());
+            m_target.Step(position, text.Size());
         if (IsBlockHead(row)) {
             pCurrent = m_target.FindAccount(Field(row, 1));
             return true;

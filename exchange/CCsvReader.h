@@ -3,6 +3,7 @@
 #include "exchange/CFileNumbers.h"
 #include "exchange/CImportReport.h"
 #include "exchange/CImportTarget.h"
+#include "exchange/CImportText.h"
 
 #include <QSet>
 #include <QStringList>
@@ -25,7 +26,7 @@ class CCsvReader
 public:
     explicit CCsvReader(CImportTarget& target);
 
-    void Read(const QString& text);
+    void Read(const CImportText& text);
     const CImportReport& Report() const { return m_report; }
 
     // The rows of a CSV text, field by field: commas outside double quotes
@@ -37,20 +38,19 @@ public:
 
 private:
     using CRows = std::vector<QStringList>;
-    // The rows of a text one at a time, by the rules of SplitRows.
+    // The rows of a text one at a time, from one position up to another,
+    // by the rules of SplitRows.
     class CRowCursor
     {
     public:
-        CRowCursor(QStringView text, int* pLongRows);
+        CRowCursor(const CImportText& text, int* pLongRows, qsizetype from = 0, qsizetype to = -1);
         // The next row; false at the end of the text.
         bool Next(QStringList& row);
-        qsizetype Position() const { return m_nPos; }
-        void Seek(qsizetype position) { m_nPos = position; }
+        qsizetype Position() const { return m_cursor.Position(); }
 
     private:
-        QStringView m_text;
+        CImportText::CCursor m_cursor;
         int* m_pLongRows;
-        qsizetype m_nPos = 0;
     };
     // Where rows of the transactions section lie in the text.
     struct CRange
@@ -62,7 +62,7 @@ private:
     bool IsWord(const QString& field, const char* english, int textNumber) const;
     void ReadCategories(const CRows& rows);
     void ReadAccounts(const CRows& rows);
-    void ReadTransactions(const QString& text, const std::vector<CRange>& ranges);
+    void ReadTransactions(const CImportText& text, const std::vector<CRange>& ranges);
     void ReadTransactionRow(const QStringList& row, CAccount* pCurrent, const QSet<QString>& outgoing);
     int AccountType(const QString& text) const;
     bool IsBlockHead(const QStringList& row) const;

@@ -185,7 +185,7 @@ template <typename Reader> CDlgImport::Outcome CDlgImport::ReadWith(Reader read)
     } ending = Ending::Done;
     QString failure;
     RunOffWindowThread([&] {
-        std::optional<QString> text = CImportTarget::ReadFileText(m_strPath);
+        std::optional<CImportText> text = CImportTarget::ReadFileText(m_strPath);
         if (!text) {
             ending = Ending::CannotRead;
             return;
@@ -252,13 +252,13 @@ CDlgImport::Outcome CDlgImport::Finish(Outcome outcome)
 
 bool CDlgImport::ReadCsv()
 {
-    return ReadWith([](CImportTarget& target, const QString& text) { CCsvReader(target).Read(text); }) !=
+    return ReadWith([](CImportTarget& target, const CImportText& text) { CCsvReader(target).Read(text); }) !=
            Outcome::NotRead;
 }
 
 bool CDlgImport::ReadQif()
 {
-    return ReadWith([](CImportTarget& target, const QString& text) { CQifReader(target).Read(text); }) !=
+    return ReadWith([](CImportTarget& target, const CImportText& text) { CQifReader(target).Read(text); }) !=
            Outcome::NotRead;
 }
 

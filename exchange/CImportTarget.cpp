@@ -3,14 +3,12 @@
 #include "core/Bounds.h"
 #include "core/CCvTextFile.h"
 #include "core/CUtilFuncs.h"
-#include "model/CArchiveReader.h"
 #include "model/CManager.h"
 #include "model/CProject.h"
 #include "model/CTransactionRowWriter.h"
 #include "model/SQLite3Exception.h"
 
 #include <QCoreApplication>
-#include <QStringDecoder>
 #include <QThread>
 
 CImportTarget::CImportTarget() = default;
@@ -26,33 +24,19 @@ bool CImportTarget::InRange(const CTime& date) const
     return rangeStart <= noon && noon <= rangeEnd;
 }
 
-std::optional<QString> CImportTarget::ReadFileText(const QString& path)
+std::optional<CImportText> CImportTarget::ReadFileText(const QString& path)
 {
     CCvTextFile file;
     if (!file.Open(path, CCvTextFile::modeRead))
         return std::nullopt;
     QByteArray bytes = file.ReadAllAnsi();
     file.Close();
-    return DecodeText(std::move(bytes));
+    return CImportText::FromBytes(std::move(bytes));
 }
 
 QString CImportTarget::DecodeText(QByteArray bytes)
 {
-    // Some programs write UTF-16, always after a byte-order mark.
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
-        return utf16.decode(QByteArrayView(bytes).sliced(2));
-    }
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder legacy(CArchiveReader::DefaultLegacyCodePage);
-    if (!legacy.isValid())
-        return QString::fromLatin1(bytes);
-    return legacy.decode(bytes);
+    return CImportText::FromBytes(std::move(bytes)).ToString();
 }
 
 bool CImportTarget::IsLineTooLong(qsizetype length)
@@ -228,6 +212,7 @@ int CImportTarget::InsertTransaction(CDay* pDay, const CSimpleTime& time, const 
                                                approved, description, pMonths, NextTransactionId(), m_undo, m_redo);
     if (id > 0)
         TransactionInserted(id);
+    PackLongTexts();
     return id;
 }
 
@@ -236,6 +221,26 @@ void CImportTarget::Keep(const QString& undo, const QString& redo)
     if (!undo.isEmpty())
         m_undo.Prepend(undo);
     m_redo += redo;
+    PackLongTexts();
+}
+
+// Every transaction adds its command to both texts: a file of a million of
+// them would hold hundreds of megabytes of commands until the end. Pieces
+// of a quarter of the usual size keep what waits to be packed small beside
+// the file.
+void CImportTarget::PackLongTexts()
+{
+    constexpr qsizetype kPieceChars = CUndoRecord::kPieceChars / 4;
+    if (m_undo.Size() >= kPieceChars) {
+        QString piece;
+        m_undo.PrependTo(piece);
+        m_packedUndo.Add(piece);
+    }
+    if (m_redo.size() >= kPieceChars) {
+        m_packedRedo.Add(m_redo);
+        // The room stays for the next piece.
+        m_redo.resize(0);
+    }
 }
 
 CUndoRecord CImportTarget::TakeUndoRecord()
@@ -244,6 +249,15 @@ CUndoRecord CImportTarget::TakeUndoRecord()
     m_undo.PrependTo(record.m_strUndo);
     record.m_strRedo = std::move(m_redo);
     m_redo = QString();
+    // The rest of a text packed in part is its front (undo) or its end.
+    if (!m_packedUndo.IsEmpty()) {
+        m_packedUndo.Add(record.m_strUndo);
+        record.TakePacked(m_packedUndo.Take(), QByteArray());
+    }
+    if (!m_packedRedo.IsEmpty()) {
+        m_packedRedo.Add(record.m_strRedo);
+        record.TakePacked(QByteArray(), m_packedRedo.Take());
+    }
     return record;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/CSimpleTime.h"
 #include "exchange/CImportReport.h"
+#include "exchange/CImportText.h"
 #include "model/CAccount.h"
 #include "model/CCategory.h"
 #include "model/CMonth.h"
@@ -95,7 +96,8 @@ struct CImportTarget
     // A file's text: UTF-16 after its byte-order mark, or UTF-8 after one
     // leading byte-order mark; a file that is not valid UTF-8 was written by
     // an older program in the legacy code page. Nothing when the file cannot be opened.
-    static std::optional<QString> ReadFileText(const QString& path);
+    static std::optional<CImportText> ReadFileText(const QString& path);
+    // The whole text of a file's bytes, decoded the same way.
     static QString DecodeText(QByteArray bytes);
     // Whether a line of that many characters is past the bound: its record
     // is skipped (and counted).
@@ -147,6 +149,8 @@ private:
     void EndBatch();
     void AbandonBatch();
     void IndexLists();
+    // Packs what the undo and redo texts hold once it makes a piece.
+    void PackLongTexts();
 
     QHash<QString, std::optional<CTime>> m_dates;
     QHash<QString, std::optional<CTime>> m_times;
@@ -159,6 +163,9 @@ private:
     std::unique_ptr<CTransactionRowWriter> m_pRows;
     CUndoTextBuilder m_undo;
     QString m_redo;
+    // The texts of a large import, packed as they grow.
+    CPackedTextWriter m_packedUndo{CPackedTextWriter::Order::Prepend};
+    CPackedTextWriter m_packedRedo{CPackedTextWriter::Order::Append};
 };
 
 template <typename Work> void CImportTarget::RunBatch(Work work)

@@ -181,24 +181,20 @@ void CQifReader::Collect(QStringView line, CRecord& record)
 }
 
 // Lines end at a line feed, a carriage return or both.
-template <typename OnRecord> void CQifReader::Walk(const QString& text, bool bReading, OnRecord onRecord)
+template <typename OnRecord> void CQifReader::Walk(const CImportText& text, bool bReading, OnRecord onRecord)
 {
     Kind kind = Kind::None;
     CRecord record;
-    qsizetype start = 0;
-    const qsizetype size = text.size();
+    CImportText::CCursor cursor(text);
+    // A line past the bound is skipped: only its length counts.
+    QString line;
+    qsizetype length = 0;
     int lines = 0;
-    while (start < size) {
+    while (!cursor.AtEnd()) {
         if (bReading && (++lines & 0x3ff) == 0)
-            m_target.Step(start, size);
-        qsizetype end = start;
-        while (end < size && text.at(end) != u'\n' && text.at(end) != u'\r')
-            ++end;
-        const QStringView line = QStringView(text).mid(start, end - start);
-        start = end + 1;
-        if (end < size && text.at(end) == u'\r' && start < size && text.at(start) == u'\n')
-            ++start;
-        if (CImportTarget::IsLineTooLong(line.size())) {
+            m_target.Step(cursor.Position(), text.Size());
+        cursor.NextLine(line, length, Bounds::kMaxImportLineLength + 1);
+        if (CImportTarget::IsLineTooLong(length)) {
             record.bLongLine = true;
         } else if (line.startsWith(u'!')) {
             if (!line.startsWith(QLatin1String("!Clear")))
@@ -229,7 +225,7 @@ QString CQifReader::TwinKey(const QString& source, const QString& target, const 
 // The order of day and month is the file's: the dates that only one order
 // reads decide it. A file whose dates fit both is read as the user's own
 // short dates are written, which is how this program exports them.
-void CQifReader::Survey(const QString& text)
+void CQifReader::Survey(const CImportText& text)
 {
     int dayFirst = 0;
     int monthFirst = 0;
@@ -298,7 +294,7 @@ std::optional<QDate> CQifReader::ParseDate(const QString& text) const
     return date;
 }
 
-bool CQifReader::Prepare(const QString& text)
+bool CQifReader::Prepare(const CImportText& text)
 {
     if (m_bPrepared)
         return !m_report.bCancelled;
@@ -323,7 +319,7 @@ bool CQifReader::Prepare(const QString& text)
     return m_pChosenAccount != nullptr;
 }
 
-void CQifReader::Read(const QString& text)
+void CQifReader::Read(const CImportText& text)
 {
     // Cancel in the account question stops the import before it wrote
     // anything.

@@ -3,6 +3,7 @@
 #include "exchange/CFileNumbers.h"
 #include "exchange/CImportReport.h"
 #include "exchange/CImportTarget.h"
+#include "exchange/CImportText.h"
 #include "platform/CTime.h"
 
 #include <QDate>
@@ -37,8 +38,8 @@ public:
 
     // Looks the text over and asks for the account when the file needs one;
     // false when the question was cancelled. Read calls it when nobody did.
-    bool Prepare(const QString& text);
-    void Read(const QString& text);
+    bool Prepare(const CImportText& text);
+    void Read(const CImportText& text);
     const CImportReport& Report() const { return m_report; }
 
     // The line without its field letter; a single blank when nothing is left.
@@ -81,10 +82,10 @@ private:
     // Walks the lines, calling onRecord with the record kind at every "^";
     // a record with a line past the bound is skipped. The reading walk
     // (bReading) counts those and tells the import how far it has come.
-    template <typename OnRecord> void Walk(const QString& text, bool bReading, OnRecord onRecord);
+    template <typename OnRecord> void Walk(const CImportText& text, bool bReading, OnRecord onRecord);
     // The account types of the file's account list, the order of its dates
     // and the decimal mark of its amounts, before anything is read in.
-    void Survey(const QString& text);
+    void Survey(const CImportText& text);
     std::optional<QDate> ParseDate(const QString& text) const;
     static QString TwinKey(const QString& source, const QString& target, const CRecord& record);
 

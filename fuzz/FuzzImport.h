@@ -56,7 +56,9 @@ template <typename Read> void Import(const uint8_t* data, size_t size, Read read
     target.pCalculator = &fuzz.calculator;
     target.pUtilFuncs = &fuzz.util;
     target.pLanguage = &g_language;
-    const QString text = CImportTarget::DecodeText(FuzzTools::Bytes(data, size));
+    // The bytes as the import reads a file, in blocks small enough that
+    // characters and line breaks fall across their ends.
+    const CImportText text = CImportText::FromBytes(FuzzTools::Bytes(data, size), 7);
     try {
         target.RunBatch([&] { read(target, text); });
     } catch (const SQLite3Exception&) {

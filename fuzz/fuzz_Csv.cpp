@@ -6,6 +6,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzImport::Import(data, size, [](CImportTarget& target, const QString& text) { CCsvReader(target).Read(text); });
+    FuzzImport::Import(data, size, [](CImportTarget& target, const CImportText& text) { CCsvReader(target).Read(text); });
     return 0;
 }

@@ -4,6 +4,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
+
+#include <deque>
+#include <future>
+#include <vector>
 
 // One user action: the commands that undo it and the commands that redo it.
 //
@@ -22,6 +27,8 @@ public:
 
     // A text of this many characters (2 bytes each) or more is worth packing.
     static constexpr qsizetype kPackFrom = 512 * 1024;
+    // A packed text is made of pieces of about this many characters.
+    static constexpr qsizetype kPieceChars = 1024 * 1024;
     // True while one of its texts is long enough and not packed yet.
     bool WantsPacking() const { return m_strUndo.size() >= kPackFrom || m_strRedo.size() >= kPackFrom; }
     // The packed form of a text long enough to pack, else an empty array.
@@ -49,4 +56,33 @@ public:
     // Names the record while its packing runs, so the packed forms find it
     // in whichever list it is by then (0 when it was never handed over).
     quint64 m_nPackTicket = 0;
+};
+
+// A long undo or redo text packed while it is written, a piece at a time, so
+// that it is never held whole: an import of many transactions writes tens of
+// millions of characters. The pieces of a redo text follow each other; those
+// of an undo text go in front of the ones before, as its commands do. The
+// packed form is the one CUndoRecord::PackText gives.
+class CPackedTextWriter
+{
+public:
+    enum class Order
+    {
+        Append,
+        Prepend
+    };
+    explicit CPackedTextWriter(Order order) : m_order(order) {}
+
+    // Packs the piece, which holds whole pairs only, as the next one.
+    void Add(QStringView piece);
+    bool IsEmpty() const { return m_pieces.empty() && m_pending.empty(); }
+    // The packed form of the pieces added; the writer is empty afterwards.
+    QByteArray Take();
+
+private:
+    Order m_order;
+    std::vector<QByteArray> m_pieces;
+    // A piece is packed on a thread of its own while the writing goes on;
+    // one at most waits, so that few pieces are held unpacked.
+    std::deque<std::future<QByteArray>> m_pending;
 };

@@ -21,6 +21,8 @@ public:
     QString& StartCommand();
 
     bool IsEmpty() const { return m_starts.empty(); }
+    // The characters of the commands held.
+    qsizetype Size() const { return m_text.size(); }
     // The commands, the last added first, in front of the undo text; the
     // builder is empty afterwards.
     void PrependTo(QString& undo);

@@ -173,6 +173,10 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("qif") << "bank.qif" << QifFile(30);
         QTest::newRow("csv") << "book.csv" << CsvFile(30);
+        // Files whose undo and redo texts run to millions of characters,
+        // which the import packs as they grow.
+        QTest::newRow("long qif") << "long.qif" << QifFile(5000, true, 600);
+        QTest::newRow("long csv") << "long.csv" << CsvFile(5000, 600);
     }
 
     // The newest records are deleted first, with an undo record that puts

@@ -34,6 +34,8 @@ private slots:
     void aPackedTextComesBackAsWritten_data();
     void aPackedTextComesBackAsWritten();
     void aRecordTakesItsPackedFormsInPlaceOfItsTexts();
+    void aTextPackedAsItIsWrittenComesBackInItsOrder_data();
+    void aTextPackedAsItIsWrittenComesBackInItsOrder();
 };
 
 void tst_UndoRecord::aPackedTextComesBackAsWritten_data()
@@ -107,6 +109,54 @@ void tst_UndoRecord::aRecordTakesItsPackedFormsInPlaceOfItsTexts()
     const CUndoRecord moved = record;
     QVERIFY(moved.UndoText() == undo);
     QCOMPARE(moved.RedoText(), redo);
+}
+
+void tst_UndoRecord::aTextPackedAsItIsWrittenComesBackInItsOrder_data()
+{
+    QTest::addColumn<QStringList>("pieces");
+    const qsizetype from = CUndoRecord::kPackFrom;
+    const QChar high(0xD83D);
+    const QChar low(0xDE00);
+    const QString accents = QStringLiteral("sn 7::Caf\u00e9 \u65e5\u672c \U0001F600;");
+
+    QTest::newRow("one short piece") << QStringList{QStringLiteral("ct 1::a;")};
+    QTest::newRow("pieces of commands")
+        << QStringList{Repeated(kMoveCommands, from + 3), Repeated(kMoveCommands, 2 * from), QStringLiteral("dt 9;")};
+    QTest::newRow("accents and pairs") << QStringList{Repeated(accents, from), Repeated(accents, 7), accents};
+    // A piece with a lone surrogate keeps its code units; its neighbours do
+    // not.
+    QTest::newRow("a lone surrogate in the middle piece")
+        << QStringList{Repeated(kMoveCommands, from), QString(high) + QStringLiteral("x;") + low,
+                       Repeated(accents, from)};
+    QTest::newRow("a byte order mark starting a piece")
+        << QStringList{Repeated(kMoveCommands, 100), QChar(0xFEFF) + Repeated(kMoveCommands, from)};
+    QTest::newRow("empty pieces between") << QStringList{QString(), kMoveCommands, QString(), accents, QString()};
+}
+
+// An import packs its texts a piece at a time: a redo text's pieces in the
+// order written, an undo text's last piece first.
+void tst_UndoRecord::aTextPackedAsItIsWrittenComesBackInItsOrder()
+{
+    QFETCH(QStringList, pieces);
+    CPackedTextWriter forward(CPackedTextWriter::Order::Append);
+    CPackedTextWriter backward(CPackedTextWriter::Order::Prepend);
+    QString inOrder;
+    QString reversed;
+    for (const QString& piece : pieces) {
+        forward.Add(piece);
+        backward.Add(piece);
+        inOrder += piece;
+        reversed.prepend(piece);
+    }
+    const QString forwardBack = CUndoRecord::UnpackText(forward.Take());
+    QCOMPARE(forwardBack.size(), inOrder.size());
+    QVERIFY(forwardBack == inOrder);
+    const QString backwardBack = CUndoRecord::UnpackText(backward.Take());
+    QCOMPARE(backwardBack.size(), reversed.size());
+    QVERIFY(backwardBack == reversed);
+    // Taken, the writers start afresh.
+    QVERIFY(forward.IsEmpty());
+    QVERIFY(forward.Take().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_UndoRecord)
