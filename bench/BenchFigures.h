@@ -5,6 +5,7 @@
 // thread), which varies far less on a busy machine.
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QtGlobal>
 
 #include <time.h>
@@ -16,6 +17,26 @@
 namespace BenchFigures {
 
 constexpr int kRuns = 5;
+
+// The machine's load average as the system tells it, for the figures' heading.
+inline QByteArray LoadAverage()
+{
+    QFile load(QStringLiteral("/proc/loadavg"));
+    return load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");
+}
+
+// The memory a process holds now (its resident set) in MiB: this process's
+// unless another's id is given.
+inline double ResidentMegabytes(qint64 pid = 0)
+{
+    QFile status(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
 
 inline double Milliseconds(const QElapsedTimer& timer)
 {

@@ -49,17 +49,13 @@
 
 namespace {
 
+using BenchFigures::LoadAverage;
+
 double ThreadCpuMilliseconds()
 {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-QByteArray LoadAverage()
-{
-    QFile load(QStringLiteral("/proc/loadavg"));
-    return load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");
 }
 
 // Watches every event for the first show and the first paint of a window

@@ -31,43 +31,8 @@
 #include <vector>
 
 using namespace DocumentTest;
-
-namespace {
-
-// Answers the period dialog with the period it is given.
-class CPeriodAnswer : public CDialogFactory
-{
-public:
-    CCalendarPeriodResult RunCalendarPeriod(const CCalendarPeriodRequest&) override
-    {
-        CCalendarPeriodResult result;
-        result.nModalResult = IDOK;
-        result.start = m_start;
-        result.finish = m_finish;
-        return result;
-    }
-    CTime m_start;
-    CTime m_finish;
-};
-
-double ResidentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-QByteArray LoadAverage()
-{
-    QFile load(QStringLiteral("/proc/loadavg"));
-    return load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");
-}
-
-} // namespace
+using BenchFigures::LoadAverage;
+using BenchFigures::ResidentMegabytes;
 
 class bench_PeriodChange : public QObject
 {
@@ -104,8 +69,8 @@ private slots:
         const CTime longerStart(start.GetYear() - 1, start.GetMonth(), 1, 0, 0, 0);
         const CTime longerFinish(finish.GetYear() + 1, finish.GetMonth(), finish.GetDay(), 23, 59, 59);
         const auto setPeriod = [&](const CTime& from, const CTime& to) {
-            answers.m_start = from;
-            answers.m_finish = to;
+            answers.start = from;
+            answers.finish = to;
             doc.OnSetCalendarPeriod();
         };
         // The packing of the kept record runs on a worker too; the memory

@@ -67,7 +67,9 @@
 
 namespace {
 
+using BenchFigures::LoadAverage;
 using BenchFigures::Milliseconds;
+using BenchFigures::ResidentMegabytes;
 
 qint64 MonotonicNanoseconds()
 {
@@ -99,24 +101,6 @@ QByteArray SizeName(int transactions)
     if (transactions >= 1000 && transactions % 1000 == 0)
         return QByteArray::number(transactions / 1000) + "k";
     return QByteArray::number(transactions);
-}
-
-QByteArray LoadAverage()
-{
-    QFile load(QStringLiteral("/proc/loadavg"));
-    return load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");
-}
-
-// The memory the process holds now (its resident set).
-double ResidentMegabytes(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
 }
 
 bool ScreenGrabs()

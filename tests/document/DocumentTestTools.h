@@ -121,6 +121,22 @@ inline qint64 kTestNow()
 // One test's surroundings: its own install folder with a copy of the
 // shipped rate store (the build's own file is only read), a projects folder
 // in the remembered value "1009", pinned time, and recording seams.
+// The period dialog answering with the period it is given.
+class CPeriodAnswer : public CDialogFactory
+{
+public:
+    CCalendarPeriodResult RunCalendarPeriod(const CCalendarPeriodRequest&) override
+    {
+        CCalendarPeriodResult result;
+        result.nModalResult = IDOK;
+        result.start = start;
+        result.finish = finish;
+        return result;
+    }
+    CTime start;
+    CTime finish;
+};
+
 class CEnvironment
 {
 public:

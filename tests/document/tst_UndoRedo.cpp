@@ -112,22 +112,6 @@ public:
     CUndoRecord handed;
 };
 
-// The period dialog answering with the period it is given.
-class CPeriodAnswer : public CDialogFactory
-{
-public:
-    CCalendarPeriodResult RunCalendarPeriod(const CCalendarPeriodRequest&) override
-    {
-        CCalendarPeriodResult result;
-        result.nModalResult = IDOK;
-        result.start = start;
-        result.finish = finish;
-        return result;
-    }
-    CTime start;
-    CTime finish;
-};
-
 // Every day's and month's balances and every account's balance, as the
 // document holds them; the category totals and the accounts' transaction
 // counts are left out, as every edit in the grid leaves them for its month.

@@ -3,6 +3,7 @@
 // dialog's suggestion, the accounts dialog reached from the account choice,
 // and their labels whole in every language.
 #include "ExchangeTestTools.h"
+#include "ImportDialogTestTools.h"
 
 #include "exchange/CDlgExport.h"
 #include "exchange/CDlgImport.h"
@@ -89,17 +90,7 @@ class tst_ExchangeDialogs : public QObject
         dialog.m_pMonths = doc.m_pMonths.get();
         dialog.m_pProject = doc.m_pProject.get();
     }
-    void Fill(CDlgImport& dialog)
-    {
-        CTovrinDoc& doc = m_pProject->Doc();
-        dialog.m_pAccounts = &doc.m_accounts;
-        dialog.m_pCategories = &doc.m_categories;
-        dialog.m_pMonths = doc.m_pMonths.get();
-        dialog.m_pProject = doc.m_pProject.get();
-        dialog.m_pManager = &doc.m_manager;
-        dialog.m_pSettings = doc.m_pSettings;
-        dialog.m_pCalculator = &doc.m_calculator;
-    }
+    void Fill(CDlgImport& dialog) { TieImportDialog(dialog, m_pProject->Doc()); }
     QString FilePath(const QString& name) const { return QDir(m_files.path()).filePath(name); }
 
     // Every label and button of the dialog shows its whole text.

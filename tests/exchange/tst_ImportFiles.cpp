@@ -3,6 +3,7 @@
 // transfers and opening balances; the parts the import takes; what is
 // skipped and why, told in the closing message; files that bring nothing.
 #include "ExchangeTestTools.h"
+#include "ImportDialogTestTools.h"
 
 #include "core/CLanguageResources.h"
 #include "exchange/CCsvReader.h"
@@ -592,13 +593,7 @@ private slots:
         QVERIFY(WriteText(path, bytes));
         CTovrinDoc& doc = project.Doc();
         CDlgImport dialog(&g_language, &g_utilFuncs);
-        dialog.m_pAccounts = &doc.m_accounts;
-        dialog.m_pCategories = &doc.m_categories;
-        dialog.m_pMonths = doc.m_pMonths.get();
-        dialog.m_pProject = doc.m_pProject.get();
-        dialog.m_pManager = &doc.m_manager;
-        dialog.m_pSettings = doc.m_pSettings;
-        dialog.m_pCalculator = &doc.m_calculator;
+        TieImportDialog(dialog, doc);
         dialog.OnInitDialog();
         dialog.PathEdit()->setText(path);
         dialog.OnImportOk();
@@ -619,13 +614,7 @@ private slots:
         QVERIFY(WriteText(path, Peer("bank.qif")));
         CTovrinDoc& doc = project.Doc();
         CDlgImport dialog(&g_language, &g_utilFuncs);
-        dialog.m_pAccounts = &doc.m_accounts;
-        dialog.m_pCategories = &doc.m_categories;
-        dialog.m_pMonths = doc.m_pMonths.get();
-        dialog.m_pProject = doc.m_pProject.get();
-        dialog.m_pManager = &doc.m_manager;
-        dialog.m_pSettings = doc.m_pSettings;
-        dialog.m_pCalculator = &doc.m_calculator;
+        TieImportDialog(dialog, doc);
         dialog.OnInitDialog();
         dialog.PathEdit()->setText(path);
         dialog.OnImportOk();
