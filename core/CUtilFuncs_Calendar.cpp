@@ -7,24 +7,26 @@
 
 namespace {
 
-// Builds the time of day of `time` on another calendar date; the C library
-// picks the daylight-saving offset of that date.
-CTime OnDate(const CTime& time, int year, int month, int day)
+// Builds the time of day of `fields` on another calendar date; the local
+// zone gives the daylight-saving offset of that date.
+CTime OnDate(const CTime::Fields& fields, int year, int month, int day)
 {
-    return CTime(year, month, day, time.GetHour(), time.GetMinute(), time.GetSecond());
+    return CTime(year, month, day, fields.hour, fields.minute, fields.second);
 }
 
 } // namespace
 
-// The first day from the 27th on that the platform rolls over into the next
-// month ends the month.
+// The length of the month in the Gregorian calendar, which the platform's
+// roll-over of a day beyond the month's end follows. A month outside 1..12
+// rolls every probe from the 27th on into another month, so the first one,
+// the 27th, ends it.
 int CUtilFuncs::GetDaysInMonth(int year, int month) const
 {
-    for (int d = 27; d <= 31; ++d) {
-        if (CTime(year, month, d, 0, 1, 0).GetMonth() != month)
-            return d - 1;
-    }
-    return 31;
+    if (month < 1 || month > 12)
+        return 26;
+    if (month == 2)
+        return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 29 : 28;
+    return month == 4 || month == 6 || month == 9 || month == 11 ? 30 : 31;
 }
 
 void CUtilFuncs::GetPreviousMonth(int year, int month, int& previousYear, int& previousMonth) const
@@ -41,14 +43,15 @@ void CUtilFuncs::GetPreviousMonth(int year, int month, int& previousYear, int& p
 // daylight-saving time never skips or repeats a day.
 CTime CUtilFuncs::GetPreviousDay(const CTime& time) const
 {
-    int year = time.GetYear();
-    int month = time.GetMonth();
-    int day = time.GetDay() - 1;
+    const CTime::Fields fields = time.GetLocalFields();
+    int year = fields.year;
+    int month = fields.month;
+    int day = fields.day - 1;
     if (day < 1) {
         GetPreviousMonth(year, month, year, month);
         day = GetDaysInMonth(year, month);
     }
-    return OnDate(time, year, month, day);
+    return OnDate(fields, year, month, day);
 }
 
 CTime CUtilFuncs::GetDayBefore(const CTime& time) const
@@ -58,9 +61,10 @@ CTime CUtilFuncs::GetDayBefore(const CTime& time) const
 
 CTime CUtilFuncs::GetNextDay(const CTime& time) const
 {
-    int year = time.GetYear();
-    int month = time.GetMonth();
-    int day = time.GetDay() + 1;
+    const CTime::Fields fields = time.GetLocalFields();
+    int year = fields.year;
+    int month = fields.month;
+    int day = fields.day + 1;
     if (day > GetDaysInMonth(year, month)) {
         day = 1;
         if (++month > 12) {
@@ -68,7 +72,7 @@ CTime CUtilFuncs::GetNextDay(const CTime& time) const
             ++year;
         }
     }
-    return OnDate(time, year, month, day);
+    return OnDate(fields, year, month, day);
 }
 
 QString CUtilFuncs::GetAccountTypeName(int type) const
