@@ -25,6 +25,13 @@ inline QByteArray LoadAverage()
     return load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");
 }
 
+// The time zone the figures were taken in: with TZ unset, as on a desktop,
+// the C library reads the zone from /etc/localtime.
+inline QByteArray TimeZone()
+{
+    return qEnvironmentVariableIsSet("TZ") ? "TZ=" + qgetenv("TZ") : QByteArray("TZ unset");
+}
+
 // The memory a process holds now (its resident set) in MiB: this process's
 // unless another's id is given.
 inline double ResidentMegabytes(qint64 pid = 0)

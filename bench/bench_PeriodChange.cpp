@@ -42,7 +42,7 @@ private slots:
     void changeThePeriodAndBack()
     {
         const bool shortMode = qEnvironmentVariableIntValue("CT_BENCH_SHORT") != 0;
-        qInfo("load average at start: %s", LoadAverage().constData());
+        qInfo("%s, load average at start: %s", BenchFigures::TimeZone().constData(), LoadAverage().constData());
         CEnvironment env;
         env.settings.autoCheckTransactions = 0;
         env.settings.autoCheckBudget = 0;

@@ -18,7 +18,9 @@
 // stamp (a picture that then stays unchanged for 100 ms). The moment is the
 // end of that grab, so it is late by at most one grab (its time is printed).
 //
-// Beside each start, in the same run, the plain open of the same file: the
+// Before each start, in the same run, the floor: a bare Qt Widgets window
+// that paints a gradient (bench_floor_window), started and timed the same
+// way. Beside each start, the plain open of the same file: the
 // document of this process opening a copy of it, without a window (the
 // file unpacked, every row loaded, every balance computed): the work no
 // start can leave out. The figures of the start are given as ratios to it.
@@ -61,8 +63,8 @@
 #include <utility>
 #include <vector>
 
-#ifndef CT_PROGRAM_PATH
-#error "CT_PROGRAM_PATH names the program to start"
+#if !defined(CT_PROGRAM_PATH) || !defined(CT_FLOOR_PATH)
+#error "CT_PROGRAM_PATH names the program to start, CT_FLOOR_PATH the bare window"
 #endif
 
 namespace {
@@ -226,7 +228,7 @@ class bench_RealStart : public QObject
 
     // One start in a home of its own with a copy of the project, until the
     // program reports its first painted grid; then it is stopped.
-    static CStart StartOnce(const QString& project)
+    static CStart StartOnce(const QString& project, const QString& programPath)
     {
         CStart start;
         QTemporaryDir root;
@@ -266,8 +268,7 @@ class bench_RealStart : public QObject
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(home);
         const QString cores = qEnvironmentVariable("CT_BENCH_TASKSET");
-        const QString path = qEnvironmentVariableIsEmpty("CT_BENCH_PROGRAM") ? QStringLiteral(CT_PROGRAM_PATH)
-                                                                             : qEnvironmentVariable("CT_BENCH_PROGRAM");
+        const QString& path = programPath;
         if (cores.isEmpty()) {
             program.setProgram(path);
             program.setArguments({copy});
@@ -340,6 +341,12 @@ class bench_RealStart : public QObject
         return start;
     }
 
+    static QString ProgramPath()
+    {
+        return qEnvironmentVariableIsEmpty("CT_BENCH_PROGRAM") ? QStringLiteral(CT_PROGRAM_PATH)
+                                                               : qEnvironmentVariable("CT_BENCH_PROGRAM");
+    }
+
     // The document of this process opens a copy of the project: the
     // milliseconds it took, or -1 when it did not open.
     static double PlainOpen(const QString& project)
@@ -380,14 +387,15 @@ private slots:
     {
         QVERIFY(m_folder.isValid());
         QVERIFY2(QFileInfo(QStringLiteral(CT_PROGRAM_PATH)).isExecutable(), CT_PROGRAM_PATH);
-        qInfo("program %s, allocator settings %s, cores %s, platform %s, load average at start: %s",
-              qEnvironmentVariableIsEmpty("CT_BENCH_PROGRAM") ? CT_PROGRAM_PATH : qgetenv("CT_BENCH_PROGRAM").constData(),
+        qInfo("program %s, allocator settings %s, cores %s, platform %s, %s, load average at start: %s",
+              qEnvironmentVariableIsEmpty("CT_BENCH_PROGRAM") ? CT_PROGRAM_PATH
+                                                              : qgetenv("CT_BENCH_PROGRAM").constData(),
               qEnvironmentVariableIsSet("CT_BENCH_TUNABLES") ? ("\"" + qgetenv("CT_BENCH_TUNABLES") + "\"").constData()
                                                              : "of the command",
               qEnvironmentVariableIsEmpty("CT_BENCH_TASKSET") ? "all" : qgetenv("CT_BENCH_TASKSET").constData(),
               qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ? qgetenv("QT_QPA_PLATFORM").constData()
                                                            : ("xcb on " + qgetenv("DISPLAY")).constData(),
-              LoadAverage().constData());
+              BenchFigures::TimeZone().constData(), LoadAverage().constData());
     }
 
     void startToPaintedGrid_data()
@@ -408,8 +416,17 @@ private slots:
         std::vector<double> grabTimes;
         std::vector<double> resident;
         std::vector<double> opens;
+        std::vector<double> floorClock;
+        std::vector<double> floorCpu;
+        std::vector<double> floorPixels;
         for (int run = 0; run < runs; ++run) {
-            const CStart start = StartOnce(project);
+            const CStart floor = StartOnce(project, QStringLiteral(CT_FLOOR_PATH));
+            QVERIFY2(floor.bOk, "the bare window reported no paint");
+            floorClock.push_back(floor.dClockMs);
+            floorCpu.push_back(floor.dCpuMs);
+            if (floor.dPixelsMs >= 0)
+                floorPixels.push_back(floor.dPixelsMs);
+            const CStart start = StartOnce(project, ProgramPath());
             if (!start.bOk)
                 qWarning("%s", start.errors.constData());
             QVERIFY2(start.bOk, "no painted grid reported");
@@ -427,8 +444,10 @@ private slots:
             const double open = PlainOpen(project);
             QVERIFY2(open > 0, "the plain open failed");
             opens.push_back(open);
-            qInfo("run %d: pixels %.0f ms, stamp %.0f ms, cpu %.0f ms, resident %.0f MB; plain open %.0f ms", run + 1,
-                  start.dPixelsMs, start.dClockMs, start.dCpuMs, start.dResidentMb, open);
+            qInfo("run %d: pixels %.0f ms, stamp %.0f ms, cpu %.0f ms, resident %.0f MB; plain open %.0f ms; "
+                  "bare window: pixels %.0f ms, stamp %.0f ms, cpu %.0f ms",
+                  run + 1, start.dPixelsMs, start.dClockMs, start.dCpuMs, start.dResidentMb, open, floor.dPixelsMs,
+                  floor.dClockMs, floor.dCpuMs);
         }
         if (!pixels.empty()) {
             Print("start to grid pixels on screen", size, pixels);
@@ -437,6 +456,10 @@ private slots:
         Print("start to painted grid (stamp)", size, clock);
         Print("  cpu of the program", size, cpu);
         Print("plain open of the same file", size, opens);
+        if (!floorPixels.empty())
+            Print("floor: bare window to pixels", size, floorPixels);
+        Print("floor: bare window painted", size, floorClock);
+        Print("  cpu of the bare window", size, floorCpu);
         if (!pixels.empty())
             PrintRatio("pixels / plain open", size, pixels, opens);
         PrintRatio("stamp / plain open", size, clock, opens);
