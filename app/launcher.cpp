@@ -6,7 +6,12 @@
 // time, and every new page is a fault of its own; on a virtual machine these
 // faults cost more than the reading itself. Heaps grown in larger steps and
 // backed by large pages, where the system lends them, cut the start of a
-// project of 100,000 transactions by about a fifth. The settings take effect
+// project of 100,000 transactions by about a fifth. Measured on a busy
+// machine with interleaved starts, on two cores and on eight, with the
+// system's large pages lent on request ("madvise") and always: only the two
+// settings together won everywhere (the program's CPU time to its first
+// painted grid down 15 to 30 %), for about 18 MB more memory; either one
+// alone did not. The settings take effect
 // only when the program is started with them, so they are given here; what
 // the caller gave in the same variable comes after them and wins.
 #include <unistd.h>
