@@ -90,6 +90,10 @@ bool CDatabaseSnapshot::Copy(sqlite3* pSource, const QString& target, QString& e
     sqlite3* pTarget = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &pTarget,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // The copy is read into the project file, which the save syncs before it
+    // takes the project's place: the copy itself never waits for the disk.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(pTarget, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_backup* pBackup = sqlite3_backup_init(pTarget, "main", pSource, "main");
         if (pBackup) {

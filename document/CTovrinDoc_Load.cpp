@@ -57,6 +57,12 @@ public:
         try {
             m_manager.SetDatabasePath(m_unpacked.strDatabasePath);
             m_manager.GetDatabase().Open(QFile::encodeName(m_unpacked.strDatabasePath).constData());
+            // The working database is a scratch copy: what keeps the project
+            // is the project file, which a save writes, syncs and renames
+            // into place. A commit therefore never waits for the disk; after
+            // a crash the copy is left behind and the project opens again
+            // from its file.
+            m_manager.GetDatabase().Execute("PRAGMA synchronous=OFF");
         } catch (const SQLite3Exception&) {
             return false;
         }

@@ -202,6 +202,9 @@ void CManager::CreateDatabase(const QString& path)
     m_db.Close();
     m_strDbPath = path;
     m_db.Open(ToAnsi(path).constData());
+    // A new project's database is a working copy like an opened one's: its
+    // commits never wait for the disk (see CTovrinDoc::CLoadedProject).
+    m_db.Execute("PRAGMA synchronous=OFF");
     for (const char* statement : s_createStatements)
         m_db.Execute(statement);
     m_db.Execute(s_defaultSettingsRow);

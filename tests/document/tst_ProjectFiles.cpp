@@ -11,9 +11,28 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <thread>
 
 using namespace FilesTest;
+
+// Every wait for the disk this program makes, counted per thread; the
+// library's own calls land here too, then go to the system.
+namespace {
+thread_local int t_nDiskWaits = 0;
+}
+extern "C" int fsync(int fd)
+{
+    ++t_nDiskWaits;
+    return int(syscall(SYS_fsync, fd));
+}
+extern "C" int fdatasync(int fd)
+{
+    ++t_nDiskWaits;
+    return int(syscall(SYS_fdatasync, fd));
+}
 
 namespace {
 
@@ -30,6 +49,15 @@ bool Shown(const CEnvironment& env, const QString& text)
         if (message.text.contains(text))
             return true;
     return false;
+}
+
+// How the working database's commits wait for the disk: 0 when they never
+// do, which the project file's own synced save makes safe.
+int CommitSync(CTovrinDoc& doc)
+{
+    SQLite3Table answer = doc.m_manager.GetDatabase().QueryTable("PRAGMA synchronous");
+    answer.SelectRow(0);
+    return QByteArray(answer.FieldText(0)).toInt();
 }
 
 } // namespace
@@ -51,6 +79,7 @@ private slots:
     void anotherFileChosenAfterAFailureBecomesTheProjectPath();
     void aBlockedSaveDoesNotBlockTheCallerAndTheLastSaveWins();
     void closingRightAfterAChangeWaitsAndSavesIt();
+    void theWindowsThreadNeverWaitsForTheDisk();
     void aDamagedFileKeepsThePreviousProjectAndItsFile();
     void aCancelledPromptKeepsThePreviousProjectAndTheFile();
     void aCancelledPromptAtStartMakesExactlyOneNewProject();
@@ -100,6 +129,7 @@ void tst_ProjectFiles::saveCloseOpenGivesTheSameProject()
     {
         CTestDoc doc(m_pEnv->settings);
         doc.CreateWorkingDatabase();
+        QCOMPARE(CommitSync(doc), 0);
         // Opening upgrades a new project's version from 4 to 5; done here
         // already, so the dumps compare what the file carries.
         doc.m_manager.UpgradeDatabase();
@@ -121,6 +151,7 @@ void tst_ProjectFiles::saveCloseOpenGivesTheSameProject()
     if (!password.isEmpty())
         m_pDialogs->typedPasswords << password;
     QVERIFY(doc.OpenProjectFile(path));
+    QCOMPARE(CommitSync(doc), 0);
     QCOMPARE(m_pDialogs->passwordHints.size(), password.isEmpty() ? 0 : 1);
     QCOMPARE(DumpTables(doc), dump);
     QCOMPARE(RateBytes(doc, m_pEnv->dir.path()), rates);
@@ -285,6 +316,36 @@ void tst_ProjectFiles::aBlockedSaveDoesNotBlockTheCallerAndTheLastSaveWins()
     QCOMPARE(FirstAccountName(reader), QStringLiteral("Second"));
     QCOMPARE(RateBytes(reader, m_pEnv->dir.path()), rates);
     QVERIFY(m_pDialogs->saveRequests.isEmpty());
+}
+
+// The working database is a scratch copy and the save's copy of it only
+// feeds the project file, which the save worker syncs: a change and the
+// start of its save on the window's thread wait for no disk, first save and
+// later ones, and the saved file still holds the change.
+void tst_ProjectFiles::theWindowsThreadNeverWaitsForTheDisk()
+{
+    QString path;
+    {
+        CTestDoc doc(m_pEnv->settings);
+        doc.CreateWorkingDatabase();
+        for (const QString& name : {QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")}) {
+            t_nDiskWaits = 0;
+            Change(doc, name);
+            doc.SaveProject(QString());
+            QCOMPARE(t_nDiskWaits, 0);
+            QVERIFY(SettleSaves(doc));
+        }
+        path = doc.GetProjectPath();
+        doc.OnCloseDocument();
+    }
+    CTestDoc doc(m_pEnv->settings);
+    QVERIFY(doc.OpenProjectFile(path));
+    t_nDiskWaits = 0;
+    Change(doc, QStringLiteral("Fourth"));
+    doc.SaveProject(QString());
+    QCOMPARE(t_nDiskWaits, 0);
+    QVERIFY(SettleSaves(doc));
+    QCOMPARE(FirstAccountName(doc), QStringLiteral("Fourth"));
 }
 
 void tst_ProjectFiles::closingRightAfterAChangeWaitsAndSavesIt()
