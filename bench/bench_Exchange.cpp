@@ -8,12 +8,15 @@
 // uses a small project (CI runs it so the benchmark keeps building and
 // working). Run it through tests/run-isolated.sh.
 //
-// CT_BENCH_IMPORT_ROWS=n (say 1000000) adds imports of generated QIF and
-// CSV files of n transactions, and CT_BENCH_IMPORT_CATEGORIES=n (say
-// 200000) one of a QIF file of n categories, each into an empty project,
-// with the peak memory of the first run beside the file's size. Five runs
-// of a million rows pass Qt Test's limit of 300 s per function on a busy
-// machine: set QTEST_FUNCTION_TIMEOUT (milliseconds) higher for them.
+// Generated QIF and CSV files go into an empty project too, in two
+// layouts: spread over every day of three years, and crowded on 84 days of
+// them, where each day takes thousands of rows. They hold as many
+// transactions as the generator's project unless CT_BENCH_IMPORT_ROWS=n
+// (say 1000000) says otherwise; CT_BENCH_IMPORT_CATEGORIES=n (say 200000)
+// adds an import of a QIF file of n categories. Each prints the peak
+// memory of its first run beside the file's size. Five runs of a million
+// rows may pass Qt Test's limit of 300 s per function on a busy machine:
+// set QTEST_FUNCTION_TIMEOUT (milliseconds) higher for them.
 #include "bench/BenchFigures.h"
 #include "bench/CLargeProject.h"
 #include "core/CLanguage.h"
@@ -29,6 +32,7 @@
 #include "model/CManager.h"
 #include "model/CProjectCalculator.h"
 
+#include <QDate>
 #include <QFile>
 #include <QTest>
 
@@ -135,10 +139,40 @@ struct CEmptyProject
     CProjectCalculator calculator;
 };
 
+// Where generated files put their rows: on every day of three years
+// from 2010 (fewer when the project is shorter), or crowded on 84 of those
+// days, every 13th.
+enum class Layout
+{
+    Spread,
+    Crowded
+};
+
+// The dates of the layout as the files write them, month first; row i
+// falls on date i modulo their count.
+QList<QByteArray> LayoutDates(Layout layout, int years)
+{
+    const QDate first(2010, 1, 1);
+    const int span = int(first.daysTo(first.addYears(std::min(3, years))));
+    const int step = layout == Layout::Crowded ? span / 84 : 1;
+    QList<QByteArray> dates;
+    for (int day = 0; day < span && (layout == Layout::Spread || dates.size() < 84); day += step) {
+        const QDate date = first.addDays(day);
+        dates << QByteArray::number(date.month()) + "/" + QByteArray::number(date.day()) + "/" +
+                     QByteArray::number(date.year());
+    }
+    return dates;
+}
+
+const char* LayoutName(Layout layout)
+{
+    return layout == Layout::Crowded ? "crowded on 84 days" : "spread over three years";
+}
+
 // Generated files of other sizes than the generator's project: n
-// transactions over the 20 accounts and 50 categories of the generator's
-// period (from 2010), in the formats' own layouts.
-QByteArray GeneratedQif(int transactions, int years)
+// transactions over 20 accounts and 50 categories, in the formats' own
+// layouts.
+QByteArray GeneratedQif(int transactions, const QList<QByteArray>& dates)
 {
     QByteArray text;
     text.reserve(qsizetype(transactions) * 70);
@@ -146,9 +180,7 @@ QByteArray GeneratedQif(int transactions, int years)
     for (int a = 0; a < accounts; ++a) {
         text += "!Account\nNAccount " + QByteArray::number(a) + "\nTBank\n^\n!Type:Bank\n";
         for (int i = a; i < transactions; i += accounts) {
-            const int day = i % (365 * years);
-            text += "D" + QByteArray::number(1 + day % 12) + "/" + QByteArray::number(1 + day % 28) + "/" +
-                    QByteArray::number(2010 + day / 365) + "\nCX\nT-" + QByteArray::number(1 + i % 997) + "." +
+            text += "D" + dates[i % dates.size()] + "\nCX\nT-" + QByteArray::number(1 + i % 997) + "." +
                     QByteArray::number(10 + i % 90) + "\nPPayee " + QByteArray::number(i % 5000) + "\nLGroup " +
                     QByteArray::number(i % 10) + ":Item " + QByteArray::number(i % 50) + "\n^\n";
         }
@@ -156,7 +188,7 @@ QByteArray GeneratedQif(int transactions, int years)
     return text;
 }
 
-QByteArray GeneratedCsv(int transactions, int years)
+QByteArray GeneratedCsv(int transactions, const QList<QByteArray>& dates)
 {
     QByteArray text = "Categories\nName,Type,Jan,Feb,Mar,Apr,May,Jun,Jul,Aug,Sep,Oct,Nov,Dec\n";
     for (int c = 0; c < 50; ++c)
@@ -172,13 +204,10 @@ QByteArray GeneratedCsv(int transactions, int years)
         text += "Account:,\"Account " + QByteArray::number(a) +
                 "\"\n#,Date,Time,Title,Type,Account,Target Account,Category,Amount,Currency,Approved,Notes\n";
         for (int i = a; i < transactions; i += accounts) {
-            const int day = i % (365 * years);
-            text += QByteArray::number(i + 1) + ",\"" + QByteArray::number(1 + day % 12) + "/" +
-                    QByteArray::number(1 + day % 28) + "/" + QByteArray::number(2010 + day / 365) +
-                    "\",\"10:00 AM\",Payee " + QByteArray::number(i % 5000) + ",Expense,\"Account " +
-                    QByteArray::number(a) + "\",-,\"Group " + QByteArray::number(i % 10) + " : Item " +
-                    QByteArray::number(i % 50) + "\",\"-" + QByteArray::number(1 + i % 997) + "." +
-                    QByteArray::number(10 + i % 90) + "\",EUR,+,\"\"\n";
+            text += QByteArray::number(i + 1) + ",\"" + dates[i % dates.size()] + "\",\"10:00 AM\",Payee " +
+                    QByteArray::number(i % 5000) + ",Expense,\"Account " + QByteArray::number(a) + "\",-,\"Group " +
+                    QByteArray::number(i % 10) + " : Item " + QByteArray::number(i % 50) + "\",\"-" +
+                    QByteArray::number(1 + i % 997) + "." + QByteArray::number(10 + i % 90) + "\",EUR,+,\"\"\n";
         }
     }
     return text;
@@ -352,20 +381,28 @@ private slots:
         QVERIFY(imported > 0);
     }
 
-    void importGeneratedQif()
+    // Generated files of the layout: CT_BENCH_IMPORT_ROWS transactions, or
+    // as many as the generator's project holds.
+    void importGenerated_data()
     {
-        const int rows = EnvSize("CT_BENCH_IMPORT_ROWS");
-        if (rows <= 0)
-            QSKIP("CT_BENCH_IMPORT_ROWS is not set");
-        QCOMPARE(Import<CQifReader>("import generated QIF", GeneratedQif(rows, m_pBook->m_size.years), QByteArray::number(rows)), rows);
+        QTest::addColumn<bool>("qif");
+        QTest::addColumn<int>("layout");
+        for (const bool qif : {true, false})
+            for (const Layout layout : {Layout::Spread, Layout::Crowded})
+                QTest::addRow("%s %s", qif ? "QIF" : "CSV", LayoutName(layout)) << qif << int(layout);
     }
-
-    void importGeneratedCsv()
+    void importGenerated()
     {
-        const int rows = EnvSize("CT_BENCH_IMPORT_ROWS");
-        if (rows <= 0)
-            QSKIP("CT_BENCH_IMPORT_ROWS is not set");
-        QCOMPARE(Import<CCsvReader>("import generated CSV", GeneratedCsv(rows, m_pBook->m_size.years), QByteArray::number(rows)), rows);
+        QFETCH(bool, qif);
+        QFETCH(int, layout);
+        const int rows =
+            EnvSize("CT_BENCH_IMPORT_ROWS") > 0 ? EnvSize("CT_BENCH_IMPORT_ROWS") : m_pBook->m_nTransactions;
+        const QList<QByteArray> dates = LayoutDates(Layout(layout), m_pBook->m_size.years);
+        const QByteArray what = QByteArray("import generated ") + (qif ? "QIF " : "CSV ") + LayoutName(Layout(layout));
+        const QByteArray size = QByteArray::number(rows);
+        const int imported = qif ? Import<CQifReader>(what.constData(), GeneratedQif(rows, dates), size)
+                                 : Import<CCsvReader>(what.constData(), GeneratedCsv(rows, dates), size);
+        QCOMPARE(imported, rows);
     }
 
     void importGeneratedCategories()

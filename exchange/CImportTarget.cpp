@@ -208,8 +208,9 @@ int CImportTarget::InsertTransaction(CDay* pDay, const CSimpleTime& time, const 
 {
     if (!m_pRows)
         m_pRows = std::make_unique<CTransactionRowWriter>(*pManager);
-    const int id = pManager->InsertTransaction(*m_pRows, pDay, time, title, type, pAccount, pCategory, pTarget, amount,
-                                               approved, description, pMonths, NextTransactionId(), m_undo, m_redo);
+    const int id =
+        pManager->InsertTransaction(*m_pRows, m_placement, pDay, time, title, type, pAccount, pCategory, pTarget,
+                                    amount, approved, description, pMonths, NextTransactionId(), m_undo, m_redo);
     if (id > 0)
         TransactionInserted(id);
     PackLongTexts();
@@ -269,8 +270,15 @@ void CImportTarget::Step(qint64 done, qint64 total)
         throw CImportCancelled();
 }
 
+void CImportTarget::PlaceWaiting()
+{
+    m_placement.PlaceAll();
+}
+
 void CImportTarget::OnWindowThread(const std::function<void()>& work)
 {
+    // What runs there may read or change the days (the accounts dialog).
+    PlaceWaiting();
     QCoreApplication* pApp = QCoreApplication::instance();
     if (!pApp || QThread::currentThread() == pApp->thread()) {
         work();

@@ -5,6 +5,7 @@
 #include "exchange/CImportText.h"
 #include "model/CAccount.h"
 #include "model/CCategory.h"
+#include "model/CDayPlacement.h"
 #include "model/CMonth.h"
 #include "model/CUndoRecord.h"
 #include "model/CUndoTextBuilder.h"
@@ -122,7 +123,9 @@ struct CImportTarget
     CAccount* AddAccount(const QString& name, const QString& number, int type, const QString& currencyCode,
                          const QString& bankName, const QString& notes);
     // A new transaction in the day, its row written by the batch's kept
-    // statement; its id, or -1 when the day or the account is missing.
+    // statement; its id, or -1 when the day or the account is missing. It
+    // reaches the day's list when the batch ends or the lists are handed
+    // to the window's thread (PlaceWaiting).
     int InsertTransaction(CDay* pDay, const CSimpleTime& time, const QString& title, int type, CAccount* pAccount,
                           CCategory* pCategory, CAccount* pTarget, double amount, bool approved,
                           const QString& description);
@@ -138,6 +141,9 @@ struct CImportTarget
     // Runs the work on the window's thread (a question to the user), the
     // import waiting meanwhile; at once when called there.
     void OnWindowThread(const std::function<void()>& work);
+    // Puts the transactions inserted so far into their days' lists, each
+    // day in one pass.
+    void PlaceWaiting();
 
     // Runs the reader's changes as one batch of the database. On any
     // failure the batch is rolled back whole and the failure goes on to the
@@ -161,6 +167,7 @@ private:
     int m_nNextAccountId = 0;
     int m_nNextCategoryId = 0;
     std::unique_ptr<CTransactionRowWriter> m_pRows;
+    CDayPlacement m_placement;
     CUndoTextBuilder m_undo;
     QString m_redo;
     // The texts of a large import, packed as they grow.
@@ -175,7 +182,10 @@ template <typename Work> void CImportTarget::RunBatch(Work work)
         work();
     } catch (...) {
         AbandonBatch();
+        // The lists hold what the reader put in, as its caller expects.
+        PlaceWaiting();
         throw;
     }
+    PlaceWaiting();
     EndBatch();
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -129,6 +131,122 @@ void CDay::SortTransactions()
             if (tp > tq || (tp == tq && q->m_nId < p->m_nId))
                 p->Swap(*q);
         }
+    }
+}
+
+int CDay::CompareInDay(const CTransaction& a, const CTransaction& b)
+{
+    const qint64 ta = SecondsOfDay(a), tb = SecondsOfDay(b);
+    if (ta != tb)
+        return ta < tb ? -1 : 1;
+    return a.m_nId == b.m_nId ? 0 : (a.m_nId < b.m_nId ? -1 : 1);
+}
+
+// A day that is in order and holds no transaction with the same time and id
+// takes the new one at its place in one walk: re-sorting the whole day on
+// every insert would make a day's inserts quadratic. Any other day is
+// sorted as a whole.
+void CDay::InsertInOrder(const CTransaction& t)
+{
+    CTransactionList& list = m_transactions;
+    auto position = list.end();
+    bool fast = true;
+    const CTransaction* previous = nullptr;
+    for (auto it = list.begin(); it != list.end() && fast; ++it) {
+        if (previous && CompareInDay(*previous, *it) >= 0)
+            fast = false;
+        const int order = CompareInDay(t, *it);
+        if (order == 0)
+            fast = false;
+        if (order < 0 && position == list.end())
+            position = it;
+        previous = &*it;
+    }
+    if (!fast) {
+        list.push_back(t);
+        SortTransactions();
+        return;
+    }
+    // The positions from the new one to the end keep the rates and extra
+    // ids they had: each takes the one of the position after it, and the
+    // last the new transaction's own.
+    const auto inserted = list.insert(position, t);
+    float rate = inserted->m_fRate;
+    int extraId = inserted->m_nExtraId;
+    for (auto it = std::prev(list.end());; --it) {
+        std::swap(rate, it->m_fRate);
+        std::swap(extraId, it->m_nExtraId);
+        if (it == inserted)
+            break;
+    }
+}
+
+namespace {
+
+bool IsStrictlyInOrder(const CTransactionList& list)
+{
+    return std::adjacent_find(list.begin(), list.end(), [](const CTransaction& a, const CTransaction& b) {
+               return CDay::CompareInDay(a, b) >= 0;
+           }) == list.end();
+}
+
+} // namespace
+
+// Inserting one by one leaves the day sorted, the new transactions at their
+// places and every list position with the rate and extra id it had, the new
+// positions at the end taking the new transactions' own in the order they
+// came. With no two transactions of the same time and id that is the list
+// sorted once, which a merge gives in one pass. A day out of order is sorted
+// by the first insert as a whole; any tie is left to the inserts one by one.
+void CDay::InsertInOrder(CTransactionList&& transactions)
+{
+    if (transactions.empty())
+        return;
+    if (!IsStrictlyInOrder(m_transactions)) {
+        InsertInOrder(transactions.front());
+        transactions.pop_front();
+    }
+    std::vector<CTransactionList::iterator> sorted;
+    sorted.reserve(transactions.size());
+    for (auto it = transactions.begin(); it != transactions.end(); ++it)
+        sorted.push_back(it);
+    std::sort(sorted.begin(), sorted.end(),
+              [](CTransactionList::iterator a, CTransactionList::iterator b) { return CompareInDay(*a, *b) < 0; });
+    bool ties = !IsStrictlyInOrder(m_transactions) ||
+                std::adjacent_find(sorted.begin(), sorted.end(),
+                                   [](CTransactionList::iterator a, CTransactionList::iterator b) {
+                                       return CompareInDay(*a, *b) == 0;
+                                   }) != sorted.end();
+    // The places of the new ones in the day, each before the first that
+    // follows it; a new one equal to one of the day is a tie too.
+    std::vector<CTransactionList::iterator> places;
+    places.reserve(sorted.size());
+    auto place = m_transactions.begin();
+    for (auto it = sorted.begin(); it != sorted.end() && !ties; ++it) {
+        while (place != m_transactions.end() && CompareInDay(*place, **it) < 0)
+            ++place;
+        ties = place != m_transactions.end() && CompareInDay(*place, **it) == 0;
+        places.push_back(place);
+    }
+    if (ties) {
+        for (const CTransaction& t : transactions)
+            InsertInOrder(t);
+        transactions.clear();
+        return;
+    }
+
+    std::vector<std::pair<float, int>> kept;
+    kept.reserve(m_transactions.size() + transactions.size());
+    for (const CTransactionList* list : {&m_transactions, &transactions})
+        for (const CTransaction& t : *list)
+            kept.emplace_back(t.m_fRate, t.m_nExtraId);
+    for (size_t i = 0; i < sorted.size(); ++i)
+        m_transactions.splice(places[i], transactions, sorted[i]);
+    auto position = kept.begin();
+    for (CTransaction& t : m_transactions) {
+        t.m_fRate = position->first;
+        t.m_nExtraId = position->second;
+        ++position;
     }
 }
 

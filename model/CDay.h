@@ -58,6 +58,15 @@ public:
     // Ascending by time of day, ties by ascending id. Rate and extraId stay
     // with their list positions.
     void SortTransactions();
+    // -1, 0 or 1 as a orders before, equal to or after b in a day.
+    static int CompareInDay(const CTransaction& a, const CTransaction& b);
+    // Appends the transaction and orders the day, giving the list that
+    // SortTransactions gives after appending.
+    void InsertInOrder(const CTransaction& transaction);
+    // Moves every transaction of the list into the day, in one pass over
+    // the day, leaving it as inserting each of them in the list's order
+    // leaves it. The list ends empty.
+    void InsertInOrder(CTransactionList&& transactions);
     // The net change of one account on this day in the account's currency:
     // its income minus its expenses and outgoing transfers, plus incoming
     // transfers converted from the source account's currency.

@@ -31,6 +31,7 @@ class CSettings;
 class CUndoCommand;
 class CRowReader;
 class CTransactionRowWriter;
+class CDayPlacement;
 class CRecordFields;
 
 // The (transaction, day) pairs of one category's transactions in a period.
@@ -170,12 +171,13 @@ public:
                           bool checked, const QString& description, CMonthList* pMonths, int id, QString& undo,
                           QString& redo, bool write);
     // The same for a batch of many inserts under ids the caller gives: the
-    // row goes through the batch's kept statement and the undo command into
-    // the batch's builder.
-    int InsertTransaction(CTransactionRowWriter& rows, CDay* pDay, const CSimpleTime& time, const QString& name,
-                          int type, CAccount* pAccount, CCategory* pCategory, CAccount* pTargetAccount, double amount,
-                          bool checked, const QString& description, CMonthList* pMonths, int id,
-                          CUndoTextBuilder& undo, QString& redo);
+    // row goes through the batch's kept statement, the undo command into
+    // the batch's builder, and the transaction waits in the placement for
+    // its day (booked on its accounts at once).
+    int InsertTransaction(CTransactionRowWriter& rows, CDayPlacement& placement, CDay* pDay, const CSimpleTime& time,
+                          const QString& name, int type, CAccount* pAccount, CCategory* pCategory,
+                          CAccount* pTargetAccount, double amount, bool checked, const QString& description,
+                          CMonthList* pMonths, int id, CUndoTextBuilder& undo, QString& redo);
     // A copy of the transaction under its own id (when above 0), at its hour
     // and minute with 0 seconds.
     int AddTransactionToDay(CDay* pDay, const CTransaction* pTransaction, CMonthList* pMonths, QString& undo,
@@ -426,6 +428,8 @@ protected:
     // turns them round once; the forms on a plain text serve single steps.
     void PlaceTransaction(CDay& day, const CTransaction& transaction, QString& undo, QString& redo);
     void PlaceTransaction(CDay& day, const CTransaction& transaction, CUndoTextBuilder& undo, QString& redo);
+    // What placing does besides the day's list: the texts and the booking.
+    void RecordPlaced(const CDay& day, const CTransaction& transaction, CUndoTextBuilder& undo, QString& redo) const;
     void TakeTransaction(CDay& day, CTransactionList::iterator it, QString& undo, QString& redo);
     void TakeTransaction(CDay& day, CTransactionList::iterator it, CUndoTextBuilder& undo, QString& redo);
     void BookTransaction(const CTransaction& transaction, const CDay& day, double sign) const;

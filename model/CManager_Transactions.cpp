@@ -1,8 +1,9 @@
+#include "core/Bounds.h"
 #include "core/CNumberText.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
 #include "model/CDayBalances.h"
-#include "core/Bounds.h"
+#include "model/CDayPlacement.h"
 #include "model/CManager.h"
 #include "model/CProjectCalculator.h"
 #include "model/CTransactionRowWriter.h"
@@ -49,62 +50,6 @@ CSimpleDate FromQDate(const QDate& date)
 
 // Days off repeat every week; a year of steps covers any calendar rule.
 constexpr int MaxWorkdaySteps = 366;
-
-qint64 SecondsOfDay(const CTransaction& t)
-{
-    const CSimpleTime& time = t.GetTime();
-    return qint64(time.GetHour()) * 3600 + qint64(time.GetMinute()) * 60 + time.GetSecond();
-}
-
-// -1, 0 or 1 as a orders before, equal to or after b in a day.
-int CompareInDay(const CTransaction& a, const CTransaction& b)
-{
-    const qint64 ta = SecondsOfDay(a), tb = SecondsOfDay(b);
-    if (ta != tb)
-        return ta < tb ? -1 : 1;
-    return a.m_nId == b.m_nId ? 0 : (a.m_nId < b.m_nId ? -1 : 1);
-}
-
-// Appends the transaction and orders the day, giving the list that
-// CDay::SortTransactions gives after appending, rate and extraId staying
-// with their list positions. A day that is in order and holds no
-// transaction with the same time and id takes the new one at its place in
-// one walk: re-sorting the whole day on every insert would make a day's
-// inserts quadratic. Any other day is sorted as a whole.
-void AppendInOrder(CDay& day, const CTransaction& t)
-{
-    CTransactionList& list = day.m_transactions;
-    auto position = list.end();
-    bool fast = true;
-    const CTransaction* previous = nullptr;
-    for (auto it = list.begin(); it != list.end() && fast; ++it) {
-        if (previous && CompareInDay(*previous, *it) >= 0)
-            fast = false;
-        const int order = CompareInDay(t, *it);
-        if (order == 0)
-            fast = false;
-        if (order < 0 && position == list.end())
-            position = it;
-        previous = &*it;
-    }
-    if (!fast) {
-        list.push_back(t);
-        day.SortTransactions();
-        return;
-    }
-    // The positions from the new one to the end keep the rates and extra
-    // ids they had: each takes the one of the position after it, and the
-    // last the new transaction's own.
-    const auto inserted = list.insert(position, t);
-    float rate = inserted->m_fRate;
-    int extraId = inserted->m_nExtraId;
-    for (auto it = std::prev(list.end());; --it) {
-        std::swap(rate, it->m_fRate);
-        std::swap(extraId, it->m_nExtraId);
-        if (it == inserted)
-            break;
-    }
-}
 
 } // namespace
 
@@ -259,8 +204,13 @@ void CManager::WriteNewTransactionRow(const CTransaction& t, int packedDate)
 
 void CManager::PlaceTransaction(CDay& day, const CTransaction& t, CUndoTextBuilder& undo, QString& redo)
 {
-    AppendInOrder(day, t);
+    day.InsertInOrder(t);
     day.m_nTransactionCount += 1;
+    RecordPlaced(day, t, undo, redo);
+}
+
+void CManager::RecordPlaced(const CDay& day, const CTransaction& t, CUndoTextBuilder& undo, QString& redo) const
+{
     const QString text = t.GetCommandText(day.GetDate().GetPacked());
     undo.Prepend(QLatin1String("dt "), text);
     redo += QLatin1String("ct ");
@@ -352,18 +302,20 @@ int CManager::InsertTransaction(CDay* pDay, const CTime& time, const QString& na
     return placed;
 }
 
-int CManager::InsertTransaction(CTransactionRowWriter& rows, CDay* pDay, const CSimpleTime& time, const QString& name,
-                                int type, CAccount* pAccount, CCategory* pCategory, CAccount* pTargetAccount,
-                                double amount, bool checked, const QString& description, CMonthList* pMonths, int id,
-                                CUndoTextBuilder& undo, QString& redo)
+int CManager::InsertTransaction(CTransactionRowWriter& rows, CDayPlacement& placement, CDay* pDay,
+                                const CSimpleTime& time, const QString& name, int type, CAccount* pAccount,
+                                CCategory* pCategory, CAccount* pTargetAccount, double amount, bool checked,
+                                const QString& description, CMonthList* pMonths, int id, CUndoTextBuilder& undo,
+                                QString& redo)
 {
     if (!pDay || !pMonths || !pAccount || id <= 0)
         return -1;
-    const CTransaction t =
+    CTransaction t =
         MakeDayTransaction(time, name, type, pAccount, pCategory, pTargetAccount, amount, checked, description, id);
     rows.Insert(t, pDay->GetDate().GetPacked());
     NoteIdInUse(IdKind::Transaction, id);
-    PlaceTransaction(*pDay, t, undo, redo);
+    RecordPlaced(*pDay, t, undo, redo);
+    placement.Add(*pDay, std::move(t));
     return id;
 }
 
@@ -442,7 +394,7 @@ bool CManager::MovePeriodTransaction(CDay& day, int id, CDay& target, CTransacti
     else
         rows.Insert(t, targetDate);
     // What PlaceTransaction does.
-    AppendInOrder(target, t);
+    target.InsertInOrder(t);
     target.m_nTransactionCount += 1;
     if (pUndo && pRedo) {
         QString& undo = pUndo->StartCommand();
@@ -476,13 +428,13 @@ void CManager::MovePeriodDay(const CDay& day, CDay& target, CTransactionRowWrite
     const bool inOrder =
         target.m_transactions.empty() &&
         std::adjacent_find(copies.begin(), copies.end(), [](const CTransaction& a, const CTransaction& b) {
-            return CompareInDay(a, b) >= 0;
+            return CDay::CompareInDay(a, b) >= 0;
         }) == copies.end();
     for (CTransaction& copy : copies) {
         if (inOrder)
             target.m_transactions.push_back(std::move(copy));
         else
-            AppendInOrder(target, copy);
+            target.InsertInOrder(copy);
         target.m_nTransactionCount += 1;
     }
 }
@@ -490,8 +442,8 @@ void CManager::MovePeriodDay(const CDay& day, CDay& target, CTransactionRowWrite
 void CManager::ReplayPlaceTransaction(CDay& day, const CTransaction& t, CTransactionRowWriter& rows)
 {
     rows.Insert(t, day.GetDate().GetPacked());
-    // A day comes out of AppendInOrder sorted, as sorting it again leaves it.
-    AppendInOrder(day, t);
+    // A day comes out of InsertInOrder sorted, as sorting it again leaves it.
+    day.InsertInOrder(t);
     day.m_nTransactionCount += 1;
     BookTransaction(t, day, +1.0);
     NoteReplayedDay(day);

@@ -2,6 +2,7 @@
 // and category totals equal the file's; dates, amounts, splits, classes,
 // transfers and opening balances; the parts the import takes; what is
 // skipped and why, told in the closing message; files that bring nothing.
+#include "../model/ProjectDump.h"
 #include "ExchangeTestTools.h"
 #include "ImportDialogTestTools.h"
 
@@ -270,6 +271,92 @@ private slots:
         for (const QString& line : m_pProject->Transactions())
             read << line.left(8);
         QCOMPARE(read, days);
+    }
+
+    // Days crowded with records, at times that tie with each other and
+    // with the transactions the days already hold, end as placing each
+    // imported transaction on its own in the order the import made them
+    // leaves them; list positions keep their rates and extra ids. The QIF
+    // file's transfers into an account come in after its other records.
+    void crowdedDaysEndAsPlacedOneByOne_data()
+    {
+        QTest::addColumn<bool>("qif");
+        QTest::newRow("QIF") << true;
+        QTest::newRow("CSV") << false;
+    }
+    void crowdedDaysEndAsPlacedOneByOne()
+    {
+        QFETCH(bool, qif);
+        CProjectDoc& project = NewProject();
+        project.AddAccount(QStringLiteral("Giro"), CAccount::Bank);
+        project.AddAccount(QStringLiteral("Cash"), CAccount::Cash);
+        const QList<int> days = {4, 5, 6};
+        int id = 60;
+        for (const int day : days)
+            for (const int hour : {15, 12, 9, 12})
+                project.AddTransaction(id--, CTime(2024, 11, day, hour, 0, 0), QStringLiteral("Old"),
+                                       CTransaction::Expense, QStringLiteral("Giro"), QString(), QString(), 1.0, false,
+                                       QString());
+        CMonthList& months = *project.Doc().m_pMonths;
+        std::map<int, CDay> expected;
+        float rate = 0.0f;
+        for (const int day : days) {
+            CDay* pDay = project.Manager().FindDay(CSimpleDate(2024, 11, day), months);
+            for (CTransaction& t : pDay->m_transactions) {
+                t.m_fRate = ++rate;
+                t.m_nExtraId = int(rate) + 1000;
+            }
+            expected[pDay->GetDate().GetPacked()] = *pDay;
+        }
+
+        QByteArray file;
+        const QByteArray header =
+            "#,Date,Time,Title,Type,Account,Target Account,Category,Amount,Currency,Approved,Notes\n";
+        if (qif)
+            file = "!Account\nNGiro\nTBank\n^\n!Type:Bank\n";
+        else
+            file = "Transactions\nAccount:,\"Giro\"\n" + header;
+        const QList<QByteArray> times = {"12:00", "09:00", "12:00", "18:30", "12:00", "06:15"};
+        for (int i = 0; i < 90; ++i) {
+            const QByteArray date = "11/" + QByteArray::number(days[i % 3]) + "/2024";
+            const QByteArray title = "New " + QByteArray::number(i);
+            if (qif)
+                file += "D" + date + "\nT-" + QByteArray::number(i + 1) + "\nP" + title + "\nLFood\n^\n";
+            else
+                file += QByteArray::number(i) + ",\"" + date + "\",\"" + times[i % times.size()] + "\"," + title +
+                        ",Expense,\"Giro\",-,\"Food\",\"-" + QByteArray::number(i + 1) + "\",EUR,+,\"\"\n";
+        }
+        if (qif) {
+            file += "!Account\nNCash\nTCash\n^\n!Type:Cash\n";
+            for (int i = 0; i < 12; ++i)
+                file += "D11/" + QByteArray::number(days[i % 3]) + "/2024\nT" + QByteArray::number(i + 1) +
+                        "\nPInto cash " + QByteArray::number(i) + "\nL[Giro]\n^\n";
+        }
+        Import(file, qif);
+
+        // The imported ones in the order the import made them, each placed
+        // on its own as the import built it.
+        std::map<int, std::pair<int, CTransaction>> made;
+        for (const int day : days) {
+            CDay* pDay = project.Manager().FindDay(CSimpleDate(2024, 11, day), months);
+            for (const CTransaction& t : pDay->m_transactions)
+                if (t.m_nId > 60)
+                    made.emplace(t.m_nId, std::make_pair(pDay->GetDate().GetPacked(), t));
+        }
+        QCOMPARE(int(made.size()), qif ? 102 : 90);
+        for (auto& [madeId, placed] : made) {
+            CTransaction built = placed.second;
+            built.m_fRate = 0.0f;
+            built.m_nExtraId = -1;
+            CDay& day = expected[placed.first];
+            day.InsertInOrder(built);
+            day.m_nTransactionCount += 1;
+        }
+        for (const int day : days) {
+            CDay* pDay = project.Manager().FindDay(CSimpleDate(2024, 11, day), months);
+            QCOMPARE(ProjectDump::DayListing(*pDay), ProjectDump::DayListing(expected[pDay->GetDate().GetPacked()]));
+            QCOMPARE(pDay->m_nTransactionCount, expected[pDay->GetDate().GetPacked()].m_nTransactionCount);
+        }
     }
 
     // Amounts in the forms other programs write, and those that make no

@@ -140,4 +140,18 @@ struct CLoadedModel : CLoadedProject
     QStringList Memory() { return ProjectDump::Memory(months, accounts, categories, project, &shoping); }
 };
 
+// "id@time rate extraId name" of each transaction of a day in list order.
+inline QStringList DayListing(const CDay& day)
+{
+    QStringList out;
+    for (const CTransaction& t : day.m_transactions)
+        out << QString("%1@%2 r%3 x%4 %5")
+                   .arg(t.m_nId)
+                   .arg(t.GetTime().GetPacked())
+                   .arg(t.m_fRate)
+                   .arg(t.m_nExtraId)
+                   .arg(t.m_strName);
+    return out;
+}
+
 } // namespace ProjectDump

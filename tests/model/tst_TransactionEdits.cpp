@@ -1,9 +1,11 @@
 #include "EngineFixture.h"
 #include "core/CSettings.h"
+#include "model/CDayPlacement.h"
 #include "model/SQLite3Exception.h"
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -22,6 +24,24 @@ QString Packed(const CDay* day)
 bool Near(double a, double b)
 {
     return std::abs(a - b) < 1e-4;
+}
+
+using ProjectDump::DayListing;
+
+// Transactions of "hour:id" items, each with a rate and extra id of its own
+// and a name that tells them apart.
+std::vector<CTransaction> Transactions(const QString& items, const QString& prefix, int first)
+{
+    std::vector<CTransaction> out;
+    for (const QString& item : items.split(u' ', Qt::SkipEmptyParts)) {
+        const int n = first + int(out.size());
+        CTransaction t(item.section(u':', 1).toInt(), prefix + QString::number(n));
+        t.SetTime(item.section(u':', 0, 0).toInt(), 0, 0);
+        t.m_fRate = float(n);
+        t.m_nExtraId = 1000 + n;
+        out.push_back(t);
+    }
+    return out;
 }
 
 } // namespace
@@ -117,17 +137,6 @@ private slots:
         CEngineFixture f(false);
         std::mt19937 random(11);
         auto field = [&](int n) { return int(random() % unsigned(n)); };
-        auto text = [](const CDay& day) {
-            QStringList out;
-            for (const CTransaction& t : day.m_transactions)
-                out << QString("%1@%2 r%3 x%4 %5")
-                           .arg(t.m_nId)
-                           .arg(t.GetTime().GetPacked())
-                           .arg(t.m_fRate)
-                           .arg(t.m_nExtraId)
-                           .arg(t.m_strName);
-            return out;
-        };
         for (int round = 0; round < 300; ++round) {
             CDay& day = *f.Day(2011, 3, 10);
             day.m_transactions.clear();
@@ -155,7 +164,95 @@ private slots:
             built.m_nExtraId = -1;
             expected.m_transactions.push_back(built);
             expected.SortTransactions();
-            QCOMPARE(text(day), text(expected));
+            QCOMPARE(DayListing(day), DayListing(expected));
+        }
+    }
+
+    // Placing a batch of transactions at once leaves each day as inserting
+    // them one by one in the order they came leaves it: ties in time among
+    // them and with the day's, a day out of order, and the ties in time and
+    // id that make the inserts sort the whole day.
+    void placingABatchLeavesTheDaysAsOneByOne_data()
+    {
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("incoming");
+        QTest::newRow("empty day") << QString("") << QString("12:9 12:7 9:8 12:8");
+        QTest::newRow("all after the day's") << QString("9:1 10:2") << QString("12:5 11:6");
+        QTest::newRow("all before the day's") << QString("15:1 16:2") << QString("12:5 9:6 12:4");
+        QTest::newRow("ties in time with the day's")
+            << QString("9:1 12:2 12:4 15:3") << QString("12:7 12:5 12:3 9:9 15:2 12:1");
+        QTest::newRow("day out of order") << QString("15:1 9:2 12:3") << QString("12:8 10:9 12:2");
+        QTest::newRow("same time and id as one of the day") << QString("9:1 12:5 15:3") << QString("12:7 12:5 9:9");
+        QTest::newRow("same time and id twice among the new") << QString("9:1 15:3") << QString("12:7 12:8 12:7 10:6");
+        QTest::newRow("day holding a time and id twice") << QString("12:5 9:1 12:5") << QString("12:7 10:2");
+        QTest::newRow("sorted day holding a time and id twice")
+            << QString("9:1 12:5 12:5") << QString("12:7 10:2 14:3");
+    }
+    void placingABatchLeavesTheDaysAsOneByOne()
+    {
+        QFETCH(QString, day);
+        QFETCH(QString, incoming);
+        CEngineFixture f(false);
+        // Two days, so the batch sorts out which goes where.
+        CDay& first = *f.Day(2011, 3, 10);
+        CDay& second = *f.Day(2011, 3, 11);
+        const std::vector<CTransaction> incomingList = Transactions(incoming, "new", 100);
+        CDayPlacement placement;
+        std::vector<CDay> expected;
+        // The second day takes the batch in the opposite order.
+        for (CDay* pDay : {&first, &second}) {
+            for (const CTransaction& t : Transactions(day, "old", 0))
+                pDay->m_transactions.push_back(t);
+            expected.push_back(*pDay);
+            std::vector<CTransaction> batch = incomingList;
+            if (pDay == &second)
+                std::reverse(batch.begin(), batch.end());
+            for (const CTransaction& t : batch) {
+                expected.back().InsertInOrder(t);
+                placement.Add(*pDay, t);
+            }
+        }
+        placement.PlaceAll();
+        QVERIFY(placement.IsEmpty());
+        QCOMPARE(DayListing(first), DayListing(expected[0]));
+        QCOMPARE(DayListing(second), DayListing(expected[1]));
+        QCOMPARE(first.m_nTransactionCount, int(incomingList.size()));
+    }
+
+    // The same over many random days and batches, ties in time and in id
+    // common.
+    void placingRandomBatchesLeavesTheDaysAsOneByOne()
+    {
+        CEngineFixture f(false);
+        std::mt19937 random(53);
+        auto field = [&](int n) { return int(random() % unsigned(n)); };
+        for (int round = 0; round < 300; ++round) {
+            CDay& day = *f.Day(2011, 3, 10);
+            day.m_transactions.clear();
+            // Every tenth day crowded, half of those with no id twice.
+            const bool crowded = round % 10 == 0;
+            const bool unique = round % 20 == 0;
+            int nextId = 1;
+            auto item = [&] {
+                return QString("%1:%2").arg(field(4)).arg(unique ? nextId++ : 1 + field(crowded ? 400 : 12));
+            };
+            QStringList dayItems, incomingItems;
+            for (int i = 0, n = field(crowded ? 60 : 8); i < n; ++i)
+                dayItems << item();
+            for (int i = 0, n = field(crowded ? 300 : 10); i < n; ++i)
+                incomingItems << item();
+            for (const CTransaction& t : Transactions(dayItems.join(u' '), "old", 0))
+                day.m_transactions.push_back(t);
+            if (field(4) != 0)
+                day.SortTransactions();
+            CDay expected = day;
+            CDayPlacement placement;
+            for (const CTransaction& t : Transactions(incomingItems.join(u' '), "new", 1000)) {
+                expected.InsertInOrder(t);
+                placement.Add(day, t);
+            }
+            placement.PlaceAll();
+            QCOMPARE(DayListing(day), DayListing(expected));
         }
     }
 
