@@ -215,6 +215,10 @@ void CTovrinDoc::ShowAccountsDialog(const QString& accountName)
     request.strAccountName = accountName;
     const CChangedWithUndoResult result = CDialogFactory::Current().RunAccounts(request);
 
+    // The filter is rebuilt first whatever happened: it points at the
+    // accounts, and the dialog may have deleted one (the engine reads the
+    // filter) or shown or hidden accounts without other changes.
+    RebuildAccountFilter();
     if (result.bChanged) {
         TakeUndoRecords(result.undoRecords);
         m_calculator.Recalculate(true);
@@ -222,9 +226,6 @@ void CTovrinDoc::ShowAccountsDialog(const QString& accountName)
         m_calculator.Start(m_hMonthView, m_pMonths.get(), 0);
         SaveProject(QString());
     }
-    // The accounts panel rebuilds its list whatever happened: the dialog
-    // may have shown or hidden accounts without other changes.
-    RebuildAccountFilter();
     RecalculateVisibleRange();
     UpdateAllViewsAccountsChanged();
 }
