@@ -654,14 +654,19 @@ void CMainView::RunEdit(const std::function<void()>& work)
     }
 }
 
-void CMainView::CommonEnding(const CUndoRecord& record)
+void CMainView::CommonEnding(const CUndoRecord& record, const CSimpleDate& changed)
 {
     CTovrinDoc* pDoc = GetDocument();
     pDoc->AddUndoRecord(record);
     pDoc->SaveProject(QString());
-    pDoc->m_calculator.RecalculateMonth(pDoc->m_nYear, pDoc->m_nMonth);
-    pDoc->m_calculator.Start(pDoc->m_hMonthView, pDoc->m_pMonths.get(), 1);
+    pDoc->RecalculateChangedDays(changed, changed);
     pDoc->UpdateAllViews(nullptr, 0);
+}
+
+void CMainView::RecalculateDays(const CSimpleDate& a, const CSimpleDate& b)
+{
+    const bool aFirst = a.GetPacked() <= b.GetPacked();
+    GetDocument()->RecalculateChangedDays(aFirst ? a : b, aFirst ? b : a);
 }
 
 void CMainView::RecordCellChange(const CUndoRecord& record)
@@ -850,11 +855,7 @@ bool CMainView::DropDrag(const QPoint& pt, bool copy)
     if (m_pDragCell && m_pDragCell->HitCell(pt.x(), pt.y())) {
         if (copy) {
             addCopy(m_pDragDay);
-            pDoc->AddUndoRecord(record);
-            pDoc->SaveProject(QString());
-            calculator.RecalculateMonth(pDoc->m_nYear, pDoc->m_nMonth);
-            calculator.Start(pDoc->m_hMonthView, &months, 1);
-            pDoc->UpdateAllViews(nullptr, 0);
+            CommonEnding(record, m_pDragDay->GetDate());
             return true;
         }
         // Without Ctrl nothing changed: the panes show what they showed.
@@ -880,6 +881,7 @@ bool CMainView::DropDrag(const QPoint& pt, bool copy)
             if (!pTarget)
                 continue;
             const CTime date = Noon(pTarget->m_nYear, pTarget->m_nMonth, day);
+            const CSimpleDate source = m_pDragDay->GetDate();
             if (copy) {
                 addCopy(manager.FindDay(date, months));
             } else {
@@ -890,7 +892,7 @@ bool CMainView::DropDrag(const QPoint& pt, bool copy)
             }
             pDoc->AddUndoRecord(record);
             pDoc->SaveProject(QString());
-            calculator.RecalculateMonth(pDoc->m_nYear, pDoc->m_nMonth);
+            RecalculateDays(source, CSimpleDate(date));
             pDoc->UpdateAllViews(nullptr, 0);
             return true;
         }
@@ -899,7 +901,7 @@ bool CMainView::DropDrag(const QPoint& pt, bool copy)
         const CTime date = Noon(target.GetYear(), target.GetMonth(), target.GetDay());
         if (copy) {
             addCopy(manager.FindDay(date, months));
-            CommonEnding(record);
+            CommonEnding(record, target);
             return true;
         }
         const int id = m_pDragTransaction->m_nId;
@@ -920,8 +922,7 @@ bool CMainView::DropDrag(const QPoint& pt, bool copy)
         if (cell.m_pDay->FindTransaction(id))
             pDoc->AddUndoRecord(hand);
         pDoc->SaveProject(QString());
-        calculator.RecalculateMonth(pDoc->m_nYear, pDoc->m_nMonth);
-        calculator.Start(pDoc->m_hMonthView, &months, 1);
+        RecalculateDays(m_pDragDay->GetDate(), target);
         pDoc->UpdateAllViews(nullptr, 0);
         return true;
     }
@@ -1071,8 +1072,11 @@ void CMainView::OnEditCut()
     CTovrinDoc* pDoc = GetDocument();
     RunEdit([&] {
         CUndoRecord record;
-        pDoc->m_manager.DeleteDayTransactions(pDoc->GetCurrentDay(), record.m_strUndo, record.m_strRedo);
-        CommonEnding(record);
+        CDay* pDay = pDoc->GetCurrentDay();
+        if (!pDay)
+            return;
+        pDoc->m_manager.DeleteDayTransactions(pDay, record.m_strUndo, record.m_strRedo);
+        CommonEnding(record, pDay->GetDate());
     });
 }
 
@@ -1098,6 +1102,6 @@ void CMainView::OnEditPaste()
                 pDoc->m_manager.AddTransactionToDay(pDay, &transaction, pDoc->m_pMonths.get(), record.m_strUndo,
                                                     record.m_strRedo, true);
         });
-        CommonEnding(record);
+        CommonEnding(record, pDay->GetDate());
     });
 }

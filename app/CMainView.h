@@ -2,6 +2,7 @@
 
 #include "app/CDayPlace.h"
 #include "app/CMenuChooser.h"
+#include "core/CSimpleDate.h"
 #include "platform/CViewBase.h"
 
 #include <QAbstractScrollArea>
@@ -165,9 +166,12 @@ private:
     // empty month list run just after the paint, never inside it.
     void RunFirstPaintChecks();
     void StartNewProject();
-    // What every change ends with: the record kept, the project saved, the
-    // shown month's balances computed again and the panes updated.
-    void CommonEnding(const CUndoRecord& record);
+    // What every change of a day's transactions ends with: the record kept,
+    // the project saved, the balances from that day's month on computed
+    // again and the panes updated.
+    void CommonEnding(const CUndoRecord& record, const CSimpleDate& changed);
+    // The balances after a change on two days, in either order.
+    void RecalculateDays(const CSimpleDate& a, const CSimpleDate& b);
     // Kept and saved like every change; the cells draw it at once.
     void RecordCellChange(const CUndoRecord& record);
     // The edit runs behind the document's guard; after a database failure

@@ -123,6 +123,15 @@ public:
     void OnPreviousDay();
     // The closing balances of the shown month, then a run of the engine.
     void RecalculateVisibleRange();
+    // After transactions were added, deleted, moved or changed on days from
+    // first to last only: every balance, day figure, category total and
+    // transaction count as the full recalculation leaves them, from the
+    // first changed month on when the engine can, else whole; then the
+    // shown month's closing balances.
+    void RecalculateChangedDays(const CSimpleDate& first, const CSimpleDate& last);
+    // The same after any other change: the day stores and every balance
+    // calculated afresh.
+    void RecalculateAfterChange();
     // UpdateAllViews after a change that leaves the project's data as the
     // panes last showed them (another day selected, a pressed line let go):
     // the month grid then repaints only the cells whose look changed.
@@ -497,9 +506,6 @@ private:
     // with its undo (or redo) text and moves it to the front of to.
     void Replay(CUndoList& from, CUndoList& to, bool undo);
     void RecomputeAfterReplay();
-    // The balances after a replay of transaction moves only, from its first
-    // month on; false when the replay needs the full recalculation.
-    bool RecalculateReplayedMonths();
     // Hands the front record of the undo list to the packer when it is long.
     void PackFrontRecordWhenLong();
     // Swaps the ended packings into the records that are still kept; left

@@ -119,6 +119,28 @@ void CTovrinDoc::RecalculateVisibleRange()
     m_calculator.Start(m_hMonthView, m_pMonths.get(), 0);
 }
 
+void CTovrinDoc::RecalculateChangedDays(const CSimpleDate& first, const CSimpleDate& last)
+{
+    m_calculator.m_pMonths = m_pMonths.get();
+    const int year = first.GetYear();
+    const int month = first.GetMonth();
+    if (m_calculator.RefillDayBalances(year, month, last.GetYear(), last.GetMonth()) &&
+        m_calculator.RecalculateMonthsFrom(year, month, last.GetYear(), last.GetMonth())) {
+        RecalculateVisibleRange();
+        return;
+    }
+    RecalculateAfterChange();
+}
+
+void CTovrinDoc::RecalculateAfterChange()
+{
+    m_calculator.m_pMonths = m_pMonths.get();
+    m_calculator.CreateAccountDayBalances(*m_pProject, m_accounts);
+    m_calculator.FillDayBalances();
+    m_calculator.Recalculate(true);
+    RecalculateVisibleRange();
+}
+
 void CTovrinDoc::OnNextMonth()
 {
     if (!HasNextMonth(m_nMonth, m_nYear))

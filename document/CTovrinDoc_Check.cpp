@@ -112,7 +112,12 @@ void CTovrinDoc::ShowVerificationSheet(int startPage, const CTime& from, const C
 
     const CVerificationResult result = CDialogFactory::Current().RunVerification(request);
 
-    Recalculate();
+    // Due transactions moved to another day or deleted change the balances
+    // from their days on.
+    if (result.bDueChanged)
+        RecalculateAfterChange();
+    else
+        Recalculate();
     if (result.bDueChanged || result.bBudgetChanged)
         SaveProject(QString());
     TakeUndoRecords(sharedUndo);

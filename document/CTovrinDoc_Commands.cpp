@@ -140,9 +140,8 @@ void CTovrinDoc::OnShowTransactions()
     if (result.bChanged) {
         TakeUndoRecords(result.undoRecords);
         pDay->SortTransactions();
-        if (result.bCategoriesChanged)
-            RecalculateBalances();
-        RecalculateVisibleRange();
+        // Its date box moves transactions to any day of the period.
+        RecalculateAfterChange();
         SaveProject(QString());
     }
     m_updateViews.SetAll();
@@ -215,6 +214,10 @@ void CTovrinDoc::ShowAccountsDialog(const QString& accountName)
     request.strAccountName = accountName;
     const CChangedWithUndoResult result = CDialogFactory::Current().RunAccounts(request);
 
+    // The filter is rebuilt first whatever happened: it points at the
+    // accounts, and the dialog may have deleted one (the engine reads the
+    // filter) or shown or hidden accounts without other changes.
+    RebuildAccountFilter();
     if (result.bChanged) {
         TakeUndoRecords(result.undoRecords);
         m_calculator.Recalculate(true);
@@ -222,9 +225,6 @@ void CTovrinDoc::ShowAccountsDialog(const QString& accountName)
         m_calculator.Start(m_hMonthView, m_pMonths.get(), 0);
         SaveProject(QString());
     }
-    // The accounts panel rebuilds its list whatever happened: the dialog
-    // may have shown or hidden accounts without other changes.
-    RebuildAccountFilter();
     RecalculateVisibleRange();
     UpdateAllViewsAccountsChanged();
 }
@@ -306,8 +306,8 @@ void CTovrinDoc::RunCurrencyList(bool bAutomatic)
     const CChangedWithUndoResult result = CDialogFactory::Current().RunExchangeRates(request);
     if (result.bChanged) {
         TakeUndoRecords(result.undoRecords);
-        m_calculator.RecalculateMonth(m_nYear, m_nMonth);
-        RecalculateVisibleRange();
+        // New rates convert every day of the period anew.
+        RecalculateAfterChange();
         SaveProject(QString());
     }
     m_updateViews.SetAll();
@@ -348,8 +348,7 @@ void CTovrinDoc::OnSearch()
 
     if (result.bChanged) {
         TakeUndoRecords(result.undoRecords);
-        Recalculate();
-        m_calculator.Start(m_hMonthView, m_pMonths.get(), 0);
+        RecalculateAfterChange();
         SaveProject(QString());
     }
     m_updateViews.SetAll();
@@ -442,12 +441,17 @@ void CTovrinDoc::OnDeleteTransactions()
 {
     CModalScope modal(m_bModalOpen);
     CUndoRecord record;
-    if (CDay* pDay = GetCurrentDay())
+    CDay* pDay = GetCurrentDay();
+    if (pDay)
         m_manager.DeleteDayTransactions(pDay, record.m_strUndo, record.m_strRedo);
     AddUndoRecord(record);
     SaveProject(QString());
+    if (pDay)
+        RecalculateChangedDays(pDay->GetDate(), pDay->GetDate());
+    else
+        RecalculateVisibleRange();
+    m_updateViews.SetAll();
     UpdateAllViews(nullptr, 0);
-    RecalculateVisibleRange();
 }
 
 void CTovrinDoc::OnCalculator()

@@ -144,31 +144,17 @@ void CTovrinDoc::RecomputeAfterReplay()
 {
     SortCurrentMonth();
     RebuildAccountFilter();
-    if (!RecalculateReplayedMonths())
-        RecalculateBalances();
-    RecalculateVisibleRange();
-    UpdateAllViewsAccountsChanged();
-}
-
-bool CTovrinDoc::RecalculateReplayedMonths()
-{
     // A replay that only took and placed transactions (a drag undone, a line
-    // deleted again) leaves the months before its first day as they were:
-    // the balances start from that month, not from the period's start.
+    // deleted again) leaves the months before its first day as they were.
     const CManager::CReplayReach& reach = m_manager.LastReplayReach();
-    if (!reach.bTransactionsOnly || reach.nFirstDate > reach.nLastDate)
-        return false;
-    CSimpleDate first;
-    CSimpleDate last;
-    first.SetPacked(reach.nFirstDate);
-    last.SetPacked(reach.nLastDate);
-    m_calculator.m_pMonths = m_pMonths.get();
-    if (!m_calculator.RefillDayBalances(first.GetYear(), first.GetMonth(), last.GetYear(), last.GetMonth()))
-        return false;
-    if (!m_calculator.RecalculateMonthsFrom(first.GetYear(), first.GetMonth(), last.GetYear(), last.GetMonth())) {
-        RecalculateBalances();
-        return true;
+    if (reach.bTransactionsOnly && reach.nFirstDate <= reach.nLastDate) {
+        CSimpleDate first;
+        CSimpleDate last;
+        first.SetPacked(reach.nFirstDate);
+        last.SetPacked(reach.nLastDate);
+        RecalculateChangedDays(first, last);
+    } else {
+        RecalculateAfterChange();
     }
-    m_calculator.Start(m_hMonthView, m_pMonths.get(), 1);
-    return true;
+    UpdateAllViewsAccountsChanged();
 }

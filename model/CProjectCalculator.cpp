@@ -166,6 +166,8 @@ CSaldo* CProjectCalculator::FindOrAddSaldo(CMonth& month, bool kind, int account
 void CProjectCalculator::Recalculate(bool onlyShown)
 {
     CountCalculation();
+    m_shareInputs.reset();
+    m_monthShares.clear();
     if (!m_pMonths || !m_pAccounts || !m_pCategories)
         return;
     for (CAccount& account : *m_pAccounts) {
@@ -193,9 +195,11 @@ void CProjectCalculator::Recalculate(bool onlyShown)
     const CAccountFilter& filter = m_pAccountFilter ? *m_pAccountFilter : s_noFilter;
     std::unique_ptr<CSaldoIndex> previous;
     std::unique_ptr<CSaldoIndex> current;
+    m_monthShares.reserve(m_pMonths->size());
     for (CMonth& month : *m_pMonths) {
         previous = std::move(current);
         current = std::make_unique<CSaldoIndex>(month);
+        ZeroMonthTotals();
         for (CDay& day : month.m_days) {
             if (day.GetDate().GetDay() == 1) {
                 for (const CAccount& account : *m_pAccounts) {
@@ -212,6 +216,81 @@ void CProjectCalculator::Recalculate(bool onlyShown)
         }
         for (const CAccount& account : *m_pAccounts)
             current->FindOrAdd(false, account.m_nId)->m_dAmount = account.m_dCurrentBalance;
+        TakeMonthShare(m_monthShares.emplace_back());
+    }
+    SumMonthShares();
+    m_shareInputs = CurrentShareInputs(onlyShown);
+}
+
+std::vector<CCategory*> CProjectCalculator::FlatCategories() const
+{
+    std::vector<CCategory*> flat;
+    for (CCategory& category : *m_pCategories) {
+        flat.push_back(&category);
+        for (CCategory& sub : category.m_subcategories)
+            flat.push_back(&sub);
+    }
+    return flat;
+}
+
+CProjectCalculator::CShareInputs CProjectCalculator::CurrentShareInputs(bool onlyShown) const
+{
+    CShareInputs inputs;
+    inputs.pMonths = m_pMonths;
+    inputs.nMonths = m_pMonths->size();
+    for (const CCategory* pCategory : FlatCategories())
+        inputs.categories.emplace_back(pCategory, pCategory->m_nId);
+    const std::vector<char> shown = ShownByFilter();
+    size_t index = 0;
+    for (const CAccount& account : *m_pAccounts) {
+        const bool counted = !onlyShown || shown[index] != 0;
+        inputs.accounts.emplace_back(&account, account.m_nId, account.GetCurrencyCode(), counted);
+        ++index;
+    }
+    if (m_pProject) {
+        const CRateManager* pRates = m_pProject->GetRateManager();
+        inputs.pRates = pRates;
+        inputs.nRateVersion = pRates ? pRates->GetVersion() : 0;
+        inputs.nBaseCurrency = m_pProject->GetBaseCurrencyCode();
+    }
+    return inputs;
+}
+
+void CProjectCalculator::ZeroMonthTotals()
+{
+    ZeroCategoryTotals();
+    for (CAccount& account : *m_pAccounts)
+        account.m_dTransactionCount = 0.0;
+}
+
+void CProjectCalculator::TakeMonthShare(CMonthShare& share) const
+{
+    share.categories.clear();
+    for (const CCategory* pCategory : FlatCategories())
+        share.categories.insert(share.categories.end(), {pCategory->m_dIncomeAmount, pCategory->m_dExpenseAmount,
+                                                         pCategory->m_dTransactionCount});
+    share.counts.clear();
+    for (const CAccount& account : *m_pAccounts)
+        share.counts.push_back(account.m_dTransactionCount);
+}
+
+void CProjectCalculator::SumMonthShares()
+{
+    ZeroMonthTotals();
+    const std::vector<CCategory*> categories = FlatCategories();
+    for (const CMonthShare& share : m_monthShares) {
+        if (share.categories.size() == categories.size() * 3) {
+            for (size_t i = 0; i < categories.size(); ++i) {
+                categories[i]->m_dIncomeAmount += share.categories[i * 3];
+                categories[i]->m_dExpenseAmount += share.categories[i * 3 + 1];
+                categories[i]->m_dTransactionCount += share.categories[i * 3 + 2];
+            }
+        }
+        if (share.counts.size() == m_pAccounts->size()) {
+            size_t i = 0;
+            for (CAccount& account : *m_pAccounts)
+                account.m_dTransactionCount += share.counts[i++];
+        }
     }
 }
 
@@ -312,10 +391,13 @@ bool CProjectCalculator::RecalculateMonthsFrom(int year, int month, int lastYear
     CMonth* before = nullptr;
     if (!FindMonth(year, month, &before) || !before)
         return false;
-    ZeroCategoryTotals();
+    // The months not calculated again give their totals from their shares.
+    if (!m_shareInputs || m_monthShares.size() != m_pMonths->size() || !(*m_shareInputs == CurrentShareInputs(true)))
+        return false;
     const int first = year * 12 + month;
     const int last = lastYear * 12 + lastMonth;
     before = nullptr;
+    size_t position = 0;
     for (CMonth& current : *m_pMonths) {
         const int index = current.m_nYear * 12 + current.m_nMonth;
         if (index >= first) {
@@ -324,13 +406,17 @@ bool CProjectCalculator::RecalculateMonthsFrom(int year, int month, int lastYear
             if (index > last && StartsFromEndOf(current, *before))
                 break;
             StartMonthFromSaldos(current, before);
+            ZeroMonthTotals();
             RunMonthDays(current, 31);
             CSaldoIndex saldos(current);
             for (const CAccount& account : *m_pAccounts)
                 saldos.FindOrAdd(false, account.m_nId)->m_dAmount = account.m_dCurrentBalance;
+            TakeMonthShare(m_monthShares[position]);
         }
         before = &current;
+        ++position;
     }
+    SumMonthShares();
     CSaldoIndex ends(m_pMonths->back());
     for (CAccount& account : *m_pAccounts)
         account.m_dCurrentBalance = ends.FindOrAdd(false, account.m_nId)->m_dAmount;
@@ -523,6 +609,7 @@ void CProjectCalculator::CreateAccountDayBalances(const CProject& project, CAcco
 void CProjectCalculator::ConvertAccountTransactions(int accountId, int fromCode, int toCode)
 {
     CountCalculation();
+    m_shareInputs.reset();
     if (!m_pMonths || !m_pProject)
         return;
     const int base = m_pProject->GetBaseCurrencyCode();

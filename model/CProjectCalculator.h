@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -162,4 +163,43 @@ private:
     bool StartsFromEndOf(CMonth& month, CMonth& before);
     void RunBudgetCheck();
     void RepointAcknowledgedOverruns();
+
+    // What one month's days added to the category totals (income, expense
+    // and count of each category, in FlatCategories order) and to the
+    // accounts' transaction counts (in list order). These depend on the
+    // month's transactions, the filter and the rates only, never on the
+    // balances the month starts from: a calculation of some months takes
+    // the rest of the period's totals from here.
+    struct CMonthShare
+    {
+        std::vector<double> categories;
+        std::vector<double> counts;
+    };
+    // What the shares were counted over.
+    struct CShareInputs
+    {
+        const void* pMonths = nullptr;
+        size_t nMonths = 0;
+        std::vector<std::pair<const void*, int>> categories;
+        // Each account with its id, currency and whether its transactions
+        // count as shown.
+        std::vector<std::tuple<const void*, int, int, bool>> accounts;
+        int nBaseCurrency = -1;
+        const void* pRates = nullptr;
+        quint64 nRateVersion = 0;
+        bool operator==(const CShareInputs&) const = default;
+    };
+    std::vector<CCategory*> FlatCategories() const;
+    CShareInputs CurrentShareInputs(bool onlyShown) const;
+    // The category totals and transaction counts a month's walk starts
+    // from: 0.
+    void ZeroMonthTotals();
+    void TakeMonthShare(CMonthShare& share) const;
+    // The period's totals: the months' shares added in month order, which
+    // the full pass and a calculation of some months both end with, so the
+    // two give the same totals to the last bit.
+    void SumMonthShares();
+
+    std::vector<CMonthShare> m_monthShares;
+    std::optional<CShareInputs> m_shareInputs;
 };

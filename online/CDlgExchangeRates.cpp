@@ -197,14 +197,12 @@ void CDlgExchangeRates::SetRequest(const CExchangeRatesRequest& request)
 {
     m_request = request;
     m_bAutomatic = request.bAutomatic;
-    CDialogUndo::CReplayLists lists;
-    lists.pManager = request.pManager;
-    lists.pMonths = request.pMonths;
-    lists.pAccounts = request.pAccounts;
-    lists.pProject = request.pProject;
-    lists.pSettings = request.pSettings;
-    lists.pCalculator = request.pCalculator;
-    m_undo.SetExecutor(CDialogUndo::ManagerExecutor(lists));
+    m_undo.SetExecutor(CDialogUndo::ManagerExecutor({.pManager = request.pManager,
+                                                     .pMonths = request.pMonths,
+                                                     .pAccounts = request.pAccounts,
+                                                     .pProject = request.pProject,
+                                                     .pSettings = request.pSettings,
+                                                     .pCalculator = request.pCalculator}));
 }
 
 int CDlgExchangeRates::DoModal()

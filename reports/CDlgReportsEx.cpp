@@ -436,16 +436,14 @@ bool CDlgReportsEx::OnInitDialog()
         g.m_finish = m_pProject->m_finish;
     }
 
-    CDialogUndo::CReplayLists lists;
-    lists.pManager = m_pManager;
-    lists.pMonths = m_pMonths;
-    lists.pAccounts = m_pAccounts;
-    lists.pCategories = m_pCategories;
-    lists.pProject = m_pProject;
-    lists.pSettings = m_pSettings;
-    lists.pReports = m_pReports;
-    lists.pLanguage = m_pLanguage;
-    m_undo.SetExecutor(CDialogUndo::ManagerExecutor(lists));
+    m_undo.SetExecutor(CDialogUndo::ManagerExecutor({.pManager = m_pManager,
+                                                     .pMonths = m_pMonths,
+                                                     .pAccounts = m_pAccounts,
+                                                     .pCategories = m_pCategories,
+                                                     .pProject = m_pProject,
+                                                     .pSettings = m_pSettings,
+                                                     .pReports = m_pReports,
+                                                     .pLanguage = m_pLanguage}));
     // After a replay the box shows the definitions as they are now, the
     // first one selected and generated.
     m_undo.SetRefresh(

@@ -175,13 +175,11 @@ bool CAccountDlg::OnInitDialog()
     m_nAccountId = -1;
     LoadSelectedAccount();
 
-    CDialogUndo::CReplayLists lists;
-    lists.pManager = m_pManager;
-    lists.pMonths = m_pMonths;
-    lists.pAccounts = m_pAccounts;
-    lists.pProject = m_pProject;
-    lists.pSettings = m_pSettings;
-    m_undo.SetExecutor(CDialogUndo::ManagerExecutor(lists));
+    m_undo.SetExecutor(CDialogUndo::ManagerExecutor({.pManager = m_pManager,
+                                                     .pMonths = m_pMonths,
+                                                     .pAccounts = m_pAccounts,
+                                                     .pProject = m_pProject,
+                                                     .pSettings = m_pSettings}));
     m_undo.SetRefresh([this] {
         FillAccountList();
         // The replay may have changed the shown account itself.

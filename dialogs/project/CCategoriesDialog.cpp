@@ -209,15 +209,13 @@ bool CCategoriesDialog::OnInitDialog()
     FillParentBox();
     LoadSelectedCategory();
 
-    CDialogUndo::CReplayLists lists;
-    lists.pManager = m_pManager;
-    lists.pMonths = m_pMonths;
-    lists.pAccounts = m_pAccounts;
-    lists.pCategories = m_pCategories;
-    lists.pProject = m_pProject;
-    lists.pSettings = m_pSettings;
-    lists.pLanguage = m_pLanguage;
-    CDialogUndo::Executor replay = CDialogUndo::ManagerExecutor(lists);
+    CDialogUndo::Executor replay = CDialogUndo::ManagerExecutor({.pManager = m_pManager,
+                                                                 .pMonths = m_pMonths,
+                                                                 .pAccounts = m_pAccounts,
+                                                                 .pCategories = m_pCategories,
+                                                                 .pProject = m_pProject,
+                                                                 .pSettings = m_pSettings,
+                                                                 .pLanguage = m_pLanguage});
     m_undo.SetExecutor([this, replay](const CUndoCommand& command) {
         if (m_idsBeforeReplay.empty())
             m_idsBeforeReplay = CategoryIds();

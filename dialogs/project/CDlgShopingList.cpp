@@ -169,11 +169,8 @@ bool CDlgShopingList::OnInitDialog()
     }
     UpdateButtons();
 
-    CDialogUndo::CReplayLists lists;
-    lists.pManager = m_pManager;
-    lists.pCategories = m_pCategories;
-    lists.pShopingList = m_pShopingList;
-    m_undo.SetExecutor(CDialogUndo::ManagerExecutor(lists));
+    m_undo.SetExecutor(CDialogUndo::ManagerExecutor(
+        {.pManager = m_pManager, .pCategories = m_pCategories, .pShopingList = m_pShopingList}));
     m_undo.SetRefresh([this] {
         FillList();
         ShowSelected(true);

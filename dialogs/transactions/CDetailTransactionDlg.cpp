@@ -13,7 +13,6 @@
 #include "core/EngineTexts.h"
 #include "dialogs/project/NoteText.h"
 #include "dialogs/project/ProjectDialogTools.h"
-#include "dialogs/transactions/TransactionReplay.h"
 #include "document/CDialogChoices.h"
 #include "document/CDialogFactory.h"
 #include "document/CTransactionListRows.h"
@@ -303,8 +302,12 @@ void CDetailTransactionDlg::SetRequest(const CShowTransactionsRequest& request)
     SetManager(request.pManager);
     // The list's replay keeps the balance engine's overrun lists out, as
     // its moves in the dialog do when the engine is not given.
-    m_undo.SetExecutor(TransactionReplay(request.pManager, request.pMonths, request.pAccounts, request.pCategories,
-                                         request.pProject, request.pSettings, nullptr));
+    m_undo.SetExecutor(CDialogUndo::ManagerExecutor({.pManager = request.pManager,
+                                                     .pMonths = request.pMonths,
+                                                     .pAccounts = request.pAccounts,
+                                                     .pCategories = request.pCategories,
+                                                     .pProject = request.pProject,
+                                                     .pSettings = request.pSettings}));
 }
 
 CShowTransactionsResult CDetailTransactionDlg::GetResult() const

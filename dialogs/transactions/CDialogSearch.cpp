@@ -1,5 +1,4 @@
 #include "dialogs/transactions/CDialogSearch.h"
-#include "dialogs/transactions/TransactionReplay.h"
 
 #include "controls/CCvListCtrl.h"
 #include "controls/CCvSmbButton.h"
@@ -346,8 +345,13 @@ void CDialogSearch::SetRequest(const CSearchRequest& request)
     m_pProject = request.pProject;
     m_pSettings = request.pSettings;
     SetManager(request.pManager);
-    m_undo.SetExecutor(TransactionReplay(request.pManager, request.pMonths, request.pAccounts, request.pCategories,
-                                         request.pProject, request.pSettings, request.pCalculator));
+    m_undo.SetExecutor(CDialogUndo::ManagerExecutor({.pManager = request.pManager,
+                                                     .pMonths = request.pMonths,
+                                                     .pAccounts = request.pAccounts,
+                                                     .pCategories = request.pCategories,
+                                                     .pProject = request.pProject,
+                                                     .pSettings = request.pSettings,
+                                                     .pCalculator = request.pCalculator}));
 }
 
 CChangedWithUndoResult CDialogSearch::GetResult() const

@@ -1,5 +1,4 @@
 #include "dialogs/transactions/CDlgVerifyBudget.h"
-#include "dialogs/transactions/TransactionReplay.h"
 
 #include "controls/CCvListCtrl.h"
 #include "controls/CDialogAccelerators.h"
@@ -25,6 +24,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -107,9 +107,10 @@ void CDlgVerifyBudget::BuildLayout()
     connect(m_pList, &QTreeWidget::itemClicked, this, &CDlgVerifyBudget::ShowDescription);
 }
 
-void CDlgVerifyBudget::SetSharedLists(CUndoList* pUndoList, CUndoList* pRedoList)
+void CDlgVerifyBudget::SetSharedLists(CUndoList* pUndoList, CUndoList* pRedoList, CDialogUndo::Executor replay)
 {
     m_pUndo = std::make_unique<CDialogUndo>(pUndoList, pRedoList);
+    m_pUndo->SetExecutor(std::move(replay));
 }
 
 bool CDlgVerifyBudget::OnInitDialog()
@@ -118,8 +119,6 @@ bool CDlgVerifyBudget::OnInitDialog()
         return true;
     if (!m_pCalculator || !m_pSettings || !m_pMonths || !m_pProject || !m_pManager)
         return false;
-    m_pUndo->SetExecutor(TransactionReplay(m_pManager, m_pMonths, m_pAccounts, m_pCategories, m_pProject, m_pSettings,
-                                           m_pCalculator));
     m_pUndo->SetRefresh([this] {
         Recheck();
         FillList();

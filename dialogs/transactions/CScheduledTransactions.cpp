@@ -1,5 +1,4 @@
 #include "dialogs/transactions/CScheduledTransactions.h"
-#include "dialogs/transactions/TransactionReplay.h"
 
 #include "controls/CCvListCtrl.h"
 #include "controls/CDialogAccelerators.h"
@@ -26,6 +25,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+
+#include <utility>
 
 namespace {
 
@@ -116,9 +117,10 @@ void CScheduledTransactions::BuildLayout()
     connect(m_pList, &CCvListCtrl::ListCheckChanged, this, &CScheduledTransactions::OnListCheckChanged);
 }
 
-void CScheduledTransactions::SetSharedLists(CUndoList* pUndoList, CUndoList* pRedoList)
+void CScheduledTransactions::SetSharedLists(CUndoList* pUndoList, CUndoList* pRedoList, CDialogUndo::Executor replay)
 {
     m_pUndo = std::make_unique<CDialogUndo>(pUndoList, pRedoList);
+    m_pUndo->SetExecutor(std::move(replay));
 }
 
 bool CScheduledTransactions::OnInitDialog()
@@ -127,8 +129,6 @@ bool CScheduledTransactions::OnInitDialog()
         return true;
     if (!m_pItems || !m_pMonths || !m_pProject || !m_pSettings || !m_pManager)
         return false;
-    m_pUndo->SetExecutor(TransactionReplay(m_pManager, m_pMonths, m_pAccounts, m_pCategories, m_pProject, m_pSettings,
-                                           m_pCalculator));
     m_pUndo->SetRefresh([this] { RefreshAfterReplay(); });
 
     m_pList->EnableCheckBoxes();

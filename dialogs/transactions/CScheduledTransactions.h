@@ -67,9 +67,10 @@ public:
     ~CScheduledTransactions() override;
 
     void SetManager(CManager* pManager) { m_pManager = pManager; }
-    // The undo and redo lists of the sheet, owned by its owner; set before
+    // The undo and redo lists of the sheet, owned by its owner, and the
+    // replay of their records, which the two pages share; set before
     // OnInitDialog.
-    void SetSharedLists(CUndoList* pUndoList, CUndoList* pRedoList);
+    void SetSharedLists(CUndoList* pUndoList, CUndoList* pRedoList, CDialogUndo::Executor replay);
 
     // Fills the page from the references below; false when one is missing.
     // Runs when the page is first shown, unless called before.

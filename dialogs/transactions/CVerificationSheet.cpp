@@ -66,6 +66,15 @@ CVerificationSheet::CVerificationSheet(const CVerificationRequest& request)
 {
     m_pSheet->SetTitle(request.strTitle);
 
+    // Both pages replay their shared records over the request's lists.
+    const CDialogUndo::Executor replay = CDialogUndo::ManagerExecutor({.pManager = request.pManager,
+                                                                       .pMonths = request.pMonths,
+                                                                       .pAccounts = request.pAccounts,
+                                                                       .pCategories = request.pCategories,
+                                                                       .pProject = request.pProject,
+                                                                       .pSettings = request.pSettings,
+                                                                       .pCalculator = request.pCalculator});
+
     CScheduledTransactions& due = *m_pDue;
     due.m_pItems = request.pItems;
     due.m_pMonths = request.pMonths;
@@ -75,7 +84,7 @@ CVerificationSheet::CVerificationSheet(const CVerificationRequest& request)
     due.m_pAccounts = request.pAccounts;
     due.m_pCategories = request.pCategories;
     due.SetManager(request.pManager);
-    due.SetSharedLists(request.pSharedUndo, request.pSharedRedo);
+    due.SetSharedLists(request.pSharedUndo, request.pSharedRedo, replay);
     if (!request.strDuePageTitle.isEmpty())
         due.m_strTitle = request.strDuePageTitle;
 
@@ -91,7 +100,7 @@ CVerificationSheet::CVerificationSheet(const CVerificationRequest& request)
     budget.m_pMonths = request.pMonths;
     budget.m_pProject = request.pProject;
     budget.SetManager(request.pManager);
-    budget.SetSharedLists(request.pSharedUndo, request.pSharedRedo);
+    budget.SetSharedLists(request.pSharedUndo, request.pSharedRedo, replay);
     // An undo on the over-budget page may give the due page its rows back.
     budget.SetAfterReplay([this] { m_pDue->RefreshAfterReplay(); });
 

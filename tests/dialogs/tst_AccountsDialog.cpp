@@ -215,6 +215,9 @@ private slots:
         QTest::newRow("income without a category") << 0 << false;
         QTest::newRow("expense without a category") << 1 << false;
         QTest::newRow("transfer into the account") << 2 << true;
+        // A row written by another program may hold a kind the balance
+        // engine books nowhere: no count names the account, the row does.
+        QTest::newRow("a line of a kind that is never booked") << 7 << false;
     }
     void accountNamedByAnyTransactionCannotBeDeleted()
     {
@@ -340,6 +343,34 @@ private slots:
         QCOMPARE(SelectedName(dialog), QStringLiteral("Bank"));
         QVERIFY(!dialog.m_bChanged);
         QVERIFY(dialog.UndoList().empty());
+    }
+
+    // The command's recalculation after the dialog reads the account filter:
+    // it must no longer hold the deleted account.
+    void deletingAnUnusedAccountThroughTheCommandLeavesTheFilterOnTheRest()
+    {
+        CProjectFixture project;
+        CTovrinDoc& doc = project.Doc();
+        doc.RebuildAccountFilter();
+        QCOMPARE(int(doc.m_accountFilter.size()), 2);
+        CAppDialogFactory factory;
+        CDialogFactory::Register(&factory);
+        QTimer::singleShot(0, [&] {
+            auto* pDialog = qobject_cast<CAccountDlg*>(QApplication::activeModalWidget());
+            QVERIFY(pDialog);
+            QCOMPARE(SelectedName(*pDialog), QStringLiteral("Bank"));
+            Click(pDialog, kDelete);
+            pDialog->reject();
+        });
+        doc.ShowAccountsDialog(QStringLiteral("Bank"));
+        CDialogFactory::Register(nullptr);
+        QVERIFY(project.TakeMessages().isEmpty());
+        QCOMPARE(project.Names(kAccountNames.toUtf8().constData()), QStringList{"Cash"});
+        QCOMPARE(int(doc.m_accountFilter.size()), 1);
+        QCOMPARE(doc.m_accountFilter.front().m_pAccount, &doc.m_accounts.front());
+        doc.Undo();
+        QCOMPARE(project.Names(kAccountNames.toUtf8().constData()), (QStringList{"Cash", "Bank"}));
+        QCOMPARE(int(doc.m_accountFilter.size()), 2);
     }
 
     // The accounts panel and the Accounts command reach the dialog through

@@ -112,26 +112,20 @@ public:
     CUndoRecord handed;
 };
 
-// Every day's and month's balances and every account's balance, as the
-// document holds them; the category totals and the accounts' transaction
-// counts are left out, as every edit in the grid leaves them for its month.
-QStringList DayAndAccountBalances(const CTovrinDoc& doc)
-{
-    QStringList lines;
-    for (const QString& line : BalanceSnapshot(doc)) {
-        if (line.startsWith(QLatin1String("category ")))
-            continue;
-        lines << (line.startsWith(QLatin1String("account ")) ? line.section(QLatin1String(" count "), 0, 0) : line);
-    }
-    return lines;
-}
-
 // Incomes, expenses and transfers on every day of the period, with amounts
-// whose sums round differently in another order.
+// whose sums round differently in another order. The incomes and expenses
+// have categories, every other expense a subcategory, so that the category
+// totals and their parents' add up over the whole period.
 void FillWithMixedLines(CTovrinDoc& doc)
 {
     CAccount& main = doc.m_accounts.front();
     CAccount& savings = doc.m_accounts.back();
+    const auto [pIncome, pExpense] = FirstIncomeAndExpense(doc);
+    CCategory* pSubExpense = nullptr;
+    for (CCategory& c : doc.m_categories)
+        if (!pSubExpense && c.m_nType == CCategory::Expense && !c.m_subcategories.empty())
+            pSubExpense = &c.m_subcategories.front();
+    QVERIFY(pIncome && pExpense && pSubExpense);
     int n = 0;
     doc.m_manager.RunInTransaction([&] {
         for (CMonth& month : *doc.m_pMonths)
@@ -143,6 +137,9 @@ void FillWithMixedLines(CTovrinDoc& doc)
                     if (t.m_nType == CTransaction::Transfer) {
                         t.m_pTargetAccount = &savings;
                         t.m_nTargetAccountId = savings.m_nId;
+                    } else {
+                        t.m_pCategory = i == 0 ? pIncome : n % 2 ? pSubExpense : pExpense;
+                        t.m_nCategoryId = t.m_pCategory->m_nId;
                     }
                     t.m_strName = QStringLiteral("line %1").arg(n);
                     t.SetAmount((n % 13) * 0.1 + (n % 7) * 0.01 + 0.3);
@@ -705,8 +702,8 @@ void tst_UndoRedo::aMoveUndoneAndRedoneLeavesTheBalancesOfAFullRecalculation()
     RecalculateWhole(doc);
 
     // The move as the grid makes it: one record that takes the line from its
-    // new day and puts it back on its old one, and the shown month
-    // calculated again.
+    // new day and puts it back on its old one, and the balances calculated
+    // again from the earlier day's month on.
     CDay* pSource = doc.m_manager.FindDay(from, *doc.m_pMonths);
     QVERIFY(pSource);
     CTransaction* pMoved = &pSource->m_transactions.front();
@@ -724,8 +721,8 @@ void tst_UndoRedo::aMoveUndoneAndRedoneLeavesTheBalancesOfAFullRecalculation()
                                          redo);
     QCOMPARE(doc.m_manager.FindDayOfTransaction(*doc.m_pMonths, id)->GetDate().GetPacked(), to.GetPacked());
     QVERIFY(doc.AddUndoRecord(hand));
-    doc.m_calculator.RecalculateMonth(doc.m_nYear, doc.m_nMonth);
-    doc.RecalculateVisibleRange();
+    const bool forward = from.GetPacked() <= to.GetPacked();
+    doc.RecalculateChangedDays(forward ? from : to, forward ? to : from);
 
     for (const bool undoing : {true, false}) {
         if (undoing)
@@ -734,9 +731,9 @@ void tst_UndoRedo::aMoveUndoneAndRedoneLeavesTheBalancesOfAFullRecalculation()
             doc.Redo();
         const CSimpleDate& landed = undoing ? from : to;
         QCOMPARE(doc.m_manager.FindDayOfTransaction(*doc.m_pMonths, id)->GetDate().GetPacked(), landed.GetPacked());
-        const QStringList replayed = DayAndAccountBalances(doc);
+        const QStringList replayed = BalanceSnapshot(doc);
         RecalculateWhole(doc);
-        const QStringList full = DayAndAccountBalances(doc);
+        const QStringList full = BalanceSnapshot(doc);
         QCOMPARE(replayed.size(), full.size());
         for (qsizetype i = 0; i < full.size(); ++i)
             QCOMPARE(replayed.at(i), full.at(i));
