@@ -267,6 +267,7 @@ void CMainFrame::ApplySplitterSizes()
 void CMainFrame::showEvent(QShowEvent* pEvent)
 {
     QMainWindow::showEvent(pEvent);
+    TakePendingFrame();
     if (m_bSizesApplied)
         return;
     m_bSizesApplied = true;
@@ -393,16 +394,76 @@ bool CMainFrame::DestroyWindow()
 
     // The restored rectangle in the frame's terms (right and bottom
     // exclusive).
-    const QRect client = geometry();
-    const QRect normal = normalGeometry().isValid() ? normalGeometry() : client;
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                           frame.right() - client.right(), frame.bottom() - client.bottom());
-    const QRect normalFrame = normal.marginsAdded(margins);
+    const QRect normalFrame = NormalFrame();
     WriteLayoutValue("1037", normalFrame.left());
     WriteLayoutValue("1038", normalFrame.top());
     WriteLayoutValue("1039", normalFrame.left() + normalFrame.width());
     WriteLayoutValue("1040", normalFrame.top() + normalFrame.height());
     return true;
+}
+
+namespace {
+
+// The frame the window system drew around the window's inner rectangle.
+QMargins FrameMargins(const QWidget& window)
+{
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+} // namespace
+
+QRect CMainFrame::NormalFrame() const
+{
+    // Until the window has taken the rectangle it was given, that one is
+    // where it stands.
+    if (!m_pendingFrame.isNull())
+        return m_pendingFrame;
+    if (!isMaximized() && !isFullScreen())
+        return frameGeometry();
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    return normal.marginsAdded(FrameMargins(*this));
+}
+
+void CMainFrame::PlaceFrame(const QRect& frame)
+{
+    m_pendingFrame = frame;
+    if (isVisible() && FrameMargins(*this) != QMargins()) {
+        TakePendingFrame();
+        return;
+    }
+    // Before the window is framed its position is the frame's; its size
+    // is the frame's too until the frame's own size is known.
+    move(frame.topLeft());
+    resize(frame.size());
+}
+
+void CMainFrame::TakePendingFrame()
+{
+    if (m_pendingFrame.isNull() || !isVisible() || isMaximized() || isFullScreen())
+        return;
+    const QMargins margins = FrameMargins(*this);
+    // Not framed yet, or never framed (no window manager): the window
+    // stands where it was put.
+    if (margins == QMargins())
+        return;
+    const QRect inner = m_pendingFrame.marginsRemoved(margins);
+    m_pendingFrame = QRect();
+    setGeometry(inner);
+}
+
+void CMainFrame::moveEvent(QMoveEvent* pEvent)
+{
+    QMainWindow::moveEvent(pEvent);
+    TakePendingFrame();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* pEvent)
+{
+    QMainWindow::resizeEvent(pEvent);
+    TakePendingFrame();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)
