@@ -24,11 +24,17 @@
 #include <QPixmap>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
 
 namespace {
+
+// How long the window looks for the frame a window manager adds after it
+// is shown: every 50 ms for 5 s.
+constexpr int kFrameLookInterval = 50;
+constexpr int kFrameLooks = 100;
 
 // Tool bar 128: command and icon per button, 0 for a separator. The last
 // button has no picture of its own.
@@ -78,6 +84,13 @@ CMainFrame::CMainFrame(CDocumentBase* pDocument, QWidget* pParent)
     : QMainWindow(pParent), m_pDocument(pDocument), m_pActions(new CCommandActions(this))
 {
     setObjectName(QStringLiteral("CMainFrame"));
+    m_pFrameWatch = new QTimer(this);
+    m_pFrameWatch->setInterval(kFrameLookInterval);
+    connect(m_pFrameWatch, &QTimer::timeout, this, [this] {
+        TakePendingFrame();
+        if (m_pendingFrame.isNull() || ++m_nFrameLooks >= kFrameLooks)
+            m_pFrameWatch->stop();
+    });
     MapFrameCommands();
     ShowTitle(m_pDocument ? m_pDocument->GetTitle() : QString());
 }
@@ -268,6 +281,10 @@ void CMainFrame::showEvent(QShowEvent* pEvent)
 {
     QMainWindow::showEvent(pEvent);
     TakePendingFrame();
+    if (!m_pendingFrame.isNull()) {
+        m_nFrameLooks = 0;
+        m_pFrameWatch->start();
+    }
     if (m_bSizesApplied)
         return;
     m_bSizesApplied = true;

@@ -15,6 +15,7 @@ class CDocumentBase;
 class CViewBase;
 class QLabel;
 class QStatusBar;
+class QTimer;
 
 // The program's main window: the menu, tool bar 128, the hidden status bar
 // and three nested splitters holding the six panes. It restores the widths
@@ -128,6 +129,11 @@ private:
     bool m_bSizesApplied = false;
     // The outer rectangle still to take; null once taken.
     QRect m_pendingFrame;
+    // A window manager may frame the window without moving or resizing it
+    // as Qt sees it: until the frame is known the window looks for it a
+    // while after it is shown.
+    QTimer* m_pFrameWatch = nullptr;
+    int m_nFrameLooks = 0;
     int m_nLeftWidth = 0;
     QList<int> m_rowHeights;
     std::function<QStringList()> m_recentFiles;
