@@ -88,8 +88,16 @@ CMainFrame::CMainFrame(CDocumentBase* pDocument, QWidget* pParent)
     m_pFrameWatch->setInterval(kFrameLookInterval);
     connect(m_pFrameWatch, &QTimer::timeout, this, [this] {
         TakePendingFrame();
-        if (m_pendingFrame.isNull() || ++m_nFrameLooks >= kFrameLooks)
+        if (m_pendingFrame.isNull()) {
             m_pFrameWatch->stop();
+        } else if (++m_nFrameLooks >= kFrameLooks) {
+            m_pFrameWatch->stop();
+            // Never framed (no window manager, or one that does not say):
+            // the window stands where it was put. A maximised one takes
+            // the rectangle when it is restored.
+            if (!isMaximized() && !isFullScreen())
+                m_pendingFrame = QRect();
+        }
     });
     MapFrameCommands();
     ShowTitle(m_pDocument ? m_pDocument->GetTitle() : QString());
