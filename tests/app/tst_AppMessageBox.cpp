@@ -44,12 +44,12 @@ private slots:
         });
         CAppMessageBox().Show(text, caption, CMessageBox::IconInformation, CMessageBox::ButtonsOk);
         QCOMPARE(shownCaption, caption);
-        // The caption in bold, and at least four lines' height of room for the
+        // The caption in bold, and at least six lines' height of room for the
         // title bar's icon and buttons.
         QFont bold = QApplication::font();
         bold.setBold(true);
         const QFontMetrics metrics(bold);
-        QVERIFY2(width >= metrics.horizontalAdvance(caption) + 4 * metrics.height(), qPrintable(QString::number(width)));
+        QVERIFY2(width >= metrics.horizontalAdvance(caption) + 6 * metrics.height(), qPrintable(QString::number(width)));
     }
 };
 
