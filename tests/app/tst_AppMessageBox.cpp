@@ -49,7 +49,8 @@ private slots:
         QFont bold = QApplication::font();
         bold.setBold(true);
         const QFontMetrics metrics(bold);
-        QVERIFY2(width >= metrics.horizontalAdvance(caption) + 6 * metrics.height(), qPrintable(QString::number(width)));
+        QVERIFY2(width >= metrics.horizontalAdvance(caption) + 6 * metrics.height(),
+                 qPrintable(QString::number(width)));
     }
 };
 
