@@ -3,6 +3,7 @@
 #include "platform/DialogResults.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 
 namespace {
@@ -51,9 +52,23 @@ QMessageBox::Icon IconOf(int icon)
 
 } // namespace
 
+int CAppMessageBox::CaptionWidth(const QString& caption, const QFont& font)
+{
+    // A window manager writes the caption in a bold face beside the
+    // window's icon and its three buttons; a short message would otherwise
+    // make the box too narrow for it and the caption is cut.
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    return metrics.horizontalAdvance(caption) + kCaptionRoom * metrics.height();
+}
+
 int CAppMessageBox::Show(const QString& text, const QString& caption, int icon, int buttons)
 {
     QMessageBox box(IconOf(icon), caption, text, ButtonsOf(buttons), QApplication::activeWindow());
+    if (auto* pGrid = qobject_cast<QGridLayout*>(box.layout()))
+        pGrid->addItem(new QSpacerItem(CaptionWidth(caption, box.font()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                       pGrid->rowCount(), 0, 1, pGrid->columnCount());
     const int pressed = box.exec();
     for (const CButtonAnswer& a : s_answers) {
         if (pressed == a.button)

@@ -24,11 +24,17 @@
 #include <QPixmap>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
 
 namespace {
+
+// How long the window looks for the frame a window manager adds after it
+// is shown: every 50 ms for 5 s.
+constexpr int kFrameLookInterval = 50;
+constexpr int kFrameLooks = 100;
 
 // Tool bar 128: command and icon per button, 0 for a separator. The last
 // button has no picture of its own.
@@ -78,6 +84,21 @@ CMainFrame::CMainFrame(CDocumentBase* pDocument, QWidget* pParent)
     : QMainWindow(pParent), m_pDocument(pDocument), m_pActions(new CCommandActions(this))
 {
     setObjectName(QStringLiteral("CMainFrame"));
+    m_pFrameWatch = new QTimer(this);
+    m_pFrameWatch->setInterval(kFrameLookInterval);
+    connect(m_pFrameWatch, &QTimer::timeout, this, [this] {
+        TakePendingFrame();
+        if (m_pendingFrame.isNull()) {
+            m_pFrameWatch->stop();
+        } else if (++m_nFrameLooks >= kFrameLooks) {
+            m_pFrameWatch->stop();
+            // Never framed (no window manager, or one that does not say):
+            // the window stands where it was put. A maximised one takes
+            // the rectangle when it is restored.
+            if (!isMaximized() && !isFullScreen())
+                m_pendingFrame = QRect();
+        }
+    });
     MapFrameCommands();
     ShowTitle(m_pDocument ? m_pDocument->GetTitle() : QString());
 }
@@ -267,6 +288,11 @@ void CMainFrame::ApplySplitterSizes()
 void CMainFrame::showEvent(QShowEvent* pEvent)
 {
     QMainWindow::showEvent(pEvent);
+    TakePendingFrame();
+    if (!m_pendingFrame.isNull()) {
+        m_nFrameLooks = 0;
+        m_pFrameWatch->start();
+    }
     if (m_bSizesApplied)
         return;
     m_bSizesApplied = true;
@@ -393,16 +419,76 @@ bool CMainFrame::DestroyWindow()
 
     // The restored rectangle in the frame's terms (right and bottom
     // exclusive).
-    const QRect client = geometry();
-    const QRect normal = normalGeometry().isValid() ? normalGeometry() : client;
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                           frame.right() - client.right(), frame.bottom() - client.bottom());
-    const QRect normalFrame = normal.marginsAdded(margins);
+    const QRect normalFrame = NormalFrame();
     WriteLayoutValue("1037", normalFrame.left());
     WriteLayoutValue("1038", normalFrame.top());
     WriteLayoutValue("1039", normalFrame.left() + normalFrame.width());
     WriteLayoutValue("1040", normalFrame.top() + normalFrame.height());
     return true;
+}
+
+namespace {
+
+// The frame the window system drew around the window's inner rectangle.
+QMargins FrameMargins(const QWidget& window)
+{
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+} // namespace
+
+QRect CMainFrame::NormalFrame() const
+{
+    // Until the window has taken the rectangle it was given, that one is
+    // where it stands.
+    if (!m_pendingFrame.isNull())
+        return m_pendingFrame;
+    if (!isMaximized() && !isFullScreen())
+        return frameGeometry();
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    return normal.marginsAdded(FrameMargins(*this));
+}
+
+void CMainFrame::PlaceFrame(const QRect& frame)
+{
+    m_pendingFrame = frame;
+    if (isVisible() && FrameMargins(*this) != QMargins()) {
+        TakePendingFrame();
+        return;
+    }
+    // Before the window is framed its position is the frame's; its size
+    // is the frame's too until the frame's own size is known.
+    move(frame.topLeft());
+    resize(frame.size());
+}
+
+void CMainFrame::TakePendingFrame()
+{
+    if (m_pendingFrame.isNull() || !isVisible() || isMaximized() || isFullScreen())
+        return;
+    const QMargins margins = FrameMargins(*this);
+    // Not framed yet, or never framed (no window manager): the window
+    // stands where it was put.
+    if (margins == QMargins())
+        return;
+    const QRect inner = m_pendingFrame.marginsRemoved(margins);
+    m_pendingFrame = QRect();
+    setGeometry(inner);
+}
+
+void CMainFrame::moveEvent(QMoveEvent* pEvent)
+{
+    QMainWindow::moveEvent(pEvent);
+    TakePendingFrame();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* pEvent)
+{
+    QMainWindow::resizeEvent(pEvent);
+    TakePendingFrame();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)

@@ -15,6 +15,7 @@ class CDocumentBase;
 class CViewBase;
 class QLabel;
 class QStatusBar;
+class QTimer;
 
 // The program's main window: the menu, tool bar 128, the hidden status bar
 // and three nested splitters holding the six panes. It restores the widths
@@ -51,6 +52,12 @@ public:
     void ReloadCommandTexts();
     // Stores the layout once; later calls do nothing.
     bool DestroyWindow();
+    // Gives the window this outer rectangle, its frame included. A window
+    // system frames a window only once it is shown, so the frame's size is
+    // not known before: the rectangle is kept until it is and then taken
+    // again, so that the window's outer rectangle, not its inner one, is the
+    // one remembered at the last close.
+    void PlaceFrame(const QRect& frame);
 
     // Where the File menu takes the recent files from.
     void SetRecentFilesSource(std::function<QStringList()> source) { m_recentFiles = std::move(source); }
@@ -88,6 +95,10 @@ protected:
     void closeEvent(QCloseEvent* pEvent) override;
     // The splitters take their stored sizes once the window has its size.
     void showEvent(QShowEvent* pEvent) override;
+    // The window system reports the frame it added by moving or resizing
+    // the window.
+    void moveEvent(QMoveEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
     // One line per pane: the real view takes its placeholder's place here.
@@ -99,6 +110,12 @@ private:
     void MapFrameCommands();
     void ActivateNextPane(int step);
     void ApplySplitterSizes();
+    // The outer rectangle PlaceFrame was given, once the window has a
+    // frame whose size is known and is not maximised.
+    void TakePendingFrame();
+    // The outer rectangle of the window in its normal (not maximised)
+    // state.
+    QRect NormalFrame() const;
 
     CDocumentBase* m_pDocument;
     CCommandActions* m_pActions;
@@ -110,6 +127,13 @@ private:
     std::array<QWidget*, PaneCount> m_panes{};
     bool m_bDestroyed = false;
     bool m_bSizesApplied = false;
+    // The outer rectangle still to take; null once taken.
+    QRect m_pendingFrame;
+    // A window manager may frame the window without moving or resizing it
+    // as Qt sees it: until the frame is known the window looks for it a
+    // while after it is shown.
+    QTimer* m_pFrameWatch = nullptr;
+    int m_nFrameLooks = 0;
     int m_nLeftWidth = 0;
     QList<int> m_rowHeights;
     std::function<QStringList()> m_recentFiles;

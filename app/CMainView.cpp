@@ -598,7 +598,10 @@ void CMainView::paintEvent(QPaintEvent* pEvent)
 
 void CMainView::RunFirstPaintChecks()
 {
+    // A frame made without a document (a window of its own) checks nothing.
     CTovrinDoc* pDoc = GetDocument();
+    if (!pDoc || !pDoc->m_pSettings)
+        return;
     const CSettings& settings = *pDoc->m_pSettings;
     if (!settings.autoCheckTransactions && !settings.autoCheckBudget)
         return;

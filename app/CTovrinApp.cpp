@@ -43,10 +43,11 @@
 #include <QTranslator>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <iterator>
 #include <utility>
-#include <ctime>
 
 namespace {
 
@@ -456,6 +457,32 @@ void CTovrinApp::ApplyStoredLanguage()
     }
 }
 
+namespace {
+
+// The free area (without panels) of the screen the rectangle stands on
+// most, else of the primary screen.
+QRect AvailableAreaAt(const QRect& rect)
+{
+    QScreen* pScreen = QGuiApplication::screenAt(rect.center());
+    if (!pScreen)
+        pScreen = QGuiApplication::primaryScreen();
+    return pScreen ? pScreen->availableGeometry() : QRect();
+}
+
+// The rectangle moved, and cut where it is larger, so that all of it lies
+// within the area.
+QRect WithinArea(QRect rect, const QRect& area)
+{
+    if (!area.isValid())
+        return rect;
+    rect.setSize(rect.size().boundedTo(area.size()));
+    rect.moveLeft(std::clamp(rect.left(), area.left(), area.left() + area.width() - rect.width()));
+    rect.moveTop(std::clamp(rect.top(), area.top(), area.top() + area.height() - rect.height()));
+    return rect;
+}
+
+} // namespace
+
 void CTovrinApp::RestoreWindowPlacement(CMainFrame& frame)
 {
     int width = ReadNumber("1018");
@@ -498,24 +525,17 @@ void CTovrinApp::RestoreWindowPlacement(CMainFrame& frame)
     if (normalRight != 0 && normalBottom != 0)
         placed = QRect(QPoint(normalLeft, normalTop), QPoint(normalRight - 1, normalBottom - 1));
 
+    // The remembered rectangle is the window's outer one, frame included;
+    // it comes back whole on the screen's free area, whatever screen or
+    // panels changed since.
     frame.setWindowState(Qt::WindowNoState);
-    if (placed.isValid()) {
-        frame.move(placed.topLeft());
-        frame.resize(placed.size());
-    }
+    if (placed.isValid())
+        frame.PlaceFrame(WithinArea(placed, AvailableAreaAt(placed)));
 
     if (maximised)
         frame.showMaximized();
     else
         frame.show();
-    // The remembered size is the window's outer size: take off the frame
-    // the window system added.
-    if (placed.isValid() && !maximised) {
-        const QSize extra = frame.frameGeometry().size() - frame.geometry().size();
-        if (extra != QSize(0, 0))
-            frame.resize(placed.size() - extra);
-        frame.move(placed.topLeft());
-    }
     frame.raise();
     frame.activateWindow();
 }

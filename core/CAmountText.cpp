@@ -11,6 +11,12 @@ bool IsBlank(QChar c)
     return c == u' ' || c == u'\t' || c == QChar(0x00A0) || c == QChar(0x202F);
 }
 
+// A copied spreadsheet cell or a line of a file brings its line end along.
+bool IsLineEnd(QChar c)
+{
+    return c == u'\n' || c == u'\r';
+}
+
 } // namespace
 
 std::optional<double> CAmountText::Read(QStringView text, QStringView decimalMark, QStringView thousandsSeparator)
@@ -36,6 +42,13 @@ std::optional<double> CAmountText::Read(QStringView text, QStringView decimalMar
             continue;
         }
         const QChar c = text.at(i++);
+        // A line end is a blank around the number, never a separator
+        // inside it.
+        if (IsLineEnd(c)) {
+            if (!number.isEmpty())
+                ended = true;
+            continue;
+        }
         if (IsBlank(c)) {
             if (blankSeparator && digits && !ended)
                 continue;

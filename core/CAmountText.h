@@ -10,8 +10,8 @@ class CSettings;
 // imported or read from a file: an optional sign, digits and at most one
 // decimal mark, nothing else. "." and "," are decimal marks, and so is the
 // given decimal mark; every thousands separator is dropped first, so a mark
-// that is the thousands separator is none. Blanks around the number are
-// ignored. A text that is not such a number ("1.2.3", "abc", ".", "",
+// that is the thousands separator is none. Blanks around the number (tabs,
+// no-break spaces and line ends among them) are ignored. A text that is not such a number ("1.2.3", "abc", ".", "",
 // "1e5", "NaN", "inf"), that is longer than any amount is written, or whose
 // value lies outside the amount bound gives nothing: it is never read as 0,
 // nor as the part of it that looks like a number.

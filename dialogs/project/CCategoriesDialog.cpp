@@ -564,9 +564,11 @@ void CCategoriesDialog::OnNewCategory()
     const int type = m_pTypeGroup->checkedId();
     CUndoRecord record;
     int newId = -1;
+    bool refused = false;
     RunAction(m_pManager, [&] {
         if (type != SubcategoryType && FindTopLevel(name)) {
             ShowRefusal(m_pLanguage->GetText(80) + name + m_pLanguage->GetText(81));
+            refused = true;
             return;
         }
         CCategory category;
@@ -587,23 +589,28 @@ void CCategoriesDialog::OnNewCategory()
             return;
         }
         CCategory* pParent = FindTopLevel(m_pParent->currentText());
-        if (!pParent)
-            return;
-        if (pParent->HasSubcategoryNamed(name)) {
+        const bool taken = pParent && pParent->HasSubcategoryNamed(name);
+        if (taken)
             ShowRefusal(m_pLanguage->GetText(80) + pParent->m_strName + QStringLiteral(" : ") + name +
                         m_pLanguage->GetText(81));
+        if (!pParent || taken) {
+            refused = true;
             return;
         }
         pParent->AttachSubcategory(&category);
         m_pManager->InsertCategory(category, pParent->m_subcategories, record.m_strUndo, record.m_strRedo, true);
         newId = category.m_nId;
     });
-    AddUndoRecordAndRefresh(record, newId);
+    AddUndoRecordAndRefresh(record, newId, refused);
 }
 
-void CCategoriesDialog::AddUndoRecordAndRefresh(const CUndoRecord& record, int id)
+void CCategoriesDialog::AddUndoRecordAndRefresh(const CUndoRecord& record, int id, bool bRefused)
 {
+    // A refused action still ends the redo chain; the fields keep what was
+    // typed, so that only the name needs mending before the next try.
     AddUndoRecord(record);
+    if (bRefused)
+        return;
     RunAction(m_pManager, [this] { StoreOrder(); });
     RefreshCategoryList();
     FillParentBox();
@@ -630,11 +637,13 @@ void CCategoriesDialog::OnChangeCategory()
     const int id = SelectedId();
     CCategory* pCategory = FindCategory(id);
     CUndoRecord record;
+    bool refused = false;
     RunAction(m_pManager, [&] {
         if (type != SubcategoryType) {
             const CCategory* pNamed = FindTopLevel(name);
             if (pNamed && pNamed->m_nId != id) {
                 ShowRefusal(m_pLanguage->GetText(80) + name + m_pLanguage->GetText(81));
+                refused = true;
                 return;
             }
         }
@@ -643,15 +652,19 @@ void CCategoriesDialog::OnChangeCategory()
         const QString parentText = type == SubcategoryType ? m_pParent->currentText() : QStringLiteral(" ");
         if (type == SubcategoryType) {
             const CCategory* pParent = FindTopLevel(parentText);
-            if (pParent && pParent != pCategory && RefuseSiblingName(*pParent, name, id))
+            if (pParent && pParent != pCategory && RefuseSiblingName(*pParent, name, id)) {
+                refused = true;
                 return;
+            }
             // A top-level category brings its subcategories along: any of
             // them whose name the new parent holds already refuses the whole
             // move before the first one goes.
             if (pParent && pParent != pCategory && !pCategory->m_pParent)
                 for (const CCategory& sub : pCategory->m_subcategories)
-                    if (RefuseSiblingName(*pParent, sub.m_strName, sub.m_nId))
+                    if (RefuseSiblingName(*pParent, sub.m_strName, sub.m_nId)) {
+                        refused = true;
                         return;
+                    }
         }
         m_pManager->RenameCategory(pCategory, name, record.m_strUndo, record.m_strRedo);
         m_pManager->SetCategoryBudgets(pCategory, BudgetMode(), Budgets(BudgetMode()), record.m_strUndo,
@@ -664,8 +677,9 @@ void CCategoriesDialog::OnChangeCategory()
         if (m_pShopingList)
             m_pManager->WriteShopingCategoryTexts(*m_pShopingList);
     });
-    AddUndoRecordAndRefresh(record, pCategory ? id : -1);
-    m_pList->setFocus();
+    AddUndoRecordAndRefresh(record, pCategory ? id : -1, refused);
+    if (!refused)
+        m_pList->setFocus();
 }
 
 void CCategoriesDialog::OnDeleteCategory()

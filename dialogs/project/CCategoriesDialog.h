@@ -130,8 +130,8 @@ private:
     void MoveSelected(bool bUp);
     // The end of New and Change: the record (empty after a refusal, which
     // still ends a redo chain), the stored order, the list with the
-    // category's row selected.
-    void AddUndoRecordAndRefresh(const CUndoRecord& record, int id);
+    // category's row selected. A refused action keeps the fields as typed.
+    void AddUndoRecordAndRefresh(const CUndoRecord& record, int id, bool bRefused);
     // Refuses a subcategory name that another child of the parent has:
     // two children of one name could not be told apart by their path.
     bool RefuseSiblingName(const CCategory& parent, const QString& name, int id) const;

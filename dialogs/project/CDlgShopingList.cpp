@@ -1,5 +1,6 @@
 #include "dialogs/project/CDlgShopingList.h"
 
+#include "controls/CChoiceSearch.h"
 #include "controls/CCvCalculatorCtrl.h"
 #include "controls/CCvListCtrl.h"
 #include "controls/CCvSmbButton.h"
@@ -75,6 +76,7 @@ void CDlgShopingList::BuildLayout()
     m_pName = Named(new QLineEdit(this), kName);
     m_pNameMark = MakeRequiredMark(this, kNameMark);
     m_pCategory = Named(new QComboBox(this), kCategory);
+    CChoiceSearch::Install(m_pCategory);
     m_pCategory->setMinimumContentsLength(16);
     m_pPick = Named(new QPushButton(QStringLiteral("…"), this), kPick);
     m_pPick->setAutoDefault(false);

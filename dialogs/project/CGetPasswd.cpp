@@ -29,8 +29,8 @@ CGetPasswd::CGetPasswd(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pP
     m_pPassword = Named(new QLineEdit(this), kPassword);
     m_pPassword->setEchoMode(QLineEdit::Password);
     m_pPassword->setMinimumWidth(200);
-    auto* pHintLabel = Labelled<QLabel>(this, kDialogId, kHintLabel);
-    pHintLabel->hide();
+    m_pHintLabel = Labelled<QLabel>(this, kDialogId, kHintLabel);
+    m_pHintLabel->hide();
     m_pHint = Named(new CCvStatic(this), kHintText);
     m_pOk = Labelled<QPushButton>(this, kDialogId, kOk);
     m_pOk->setDefault(true);
@@ -42,6 +42,7 @@ CGetPasswd::CGetPasswd(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pP
     pGrid->addWidget(m_pFileName, 0, 1);
     pGrid->addWidget(Labelled<QLabel>(this, kDialogId, kPasswordLabel), 1, 0);
     pGrid->addWidget(m_pPassword, 1, 1);
+    pGrid->addWidget(m_pHintLabel, 2, 0);
     pGrid->addWidget(m_pHint, 2, 1);
     pGrid->setColumnStretch(1, 1);
     auto* pTop = new QHBoxLayout;
@@ -85,6 +86,8 @@ bool CGetPasswd::OnInitDialog()
         m_pHint->SetTextBold(true);
         m_pHint->setText(m_strHint);
     }
+    // A hint without its label reads as a stray line of the dialog.
+    m_pHintLabel->setVisible(!m_strHint.isEmpty());
     return true;
 }
 

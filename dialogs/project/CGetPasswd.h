@@ -5,6 +5,7 @@
 #include "dialogs/project/CProjectCommandDialog.h"
 
 class CCvStatic;
+class QLabel;
 class CLanguage;
 class CUtilFuncs;
 class QLineEdit;
@@ -49,5 +50,7 @@ private:
     QLineEdit* m_pPassword;
     CCvStatic* m_pFileName;
     CCvStatic* m_pHint;
+    // "Hint:", shown beside the hint whenever there is one.
+    QLabel* m_pHintLabel;
     QPushButton* m_pOk;
 };

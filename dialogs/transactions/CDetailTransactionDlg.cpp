@@ -1,5 +1,6 @@
 #include "dialogs/transactions/CDetailTransactionDlg.h"
 
+#include "controls/CChoiceSearch.h"
 #include "controls/CCvCalculatorCtrl.h"
 #include "controls/CCvListCtrl.h"
 #include "controls/CCvSmbButton.h"
@@ -173,6 +174,7 @@ void CDetailTransactionDlg::BuildLayout()
     pTypes->addButton(m_pTransfer);
     m_pExpense->setChecked(true);
     m_pCategory = Named(new QComboBox(this), IdCategory);
+    CChoiceSearch::Install(m_pCategory);
     m_pCategory->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_pCategory->setMinimumContentsLength(18);
     // A glyph, the same in every language.
@@ -345,11 +347,13 @@ bool CDetailTransactionDlg::OnInitDialog()
         if (col == ColTime)
             width = std::max(width, metrics.horizontalAdvance(m_pUtilFuncs->FormatTime(23, 59, -1)) + kCellPadding);
         m_pList->InsertColumn(col, heading, column.nFormat, width);
+        m_openingWidths[size_t(col)] = width;
         listWidth += width;
     }
     m_pList->header()->setSectionResizeMode(ColId, QHeaderView::Fixed);
-    m_pList->setMinimumWidth(listWidth + 2 * m_pList->frameWidth() +
-                             m_pList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pList));
+    m_nListChrome =
+        2 * m_pList->frameWidth() + m_pList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pList);
+    m_pList->setMinimumWidth(listWidth + m_nListChrome);
     m_bCheckBoxHandling = true;
 
     EnableTarget(false);
@@ -444,17 +448,23 @@ void CDetailTransactionDlg::FitColumnsToTexts()
     // to their widest text (totals in the millions), and the list with
     // them. The texts a person typed keep their columns and show whole in
     // a tooltip.
-    int grown = 0;
+    // The least width is worked out anew each time from the opening widths
+    // and the texts, never from the columns as a person dragged them, so
+    // that narrowing a column and seeing it widened back leaves the least
+    // width where the texts put it.
+    std::array<int, ColumnCount> least = m_openingWidths;
     for (int col : {int(ColTime), int(ColAmount), int(ColTotal)}) {
-        int needed = m_pList->columnWidth(col);
+        int& needed = least[size_t(col)];
         for (int row = 0; row < m_pList->GetItemCount(); ++row)
             needed = std::max(needed, m_pList->WidthToShowText(row, col));
-        grown += needed - m_pList->columnWidth(col);
         if (needed > m_pList->columnWidth(col))
             m_pList->setColumnWidth(col, needed);
     }
-    if (grown > 0)
-        m_pList->setMinimumWidth(m_pList->minimumWidth() + grown);
+    int leastWidth = m_nListChrome;
+    for (int width : least)
+        leastWidth += width;
+    if (leastWidth != m_pList->minimumWidth())
+        m_pList->setMinimumWidth(leastWidth);
     for (int row = 0; row < m_pList->GetItemCount(); ++row) {
         QTreeWidgetItem* pItem = m_pList->topLevelItem(row);
         for (int col : {int(ColName), int(ColOrigin), int(ColTarget), int(ColCategory)})
@@ -580,15 +590,26 @@ void CDetailTransactionDlg::FillCategoryList()
     m_pCategory->setCurrentIndex(m_pCategory->count() > 0 ? 0 : -1);
 }
 
+void CDetailTransactionDlg::DropNoCategoryEntry(int nKind)
+{
+    // A transfer's list has a "-" of its own.
+    if (nKind == CTransaction::Transfer)
+        return;
+    for (int i = m_pCategory->count() - 1; i >= 0; --i)
+        if (m_pCategory->itemData(i).toInt() == kNoCategoryId && m_pCategory->itemText(i) == kNoCategoryText)
+            m_pCategory->removeItem(i);
+}
+
+bool CDetailTransactionDlg::NoCategoryChosen() const
+{
+    return TypeIndex() != 2 && m_pCategory->currentIndex() >= 0 &&
+           m_pCategory->currentData().toInt() == kNoCategoryId && m_pCategory->currentText() == kNoCategoryText;
+}
+
 void CDetailTransactionDlg::ShowCategoryOf(const CTransaction& transaction)
 {
-    // The "-" an earlier row without a category added to an expense or
-    // income list goes again; a transfer's list has its own.
-    const int kind = transaction.m_nType;
-    for (int i = m_pCategory->count() - 1; i >= 0; --i)
-        if (kind != CTransaction::Transfer && m_pCategory->itemData(i).toInt() == kNoCategoryId &&
-            m_pCategory->itemText(i) == kNoCategoryText)
-            m_pCategory->removeItem(i);
+    // The "-" an earlier row without a category added goes again.
+    DropNoCategoryEntry(transaction.m_nType);
     if (transaction.m_pCategory) {
         SelectText(m_pCategory, DialogChoices::CategoryChoiceText(*transaction.m_pCategory));
         return;
@@ -633,6 +654,8 @@ void CDetailTransactionDlg::LoadSelectedTransaction()
         m_pDelete->setEnabled(false);
         m_pName->clear();
         m_pAmount->clear();
+        // With no row there is nothing to keep without a category.
+        DropNoCategoryEntry(m_nKind);
     } else {
         m_pDelete->setEnabled(true);
     }
@@ -656,7 +679,7 @@ void CDetailTransactionDlg::UpdateButtons()
 
     bool allowNew = false;
     if (amountValid && nameValid && originValid && categoryValid && !(transfer && sameAccounts)) {
-        allowNew = true;
+        allowNew = !NoCategoryChosen();
         m_bChangeAllowed = rowSelected;
     }
     m_pNew->setEnabled(allowNew);
@@ -810,7 +833,7 @@ QString CDetailTransactionDlg::EditedNotes() const
 
 void CDetailTransactionDlg::OnNew()
 {
-    if (!m_pDay || RefuseUnreadableAmount())
+    if (!m_pDay || NoCategoryChosen() || RefuseUnreadableAmount())
         return;
     RunAction([this] {
         const int type = TransactionType();

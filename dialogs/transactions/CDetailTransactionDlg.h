@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -160,6 +161,12 @@ private:
     void SetTypeIndex(int nIndex);
     // Selects the transaction's category in the category box, "-" for none.
     void ShowCategoryOf(const CTransaction& transaction);
+    // Takes the "-" a row without a category put into an expense's or an
+    // income's category box out again.
+    void DropNoCategoryEntry(int nKind);
+    // True while an expense or income shows the "-" of a row without a
+    // category: a Change keeps it without one, a New would make another.
+    bool NoCategoryChosen() const;
     void OnTypeButton(int nKind);
     void EnableTarget(bool bEnable);
     // Runs one action that writes the database; a refused statement is shown
@@ -211,6 +218,11 @@ private:
     bool m_bCheckBoxHandling = false;
     // While the list is being filled its selection signals are not acted on.
     bool m_bFilling = false;
+    // Each column's width when the dialog opened, and the list's width
+    // besides its columns (frame and scroll bar): the least the list needs
+    // is these with the number columns as wide as their texts.
+    std::array<int, ColumnCount> m_openingWidths{};
+    int m_nListChrome = 0;
     bool m_bSeveralCurrencies = false;
     // The description last loaded into the notes field, and the field's
     // text right after.

@@ -1,5 +1,6 @@
 #include "dialogs/transactions/CGEditGeneralDialog.h"
 
+#include "controls/CChoiceSearch.h"
 #include "controls/CCvCalculatorCtrl.h"
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
@@ -61,6 +62,7 @@ void CGEditGeneralDialog::BuildLayout()
     auto label = [this](int nId) { return Named(new QLabel(Label(nId), this), nId); };
     m_pName = Named(new QLineEdit(this), IdName);
     m_pCategory = Named(new QComboBox(this), IdCategory);
+    CChoiceSearch::Install(m_pCategory);
     m_pAmount = Named(new QLineEdit(this), IdAmount);
     m_pCalculate = Named(new QPushButton(Label(IdCalculate), this), IdCalculate);
     m_pOrigin = Named(new QComboBox(this), IdOrigin);

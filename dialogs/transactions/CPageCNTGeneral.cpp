@@ -1,5 +1,6 @@
 #include "dialogs/transactions/CPageCNTGeneral.h"
 
+#include "controls/CChoiceSearch.h"
 #include "controls/CCvCalculatorCtrl.h"
 #include "controls/CRequiredMark.h"
 #include "core/CLanguage.h"
@@ -161,6 +162,7 @@ void CPageCNTGeneral::BuildControls()
         m_pTypeGroup->addButton(m_typeButtons[size_t(i)], i);
     }
     m_pCategory = MakeChoiceBox(IdCategory, false, this);
+    CChoiceSearch::Install(m_pCategory);
     m_pChooseCategory = new QPushButton(Label(IdChooseCategory), this);
     m_pChooseCategory->setObjectName(QString::number(IdChooseCategory));
     m_pAmount = new QLineEdit(this);

@@ -22,10 +22,12 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -142,6 +144,7 @@ bool CScheduledTransactions::OnInitDialog()
         m_pDate->setDateRange(ToQDate(CSimpleDate(m_pProject->m_start)), ToQDate(CSimpleDate(m_pProject->m_finish)));
         m_pDate->setDate(ToQDate(CSimpleDate()));
     }
+    FitDateToLongestDate();
 
     FillList();
     WriteControls();
@@ -235,6 +238,31 @@ void CScheduledTransactions::FillList()
     m_pList->viewport()->update();
     m_bFilling = false;
     WriteControls();
+    if (m_bCountInTitle) {
+        m_strTitle =
+            m_pLanguage->GetText(kScheduledTitleText) + QStringLiteral(" (") + QString::number(rows.size()) + u')';
+        setWindowTitle(m_strTitle);
+    }
+}
+
+void CScheduledTransactions::FitDateToLongestDate()
+{
+    // The picker is as wide as the texts of its first and last date need;
+    // a date of another weekday and month may be longer by far ("Wednesday,
+    // September 24" against "Friday, May 1").
+    const QLocale locale = m_pDate->locale();
+    const QString format = m_pDate->displayFormat();
+    const QFontMetrics metrics(m_pDate->font());
+    const auto width = [&](const QDate& date) {
+        return metrics.horizontalAdvance(locale.toString(date, format) + u' ');
+    };
+    const int shown = std::max(width(m_pDate->minimumDate()), width(m_pDate->maximumDate()));
+    // Every weekday in every month, on days of two digits, in a year of four.
+    int longest = shown;
+    for (int month = 1; month <= 12; ++month)
+        for (int day = 20; day <= 26; ++day)
+            longest = std::max(longest, width(QDate(2024, month, day)));
+    m_pDate->setMinimumWidth(m_pDate->sizeHint().width() + longest - shown);
 }
 
 void CScheduledTransactions::OnListCheckChanged(int nRow)

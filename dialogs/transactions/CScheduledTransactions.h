@@ -85,6 +85,9 @@ public:
     CAccountList* m_pAccounts = nullptr;
     CCategoryList* m_pCategories = nullptr;
     QString m_strTitle;
+    // Set by the owner whose title carries the number of due rows: every
+    // fill writes the number the list now shows into the title.
+    bool m_bCountInTitle = false;
 
     // Set by the first Apply; the owner reads it after the sheet.
     bool m_bChanged = false;
@@ -131,6 +134,8 @@ protected:
 private:
     void BuildLayout();
     void InsertColumns();
+    // Makes the date picker wide enough for the longest date it can show.
+    void FitDateToLongestDate();
     bool OnCommand(int nCommand);
     // Runs one action that writes the database; a refused statement is
     // shown and the page shows what memory holds again.

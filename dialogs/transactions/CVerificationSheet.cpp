@@ -10,6 +10,7 @@
 
 #include <QHeaderView>
 #include <QStyle>
+#include <QTabWidget>
 
 #include <algorithm>
 
@@ -85,8 +86,10 @@ CVerificationSheet::CVerificationSheet(const CVerificationRequest& request)
     due.m_pCategories = request.pCategories;
     due.SetManager(request.pManager);
     due.SetSharedLists(request.pSharedUndo, request.pSharedRedo, replay);
-    if (!request.strDuePageTitle.isEmpty())
+    if (!request.strDuePageTitle.isEmpty()) {
         due.m_strTitle = request.strDuePageTitle;
+        due.m_bCountInTitle = true;
+    }
 
     CDlgVerifyBudget& budget = *m_pBudget;
     budget.SetCalculator(request.pCalculator);
@@ -107,6 +110,12 @@ CVerificationSheet::CVerificationSheet(const CVerificationRequest& request)
     // Each page fills itself when it is first shown.
     m_pSheet->AddPage(m_pDue, due.m_strTitle);
     m_pSheet->AddPage(m_pBudget, budget.windowTitle());
+    // The tab says how many due rows are left after every action, undo and
+    // redo.
+    QObject::connect(m_pDue, &QWidget::windowTitleChanged, m_pSheet.get(), [this](const QString& title) {
+        QTabWidget* pTabs = m_pSheet->GetTabControl();
+        pTabs->setTabText(pTabs->indexOf(m_pDue), title);
+    });
     m_pSheet->SetActivePage(request.nStartPage);
     m_pSheet->SetOkHandler([this] { return OnOk(); });
 }

@@ -78,8 +78,10 @@ inline void WriteValue(const QString& name, const QString& text)
 }
 
 // Points the offscreen platform at one screen of the size, before the
-// application exists; 0 keeps the platform's own 800 x 800 screen.
-inline void UseOffscreenScreen(int width, int height)
+// application exists; 0 keeps the platform's own 800 x 800 screen. With
+// frames, the platform draws a frame of 2 pixels around every window, as a
+// window manager draws its title bar and borders.
+inline void UseOffscreenScreen(int width, int height, bool bFrames = false)
 {
     if (width <= 0)
         return;
@@ -89,9 +91,10 @@ inline void UseOffscreenScreen(int width, int height)
         qFatal("cannot write the offscreen configuration");
     file.write(QStringLiteral("{\"screens\": [{\"name\": \"main\", \"x\": 0, \"y\": 0, \"width\": %1, "
                               "\"height\": %2, \"logicalDpi\": 96, \"logicalBpi\": 96, \"dpr\": 1}], "
-                              "\"windowFrameMargins\": false}")
+                              "\"windowFrameMargins\": %3}")
                    .arg(width)
                    .arg(height)
+                   .arg(bFrames ? QStringLiteral("true") : QStringLiteral("false"))
                    .toUtf8());
     file.close();
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toUtf8());

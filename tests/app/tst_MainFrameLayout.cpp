@@ -142,8 +142,9 @@ private slots:
             << QStringList({"1018", "-5", "1019", "400", "1035", "10", "1036", "20"}) << QRect(10, 20, 600, 400);
         QTest::newRow("negative top reads 0")
             << QStringList({"1018", "700", "1019", "500", "1035", "15", "1036", "-20"}) << QRect(15, 0, 700, 500);
-        QTest::newRow("negative left kept")
-            << QStringList({"1018", "700", "1019", "500", "1035", "-8", "1036", "5"}) << QRect(-8, 5, 700, 500);
+        // The window comes back whole on the screen's free area.
+        QTest::newRow("negative left comes onto the screen")
+            << QStringList({"1018", "700", "1019", "500", "1035", "-8", "1036", "5"}) << QRect(0, 5, 700, 500);
         QTest::newRow("restored rectangle wins")
             << QStringList({"1018", "700", "1019", "500", "1035", "1", "1036", "2", "1037", "100", "1038", "50",
                             "1039", "900", "1040", "650"})

@@ -28,6 +28,11 @@ private slots:
         QTest::newRow("mark first") << ".5" << dot << "" << true << 0.5;
         QTest::newRow("blank grouping") << QString::fromUtf8("1\u00a0234,5") << comma << QString::fromUtf8("\u00a0")
                                         << true << 1234.5;
+        QTest::newRow("line feed after") << "12,50\n" << comma << dot << true << 12.5;
+        QTest::newRow("carriage return and line feed after") << "12,50\r\n" << comma << dot << true << 12.5;
+        QTest::newRow("line ends around") << "\r\n\t-3.5\n" << dot << comma << true << -3.5;
+        QTest::newRow("line end before a blank grouping")
+            << QString::fromUtf8("1\u00a0234,5\n") << comma << QString::fromUtf8("\u00a0") << true << 1234.5;
         QTest::newRow("just below the bound") << "9999999999999.99" << dot << comma << true << 9999999999999.99;
 
         QTest::newRow("two marks") << "1.2.3" << dot << "" << false << 0.0;
@@ -45,6 +50,10 @@ private slots:
                                            << 0.0;
         QTest::newRow("trailing letters") << "12.50 USD" << dot << comma << false << 0.0;
         QTest::newRow("inner blank") << "1 2" << dot << comma << false << 0.0;
+        QTest::newRow("inner line end") << "12\n50" << dot << comma << false << 0.0;
+        // A line end is no thousands separator, even where a blank is one.
+        QTest::newRow("inner line end with blank grouping") << "1\n234" << comma << " " << false << 0.0;
+        QTest::newRow("two lines") << "12,50\n3" << comma << dot << false << 0.0;
         QTest::newRow("sign inside") << "1-2" << dot << comma << false << 0.0;
     }
     void readsAnAmountOrRefusesIt()

@@ -7,6 +7,7 @@
 #include "app/CAppDialogFactory.h"
 #include "controls/CCvListCtrl.h"
 #include "dialogs/project/CAccountDlg.h"
+#include "document/CDialogChoices.h"
 #include "model/CManager.h"
 
 #include <QTimer>
@@ -173,6 +174,42 @@ private slots:
         Click(&dialog, kChange);
         QCOMPARE(project.Names(kAccountNames.toUtf8().constData()), (QStringList{"Cash", sixty}));
         QCOMPARE(dialog.UndoList().size(), size_t(2));
+    }
+
+    // The account choices of the transaction dialogs carry each account's
+    // currency code: after a change of currency, its undo in the dialog and
+    // in the main window, and their redo, they show the current one.
+    void everyAccountChoiceShowsTheCurrentCurrency()
+    {
+        CProjectFixture project;
+        CTovrinDoc& doc = project.Doc();
+        CUndoRecord record;
+        doc.m_manager.AddProjectCurrency(QStringLiteral("USD"), project.env.settings.currencyItems, *doc.m_pProject,
+                                         record.m_strUndo, record.m_strRedo);
+        const CCurrencyItem* pDollar = doc.m_pProject->FindCurrencyByCode(QStringLiteral("USD"));
+        QVERIFY(pDollar);
+        const auto choices = [&doc] { return DialogChoices::AccountTexts(doc.m_accounts, true); };
+        QCOMPARE(choices(), (QStringList{"Cash (EUR)", "Bank (EUR)"}));
+
+        CAccountDlg dialog(&g_language, &g_utilFuncs);
+        Attach(dialog, doc, QStringLiteral("Bank"));
+        Choose(&dialog, kCurrency, pDollar->name);
+        Click(&dialog, kChange);
+        QCOMPARE(choices(), (QStringList{"Cash (EUR)", "Bank (USD)"}));
+        QLineEdit* pName = Find<QLineEdit>(&dialog, kName);
+        TypeCtrl(pName, Qt::Key_Z);
+        QCOMPARE(choices(), (QStringList{"Cash (EUR)", "Bank (EUR)"}));
+        TypeCtrl(pName, Qt::Key_Y);
+        QCOMPARE(choices(), (QStringList{"Cash (EUR)", "Bank (USD)"}));
+
+        // The main window's undo and redo of the dialog's record.
+        for (const CUndoRecord& taken : dialog.UndoList())
+            doc.AddUndoRecord(taken);
+        doc.Undo();
+        QCOMPARE(choices(), (QStringList{"Cash (EUR)", "Bank (EUR)"}));
+        doc.Redo();
+        QCOMPARE(choices(), (QStringList{"Cash (EUR)", "Bank (USD)"}));
+        QCOMPARE(project.Names("select currencyCode from accounts where name='Bank'"), QStringList{"USD"});
     }
 
     void accountUsedByATransferCannotBeDeleted()

@@ -300,6 +300,85 @@ private slots:
                  QStringList{"3"});
     }
 
+    // A refused New or Change keeps every field as typed: mending the name
+    // alone then makes the category that was meant, kind and budget alike.
+    void aRefusedActionKeepsWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("row");  // selected before typing
+        QTest::addColumn<QString>("name"); // refused, then "Fresh"
+        QTest::addColumn<int>("typeRadio");
+        QTest::addColumn<QString>("parent"); // for "Subcategory of"
+        QTest::addColumn<int>("budgetRadio");
+        QTest::addColumn<int>("amountEdit");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("stored"); // type and budget of "Fresh"
+        QTest::newRow("New of a top-level name") << "  -  Fruit"
+                                                 << "Food" << int(kIncome) << "" << int(kBudgetAverage) << int(kAverage)
+                                                 << int(kNew) << "The category \"Food\" already exists."
+                                                 << "0 25.0";
+        QTest::newRow("New of a sibling's name")
+            << "Wage"
+            << "Bread" << int(kSubcategory) << "Food" << int(kBudgetMonthly) << kMonthEdits[2] << int(kNew)
+            << "The category \"Food : Bread\" already exists."
+            << "1 25.0";
+        QTest::newRow("Change to another's name")
+            << "  -  Fruit"
+            << "Wage" << int(kExpense) << "" << int(kBudgetAverage) << int(kAverage) << int(kChange)
+            << "The category \"Wage\" already exists."
+            << "1 25.0";
+        QTest::newRow("Change to a sibling's name")
+            << "Wage"
+            << "Fruit" << int(kSubcategory) << "Food" << int(kBudgetMonthly) << kMonthEdits[2] << int(kChange)
+            << "The category \"Food : Fruit\" already exists."
+            << "1 25.0";
+    }
+    void aRefusedActionKeepsWhatWasTyped()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, name);
+        QFETCH(int, typeRadio);
+        QFETCH(QString, parent);
+        QFETCH(int, budgetRadio);
+        QFETCH(int, amountEdit);
+        QFETCH(int, button);
+        QFETCH(QString, refusal);
+        QFETCH(QString, stored);
+        CProjectFixture project;
+        CCategoriesDialog dialog(&g_language, &g_utilFuncs);
+        Attach(dialog, project.Doc());
+        AddFood(dialog);
+        project.TakeMessages();
+        SelectRow(dialog, row);
+        Type(&dialog, kName, name);
+        Click(&dialog, typeRadio);
+        if (!parent.isEmpty())
+            Choose(&dialog, kParent, parent);
+        Click(&dialog, budgetRadio);
+        Type(&dialog, amountEdit, QStringLiteral("25"));
+        Click(&dialog, button);
+        QCOMPARE(project.TakeMessages(), QStringList{refusal});
+
+        QCOMPARE(Find<QLineEdit>(&dialog, kName)->text(), name);
+        QVERIFY(Find<QRadioButton>(&dialog, typeRadio)->isChecked());
+        if (!parent.isEmpty())
+            QCOMPARE(Find<QComboBox>(&dialog, kParent)->currentText(), parent);
+        QCOMPARE(Find<QComboBox>(&dialog, kParent)->isEnabled(), typeRadio == kSubcategory);
+        QVERIFY(Find<QRadioButton>(&dialog, budgetRadio)->isChecked());
+        QCOMPARE(Find<QLineEdit>(&dialog, amountEdit)->text(), QStringLiteral("25"));
+        QVERIFY(Find<QLineEdit>(&dialog, amountEdit)->isEnabled());
+        QCOMPARE(SelectedText(dialog), row);
+
+        Type(&dialog, kName, QStringLiteral("Fresh"));
+        Click(&dialog, button);
+        QVERIFY(project.TakeMessages().isEmpty());
+        const QString budgetColumn = amountEdit == kAverage ? QStringLiteral("budget1") : QStringLiteral("budget3");
+        QCOMPARE(
+            project.Names(
+                ("select type || ' ' || " + budgetColumn + " from categories where name='Fresh'").toUtf8().constData()),
+            QStringList{stored});
+    }
+
     // Typed over, then a click on the row already selected: its own values
     // come back.
     void clickingTheSelectedRowReloadsItsFields()

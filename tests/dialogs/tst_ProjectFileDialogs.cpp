@@ -450,16 +450,39 @@ private slots:
         }
     }
 
+    // The hint, which the reader gives from the second prompt on, shows
+    // with its label "Hint:" beside it; without a hint neither shows text.
+    void passwordPromptGivesTheDigestOfWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("first prompt, no hint") << "";
+        QTest::newRow("after a wrong password, with the hint") << "the cat's name";
+    }
     void passwordPromptGivesTheDigestOfWhatWasTyped()
     {
+        QFETCH(QString, hint);
         CGetPasswd dialog(&g_language, &g_utilFuncs);
         dialog.m_strFilePath = QDir(m_pEnv->projects).filePath(QStringLiteral("Home.tovrin"));
-        dialog.m_strHint = QStringLiteral("the cat's name");
+        dialog.m_strHint = hint;
         dialog.OnInitDialog();
         dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(Control<QLabel>(dialog, 1171)->text(), QStringLiteral("Home.tovrin"));
-        QCOMPARE(Control<QLabel>(dialog, 1165)->text(), QStringLiteral("the cat's name"));
-        QVERIFY(!Control<QLabel>(dialog, 1176)->isVisible());
+        const QLabel* pHint = Control<QLabel>(dialog, 1165);
+        const QLabel* pHintLabel = Control<QLabel>(dialog, 1176);
+        QCOMPARE(pHint->text(), hint);
+        QCOMPARE(pHintLabel->isVisible(), !hint.isEmpty());
+        if (!hint.isEmpty()) {
+            QCOMPARE(pHintLabel->text(), QStringLiteral("Hint:"));
+            // In the hint's row, before it, under the other labels.
+            QVERIFY(pHintLabel->geometry().right() < pHint->geometry().left());
+            QVERIFY(pHintLabel->geometry().top() < pHint->geometry().bottom());
+            QVERIFY(pHint->geometry().top() < pHintLabel->geometry().bottom());
+            QVERIFY(pHintLabel->y() > Edit(dialog, 1000)->y());
+            for (const QLabel* pLabel : dialog.findChildren<QLabel*>())
+                if (pLabel->text() == QStringLiteral("Password:"))
+                    QCOMPARE(pHintLabel->x(), pLabel->x());
+        }
         QVERIFY(!Button(dialog, 1)->isEnabled());
         QTest::keyClicks(Edit(dialog, 1000), QStringLiteral("Tiger"));
         QVERIFY(Button(dialog, 1)->isEnabled());

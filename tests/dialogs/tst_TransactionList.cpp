@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTimeEdit>
 #include <QTimer>
 
@@ -391,6 +392,38 @@ private slots:
         QCOMPARE(pList->topLevelItem(1 - nameRow)->toolTip(Dlg::ColName), QString());
     }
 
+    // A number column narrowed by hand grows back to its text at the next
+    // fill; the list's least width stays what the texts need, round after
+    // round, so the dialog never outgrows the screen.
+    void aNarrowedColumnWidenedBackKeepsTheLeastWidth()
+    {
+        CListFixture f;
+        f.Add(QStringLiteral("Rent"), CTransaction::Expense, 987654321.99, 9, &f.First());
+        f.Add(QStringLiteral("Refund"), CTransaction::Income, 7162462.55, 10, &f.First());
+        auto pDlg = f.Open(f.Request(-900000000.0));
+        QVERIFY(pDlg);
+        CCvListCtrl* pList = pDlg->List();
+        const int least = pList->minimumWidth();
+        const int dialogLeast = pDlg->minimumSizeHint().width();
+        QVERIFY(dialogLeast <= 1280);
+        int opened[Dlg::ColumnCount];
+        int columns = 0;
+        for (int col = 0; col < Dlg::ColumnCount; ++col)
+            columns += opened[col] = pList->columnWidth(col);
+        // The columns as opened show every text: the least width is theirs.
+        QVERIFY(least <= columns + 2 * pList->frameWidth() +
+                             pList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, pList));
+        for (int round = 0; round < 6; ++round) {
+            for (int col : {int(Dlg::ColTime), int(Dlg::ColAmount), int(Dlg::ColTotal)})
+                pList->header()->resizeSection(col, 20);
+            pDlg->FillList();
+            for (int col = 0; col < Dlg::ColumnCount; ++col)
+                QCOMPARE(pList->columnWidth(col), opened[col]);
+            QCOMPARE(pList->minimumWidth(), least);
+            QCOMPARE(pDlg->minimumSizeHint().width(), dialogLeast);
+        }
+    }
+
     void emptyDayOpensWithAnEmptyEditor()
     {
         CListFixture f;
@@ -665,6 +698,82 @@ private slots:
         QCOMPARE(pCategory->currentText(), category);
         QCOMPARE(pCategory->findText(QStringLiteral("-")), -1);
         QCOMPARE(f.Day()->FindTransaction(with)->GetCategoryId(), f.Category(type)->m_nId);
+    }
+
+    // The "-" of a row without a category serves that row's Change only: New
+    // never makes another transaction without one, and once the row is gone
+    // the box offers no "-". A transfer's list has its own "-", which New
+    // takes.
+    void noCategoryIsOfferedOnlyForTheRowWithout_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("newAllowed");
+        QTest::newRow("expense") << int(CTransaction::Expense) << false;
+        QTest::newRow("income") << int(CTransaction::Income) << false;
+        QTest::newRow("transfer") << int(CTransaction::Transfer) << true;
+    }
+    void noCategoryIsOfferedOnlyForTheRowWithout()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, newAllowed);
+        CListFixture f;
+        const CSimpleDate& date = f.Day()->GetDate();
+        QString undo, redo;
+        f.doc().m_manager.InsertTransaction(f.Day(), CTime(date.GetYear(), date.GetMonth(), date.GetDay(), 9, 0, 0),
+                                            QStringLiteral("Without"), type, &f.First(), nullptr,
+                                            type == CTransaction::Transfer ? &f.Second() : nullptr, 7, QString(), false,
+                                            QString(), f.doc().m_pMonths.get(), -1, undo, redo, true);
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        auto* pCategory = pDlg->Control<QComboBox>(Dlg::IdCategory);
+        auto* pNew = pDlg->Control<QPushButton>(Dlg::IdNew);
+        QCOMPARE(pCategory->currentText(), QStringLiteral("-"));
+        QVERIFY(pDlg->Control<QPushButton>(Dlg::IdChange)->isEnabled());
+        pDlg->Control<QLineEdit>(Dlg::IdName)->setText(QStringLiteral("Another"));
+        QCOMPARE(pNew->isEnabled(), newAllowed);
+        pDlg->OnNew();
+        QCOMPARE(f.StoredCount(), newAllowed ? 2 : 1);
+        QCOMPARE(CountRows(f.doc(), "select count(*) from transactions where categoryId=-1"), newAllowed ? 2 : 1);
+        if (newAllowed)
+            return;
+
+        // A category chosen makes New possible; "-" chosen again does not.
+        pCategory->setCurrentIndex(pCategory->findText(f.Category(type)->m_strName));
+        QVERIFY(pNew->isEnabled());
+        pCategory->setCurrentIndex(pCategory->findText(QStringLiteral("-")));
+        QVERIFY(!pNew->isEnabled());
+        // With the row deleted the editor is for a new transaction only.
+        pDlg->Control<QPushButton>(Dlg::IdDelete)->click();
+        QCOMPARE(pDlg->List()->GetItemCount(), 0);
+        QCOMPARE(pCategory->findText(QStringLiteral("-")), -1);
+        QCOMPARE(pCategory->currentText(), f.Category(type)->m_strName);
+    }
+
+    // Typing "Parent : Ch" in the category box picks that subcategory, not
+    // its parent, and New books on it.
+    void typingAPathInTheCategoryBoxPicksTheSubcategory()
+    {
+        QApplication::setKeyboardInputInterval(60000);
+        CListFixture f;
+        const CCategory* pParent = nullptr;
+        for (const CCategory& category : f.doc().m_categories)
+            if (!pParent && category.GetType() == CCategory::Expense && category.m_bShown &&
+                category.m_subcategories.size() > 1)
+                pParent = &category;
+        QVERIFY(pParent);
+        const CCategory& child = *std::next(pParent->m_subcategories.begin());
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        auto* pCategory = pDlg->Control<QComboBox>(Dlg::IdCategory);
+        pCategory->setFocus();
+        QTest::keyClicks(pCategory, pParent->m_strName + QStringLiteral(" : ") + child.m_strName.left(3));
+        QCOMPARE(pCategory->currentText(),
+                 QStringLiteral("   ") + pParent->m_strName + QStringLiteral(" : ") + child.m_strName);
+        pDlg->Control<QLineEdit>(Dlg::IdName)->setText(QStringLiteral("Typed"));
+        pDlg->Control<QLineEdit>(Dlg::IdAmount)->setText(QStringLiteral("4"));
+        pDlg->Control<QPushButton>(Dlg::IdNew)->click();
+        QCOMPARE(Column(f.doc(), "select categoryId from transactions where name='Typed'"),
+                 QStringList{QString::number(child.m_nId)});
     }
 
     // The account boxes list the accounts in the account list's order, as

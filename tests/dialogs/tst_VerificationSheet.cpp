@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -297,6 +298,9 @@ void tst_VerificationSheet::anActionTakesItsRowsAndUndoBringsEveryOneBack()
         QCOMPARE(CommandCount(record.m_strRedo, code), 3);
         QCOMPARE(CUndoCommand::SplitCommands(record.m_strRedo).size(), 3);
         QCOMPARE(Column(pList, Due::ColName), QStringList{"kept"});
+        // The tab counts the rows left.
+        QTabWidget* pTabs = sheet.Sheet().GetTabControl();
+        QCOMPARE(pTabs->tabText(0), QStringLiteral("Verify Transactions (1)"));
         if (action == Due::ActionApprove) {
             QCOMPARE(f.StoredApproved(), 3);
             for (int id : ids)
@@ -308,11 +312,13 @@ void tst_VerificationSheet::anActionTakesItsRowsAndUndoBringsEveryOneBack()
         // Every row the action took comes back, unapproved, with its link.
         PressUndo(pList);
         QCOMPARE(Column(pList, Due::ColName), (QStringList{"kept", "a", "b", "c"}));
+        QCOMPARE(pTabs->tabText(0), QStringLiteral("Verify Transactions (4)"));
         QCOMPARE(f.StoredApproved(), 0);
         QCOMPARE(CountRows(*f.doc, "select count(*) from transactions"), before);
         // The redo takes them again; the links of deleted ones go with them.
         PressUndo(pList, true);
         QCOMPARE(Column(pList, Due::ColName), QStringList{"kept"});
+        QCOMPARE(pTabs->tabText(0), QStringLiteral("Verify Transactions (1)"));
         PressUndo(pList);
         QCOMPARE(pList->GetItemCount(), 4);
         for (int row = 1; row < 4; ++row)
@@ -763,6 +769,18 @@ void tst_VerificationSheet::noLabelIsCut()
                     pList->header()->sectionSize(Due::ColDate));
         QTest::mouseClick(sheet.DuePage().Control<QRadioButton>(Due::IdSetNewDate), Qt::LeftButton);
         QCOMPARE(CutTexts(&sheet.Sheet()), QStringList());
+        // The date picker shows every date of the project whole, whatever
+        // its weekday and month.
+        auto* pDate = sheet.DuePage().Control<QDateEdit>(Due::IdDate);
+        const QLineEdit* pDateText = pDate->findChild<QLineEdit*>();
+        QVERIFY(pDateText);
+        for (QDate date = pDate->minimumDate(); date <= pDate->maximumDate(); date = date.addDays(1)) {
+            pDate->setDate(date);
+            // The edit's own margins, two pixels at either side.
+            QVERIFY2(pDateText->fontMetrics().horizontalAdvance(pDateText->text()) <=
+                         pDateText->contentsRect().width() - 4,
+                     qPrintable(pDateText->text()));
+        }
 
         sheet.Sheet().SetActivePage(1);
         QVERIFY(ShowAndKeep(&sheet.Sheet(), name + QStringLiteral("-budget")));
