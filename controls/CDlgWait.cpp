@@ -7,9 +7,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
-#include <thread>
+#include <memory>
 
 namespace {
 // The text line's width: room for "Downloading: " and a long currency name.
@@ -57,20 +58,23 @@ bool CDlgWait::RunWork(const std::function<void(const std::atomic<bool>& cancel)
     wait.SetText(text);
     wait.m_bHoldOnCancel = true;
     std::atomic<bool> cancel{false};
-    std::thread worker;
+    // A thread of Qt's own, so the text layout and printing the work does
+    // find the event dispatcher they ask for.
+    std::unique_ptr<QThread> worker;
     connect(&wait, &CDlgWait::CancelAsked, &wait, [&cancel] { cancel = true; });
     connect(&wait, &CDlgWait::Shown, &wait, [&] {
-        worker = std::thread([&] {
+        worker.reset(QThread::create([&] {
             work(cancel);
             // The dialog waits in its own loop for this call, so it is
             // still there when it comes.
             QMetaObject::invokeMethod(
                 &wait, [&wait] { wait.accept(); }, Qt::QueuedConnection);
-        });
+        }));
+        worker->start();
     });
     wait.exec();
-    if (worker.joinable())
-        worker.join();
+    if (worker)
+        worker->wait();
     return !cancel.load();
 }
 
