@@ -21,6 +21,15 @@
 // with the transactions report shown and after the window has closed.
 // CT_BENCH_RUNS sets the number of runs of the window's figures (5).
 //
+// Then the window while a long report is being made, 200 ms after the
+// transactions report (the income/expense report for printing) was
+// chosen: the longest stop of the window's event loop (a heartbeat every
+// 5 ms) while another report is chosen and shown, while the report is
+// saved and while it is printed (to a PDF file), with the times of those;
+// the time the window takes to close; and the memory with the
+// transactions report shown and after ten openings of the window, each
+// showing it whole.
+//
 // CT_BENCH_SHORT=1 builds a small project (CI runs it so the benchmark keeps
 // building and working); without it the generator's project of 10 years and
 // 100,000 transactions is used.
@@ -28,6 +37,7 @@
 #include "bench/CBenchDocument.h"
 #include "bench/CLargeProject.h"
 #include "controls/CCvRichEditCtrl.h"
+#include "controls/CPrintDialogs.h"
 #include "controls/CRtfTextBuilder.h"
 #include "core/CLanguage.h"
 #include "core/CSettings.h"
@@ -43,8 +53,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -68,6 +82,128 @@ double ResidentMegabytes()
     long resident = 0;
     statm >> pages >> resident;
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// The save dialog's answer: the path.
+class CSaveTarget : public CDialogFactory
+{
+public:
+    CFileDialogResult RunSaveFileDialog(const CFileDialogRequest&) override
+    {
+        CFileDialogResult result;
+        result.nModalResult = IDOK;
+        result.strPath = path;
+        return result;
+    }
+    QString path;
+};
+
+// The print dialog's answer: a PDF file.
+class CPdfTarget : public CPrintDialogs
+{
+public:
+    bool AskPrint(QPrinter& printer, QWidget*) override
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        return true;
+    }
+    QString path;
+};
+
+// The longest time the window's event loop did not run between Start and
+// Stop, from a tick every 5 ms.
+class CHeartbeat
+{
+public:
+    CHeartbeat()
+    {
+        m_tick.setInterval(5);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] { Beat(); });
+    }
+    void Start()
+    {
+        m_longest = 0.0;
+        m_since.start();
+        m_tick.start();
+    }
+    double Stop()
+    {
+        Beat();
+        m_tick.stop();
+        return m_longest;
+    }
+
+private:
+    void Beat()
+    {
+        m_longest = std::max(m_longest, BenchFigures::Milliseconds(m_since));
+        m_since.restart();
+    }
+    QTimer m_tick;
+    QElapsedTimer m_since;
+    double m_longest = 0.0;
+};
+
+// A document holding the generated project, with the report templates in
+// the install folder of its environment, for the reports window.
+class CWindowProject
+{
+public:
+    explicit CWindowProject(bool shortMode)
+        : book(shortMode ? CLargeProject::ShortSize() : CLargeProject::FullSize()), doc(TunedSettings(env))
+    {
+        g_utilFuncs.m_pSettings = &env.settings;
+        // The templates beside the program, in the install folder the
+        // environment set.
+        const QDir built(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Resources/Templates")));
+        const QDir target(QDir(env.install).filePath(QStringLiteral("Resources/Templates")));
+        QDir().mkpath(target.path());
+        for (const QString& name : built.entryList({QStringLiteral("*.rtf")}))
+            QFile::copy(built.filePath(name), target.filePath(name));
+        doc.CreateWorkingDatabase();
+        bTakenOver = BenchDocument::TakeOver(doc, book);
+    }
+    ~CWindowProject()
+    {
+        doc.OnCloseDocument();
+        g_utilFuncs.m_pSettings = nullptr;
+    }
+
+    void Wire(CDlgReportsEx& dialog)
+    {
+        dialog.m_pSettings = &env.settings;
+        dialog.m_pManager = &doc.m_manager;
+        dialog.m_pReports = &doc.m_reports;
+        dialog.m_pDocAccountFilter = &doc.m_accountFilter;
+        dialog.m_pMonths = doc.m_pMonths.get();
+        dialog.m_pCategories = &doc.m_categories;
+        dialog.m_pAccounts = &doc.m_accounts;
+        dialog.m_pProject = doc.m_pProject.get();
+    }
+
+    DocumentTest::CEnvironment env;
+    CLargeProject book;
+    CTovrinDoc doc;
+    bool bTakenOver = false;
+
+private:
+    static CSettings& TunedSettings(DocumentTest::CEnvironment& env)
+    {
+        env.settings.autoCheckTransactions = 0;
+        env.settings.autoCheckBudget = 0;
+        SetFaceName(env.settings.font, QStringLiteral("Liberation Sans"));
+        env.settings.font.lfHeight = -12;
+        env.settings.ApplyNumberFormats();
+        return env.settings;
+    }
+};
+
+void PrintMinMedian(const char* what, std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    qInfo("  %-44s min %9.2f ms, median %9.2f ms", what, values.front(), values[values.size() / 2]);
 }
 
 } // namespace
@@ -349,39 +485,18 @@ private slots:
         m_pGenerator.reset();
         m_pBook.reset();
         const double atStart = ResidentMegabytes();
-        DocumentTest::CEnvironment env;
-        env.settings.autoCheckTransactions = 0;
-        env.settings.autoCheckBudget = 0;
-        SetFaceName(env.settings.font, QStringLiteral("Liberation Sans"));
-        env.settings.font.lfHeight = -12;
-        env.settings.ApplyNumberFormats();
-        g_utilFuncs.m_pSettings = &env.settings;
-        // The templates beside the program, in the install folder the
-        // environment set.
-        const QDir built(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Resources/Templates")));
-        const QDir target(QDir(env.install).filePath(QStringLiteral("Resources/Templates")));
-        QDir().mkpath(target.path());
-        for (const QString& name : built.entryList({QStringLiteral("*.rtf")}))
-            QFile::copy(built.filePath(name), target.filePath(name));
         {
-            CLargeProject book(shortMode ? CLargeProject::ShortSize() : CLargeProject::FullSize());
-            CTovrinDoc doc(env.settings);
-            doc.CreateWorkingDatabase();
-            QVERIFY(BenchDocument::TakeOver(doc, book));
+            CWindowProject project(shortMode);
+            QVERIFY(project.bTakenOver);
+            CLargeProject& book = project.book;
+            CTovrinDoc& doc = project.doc;
             const double atOpen = ResidentMegabytes();
             qInfo("reports window: %d transactions; memory at the open %.0f MB (%.0f MB before the project)",
                   book.m_nTransactions, atOpen, atStart);
             double withTransactions = 0.0;
             {
                 CDlgReportsEx dialog(&g_language, &g_utilFuncs);
-                dialog.m_pSettings = &env.settings;
-                dialog.m_pManager = &doc.m_manager;
-                dialog.m_pReports = &doc.m_reports;
-                dialog.m_pDocAccountFilter = &doc.m_accountFilter;
-                dialog.m_pMonths = doc.m_pMonths.get();
-                dialog.m_pCategories = &doc.m_categories;
-                dialog.m_pAccounts = &doc.m_accounts;
-                dialog.m_pProject = doc.m_pProject.get();
+                project.Wire(dialog);
                 dialog.OnInitDialog();
                 dialog.resize(1280, 900);
                 dialog.show();
@@ -495,10 +610,139 @@ private slots:
             }
             QCoreApplication::processEvents();
             const double afterClose = ResidentMegabytes();
-            qInfo("  memory after the window closed: %.0f MB (%+.0f MB from the open)", afterClose, afterClose - atOpen);
-            doc.OnCloseDocument();
+            qInfo("  memory after the window closed: %.0f MB (%+.0f MB from the open)", afterClose,
+                  afterClose - atOpen);
         }
-        g_utilFuncs.m_pSettings = nullptr;
+    }
+
+    void reportsWindowWhileAReportIsMade()
+    {
+        const bool shortMode = qEnvironmentVariableIntValue("CT_BENCH_SHORT") != 0;
+        // One run on the small project: CI only sees that it works.
+        const int runs = qEnvironmentVariableIntValue("CT_BENCH_RUNS") > 0
+                             ? qEnvironmentVariableIntValue("CT_BENCH_RUNS")
+                         : shortMode ? 1
+                                     : BenchFigures::kRuns;
+        m_pGenerator.reset();
+        m_pBook.reset();
+        CWindowProject project(shortMode);
+        QVERIFY(project.bTakenOver);
+        QTemporaryDir dir;
+        CSaveTarget files;
+        files.path = dir.filePath(QStringLiteral("report.rtf"));
+        CDialogFactory::Register(&files);
+        CPdfTarget print;
+        print.path = dir.filePath(QStringLiteral("report.pdf"));
+        CPrintDialogs::Set(&print);
+        const QString transactions = g_language.GetText(138);
+        const QString incomeExpense = g_language.GetText(57) + QLatin1Char('/') + g_language.GetText(59);
+        const QString summary = g_language.GetText(192);
+        qInfo("reports window while a report is made: %d transactions; load %s", project.book.m_nTransactions,
+              BenchFigures::LoadAverage().constData());
+
+        const auto open = [&] {
+            auto dialog = std::make_unique<CDlgReportsEx>(&g_language, &g_utilFuncs);
+            project.Wire(*dialog);
+            dialog->OnInitDialog();
+            dialog->resize(1280, 900);
+            dialog->show();
+            return dialog;
+        };
+        const auto waitShown = [](CDlgReportsEx& dialog) {
+            while (dialog.Viewer()->IsBuilding())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        };
+        const auto pick = [](CDlgReportsEx& dialog, const QString& name) {
+            auto* pBox = dialog.findChild<QComboBox*>(QString::number(CDlgReportsEx::IdReportBox));
+            const int index = pBox->findText(name, Qt::MatchExactly);
+            pBox->setCurrentIndex(index);
+            emit pBox->activated(index);
+        };
+        // A report chosen, and 200 ms of the window's life after.
+        const auto chooseAndWait = [&](CDlgReportsEx& dialog, const QString& name) {
+            pick(dialog, name);
+            QTest::qWait(200);
+        };
+        CHeartbeat beat;
+        std::vector<double> choice, save, saveStop, printing, printStop, close;
+        double shown = 0.0;
+        for (int i = 0; i < runs; ++i) {
+            std::unique_ptr<CDlgReportsEx> dialog = open();
+            QTest::qWait(700);
+            waitShown(*dialog);
+
+            chooseAndWait(*dialog, transactions);
+            beat.Start();
+            pick(*dialog, summary);
+            waitShown(*dialog);
+            dialog->Viewer()->repaint();
+            choice.push_back(beat.Stop());
+
+            chooseAndWait(*dialog, transactions);
+            QElapsedTimer clock;
+            beat.Start();
+            clock.start();
+            dialog->OnSaveRtf();
+            save.push_back(BenchFigures::Milliseconds(clock));
+            saveStop.push_back(beat.Stop());
+            QVERIFY(QFileInfo(files.path).size() > 0);
+            QFile::remove(files.path);
+
+            chooseAndWait(*dialog, incomeExpense);
+            beat.Start();
+            clock.start();
+            dialog->OnPrint();
+            printing.push_back(BenchFigures::Milliseconds(clock));
+            printStop.push_back(beat.Stop());
+            QVERIFY(QFileInfo(print.path).size() > 0);
+            QFile::remove(print.path);
+
+            if (i == 0) {
+                pick(*dialog, transactions);
+                waitShown(*dialog);
+                QCoreApplication::processEvents();
+                shown = ResidentMegabytes();
+            }
+            chooseAndWait(*dialog, transactions);
+            clock.start();
+            dialog->OnCloseButton();
+            dialog.reset();
+            close.push_back(BenchFigures::Milliseconds(clock));
+            QCoreApplication::processEvents();
+            qInfo("    run %d: choice %.0f ms; save %.0f ms, stop %.0f ms; print %.0f ms, stop %.0f ms; close %.0f ms",
+                  i + 1, choice.back(), save.back(), saveStop.back(), printing.back(), printStop.back(), close.back());
+        }
+        PrintMinMedian("another report chosen: longest stop", choice);
+        PrintMinMedian("save: whole time", save);
+        PrintMinMedian("save: longest stop of the window", saveStop);
+        PrintMinMedian("print: whole time", printing);
+        PrintMinMedian("print: longest stop of the window", printStop);
+        PrintMinMedian("close during the report", close);
+
+        // Memory: ten openings, each showing the transactions report whole.
+        QTest::qWait(2000);
+        const double before = ResidentMegabytes();
+        // CT_BENCH_OPENINGS sets their number (10).
+        const int openings = qEnvironmentVariableIntValue("CT_BENCH_OPENINGS") > 0
+                                 ? qEnvironmentVariableIntValue("CT_BENCH_OPENINGS")
+                                 : (shortMode ? 1 : 10);
+        for (int i = 0; i < openings; ++i) {
+            std::unique_ptr<CDlgReportsEx> dialog = open();
+            QTest::qWait(700);
+            waitShown(*dialog);
+            pick(*dialog, transactions);
+            waitShown(*dialog);
+            dialog->OnCloseButton();
+            dialog.reset();
+            QCoreApplication::processEvents();
+        }
+        QTest::qWait(2000);
+        const double after = ResidentMegabytes();
+        qInfo("  memory: %.0f MB with the transactions report shown; %.0f MB before %d openings, %.0f MB after "
+              "(%+.0f MB)",
+              shown, before, openings, after, after - before);
+        CPrintDialogs::Set(nullptr);
+        CDialogFactory::Register(nullptr);
     }
 };
 

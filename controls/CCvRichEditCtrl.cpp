@@ -1,12 +1,15 @@
 #include "controls/CCvRichEditCtrl.h"
 
+#include "controls/CRichPages.h"
 #include "controls/CRtfTextBuilder.h"
 #include "controls/CRtfWriter.h"
 #include "core/CLanguageResources.h"
 #include "platform/CRtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QSaveFile>
@@ -18,6 +21,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -28,11 +33,6 @@
 constexpr int kContentCutString = 20341;
 
 namespace {
-
-qreal TwipsToDevice(qreal twips, int dpi)
-{
-    return twips * dpi / 1440.0;
-}
 
 int PlacePictures(QTextDocument* doc, const QString& text, const QImage& image, bool every,
                   const std::atomic<bool>* pCancel = nullptr)
@@ -156,24 +156,52 @@ CCvRichEditCtrl::~CCvRichEditCtrl()
 {
     ReleasePrint();
     StopBuilds();
-    if (m_pDiscarding)
-        m_pDiscarding->wait();
+    StopLayout();
+    // The shown document of a long report goes the way every replaced one
+    // does, so closing the window does not wait for it to be freed.
+    QTextDocument* shown = document();
+    if (shown && shown->parent() == this) {
+        setDocument(new QTextDocument(this));
+        Discard(shown);
+    }
 }
+
+namespace {
+
+// The thread that frees the documents the viewers let go of, and gives the
+// memory back to the system after each: one for the process, ended with
+// the application.
+QThread* s_pDiscarding = nullptr;
+
+QThread* DiscardingThread()
+{
+    if (!s_pDiscarding) {
+        s_pDiscarding = new QThread;
+        s_pDiscarding->setObjectName(QStringLiteral("discarding"));
+        s_pDiscarding->start(QThread::LowPriority);
+        qAddPostRoutine([] {
+            s_pDiscarding->quit();
+            s_pDiscarding->wait();
+            delete s_pDiscarding;
+            s_pDiscarding = nullptr;
+        });
+    }
+    return s_pDiscarding;
+}
+
+} // namespace
 
 void CCvRichEditCtrl::Discard(QTextDocument* doc)
 {
     // Freeing the document of a long report takes a good part of a second:
     // it is done on a thread of its own, which takes the document's timers
-    // along and ends once the document is gone.
-    if (m_pDiscarding)
-        m_pDiscarding->wait();
-    m_pDiscarding = std::make_unique<QThread>();
+    // along. The window never waits for it.
+    QThread* thread = DiscardingThread();
     doc->disconnect();
     doc->setParent(nullptr);
-    doc->moveToThread(m_pDiscarding.get());
-    QObject::connect(doc, &QObject::destroyed, m_pDiscarding.get(), &QThread::quit, Qt::DirectConnection);
+    doc->moveToThread(thread);
+    QObject::connect(doc, &QObject::destroyed, [] { malloc_trim(0); });
     doc->deleteLater();
-    m_pDiscarding->start();
 }
 
 bool CCvRichEditCtrl::Create(quint32 style, const QRect& rect, QWidget* parent, int id)
@@ -249,6 +277,8 @@ void CCvRichEditCtrl::SetRtfText(const QString& text, quint32 flags, quint32 cod
         m_keptPlacings.clear();
         return;
     }
+    m_shownSource = [text](const std::atomic<bool>&) { return CRichContent{text, {}}; };
+    m_endWanted = EndWanted::None;
     auto* doc = new QTextDocument;
     bool cut = false;
     BuildDocument(doc, CRtfReader::Read(text), document()->defaultFont(), m_defaultFormat, {}, nullptr, m_nMemoryBound,
@@ -343,8 +373,35 @@ void CCvRichEditCtrl::LayOutSome()
     QMetaObject::invokeMethod(m_pLaidOut, "documentSizeChanged", Qt::DirectConnection, Q_ARG(QSizeF, QSizeF()));
     if (m_nLaidOutTo >= end) {
         StopLayout();
+        GoToEndIfWanted();
         emit LaidOut();
     }
+}
+
+void CCvRichEditCtrl::keyPressEvent(QKeyEvent* event)
+{
+    const bool move = event->matches(QKeySequence::MoveToEndOfDocument);
+    const bool select = event->matches(QKeySequence::SelectEndOfDocument);
+    if ((move || select) && (m_pLaidOut || m_pBuild)) {
+        m_endWanted = select ? EndWanted::Select : EndWanted::Move;
+        event->accept();
+        return;
+    }
+    // Any other key: the reader has gone on from the end he asked for.
+    m_endWanted = EndWanted::None;
+    QTextEdit::keyPressEvent(event);
+}
+
+void CCvRichEditCtrl::GoToEndIfWanted()
+{
+    if (m_endWanted == EndWanted::None || m_pBuild || m_pLaidOut)
+        return;
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::End,
+                        m_endWanted == EndWanted::Select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    m_endWanted = EndWanted::None;
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 void CCvRichEditCtrl::CancelBuild()
@@ -401,6 +458,8 @@ void CCvRichEditCtrl::StartBuild()
 void CCvRichEditCtrl::StartBuild(CContentSource source)
 {
     CancelBuild();
+    m_shownSource = source;
+    m_endWanted = EndWanted::None;
     auto build = std::make_shared<CBuild>();
     m_pBuild = build;
     QThread* target = thread();
@@ -432,7 +491,9 @@ void CCvRichEditCtrl::StartBuild(CContentSource source)
         const CRichContent content = source(pBuild->cancel);
         if (pBuild->cancel.load())
             return;
-        const CRtfDocument model = CRtfReader::Read(content.text);
+        const CRtfDocument model = CRtfReader::Read(content.text, &pBuild->cancel);
+        if (pBuild->cancel.load())
+            return;
         // The first page first: it shows while the rest is built.
         if (const std::unique_ptr<CRtfDocument> head = FirstRows(model, kFirstRows)) {
             auto* first = new QTextDocument;
@@ -548,6 +609,13 @@ int CCvRichEditCtrl::InsertPictureAtText(const QString& text, const QImage& imag
         return 1;
     }
     ReleasePrint();
+    if (m_shownSource && !image.isNull() && !text.isEmpty())
+        m_shownSource = [source = std::move(m_shownSource),
+                         placing = CRichPlacing{text, image, every}](const std::atomic<bool>& cancel) {
+            CRichContent content = source(cancel);
+            content.placings.push_back(placing);
+            return content;
+        };
     return PlacePictures(document(), text, image, every);
 }
 
@@ -635,12 +703,47 @@ long CCvRichEditCtrl::FindText(const QString& text, long from) const
 
 int CCvRichEditCtrl::SaveRtfToFile(const QString& path)
 {
+    return SaveRtfToFile(document(), path, nullptr);
+}
+
+int CCvRichEditCtrl::SaveRtfToFile(const QTextDocument* doc, const QString& path, const std::atomic<bool>* pCancel)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return -1;
-    if (file.write(CRtfWriter::Write(document())) < 0)
+    if (file.write(CRtfWriter::Write(doc)) < 0)
         return -1;
+    if (pCancel && pCancel->load()) {
+        file.cancelWriting();
+        return -1;
+    }
     return file.commit() ? 0 : -1;
+}
+
+CCvRichEditCtrl::CDocumentMaker CCvRichEditCtrl::WholeContent()
+{
+    CContentSource source = m_shownSource;
+    if (!source) {
+        // A picture put in by hand has no source that makes it again: the
+        // content as it stands, written out.
+        source = [text = QString::fromLatin1(CRtfWriter::Write(document()))](const std::atomic<bool>&) {
+            return CRichContent{text, {}};
+        };
+    }
+    return [source = std::move(source), font = document()->defaultFont(), base = m_defaultFormat,
+            bound = m_nMemoryBound](const std::atomic<bool>& cancel) -> std::unique_ptr<QTextDocument> {
+        const CRichContent content = source(cancel);
+        if (cancel.load())
+            return nullptr;
+        const CRtfDocument model = CRtfReader::Read(content.text, &cancel);
+        if (cancel.load())
+            return nullptr;
+        auto doc = std::make_unique<QTextDocument>();
+        bool cut = false;
+        if (!BuildDocument(doc.get(), model, font, base, content.placings, &cancel, bound, &cut))
+            return nullptr;
+        return doc;
+    };
 }
 
 bool CCvRichEditCtrl::InsertPicture(const QImage& image)
@@ -651,6 +754,7 @@ bool CCvRichEditCtrl::InsertPicture(const QImage& image)
     CRtfTextBuilder::InsertImage(cursor, image);
     setTextCursor(cursor);
     ReleasePrint();
+    m_shownSource = nullptr;
     return true;
 }
 
@@ -658,81 +762,15 @@ bool CCvRichEditCtrl::InsertPicture(const QImage& image)
 
 void CCvRichEditCtrl::ReleasePrint()
 {
-    delete m_printDoc;
-    m_printDoc = nullptr;
-    m_printDevice = nullptr;
-    m_printWidth = 0;
-    m_slices.clear();
+    m_pPrint.reset();
 }
 
 void CCvRichEditCtrl::PreparePrint(QPaintDevice* device, qreal widthPx)
 {
-    if (m_printDoc && m_printDevice == device && qFuzzyCompare(m_printWidth, widthPx))
+    if (m_pPrint && m_pPrint->IsFor(device, widthPx))
         return;
-    ReleasePrint();
-    m_printDoc = document()->clone();
-    m_printDoc->documentLayout()->setPaintDevice(device);
-    m_printDoc->setTextWidth(widthPx);
-    m_printDevice = device;
-    m_printWidth = widthPx;
-
-    // Pages end only between slices: after a line of a paragraph or after a
-    // whole table row. Rows are kept whole because their cells stand side
-    // by side, so a page end inside a row would split text that comes later
-    // in the document from text that comes earlier.
-    QAbstractTextDocumentLayout* layout = m_printDoc->documentLayout();
-    std::vector<Slice> slices;
-    auto blockSlices = [&](const QTextBlock& block) {
-        const QRectF box = layout->blockBoundingRect(block);
-        const QTextLayout* lines = block.layout();
-        if (!lines || lines->lineCount() == 0) {
-            slices.push_back({long(block.position()), box.top(), box.bottom()});
-            return;
-        }
-        for (int i = 0; i < lines->lineCount(); ++i) {
-            const QTextLine line = lines->lineAt(i);
-            const QRectF r = line.rect().translated(box.topLeft());
-            const qreal top = i == 0 ? box.top() : r.top();
-            const qreal bottom = i == lines->lineCount() - 1 ? box.bottom() : r.bottom();
-            slices.push_back({long(block.position() + line.textStart()), top, bottom});
-        }
-    };
-    QTextFrame* root = m_printDoc->rootFrame();
-    for (auto it = root->begin(); !it.atEnd(); ++it) {
-        QTextFrame* frame = it.currentFrame();
-        if (!frame) {
-            blockSlices(it.currentBlock());
-            continue;
-        }
-        const QRectF frameBox = layout->frameBoundingRect(frame);
-        auto* table = qobject_cast<QTextTable*>(frame);
-        if (!table) {
-            slices.push_back({long(frame->firstPosition() - 1), frameBox.top(), frameBox.bottom()});
-            continue;
-        }
-        qreal top = frameBox.top();
-        for (int r = 0; r < table->rows(); ++r) {
-            qreal bottom = top;
-            for (int c = 0; c < table->columns(); ++c) {
-                const QTextTableCell cell = table->cellAt(r, c);
-                for (QTextBlock b = m_printDoc->findBlock(cell.firstPosition());
-                     b.isValid() && b.position() <= cell.lastPosition(); b = b.next())
-                    bottom = std::max(bottom, layout->blockBoundingRect(b).bottom());
-            }
-            bottom += table->format().cellPadding() + table->format().border();
-            if (r == table->rows() - 1)
-                bottom = std::max(bottom, frameBox.bottom());
-            const long start = r == 0 ? long(table->firstPosition() - 1) : long(table->cellAt(r, 0).firstPosition());
-            slices.push_back({start, top, bottom});
-            top = bottom;
-        }
-    }
-    // Starts must rise strictly, and the first page starts at 0.
-    for (const Slice& s : slices)
-        if (m_slices.empty() || s.start > m_slices.back().start)
-            m_slices.push_back(s);
-    if (!m_slices.empty())
-        m_slices.front().start = 0;
+    m_pPrint.reset();
+    m_pPrint = std::make_unique<CRichPages>(std::unique_ptr<QTextDocument>(document()->clone()), device, widthPx);
 }
 
 long CCvRichEditCtrl::FormatRange(FORMATRANGE* range, bool render)
@@ -746,43 +784,9 @@ long CCvRichEditCtrl::FormatRange(FORMATRANGE* range, bool render)
         device = m_targetDevice;
     if (!device)
         return range->chrg.cpMin;
-    const int dpiX = device->logicalDpiX();
-    const int dpiY = device->logicalDpiY();
-    const QRectF area(TwipsToDevice(range->rc.left(), dpiX), TwipsToDevice(range->rc.top(), dpiY),
-                      TwipsToDevice(range->rc.width(), dpiX), TwipsToDevice(range->rc.height(), dpiY));
+    const QRectF area = CRichPages::AreaOf(range->rc, device);
     if (area.width() <= 0 || area.height() <= 0)
         return range->chrg.cpMin;
     PreparePrint(device, area.width());
-
-    const long length = GetTextLength();
-    const long start = std::clamp<long>(range->chrg.cpMin, 0, length);
-    if (m_slices.empty() || start >= length)
-        return length;
-    // The slice holding the start, then every further slice that fits.
-    size_t first = 0;
-    while (first + 1 < m_slices.size() && m_slices[first + 1].start <= start)
-        ++first;
-    const qreal pageTop = m_slices[first].top;
-    size_t next = first + 1;
-    while (next < m_slices.size() && m_slices[next].bottom - pageTop <= area.height())
-        ++next;
-    const long end = next < m_slices.size() ? m_slices[next].start : length;
-    const qreal pageBottom = next < m_slices.size() ? m_slices[next].top : m_slices.back().bottom;
-
-    if (render && range->hdc) {
-        QPainter* painter = range->hdc;
-        painter->save();
-        painter->translate(area.left(), area.top() - pageTop);
-        const QRectF page(0, pageTop, area.width(), pageBottom - pageTop);
-        painter->setClipRect(page);
-        // The layout draws every line that touches its clip; one device
-        // pixel less on each side keeps the lines of the neighbouring pages
-        // out of this page altogether, hidden text included.
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = page.adjusted(0, 1, 0, -1);
-        context.palette.setColor(QPalette::Text, Qt::black);
-        m_printDoc->documentLayout()->draw(painter, context);
-        painter->restore();
-    }
-    return end;
+    return m_pPrint->Page(range->chrg.cpMin, area, render ? range->hdc : nullptr);
 }

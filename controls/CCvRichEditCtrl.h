@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class CRichPages;
 class QImage;
 class QPainter;
 class QThread;
@@ -107,6 +108,10 @@ public:
     // Writes the content as RTF; 0 when written, -1 when the file could not
     // be written (an existing file is then left as it was).
     int SaveRtfToFile(const QString& path);
+    // Writes the document as RTF, as SaveRtfToFile does; also -1 when the
+    // cancel flag was set before the file was complete (the file is then
+    // left as it was). Touches no window.
+    static int SaveRtfToFile(const QTextDocument* doc, const QString& path, const std::atomic<bool>* pCancel);
     // Puts a copy of the picture in place of the selection, its size in
     // layout pixels; the caller keeps its image.
     bool InsertPicture(const QImage& image);
@@ -127,6 +132,14 @@ public:
     // Stops every build and waits for them to end: the data a source reads
     // may then go.
     void StopBuilds();
+
+    // Makes a document of the whole content, as it is shown once built, on
+    // whatever thread calls it: saving and printing use it off the window's
+    // thread, also while the content is still being built. Null when
+    // cancelled. Made once per call of WholeContent; the data its source
+    // reads must stay until it has returned.
+    using CDocumentMaker = std::function<std::unique_ptr<QTextDocument>(const std::atomic<bool>& cancel)>;
+    CDocumentMaker WholeContent();
 
     void SetRedraw(bool redraw);
     bool IsRedrawOn() const { return m_bRedraw; }
@@ -157,6 +170,10 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Going to the end of a content not yet laid out (or not yet built)
+    // waits for the layout the viewer takes through it, instead of laying
+    // the whole rest out at once with the window stopped.
+    void keyPressEvent(QKeyEvent* event) override;
 
 public:
     QString m_strText; // the result of GetTextRange
@@ -167,12 +184,6 @@ public:
     long m_nTextLimit = 0;
 
 private:
-    struct Slice
-    {
-        long start; // first position
-        qreal top;
-        qreal bottom;
-    };
     struct CBuild;
     void PreparePrint(QPaintDevice* device, qreal widthPx);
     void ReleasePrint();
@@ -190,16 +201,19 @@ private:
     void StopLayout();
     void LayOutSome();
     void ShowDocument(QTextDocument* doc, bool cut);
-    // Lets go of a document that was shown.
-    void Discard(QTextDocument* doc);
+    // Lets go of a document that was shown, freeing it on a thread of its
+    // own.
+    static void Discard(QTextDocument* doc);
 
     bool m_bRedraw = true;
     bool m_bContentKept = false;
+    // What makes the content shown (or being built) again; empty when a
+    // picture was put in by hand (InsertPicture).
+    CContentSource m_shownSource;
     QString m_keptText;
     std::vector<CRichPlacing> m_keptPlacings;
     std::shared_ptr<CBuild> m_pBuild;
     std::vector<std::shared_ptr<CBuild>> m_stopped;
-    std::unique_ptr<QThread> m_pDiscarding;
     bool m_bContentCut = false;
     // The shown document is the first page of the content being built.
     bool m_bShowsFirstPage = false;
@@ -207,16 +221,22 @@ private:
     // far it has come.
     QAbstractTextDocumentLayout* m_pLaidOut = nullptr;
     int m_nLaidOutTo = 0;
+    // The end of the document asked for (Ctrl+End, with Shift selecting)
+    // before the layout got there: the cursor goes there once it has.
+    enum class EndWanted
+    {
+        None,
+        Move,
+        Select
+    };
+    EndWanted m_endWanted = EndWanted::None;
+    void GoToEndIfWanted();
     QTimer* m_pLayoutTimer = nullptr;
     qint64 m_nMemoryBound;
 
     QTextCharFormat m_defaultFormat;
     QPaintDevice* m_targetDevice = nullptr;
     long m_targetWidth = 0;
-    // The copy of the content laid out for printing and its slices: lines
-    // of paragraphs and whole table rows, the units a page can end after.
-    QTextDocument* m_printDoc = nullptr;
-    QPaintDevice* m_printDevice = nullptr;
-    qreal m_printWidth = 0;
-    std::vector<Slice> m_slices;
+    // The copy of the content laid out for printing, cut into pages.
+    std::unique_ptr<CRichPages> m_pPrint;
 };

@@ -5,6 +5,7 @@
 // was created in. The seed's change records are not kept: creating a project
 // cannot be undone.
 
+#include "document/BuiltInReports.h"
 #include "document/CTovrinDoc.h"
 
 #include "core/CLanguage.h"
@@ -255,15 +256,20 @@ void CTovrinDoc::CreateDefaultCategories()
 void CTovrinDoc::CreateDefaultReports()
 {
     m_manager.DeleteAllReports(m_reports);
+    QString undo;
+    QString redo;
+    AddBuiltInReports(m_manager, m_reports, undo, redo);
+}
+
+void AddBuiltInReports(CManager& manager, CReportList& reports, QString& undo, QString& redo)
+{
     const CTime now = CTime::GetCurrentTime();
     for (const CSeedReport& seed : s_reports) {
         QString name = g_language.GetText(seed.nText);
         if (seed.nSecondText)
             name += QLatin1Char('/') + g_language.GetText(seed.nSecondText);
-        QString undo;
-        QString redo;
-        m_manager.AddReport(undo, redo, m_reports, name, seed.nType, 0, now, now, nullptr, nullptr, 0, true, true, true,
-                            true);
+        manager.AddReport(undo, redo, reports, name, seed.nType, 0, now, now, nullptr, nullptr, 0, true, true, true,
+                          true);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "controls/CCvListCtrl.h"
 #include "controls/CDialogAccelerators.h"
+#include "controls/CDlgWait.h"
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
 #include "core/CSettings.h"
@@ -10,9 +11,9 @@
 #include "model/CManager.h"
 #include "model/CProject.h"
 #include "model/CRateManager.h"
-#include "online/CDlgWait.h"
 #include "online/CHttpClient.h"
 #include "online/CRateDownload.h"
+#include "online/CServiceQuery.h"
 #include "online/CWebService.h"
 #include "platform/CMessageBox.h"
 #include "platform/CRegistryStore.h"
@@ -536,7 +537,7 @@ std::optional<float> CDlgExchangeRates::RequestRate(const QString& codeStr, cons
     const QString text =
         m_pLanguage->GetText(kTextDownloading) + QStringLiteral(": ") + (pCurrency ? pCurrency->name : codeStr);
     m_bBusy = true;
-    const std::optional<QString> answer = CDlgWait::RunQuery(std::move(input), text);
+    const std::optional<QString> answer = CServiceQuery::RunBehindWait(std::move(input), text);
     m_bBusy = false;
     if (!answer) {
         m_bCancelled = true;

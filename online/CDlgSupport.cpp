@@ -1,12 +1,12 @@
 #include "online/CDlgSupport.h"
 
 #include "controls/CCvStatic.h"
+#include "controls/CDlgWait.h"
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
 #include "core/CLocaleInfo.h"
 #include "core/CUtilFuncs.h"
 #include "model/CCategory.h"
-#include "online/CDlgWait.h"
 #include "online/CHttpClient.h"
 #include "online/CServiceQuery.h"
 #include "online/CSystemReport.h"
@@ -204,7 +204,7 @@ void CDlgSupport::OnSend()
         input.nLimitMs = m_nRequestLimitMs;
         // The answer is not looked at; after Cancel the message stays here
         // to be sent again or closed.
-        if (!CDlgWait::RunQuery(std::move(input), QString(), this))
+        if (!CServiceQuery::RunBehindWait(std::move(input), QString(), this))
             return;
     }
     done(IDOK);

@@ -2,6 +2,8 @@
 
 #include "online/CHttpClient.h"
 
+#include "controls/CDlgWait.h"
+
 #include <QThread>
 
 CServiceQuery::CServiceQuery(CInput input) : m_input(std::move(input)) {}
@@ -59,4 +61,27 @@ void CServiceQuery::Run()
     if (m_bCancel.load())
         answer.clear();
     emit Answered(answer);
+}
+
+std::optional<QString> CServiceQuery::RunBehindWait(CInput input, const QString& text, QWidget* pParent)
+{
+    CDlgWait wait(pParent);
+    // No steps to count: the bar only shows that work goes on.
+    wait.SetRange(0);
+    wait.SetText(text);
+    CServiceQuery query(std::move(input));
+    std::optional<QString> answer;
+    connect(&query, &CServiceQuery::Answered, &wait, [&wait, &answer, &query](const QString& received) {
+        if (query.IsCancelled())
+            return;
+        answer = received;
+        wait.accept();
+    });
+    connect(&wait, &CDlgWait::Shown, &query, &CServiceQuery::Start);
+    wait.exec();
+    // The worker is gone before the dialog is; an answer still queued for
+    // the dialog goes with it.
+    query.Cancel();
+    query.Wait();
+    return answer;
 }

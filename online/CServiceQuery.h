@@ -9,6 +9,9 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
+
+class QWidget;
 
 class QThread;
 
@@ -37,6 +40,12 @@ public:
 
     explicit CServiceQuery(CInput input);
     ~CServiceQuery() override;
+
+    // Sends one request from a worker while the wait dialog shows the text
+    // and a busy bar, so the window stays answering and Cancel ends the
+    // request at once. The answer as CHttpClient reads it; nothing after
+    // Cancel.
+    static std::optional<QString> RunBehindWait(CInput input, const QString& text, QWidget* pParent = nullptr);
 
     void Start();
     void Cancel();

@@ -350,12 +350,19 @@ constexpr int kMaxPictureTwips = 31680;
 class CParser
 {
 public:
-    explicit CParser(QStringView text) : m_tokens(text) {}
+    explicit CParser(QStringView text, const std::atomic<bool>* pCancel = nullptr) : m_tokens(text), m_pCancel(pCancel)
+    {
+    }
 
     CRtfDocument Run()
     {
         m_stack.push_back(State());
+        // A look at the cancel flag every so many tokens costs nothing.
+        constexpr unsigned kCancelEvery = 4096;
+        unsigned tokens = 0;
         for (Token token = m_tokens.Next(); token.kind != TokenKind::End; token = m_tokens.Next()) {
+            if (m_pCancel && ++tokens % kCancelEvery == 0 && m_pCancel->load(std::memory_order_relaxed))
+                break;
             if (token.kind != TokenKind::Hex)
                 FlushBytes();
             if (m_overflow > 0) {
@@ -1045,6 +1052,7 @@ private:
     CellDefinition m_cellDefinition;
     int m_borderSide = -1;
     bool m_tableOpen = false;
+    const std::atomic<bool>* m_pCancel;
 };
 
 } // namespace
@@ -1052,6 +1060,11 @@ private:
 CRtfDocument CRtfReader::Read(QStringView text)
 {
     return CParser(text).Run();
+}
+
+CRtfDocument CRtfReader::Read(QStringView text, const std::atomic<bool>* pCancel)
+{
+    return CParser(text, pCancel).Run();
 }
 
 CRtfDocument CRtfReader::ReadBytes(const QByteArray& bytes)

@@ -3,13 +3,16 @@
 #include "controls/CCvListCtrl.h"
 #include "controls/CCvRichEditCtrl.h"
 #include "controls/CDialogAccelerators.h"
+#include "controls/CDlgWait.h"
 #include "controls/CPrintDialogs.h"
 #include "controls/CRichContent.h"
+#include "controls/CRichPages.h"
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
 #include "core/EngineTexts.h"
+#include "document/BuiltInReports.h"
 #include "document/CDialogFactory.h"
 #include "model/CManager.h"
 #include "model/CProject.h"
@@ -33,6 +36,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -48,6 +52,8 @@ constexpr int kStartAfterFinishText = 44;
 constexpr int kDetailsShownText = 69;
 constexpr int kDetailsHiddenText = 70;
 constexpr int kSaveFailedString = 20342;
+constexpr int kNoDefinitionsString = 20343;
+constexpr int kNewString = 20344;
 constexpr int kIdColumn = 1;
 // Half an inch, in twips, from every edge of the printed page.
 constexpr int kPrintMargin = 720;
@@ -239,6 +245,10 @@ void CDlgReportsEx::BuildLayout()
     m_pReportBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_pSaveAs = button(IdSaveAs);
     m_pDelete = button(IdDelete);
+    m_pNew = new QPushButton(g_resources.GetString(kNewString), this);
+    m_pNew->setObjectName(QStringLiteral("New"));
+    m_pNew->setAutoDefault(false);
+    m_pNew->setVisible(false);
     m_pDetails = button(IdDetails);
     // Wide enough for both of its texts.
     m_pDetails->setMinimumWidth(std::max(m_pDetails->fontMetrics().horizontalAdvance(Text(kDetailsShownText)),
@@ -249,6 +259,7 @@ void CDlgReportsEx::BuildLayout()
     pTop->addWidget(m_pReportBox, 1);
     pTop->addWidget(m_pSaveAs);
     pTop->addWidget(m_pDelete);
+    pTop->addWidget(m_pNew);
     pTop->addStretch(1);
     pTop->addWidget(m_pDetails);
 
@@ -333,6 +344,7 @@ void CDlgReportsEx::BuildLayout()
     connect(m_pDetails, &QPushButton::clicked, this, &CDlgReportsEx::OnDetails);
     connect(m_pSaveAs, &QPushButton::clicked, this, &CDlgReportsEx::OnSaveAs);
     connect(m_pDelete, &QPushButton::clicked, this, &CDlgReportsEx::OnDelete);
+    connect(m_pNew, &QPushButton::clicked, this, &CDlgReportsEx::OnNew);
     connect(m_pClose, &QPushButton::clicked, this, &CDlgReportsEx::OnCloseButton);
     connect(m_pInclude, &QCheckBox::toggled, this, [this](bool checked) { m_bIncludeTransactions = checked; });
 }
@@ -446,8 +458,12 @@ bool CDlgReportsEx::OnInitDialog()
                                                      .pLanguage = m_pLanguage}));
     // After a replay the box shows the definitions as they are now, the
     // first one selected and generated.
-    m_undo.SetRefresh(
-        [this] { FillReportCombo(m_pReports && !m_pReports->empty() ? m_pReports->front().m_strName : QString()); });
+    m_undo.SetRefresh([this] {
+        m_pNew->setVisible(!HasDefinitions());
+        FillReportCombo(HasDefinitions() ? m_pReports->front().m_strName : QString());
+        if (!HasDefinitions())
+            ShowNoDefinitions();
+    });
 
     // 9. - 10.
     FillReportCombo(QString());
@@ -470,8 +486,13 @@ bool CDlgReportsEx::OnInitDialog()
     // follows once it shows.
     OnDetails();
     OnSelchangeReport();
-    ShowPleaseWait();
     m_bReady = true;
+    if (!HasDefinitions()) {
+        // Nothing to wait for: no report would ever come.
+        ShowNoDefinitions();
+        return true;
+    }
+    ShowPleaseWait();
     m_pFirstReport->start();
     return true;
 }
@@ -601,6 +622,10 @@ void CDlgReportsEx::OnUpdateReport()
         m_pFinish->setFocus();
         return;
     }
+    if (!HasDefinitions()) {
+        ShowNoDefinitions();
+        return;
+    }
     ShowPleaseWait();
     const CReportInfo* pDefinition = SelectedDefinition();
     if (!pDefinition)
@@ -654,7 +679,11 @@ CRichContent CDlgReportsEx::MakeReport(const CReportRequest& request, const std:
     g.m_pContent = &content;
     g.m_pSettings = m_pSettings;
     g.m_pManager = m_pManager;
+    // A report no longer wanted (another chosen, the window closing) stops
+    // as it goes, so nothing waits for it.
+    g.m_pCancel = &cancel;
     g.Generate(request.nKind, request.start, request.finish, &m_pCopy->m_months, request.bIncludeTransactions);
+    g.m_pCancel = nullptr;
     g.m_pContent = nullptr;
     return content;
 }
@@ -751,6 +780,43 @@ void CDlgReportsEx::ShowPleaseWait()
     if (!redraw)
         m_viewer->SetRedraw(true);
     m_viewer->SetRtfText(text, 0, 1200);
+}
+
+bool CDlgReportsEx::HasDefinitions() const
+{
+    return m_pReports && !m_pReports->empty();
+}
+
+void CDlgReportsEx::ShowNoDefinitions()
+{
+    QString text = QStringLiteral("{\\rtf1\\ansi\\deff0\\pard\\sb240 ") +
+                   CReportGenerator::EscapeValue(g_resources.GetString(kNoDefinitionsString)) +
+                   QStringLiteral("\\par}");
+    const bool redraw = m_viewer->IsRedrawOn();
+    if (!redraw)
+        m_viewer->SetRedraw(true);
+    m_viewer->SetRtfText(text, 0, 1200);
+    m_pNew->setVisible(true);
+}
+
+void CDlgReportsEx::OnNew()
+{
+    if (!m_pManager || !m_pReports)
+        return;
+    CUndoRecord record;
+    // One batch: all six or none, in the database and in the list.
+    const CReportList before = *m_pReports;
+    if (!RunAction([&] {
+            m_pManager->RunInTransaction(
+                [&] { AddBuiltInReports(*m_pManager, *m_pReports, record.m_strUndo, record.m_strRedo); });
+        })) {
+        *m_pReports = before;
+        return;
+    }
+    m_bChanged = true;
+    m_pNew->setVisible(false);
+    FillReportCombo(m_pReports->empty() ? QString() : m_pReports->front().m_strName);
+    AddUndoRecord(record);
 }
 
 void CDlgReportsEx::OnDetails()
@@ -917,7 +983,6 @@ QString CDlgReportsEx::ProposedFileName() const
 
 void CDlgReportsEx::OnPrint()
 {
-    m_viewer->WaitForContent();
     QPrinter& printer = ProgramPrinter();
     if (!CPrintDialogs::Get().AskPrint(printer, this))
         return;
@@ -929,48 +994,54 @@ void CDlgReportsEx::OnPrint()
     const QRect paper = printer.pageLayout().fullRectPixels(printer.resolution());
     const int pageWidth = int(qint64(paper.width()) * 1440 / std::max(1, dpiX));
     const int pageHeight = int(qint64(paper.height()) * 1440 / std::max(1, dpiY));
-    FORMATRANGE range;
-    range.hdcTarget = &printer;
-    range.rc =
-        QRectF(QPointF(kPrintMargin, kPrintMargin), QPointF(pageWidth - kPrintMargin, pageHeight - kPrintMargin));
-    range.rcPage = range.rc;
-    m_viewer->SetTargetDevice(&printer, pageWidth);
-
-    const long length = m_viewer->GetTextLength();
-    int pages = 0;
-    for (long position = 0; position < length; ++pages) {
-        range.chrg.cpMin = position;
-        range.chrg.cpMax = -1;
-        const long next = m_viewer->FormatRange(&range, false);
-        if (next <= position)
-            break;
-        position = next;
-    }
+    const QRectF rc(QPointF(kPrintMargin, kPrintMargin), QPointF(pageWidth - kPrintMargin, pageHeight - kPrintMargin));
+    const QRectF area = CRichPages::AreaOf(rc, &printer);
+    if (area.width() <= 0 || area.height() <= 0)
+        return;
     printer.setDocName(PrintDocumentName());
-    QPainter painter;
-    bool good = painter.begin(&printer);
-    range.hdc = &painter;
-    long position = 0;
-    for (int page = 1; good && page <= pages; ++page) {
-        if (page > 1)
-            good = printer.newPage();
-        if (!good)
-            break;
-        range.chrg.cpMin = position;
-        range.chrg.cpMax = -1;
-        position = m_viewer->FormatRange(&range, true);
-    }
-    m_viewer->FormatRange(nullptr, false);
-    m_viewer->SetTargetDevice(nullptr, 0);
-    if (good)
-        painter.end();
-    else if (painter.isActive())
-        printer.abort();
+    // The whole report, also one still being made, is laid out and printed
+    // off the window's thread; the window waits behind the wait dialog,
+    // whose Cancel ends the job.
+    const CCvRichEditCtrl::CDocumentMaker makeDocument = m_viewer->WholeContent();
+    CDlgWait::RunWork(
+        [&](const std::atomic<bool>& cancel) {
+            std::unique_ptr<QTextDocument> doc = makeDocument(cancel);
+            if (!doc || cancel.load())
+                return;
+            // Laid out for the printer, its lines as wide as the page's area.
+            const CRichPages pages(std::move(doc), &printer, area.width());
+            const long length = pages.Length();
+            int count = 0;
+            for (long position = 0; position < length; ++count) {
+                if (cancel.load())
+                    return;
+                const long next = pages.Page(position, area, nullptr);
+                if (next <= position)
+                    break;
+                position = next;
+            }
+            QPainter painter;
+            bool good = painter.begin(&printer);
+            long position = 0;
+            for (int page = 1; good && page <= count; ++page) {
+                if (cancel.load())
+                    good = false;
+                else if (page > 1)
+                    good = printer.newPage();
+                if (!good)
+                    break;
+                position = pages.Page(position, area, &painter);
+            }
+            if (good)
+                painter.end();
+            else if (painter.isActive())
+                printer.abort();
+        },
+        QString(), this);
 }
 
 void CDlgReportsEx::OnSaveRtf()
 {
-    m_viewer->WaitForContent();
     CFileDialogRequest request;
     request.strProposedPath = ProposedFileName() + QStringLiteral(".rtf");
     request.strDefaultExtension = QStringLiteral("rtf");
@@ -978,7 +1049,18 @@ void CDlgReportsEx::OnSaveRtf()
     const CFileDialogResult result = CDialogFactory::Current().RunSaveFileDialog(request);
     if (result.nModalResult != IDOK || result.strPath.isEmpty())
         return;
-    if (m_viewer->SaveRtfToFile(result.strPath) != 0)
+    // The whole report, also one still being made, is written off the
+    // window's thread behind the wait dialog; Cancel leaves the file as it
+    // was.
+    const CCvRichEditCtrl::CDocumentMaker makeDocument = m_viewer->WholeContent();
+    bool written = false;
+    const bool done = CDlgWait::RunWork(
+        [&](const std::atomic<bool>& cancel) {
+            const std::unique_ptr<QTextDocument> doc = makeDocument(cancel);
+            written = doc && CCvRichEditCtrl::SaveRtfToFile(doc.get(), result.strPath, &cancel) == 0;
+        },
+        QString(), this);
+    if (done && !written)
         CMessageBox::Message(g_resources.GetString(kSaveFailedString).arg(result.strPath), Text(kProductNameText),
                              CMessageBox::IconExclamation);
 }

@@ -117,6 +117,9 @@ public:
     void OnUpdateReport();
     void OnDetails();
     void OnSaveAs();
+    // Offered when the project has no report definitions: makes the
+    // built-in ones a new project has, and shows the first.
+    void OnNew();
     void OnDelete();
     void OnPrint();
     void OnSaveRtf();
@@ -131,6 +134,10 @@ public:
     void FillCategoryList();
     void FillReportCombo(const QString& text);
     void ShowPleaseWait();
+    // The page that says the project has no report definitions; the New
+    // button shows only then.
+    void ShowNoDefinitions();
+    bool HasDefinitions() const;
     void ShowDetails();
     void HideDetails();
     void AddUndoRecord(const CUndoRecord& record);
@@ -235,6 +242,7 @@ private:
     QComboBox* m_pReportBox;
     QPushButton* m_pSaveAs;
     QPushButton* m_pDelete;
+    QPushButton* m_pNew;
     QPushButton* m_pDetails;
     QWidget* m_pFilterArea;
     QCheckBox* m_pInclude;

@@ -22,6 +22,12 @@ constexpr quint8 kPalette[CReportGenerator::kPaletteSize][3] = {
     {214, 80, 57},  {221, 97, 57},  {229, 117, 57}, {236, 134, 63},  {241, 148, 67}, {241, 178, 67},
 };
 
+// What StopIfCancelled throws: the builders leave through it from any
+// depth, and Generate alone catches it.
+struct CReportCancelled
+{
+};
+
 } // namespace
 
 CReportGenerator::CReportGenerator(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs)
@@ -43,6 +49,20 @@ QString CReportGenerator::Generate(int kind, const CTime& start, const CTime& fi
 {
     SetPeriod(start, finish);
     QString out;
+    try {
+        BuildKind(out, kind, start, finish, pMonths, includeTransactions);
+    } catch (const CReportCancelled&) {
+        out.clear();
+        if (m_pContent)
+            *m_pContent = CRichContent();
+    }
+    return out;
+}
+
+void CReportGenerator::BuildKind(QString& out, int kind, const CTime& start, const CTime& finish, CMonthList* pMonths,
+                                 bool includeTransactions)
+{
+    StopIfCancelled();
     switch (kind) {
     case 0:
         BuildSpendingByCategory(out, pMonths, start, finish, includeTransactions);
@@ -65,7 +85,12 @@ QString CReportGenerator::Generate(int kind, const CTime& start, const CTime& fi
     default:
         break;
     }
-    return out;
+}
+
+void CReportGenerator::StopIfCancelled() const
+{
+    if (m_pCancel && m_pCancel->load(std::memory_order_relaxed))
+        throw CReportCancelled();
 }
 
 void CReportGenerator::SetPeriod(const CTime& start, const CTime& finish)
@@ -169,9 +194,11 @@ QString CReportGenerator::ReadReportTemplate(const QString& fileName) const
 
 void CReportGenerator::RecalculatePeriod()
 {
+    StopIfCancelled();
     if (m_pCalculator)
         m_pCalculator->RecalculateRange(m_start.GetYear(), m_start.GetMonth(), m_start.GetDay(), m_finish.GetYear(),
                                         m_finish.GetMonth(), m_finish.GetDay());
+    StopIfCancelled();
 }
 
 void CReportGenerator::LoadCanvas()
@@ -218,6 +245,7 @@ QString CReportGenerator::MarkPictureTags(const QString& text)
 
 bool CReportGenerator::ShowInViewer(const QString& text)
 {
+    StopIfCancelled();
     if (m_pContent) {
         m_pContent->text = MarkPictureTags(text);
         m_pContent->placings.clear();

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <list>
 #include <vector>
 
@@ -142,7 +143,8 @@ public:
 
     void SetProject(CProject* pProject);
     // Kinds 0 to 5; the text given to the viewer (picture tags still in it),
-    // empty for any other kind.
+    // empty for any other kind, and empty when the report was cancelled
+    // (m_pCancel): the viewer and the content then get nothing.
     QString Generate(int kind, const CTime& start, const CTime& finish, CMonthList* pMonths, bool includeTransactions);
     // The period clamped to the project, from 00:00:00 of its first day to
     // 23:59:59 of its last.
@@ -240,6 +242,11 @@ public:
     // from, hands them to the viewer afterwards.
     CRichContent* m_pContent = nullptr;
     CManager* m_pManager = nullptr;
+    // Set by the owner while a report is made off the window's thread: the
+    // builders look at it as they go, month by month and row by row, and
+    // stop soon after it is set, so a report no longer wanted lets the
+    // window go on at once.
+    const std::atomic<bool>* m_pCancel = nullptr;
     // The chart of the current (or last) report: loaded from picture 267
     // by a builder that draws.
     QImage m_canvas;
@@ -251,6 +258,11 @@ public:
     CUtilFuncs* m_pUtilFuncs = nullptr;
 
 private:
+    // Ends the report being built when it was cancelled: Generate catches
+    // what this throws.
+    void StopIfCancelled() const;
+    void BuildKind(QString& out, int kind, const CTime& start, const CTime& finish, CMonthList* pMonths,
+                   bool includeTransactions);
     // Steps shared by the builders.
     QString ReadReportTemplate(const QString& fileName) const;
     void RecalculatePeriod();

@@ -92,8 +92,10 @@ CBarChartLayout CReportGenerator::LayoutAccountChart(const std::vector<double>& 
 void CReportGenerator::BuildAccounts(QString& out)
 {
     QString text = ReadReportTemplate(QStringLiteral("acc-default.rtf"));
+    StopIfCancelled();
     if (m_pCalculator)
         m_pCalculator->Recalculate(true);
+    StopIfCancelled();
     text = ReplaceCommonTags(text);
     const CSectionCut accountsCut =
         CutSection(text, QStringLiteral("<StartAccounts>"), QStringLiteral("<EndAccounts>"));
@@ -110,6 +112,7 @@ void CReportGenerator::BuildAccounts(QString& out)
                 dayBeforeInProject = true;
     if (m_pCalculator)
         m_pCalculator->RecalculateMonthToDay(dayBefore.GetYear(), dayBefore.GetMonth(), dayBefore.GetDay());
+    StopIfCancelled();
 
     std::vector<CAccount*> shown;
     QHash<int, int> slotOfId;
@@ -135,6 +138,7 @@ void CReportGenerator::BuildAccounts(QString& out)
     const qint32 to = CSimpleDate(m_finish).GetPacked();
     if (m_pMonths) {
         for (CMonth& month : *m_pMonths) {
+            StopIfCancelled();
             CAccountMonth sums{month.m_nYear, month.m_nMonth, {}, {}};
             bool inPeriod = false;
             for (CDay& day : month.m_days) {

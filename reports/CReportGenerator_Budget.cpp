@@ -159,7 +159,9 @@ void CReportGenerator::BuildBudget(QString& out, CMonthList* pMonths, const CTim
         if (!m_pManager || !pMonths)
             return rows;
         CCategoryTransactionList list;
+        StopIfCancelled();
         m_pManager->CollectCategoryTransactions(list, start, finish, *pMonths, categoryId);
+        StopIfCancelled();
         for (const auto& [pTransaction, pDay] : list) {
             const CSimpleDate& date = pDay->GetDate();
             const QString shortDate =

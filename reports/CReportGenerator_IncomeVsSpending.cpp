@@ -81,7 +81,9 @@ void CReportGenerator::BuildIncomeVsSpending(QString& out, CMonthList* pMonths, 
         if (!m_pManager || !pMonths)
             return rows;
         CCategoryTransactionList list;
+        StopIfCancelled();
         m_pManager->CollectCategoryTransactions(list, start, finish, *pMonths, categoryId);
+        StopIfCancelled();
         if (list.empty())
             return rows;
         rows += QLatin1Char('\n') + header + QLatin1Char('\n');

@@ -98,7 +98,9 @@ void CReportGenerator::BuildSpendingByCategory(QString& out, CMonthList* pMonths
         if (!m_pManager || !pMonths)
             return rows;
         CCategoryTransactionList list;
+        StopIfCancelled();
         m_pManager->CollectCategoryTransactions(list, start, finish, *pMonths, categoryId);
+        StopIfCancelled();
         for (const auto& [pTransaction, pDay] : list) {
             const CSimpleDate& date = pDay->GetDate();
             QString row = transactionBlock;

@@ -72,6 +72,7 @@ void CReportGenerator::BuildSummary(QString& out)
     QString text = ReadReportTemplate(QStringLiteral("sr-default.rtf"));
     if (m_pCalculator)
         m_pCalculator->Recalculate(true);
+    StopIfCancelled();
     text = ReplaceCommonTags(text);
 
     const int baseCode = m_pProject ? m_pProject->GetBaseCurrencyCode() : -1;
@@ -92,6 +93,7 @@ void CReportGenerator::BuildSummary(QString& out)
     const qint32 last = CSimpleDate(m_finish).GetPacked();
     if (m_pMonths) {
         for (const CMonth& month : *m_pMonths) {
+            StopIfCancelled();
             double income = 0.0;
             double expense = 0.0;
             bool inPeriod = false;

@@ -149,6 +149,7 @@ void CReportGenerator::BuildTransactions(QString& out)
     QString rows;
     if (m_pMonths) {
         for (CMonth& month : *m_pMonths) {
+            StopIfCancelled();
             for (CDay& day : month.m_days) {
                 if (day.m_transactions.empty())
                     continue;
@@ -200,11 +201,14 @@ void CReportGenerator::BuildTransactions(QString& out)
             }
         }
     }
+    StopIfCancelled();
     text = cut.before + rows + cut.after;
+    rows.clear();
     ReplaceTagByValue(text, QStringLiteral("<TotalIncome>"), money(totalIncome));
     ReplaceTagByValue(text, QStringLiteral("<TotalExpense>"), money(totalExpense));
     ReplaceTagByValue(text, QStringLiteral("<GrandTotal>"), money(totalIncome - totalExpense));
 
+    StopIfCancelled();
     text = ApplyLanguageHeader(text);
     if (ShowInViewer(text))
         InsertBitmapAtEveryTag(MakeStateMark(), kStateOk);

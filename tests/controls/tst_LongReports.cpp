@@ -282,6 +282,48 @@ private slots:
         QCOMPARE(viewer.viewport()->grab().toImage(), first);
     }
 
+    // Ctrl+End (Ctrl+Shift+End) on a long content that is not yet laid out
+    // lays nothing out at once: the window goes on, and the cursor goes to
+    // the end, in view, once the viewer's own layout has got there.
+    void ctrlEndWaitsForTheLayoutInsteadOfForcingIt_data()
+    {
+        QTest::addColumn<bool>("shift");
+        QTest::newRow("move") << false;
+        QTest::newRow("select") << true;
+    }
+
+    void ctrlEndWaitsForTheLayoutInsteadOfForcingIt()
+    {
+        QFETCH(bool, shift);
+        CCvRichEditCtrl viewer;
+        viewer.resize(400, 300);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        viewer.SetRtfText(LongTable(3000, QStringLiteral("row")));
+        QVERIFY(!viewer.IsLaidOut());
+        viewer.SetSel(2, 2);
+        const Qt::KeyboardModifiers modifiers = shift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
+        QTest::keyClick(&viewer, Qt::Key_End, modifiers);
+        QCOMPARE(viewer.document()->lastBlock().layout()->lineCount(), 0);
+        QCOMPARE(viewer.textCursor().position(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.IsLaidOut(), 60000);
+        const int end = viewer.document()->characterCount() - 1;
+        QCOMPARE(viewer.textCursor().position(), end);
+        QCOMPARE(viewer.textCursor().anchor(), shift ? 2 : end);
+        QCoreApplication::processEvents();
+        // The end is in view, at the bottom of the report.
+        QVERIFY(viewer.viewport()->rect().contains(viewer.cursorRect()));
+        QScrollBar* bar = viewer.verticalScrollBar();
+        QVERIFY(bar->value() > bar->maximum() - 20);
+
+        // A new content forgets an end asked for on the one before.
+        viewer.SetRtfText(LongTable(3000, QStringLiteral("row")));
+        QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
+        viewer.SetRtfText(LongTable(3000, QStringLiteral("cell")));
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.IsLaidOut(), 60000);
+        QCOMPARE(viewer.textCursor().position(), 0);
+    }
+
     // The viewer lays a long content out between the window's events, and
     // scrolling to its end then shows its last row.
     void scrollingToTheEndShowsTheLastRow()

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "controls/CDlgWait.h"
 #include "core/CUtilFuncs.h"
-#include "online/CDlgWait.h"
+#include "online/CServiceQuery.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -2,8 +2,8 @@
 #include "RatesTestTools.h"
 
 #include "controls/CCvListCtrl.h"
+#include "controls/CDlgWait.h"
 #include "online/CDlgExchangeRates.h"
-#include "online/CDlgWait.h"
 
 #include <QApplication>
 #include <QCheckBox>

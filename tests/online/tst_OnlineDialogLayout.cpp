@@ -1,8 +1,8 @@
 #include "RatesTestTools.h"
 
 #include "controls/CCvListCtrl.h"
+#include "controls/CDlgWait.h"
 #include "online/CDlgExchangeRates.h"
-#include "online/CDlgWait.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>

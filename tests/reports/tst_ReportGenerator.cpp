@@ -1,4 +1,5 @@
 #include "controls/CCvRichEditCtrl.h"
+#include "controls/CRichContent.h"
 #include "resources/pictures/CPictures.h"
 #include "tests/reports/ReportFixture.h"
 
@@ -19,6 +20,27 @@ QImage Marker()
     image.fill(QColor(10, 120, 200));
     return image;
 }
+
+// A balance engine that asks the report to stop as soon as it has been
+// used: the cancel comes while the report is being made.
+class CCancellingCalculator : public CProjectCalculator
+{
+public:
+    explicit CCancellingCalculator(std::atomic<bool>& cancel) : m_cancel(cancel) {}
+    void Recalculate(bool onlyShown) override
+    {
+        CProjectCalculator::Recalculate(onlyShown);
+        m_cancel = true;
+    }
+    void RecalculateRange(int fromYear, int fromMonth, int fromDay, int toYear, int toMonth, int toDay) override
+    {
+        CProjectCalculator::RecalculateRange(fromYear, fromMonth, fromDay, toYear, toMonth, toDay);
+        m_cancel = true;
+    }
+
+private:
+    std::atomic<bool>& m_cancel;
+};
 
 } // namespace
 
@@ -85,6 +107,55 @@ private slots:
             QVERIFY(f.m_generator.Generate(kind, f.m_pProject->m_start, f.m_pProject->m_finish, &f.m_months, false)
                         .isEmpty());
         QCOMPARE(viewer.GetTextRange(0, -1), QStringLiteral("before"));
+    }
+
+    void aCancelWhileTheReportIsMadeStopsItAndHandsNothingOn_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("includeTransactions");
+        QTest::newRow("spending by category") << 0 << true;
+        QTest::newRow("transactions") << 1 << false;
+        QTest::newRow("income versus spending") << 2 << true;
+        QTest::newRow("summary") << 3 << false;
+        QTest::newRow("accounts") << 4 << false;
+        QTest::newRow("budget") << 5 << true;
+    }
+
+    void aCancelWhileTheReportIsMadeStopsItAndHandsNothingOn()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, includeTransactions);
+        CReportFixture f;
+        const auto generate = [&] {
+            return f.m_generator.Generate(kind, f.m_pProject->m_start, f.m_pProject->m_finish, &f.m_months,
+                                          includeTransactions);
+        };
+        CRichContent content;
+        f.m_generator.m_pContent = &content;
+        // Not cancelled: the whole report.
+        std::atomic<bool> cancel{false};
+        f.m_generator.m_pCancel = &cancel;
+        QVERIFY(generate().startsWith(QStringLiteral("{\\rtf1")));
+        QVERIFY(!content.text.isEmpty());
+
+        // Cancelled once the report has begun: it stops, and the content
+        // gets neither text nor pictures.
+        CCancellingCalculator calculator(cancel);
+        calculator.Attach(&f.m_months, &f.m_accounts, &f.m_categories, f.m_pProject.get(), &f.m_filter);
+        calculator.CreateAccountDayBalances(*f.m_pProject, f.m_accounts);
+        f.m_generator.m_pCalculator = &calculator;
+        content = CRichContent();
+        QVERIFY(generate().isEmpty());
+        QVERIFY(cancel.load());
+        QVERIFY(content.text.isEmpty());
+        QVERIFY(content.placings.empty());
+
+        // Cancelled before it begins.
+        f.m_generator.m_pCalculator = &f.m_calc;
+        QVERIFY(generate().isEmpty());
+        QVERIFY(content.text.isEmpty());
+        f.m_generator.m_pContent = nullptr;
+        f.m_generator.m_pCancel = nullptr;
     }
 
     void categorySelection_data()

@@ -1,14 +1,17 @@
 #include "app/CAppDialogFactory.h"
 #include "controls/CCvListCtrl.h"
 #include "controls/CCvRichEditCtrl.h"
+#include "controls/CDlgWait.h"
 #include "controls/CPrintDialogs.h"
+#include "core/CLanguageResources.h"
 #include "reports/CDlgReportsEx.h"
 #include "reports/CNewReportDlg.h"
 #include "tests/app/AppTestTools.h"
-#include "tests/document/BalanceSnapshot.h"
 #include "tests/dialogs/DialogTestTools.h"
 #include "tests/dialogs/ProjectCommandTestTools.h"
+#include "tests/document/BalanceSnapshot.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -18,6 +21,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
+
+#include <condition_variable>
+#include <mutex>
 
 Q_DECLARE_METATYPE(CTime)
 
@@ -136,6 +143,86 @@ void Pick(QComboBox* pBox, const QString& text)
     QVERIFY2(index >= 0, qPrintable(text));
     pBox->setCurrentIndex(index);
     emit pBox->activated(index);
+}
+
+// Holds the reports back until it is opened: a report "still being made"
+// for as long as a test wants. The wait has a bound only so that a window
+// that never lets the test open it fails instead of hanging.
+class CLatch
+{
+public:
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_open.wait_for(lock, std::chrono::seconds(20), [this] { return m_bOpen; });
+    }
+    void Open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bOpen = true;
+        }
+        m_open.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_open;
+    bool m_bOpen = false;
+};
+
+// The transactions report of the dialog's filters over the project, made
+// only once the latch opens, shown in the dialog's viewer: the viewer is
+// still building it when the function returns.
+void ShowHeldTransactionsReport(CDlgReportsEx& dialog, const CProject& project, const std::shared_ptr<CLatch>& latch)
+{
+    CDlgReportsEx::CReportRequest request;
+    request.nKind = 1;
+    request.start = project.m_start;
+    request.finish = project.m_finish;
+    for (const CAccountFilterEntry& entry : dialog.m_accountFilter)
+        request.accounts.emplace_back(entry.m_pAccount, entry.m_bShown);
+    for (const CCategoryFilterEntry& entry : dialog.m_categoryFilter)
+        request.categories.emplace_back(entry.m_pCategory, entry.m_bShown);
+    dialog.Viewer()->SetRtfSource([&dialog, latch, request](const std::atomic<bool>& cancel) {
+        latch->Wait();
+        return dialog.MakeReport(request, cancel);
+    });
+}
+
+// Runs the action once the wait dialog shows, with the dialog; false when
+// none showed while the call ran.
+class CWhenWaitShows
+{
+public:
+    explicit CWhenWaitShows(std::function<void(CDlgWait*)> action) : m_action(std::move(action))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+                auto* pWait = qobject_cast<CDlgWait*>(pWidget);
+                if (pWait && pWait->isVisible() && pWait->IsReady()) {
+                    m_timer.stop();
+                    m_bShown = true;
+                    m_action(pWait);
+                    return;
+                }
+            }
+        });
+        m_timer.start();
+    }
+    bool Shown() const { return m_bShown; }
+
+private:
+    std::function<void(CDlgWait*)> m_action;
+    QTimer m_timer;
+    bool m_bShown = false;
+};
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -569,6 +656,124 @@ private slots:
         dialog.OnSaveRtf();
         QCOMPARE(p.env.messages.shown.size(), shown + 1);
         CDialogFactory::Register(nullptr);
+    }
+
+    void saveAndPrintOfAReportStillBeingMadeGiveTheWholeReport()
+    {
+        CReportsProject p;
+        QTemporaryDir dir;
+        CSaveAnswer files;
+        CDialogFactory::Register(&files);
+        CPdfDialogs print;
+        CPrintDialogs::Set(&print);
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        dialog.show();
+
+        // Saved while the report is made: the window waits behind the wait
+        // dialog, its events going on, and the file is the whole report,
+        // byte for byte what the shown report writes.
+        // The window's own first report would take the held one's place.
+        dialog.findChild<QTimer*>(QString::number(CDlgReportsEx::kFirstReportTimer))->stop();
+        const auto saving = std::make_shared<CLatch>();
+        ShowHeldTransactionsReport(dialog, *p.doc.m_pProject, saving);
+        QVERIFY(dialog.Viewer()->IsBuilding());
+        files.path = dir.filePath(QStringLiteral("held.rtf"));
+        CWhenWaitShows openSaving([&](CDlgWait* pWait) {
+            QVERIFY(pWait->CancelButton()->isEnabled());
+            saving->Open();
+        });
+        dialog.OnSaveRtf();
+        QVERIFY(openSaving.Shown());
+        dialog.Viewer()->WaitForContent();
+        const QString shownPath = dir.filePath(QStringLiteral("shown.rtf"));
+        QCOMPARE(dialog.Viewer()->SaveRtfToFile(shownPath), 0);
+        const QByteArray saved = FileBytes(files.path);
+        QVERIFY(saved.contains("Groceries") && saved.contains("Cinema"));
+        QCOMPARE(saved, FileBytes(shownPath));
+
+        // Printed while the report is made: the pages hold what a print of
+        // the finished report holds.
+        const auto printing = std::make_shared<CLatch>();
+        ShowHeldTransactionsReport(dialog, *p.doc.m_pProject, printing);
+        print.path = dir.filePath(QStringLiteral("held.pdf"));
+        CWhenWaitShows openPrinting([&](CDlgWait*) { printing->Open(); });
+        dialog.OnPrint();
+        QVERIFY(openPrinting.Shown());
+        const QString heldText = RunTool(QStringLiteral("pdftotext"), {print.path, QStringLiteral("-")});
+        QVERIFY2(heldText.contains(QStringLiteral("Groceries")) && heldText.contains(QStringLiteral("Cinema")),
+                 qPrintable(heldText));
+        dialog.Viewer()->WaitForContent();
+        print.path = dir.filePath(QStringLiteral("shown.pdf"));
+        dialog.OnPrint();
+        QCOMPARE(heldText, RunTool(QStringLiteral("pdftotext"), {print.path, QStringLiteral("-")}));
+
+        // Cancel in the wait dialog: no file is written, none is printed,
+        // and nothing is said.
+        const qsizetype said = p.env.messages.shown.size();
+        for (const bool printIt : {false, true}) {
+            const auto held = std::make_shared<CLatch>();
+            ShowHeldTransactionsReport(dialog, *p.doc.m_pProject, held);
+            files.path = dir.filePath(QStringLiteral("cancelled.rtf"));
+            print.path = dir.filePath(QStringLiteral("cancelled.pdf"));
+            CWhenWaitShows cancel([&](CDlgWait* pWait) {
+                pWait->CancelButton()->click();
+                // The dialog stays until the work has stopped.
+                QVERIFY(pWait->isVisible());
+                held->Open();
+            });
+            if (printIt)
+                dialog.OnPrint();
+            else
+                dialog.OnSaveRtf();
+            QVERIFY(cancel.Shown());
+            QVERIFY(!QFile::exists(files.path));
+            QVERIFY(!QFile::exists(print.path));
+            dialog.Viewer()->WaitForContent();
+        }
+        QCOMPARE(p.env.messages.shown.size(), said);
+        CDialogFactory::Register(nullptr);
+    }
+
+    void aProjectWithoutDefinitionsSaysSoAndOffersNew()
+    {
+        CReportsProject p;
+        p.doc.m_manager.DeleteAllReports(p.doc.m_reports);
+        QCOMPARE(CountRows(p.doc, "select count(*) from reports"), 0);
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        dialog.show();
+        auto* pNew = dialog.findChild<QPushButton*>(QStringLiteral("New"));
+        QVERIFY(pNew);
+        // Said at once, and no waiting page that never ends.
+        QVERIFY(ViewerText(dialog).contains(g_resources.GetString(20343)));
+        QVERIFY(!ViewerText(dialog).contains(g_language.GetText(191)));
+        QVERIFY(pNew->isVisible());
+        QCOMPARE(Box(&dialog, CDlgReportsEx::IdReportBox)->count(), 0);
+        dialog.OnUpdateReport();
+        QVERIFY(ViewerText(dialog).contains(g_resources.GetString(20343)));
+
+        // New makes the built-in definitions, in the database too, and
+        // shows the first.
+        pNew->click();
+        QVERIFY(!pNew->isVisible());
+        QCOMPARE(int(p.doc.m_reports.size()), 6);
+        QCOMPARE(CountRows(p.doc, "select count(*) from reports where reportOwner=0"), 6);
+        QVERIFY(dialog.m_bChanged);
+        QComboBox* pBox = Box(&dialog, CDlgReportsEx::IdReportBox);
+        QCOMPARE(pBox->count(), 6);
+        QCOMPARE(pBox->currentText(), p.doc.m_reports.front().m_strName);
+        dialog.Viewer()->WaitForContent();
+        QVERIFY(ViewerText(dialog).contains(QStringLiteral("Household Plan")));
+
+        // Undone, the project is without definitions again, and says so.
+        dialog.OnUndo();
+        QVERIFY(p.doc.m_reports.empty());
+        QCOMPARE(CountRows(p.doc, "select count(*) from reports"), 0);
+        QVERIFY(ViewerText(dialog).contains(g_resources.GetString(20343)));
+        QVERIFY(pNew->isVisible());
     }
 
     void theWindowKeepsItsMinimumSize()

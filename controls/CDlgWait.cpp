@@ -1,4 +1,4 @@
-#include "online/CDlgWait.h"
+#include "controls/CDlgWait.h"
 
 #include "core/CLanguageResources.h"
 #include "platform/DialogResults.h"
@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 // The text line's width: room for "Downloading: " and a long currency name.
@@ -46,27 +49,46 @@ int CDlgWait::DoModal()
     return IDCANCEL;
 }
 
-std::optional<QString> CDlgWait::RunQuery(CServiceQuery::CInput input, const QString& text, QWidget* pParent)
+bool CDlgWait::RunWork(const std::function<void(const std::atomic<bool>& cancel)>& work, const QString& text,
+                       QWidget* pParent)
 {
     CDlgWait wait(pParent);
     // No steps to count: the bar only shows that work goes on.
     wait.SetRange(0);
     wait.SetText(text);
-    CServiceQuery query(std::move(input));
-    std::optional<QString> answer;
-    connect(&query, &CServiceQuery::Answered, &wait, [&wait, &answer, &query](const QString& received) {
-        if (query.IsCancelled())
-            return;
-        answer = received;
-        wait.accept();
+    wait.m_bHoldOnCancel = true;
+    std::atomic<bool> cancel{false};
+    // A thread of Qt's own, so the text layout and printing the work does
+    // find the event dispatcher they ask for.
+    std::unique_ptr<QThread> worker;
+    connect(&wait, &CDlgWait::CancelAsked, &wait, [&cancel] { cancel = true; });
+    connect(&wait, &CDlgWait::Shown, &wait, [&] {
+        worker.reset(QThread::create([&] {
+            work(cancel);
+            // The dialog waits in its own loop for this call, so it is
+            // still there when it comes.
+            QMetaObject::invokeMethod(
+                &wait, [&wait] { wait.accept(); }, Qt::QueuedConnection);
+        }));
+        worker->start();
     });
-    connect(&wait, &CDlgWait::Shown, &query, &CServiceQuery::Start);
     wait.exec();
-    // The worker is gone before the dialog is; an answer still queued for
-    // the dialog goes with it.
-    query.Cancel();
-    query.Wait();
-    return answer;
+    if (worker)
+        worker->wait();
+    return !cancel.load();
+}
+
+void CDlgWait::reject()
+{
+    if (!m_bHoldOnCancel) {
+        QDialog::reject();
+        return;
+    }
+    if (m_bCancelAsked)
+        return;
+    m_bCancelAsked = true;
+    m_pCancel->setEnabled(false);
+    emit CancelAsked();
 }
 
 void CDlgWait::SetRange(int nMaximum)

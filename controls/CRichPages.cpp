@@ -1,0 +1,134 @@
+#include "controls/CRichPages.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextTable>
+
+#include <algorithm>
+
+CRichPages::CRichPages(std::unique_ptr<QTextDocument> doc, QPaintDevice* device, qreal widthPx)
+    : m_pDoc(std::move(doc)), m_pDevice(device), m_width(widthPx)
+{
+    m_pDoc->documentLayout()->setPaintDevice(device);
+    m_pDoc->setTextWidth(widthPx);
+    CutSlices();
+}
+
+CRichPages::~CRichPages() = default;
+
+bool CRichPages::IsFor(const QPaintDevice* device, qreal widthPx) const
+{
+    return m_pDevice == device && qFuzzyCompare(m_width, widthPx);
+}
+
+long CRichPages::Length() const
+{
+    return std::max(0, m_pDoc->characterCount() - 1);
+}
+
+QRectF CRichPages::AreaOf(const QRectF& twips, const QPaintDevice* device)
+{
+    const auto toDevice = [](qreal value, int dpi) { return value * dpi / 1440.0; };
+    const int dpiX = device->logicalDpiX();
+    const int dpiY = device->logicalDpiY();
+    return QRectF(toDevice(twips.left(), dpiX), toDevice(twips.top(), dpiY), toDevice(twips.width(), dpiX),
+                  toDevice(twips.height(), dpiY));
+}
+
+void CRichPages::CutSlices()
+{
+    // Rows are kept whole because their cells stand side by side, so a page
+    // end inside a row would split text that comes later in the document
+    // from text that comes earlier.
+    QAbstractTextDocumentLayout* layout = m_pDoc->documentLayout();
+    std::vector<Slice> slices;
+    auto blockSlices = [&](const QTextBlock& block) {
+        const QRectF box = layout->blockBoundingRect(block);
+        const QTextLayout* lines = block.layout();
+        if (!lines || lines->lineCount() == 0) {
+            slices.push_back({long(block.position()), box.top(), box.bottom()});
+            return;
+        }
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const QRectF r = line.rect().translated(box.topLeft());
+            const qreal top = i == 0 ? box.top() : r.top();
+            const qreal bottom = i == lines->lineCount() - 1 ? box.bottom() : r.bottom();
+            slices.push_back({long(block.position() + line.textStart()), top, bottom});
+        }
+    };
+    QTextFrame* root = m_pDoc->rootFrame();
+    for (auto it = root->begin(); !it.atEnd(); ++it) {
+        QTextFrame* frame = it.currentFrame();
+        if (!frame) {
+            blockSlices(it.currentBlock());
+            continue;
+        }
+        const QRectF frameBox = layout->frameBoundingRect(frame);
+        auto* table = qobject_cast<QTextTable*>(frame);
+        if (!table) {
+            slices.push_back({long(frame->firstPosition() - 1), frameBox.top(), frameBox.bottom()});
+            continue;
+        }
+        qreal top = frameBox.top();
+        for (int r = 0; r < table->rows(); ++r) {
+            qreal bottom = top;
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                for (QTextBlock b = m_pDoc->findBlock(cell.firstPosition());
+                     b.isValid() && b.position() <= cell.lastPosition(); b = b.next())
+                    bottom = std::max(bottom, layout->blockBoundingRect(b).bottom());
+            }
+            bottom += table->format().cellPadding() + table->format().border();
+            if (r == table->rows() - 1)
+                bottom = std::max(bottom, frameBox.bottom());
+            const long start = r == 0 ? long(table->firstPosition() - 1) : long(table->cellAt(r, 0).firstPosition());
+            slices.push_back({start, top, bottom});
+            top = bottom;
+        }
+    }
+    // Starts must rise strictly, and the first page starts at 0.
+    for (const Slice& s : slices)
+        if (m_slices.empty() || s.start > m_slices.back().start)
+            m_slices.push_back(s);
+    if (!m_slices.empty())
+        m_slices.front().start = 0;
+}
+
+long CRichPages::Page(long start, const QRectF& area, QPainter* painter) const
+{
+    const long length = Length();
+    start = std::clamp<long>(start, 0, length);
+    if (m_slices.empty() || start >= length)
+        return length;
+    // The slice holding the start, then every further slice that fits.
+    size_t first = 0;
+    while (first + 1 < m_slices.size() && m_slices[first + 1].start <= start)
+        ++first;
+    const qreal pageTop = m_slices[first].top;
+    size_t next = first + 1;
+    while (next < m_slices.size() && m_slices[next].bottom - pageTop <= area.height())
+        ++next;
+    const long end = next < m_slices.size() ? m_slices[next].start : length;
+    const qreal pageBottom = next < m_slices.size() ? m_slices[next].top : m_slices.back().bottom;
+
+    if (painter) {
+        painter->save();
+        painter->translate(area.left(), area.top() - pageTop);
+        const QRectF page(0, pageTop, area.width(), pageBottom - pageTop);
+        painter->setClipRect(page);
+        // The layout draws every line that touches its clip; one device
+        // pixel less on each side keeps the lines of the neighbouring pages
+        // out of this page altogether, hidden text included.
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = page.adjusted(0, 1, 0, -1);
+        context.palette.setColor(QPalette::Text, Qt::black);
+        m_pDoc->documentLayout()->draw(painter, context);
+        painter->restore();
+    }
+    return end;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QRectF>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPaintDevice;
+class QTextDocument;
+
+// A document laid out for a printing device at a line width, cut into
+// pages. Pages end only between slices: after a line of a paragraph or
+// after a whole table row. It touches no window, so a report is laid out
+// and printed off the window's thread with it as well as from the viewer.
+class CRichPages
+{
+public:
+    // Takes the document over and lays it out for the device, widthPx
+    // device pixels wide.
+    CRichPages(std::unique_ptr<QTextDocument> doc, QPaintDevice* device, qreal widthPx);
+    ~CRichPages();
+    CRichPages(const CRichPages&) = delete;
+    CRichPages& operator=(const CRichPages&) = delete;
+
+    bool IsFor(const QPaintDevice* device, qreal widthPx) const;
+    // The text length in positions (the last paragraph mark not counted).
+    long Length() const;
+    // The page that starts at the position, in the area (device pixels):
+    // the first position that did not fit, the length when all the rest
+    // fitted. With a painter the page is drawn into the area.
+    long Page(long start, const QRectF& area, QPainter* painter) const;
+    // The area of a page in device pixels from its rectangle in twips.
+    static QRectF AreaOf(const QRectF& twips, const QPaintDevice* device);
+
+private:
+    struct Slice
+    {
+        long start; // first position
+        qreal top;
+        qreal bottom;
+    };
+    void CutSlices();
+
+    std::unique_ptr<QTextDocument> m_pDoc;
+    const QPaintDevice* m_pDevice;
+    qreal m_width;
+    std::vector<Slice> m_slices;
+};
