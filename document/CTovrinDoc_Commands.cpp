@@ -389,6 +389,7 @@ void CTovrinDoc::OnImport()
         SaveProject(QString());
     }
     UpdateAllViewsAccountsChanged();
+    ReportDeferredSave();
 }
 
 void CTovrinDoc::OnExport()
