@@ -66,3 +66,12 @@ const QString& CLanguage::GetText(int n) const
         return empty;
     return m_pTexts.load()[n];
 }
+
+const QString& CLanguage::GetTextIn(int t, int n) const
+{
+    static_assert(TableCount == kTableCount);
+    static const QString empty;
+    if (t < 0 || t >= kTableCount || n < 0 || n >= kTextCount)
+        return empty;
+    return m_tables[size_t(t)][n];
+}

@@ -20,6 +20,8 @@ class CLanguage
 public:
     // Entries per table; every entry a table does not fill is an empty text.
     static constexpr int kTextCount = 400;
+    // Tables: English, German, Portuguese (Brazil), Spanish, Russian.
+    static constexpr int kTableCount = 5;
 
     CLanguage();
     // Not virtual: the one instance is the global below and nothing derives.
@@ -40,6 +42,9 @@ public:
     // Text n of the current table, or an empty text for a number outside the
     // table, for callers whose number is not a fixed one.
     const QString& GetText(int n) const;
+    // Text n of table t (0 to kTableCount - 1), whichever is current: a
+    // file written in another language is read by its words.
+    const QString& GetTextIn(int t, int n) const;
 
     // Entry 0 of the current table; read as m_pTexts[n] with 0 <= n < 400.
     // Atomic because worker threads read texts while the user-interface

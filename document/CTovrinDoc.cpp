@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <sqlite3.h>
 
@@ -350,10 +351,36 @@ void CTovrinDoc::ClearProjectLists()
     m_shopingList.clear();
 }
 
+void CTovrinDoc::KeepReminders(CTransactionStampList reminders)
+{
+    if (reminders.empty())
+        return;
+    QHash<int, CTransaction*> byId;
+    for (const CTransactionStamp& stamp : reminders)
+        byId.insert(stamp.m_nTransactionId, nullptr);
+    for (CMonth& month : *m_pMonths)
+        for (CDay& day : month.m_days)
+            for (CTransaction& transaction : day.m_transactions) {
+                auto it = byId.find(transaction.m_nId);
+                if (it != byId.end())
+                    it.value() = &transaction;
+            }
+    for (CTransactionStamp& stamp : reminders)
+        stamp.m_pTransaction = byId.value(stamp.m_nTransactionId);
+    reminders.remove_if([](const CTransactionStamp& stamp) { return !stamp.m_pTransaction; });
+    m_reminders = std::move(reminders);
+}
+
 void CTovrinDoc::ReloadProjectData()
 {
+    // The reminders are kept in memory only, nowhere to load them from: they
+    // outlast the reload, pointing at the transactions loaded anew, and one
+    // whose transaction is gone goes with it.
+    CTransactionStampList reminders;
+    reminders.splice(reminders.end(), m_reminders);
     ClearProjectLists();
     LoadProjectData();
+    KeepReminders(std::move(reminders));
     RebuildAccountFilter();
     m_calculator.Recalculate(false);
     RecalculateVisibleRange();

@@ -91,8 +91,11 @@ public:
     // The undo and redo stacks stay.
     void LoadProjectData();
     // Empties the lists and loads them again from the open database, keeping
-    // the undo and redo stacks; the balances are computed afresh.
+    // the undo and redo stacks and the reminders; the balances are computed
+    // afresh.
     void ReloadProjectData();
+    // The reminders again, each at its transaction of the lists loaded now.
+    void KeepReminders(CTransactionStampList reminders);
 
     // ------------------------------------------------- calendar position
     virtual void GoToday();
@@ -343,6 +346,9 @@ public:
     // (the worker queues it). A failure of the newest save is shown and the
     // user is asked for another file, which is then saved.
     void OnSaveFinished(const CSaveResult& result);
+    // The report that arrived while an import ran, dealt with now that it
+    // has ended (a save the import made since supersedes it).
+    void ReportDeferredSave();
     // A save on the calling thread once the running ones have ended; on
     // failure the user is asked for another file. True when saved.
     bool SaveNow();
@@ -557,6 +563,7 @@ private:
     std::unique_ptr<CUndoPacker> m_pUndoPacker;
     // The newest background save; older reports are superseded by it.
     quint64 m_nNewestSave = 0;
+    std::unique_ptr<CSaveResult> m_pDeferredSaveReport;
     // The outcome of the last background save that ran, noted on the worker
     // thread before its report is queued, so a failure is never lost when
     // the project is left before the report arrives.

@@ -388,6 +388,7 @@ void CTovrinDoc::OnImport()
         SaveProject(QString());
     }
     UpdateAllViewsAccountsChanged();
+    ReportDeferredSave();
 }
 
 void CTovrinDoc::OnExport()

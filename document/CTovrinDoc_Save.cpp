@@ -188,6 +188,13 @@ void CTovrinDoc::NoteSaveResult(const CSaveResult& result)
 
 void CTovrinDoc::OnSaveFinished(const CSaveResult& result)
 {
+    // The report may arrive while an import's worker writes the database
+    // (its dialog runs the window's events): the message, the file dialog
+    // and the save they lead to wait until the import has ended.
+    if (m_bImporting) {
+        m_pDeferredSaveReport = std::make_unique<CSaveResult>(result);
+        return;
+    }
     // A newer save, a direct save or another project has taken over since:
     // that one reports for itself.
     if (result.bOk || result.nTicket != m_nNewestSave || result.strProjectPath != m_strProjectPath)
@@ -200,6 +207,12 @@ void CTovrinDoc::OnSaveFinished(const CSaveResult& result)
     }
     if (AskForSaveFile(result.strError))
         SaveProject(QString());
+}
+
+void CTovrinDoc::ReportDeferredSave()
+{
+    if (const std::unique_ptr<CSaveResult> pResult = std::move(m_pDeferredSaveReport))
+        OnSaveFinished(*pResult);
 }
 
 void CTovrinDoc::SettleFailedSave()

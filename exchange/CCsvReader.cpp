@@ -2,6 +2,7 @@
 
 #include "core/Bounds.h"
 #include "core/CLanguage.h"
+#include "core/CNumberText.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
 #include "exchange/ExchangeIds.h"
@@ -31,8 +32,29 @@ enum class Section
     None,
     Categories,
     Accounts,
-    Transactions
+    Transactions,
+    // Under a title in no language the reader knows.
+    Unknown
 };
+
+// A row of one field: a section's title.
+bool IsTitleShaped(const QStringList& row)
+{
+    for (int i = 1; i < row.size(); ++i)
+        if (!row.at(i).trimmed().isEmpty())
+            return false;
+    return !row.front().trimmed().isEmpty();
+}
+
+// The rows that follow a section's title: the column header of the
+// categories ("Name,Type,...") and accounts ("Name,Number,..."), or a
+// transactions block head ("Account:,name") and its column header ("#,...").
+bool IsHeaderShaped(const QStringList& row)
+{
+    const QString head = row.front().trimmed();
+    return head == QLatin1String("Name") || head == QLatin1String("#") ||
+           (row.size() >= 2 && head.size() > 1 && head.endsWith(u':'));
+}
 
 } // namespace
 
@@ -118,15 +140,25 @@ std::vector<QStringList> CCsvReader::SplitRows(const QString& text, int* pLongRo
     return rows;
 }
 
+// A file is read by its own words, whichever of the five languages wrote
+// it.
 bool CCsvReader::IsWord(const QString& field, const char* english, int textNumber) const
 {
     const QString word = field.trimmed();
-    return word == QLatin1String(english) || word == m_target.pLanguage->GetText(textNumber);
+    if (word == QLatin1String(english))
+        return true;
+    for (int language = 0; language < CLanguage::kTableCount; ++language) {
+        const QString& text = m_target.pLanguage->GetTextIn(language, textNumber);
+        if (!text.isEmpty() && word == text)
+            return true;
+    }
+    return false;
 }
 
 // The sections are found first; the categories and accounts are then read
 // from their rows, and the transactions, which may be millions, row by row
-// from the text.
+// from the text. A title in no known language, followed by a column header,
+// opens a section whose records are skipped and counted.
 void CCsvReader::Read(const CImportText& text)
 {
     CRows sections[3];
@@ -134,10 +166,25 @@ void CCsvReader::Read(const CImportText& text)
     Section current = Section::None;
     CRowCursor cursor(text, &m_target.nLongLines);
     QStringList row;
+    // An unknown title, kept until the next row tells whether it opens a
+    // section or is a row of the current one.
+    std::optional<QStringList> pending;
+    qsizetype pendingStart = 0;
+    const auto open = [&](Section section, qsizetype start, qsizetype contentStart) {
+        if (current == Section::Transactions)
+            transactions.back().end = start;
+        current = section;
+        if (current == Section::Transactions)
+            transactions.push_back({contentStart, text.Size()});
+    };
+    const auto take = [&](QStringList& taken) {
+        if (current == Section::Categories || current == Section::Accounts)
+            sections[int(current)].push_back(std::move(taken));
+        else if (current == Section::Unknown && !IsHeaderShaped(taken) && !IsTitleShaped(taken))
+            m_report.Skip(CImportReport::UnknownSection, Quote(taken));
+    };
     for (qsizetype start = 0; cursor.Next(row); start = cursor.Position()) {
-        bool title = true;
-        for (int i = 1; i < row.size(); ++i)
-            title = title && row.at(i).trimmed().isEmpty();
+        const bool title = IsTitleShaped(row);
         Section section = Section::None;
         if (title && IsWord(row.front(), "Categories", CategoriesText))
             section = Section::Categories;
@@ -145,18 +192,27 @@ void CCsvReader::Read(const CImportText& text)
             section = Section::Accounts;
         else if (title && IsWord(row.front(), "Transactions", TransactionsText))
             section = Section::Transactions;
+        if (pending) {
+            if (section == Section::None && IsHeaderShaped(row)) {
+                open(Section::Unknown, pendingStart, start);
+            } else {
+                take(*pending);
+            }
+            pending.reset();
+        }
         if (section != Section::None) {
-            if (current == Section::Transactions)
-                transactions.back().end = start;
-            current = section;
-            if (current == Section::Transactions)
-                transactions.push_back({cursor.Position(), text.Size()});
-        } else if (current != Section::None && current != Section::Transactions) {
-            sections[int(current)].push_back(std::move(row));
+            open(section, start, cursor.Position());
+        } else if (title && current != Section::Unknown) {
+            pending = std::move(row);
+            pendingStart = start;
+        } else {
+            take(row);
         }
         if ((++m_nRowsSeen & 0x3ff) == 0)
             m_target.Step(0, 1);
     }
+    if (pending)
+        take(*pending);
     // The budgets and amounts show the file's decimal mark.
     for (const QStringList& row : sections[int(Section::Categories)])
         for (int month = 0; month < 12; ++month)
@@ -185,7 +241,15 @@ void CCsvReader::ReadCategories(const CRows& rows)
         }
         if (path->isEmpty())
             continue;
-        const int type = IsWord(Field(row, 1), "Expense", ExpenseText) ? CCategory::Expense : CCategory::Income;
+        // No type word at all reads as income.
+        const QString typeWord = Field(row, 1);
+        int type = CCategory::Income;
+        if (IsWord(typeWord, "Expense", ExpenseText)) {
+            type = CCategory::Expense;
+        } else if (!typeWord.trimmed().isEmpty() && !IsWord(typeWord, "Income", IncomeText)) {
+            m_report.Skip(CImportReport::UnknownWord, Quote(row));
+            continue;
+        }
         std::array<double, 12> budgets{};
         std::array<bool, 12> given{};
         bool bounded = true;
@@ -211,11 +275,28 @@ void CCsvReader::ReadCategories(const CRows& rows)
         int mode = CCategory::NoBudget;
         if (given[0])
             mode = given[1] ? CCategory::PerMonth : CCategory::SameEveryMonth;
+        if (known) {
+            if (!BudgetsDiffer(*pCategory, mode, budgets))
+                continue;
+            ++m_report.nBudgets;
+        }
         QString undo;
         QString redo;
         manager.SetCategoryBudgets(pCategory, mode, budgets, undo, redo);
         m_target.Keep(undo, redo);
     }
+}
+
+// Compared as the database stores them.
+bool CCsvReader::BudgetsDiffer(const CCategory& category, int mode, const std::array<double, 12>& budgets)
+{
+    if (category.m_nBudgetMode != mode)
+        return true;
+    const int months = mode == CCategory::PerMonth ? 12 : (mode == CCategory::SameEveryMonth ? 1 : 0);
+    for (int month = 1; month <= months; ++month)
+        if (CNumberText::Amount(category.GetMonthBudget(month)) != CNumberText::Amount(budgets[size_t(month - 1)]))
+            return true;
+    return false;
 }
 
 int CCsvReader::AccountType(const QString& text) const
@@ -283,8 +364,7 @@ void CCsvReader::ReadAccounts(const CRows& rows)
 bool CCsvReader::IsBlockHead(const QStringList& row) const
 {
     const QString head = row.front().trimmed();
-    return row.size() >= 2 &&
-           (head == QLatin1String("Account:") || head == m_target.pLanguage->GetText(AccountText) + u':');
+    return row.size() >= 2 && head.endsWith(u':') && IsWord(head.chopped(1), "Account", AccountText);
 }
 
 // A transfer's two rows carry the same number, accounts and date.
@@ -332,7 +412,8 @@ void CCsvReader::ReadTransactions(const CImportText& text, const std::vector<CRa
         if ((++rows & 0x3ff) == 0)
             m_target.Step(position, text.Size());
         if (IsBlockHead(row)) {
-            pCurrent = m_target.FindAccount(Field(row, 1));
+            // Names are cut as the accounts were when they were made.
+            pCurrent = m_target.FindAccount(ImportTexts::Name(Field(row, 1)));
             return true;
         }
         if (pCurrent)
@@ -377,11 +458,16 @@ void CCsvReader::ReadTransactionRow(const QStringList& row, CAccount* pCurrent, 
         return;
     }
 
+    const QString typeWord = Field(row, 4);
     int kind = CTransaction::Income;
-    if (IsWord(Field(row, 4), "Expense", ExpenseText))
+    if (IsWord(typeWord, "Expense", ExpenseText)) {
         kind = CTransaction::Expense;
-    else if (IsWord(Field(row, 4), "Transfer", TransferText))
+    } else if (IsWord(typeWord, "Transfer", TransferText)) {
         kind = CTransaction::Transfer;
+    } else if (!typeWord.trimmed().isEmpty() && !IsWord(typeWord, "Income", IncomeText)) {
+        m_report.Skip(CImportReport::UnknownWord, Quote(row));
+        return;
+    }
     const QString categoryText = Field(row, 7).trimmed();
     CCategory* pCategory = nullptr;
     if (categoryText != QLatin1String("-")) {
@@ -401,13 +487,13 @@ void CCsvReader::ReadTransactionRow(const QStringList& row, CAccount* pCurrent, 
     CAccount* pTarget = nullptr;
     if (kind == CTransaction::Transfer) {
         const QString targetName = Field(row, 6);
-        pTarget = targetName == QLatin1String("-") ? nullptr : m_target.FindAccount(targetName);
+        pTarget = targetName == QLatin1String("-") ? nullptr : m_target.FindAccount(ImportTexts::Name(targetName));
         if (pTarget == pCurrent) {
             // The target's side of a transfer: taken from the source's row
             // when the file has it.
             if (outgoing.contains(TwinKey(row)))
                 return;
-            pAccount = m_target.FindAccount(Field(row, 5));
+            pAccount = m_target.FindAccount(ImportTexts::Name(Field(row, 5)));
             if (!pAccount) {
                 m_report.Skip(CImportReport::UnknownAccount, Quote(row));
                 return;
@@ -421,6 +507,11 @@ void CCsvReader::ReadTransactionRow(const QStringList& row, CAccount* pCurrent, 
         }
         if (pAccount == pTarget)
             return;
+    }
+    // The bound holds for the amount as stored, after a conversion too.
+    if (!Bounds::IsAmountInBounds(*amount)) {
+        m_report.Skip(CImportReport::AmountOutOfBounds, Quote(row));
+        return;
     }
     m_target.InsertTransaction(pDay, CSimpleTime(*time), ImportTexts::Name(Field(row, 3)), kind, pAccount, pCategory,
                                pTarget, *amount, Field(row, 10).trimmed() == QLatin1String("+"),

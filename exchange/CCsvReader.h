@@ -8,19 +8,24 @@
 #include <QSet>
 #include <QStringList>
 
+#include <array>
 #include <vector>
 
 class CAccount;
+class CCategory;
 
 // Reads the program's CSV file: its categories with their budgets, its
 // accounts and its transactions, in that order whatever the file's order,
-// each part only when the import takes it. Section titles, type words and
-// category types are recognised in English and in the interface language;
-// account types in both of their spellings. A transfer is taken from the
-// source account's block; the same transfer in the target account's block
-// is skipped, or taken from there when the file lacks the source's row.
-// A row or line that is not taken for want of a date, an amount, an
-// account or a sound category is counted in the report with its reason.
+// each part only when the import takes it. Section titles, block heads,
+// type words and account types are recognised in all five interface
+// languages, whichever wrote the file; a section under a title in none of
+// them, and a type word in none of them, are skipped and counted. Account
+// names are cut to the bound wherever they are looked up, as they were
+// when made. A transfer is taken from the source account's block; the same
+// transfer in the target account's block is skipped, or taken from there
+// when the file lacks the source's row. A row or line that is not taken
+// for want of a date, an amount (within the bound as stored), an account
+// or a sound category is counted in the report with its reason.
 class CCsvReader
 {
 public:
@@ -65,6 +70,8 @@ private:
     void ReadTransactions(const CImportText& text, const std::vector<CRange>& ranges);
     void ReadTransactionRow(const QStringList& row, CAccount* pCurrent, const QSet<QString>& outgoing);
     int AccountType(const QString& text) const;
+    // Whether a budget mode and values are not those the category holds.
+    static bool BudgetsDiffer(const CCategory& category, int mode, const std::array<double, 12>& budgets);
     bool IsBlockHead(const QStringList& row) const;
     static QString TwinKey(const QStringList& row);
     // The amount of a field, or nothing (counted) when it holds none or one

@@ -11,6 +11,17 @@
 
 using namespace ExchangeId;
 
+namespace {
+
+// A name holds no control character, as in the QIF export; a line end inside
+// a quoted field would be valid CSV, but no name has one.
+QString Name(const QString& text)
+{
+    return CExportSelection::BlankControls(text);
+}
+
+} // namespace
+
 CCsvWriter::CCsvWriter(const CExportOptions& options) : m_options(options), m_selection(options) {}
 
 QByteArray CCsvWriter::Write()
@@ -55,8 +66,8 @@ QString CCsvWriter::Categories() const
     QString out = QStringLiteral("Categories\nName,Type,Jan,Feb,Mar,Apr,May,Jun,Jul,Aug,Sep,Oct,Nov,Dec\n");
     const auto line = [&](const CCategory& category) {
         const QString type = Text(category.GetType() == CCategory::Expense ? ExpenseText : IncomeText);
-        out +=
-            Plain(util.GetCategoryDisplayName(&category)) + u',' + Plain(type) + u',' + BudgetColumns(category) + u'\n';
+        out += Plain(Name(util.GetCategoryDisplayName(&category))) + u',' + Plain(type) + u',' +
+               BudgetColumns(category) + u'\n';
     };
     for (const CCategory& category : *m_options.pCategories) {
         line(category);
@@ -88,17 +99,17 @@ QString CCsvWriter::Accounts() const
 {
     QString out = QStringLiteral("Accounts\nName,Number,Type,Currency,Bank Name,Notes\n");
     for (const CAccount& account : *m_options.pAccounts) {
-        out += Quoted(account.m_strName) + u',' + Quoted(u'#' + account.m_strNumber) + u',' +
+        out += Quoted(Name(account.m_strName)) + u',' + Quoted(u'#' + Name(account.m_strNumber)) + u',' +
                Quoted(m_options.pUtilFuncs->GetAccountTypeName(account.m_nType)) + u',' +
-               Quoted(account.GetCurrencyCodeText()) + u',' + Quoted(account.m_strBankName) + u',' +
-               Quoted(account.m_strDescription) + u'\n';
+               Quoted(account.GetCurrencyCodeText()) + u',' + Quoted(Name(account.m_strBankName)) + u',' +
+               Quoted(CExportSelection::BlankControls(account.m_strDescription, true)) + u'\n';
     }
     return out + u'\n';
 }
 
 QString CCsvWriter::BlockHead(const CAccount& account)
 {
-    return Text(AccountText) + QStringLiteral(":,") + Quoted(account.m_strName) +
+    return Text(AccountText) + QStringLiteral(":,") + Quoted(Name(account.m_strName)) +
            QStringLiteral("\n#,Date,Time,Title,Type,Account,Target Account,Category,Amount,Currency,Approved,Notes\n");
 }
 
@@ -106,7 +117,7 @@ QString CCsvWriter::NotesText(QString text)
 {
     text.replace(u'\t', u' ');
     text.replace(u'"', QStringLiteral("``"));
-    return CExportSelection::CleanDescription(text);
+    return Name(CExportSelection::CleanDescription(text));
 }
 
 QString CCsvWriter::Row(const CTransaction& transaction, const CDay& day, const QString& typeWord,
@@ -127,19 +138,19 @@ QString CCsvWriter::Row(const CTransaction& transaction, const CDay& day, const 
     row += u',';
     row += timeText.value();
     row += u',';
-    row += Plain(transaction.m_strName);
+    row += Plain(Name(transaction.m_strName));
     row += u',';
     row += Plain(typeWord);
     row += u',';
-    row += Quoted(accountName);
+    row += Quoted(Name(accountName));
     row += u',';
     row += targetField;
     row += u',';
-    row += Quoted(m_selection.CategoryText(transaction));
+    row += Quoted(Name(m_selection.CategoryText(transaction)));
     row += u',';
     row += Quoted(amountText);
     row += u',';
-    row += Plain(currency);
+    row += Plain(Name(currency));
     row += transaction.m_bChecked ? QLatin1String(",+,") : QLatin1String(",-,");
     row += Quoted(NotesText(transaction.m_strDescription));
     row += u'\n';
@@ -160,8 +171,8 @@ QString CCsvWriter::OutgoingTransfer(const CAccount& account, const CTransaction
 {
     const CAccount* pTarget = transaction.GetTargetAccount();
     return Row(transaction, day, Text(TransferText), account.m_strName,
-               Quoted(pTarget ? pTarget->m_strName : QString()), u'-' + m_selection.AmountText(transaction.GetAmount()),
-               transaction.GetCurrencySymbol());
+               Quoted(pTarget ? Name(pTarget->m_strName) : QString()),
+               u'-' + m_selection.AmountText(transaction.GetAmount()), transaction.GetCurrencySymbol());
 }
 
 QString CCsvWriter::IncomingTransfer(const CAccount& account, const CTransaction& transaction, const CDay& day,
@@ -169,5 +180,5 @@ QString CCsvWriter::IncomingTransfer(const CAccount& account, const CTransaction
 {
     const CAccount* pSource = transaction.GetAccount();
     return Row(transaction, day, Text(TransferText), pSource ? pSource->m_strName : QString(),
-               Quoted(account.m_strName), amountText, account.GetCurrencyCodeText());
+               Quoted(Name(account.m_strName)), amountText, account.GetCurrencyCodeText());
 }

@@ -146,11 +146,20 @@ void CDlgImport::RunOffWindowThread(const std::function<void()>& work)
     QTimer timer;
     connect(&timer, &QTimer::timeout, this, [this] { m_pProgress->setValue(m_progress.load()); });
     timer.start(50);
+    std::atomic<bool> finished{false};
     std::thread worker([&] {
         work();
+        finished = true;
         QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     loop.exec();
+    // The loop ends early when the program ends: the import stops, and a
+    // question it waits for is not asked any more, so the worker can be
+    // joined.
+    if (!finished)
+        m_cancel = true;
+    if (m_pQuestions)
+        m_pQuestions->End();
     worker.join();
     timer.stop();
 
@@ -165,29 +174,52 @@ void CDlgImport::RunOffWindowThread(const std::function<void()>& work)
 template <typename Reader> CDlgImport::Outcome CDlgImport::ReadWith(Reader read)
 {
     ExchangePathAndRange(true);
-    // A file far larger than any real export is not read at all.
-    const QFileInfo info(m_strPath);
-    if (info.isFile() && info.size() > Bounds::kMaxImportFileSize) {
-        CMessageBox::Message(Label(FileTooLargeMessage).arg(m_strPath).arg(Bounds::kMaxImportFileSize >> 20),
-                             m_pLanguage->GetText(ProductNameText), CMessageBox::IconExclamation);
+    const QString caption = m_pLanguage->GetText(ProductNameText);
+    const auto tooLarge = [&] {
+        CMessageBox::Message(Label(FileTooLargeMessage).arg(m_strPath).arg(Bounds::kMaxImportFileSize >> 20), caption,
+                             CMessageBox::IconExclamation);
         return Finish(Outcome::NotRead);
-    }
+    };
+    const auto notAFile = [&] {
+        Refuse(NotAFileMessage, m_strPath);
+        return Finish(Outcome::NotRead);
+    };
+    // A file far larger than any real export, or no file at all (a device,
+    // a FIFO), is not read; the worker looks again at what it opens.
+    const QFileInfo info(m_strPath);
+    if (info.exists() && !info.isFile())
+        return notAFile();
+    if (info.isFile() && info.size() > Bounds::kMaxImportFileSize)
+        return tooLarge();
     CImportTarget target = Target();
     target.pCancel = &m_cancel;
     target.pProgress = &m_progress;
+    m_pQuestions = std::make_shared<CWindowQuestions>();
+    target.pQuestions = m_pQuestions;
     enum class Ending
     {
         Done,
         CannotRead,
+        NotAFile,
+        TooLarge,
         Failed,
         Refused,
         Cancelled
     } ending = Ending::Done;
     QString failure;
     RunOffWindowThread([&] {
-        std::optional<CImportText> text = CImportTarget::ReadFileText(m_strPath);
-        if (!text) {
+        std::optional<CImportText> text;
+        switch (CImportTarget::ReadFileText(m_strPath, text)) {
+        case CImportTarget::FileRead::Read:
+            break;
+        case CImportTarget::FileRead::CannotOpen:
             ending = Ending::CannotRead;
+            return;
+        case CImportTarget::FileRead::NotAFile:
+            ending = Ending::NotAFile;
+            return;
+        case CImportTarget::FileRead::TooLarge:
+            ending = Ending::TooLarge;
             return;
         }
         try {
@@ -211,11 +243,15 @@ template <typename Reader> CDlgImport::Outcome CDlgImport::ReadWith(Reader read)
         }
     });
 
-    const QString caption = m_pLanguage->GetText(ProductNameText);
+    m_pQuestions.reset();
     switch (ending) {
     case Ending::CannotRead:
         Refuse(CannotReadMessage, m_strPath);
         return Finish(Outcome::NotRead);
+    case Ending::NotAFile:
+        return notAFile();
+    case Ending::TooLarge:
+        return tooLarge();
     case Ending::Failed:
         CMessageBox::Message(Label(ImportFailedMessage).arg(failure), caption, CMessageBox::IconExclamation);
         return Finish(Outcome::RolledBack);
@@ -223,6 +259,7 @@ template <typename Reader> CDlgImport::Outcome CDlgImport::ReadWith(Reader read)
         CMessageBox::Message(Label(ImportRefusedMessage).arg(failure), caption, CMessageBox::IconExclamation);
         return Finish(Outcome::RolledBack);
     case Ending::Cancelled:
+        CMessageBox::Message(Label(ImportCancelledMessage), caption, CMessageBox::IconInformation);
         return Finish(Outcome::RolledBack);
     case Ending::Done:
         break;

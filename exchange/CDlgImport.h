@@ -8,24 +8,27 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class CManager;
 class CProjectCalculator;
 class CSettings;
+class CWindowQuestions;
 struct CImportTarget;
 
 // The Import dialog: a QIF or CSV file (the ending, in any case, picks the
 // reader), the parts and the dates. The path is remembered as typed
 // ("1034") with its folder ("1033", ending in "/"). A file that cannot be
-// read, or one larger than the bound, is reported before anything changes
-// and the dialog stays open.
+// read, one larger than the bound or one that is no regular file (a
+// device, a FIFO) is reported before anything changes and the dialog stays
+// open.
 //
 // The reader runs on a worker thread while the dialog shows its progress;
-// Cancel (or closing the dialog) stops it. Everything the file adds goes in
-// one database transaction and one undo record. An import that fails, is
-// refused or is cancelled is rolled back whole: the dialog closes with
-// m_bRolledBack set, and the owner loads its lists again from the database,
-// which holds nothing of the import.
+// Cancel (or closing the dialog, or the program ending) stops it.
+// Everything the file adds goes in one database transaction and one undo
+// record. An import that fails, is refused or is cancelled is rolled back
+// whole: the dialog closes with m_bRolledBack set, and the owner loads its
+// lists again from the database, which holds nothing of the import.
 class CDlgImport : public CExchangeDialogBase
 {
 public:
@@ -73,6 +76,8 @@ private:
     void RunOffWindowThread(const std::function<void()>& work);
     Outcome Finish(Outcome outcome);
 
+    // The questions of the import that runs.
+    std::shared_ptr<CWindowQuestions> m_pQuestions;
     std::atomic<bool> m_cancel{false};
     std::atomic<int> m_progress{0};
     bool m_bRunning = false;

@@ -7,6 +7,7 @@
 #include "model/CProject.h"
 #include "model/CTransaction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -125,6 +126,21 @@ QString CExportSelection::CleanDescription(QString text)
     for (int pass = 0; pass < 2; ++pass)
         text.replace(QStringLiteral("  "), QStringLiteral(" "));
     return text.left(64);
+}
+
+QString CExportSelection::BlankControls(QString text, bool bKeepLineEnds)
+{
+    const auto blanked = [bKeepLineEnds](QChar c) {
+        if (bKeepLineEnds && (c == u'\n' || c == u'\r'))
+            return false;
+        return c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    };
+    // Most names hold none: those are not copied.
+    const qsizetype first = std::find_if(text.cbegin(), text.cend(), blanked) - text.cbegin();
+    for (qsizetype i = first; i < text.size(); ++i)
+        if (blanked(text.at(i)))
+            text[i] = u' ';
+    return text;
 }
 
 QString CExportSelection::CategoryText(const CTransaction& transaction) const

@@ -76,6 +76,11 @@ public:
     // the first 64 characters are kept; each format adds its own cleaning
     // first.
     static QString CleanDescription(QString text);
+    // Every control character (line and paragraph separators included)
+    // becomes a blank, so a name can never end a field, a line or a record
+    // early; with bKeepLineEnds, line feeds and carriage returns stay (a
+    // quoted CSV field may hold them).
+    static QString BlankControls(QString text, bool bKeepLineEnds = false);
     static size_t CountTransactions(const CMonthList& months);
     QString CategoryText(const CTransaction& transaction) const;
 

@@ -38,7 +38,7 @@ int CImportReport::SkippedCount() const
 
 bool CImportReport::IsEmpty() const
 {
-    return nTransactions == 0 && nAccounts == 0 && nCategories == 0;
+    return nTransactions == 0 && nAccounts == 0 && nCategories == 0 && nBudgets == 0;
 }
 
 QString CImportReport::Message() const
@@ -50,16 +50,22 @@ QString CImportReport::Message() const
         return Text(ImportNothingMessage);
     if (IsEmpty())
         lines << Text(ImportNothingMessage);
-    else
+    else if (nTransactions > 0 || nAccounts > 0 || nCategories > 0)
         lines << Text(ImportCountsMessage).arg(nTransactions).arg(nAccounts).arg(nCategories);
+    if (nBudgets > 0)
+        lines << Text(ImportBudgetsMessage).arg(nBudgets);
     if (nAccounts > 0 && !strNewAccountCurrency.isEmpty())
         lines << Text(ImportCurrencyMessage).arg(strNewAccountCurrency);
+    if (nSplitRemainders > 0)
+        lines << Text(ImportSplitRemainderMessage).arg(nSplitRemainders);
     if (SkippedCount() > 0) {
         lines << Text(ImportSkippedMessage).arg(SkippedCount());
         for (int reason = 0; reason < ReasonCount; ++reason)
             if (skipped[size_t(reason)] > 0)
                 lines << QStringLiteral("  ") + Text(ImportReasonMessage + reason).arg(skipped[size_t(reason)]);
-        lines << Text(ImportQuotedMessage);
+        // Records skipped for an over-long line are not quoted.
+        if (!quoted.isEmpty())
+            lines << Text(ImportQuotedMessage);
         for (const QString& line : quoted)
             lines << QStringLiteral("  \u201C") + line + QStringLiteral("\u201D");
     }

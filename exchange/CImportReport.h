@@ -19,6 +19,8 @@ struct CImportReport
         CategoryTooDeep,
         UnknownAccount,
         LineTooLong,
+        UnknownSection,
+        UnknownWord,
         ReasonCount
     };
     // How many skipped records are quoted in the message.
@@ -29,6 +31,11 @@ struct CImportReport
     int nTransactions = 0;
     int nAccounts = 0;
     int nCategories = 0;
+    // Categories that were there before and whose budgets the file changed.
+    int nBudgets = 0;
+    // Records whose split lines did not add up to their total: the rest
+    // came in as one more line.
+    int nSplitRemainders = 0;
     std::array<int, ReasonCount> skipped{};
     // The first few skipped records, a line each.
     QStringList quoted;
@@ -39,7 +46,8 @@ struct CImportReport
 
     void Skip(Reason reason, const QString& record);
     int SkippedCount() const;
-    // Nothing came in: no transaction, account or category.
+    // Nothing came in or changed: no transaction, account, category or
+    // budget.
     bool IsEmpty() const;
     // The closing message in the interface language.
     QString Message() const;

@@ -1,7 +1,6 @@
 #include "exchange/CImportTarget.h"
 
 #include "core/Bounds.h"
-#include "core/CCvTextFile.h"
 #include "core/CUtilFuncs.h"
 #include "model/CManager.h"
 #include "model/CProject.h"
@@ -9,7 +8,17 @@
 #include "model/SQLite3Exception.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QThread>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 CImportTarget::CImportTarget() = default;
 CImportTarget::~CImportTarget() = default;
@@ -24,14 +33,51 @@ bool CImportTarget::InRange(const CTime& date) const
     return rangeStart <= noon && noon <= rangeEnd;
 }
 
-std::optional<CImportText> CImportTarget::ReadFileText(const QString& path)
+// Opened without waiting (a FIFO without a writer would hold the import
+// forever) and looked at once open, so a link or a file swapped after the
+// dialog's own look is caught too; a file that grows while it is read stops
+// at the bound.
+CImportTarget::FileRead CImportTarget::ReadFileText(const QString& path, std::optional<CImportText>& text,
+                                                    qint64 maxBytes)
 {
-    CCvTextFile file;
-    if (!file.Open(path, CCvTextFile::modeRead))
-        return std::nullopt;
-    QByteArray bytes = file.ReadAllAnsi();
-    file.Close();
-    return CImportText::FromBytes(std::move(bytes));
+    text.reset();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return FileRead::CannotOpen;
+    const auto closeWith = [fd](FileRead result) {
+        ::close(fd);
+        return result;
+    };
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0)
+        return closeWith(FileRead::CannotOpen);
+    if (!S_ISREG(info.st_mode))
+        return closeWith(FileRead::NotAFile);
+    if (info.st_size > maxBytes)
+        return closeWith(FileRead::TooLarge);
+    QByteArray bytes;
+    bytes.reserve(qsizetype(info.st_size) + 1);
+    constexpr qint64 kBlock = 1 << 20;
+    for (;;) {
+        const qint64 room = std::min<qint64>(kBlock, maxBytes + 1 - bytes.size());
+        if (room <= 0)
+            return closeWith(FileRead::TooLarge);
+        const qsizetype had = bytes.size();
+        bytes.resize(had + qsizetype(room));
+        const ssize_t got = ::read(fd, bytes.data() + had, size_t(room));
+        if (got < 0 && errno == EINTR) {
+            bytes.resize(had);
+            continue;
+        }
+        if (got < 0)
+            return closeWith(FileRead::CannotOpen);
+        bytes.resize(had + qsizetype(got));
+        if (got == 0)
+            break;
+    }
+    ::close(fd);
+    text = CImportText::FromBytes(std::move(bytes));
+    return FileRead::Read;
 }
 
 QString CImportTarget::DecodeText(QByteArray bytes)
@@ -284,5 +330,58 @@ void CImportTarget::OnWindowThread(const std::function<void()>& work)
         work();
         return;
     }
-    QMetaObject::invokeMethod(pApp, work, Qt::BlockingQueuedConnection);
+    if (!pQuestions) {
+        QMetaObject::invokeMethod(pApp, work, Qt::BlockingQueuedConnection);
+        return;
+    }
+    if (!pQuestions->Ask(work))
+        throw CImportCancelled();
+}
+
+struct CWindowQuestions::CState
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool bEnded = false;
+    // The question of the moment has been answered.
+    bool bAnswered = false;
+};
+
+CWindowQuestions::CWindowQuestions() : m_pState(std::make_shared<CState>()) {}
+
+bool CWindowQuestions::Ask(const std::function<void()>& work)
+{
+    const std::shared_ptr<CState> pState = m_pState;
+    {
+        std::lock_guard<std::mutex> lock(pState->mutex);
+        if (pState->bEnded)
+            return false;
+        pState->bAnswered = false;
+    }
+    // The queued call holds the state, not the worker's stack: it may run
+    // after the worker has gone on, and then does nothing.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [pState, &work] {
+            {
+                std::lock_guard<std::mutex> lock(pState->mutex);
+                if (pState->bEnded)
+                    return;
+            }
+            work();
+            std::lock_guard<std::mutex> lock(pState->mutex);
+            pState->bAnswered = true;
+            pState->changed.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(pState->mutex);
+    pState->changed.wait(lock, [&] { return pState->bAnswered || pState->bEnded; });
+    return pState->bAnswered;
+}
+
+void CWindowQuestions::End()
+{
+    std::lock_guard<std::mutex> lock(m_pState->mutex);
+    m_pState->bEnded = true;
+    m_pState->changed.notify_all();
 }

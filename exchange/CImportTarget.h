@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Bounds.h"
 #include "core/CSimpleTime.h"
 #include "exchange/CImportReport.h"
 #include "exchange/CImportText.h"
@@ -39,6 +40,26 @@ struct CImportRefused
     QString strMessage;
 };
 
+// Questions a running import asks on the window's thread (the account
+// choice). The worker waits for the answer only as long as the dialog that
+// runs the import is there: when it ends first (the program ends with the
+// question still queued), the wait ends and the question never runs.
+class CWindowQuestions
+{
+public:
+    CWindowQuestions();
+    // On the worker: runs the work on the window's thread and waits for it;
+    // false when the dialog ended before the work ran.
+    bool Ask(const std::function<void()>& work);
+    // On the window's thread: no question runs from now on, and a worker
+    // waiting for one goes on.
+    void End();
+
+private:
+    struct CState;
+    std::shared_ptr<CState> m_pState;
+};
+
 // Where an import puts what it reads, which parts it takes and which dates.
 //
 // Everything an import adds goes through one database transaction, which a
@@ -75,6 +96,9 @@ struct CImportTarget
     // import's share done so far, in thousandths. Both may be null.
     const std::atomic<bool>* pCancel = nullptr;
     std::atomic<int>* pProgress = nullptr;
+    // Where a worker asks its questions; none when the import runs on the
+    // window's thread.
+    std::shared_ptr<CWindowQuestions> pQuestions;
     // The closing message of a finished import, as the reader words it;
     // shown on the window's thread once the import has ended.
     QString strSummary;
@@ -94,10 +118,21 @@ struct CImportTarget
     int NextTransactionId();
     void TransactionInserted(int id);
 
+    enum class FileRead
+    {
+        Read,
+        CannotOpen,
+        // A device, a FIFO, a folder: nothing a file of another program is.
+        NotAFile,
+        // More bytes than the bound, however large the file said it was.
+        TooLarge
+    };
     // A file's text: UTF-16 after its byte-order mark, or UTF-8 after one
     // leading byte-order mark; a file that is not valid UTF-8 was written by
-    // an older program in the legacy code page. Nothing when the file cannot be opened.
-    static std::optional<CImportText> ReadFileText(const QString& path);
+    // an older program in the legacy code page. Only a regular file is read,
+    // and never more than maxBytes and one byte more.
+    static FileRead ReadFileText(const QString& path, std::optional<CImportText>& text,
+                                 qint64 maxBytes = Bounds::kMaxImportFileSize);
     // The whole text of a file's bytes, decoded the same way.
     static QString DecodeText(QByteArray bytes);
     // Whether a line of that many characters is past the bound: its record
@@ -139,7 +174,8 @@ struct CImportTarget
     // the user asked it to stop.
     void Step(qint64 done, qint64 total);
     // Runs the work on the window's thread (a question to the user), the
-    // import waiting meanwhile; at once when called there.
+    // import waiting meanwhile; at once when called there. A dialog that
+    // ended before the question ran ends the import (CImportCancelled).
     void OnWindowThread(const std::function<void()>& work);
     // Puts the transactions inserted so far into their days' lists, each
     // day in one pass.

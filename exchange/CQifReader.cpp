@@ -44,6 +44,7 @@ std::optional<CDateParts> SplitDate(QStringView text)
         while (i < text.size() && text.at(i) == u' ')
             ++i;
     };
+    const auto isMark = [](QChar c) { return c == u'/' || c == u'.' || c == u'-' || c == u'\''; };
     for (int k = 0; k < 3; ++k) {
         skipBlanks();
         const qsizetype start = i;
@@ -55,14 +56,22 @@ std::optional<CDateParts> SplitDate(QStringView text)
             return std::nullopt;
         parts.value[k] = value;
         parts.digits[k] = digits;
-        if (k == 2)
-            break;
         skipBlanks();
-        if (i >= text.size())
+        const bool marked = i < text.size() && isMark(text.at(i));
+        if (k == 2) {
+            // Text may follow a date ("10:15 AM", "cleared"); a fourth
+            // number joined by a date mark makes it no date.
+            if (marked) {
+                ++i;
+                skipBlanks();
+                if (i < text.size() && text.at(i).isDigit())
+                    return std::nullopt;
+            }
+            break;
+        }
+        if (!marked)
             return std::nullopt;
         const QChar mark = text.at(i);
-        if (mark != u'/' && mark != u'.' && mark != u'-' && mark != u'\'')
-            return std::nullopt;
         if (k == 1)
             parts.yearMark = mark;
         ++i;
@@ -80,6 +89,19 @@ int FullYear(int value, int digits, QChar mark)
     if (mark == u'\'')
         return 2000 + value;
     return value < 50 ? 2000 + value : 1900 + value;
+}
+
+// "*" and "c" mark a cleared record, "X" and "R" a reconciled one; a "C"
+// with nothing after it is how some programs write "no status".
+bool IsApproved(const std::optional<QString>& mark)
+{
+    if (!mark)
+        return false;
+    const QString value = mark->trimmed();
+    if (value.size() != 1)
+        return false;
+    const QChar c = value.front().toUpper();
+    return c == u'*' || c == u'C' || c == u'X' || c == u'R';
 }
 
 QString BracketName(const QString& l)
@@ -476,10 +498,7 @@ void CQifReader::ReadTransaction(const CRecord& record)
         return;
     }
 
-    const QString approvedMark = Trimmed(record.c);
-    const bool approved =
-        record.c && (approvedMark.isEmpty() || approvedMark.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0 ||
-                     approvedMark.compare(QLatin1String("R"), Qt::CaseInsensitive) == 0);
+    const bool approved = IsApproved(record.c);
     const QString description = Description(Trimmed(record.m));
     // An amount that is missing, no number or beyond every real one.
     const auto amountOf = [&](const std::optional<QString>& text) -> std::optional<double> {
@@ -501,24 +520,54 @@ void CQifReader::ReadTransaction(const CRecord& record)
                          (BracketName(l) == m_pCurrentAccount->m_strName ||
                           (blockStart && title.compare(QLatin1String("Opening Balance"), Qt::CaseInsensitive) == 0));
     if (!record.splits.empty() && !opening) {
-        for (const CSplit& split : record.splits) {
-            const std::optional<double> amount = amountOf(split.amount);
-            if (!amount)
-                continue;
-            ReadPart(record, pDay, date, title, split.strCategory, *amount,
-                     split.strMemo.isEmpty() ? description : Description(split.strMemo), approved);
-        }
+        ReadSplits(record, pDay, date, title, l, description, approved);
         return;
     }
     const std::optional<double> amount = amountOf(record.t ? record.t : record.u);
     if (!amount)
         return;
     if (opening) {
+        // An account that starts with nothing needs no record to say so.
+        if (std::round(*amount * 100.0) == 0.0)
+            return;
         Insert(pDay, date, title, *amount < 0 ? CTransaction::Expense : CTransaction::Income, m_pCurrentAccount,
-               nullptr, nullptr, std::fabs(*amount), approved, description);
+               nullptr, nullptr, std::fabs(*amount), approved, description, record.strQuote);
         return;
     }
     ReadPart(record, pDay, date, title, l, *amount, description, approved);
+}
+
+// The account gets the record's total: what the split lines leave of it (a
+// line without an amount, lines that add up to less or more) goes to one
+// line more in the record's own category, and is counted.
+void CQifReader::ReadSplits(const CRecord& record, CDay* pDay, const CTime& date, const QString& title,
+                            const QString& l, const QString& description, bool approved)
+{
+    double placed = 0.0;
+    bool anyAmount = false;
+    for (const CSplit& split : record.splits) {
+        const std::optional<double> amount = split.amount ? m_numbers.Read(*split.amount) : std::nullopt;
+        if (!amount)
+            continue;
+        anyAmount = true;
+        if (Bounds::IsAmountInBounds(*amount))
+            placed += *amount;
+        ReadPart(record, pDay, date, title, split.strCategory, *amount,
+                 split.strMemo.isEmpty() ? description : Description(split.strMemo), approved);
+    }
+    const std::optional<QString>& totalText = record.t ? record.t : record.u;
+    const std::optional<double> total = totalText ? m_numbers.Read(*totalText) : std::nullopt;
+    if (!total) {
+        if (!anyAmount)
+            m_report.Skip(CImportReport::NoAmount, record.strQuote);
+        return;
+    }
+    const double remainder = std::round((*total - placed) * 100.0) / 100.0;
+    if (remainder == 0.0)
+        return;
+    if (Bounds::IsAmountInBounds(remainder))
+        ++m_report.nSplitRemainders;
+    ReadPart(record, pDay, date, title, l.startsWith(u'[') ? QString() : l, remainder, description, approved);
 }
 
 void CQifReader::ReadPart(const CRecord& record, CDay* pDay, const CTime& date, const QString& title,
@@ -530,7 +579,8 @@ void CQifReader::ReadPart(const CRecord& record, CDay* pDay, const CTime& date, 
     if (l.startsWith(u'[')) {
         const QString other = BracketName(l);
         if (other == m_pCurrentAccount->m_strName) {
-            Insert(pDay, date, title, type, m_pCurrentAccount, nullptr, nullptr, absolute, approved, description);
+            Insert(pDay, date, title, type, m_pCurrentAccount, nullptr, nullptr, absolute, approved, description,
+                   record.strQuote);
             return;
         }
         if (amount < 0) {
@@ -541,7 +591,7 @@ void CQifReader::ReadPart(const CRecord& record, CDay* pDay, const CTime& date, 
             }
             ++m_outgoing[TwinKey(m_pCurrentAccount->m_strName, other, record)];
             Insert(pDay, date, title, CTransaction::Transfer, m_pCurrentAccount, nullptr, pTarget, absolute, approved,
-                   description);
+                   description, record.strQuote);
             return;
         }
         CIncoming incoming{TwinKey(other, m_pCurrentAccount->m_strName, record),
@@ -573,7 +623,8 @@ void CQifReader::ReadPart(const CRecord& record, CDay* pDay, const CTime& date, 
         if (!path->isEmpty())
             pCategory = CategoryOf(*path, amount < 0 ? CCategory::Expense : CCategory::Income);
     }
-    Insert(pDay, date, title, type, m_pCurrentAccount, pCategory, nullptr, absolute, approved, description);
+    Insert(pDay, date, title, type, m_pCurrentAccount, pCategory, nullptr, absolute, approved, description,
+           record.strQuote);
 }
 
 // The money came from the other account: the transfer is that account's,
@@ -591,13 +642,19 @@ void CQifReader::InsertIncoming(const CIncoming& incoming)
     const double amount = m_target.pProject->Convert(incoming.dAmount, incoming.pTarget->GetCurrencyCode(),
                                                      pSource->GetCurrencyCode(), d.GetYear(), d.GetMonth(), d.GetDay());
     Insert(incoming.pDay, incoming.date, incoming.strTitle, CTransaction::Transfer, pSource, nullptr, incoming.pTarget,
-           amount, incoming.bApproved, incoming.strDescription);
+           amount, incoming.bApproved, incoming.strDescription, incoming.strQuote);
 }
 
+// Every amount is held to the bound as it is stored, a transfer's after it
+// was converted into its account's currency too.
 void CQifReader::Insert(CDay* pDay, const CTime&, const QString& title, int type, CAccount* pAccount,
                         CCategory* pCategory, CAccount* pTarget, double amount, bool approved,
-                        const QString& description)
+                        const QString& description, const QString& quote)
 {
+    if (!Bounds::IsAmountInBounds(amount)) {
+        m_report.Skip(CImportReport::AmountOutOfBounds, quote);
+        return;
+    }
     m_target.InsertTransaction(pDay, CSimpleTime(12, 0, 0), title, type, pAccount, pCategory, pTarget, amount,
                                approved, description);
     ++m_report.nTransactions;

@@ -28,9 +28,11 @@ class CAccount;
 // the block's account for the bracketed one, a positive one comes in from
 // it. The outgoing record of a transfer is taken; its incoming twin in the
 // other account's block is skipped, and an incoming record whose outgoing
-// twin the file lacks is taken as the transfer it describes. A record that
-// is not taken for want of a date, an amount, an account or a sound
-// category is counted in the report with its reason.
+// twin the file lacks is taken as the transfer it describes. A split
+// record gives its account the record's total: what its lines leave of it
+// comes in as one more line, counted in the report. A record that is not
+// taken for want of a date, an amount (within the bound as stored), an
+// account or a sound category is counted in the report with its reason.
 class CQifReader
 {
 public:
@@ -92,6 +94,8 @@ private:
     void ReadCategory(const CRecord& record);
     void ReadAccount(const CRecord& record);
     void ReadTransaction(const CRecord& record);
+    void ReadSplits(const CRecord& record, CDay* pDay, const CTime& date, const QString& title, const QString& l,
+                    const QString& description, bool approved);
     // One transaction of a record, or of one of its split lines.
     void ReadPart(const CRecord& record, CDay* pDay, const CTime& date, const QString& title, const QString& l,
                   double amount, const QString& description, bool approved);
@@ -120,8 +124,10 @@ private:
         QString strQuote;
     };
     void InsertIncoming(const CIncoming& incoming);
+    // Adds the transaction, or skips and counts it (quoting the record) when
+    // its amount breaks the bound.
     void Insert(CDay* pDay, const CTime& date, const QString& title, int type, CAccount* pAccount, CCategory* pCategory,
-                CAccount* pTarget, double amount, bool approved, const QString& description);
+                CAccount* pTarget, double amount, bool approved, const QString& description, const QString& quote);
 
     CImportTarget& m_target;
     CImportReport m_report;

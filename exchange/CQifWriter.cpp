@@ -52,14 +52,10 @@ int CQifWriter::TypeFromQifName(const QString& name)
     return -1;
 }
 
-// A line break or "^" in a name would end the field or the record early:
-// every control character becomes a blank.
+// A line break or "^" in a name would end the field or the record early.
 QString CQifWriter::Field(QString text)
 {
-    for (QChar& c : text)
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = u' ';
-    return text;
+    return CExportSelection::BlankControls(std::move(text));
 }
 
 // "Parent:Child", as QIF writes a subcategory.

@@ -37,6 +37,7 @@ constexpr int CannotReadMessage = 2102;
 constexpr int ImportFailedMessage = 2103;
 constexpr int FileTooLargeMessage = 2104;
 constexpr int ImportRefusedMessage = 2105;
+constexpr int NotAFileMessage = 2106;
 // The closing message of an import (CImportReport).
 constexpr int ImportCountsMessage = 2110;
 constexpr int ImportNothingMessage = 2111;
@@ -44,6 +45,8 @@ constexpr int ImportCancelledMessage = 2112;
 constexpr int ImportCurrencyMessage = 2113;
 constexpr int ImportSkippedMessage = 2114;
 constexpr int ImportQuotedMessage = 2115;
+constexpr int ImportBudgetsMessage = 2116;
+constexpr int ImportSplitRemainderMessage = 2117;
 // One text per CImportReport::Reason, in its order.
 constexpr int ImportReasonMessage = 2120;
 

@@ -93,21 +93,30 @@ private slots:
     // Export, then import into an empty project. The CSV file keeps every
     // field; the QIF file keeps what QIF has room for: no budgets, numbers
     // or times, and an account kind QIF knows; the title travels as the
-    // payee and the description as the memo.
+    // payee and the description as the memo. A CSV file written with one
+    // interface language reads whole with another: its titles, block heads
+    // and type words are read in all five.
     void readsBackWhatItWrote_data()
     {
         QTest::addColumn<bool>("qif");
         QTest::addColumn<int>("language");
-        QTest::newRow("QIF, English") << true << 0;
-        QTest::newRow("QIF, German") << true << 1;
-        QTest::newRow("CSV, English") << false << 0;
-        QTest::newRow("CSV, German") << false << 1;
+        QTest::addColumn<int>("readLanguage");
+        QTest::newRow("QIF, English") << true << 0 << 0;
+        QTest::newRow("QIF, German") << true << 1 << 1;
+        QTest::newRow("CSV, English") << false << 0 << 0;
+        QTest::newRow("CSV, German") << false << 1 << 1;
+        QTest::newRow("CSV, German read in English") << false << 1 << 0;
+        QTest::newRow("CSV, English read in Russian") << false << 0 << 4;
+        QTest::newRow("CSV, Russian read in Spanish") << false << 4 << 3;
+        QTest::newRow("CSV, Portuguese read in German") << false << 2 << 1;
     }
     void readsBackWhatItWrote()
     {
         QFETCH(bool, qif);
         QFETCH(int, language);
+        QFETCH(int, readLanguage);
         UseLanguage(language, m_pEnv->settings);
+        SwitchLanguage(language);
         QByteArray bytes;
         {
             CProjectDoc& source = NewProject();
@@ -123,6 +132,7 @@ private slots:
             QVERIFY(bytes.contains("\nAccounts\n"));
             QVERIFY(bytes.contains(",Einnahmen,\"Checking\",-,\"Salary\",\"2345.67\","));
         }
+        SwitchLanguage(readLanguage);
         CProjectDoc& target = NewProject();
         Import(bytes, qif);
         QCOMPARE(m_choice.nAsked, 0);
@@ -187,7 +197,7 @@ private slots:
         QCOMPARE(project.Transactions(),
                  QStringList({"20180604 1200|" + second + "|0|Wallet|-|-|10.00|+|",
                               "20240102 1200|" + first + "|1|Wallet|-|Coffee|4.50|+|",
-                              "20240301 1200|" + g_language.GetText(90) + " 3|0|Wallet|-|-|1250.00|-|",
+                              "20240301 1200|" + g_language.GetText(90) + " 3|0|Wallet|-|-|1250.00|+|",
                               "20240302 1200|Bakery|1|Wallet|-|Coffee|3.00|-|Bread rolls",
                               "20240304 1200|To bank|2|Wallet|Bank|-|20.00|-|",
                               "20240305 1200|From the wallet|2|Wallet|Bank|-|15.00|-|"}));
@@ -306,7 +316,8 @@ private slots:
     // The QIF export as other programs read it: "Parent:Child", no "L"
     // line without a category, "CX" for approved and no "C" line for the
     // rest, and each category's kind. Our reader reads it and the older
-    // form ("Parent : Child", "L-", "C*") alike.
+    // form ("Parent : Child", "L-") alike; the older form's "C*" is QIF's
+    // cleared mark and reads as approved.
     void qifFollowsItsConventions()
     {
         CProjectDoc& source = NewProject();
@@ -334,13 +345,15 @@ private slots:
                                  "D11/05/2024\nCX\nT100.00\nPPay\nLSalary\n^\n"
                                  "D11/06/2024\nC*\nT-3.00\nPApples\nLFood : Fruit\n^\n"
                                  "D11/07/2024\nC*\nT1.00\nPFound\nL-\n^\n";
-        for (const QByteArray& bytes : {written, older}) {
+        for (const auto& [bytes, cleared] :
+             {std::pair(written, QStringLiteral("-")), std::pair(older, QStringLiteral("+"))}) {
             CProjectDoc& target = NewProject();
             Import(bytes, true);
             QCOMPARE(target.Categories(), QStringList({"Salary|0|0|", "Food|1|0|", "Food : Fruit|1|0|"}));
-            QCOMPARE(target.Transactions(), QStringList({"20241105 1200|Pay|0|Cash|-|Salary|100.00|+|",
-                                                         "20241106 1200|Apples|1|Cash|-|Food : Fruit|3.00|-|",
-                                                         "20241107 1200|Found|0|Cash|-|-|1.00|-|"}));
+            QCOMPARE(target.Transactions(),
+                     QStringList({"20241105 1200|Pay|0|Cash|-|Salary|100.00|+|",
+                                  "20241106 1200|Apples|1|Cash|-|Food : Fruit|3.00|" + cleared + "|",
+                                  "20241107 1200|Found|0|Cash|-|-|1.00|" + cleared + "|"}));
         }
     }
 

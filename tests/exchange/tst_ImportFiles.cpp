@@ -8,6 +8,7 @@
 
 #include "core/CLanguageResources.h"
 #include "exchange/CCsvReader.h"
+#include "exchange/CCsvWriter.h"
 #include "exchange/CDlgImport.h"
 #include "exchange/CImportReport.h"
 #include "exchange/CQifReader.h"
@@ -255,6 +256,9 @@ private slots:
                                           << QStringList({"20240304", "20251225"});
         QTest::newRow("text after the date") << 0 << QByteArray("3/4/2024 10:15 AM|3/5/24 cleared")
                                              << QStringList({"20240304", "20240305"});
+        // A fourth number joined to the year by a date mark: no date.
+        QTest::newRow("a number after the year")
+            << 0 << QByteArray("11/20/2024'99999|11/21/2024|11/22/24-7") << QStringList({"20241121"});
     }
     void dateOrderIsTheFiles()
     {
@@ -357,6 +361,97 @@ private slots:
             QCOMPARE(ProjectDump::DayListing(*pDay), ProjectDump::DayListing(expected[pDay->GetDate().GetPacked()]));
             QCOMPARE(pDay->m_nTransactionCount, expected[pDay->GetDate().GetPacked()].m_nTransactionCount);
         }
+    }
+
+    // The cleared marks of QIF: "*" and "c" cleared, "X" and "R"
+    // reconciled; a "C" with nothing after it, as some programs write for
+    // no status, and no "C" line are not approved.
+    void clearedMarksOfQif_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("approved");
+        QTest::newRow("no C line") << QByteArray() << "-";
+        QTest::newRow("bare C") << QByteArray("C\n") << "-";
+        QTest::newRow("bare C and blanks") << QByteArray("C  \n") << "-";
+        QTest::newRow("cleared *") << QByteArray("C*\n") << "+";
+        QTest::newRow("cleared c") << QByteArray("Cc\n") << "+";
+        QTest::newRow("reconciled X") << QByteArray("CX\n") << "+";
+        QTest::newRow("reconciled R") << QByteArray("CR\n") << "+";
+        QTest::newRow("something else") << QByteArray("C?\n") << "-";
+    }
+    void clearedMarksOfQif()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, approved);
+        NewProject();
+        Import(BankFile("D1/5/24\nT-3.00\n" + line + "PX\nLFood\n^\n"));
+        const QStringList transactions = m_pProject->Transactions();
+        QCOMPARE(transactions.size(), 1);
+        QCOMPARE(transactions.front().split(u'|').at(7), approved);
+    }
+
+    // The account gets a split record's total: what the split lines leave
+    // of it comes in as one more line in the record's own category (none
+    // without an "L" line), and the closing message counts such records.
+    void splitLinesThatDoNotAddUp_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QStringList>("transactions");
+        QTest::addColumn<QString>("balance");
+        QTest::addColumn<int>("remainders");
+        QTest::newRow("lines that add up") << QByteArray("T-9.00\nLFood\nSFood\n$-4.00\nSHousehold\n$-5.00\n")
+                                           << QStringList({"Food|4.00", "Household|5.00"}) << "-9.00" << 0;
+        QTest::newRow("lines short of the total")
+            << QByteArray("T-9.00\nLFood\nSFood\n$-1.00\nSHousehold\n$-1.00\n")
+            << QStringList({"Food|1.00", "Household|1.00", "Food|7.00"}) << "-9.00" << 1;
+        QTest::newRow("a line without an amount") << QByteArray("T-9.00\nLFood\nSFood\n$-4.00\nSHousehold\n")
+                                                  << QStringList({"Food|4.00", "Food|5.00"}) << "-9.00" << 1;
+        QTest::newRow("lines past the total, no category of its own")
+            << QByteArray("T-2.00\nSFood\n$-1.50\nSHousehold\n$-1.50\n")
+            << QStringList({"Food|1.50", "Household|1.50", "-|1.00"}) << "-2.00" << 1;
+        QTest::newRow("no total") << QByteArray("SFood\n$-1.50\nSHousehold\n$-1.50\n")
+                                  << QStringList({"Food|1.50", "Household|1.50"}) << "-3.00" << 0;
+    }
+    void splitLinesThatDoNotAddUp()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(QStringList, transactions);
+        QFETCH(QString, balance);
+        QFETCH(int, remainders);
+        NewProject();
+        const CImportReport report = Import(BankFile("D1/5/24\nPShop\n" + record + "^\n"));
+        QStringList read;
+        for (const QString& line : m_pProject->Transactions()) {
+            const QStringList fields = line.split(u'|');
+            read << fields.at(5) + u'|' + fields.at(6);
+        }
+        QCOMPARE(read, transactions);
+        QCOMPARE(AccountTotals(), QStringList({"Checking=" + balance}));
+        QCOMPARE(report.nSplitRemainders, remainders);
+        QCOMPARE(report.Message().contains(QStringLiteral("did not add up")), remainders > 0);
+    }
+
+    // An opening balance of nothing makes no transaction; one of some money
+    // does.
+    void openingBalanceOfNothingMakesNoTransaction_data()
+    {
+        QTest::addColumn<QByteArray>("amount");
+        QTest::addColumn<QStringList>("transactions");
+        QTest::newRow("0.00") << QByteArray("0.00") << QStringList();
+        QTest::newRow("0") << QByteArray("0") << QStringList();
+        QTest::newRow("-0.00") << QByteArray("-0.00") << QStringList();
+        QTest::newRow("0.01") << QByteArray("0.01")
+                              << QStringList({"20240101 1200|Opening Balance|0|Checking|-|-|0.01|+|"});
+    }
+    void openingBalanceOfNothingMakesNoTransaction()
+    {
+        QFETCH(QByteArray, amount);
+        QFETCH(QStringList, transactions);
+        NewProject();
+        const CImportReport report =
+            Import(BankFile("D1/1/24\nT" + amount + "\nCX\nPOpening Balance\nL[Checking]\n^\n"));
+        QCOMPARE(m_pProject->Transactions(), transactions);
+        QCOMPARE(report.SkippedCount(), 0);
     }
 
     // Amounts in the forms other programs write, and those that make no
@@ -650,6 +745,139 @@ private slots:
         QCOMPARE(report.skipped[CImportReport::AmountOutOfBounds], 1);
         QCOMPARE(report.skipped[CImportReport::UnknownAccount], 2);
         QCOMPARE(report.skipped[CImportReport::OutsidePeriod], 1);
+    }
+
+    // A section under a title in no language the reader knows, and a type
+    // word it does not know: their records are skipped and counted, and the
+    // closing message says so. A category line of a name alone is no
+    // title: it reads as an income category with its months missing (0).
+    void csvUnknownSectionsAndWordsAreCounted()
+    {
+        NewProject();
+        const QByteArray header =
+            "#,Date,Time,Title,Type,Account,Target Account,Category,Amount,Currency,Approved,Notes\n";
+        const QByteArray file =
+            "Categories\nName,Type,Jan,Feb,Mar,Apr,May,Jun,Jul,Aug,Sep,Oct,Nov,Dec\n"
+            "Food,Expense,-,-,-,-,-,-,-,-,-,-,-,-\nSnacks\nDrinks,Wydatek,-,-,-,-,-,-,-,-,-,-,-,-\n\n"
+            "Accounts\nName,Number,Type,Currency,Bank Name,Notes\n\"Giro\",\"#\",\"Bank\",\"EUR\",\"\",\"\"\n\n"
+            "Transakcje\nKonto:,\"Giro\"\n" +
+            header +
+            "1,\"11/05/2024\",\"09:00\",A,Expense,\"Giro\",-,\"Food\",\"-3.00\",EUR,+,\"\"\n"
+            "2,\"11/06/2024\",\"09:00\",B,Expense,\"Giro\",-,\"Food\",\"-4.00\",EUR,+,\"\"\n"
+            "Transactions\nAccount:,\"Giro\"\n" +
+            header +
+            "3,\"11/07/2024\",\"09:00\",C,Expense,\"Giro\",-,\"Food\",\"-5.00\",EUR,+,\"\"\n"
+            "4,\"11/08/2024\",\"09:00\",D,Wydatek,\"Giro\",-,\"Food\",\"-6.00\",EUR,+,\"\"\n";
+        const CImportReport report = Import(file, false);
+        QCOMPARE(m_pProject->Categories(),
+                 QStringList({"Food|1|0|", "Snacks|0|2|" + QStringList(12, QStringLiteral("0.00")).join(u' ')}));
+        QCOMPARE(m_pProject->Transactions(), QStringList({"20241107 900|C|1|Giro|-|Food|5.00|+|"}));
+        QCOMPARE(report.skipped[CImportReport::UnknownSection], 2);
+        QCOMPARE(report.skipped[CImportReport::UnknownWord], 2);
+        QCOMPARE(report.SkippedCount(), 4);
+        const QString message = report.Message();
+        QVERIFY2(message.contains(QStringLiteral("2 in a section that is not recognised")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("2 with a type word that is not recognised")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("1,11/05/2024,09:00,A,Expense")), qPrintable(message));
+    }
+
+    // An account name past the bound is cut when the account is made, and
+    // the rows of its block and the transfers that name it find it by the
+    // same cut name: in a file written by hand and in our own export.
+    void csvAccountNamesPastTheBound_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("ownExport");
+        QTest::newRow("61 characters, by hand") << 61 << false;
+        QTest::newRow("70 characters, our export") << 70 << true;
+    }
+    void csvAccountNamesPastTheBound()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, ownExport);
+        const QString name = QString(length - 2, u'L') + QStringLiteral("ng");
+        QByteArray file;
+        if (ownExport) {
+            CProjectDoc& source = NewProject();
+            source.AddAccount(name, CAccount::Bank);
+            source.AddAccount(QStringLiteral("Cash"), CAccount::Cash);
+            source.AddCategory(QStringLiteral("Food"), CCategory::Expense);
+            for (int day = 1; day <= 3; ++day)
+                source.AddTransaction(day, CTime(2024, 11, day, 9, 0, 0), QStringLiteral("Row %1").arg(day),
+                                      CTransaction::Expense, name, QStringLiteral("Food"), QString(), day, true,
+                                      QString());
+            source.AddTransaction(4, CTime(2024, 11, 4, 9, 0, 0), QStringLiteral("Move"), CTransaction::Transfer,
+                                  QStringLiteral("Cash"), QString(), name, 4, true, QString());
+            QCOMPARE(source.Doc().m_accounts.front().m_strName.size(), length);
+            file = CCsvWriter(source.ExportOptions()).Write();
+        } else {
+            const QByteArray quoted = "\"" + name.toUtf8() + "\"";
+            const QByteArray header =
+                "#,Date,Time,Title,Type,Account,Target Account,Category,Amount,Currency,Approved,Notes\n";
+            file = "Categories\nName,Type\nFood,Expense\n\nAccounts\nName,Number,Type,Currency,Bank Name,Notes\n" +
+                   quoted +
+                   ",\"#\",\"Bank\",\"EUR\",\"\",\"\"\n\"Cash\",\"#\",\"Cash\",\"EUR\",\"\",\"\"\n\n"
+                   "Transactions\nAccount:," +
+                   quoted + "\n" + header;
+            for (int day = 1; day <= 3; ++day)
+                file += QByteArray::number(day) + ",\"11/0" + QByteArray::number(day) + "/2024\",\"09:00\",Row " +
+                        QByteArray::number(day) + ",Expense," + quoted + ",-,\"Food\",\"-" + QByteArray::number(day) +
+                        ".00\",EUR,+,\"\"\n";
+            file += "Account:,\"Cash\"\n" + header + "4,\"11/04/2024\",\"09:00\",Move,Transfer,\"Cash\"," + quoted +
+                    ",\"-\",\"-4.00\",EUR,+,\"\"\n";
+        }
+        NewProject();
+        const CImportReport report = Import(file, false);
+        const QString cut = name.left(60);
+        QCOMPARE(m_pProject->Accounts().front().section(u'|', 0, 0), cut);
+        QCOMPARE(m_pProject->Transactions(), QStringList({"20241101 900|Row 1|1|" + cut + "|-|Food|1.00|+|",
+                                                          "20241102 900|Row 2|1|" + cut + "|-|Food|2.00|+|",
+                                                          "20241103 900|Row 3|1|" + cut + "|-|Food|3.00|+|",
+                                                          "20241104 900|Move|2|Cash|" + cut + "|-|4.00|+|"}));
+        QCOMPARE(report.SkippedCount(), 0);
+    }
+
+    // Control characters in names are blanked by both writers, so no name
+    // can end a field, a line or a record early: the file is the one the
+    // same names with blanks make. (Descriptions have cleaning of their
+    // own.)
+    void controlCharactersInNamesAreBlanked_data()
+    {
+        QTest::addColumn<bool>("qif");
+        QTest::addColumn<QString>("control");
+        const std::pair<const char*, QChar> controls[] = {
+            {"SOH", QChar(0x01)}, {"TAB", QChar(0x09)},  {"LF", QChar(0x0a)},
+            {"CR", QChar(0x0d)},  {"ESC", QChar(0x1b)},  {"DEL", QChar(0x7f)},
+            {"NEL", QChar(0x85)}, {"LS", QChar(0x2028)}, {"PS", QChar(0x2029)}};
+        for (const auto& [label, c] : controls) {
+            QTest::addRow("csv, %s", label) << false << QString(c);
+            QTest::addRow("qif, %s", label) << true << QString(c);
+        }
+    }
+    void controlCharactersInNamesAreBlanked()
+    {
+        QFETCH(bool, qif);
+        QFETCH(QString, control);
+        const auto write = [&](const QString& gap) {
+            CProjectDoc& source = NewProject();
+            source.AddAccount(QStringLiteral("Cash") + gap + QStringLiteral("box"), CAccount::Cash, u'1' + gap + u'2',
+                              QStringLiteral("First") + gap + QStringLiteral("Bank"));
+            source.AddAccount(QStringLiteral("Other") + gap + QStringLiteral("one"), CAccount::Bank);
+            source.AddCategory(QStringLiteral("Food") + gap + QStringLiteral("stuff"), CCategory::Expense);
+            source.AddTransaction(1, CTime(2024, 11, 20, 12, 0, 0), QStringLiteral("Pay") + gap + QStringLiteral("day"),
+                                  CTransaction::Expense, QStringLiteral("Cash") + gap + QStringLiteral("box"),
+                                  QStringLiteral("Food") + gap + QStringLiteral("stuff"), QString(), 12.34, false,
+                                  QStringLiteral("a b"));
+            source.AddTransaction(2, CTime(2024, 11, 21, 12, 0, 0), QStringLiteral("Move"), CTransaction::Transfer,
+                                  QStringLiteral("Cash") + gap + QStringLiteral("box"), QString(),
+                                  QStringLiteral("Other") + gap + QStringLiteral("one"), 5, true, QString());
+            const CExportOptions options = source.ExportOptions();
+            return qif ? CQifWriter(options).Write() : CCsvWriter(options).Write();
+        };
+        const QByteArray blanked = write(QStringLiteral(" "));
+        QCOMPARE(write(control), blanked);
+        if (control != QLatin1String("\n"))
+            QVERIFY(!QString::fromUtf8(blanked).contains(control));
     }
 
     // A file that brings nothing says so, changes nothing, and the document

@@ -2,6 +2,7 @@
 // under ids no undo record names, rolled back whole when the database fails
 // or a bound refuses it, stopped by Cancel with nothing changed, and the
 // bounds on a file's size and on a line's length.
+#include "../document/FilesTestTools.h"
 #include "ExchangeTestTools.h"
 
 #include "exchange/CCsvReader.h"
@@ -15,6 +16,10 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QThread>
+#include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ExchangeTest;
 
@@ -47,14 +52,26 @@ public:
             if (bCancelWhenAsked)
                 m_pRunning->reject();
         }
+        if (whenAsked)
+            whenAsked();
         return CScriptedChoice::RunSelectAccount(request);
+    }
+    CFileDialogResult RunSaveFileDialog(const CFileDialogRequest& request) override
+    {
+        if (m_pRunning)
+            ++nSaveDialogsDuringImport;
+        return CScriptedChoice::RunSaveFileDialog(request);
     }
 
     void Reset()
     {
         strPath.clear();
         strAnswer.clear();
+        strFileAnswer.clear();
+        savedRequests.clear();
         nAsked = 0;
+        nSaveDialogsDuringImport = 0;
+        whenAsked = nullptr;
         bCancelWhenAsked = bAskedOnWindowThread = bProgressShown = bAccepted = false;
     }
 
@@ -63,6 +80,9 @@ public:
     bool bAskedOnWindowThread = false;
     bool bProgressShown = false;
     bool bAccepted = false;
+    int nSaveDialogsDuringImport = 0;
+    // Runs on the window's thread while the import waits for its account.
+    std::function<void()> whenAsked;
 
 private:
     CDlgImport* m_pRunning = nullptr;
@@ -109,6 +129,15 @@ qint64 Count(CManager& manager, const char* table)
     return QByteArray(result.FieldText(0)).toLongLong();
 }
 
+// The January budget of a category as the database holds it.
+double JanuaryBudget(CManager& manager, const char* name)
+{
+    SQLite3Table result = manager.GetDatabase().QueryTable(
+        QByteArray("select budget1 from categories where name='").append(name).append("'").constData());
+    result.SelectRow(0);
+    return QByteArray(result.FieldText(0)).toDouble();
+}
+
 } // namespace
 
 class tst_ImportRun : public QObject
@@ -140,6 +169,16 @@ class tst_ImportRun : public QObject
         }
         for (const char* table : {"transactions", "accounts", "categories"})
             state << QStringLiteral("%1 rows %2").arg(QLatin1String(table)).arg(Count(doc.m_manager, table));
+        // The reminders, each at its transaction of the lists of now.
+        for (const CTransactionStamp& stamp : doc.m_reminders)
+            state << QStringLiteral("r%1 %2 %3")
+                         .arg(stamp.m_nTransactionId)
+                         .arg(stamp.m_date.GetPacked())
+                         .arg(stamp.m_pTransaction &&
+                                      stamp.m_pTransaction ==
+                                          doc.m_manager.FindTransactionById(*doc.m_pMonths, stamp.m_nTransactionId)
+                                  ? stamp.m_pTransaction->m_strName
+                                  : QStringLiteral("<lost>"));
         return state;
     }
 
@@ -159,6 +198,11 @@ private slots:
         CDialogFactory::Register(&m_factory);
         m_pProject = std::make_unique<CProjectDoc>(m_pEnv->settings);
         m_pProject->BuildFixture();
+        // Reminders the program keeps in memory while it runs.
+        CTovrinDoc& doc = m_pProject->Doc();
+        for (int id : {1000, 7})
+            doc.m_manager.AddTransactionStamp(doc.m_reminders, doc.m_manager.FindTransactionById(*doc.m_pMonths, id),
+                                              CSimpleDate(2024, 11, 15));
     }
     void cleanup()
     {
@@ -252,8 +296,8 @@ private slots:
     }
 
     // Half way through, the database refuses to grow: the batch is rolled
-    // back whole, the lists are what they were, the database's own message
-    // is shown and nothing is saved.
+    // back whole, the lists are what they were (the reminders too), the
+    // database's own message is shown and nothing is saved.
     void failedImportLeavesTheProjectAsItWas()
     {
         QFETCH(QString, name);
@@ -266,6 +310,9 @@ private slots:
         if (longPeriod) {
             m_pProject->WidenPeriod(CTime(1990, 1, 1, 0, 0, 0), CTime(2030, 12, 31, 0, 0, 0));
             pDoc->savedPaths.clear();
+            // The months were made anew.
+            for (CTransactionStamp& stamp : pDoc->m_reminders)
+                stamp.m_pTransaction = manager.FindTransactionById(*pDoc->m_pMonths, stamp.m_nTransactionId);
         }
         const QStringList before = State();
         if (fillDatabase) {
@@ -290,8 +337,8 @@ private slots:
     }
 
     // Cancel while the import runs (pressed here while it waits for the
-    // account choice on the window's thread) leaves everything as it was
-    // and says nothing.
+    // account choice on the window's thread) leaves everything as it was,
+    // the reminders included, and says so.
     void cancelLeavesTheProjectAsItWas()
     {
         m_factory.strAnswer = QStringLiteral("Cash");
@@ -306,10 +353,252 @@ private slots:
         QVERIFY(m_factory.bAskedOnWindowThread);
         QVERIFY(m_factory.bProgressShown);
         QVERIFY(!m_factory.bAccepted);
-        QCOMPARE(m_pEnv->messages.shown.size(), 0);
+        QCOMPARE(m_pEnv->messages.shown.size(), 1);
+        QCOMPARE(m_pEnv->messages.shown.front().text, QStringLiteral("The import was cancelled. Nothing was changed."));
         QCOMPARE(State(), before);
         QCOMPARE(pDoc->savedPaths.size(), savedBefore);
         QVERIFY(pDoc->m_undoList.empty());
+    }
+
+    void amountBoundHoldsAsItIsStored_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        // A transfer into the euro account from the yen account: the amount
+        // is the euros', and is stored converted into yen.
+        QTest::newRow("qif") << "transfer.qif"
+                             << QByteArray("!Account\nNChecking\nTBank\n^\n!Type:Bank\n"
+                                           "D11/20/2024\nT9000000000000.00\nPBig\nL[Yen]\n^\n"
+                                           "D11/21/2024\nT-5.00\nPSmall\nLFood\n^\n");
+        QTest::newRow("csv") << "transfer.csv"
+                             << QByteArray("Transactions\nAccount:,\"Checking\"\n"
+                                           "#,Date,Time,Title,Type,Account,Target Account,Category,Amount,Currency,"
+                                           "Approved,Notes\n"
+                                           "1,\"11/20/2024\",\"09:00\",Big,Transfer,\"Yen\",\"Checking\",\"-\","
+                                           "\"9000000000000.00\",EUR,+,\"\"\n"
+                                           "2,\"11/21/2024\",\"09:00\",Small,Expense,\"Checking\",-,\"Food\","
+                                           "\"-5.00\",EUR,+,\"\"\n");
+    }
+    // Every amount is held to the bound as it is stored, a transfer's after
+    // its conversion too: the record is skipped and counted, and the saved
+    // project opens again.
+    void amountBoundHoldsAsItIsStored()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        auto* pDoc = static_cast<CTestDoc*>(&m_pProject->Doc());
+        CManager& manager = pDoc->m_manager;
+        QString undo;
+        QString redo;
+        manager.AddProjectCurrency(QStringLiteral("JPY"), pDoc->m_pSettings->currencyItems, *pDoc->m_pProject, undo,
+                                   redo);
+        manager.AddAccount(QStringLiteral("Yen"), QString(), CAccount::Bank, QStringLiteral("JPY"), QString(),
+                           QString(), pDoc->m_accounts, pDoc->m_pProject->m_currencies, *pDoc->m_pProject, undo, redo,
+                           true);
+        pDoc->RebuildAccountFilter();
+        // 150 yen or 0.9 euros to the dollar.
+        CProject& project = *pDoc->m_pProject;
+        QVERIFY(project.FindCurrencyByCode(QStringLiteral("JPY")));
+        project.GetRateManager()->SetRateFillForward(0.9f, 1, 11, 2024,
+                                                     project.FindCurrencyByCode(QStringLiteral("EUR"))->code);
+        project.GetRateManager()->SetRateFillForward(150.0f, 1, 11, 2024,
+                                                     project.FindCurrencyByCode(QStringLiteral("JPY"))->code);
+        pDoc->SaveProject(QString());
+        QVERIFY(FilesTest::SettleSaves(*pDoc));
+
+        Import(name, content);
+        QVERIFY(FilesTest::SettleSaves(*pDoc));
+
+        QCOMPARE(m_pEnv->messages.shown.size(), 1);
+        const QString message = m_pEnv->messages.shown.front().text;
+        QVERIFY2(message.contains(QLatin1String("1 with an amount too large to be taken")), qPrintable(message));
+        QCOMPARE(m_pProject->Transactions().filter(QStringLiteral("|Big|")).size(), 0);
+        QCOMPARE(m_pProject->Transactions().filter(QStringLiteral("|Small|")).size(), 1);
+        CTestDoc reopened(m_pEnv->settings);
+        QVERIFY(reopened.OpenProjectFile(pDoc->GetProjectPath()));
+        QVERIFY(reopened.m_manager.FindTransactionById(*reopened.m_pMonths, 1002));
+    }
+
+    void budgetsAnImportChangesAreAChange_data()
+    {
+        QTest::addColumn<QByteArray>("food");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("one budget for every month") << QByteArray("\"777\",-,-,-,-,-,-,-,-,-,-,-") << true;
+        QTest::newRow("the budgets it has") << QByteArray("\"100\",\"110\",\"120\",\"130\",\"140\",\"150\",\"160\","
+                                                          "\"170\",\"180\",\"190\",\"200\",\"210\",")
+                                            << false;
+    }
+    // A file that only sets the budgets of categories the project has: the
+    // closing message says so, one Undo takes them back, and the project is
+    // saved. Budgets it leaves as they were change nothing.
+    void budgetsAnImportChangesAreAChange()
+    {
+        QFETCH(QByteArray, food);
+        QFETCH(bool, changed);
+        auto* pDoc = static_cast<CTestDoc*>(&m_pProject->Doc());
+        const QStringList before = State();
+        const qsizetype savedBefore = pDoc->savedPaths.size();
+
+        Import(QStringLiteral("budgets.csv"),
+               "Categories\nName,Type,Jan,Feb,Mar,Apr,May,Jun,Jul,Aug,Sep,Oct,Nov,Dec\nFood,Expense," + food + "\n");
+
+        QCOMPARE(m_pEnv->messages.shown.size(), 1);
+        const QString message = m_pEnv->messages.shown.front().text;
+        QCOMPARE(pDoc->savedPaths.size(), savedBefore + (changed ? 1 : 0));
+        QCOMPARE(int(pDoc->m_undoList.size()), changed ? 1 : 0);
+        const QString foodNow = m_pProject->Categories().filter(QStringLiteral("Food|")).front();
+        if (!changed) {
+            QVERIFY2(message.startsWith(QLatin1String("The file holds nothing")), qPrintable(message));
+            QCOMPARE(State(), before);
+            return;
+        }
+        QCOMPARE(message, QStringLiteral("Changed the budgets of 1 categories."));
+        QCOMPARE(foodNow, QStringLiteral("Food|1|1|777.00"));
+        QCOMPARE(JanuaryBudget(pDoc->m_manager, "Food"), 777.0);
+        pDoc->Undo();
+        QCOMPARE(State(), before);
+        QCOMPARE(JanuaryBudget(pDoc->m_manager, "Food"), 100.0);
+    }
+
+    void saveFailingDuringAnImportWaitsForIt_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<int>("askedAfter");
+        // Nothing saved the project since: the failure is told and another
+        // file asked for once the import has rolled back.
+        QTest::newRow("import cancelled") << true << 1;
+        // The import's own save has taken over and says for itself.
+        QTest::newRow("import made") << false << 0;
+    }
+    // A background save fails while an import runs (its report arrives
+    // while the import waits for its account): the message, the file
+    // dialog and the save they lead to wait until the import has committed
+    // or rolled back, never touching the database the worker writes.
+    void saveFailingDuringAnImportWaitsForIt()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(int, askedAfter);
+        auto* pDoc = static_cast<CTestDoc*>(&m_pProject->Doc());
+        pDoc->SaveProject(QString());
+        QVERIFY(FilesTest::SettleSaves(*pDoc));
+        auto ops = std::make_shared<FilesTest::CFaultyOps>();
+        ops->failAt = FilesTest::CFaultyOps::WriteStep;
+        ops->nError = ENOSPC;
+        ops->Hold();
+        pDoc->SetSaveFileOps(ops);
+        pDoc->SaveProject(QString());
+        QVERIFY(ops->WaitForWriter());
+
+        m_factory.strAnswer = QStringLiteral("Cash");
+        m_factory.bCancelWhenAsked = cancel;
+        m_factory.strFileAnswer = FilePath(QStringLiteral("elsewhere %1.tovrin").arg(QTest::currentDataTag()));
+        m_factory.whenAsked = [&] {
+            // The held save fails now and its report is queued; the disk is
+            // back for the saves after it.
+            ops->Release();
+            while (pDoc->GetRunningSaves() > 0)
+                QThread::msleep(1);
+            ops->failAt = FilesTest::CFaultyOps::None;
+        };
+        Import(QStringLiteral("headless.qif"), QifFile(3000, false));
+        QVERIFY(FilesTest::SettleSaves(*pDoc));
+
+        QCOMPARE(m_factory.nAsked, 1);
+        QCOMPARE(m_factory.nSaveDialogsDuringImport, 0);
+        QCOMPARE(m_factory.savedRequests.size(), askedAfter);
+        QCOMPARE(QFileInfo::exists(m_factory.strFileAnswer), askedAfter > 0);
+        QCOMPARE(m_pProject->Transactions().size() > 5, !cancel);
+        pDoc->SetSaveFileOps(nullptr);
+    }
+
+    void whatIsNotARegularFileIsNotRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("link to a device") << "device";
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("folder") << "folder";
+    }
+    // A ".qif" that is a device, a FIFO or a folder is refused with a
+    // message before anything is read: a device that never ends and a FIFO
+    // without a writer would hold the import for ever.
+    void whatIsNotARegularFileIsNotRead()
+    {
+        QFETCH(QString, kind);
+        const QString path = FilePath(kind + QStringLiteral(".qif"));
+        if (kind == QLatin1String("device"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkpath(path));
+        const QStringList before = State();
+        m_factory.strPath = path;
+        m_pProject->Doc().OnImport();
+        QCOMPARE(m_pEnv->messages.shown.size(), 1);
+        const QString message = m_pEnv->messages.shown.front().text;
+        QVERIFY2(message.contains(QLatin1String("is not a regular file")) && message.contains(path),
+                 qPrintable(message));
+        QCOMPARE(State(), before);
+    }
+
+    void readingStopsAtTheBound_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("result");
+        const int read = int(CImportTarget::FileRead::Read);
+        const int tooLarge = int(CImportTarget::FileRead::TooLarge);
+        const int notAFile = int(CImportTarget::FileRead::NotAFile);
+        QTest::newRow("below the bound") << QString() << 99 << read;
+        QTest::newRow("at the bound") << QString() << 100 << read;
+        QTest::newRow("one byte past") << QString() << 101 << tooLarge;
+        // A file whose size says nothing of what it holds.
+        QTest::newRow("more than its size said") << "/proc/self/status" << 0 << tooLarge;
+        QTest::newRow("device") << "/dev/zero" << 0 << notAFile;
+        QTest::newRow("FIFO") << "fifo" << 0 << notAFile;
+        QTest::newRow("missing") << "missing" << 0 << int(CImportTarget::FileRead::CannotOpen);
+    }
+    // The worker looks at what it opened and reads at most the bound and a
+    // byte, whatever the dialog's look at the file said (the bound is 100
+    // bytes here).
+    void readingStopsAtTheBound()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, size);
+        QFETCH(int, result);
+        if (path.isEmpty()) {
+            path = FilePath(QStringLiteral("sized.qif"));
+            QVERIFY(WriteText(path, QByteArray(size, 'x')));
+        } else if (path == QLatin1String("fifo")) {
+            path = FilePath(path);
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (path == QLatin1String("missing")) {
+            path = FilePath(path);
+        }
+        std::optional<CImportText> text;
+        QCOMPARE(int(CImportTarget::ReadFileText(path, text, 100)), result);
+        QCOMPARE(text.has_value(), result == int(CImportTarget::FileRead::Read));
+        if (text)
+            QCOMPARE(text->ToString().size(), size);
+    }
+
+    // The program ends while the import runs: every event loop of the
+    // window's thread ends, the import dialog's with the question of the
+    // account still unasked. The worker's wait ends with the dialog, the
+    // import stops and nothing of it is kept.
+    void programEndingWhileTheImportWaitsForItsAccount()
+    {
+        m_factory.strAnswer = QStringLiteral("Cash");
+        const QStringList before = State();
+        QCoreApplication::exit(0);
+        Import(QStringLiteral("headless.qif"), QifFile(3000, false));
+        // Event loops run again from here on.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+
+        QCOMPARE(m_factory.nAsked, 0);
+        QVERIFY(!m_factory.bAccepted);
+        QCOMPARE(State(), before);
     }
 
     // A file larger than 256 MB is refused before it is read (this one is
@@ -373,6 +662,11 @@ private slots:
                 CCsvReader(target).Read(decoded);
         });
         QCOMPARE(target.nLongLines, skipped);
+        // Such a record is counted, not quoted: no heading of quotes
+        // without quotes under it.
+        const QString message = target.report.Message();
+        QCOMPARE(message.contains(QStringLiteral("1 with a line too long to be read")), skipped == 1);
+        QVERIFY2(!message.contains(QStringLiteral("The first skipped records:")), qPrintable(message));
         const QStringList records = m_pProject->Transactions().filter(QStringLiteral("|Record "));
         QCOMPARE(records.size(), 3 - skipped);
         QCOMPARE(records.filter(QStringLiteral("|Record 1|")).size(), 1 - skipped);
