@@ -4,6 +4,8 @@
 #include "core/CNumberText.h"
 #include "core/CSettings.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 bool IsBlank(QChar c)
@@ -88,4 +90,17 @@ std::optional<double> CAmountText::Read(QStringView text, const CSettings& setti
     const QString decimal = QString::fromUtf16(settings.decimalSeparator);
     const QString thousands = QString::fromUtf16(settings.thousandSeparator);
     return Read(text, decimal, thousands);
+}
+
+bool CAmountText::IsFreeTextInBounds(QStringView text)
+{
+    static const QRegularExpression plainNumber(QStringLiteral("^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$"));
+    const QString trimmed = text.trimmed().toString();
+    if (!plainNumber.match(trimmed).hasMatch())
+        return true;
+    QString number = trimmed;
+    number.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    return ok && Bounds::IsAmountInBounds(value);
 }

@@ -22,4 +22,9 @@ public:
                                       QStringView thousandsSeparator = {});
     // With the separators of the settings.
     static std::optional<double> Read(QStringView text, const CSettings& settings);
+    // A free text that may hold an amount, such as a shopping list's price:
+    // true unless it is a plain number (an optional sign, digits and at most
+    // one "." or ",", blanks around it) whose value lies outside the amount
+    // bound. Words, currency signs and grouped numbers are text and pass.
+    static bool IsFreeTextInBounds(QStringView text);
 };

@@ -109,6 +109,10 @@ const CBuiltIn s_texts[] = {
     {TextNotText, "the table \"%1\" holds binary data where a text belongs in the row with the id %2"},
     {IdListNotIds, "the report with the id %1 holds a list of ids that is none (%2)"},
     {ProjectWouldBeTooLarge, "The project would grow too large, so nothing was changed: %1."},
+    {RenameFailedBecause, "The project file could not be renamed: %1"},
+    {RestoreFailedBecause, "The backup could not be copied to %1: %2"},
+    {ProjectInUse, "The project file %1 is already open in %2 on the computer %3 (user %4). It is left to that window, so that no work is lost there; please go on in that window or close it first."},
+    {ValueNeverWritten, "the table \"%1\" holds a value no version of the program writes in the column \"%2\" of the row with the id %3 (%4)"},
 };
 // clang-format on
 

@@ -111,7 +111,11 @@ enum Id
     TextNotText,
     IdListNotIds,
     ProjectWouldBeTooLarge,
-    LastId = ProjectWouldBeTooLarge
+    RenameFailedBecause,
+    RestoreFailedBecause,
+    ProjectInUse,
+    ValueNeverWritten,
+    LastId = ValueNeverWritten
 };
 
 // The message in the language in use.

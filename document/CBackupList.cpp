@@ -4,6 +4,7 @@
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
 #include "core/EngineTexts.h"
+#include "document/CSaveFileOps.h"
 #include "platform/CMessageBox.h"
 #include "platform/CRegistryStore.h"
 #include "platform/CTime.h"
@@ -53,8 +54,11 @@ QString CBackupList::CreateBackup(const QString& projectName, const QString& pro
     const QString target = QDir(folder).filePath(MakeBackupFileName(
         projectName, now.GetYear(), now.GetMonth(), now.GetDay(), now.GetHour(), now.GetMinute(), now.GetSecond()));
     // A failed copy is not reported: the project file itself is untouched.
+    // A copy counts once it and its name are on the disk.
     QFile::remove(target);
-    const bool copied = QFile::copy(projectPath, target);
+    CSaveFileOps systemOps;
+    CSaveFileOps& ops = m_pFileOps ? *m_pFileOps : systemOps;
+    const bool copied = QFile::copy(projectPath, target) && ops.SyncPlaced(target) == 0;
     Prune(projectName);
     return copied && QFileInfo::exists(target) ? target : QString();
 }

@@ -6,6 +6,7 @@
 
 #include <list>
 
+class CSaveFileOps;
 class CSettings;
 
 // The dated copies of project files in the backup folder (remembered value
@@ -44,4 +45,7 @@ public:
     std::list<CBackupItem> m_items;
     // The application's settings (backup on/off and count); not owned.
     CSettings* m_pSettings = nullptr;
+    // The file operations that flush a copy (tests record them); null: the
+    // system's. Not owned.
+    CSaveFileOps* m_pFileOps = nullptr;
 };

@@ -245,10 +245,11 @@ CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& 
     if ((nError = ops.Rename(temp.m_strContainer, request.strProjectPath)) != 0)
         return fail(EngineTexts::Get(EngineTexts::CannotReplace).arg(request.strProjectPath, ErrnoText(nError)));
     temp.m_strContainer.clear();
-    // The new file is in place and whole. A folder that cannot be flushed
-    // only means a crash right now might bring back the old file, also whole,
-    // so the save still counts as done.
-    ops.SyncFolder(strFolder);
+    // Until the folder is on the disk, a power cut brings the old file back
+    // under the project's name: a folder that cannot be flushed is a save
+    // not done, reported like a file that cannot be.
+    if ((nError = ops.SyncFolder(strFolder)) != 0)
+        return fail(EngineTexts::Get(EngineTexts::CannotWriteProject).arg(ErrnoText(nError)));
     result.bOk = true;
     return result;
 }

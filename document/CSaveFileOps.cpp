@@ -1,6 +1,7 @@
 #include "document/CSaveFileOps.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -56,17 +57,39 @@ int CSaveFileOps::Rename(const QString& strFrom, const QString& strTo)
     return ::rename(QFile::encodeName(strFrom).constData(), QFile::encodeName(strTo).constData()) != 0 ? errno : 0;
 }
 
-int CSaveFileOps::SyncFolder(const QString& strFolder)
+namespace {
+
+// Opens the path read-only with the flags and flushes it; 0 or the errno.
+int OpenAndSync(const QString& strPath, int nFlags)
 {
-    const int nFd = ::open(QFile::encodeName(strFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int nFd = ::open(QFile::encodeName(strPath).constData(), O_RDONLY | O_CLOEXEC | nFlags);
     if (nFd < 0)
         return errno;
-    int nError = ::fsync(nFd) != 0 ? errno : 0;
+    const int nError = ::fsync(nFd) != 0 ? errno : 0;
     ::close(nFd);
     return nError;
+}
+
+} // namespace
+
+int CSaveFileOps::SyncFolder(const QString& strFolder)
+{
+    return OpenAndSync(strFolder, O_DIRECTORY);
 }
 
 int CSaveFileOps::Remove(const QString& strPath)
 {
     return ::unlink(QFile::encodeName(strPath).constData()) != 0 ? errno : 0;
+}
+
+int CSaveFileOps::SyncFile(const QString& strPath)
+{
+    return OpenAndSync(strPath, 0);
+}
+
+int CSaveFileOps::SyncPlaced(const QString& strPath)
+{
+    if (const int nError = SyncFile(strPath))
+        return nError;
+    return SyncFolder(QFileInfo(strPath).absolutePath());
 }

@@ -31,4 +31,12 @@ public:
     // Flushes a folder's entries to the disk, so a rename survives a crash.
     virtual int SyncFolder(const QString& strFolder);
     virtual int Remove(const QString& strPath);
+    // Flushes a whole file that is already in place (a copy just made) to
+    // the disk.
+    virtual int SyncFile(const QString& strPath);
+
+    // A file just copied or moved into place, flushed with the folder that
+    // names it, so that a power cut after the return keeps it under its new
+    // name: the file first, then the folder. 0 or the first failure.
+    int SyncPlaced(const QString& strPath);
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/CBackupList.h"
+#include "document/CProjectLock.h"
 #include "document/CUpdateViews.h"
 #include "document/DialogTypes.h"
 #include "model/CAccount.h"
@@ -293,8 +294,13 @@ public:
     // Opens a project file of any format. False when nothing was opened:
     // the project that was open stays open and keeps its path, unless the
     // open had already let go of it (then no project is open and the caller
-    // makes one new project).
+    // makes one new project). A file another running program holds open is
+    // left to it: refused with a message naming who has it.
     bool OpenProjectFile(const QString& path);
+    // The first damage the whole open check finds in a working database
+    // (pages, tables, settings, references and every column's values);
+    // empty when it is sound.
+    static QString DatabaseDamageOf(const QString& databasePath);
     // A new project in new working files, saved at the path or, with an
     // empty path, under a free default name in the projects folder.
     void CreateProjectFile(const QString& path);
@@ -553,6 +559,32 @@ private:
     // Applies what CreateProjectFile and the New Project dialog chose (the
     // path, the period, the name) to the project just reset.
     void ApplyNewProjectChoices();
+    // The file operations of saves, renames and copies: the injected ones,
+    // else the system's.
+    CSaveFileOps& FileOps();
+    // The lock of the project file at the path, for an open or a Save As
+    // that may still fail: left empty when that file's lock is the one
+    // held already. False, with a message naming who has it open, when
+    // another running program holds the file: it is left to that one.
+    bool LockCandidate(const QString& path, std::unique_ptr<CProjectLock>& candidate);
+    // Makes a candidate the lock held, releasing the one held before.
+    void KeepLock(std::unique_ptr<CProjectLock> candidate);
+    // Holds the lock of the project path before a save writes it; false
+    // (with the message) when another program holds that file.
+    bool LockProjectPath();
+    // Writes the project file at the path on this thread, without asking
+    // for another file; the project path is not changed. False with the
+    // reason.
+    bool WriteProjectFileNow(const QString& path, QString& error);
+    // Snapshots and writes the project file at the project path on this
+    // thread. bSnapshotTaken tells a failed snapshot from a failed write.
+    bool WriteProjectNow(QString& error, bool& bSnapshotTaken);
+    // The project file as opened once its lock is taken.
+    bool OpenLockedProjectFile(const QString& path);
+    // The lock of the project file the document has open.
+    std::unique_ptr<CProjectLock> m_pProjectLock;
+    // The lock taken for the file being opened, while it opens.
+    CProjectLock* m_pOpeningLock = nullptr;
     QString m_strCreatePath;
     std::shared_ptr<CSaveFileOps> m_pSaveFileOps;
     // Receives the worker's queued reports; destroyed with the document, so

@@ -16,6 +16,7 @@
 #include "document/COlderProject.h"
 #include "document/COlderProjectReader.h"
 #include "document/CProjectPassword.h"
+#include "document/CSaveFileOps.h"
 #include "model/CArchiveException.h"
 #include "model/CProject.h"
 #include "model/SQLite3Exception.h"
@@ -268,7 +269,8 @@ void COlderProjectConverter::KeepOlderFileSafe()
     QString backup = base;
     for (int n = 2; QFileInfo::exists(backup); ++n)
         backup = base + QString::number(n);
-    if (QFile::copy(m_strPath, backup))
+    // The copy must be on the disk before the save replaces the older file.
+    if (QFile::copy(m_strPath, backup) && CSaveFileOps().SyncPlaced(backup) == 0)
         return;
     QFile::remove(backup);
     const QString folder = QFileInfo(m_strProjectPath).absolutePath();

@@ -94,7 +94,68 @@ void CTovrinDoc::BackupIfDue()
     m_bBackupDue = 0;
 }
 
+bool CTovrinDoc::LockCandidate(const QString& path, std::unique_ptr<CProjectLock>& candidate)
+{
+    candidate.reset();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const auto holds = [&absolute](const CProjectLock* pLock) { return pLock && pLock->HeldPath() == absolute; };
+    if (path.isEmpty() || holds(m_pProjectLock.get()) || holds(m_pOpeningLock))
+        return true;
+    auto pLock = std::make_unique<CProjectLock>();
+    CLockHolder holder;
+    switch (pLock->Take(path, &holder)) {
+    case CProjectLock::Taken:
+        candidate = std::move(pLock);
+        return true;
+    case CProjectLock::NotPossible:
+        // A folder where no lock file can be made (read-only media): the
+        // file is used without one, as before.
+        return true;
+    case CProjectLock::HeldByOther:
+        break;
+    }
+    ShowExclamation(
+        EngineTexts::Get(EngineTexts::ProjectInUse).arg(path, holder.strProgram, holder.strHost, holder.strUser));
+    return false;
+}
+
+void CTovrinDoc::KeepLock(std::unique_ptr<CProjectLock> candidate)
+{
+    if (candidate)
+        m_pProjectLock = std::move(candidate);
+}
+
+bool CTovrinDoc::LockProjectPath()
+{
+    std::unique_ptr<CProjectLock> candidate;
+    if (!LockCandidate(m_strProjectPath, candidate))
+        return false;
+    KeepLock(std::move(candidate));
+    return true;
+}
+
 bool CTovrinDoc::OpenProjectFile(const QString& path)
+{
+    // The lock comes first: the file another program has open is never
+    // read, and the project open here stays.
+    std::unique_ptr<CProjectLock> candidate;
+    if (!LockCandidate(path, candidate))
+        return false;
+    // An empty file or an older one becomes a project that is saved while
+    // it opens: that save finds the file's lock already taken.
+    m_pOpeningLock = candidate.get();
+    const bool opened = OpenLockedProjectFile(path);
+    m_pOpeningLock = nullptr;
+    if (!opened)
+        return false;
+    // An older file converts into a project file of another name, which
+    // its first save locks.
+    if (QFileInfo(GetProjectPath()).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
+        KeepLock(std::move(candidate));
+    return true;
+}
+
+bool CTovrinDoc::OpenLockedProjectFile(const QString& path)
 {
     SettleFailedSave();
     CRunFolder::SweepProjectFolder(QFileInfo(path).absolutePath(), m_pUtilFuncs->GetSpecialFolder(3));
@@ -221,9 +282,22 @@ void CTovrinDoc::SaveProjectAs()
     request.strDefaultExtension = QStringLiteral("tovrin");
     request.strFilter = FileFilter();
     const CFileDialogResult answer = CDialogFactory::Current().RunSaveFileDialog(request);
-    if (answer.nModalResult == IDOK && !answer.strPath.isEmpty()) {
+    // The document takes the new file's name and path only once the file is
+    // written: a file that cannot be made leaves it with its own, and a file
+    // another program has open is left to it.
+    std::unique_ptr<CProjectLock> lock;
+    QString error;
+    if (answer.nModalResult == IDOK && !answer.strPath.isEmpty() && LockCandidate(answer.strPath, lock)) {
+        if (!WriteProjectFileNow(answer.strPath, error)) {
+            ShowExclamation(EngineTexts::Get(EngineTexts::SnapshotFailed).arg(error));
+            m_bModalOpen = 0;
+            m_bSavingThroughFramework = 0;
+            return;
+        }
+        KeepLock(std::move(lock));
         SetPathName(answer.strPath);
-        SaveProject(answer.strPath);
+        m_bBackupDue = 1;
+        SetProjectPath(answer.strPath);
         QString name = QFileInfo(answer.strPath).fileName();
         if (name.size() >= 8 && name.endsWith(QLatin1String(kProjectExtension)))
             name.chop(int(qstrlen(kProjectExtension)));
@@ -340,26 +414,46 @@ QString CTovrinDoc::RenameProjectFile(const QString& newName, QString* pError, b
     const bool targetExists = QFileInfo::exists(target);
     if (targetExists && !bReplace)
         return fail(EngineTexts::Get(EngineTexts::RenameTargetExists).arg(QFileInfo(target).fileName()));
+    // A file another running program has open is not replaced: that
+    // program would save over it again.
+    CProjectLock targetLock;
+    CLockHolder holder;
+    if (targetLock.Take(target, &holder) == CProjectLock::HeldByOther)
+        return fail(
+            EngineTexts::Get(EngineTexts::ProjectInUse).arg(target, holder.strProgram, holder.strHost, holder.strUser));
+    CSaveFileOps& ops = FileOps();
+    // The new name counts once the folder that holds it is on the disk;
+    // until then a power cut brings the old name back, so the file goes
+    // back to it and the rename is reported.
+    auto flushed = [&]() -> QString {
+        const int error = ops.SyncFolder(QFileInfo(target).absolutePath());
+        if (error == 0)
+            return target;
+        ops.Rename(target, m_strProjectPath);
+        return fail(EngineTexts::Get(EngineTexts::RenameFailedBecause).arg(qt_error_string(error)));
+    };
     if (!targetExists || !bReplace) {
         // A project not saved yet has no file: the next save writes the new one.
-        if (QFileInfo::exists(m_strProjectPath) && !QFile::rename(m_strProjectPath, target))
+        if (!QFileInfo::exists(m_strProjectPath))
+            return target;
+        if (!QFile::rename(m_strProjectPath, target))
             return fail(EngineTexts::Get(EngineTexts::RenameFailed));
-        return target;
+        return flushed();
     }
     // The move replaces the other file in one step, so a move that fails
     // leaves both files as they were.
-    CSaveFileOps ops;
     auto move = [&] {
         if (QFileInfo::exists(m_strProjectPath))
             return ops.Rename(m_strProjectPath, target) == 0;
         return QFileInfo(target).isFile() && ops.Remove(target) == 0;
     };
+    const bool moved = QFileInfo::exists(m_strProjectPath);
     if (!move()) {
         QThread::sleep(1);
         if (!move())
             return fail(QString(g_language.GetText(kCannotDeleteText)).replace(QLatin1String("%s"), target));
     }
-    return target;
+    return moved ? flushed() : target;
 }
 
 void CTovrinDoc::OnRenameProject()
@@ -378,6 +472,7 @@ void CTovrinDoc::OnRenameProject()
     SetProjectPath(answer.strNewPath);
     SetPathName(answer.strNewPath);
     SetTitle(QString());
+    LockProjectPath();
     AfterOpenProject(m_strProjectPath);
 }
 
@@ -430,6 +525,13 @@ bool CTovrinDoc::RestoreBackupFile(const QString& backupPath)
     const QString copy = MakeRestoreCopyPath(projectsFolder, name);
     if (!QFile::copy(taken, copy)) {
         ShowExclamation(EngineTexts::Get(EngineTexts::RestoreFailed).arg(copy));
+        return false;
+    }
+    // The copy is opened as the project only once it and its name are on
+    // the disk: else a power cut takes the restored project away.
+    if (const int error = FileOps().SyncPlaced(copy)) {
+        QFile::remove(copy);
+        ShowExclamation(EngineTexts::Get(EngineTexts::RestoreFailedBecause).arg(copy, qt_error_string(error)));
         return false;
     }
     if (OpenProjectFile(copy)) {

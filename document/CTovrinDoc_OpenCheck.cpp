@@ -5,9 +5,10 @@
 #include "document/CTovrinDoc.h"
 
 #include "core/Bounds.h"
+#include "core/CAmountText.h"
 #include "core/CNumberText.h"
-#include "core/CUtilFuncs.h"
 #include "core/CSimpleDate.h"
+#include "core/CUtilFuncs.h"
 #include "core/EngineTexts.h"
 #include "model/CProject.h"
 #include "model/CRateManager.h"
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <cstring>
 #include <future>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -217,6 +219,147 @@ bool IsRealDay(qint64 packed)
     return month != 2 || day < 29 || leap;
 }
 
+// A packed time of day (hhmmss) of a real moment.
+bool IsRealTime(qint64 packed)
+{
+    return packed >= 0 && packed <= 235959 && packed / 100 % 100 < 60 && packed % 100 < 60;
+}
+
+// A value of an integer column is an integer: the program writes every one
+// as digits, which the column stores as an integer.
+bool IsInteger(const SQLite3Query& query, int column)
+{
+    return query.FieldDataType(column) == SQLITE_INTEGER;
+}
+
+// The row's value as the message quotes it: its text, cut short.
+QString Quoted(const SQLite3Query& query, int column)
+{
+    if (query.FieldDataType(column) == SQLITE_NULL)
+        return QStringLiteral("NULL");
+    if (query.FieldDataType(column) == SQLITE_BLOB)
+        return QStringLiteral("binary data");
+    return QString::fromUtf8(query.GetStringField(column).left(40));
+}
+
+QString NeverWritten(const char* table, const char* column, const QString& id, const QString& value)
+{
+    return EngineTexts::Get(EngineTexts::ValueNeverWritten)
+        .arg(QString::fromLatin1(table), QString::fromLatin1(column), id, value);
+}
+
+// What a transaction's own columns may hold beyond its amount, date and
+// text bounds: a type of the three, a time of day, a checked flag of "0"
+// or "1", a day inside the project's period and integer ids; its name and
+// description are texts. Empty when the row is sound.
+QString TransactionColumnDamage(const SQLite3Query& query, qint32 periodStart, qint32 periodFinish)
+{
+    const QString id = QString::number(query.GetInt64Field(0));
+    for (const auto& [column, name] : {std::pair<int, const char*>{3, "name"}, {4, "description"}}) {
+        const QByteArray bytes = query.GetStringField(column);
+        if (query.FieldDataType(column) == SQLITE_BLOB || IsBinary(bytes.constData(), bytes.size()))
+            return EngineTexts::Get(EngineTexts::TextNotText).arg(QStringLiteral("transactions"), id);
+    }
+    const qint64 date = query.GetInt64Field(2);
+    if (date < periodStart || date > periodFinish)
+        return NeverWritten("transactions", "startDate", id, QString::number(date));
+    if (!IsInteger(query, 5) || query.GetInt64Field(5) < 0 || query.GetInt64Field(5) > 2)
+        return NeverWritten("transactions", "type", id, Quoted(query, 5));
+    if (!IsInteger(query, 6) || !IsRealTime(query.GetInt64Field(6)))
+        return NeverWritten("transactions", "startTime", id, Quoted(query, 6));
+    const QByteArray checked = query.GetStringField(7);
+    if (query.FieldDataType(7) == SQLITE_NULL || query.FieldDataType(7) == SQLITE_BLOB ||
+        (checked != "0" && checked != "1"))
+        return NeverWritten("transactions", "isChecked", id, Quoted(query, 7));
+    for (const auto& [column, name] :
+         {std::pair<int, const char*>{8, "parentId"}, {9, "vendorId"}, {10, "repeatRuleId"}}) {
+        if (!IsInteger(query, column))
+            return NeverWritten("transactions", name, id, Quoted(query, column));
+    }
+    return QString();
+}
+
+// A column of a small table and the values the program writes there: an
+// integer within the range, or (bReal) a finite number within the amount
+// bound, or (bDay) an integer that packs a real day.
+struct CColumnRule
+{
+    const char* table;
+    const char* idColumn;
+    const char* column;
+    qint64 nMin;
+    qint64 nMax;
+    bool bReal = false;
+    bool bDay = false;
+};
+
+constexpr qint64 kAnyInt = std::numeric_limits<qint32>::max();
+// The largest value a repeat rule's parameter holds: a packed date.
+constexpr qint64 kPackedDateMax = 99991231;
+
+// The tables the program writes little or nothing into, column by column:
+// day notes, the shopping list, and the tables no version fills (rates,
+// repeat rules, reminders), where a row holds what such a row would mean.
+QString SmallTableDamage(SQLite3DB& db)
+{
+    static const std::vector<CColumnRule> rules = [] {
+        std::vector<CColumnRule> list = {
+            {"notes", "dayId", "dayId", 0, 0, false, true},
+            {"shoping", "id", "id", -kAnyInt, kAnyInt},
+            {"shoping", "id", "priority", 0, 2},
+            {"shoping", "id", "checkState", 0, 1},
+            {"rates", "id", "id", -kAnyInt, kAnyInt},
+            {"rates", "id", "code", 0, 999},
+            {"rates", "id", "rate", 0, 0, true},
+            {"rates", "id", "date", 0, 0, false, true},
+            {"reminders", "id", "id", -kAnyInt, kAnyInt},
+            {"reminders", "id", "transactionId", -kAnyInt, kAnyInt},
+            {"repeatRules", "id", "id", -kAnyInt, kAnyInt},
+            {"repeatRules", "id", "repeatType", 0, 4},
+            {"repeatRules", "id", "repeatCount", 0, kPackedDateMax},
+            {"repeatRules", "id", "repeatToDate", 0, kPackedDateMax},
+        };
+        static const QByteArray params[16] = {"paramInt1",  "paramInt2",  "paramInt3",  "paramInt4",
+                                              "paramInt5",  "paramInt6",  "paramInt7",  "paramInt8",
+                                              "paramInt9",  "paramInt10", "paramInt11", "paramInt12",
+                                              "paramInt13", "paramInt14", "paramInt15", "paramInt16"};
+        for (const QByteArray& param : params)
+            list.push_back({"repeatRules", "id", param.constData(), 0, kPackedDateMax});
+        return list;
+    }();
+    for (const CColumnRule& rule : rules) {
+        const QByteArray sql = QByteArray("select ") + rule.idColumn + ", " + rule.column + " from " + rule.table;
+        SQLite3Statement statement(db.Handle(), sql.constData());
+        for (SQLite3Query query = statement.ExecQuery(); !query.Eof(); query.NextRow()) {
+            bool sound = false;
+            if (rule.bReal) {
+                const int type = query.FieldDataType(1);
+                sound = (type == SQLITE_FLOAT || type == SQLITE_INTEGER) &&
+                        Bounds::IsAmountInBounds(query.GetFloatField(1));
+            } else if (IsInteger(query, 1)) {
+                const qint64 value = query.GetInt64Field(1);
+                sound = rule.bDay ? IsRealDay(value) : value >= rule.nMin && value <= rule.nMax;
+            }
+            if (!sound)
+                return NeverWritten(rule.table, rule.column, Quoted(query, 0), Quoted(query, 1));
+        }
+    }
+    // A price is free text; one that is a plain number is an amount within
+    // the bound, as the shopping list takes it.
+    SQLite3Statement prices(db.Handle(), "select id, price from shoping");
+    static const CManager decoder;
+    for (SQLite3Query query = prices.ExecQuery(); !query.Eof(); query.NextRow()) {
+        if (query.FieldDataType(1) != SQLITE_TEXT)
+            continue;
+        const QByteArray stored = query.GetStringField(1);
+        if (stored.size() > Bounds::kMaxTextLength)
+            continue; // the text bound names it
+        if (!CAmountText::IsFreeTextInBounds(decoder.UnescapeSqlText(QString::fromUtf8(stored))))
+            return NeverWritten("shoping", "price", Quoted(query, 0), Quoted(query, 1));
+    }
+    return QString();
+}
+
 // The text columns of a table, each with the longest text it takes, and
 // whether bytes no text holds make the row damaged.
 struct CTextColumns
@@ -231,14 +374,16 @@ struct CTextColumns
 // number within the bound, a transaction dated on no real day, a text
 // longer than its bound or holding binary data, a report whose id lists are
 // no lists of ids. Empty when there is none.
-QString ValueDamage(SQLite3DB& db)
+QString ValueDamage(SQLite3DB& db, qint32 periodStart, qint32 periodFinish)
 {
-    // The transactions in one walk: amount, date and texts.
+    // The transactions in one walk: amount, date, texts and the other
+    // columns.
     {
-        SQLite3Statement statement(
-            db.Handle(), ("select " + LoadedInt("id") + ", amount, " + LoadedInt("startDate") +
-                          ", name, description from transactions")
-                             .constData());
+        SQLite3Statement statement(db.Handle(),
+                                   ("select " + LoadedInt("id") + ", amount, " + LoadedInt("startDate") +
+                                    ", name, description, type, startTime, isChecked, parentId, vendorId, repeatRuleId"
+                                    " from transactions")
+                                       .constData());
         for (SQLite3Query query = statement.ExecQuery(); !query.Eof(); query.NextRow()) {
             const auto id = [&query] { return QString::number(query.GetInt64Field(0)); };
             if (!IsAmountInBounds(query, 1))
@@ -261,6 +406,9 @@ QString ValueDamage(SQLite3DB& db)
                         .arg(QStringLiteral("transactions"), id())
                         .arg(limit);
             }
+            const QString columns = TransactionColumnDamage(query, periodStart, periodFinish);
+            if (!columns.isEmpty())
+                return columns;
         }
     }
     const QString bound = QString::number(Bounds::kMaxAmount, 'f', 0);
@@ -319,6 +467,10 @@ QString ValueDamage(SQLite3DB& db)
             }
         }
     }
+
+    const QString small = SmallTableDamage(db);
+    if (!small.isEmpty())
+        return small;
 
     // A report's account and category lists: ids, each ended by ";".
     static const QRegularExpression idList(QStringLiteral("^;*(-?[0-9]{1,10};+)*(-?[0-9]{1,10})?$"));
@@ -404,7 +556,7 @@ QString DatabaseDamage(const QString& databasePath, CChecks checks = CChecks::Al
         const QString references = ReferenceDamage(db);
         if (!references.isEmpty())
             return references;
-        const QString values = ValueDamage(db);
+        const QString values = ValueDamage(db, start.GetPacked(), finish.GetPacked());
         if (!values.isEmpty())
             return values;
     } catch (const SQLite3Exception& error) {
@@ -457,6 +609,11 @@ private:
     std::future<QString> m_pages;
     std::future<QString> m_rows;
 };
+
+QString CTovrinDoc::DatabaseDamageOf(const QString& databasePath)
+{
+    return DatabaseDamage(databasePath);
+}
 
 void CTovrinDoc::StartDeferredOpenCheck(const QString& databasePath)
 {

@@ -81,6 +81,13 @@ void CTovrinDoc::SetSaveFileOps(std::shared_ptr<CSaveFileOps> pOps)
     WaitForRunningSaves();
     m_pSaveWorker.reset();
     m_pSaveFileOps = std::move(pOps);
+    m_backupList.m_pFileOps = m_pSaveFileOps.get();
+}
+
+CSaveFileOps& CTovrinDoc::FileOps()
+{
+    static CSaveFileOps s_systemOps;
+    return m_pSaveFileOps ? *m_pSaveFileOps : s_systemOps;
 }
 
 QString CTovrinDoc::DigestOfTypedPassword(const QString& typed)
@@ -107,6 +114,9 @@ void CTovrinDoc::SaveProject(const QString& path)
         return;
     }
     if (!HasOpenProject())
+        return;
+    // A file another running program has open is never written over.
+    if (!LockProjectPath())
         return;
 
     CSaveRequest request;
@@ -267,30 +277,53 @@ bool CTovrinDoc::SaveNow()
             ReportNoProjectsFolder();
             return false;
         }
-        CSaveRequest request;
+        if (!LockProjectPath())
+            return false;
+        bool bSnapshotTaken = false;
         QString error;
-        if (!BuildSaveRequest(request, error)) {
-            ShowExclamation(EngineTexts::Get(EngineTexts::SnapshotFailed).arg(error));
-            return false;
-        }
-        CSaveResult result;
-        ++m_nRunningSaves;
-        if (request.pDatabase && !request.pDatabase->CopyTo(request.strDatabaseSnapshot, error)) {
-            --m_nRunningSaves;
-            ShowExclamation(EngineTexts::Get(EngineTexts::SnapshotFailed).arg(error));
-            return false;
-        }
-        {
-            auto pOps = m_pSaveFileOps ? m_pSaveFileOps : std::make_shared<CSaveFileOps>();
-            result = CProjectContainer::Write(request, *pOps);
-        }
-        QFile::remove(request.strDatabaseSnapshot);
-        --m_nRunningSaves;
-        if (result.bOk)
+        if (WriteProjectNow(error, bSnapshotTaken))
             return true;
-        if (!AskForSaveFile(result.strError))
+        if (!bSnapshotTaken) {
+            ShowExclamation(EngineTexts::Get(EngineTexts::SnapshotFailed).arg(error));
+            return false;
+        }
+        if (!AskForSaveFile(error))
             return false;
     }
+}
+
+bool CTovrinDoc::WriteProjectNow(QString& error, bool& bSnapshotTaken)
+{
+    bSnapshotTaken = false;
+    CSaveRequest request;
+    if (!BuildSaveRequest(request, error))
+        return false;
+    ++m_nRunningSaves;
+    if (request.pDatabase && !request.pDatabase->CopyTo(request.strDatabaseSnapshot, error)) {
+        --m_nRunningSaves;
+        return false;
+    }
+    bSnapshotTaken = true;
+    const CSaveResult result = CProjectContainer::Write(request, FileOps());
+    QFile::remove(request.strDatabaseSnapshot);
+    --m_nRunningSaves;
+    error = result.strError;
+    return result.bOk;
+}
+
+bool CTovrinDoc::WriteProjectFileNow(const QString& path, QString& error)
+{
+    WaitForRunningSaves();
+    // A background report still queued is older than this save.
+    m_nNewestSave = 0;
+    if (!HasOpenProject())
+        return true;
+    const QString previous = m_strProjectPath;
+    m_strProjectPath = path;
+    bool bSnapshotTaken = false;
+    const bool bWritten = WriteProjectNow(error, bSnapshotTaken);
+    m_strProjectPath = previous;
+    return bWritten;
 }
 
 namespace {

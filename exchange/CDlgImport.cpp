@@ -226,6 +226,7 @@ template <typename Reader> CDlgImport::Outcome CDlgImport::ReadWith(Reader read)
             target.RunBatch([&] {
                 read(target, *text);
                 text.reset();
+                target.ThrowIfRefused();
                 // A Cancel pressed at the last moment still counts.
                 target.Step(1, 1);
             });

@@ -229,10 +229,13 @@ CCategory* CImportTarget::AddCategory(const QString& text, int type)
 CAccount* CImportTarget::AddAccount(const QString& name, const QString& number, int type,
                                     const QString& currencyCode, const QString& bankName, const QString& notes)
 {
-    const QString damage =
-        CProject::SizeDamage(qint64(pAccounts->size()) + 1, pProject->m_start, pProject->m_finish);
-    if (!damage.isEmpty())
-        throw CImportRefused{damage};
+    // Past the bound the file is read on only to count its accounts, so the
+    // refusal names the size the file asks for, not where it stopped.
+    if (!m_refusedAccounts.isEmpty() ||
+        !CProject::SizeDamage(qint64(pAccounts->size()) + 1, pProject->m_start, pProject->m_finish).isEmpty()) {
+        m_refusedAccounts.insert(name);
+        return nullptr;
+    }
     IndexLists();
     if (m_nNextAccountId <= 0)
         m_nNextAccountId = pManager->GetFreshId(CManager::IdKind::Account);
@@ -248,10 +251,21 @@ CAccount* CImportTarget::AddAccount(const QString& name, const QString& number, 
     return pAdded;
 }
 
+void CImportTarget::ThrowIfRefused() const
+{
+    if (m_refusedAccounts.isEmpty())
+        return;
+    throw CImportRefused{CProject::SizeDamage(qint64(pAccounts->size()) + m_refusedAccounts.size(), pProject->m_start,
+                                              pProject->m_finish)};
+}
+
 int CImportTarget::InsertTransaction(CDay* pDay, const CSimpleTime& time, const QString& title, int type,
                                      CAccount* pAccount, CCategory* pCategory, CAccount* pTarget, double amount,
                                      bool approved, const QString& description)
 {
+    // A refused import writes nothing more: it is rolled back at its end.
+    if (!m_refusedAccounts.isEmpty())
+        return -1;
     if (!m_pRows)
         m_pRows = std::make_unique<CTransactionRowWriter>(*pManager);
     const int id =

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -153,8 +154,10 @@ struct CImportTarget
     // The category of the path, made (with its missing parent) of the type
     // when there is none; null for an empty path.
     CCategory* AddCategory(const QString& path, int type);
-    // A new account; the project's size bound is checked first, and an
-    // account that would break it ends the import (CImportRefused).
+    // A new account; the project's size bound is checked first. From the
+    // first account that would break it on, no account is added (null) and
+    // the file's further accounts are only counted: ThrowIfRefused then
+    // ends the import.
     CAccount* AddAccount(const QString& name, const QString& number, int type, const QString& currencyCode,
                          const QString& bankName, const QString& notes);
     // A new transaction in the day, its row written by the batch's kept
@@ -164,6 +167,10 @@ struct CImportTarget
     int InsertTransaction(CDay* pDay, const CSimpleTime& time, const QString& title, int type, CAccount* pAccount,
                           CCategory* pCategory, CAccount* pTarget, double amount, bool approved,
                           const QString& description);
+    // After the whole file is read: ends the import (CImportRefused) when
+    // its accounts break the project's size bound, naming how many accounts
+    // the project would have with all of the file's.
+    void ThrowIfRefused() const;
     // Takes the commands of a change the reader made through the data
     // manager itself into the import's undo record.
     void Keep(const QString& undo, const QString& redo);
@@ -197,6 +204,8 @@ private:
     QHash<QString, std::optional<CTime>> m_dates;
     QHash<QString, std::optional<CTime>> m_times;
     QHash<QString, CAccount*> m_accountsByName;
+    // The names of the file's accounts past the size bound, not added.
+    QSet<QString> m_refusedAccounts;
     QHash<QString, CCategory*> m_categoriesByPath;
     bool m_bIndexed = false;
     int m_nNextId = 0;

@@ -1,11 +1,12 @@
 // The project file container: its header and the read that asks for the
 // password and unpacks the two working files. The input is the whole file;
 // the prompt answers with the password the seeds were saved with, once, and
-// then cancels.
+// then cancels. A file that unpacks is checked as an open checks it.
 
 #include "FuzzTools.h"
 #include "document/CProjectContainer.h"
 #include "document/CProjectPassword.h"
+#include "document/CTovrinDoc.h"
 
 #include <QDir>
 
@@ -27,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return std::nullopt;
         return CProjectPassword::PasswordDigest(QStringLiteral("fuzz"));
     };
-    CProjectContainer::Read(path, work, prompt);
+    const CReadResult read = CProjectContainer::Read(path, work, prompt);
+    // What an open checks before it lets go of the open project, every
+    // column of every table.
+    if (read.status == CReadResult::Ok)
+        CTovrinDoc::DatabaseDamageOf(read.strDatabasePath);
     return 0;
 }

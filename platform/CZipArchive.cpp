@@ -5,6 +5,10 @@
 
 #include <zip.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 // Items are copied through one buffer of this size.
 constexpr qint64 kChunk = 0x80000;
@@ -293,13 +297,27 @@ QString CZipArchive::UnzipItem(qint64 nIndex, const QString& strFolder, const QS
         return QString();
     }
     // The older file goes first and the new one is created exclusively, so a
-    // link planted under that name is never followed.
+    // link planted under that name is never followed. Written with the
+    // system's calls, so a failure (a full disk) is told by its own reason.
     QFile::remove(strTarget);
-    QFile target(strTarget);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        Fail(QStringLiteral("cannot create %1: %2").arg(strTarget, target.errorString()));
+    const QByteArray targetName = QFile::encodeName(strTarget);
+    const int nFd = ::open(targetName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (nFd < 0) {
+        Fail(QStringLiteral("cannot create %1: %2").arg(strTarget, qt_error_string(errno)));
         return QString();
     }
+    const auto writeAll = [nFd](const char* pData, qint64 nSize) {
+        while (nSize > 0) {
+            const ssize_t nDone = ::write(nFd, pData, size_t(nSize));
+            if (nDone < 0 && errno == EINTR)
+                continue;
+            if (nDone <= 0)
+                return nDone < 0 ? errno : EIO;
+            pData += nDone;
+            nSize -= nDone;
+        }
+        return 0;
+    };
     QByteArray buffer(kChunk, Qt::Uninitialized);
     bool bOk = true;
     for (;;) {
@@ -312,20 +330,17 @@ QString CZipArchive::UnzipItem(qint64 nIndex, const QString& strFolder, const QS
         }
         if (nRead == 0)
             break;
-        if (target.write(buffer.constData(), nRead) != nRead) {
-            bOk = Fail(QStringLiteral("cannot write %1: %2").arg(strTarget, target.errorString()));
+        if (const int nError = writeAll(buffer.constData(), nRead)) {
+            bOk = Fail(QStringLiteral("cannot write %1: %2").arg(strTarget, qt_error_string(nError)));
             break;
         }
     }
     if (bOk && item.Close() != 0)
         bOk = Fail(QStringLiteral("cannot unpack item %1").arg(nIndex));
-    if (bOk && !target.flush())
-        bOk = Fail(QStringLiteral("cannot write %1: %2").arg(strTarget, target.errorString()));
-    target.close();
-    if (bOk && target.error() != QFileDevice::NoError)
-        bOk = Fail(QStringLiteral("cannot write %1: %2").arg(strTarget, target.errorString()));
+    if (::close(nFd) != 0 && bOk && errno != EINTR)
+        bOk = Fail(QStringLiteral("cannot write %1: %2").arg(strTarget, qt_error_string(errno)));
     if (!bOk) {
-        target.remove();
+        ::unlink(targetName.constData());
         return QString();
     }
     return strTarget;

@@ -5,6 +5,7 @@
 #include "controls/CCvListCtrl.h"
 #include "controls/CCvSmbButton.h"
 #include "controls/CCvStatic.h"
+#include "core/CAmountText.h"
 #include "core/CLanguage.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
@@ -301,9 +302,19 @@ int CDlgShopingList::Priority() const
     return std::max(m_pPriority->checkedId(), 0);
 }
 
+bool CDlgShopingList::PriceIsTaken() const
+{
+    // The price stays free text; a plain number in it is an amount, held
+    // to the bound every amount of the project keeps.
+    if (CAmountText::IsFreeTextInBounds(m_pPrice->text()))
+        return true;
+    ShowRefusal(DialogChoices::AmountRefusalText(m_pPrice->text()));
+    return false;
+}
+
 void CDlgShopingList::OnNew()
 {
-    if (!m_pShopingList || !m_pCategories)
+    if (!m_pShopingList || !m_pCategories || !PriceIsTaken())
         return;
     CUndoRecord record;
     int id = -1;
@@ -323,7 +334,7 @@ void CDlgShopingList::OnChange()
 {
     m_nSelectedId = RowId(m_pList, MarkedRow(), kIdColumn);
     CShopingItem* pItem = m_pShopingList ? m_pManager->FindShopingItem(*m_pShopingList, m_nSelectedId) : nullptr;
-    if (!pItem)
+    if (!pItem || !PriceIsTaken())
         return;
     CUndoRecord record;
     RunAction(m_pManager, [&] {

@@ -84,6 +84,9 @@ private:
     int MarkedRow() const;
     // The category box's entry, "-" when none is chosen.
     QString CategoryText() const;
+    // False, with the refusal shown, when the price is a number beyond the
+    // amount bound.
+    bool PriceIsTaken() const;
     int Priority() const;
     void SelectCategoryNamed(const QString& text, int nFrom);
 

@@ -11,9 +11,17 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <utility>
+
 namespace {
 
-QByteArray Saved(const QString& password, const QString& hint)
+// A sound account and transaction of the default period (2010 and 2011),
+// then the rows of the seed's kind.
+const char* const s_soundRows[] = {
+    "insert into accounts values (1, 'Cash', 1, '', '0', 'USD', '', '')",
+    "insert into transactions values (1, 'Rent', 5, '', 1, -1, 1, -1, -1, -1, -1, 20100105, 90000, '0')"};
+
+QByteArray Saved(const QString& password, const QString& hint, const char* rows = nullptr)
 {
     QTemporaryDir dir;
     const QDir root(dir.path());
@@ -22,6 +30,11 @@ QByteArray Saved(const QString& password, const QString& hint)
     {
         CManager manager;
         manager.CreateDatabase(database);
+        if (rows) {
+            for (const char* sound : s_soundRows)
+                manager.GetDatabase().Execute(sound);
+            manager.GetDatabase().Execute(rows);
+        }
     }
     CSaveRequest request;
     request.strProjectPath = root.filePath(QStringLiteral("Plan.tovrin"));
@@ -46,4 +59,23 @@ CT_FUZZ_SEEDS(ProjectContainer)
 {
     out.Add(QStringLiteral("no-password"), Saved(QString(), QString()));
     out.Add(QStringLiteral("password"), Saved(QStringLiteral("fuzz"), QStringLiteral("the usual")));
+    // Values no version of the program writes, one kind each, for the open
+    // check that reads every column.
+    const std::pair<const char*, const char*> kinds[] = {
+        {"sound-rows", "update transactions set name = name"},
+        {"binary-name", "update transactions set name = x'00ff01'"},
+        {"outside-period", "update transactions set startDate = 19990101"},
+        {"type-99", "update transactions set type = 99"},
+        {"time-999999999", "update transactions set startTime = 999999999"},
+        {"repeat-rule-77",
+         "insert into repeatRules values (1, 77, -5, 2147483647, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0)"},
+        {"note-day-text", "insert into notes values ('day', 'a note')"},
+        {"note-day-huge", "insert into notes values (99999999999, 'a note')"},
+        {"shopping-text-id", "insert into shoping values ('x', 'Milk', 1, 0, '', '', '', '2', '')"},
+        {"rate-1e300", "insert into rates values (1, 47, 1e300, 20100105)"},
+        {"price-400-digits",
+         "insert into shoping values (1, 'Milk', 1, 0, '', '', '', replace(hex(zeroblob(200)), '0', '9'), '')"},
+    };
+    for (const auto& [name, rows] : kinds)
+        out.Add(QStringLiteral("column-") + QLatin1String(name), Saved(QString(), QString(), rows));
 }

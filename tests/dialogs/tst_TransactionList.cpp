@@ -29,6 +29,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -1116,6 +1117,70 @@ private slots:
         QVERIFY(!ids.contains(id));
         for (const CTransaction& t : f.Day()->m_transactions)
             QCOMPARE(Fields(t), Fields(copied.front()));
+    }
+
+    // A Ctrl+drag from the list onto the notes box, a copy of transactions
+    // from the list and a paste into one field of the editor, in every
+    // order: the field takes the clipboard's text as it stands, the day
+    // keeps its transactions, nothing reads what the clipboard no longer
+    // holds.
+    void dragCopyAndPasteInEveryOrder_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("order");
+        const std::pair<const char*, int> fields[] = {
+            {"name", Dlg::IdName}, {"amount", Dlg::IdAmount}, {"notes", Dlg::IdNotes}};
+        QString steps = QStringLiteral("dcp");
+        std::sort(steps.begin(), steps.end());
+        do {
+            for (const auto& [name, id] : fields)
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), steps))) << id << steps;
+        } while (std::next_permutation(steps.begin(), steps.end()));
+    }
+    void dragCopyAndPasteInEveryOrder()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, order);
+        CListFixture f;
+        f.Add("Lunch", CTransaction::Expense, 9, 12, &f.First());
+        f.Add("Dinner", CTransaction::Expense, 20, 19, &f.First());
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        QGuiApplication::clipboard()->setText(QStringLiteral("from elsewhere"));
+        QWidget* pField = pDlg->Control<QWidget>(field);
+        auto* pLine = qobject_cast<QLineEdit*>(pField);
+        auto* pNotes = qobject_cast<QPlainTextEdit*>(pField);
+        QVERIFY(pLine || pNotes);
+        const auto text = [&] { return pLine ? pLine->text() : pNotes->toPlainText(); };
+        QWidget* pNotesBox = pDlg->Control<QWidget>(Dlg::IdNotes);
+        QWidget* pListArea = pDlg->List()->viewport();
+        const QPoint row = pDlg->List()->visualItemRect(pDlg->List()->topLevelItem(1)).center();
+
+        for (const QChar step : order) {
+            if (step == u'd') {
+                // Pressed on a row, moved with Ctrl held across the dialog,
+                // let go over the notes box.
+                QTest::mousePress(pListArea, Qt::LeftButton, Qt::ControlModifier, row);
+                const QPoint target = pListArea->mapFrom(
+                    pDlg.get(), pNotesBox->mapTo(pDlg.get(), pNotesBox->rect().bottomLeft() + QPoint(8, -8)));
+                for (int i = 1; i <= 8; ++i)
+                    QTest::mouseMove(pListArea, row + (target - row) * i / 8);
+                QTest::mouseRelease(pListArea, Qt::LeftButton, Qt::ControlModifier, target);
+                QTest::qWait(50);
+            } else if (step == u'c') {
+                Press(pDlg->List(), Qt::Key_C);
+            } else {
+                const QString clipboard = QGuiApplication::clipboard()->text();
+                pField->setFocus();
+                pLine ? pLine->selectAll() : pNotes->selectAll();
+                Press(pField, Qt::Key_V);
+                // A line edit keeps what fits its length and no line ends; the
+                // notes box writes some control characters its own way.
+                QVERIFY2(!text().isEmpty() && clipboard.startsWith(text().left(5)), qPrintable(text()));
+            }
+        }
+        QCOMPARE(f.StoredCount(), 2);
+        QCOMPARE(pDlg->List()->GetItemCount(), 2);
     }
 
     void cutDeletesNothingWhenTheCopyFails()

@@ -167,7 +167,8 @@ public:
         None,
         WriteStep,
         SyncStep,
-        RenameStep
+        RenameStep,
+        FolderSyncStep
     };
     int Write(int fd, const char* data, qint64 size) override
     {
@@ -194,6 +195,11 @@ public:
         if (failAt == RenameStep)
             return nError;
         return CSaveFileOps::Rename(from, to);
+    }
+    int SyncFolder(const QString& folder) override
+    {
+        const int result = CSaveFileOps::SyncFolder(folder);
+        return failAt == FolderSyncStep ? int(nError) : result;
     }
     void Hold()
     {

@@ -8,6 +8,30 @@
 
 using namespace FilesTest;
 
+namespace {
+
+// Records the flushes of files and folders; a folder flush can be made to
+// fail as a disk that reports EIO.
+class CRecordingOps : public CSaveFileOps
+{
+public:
+    int SyncFile(const QString& path) override
+    {
+        calls << QStringLiteral("file ") + path;
+        return CSaveFileOps::SyncFile(path);
+    }
+    int SyncFolder(const QString& folder) override
+    {
+        calls << QStringLiteral("folder ") + folder;
+        const int result = CSaveFileOps::SyncFolder(folder);
+        return nFolderError != 0 ? nFolderError : result;
+    }
+    QStringList calls;
+    int nFolderError = 0;
+};
+
+} // namespace
+
 class tst_Backups : public QObject
 {
     Q_OBJECT
@@ -27,6 +51,8 @@ private slots:
     void restoredCopiesAreNamedInSequence();
     void restoreOpensTheCopyAndRecordsIt();
     void aRestoreAfterARecentFileKeepsTheEditedCopy();
+    void copiesAndRenamesCountOnceOnTheDisk_data();
+    void copiesAndRenamesCountOnceOnTheDisk();
 
 private:
     QString Make(const QString& name, const QByteArray& data = QByteArray("backup"));
@@ -346,3 +372,77 @@ void tst_Backups::aRestoreAfterARecentFileKeepsTheEditedCopy()
 
 QTEST_GUILESS_MAIN(tst_Backups)
 #include "tst_Backups.moc"
+
+// A backup, a restored copy and a renamed project file count only once the
+// file and the folder that names it are flushed to the disk, as a save's
+// file is: a power cut after the return must not take the copy away or
+// bring the old name back. A folder that cannot be flushed makes the step
+// a failure: the backup is not counted, the restore is reported and opens
+// nothing, the rename is reported and the file keeps its old name.
+void tst_Backups::copiesAndRenamesCountOnceOnTheDisk_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("flushFails");
+    for (const char* operation : {"backup", "restore", "rename"}) {
+        QTest::newRow(QByteArray(operation).append(", flushed").constData()) << QString::fromLatin1(operation) << false;
+        QTest::newRow(QByteArray(operation).append(", the folder cannot be flushed").constData())
+            << QString::fromLatin1(operation) << true;
+    }
+}
+
+void tst_Backups::copiesAndRenamesCountOnceOnTheDisk()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, flushFails);
+    CClock::SetFixed(CTime(2012, 3, 7, 18, 5, 9).GetTime());
+    const QString project = QDir(m_pEnv->projects).filePath(QStringLiteral("Home.tovrin"));
+    CTestDoc doc(m_pEnv->settings);
+    doc.CreateWorkingDatabase();
+    doc.m_pProject->m_strName = QStringLiteral("Home");
+    doc.SaveProject(project);
+    QVERIFY(SettleSaves(doc));
+    doc.m_bBackupDue = 0;
+    const QString backup = doc.m_backupList.CreateBackup(QStringLiteral("Home"), project);
+    QVERIFY(!backup.isEmpty());
+    const QByteArray projectBytes = ContainerTest::ReadAll(project);
+
+    auto ops = std::make_shared<CRecordingOps>();
+    ops->nFolderError = flushFails ? EIO : 0;
+    doc.SetSaveFileOps(ops);
+    m_pEnv->messages.shown.clear();
+    QString placed;
+    bool done = false;
+    QString told;
+    if (operation == QLatin1String("backup")) {
+        CClock::SetFixed(CTime(2012, 3, 7, 18, 5, 10).GetTime());
+        placed = QDir(m_strBackups).filePath(QStringLiteral("Home-03.07.2012-18.05.10.tovrin.backup"));
+        const QString made = doc.m_backupList.CreateBackup(QStringLiteral("Home"), project);
+        done = made == placed;
+        QVERIFY(done || made.isEmpty());
+    } else if (operation == QLatin1String("restore")) {
+        placed = QDir(m_pEnv->projects).filePath(QStringLiteral("Home (Backup).tovrin"));
+        done = doc.RestoreBackupFile(backup);
+        told = m_pEnv->messages.shown.isEmpty() ? QString() : m_pEnv->messages.shown.front().text;
+        QCOMPARE(doc.GetProjectPath(), done ? placed : project);
+        QCOMPARE(QFileInfo::exists(placed), done);
+    } else {
+        placed = QDir(m_pEnv->projects).filePath(QStringLiteral("Renamed.tovrin"));
+        const QString renamed = doc.RenameProjectFile(QStringLiteral("Renamed"), &told);
+        done = renamed == placed;
+        QCOMPARE(QFileInfo::exists(placed), done);
+        QCOMPARE(ContainerTest::ReadAll(done ? placed : project), projectBytes);
+    }
+    QCOMPARE(done, !flushFails);
+    if (flushFails && operation != QLatin1String("backup")) {
+        QVERIFY2(told.contains(qt_error_string(EIO)), qPrintable(told));
+    }
+
+    const QString folder = QStringLiteral("folder ") + QFileInfo(placed).absolutePath();
+    const qsizetype folderFlush = ops->calls.indexOf(folder);
+    QVERIFY2(folderFlush >= 0, qPrintable(ops->calls.join(QLatin1Char('\n'))));
+    if (operation != QLatin1String("rename")) {
+        const qsizetype fileFlush = ops->calls.indexOf(QStringLiteral("file ") + placed);
+        QVERIFY2(fileFlush >= 0 && fileFlush < folderFlush, qPrintable(ops->calls.join(QLatin1Char('\n'))));
+    }
+    doc.SetSaveFileOps(nullptr);
+}

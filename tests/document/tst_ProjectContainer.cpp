@@ -42,31 +42,6 @@ QByteArray RawZip(const QString& folder, const QList<QPair<QByteArray, QByteArra
     return bytes;
 }
 
-// Lowers the largest file this process may write for as long as it lives; a
-// write past it fails with EFBIG, for root too.
-class CFileSizeLimit
-{
-public:
-    explicit CFileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = limit;
-        m_bOk = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~CFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool IsSet() const { return m_bOk; }
-
-private:
-    rlimit m_old;
-    void (*m_oldHandler)(int);
-    bool m_bOk = false;
-};
 } // namespace
 
 class tst_ProjectContainer : public QObject

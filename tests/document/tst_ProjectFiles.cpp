@@ -38,9 +38,13 @@ namespace {
 
 const char s_wrongPasswordText[] = "The password you entered was incorrect. Please try again.";
 
+// The files of the projects folder, without the lock file an open project
+// keeps beside its file.
 QStringList ProjectFolderEntries(const CEnvironment& env)
 {
-    return ContainerTest::Entries(env.projects);
+    QStringList entries = ContainerTest::Entries(env.projects);
+    entries.removeIf([](const QString& name) { return name.startsWith(QLatin1String(".~lock.")); });
+    return entries;
 }
 
 bool Shown(const CEnvironment& env, const QString& text)
@@ -76,6 +80,9 @@ private slots:
     void aWrongPasswordIsRefusedAndTheHintShownFromTheSecondPrompt();
     void aFailedWriteKeepsTheOldFileAndIsReported_data();
     void aFailedWriteKeepsTheOldFileAndIsReported();
+    void aFolderThatCannotBeFlushedIsAFailedSave();
+    void aSaveAsThatCannotMakeItsFileKeepsTheProject_data();
+    void aSaveAsThatCannotMakeItsFileKeepsTheProject();
     void anotherFileChosenAfterAFailureBecomesTheProjectPath();
     void aBlockedSaveDoesNotBlockTheCallerAndTheLastSaveWins();
     void closingRightAfterAChangeWaitsAndSavesIt();
@@ -159,7 +166,7 @@ void tst_ProjectFiles::saveCloseOpenGivesTheSameProject()
     QCOMPARE(doc.GetProjectPath(), path);
     QCOMPARE(doc.m_pProject->m_strHint, hint);
     QCOMPARE(doc.m_pProject->m_strPassword, password.isEmpty() ? QString() : ContainerTest::Salted(password));
-    QVERIFY(m_pEnv->messages.shown.isEmpty());
+    QVERIFY2(m_pEnv->messages.shown.isEmpty(), qPrintable(m_pEnv->messages.shown.value(0).text));
 }
 
 // Read back independently of the reader: the marker, the lengths and the
@@ -256,6 +263,39 @@ void tst_ProjectFiles::aFailedWriteKeepsTheOldFileAndIsReported()
     doc.SaveProject(QString());
     QVERIFY(SettleSaves(doc));
     QVERIFY(FileDigest(path) != before);
+}
+
+// The new file is renamed into place, but the folder that names it cannot
+// be flushed: a power cut may still bring the old file back, so the save is
+// reported with the system's reason, like a file that cannot be flushed,
+// and the project keeps its file.
+void tst_ProjectFiles::aFolderThatCannotBeFlushedIsAFailedSave()
+{
+    CTestDoc doc(m_pEnv->settings);
+    doc.CreateWorkingDatabase();
+    QVERIFY(SettleSaves(doc));
+    const QString path = doc.GetProjectPath();
+    const QStringList entries = ProjectFolderEntries(*m_pEnv);
+
+    auto ops = std::make_shared<CFaultyOps>();
+    ops->failAt = CFaultyOps::FolderSyncStep;
+    ops->nError = EIO;
+    doc.SetSaveFileOps(ops);
+    Change(doc, QStringLiteral("Changed"));
+    doc.SaveProject(QString());
+    QVERIFY(SettleSaves(doc));
+
+    QVERIFY2(m_pEnv->messages.shown.size() == 1,
+             qPrintable(m_pEnv->messages.shown.value(0).text + QStringLiteral(" | ") +
+                        m_pEnv->messages.shown.value(1).text));
+    QVERIFY(Shown(*m_pEnv, path));
+    QVERIFY2(Shown(*m_pEnv, qt_error_string(EIO)), qPrintable(m_pEnv->messages.shown.value(0).text));
+    QCOMPARE(m_pDialogs->saveRequests.size(), 1);
+    QCOMPARE(m_pDialogs->saveRequests[0].strProposedPath, path);
+    QCOMPARE(doc.GetProjectPath(), path);
+    QCOMPARE(ProjectFolderEntries(*m_pEnv), entries);
+    CTestDoc reader(m_pEnv->settings);
+    QVERIFY(reader.OpenProjectFile(path));
 }
 
 // The folder of the project is a regular file: nothing can be written
@@ -517,6 +557,52 @@ void tst_ProjectFiles::saveAsProposesACleanName()
     QCOMPARE(doc.m_pProject->m_strName, QStringLiteral("Chosen"));
     QVERIFY(SettleSaves(doc));
     QVERIFY(QFileInfo(chosen).isFile());
+}
+
+// Save As to a file that cannot be made: the document keeps its own name,
+// path and title, its file is untouched, and the reason is told; nothing is
+// left at the chosen place.
+void tst_ProjectFiles::aSaveAsThatCannotMakeItsFileKeepsTheProject_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("a folder that does not exist") << QStringLiteral("missing/Chosen.tovrin");
+    QTest::newRow("a folder that is a file") << QStringLiteral("blocker/Chosen.tovrin");
+}
+
+void tst_ProjectFiles::aSaveAsThatCannotMakeItsFileKeepsTheProject()
+{
+    QFETCH(QString, chosen);
+    QVERIFY(WriteText(QDir(m_pEnv->projects).filePath(QStringLiteral("blocker"))));
+    CTestDoc doc(m_pEnv->settings);
+    doc.CreateWorkingDatabase();
+    QVERIFY(SettleSaves(doc));
+    const QString path = doc.GetProjectPath();
+    const QString name = doc.m_pProject->m_strName;
+    const QString title = doc.GetTitle();
+    const QString pathName = doc.GetPathName();
+    const QByteArray before = FileDigest(path);
+    const QStringList entries = ProjectFolderEntries(*m_pEnv);
+    m_pEnv->messages.shown.clear();
+
+    const QString target = QDir(m_pEnv->projects).filePath(chosen);
+    m_pDialogs->saveAnswer = target;
+    doc.SaveProjectAs();
+    QVERIFY(SettleSaves(doc));
+
+    QCOMPARE(m_pEnv->messages.shown.size(), 1);
+    QVERIFY2(Shown(*m_pEnv, QFileInfo(target).absolutePath()), qPrintable(m_pEnv->messages.shown.value(0).text));
+    QCOMPARE(doc.GetProjectPath(), path);
+    QCOMPARE(doc.GetPathName(), pathName);
+    QCOMPARE(doc.m_pProject->m_strName, name);
+    QCOMPARE(doc.GetTitle(), title);
+    QCOMPARE(FileDigest(path), before);
+    QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(ProjectFolderEntries(*m_pEnv), entries);
+    // Its saves still go to its own file.
+    Change(doc, QStringLiteral("Still here"));
+    doc.SaveProject(QString());
+    QVERIFY(SettleSaves(doc));
+    QVERIFY(FileDigest(path) != before);
 }
 
 void tst_ProjectFiles::renameMovesTheFileAndRecordsIt()

@@ -152,6 +152,7 @@ private slots:
     void soundReferencesInLooseFormsOpen();
     void aDamagedDatabaseIsNamedInTheInterfaceLanguage();
     void runningOutOfMemoryWhileLoadingIsAFailedOpen();
+    void aFullTemporaryFolderAtOpenSaysWhy();
     void anEarlyUnpackingIsTakenOnlyForTheFileItRead_data();
     void anEarlyUnpackingIsTakenOnlyForTheFileItRead();
     void openingPutsTheCalendarInsideThePeriod_data();
@@ -586,6 +587,76 @@ void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject_data()
         << report + "'1;two;3;', '', '0')" << QStringLiteral("the report with the id 900 holds a list of ids");
     QTest::newRow("a report's category ids of binary data")
         << report + "'1;', x'00ff', '0')" << QStringLiteral("the report with the id 900 holds a list of ids");
+
+    // Every column holds only what some version of the program writes
+    // there: a transaction of its three types, a time of day, a checked flag,
+    // integer ids and a day inside the period; day notes of real days; the
+    // shopping list's integer columns and prices within the amount bound;
+    // the tables no version fills with what their rows would mean.
+    const auto neverWritten = [](const char* table, const char* column, const char* id, const char* value) {
+        return QStringLiteral("the table \"%1\" holds a value no version of the program writes in the column \"%2\" "
+                              "of the row with the id %3 (%4)")
+            .arg(QLatin1String(table), QLatin1String(column), QLatin1String(id), QLatin1String(value));
+    };
+    const auto transactionWith = [&](const QByteArray& column, const QByteArray& value) {
+        return transactionOf("'T'", "5", "20241120") + ";update transactions set " + column + " = " + value +
+               " where id = 95";
+    };
+    QTest::newRow("a binary transaction name")
+        << transactionOf("x'4100ff02'", "5", "20241120")
+        << QStringLiteral(
+               "the table \"transactions\" holds binary data where a text belongs in the row with the id 95");
+    QTest::newRow("a transaction description of control characters")
+        << transactionOf("'T'", "5", "20241120", "'a' || char(1, 27) || 'b'")
+        << QStringLiteral(
+               "the table \"transactions\" holds binary data where a text belongs in the row with the id 95");
+    QTest::newRow("a transaction before the period")
+        << transactionOf("'T'", "5", "19990101") << neverWritten("transactions", "startDate", "95", "19990101");
+    QTest::newRow("a transaction after the period")
+        << transactionOf("'T'", "5", "20260101") << neverWritten("transactions", "startDate", "95", "20260101");
+    QTest::newRow("a transaction of type 99")
+        << transactionWith("type", "99") << neverWritten("transactions", "type", "95", "99");
+    QTest::newRow("a transaction of type -1")
+        << transactionWith("type", "-1") << neverWritten("transactions", "type", "95", "-1");
+    QTest::newRow("a start time of 999999999")
+        << transactionWith("startTime", "999999999") << neverWritten("transactions", "startTime", "95", "999999999");
+    QTest::newRow("a start time of minute 61")
+        << transactionWith("startTime", "96100") << neverWritten("transactions", "startTime", "95", "96100");
+    QTest::newRow("a checked flag of 7") << transactionWith("isChecked", "'7'")
+                                         << neverWritten("transactions", "isChecked", "95", "7");
+    QTest::newRow("a parent id of words")
+        << transactionWith("parentId", "'none'") << neverWritten("transactions", "parentId", "95", "none");
+    const QByteArray repeatRule = "insert into repeatRules values (4, %1, %2, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,"
+                                  " 0, 0, 3, 20241231)";
+    const auto ruleOf = [&](const char* type, const char* first) {
+        return QByteArray(repeatRule).replace("%1", type).replace("%2", first);
+    };
+    QTest::newRow("a repeat rule of type 77")
+        << ruleOf("77", "1") << neverWritten("repeatRules", "repeatType", "4", "77");
+    QTest::newRow("a repeat rule of a negative parameter")
+        << ruleOf("1", "-5") << neverWritten("repeatRules", "paramInt1", "4", "-5");
+    QTest::newRow("a repeat rule of a huge parameter")
+        << ruleOf("1", "2147483647") << neverWritten("repeatRules", "paramInt1", "4", "2147483647");
+    QTest::newRow("a note of the day \"day\"")
+        << QByteArray("insert into notes (dayId, content) values ('day', 'a note')")
+        << neverWritten("notes", "dayId", "day", "day");
+    QTest::newRow("a note of the day 99999999999")
+        << QByteArray("insert into notes (dayId, content) values (99999999999, 'a note')")
+        << neverWritten("notes", "dayId", "99999999999", "99999999999");
+    QTest::newRow("a shopping row of a text id")
+        << QByteArray("insert into shoping values ('x', 'Milk', 1, 0, '', '', '', '2', '')")
+        << neverWritten("shoping", "id", "x", "x");
+    QTest::newRow("a shopping row of a text priority")
+        << QByteArray("insert into shoping values (6, 'Milk', 'high', 0, '', '', '', '2', '')")
+        << neverWritten("shoping", "priority", "6", "high");
+    QTest::newRow("a shopping price of 400 digits")
+        << QByteArray(
+               "insert into shoping values (7, 'Milk', 1, 0, '', '', '', replace(hex(zeroblob(200)), '0', '9'), '')")
+        << QStringLiteral("in the column \"price\" of the row with the id 7");
+    QTest::newRow("a rate of 1e300")
+        << QByteArray("insert into rates values (3, 47, 1e300, 20241120)")
+        << QStringLiteral("the table \"rates\" holds a value no version of the program writes in the column \"rate\" "
+                          "of the row with the id 3");
 }
 
 // The project that is open stays as the user left it, to the records the
@@ -753,10 +824,13 @@ void tst_ProjectSwitch::soundReferencesInLooseFormsOpen_data()
     QTest::newRow("an amount just below ten trillion")
         << bounded + "'T', 9999999999999.99, '', 1, -1, (select min(id) from accounts), -1, -1, -1, -1, 20241120,"
                      " 90000, '0')";
-    QTest::newRow("a real day outside the period")
-        << bounded + "'T', 5, '', 1, -1, (select min(id) from accounts), -1, -1, -1, -1, 19990101, 90000, '0')";
-    QTest::newRow("29 February of a leap year")
-        << bounded + "'T', 5, '', 1, -1, (select min(id) from accounts), -1, -1, -1, -1, 20240229, 90000, '0')";
+    QTest::newRow("the period's first and last days")
+        << bounded + "'T', 5, '', 1, -1, (select min(id) from accounts), -1, -1, -1, -1, 20241101, 0, '1'),"
+                     "(79, 'U', 5, '', 2, -1, (select min(id) from accounts), (select max(id) from accounts), -1,"
+                     " -1, -1, 20251231, 235959, '0')";
+    QTest::newRow("29 February of a leap year in the period")
+        << "update projectSettings set startDate = '20240101';" + bounded +
+               "'T', 5, '', 1, -1, (select min(id) from accounts), -1, -1, -1, -1, 20240229, 90000, '0')";
     QTest::newRow("a name of 60 characters escaped")
         << bounded + "'" + QByteArray("=D0=96").repeated(60) +
                "', 5, '', 1, -1, (select min(id) from accounts), -1, -1, -1, -1, 20241120, 90000, '0')";
@@ -768,6 +842,15 @@ void tst_ProjectSwitch::soundReferencesInLooseFormsOpen_data()
                      " -1, -1, -1, 20241120, 90000, '0')";
     QTest::newRow("a note with tabs and line ends")
         << QByteArray("insert into notes (dayId, content) values (20241120, 'a' || char(9, 13, 10) || 'b')");
+    QTest::newRow("a note of a real day outside the period")
+        << QByteArray("insert into notes (dayId, content) values (19990101, 'kept from an older period')");
+    QTest::newRow("shopping prices of words, grouped digits and a plain amount") << QByteArray(
+        "insert into shoping values (5, 'Milk', 2, 1, '', '', '', 'about 3 euros', ''),"
+        "(6, 'Bread', 0, 0, '', '', '', '1,234.50', ''), (7, 'Tea', 1, 0, '', '', '', '9999999999999', '')");
+    QTest::newRow("a repeat rule of a known kind")
+        << QByteArray("insert into repeatRules values (4, 2, 1, 1, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12,"
+                      " 20251231)");
+    QTest::newRow("a rate of 1.25") << QByteArray("insert into rates values (3, 47, 1.25, 20241120)");
     QTest::newRow("a report's lists of ids")
         << QByteArray("insert into reports (id, name, reportType, rangeType, reportOwner, startDate, finishDate,"
                       " isAllAccounts, isAllCategories, accountsId, categoriesId, isTransactions) values (901, 'R',"
@@ -850,6 +933,32 @@ void tst_ProjectSwitch::runningOutOfMemoryWhileLoadingIsAFailedOpen()
     doc.CreateProjectFile(QString());
     QVERIFY(SettleSaves(doc));
     QCOMPARE(FileDigest(path), before);
+}
+
+// The private temporary folder fills up while the project file is unpacked
+// into it (a file-size limit fails each write with EFBIG, for root too): the
+// message gives the system's reason, and the open project stays.
+void tst_ProjectSwitch::aFullTemporaryFolderAtOpenSaysWhy()
+{
+    const QString kept = CopyProject(QStringLiteral("Kept"));
+    const QString other = CopyProject(QStringLiteral("A"));
+    CTestDoc doc(m_pEnv->settings);
+    QVERIFY(doc.OpenProjectFile(kept));
+    m_pEnv->messages.shown.clear();
+    bool opened = true;
+    {
+        ContainerTest::CFileSizeLimit limit(4096);
+        QVERIFY(limit.IsSet());
+        opened = doc.OpenProjectFile(other);
+    }
+    QVERIFY(!opened);
+    QCOMPARE(m_pEnv->messages.shown.size(), 1);
+    const QString told = m_pEnv->messages.shown.front().text;
+    QVERIFY2(told.contains(qt_error_string(EFBIG)), qPrintable(told));
+    QVERIFY2(!told.contains(QLatin1String("Unknown error")), qPrintable(told));
+    QCOMPARE(doc.GetProjectPath(), kept);
+    QCOMPARE(FirstAccountName(doc), QStringLiteral("Kept"));
+    doc.m_bBackupDue = 0;
 }
 
 void tst_ProjectSwitch::anEarlyUnpackingIsTakenOnlyForTheFileItRead_data()

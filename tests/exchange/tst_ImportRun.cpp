@@ -288,11 +288,14 @@ private slots:
         QTest::newRow("csv, database full") << "book.csv" << CsvFile(3000, 60) << true << false
                                             << "database or disk is full";
         // Over the 14,975 days of 1990 to 2030, 668 accounts pass the bound
-        // of 10,000,000 account days.
+        // of 10,000,000 account days. The refusal names the accounts the
+        // project would have with all of the file's (the project's own and
+        // the file's 700), not the count where the bound was met.
         QByteArray many = "Accounts\nName,Number,Type,Currency,Bank Name,Notes\n";
         for (int i = 0; i < 700; ++i)
             many += "\"Account " + QByteArray::number(i) + "\",\"\",\"Bank\",\"EUR\",\"\",\"\"\n";
-        QTest::newRow("csv, too many accounts") << "accounts.csv" << many << false << true << "668 accounts";
+        QTest::newRow("csv, too many accounts")
+            << "accounts.csv" << many << false << true << "<the project's and 700> accounts";
     }
 
     // Half way through, the database refuses to grow: the batch is rolled
@@ -314,6 +317,8 @@ private slots:
             for (CTransactionStamp& stamp : pDoc->m_reminders)
                 stamp.m_pTransaction = manager.FindTransactionById(*pDoc->m_pMonths, stamp.m_nTransactionId);
         }
+        told.replace(QLatin1String("<the project's and 700>"),
+                     QString::number(qsizetype(pDoc->m_accounts.size()) + 700));
         const QStringList before = State();
         if (fillDatabase) {
             SQLite3Table pages = manager.GetDatabase().QueryTable("pragma page_count");
