@@ -109,6 +109,7 @@ const CBuiltIn s_texts[] = {
     {TextNotText, "the table \"%1\" holds binary data where a text belongs in the row with the id %2"},
     {IdListNotIds, "the report with the id %1 holds a list of ids that is none (%2)"},
     {ProjectWouldBeTooLarge, "The project would grow too large, so nothing was changed: %1."},
+    {NoHelpFile, "No help file is installed. The program looks for it here:\n%1"},
 };
 // clang-format on
 

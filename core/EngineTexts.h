@@ -111,7 +111,9 @@ enum Id
     TextNotText,
     IdListNotIds,
     ProjectWouldBeTooLarge,
-    LastId = ProjectWouldBeTooLarge
+    // What the program says of what it does not ship.
+    NoHelpFile = 20570,
+    LastId = NoHelpFile
 };
 
 // The message in the language in use.
