@@ -11,6 +11,7 @@
 #include "core/CUtilFuncs.h"
 #include "core/EngineTexts.h"
 #include "document/CDialogFactory.h"
+#include "document/CFileDialogFolders.h"
 #include "model/CManager.h"
 #include "model/CProject.h"
 #include "model/CProjectCopy.h"
@@ -974,12 +975,14 @@ void CDlgReportsEx::OnSaveRtf()
 {
     m_viewer->WaitForContent();
     CFileDialogRequest request;
+    request.strStartFolder = CFileDialogFolders::StartFolder(*m_pUtilFuncs, CFileDialogFolders::Reports);
     request.strProposedPath = ProposedFileName() + QStringLiteral(".rtf");
     request.strDefaultExtension = QStringLiteral("rtf");
     request.strFilter = QStringLiteral("Rich Text Format ( RTF ) (*.rtf)");
     const CFileDialogResult result = CDialogFactory::Current().RunSaveFileDialog(request);
     if (result.nModalResult != IDOK || result.strPath.isEmpty())
         return;
+    CFileDialogFolders::Remember(*m_pUtilFuncs, CFileDialogFolders::Reports, result.strPath);
     if (m_viewer->SaveRtfToFile(result.strPath) != 0)
         CMessageBox::Message(g_resources.GetString(kSaveFailedString).arg(result.strPath), Text(kProductNameText),
                              CMessageBox::IconExclamation);

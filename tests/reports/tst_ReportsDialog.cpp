@@ -2,12 +2,13 @@
 #include "controls/CCvListCtrl.h"
 #include "controls/CCvRichEditCtrl.h"
 #include "controls/CPrintDialogs.h"
+#include "platform/CRegistryStore.h"
 #include "reports/CDlgReportsEx.h"
 #include "reports/CNewReportDlg.h"
 #include "tests/app/AppTestTools.h"
-#include "tests/document/BalanceSnapshot.h"
 #include "tests/dialogs/DialogTestTools.h"
 #include "tests/dialogs/ProjectCommandTestTools.h"
+#include "tests/document/BalanceSnapshot.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
 
 Q_DECLARE_METATYPE(CTime)
 
@@ -526,6 +529,36 @@ private slots:
         print.answer = false;
         dialog.OnPrint();
         QVERIFY(!QFile::exists(print.path));
+    }
+
+    // The first report is offered in the documents folder, never in the
+    // folder the program runs in; the next one where the last was saved.
+    void savingStartsWhereTheLastReportWasSaved()
+    {
+        CReportsProject p;
+        QTemporaryDir dir;
+        const QString working = dir.filePath(QStringLiteral("working"));
+        const QString chosen = dir.filePath(QStringLiteral("reports"));
+        QVERIFY(QDir().mkpath(working) && QDir().mkpath(chosen));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(working));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(QDir().mkpath(documents));
+        CRegistryStore::Global().Write(CRegistryStore::ProductKey(), QStringLiteral("LastReportFolder"), QString());
+        CSaveAnswer files;
+        files.path = QDir(chosen).filePath(QStringLiteral("spending.rtf"));
+        CDialogFactory::Register(&files);
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        dialog.OnSaveRtf();
+        files.path.clear();
+        dialog.OnSaveRtf();
+        QCOMPARE(files.requests.size(), 2);
+        QCOMPARE(files.requests[0].strStartFolder, documents);
+        QCOMPARE(files.requests[1].strStartFolder, chosen);
+        QVERIFY(QFileInfo::exists(QDir(chosen).filePath(QStringLiteral("spending.rtf"))));
     }
 
     void savingWritesTheReportWithItsPictures()
