@@ -3,13 +3,13 @@
 // and what a failed open leaves behind.
 
 #include "FilesTestTools.h"
+#include "tests/FileDialogTestTools.h"
 
 #include "core/CLanguage.h"
 #include "model/CProject.h"
 
 #include <QDate>
 #include <QElapsedTimer>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <thread>
@@ -485,11 +485,9 @@ void tst_ProjectFiles::projectDialogsStartWhereAProjectWasLastChosen()
 
     SetRegistry("LastProjectFolder", QString());
     SetRegistry("1009", QString());
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QVERIFY(QDir().mkpath(documents));
+    const QString documents = MadeDocumentsFolder();
     doc.OnFileOpen();
     QCOMPARE(m_pDialogs->openRequests.value(2).strStartFolder, documents);
-    QVERIFY(QDir::isAbsolutePath(documents));
 }
 
 void tst_ProjectFiles::renameMovesTheFileAndRecordsIt()

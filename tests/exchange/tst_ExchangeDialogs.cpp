@@ -4,6 +4,7 @@
 // and their labels whole in every language.
 #include "ExchangeTestTools.h"
 #include "ImportDialogTestTools.h"
+#include "tests/FileDialogTestTools.h"
 
 #include "exchange/CDlgExport.h"
 #include "exchange/CDlgImport.h"
@@ -16,8 +17,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScopeGuard>
-#include <QStandardPaths>
 
 using namespace ExchangeTest;
 
@@ -250,14 +249,10 @@ private slots:
     void browsingStartsWhereAFileWasLastChosen()
     {
         QFETCH(bool, import);
-        const QString working = FilePath(QStringLiteral("working"));
+        const CWorkingFolder working(FilePath(QStringLiteral("working")));
+        const QString documents = MadeDocumentsFolder();
         const QString chosen = FilePath(QStringLiteral("bank"));
-        QVERIFY(QDir().mkpath(working) && QDir().mkpath(chosen));
-        const QString before = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(working));
-        const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        QVERIFY(QDir().mkpath(documents));
+        QVERIFY(QDir().mkpath(chosen));
         WriteValue("LastExchangeFolder", QString());
         WriteValue("1032", QString());
         WriteValue("1034", QString());

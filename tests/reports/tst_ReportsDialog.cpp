@@ -6,6 +6,7 @@
 #include "reports/CDlgReportsEx.h"
 #include "reports/CNewReportDlg.h"
 #include "tests/app/AppTestTools.h"
+#include "tests/FileDialogTestTools.h"
 #include "tests/dialogs/DialogTestTools.h"
 #include "tests/dialogs/ProjectCommandTestTools.h"
 #include "tests/document/BalanceSnapshot.h"
@@ -19,8 +20,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
-#include <QStandardPaths>
 
 Q_DECLARE_METATYPE(CTime)
 
@@ -537,14 +536,10 @@ private slots:
     {
         CReportsProject p;
         QTemporaryDir dir;
-        const QString working = dir.filePath(QStringLiteral("working"));
+        const CWorkingFolder working(dir.filePath(QStringLiteral("working")));
+        const QString documents = MadeDocumentsFolder();
         const QString chosen = dir.filePath(QStringLiteral("reports"));
-        QVERIFY(QDir().mkpath(working) && QDir().mkpath(chosen));
-        const QString before = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(working));
-        const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        QVERIFY(QDir().mkpath(documents));
+        QVERIFY(QDir().mkpath(chosen));
         CRegistryStore::Global().Write(CRegistryStore::ProductKey(), QStringLiteral("LastReportFolder"), QString());
         CSaveAnswer files;
         files.path = QDir(chosen).filePath(QStringLiteral("spending.rtf"));
