@@ -15,6 +15,7 @@
 #include "app/CTovrinApp.h"
 #include "controls/ControlColors.h"
 #include "controls/ControlFonts.h"
+#include "core/CUtilFuncs.h"
 #include "dialogs/project/CCategoriesStateDlg.h"
 #include "dialogs/project/CDlgCalendarPeriod.h"
 #include "dialogs/project/CDlgNewProject.h"
@@ -24,6 +25,7 @@
 #include "dialogs/project/CDlgSetPasswd.h"
 #include "dialogs/project/CGetPasswd.h"
 #include "dialogs/project/CSummaryIndoDlg.h"
+#include "document/CFileDialogFolders.h"
 #include "platform/DialogResults.h"
 #include "reports/CDlgReportsEx.h"
 
@@ -35,17 +37,6 @@
 #include <QFontDialog>
 
 namespace {
-
-QString StartPath(const CFileDialogRequest& request)
-{
-    // A proposal with wild cards ("*.tovrin") only names the kind of file.
-    const QString proposed = request.strProposedPath;
-    if (proposed.isEmpty() || proposed.contains(u'*'))
-        return request.strStartFolder;
-    if (QFileInfo(proposed).isAbsolute() || request.strStartFolder.isEmpty())
-        return proposed;
-    return QDir(request.strStartFolder).filePath(proposed);
-}
 
 CFileDialogResult Answer(QString path, const QString& extension)
 {
@@ -66,14 +57,16 @@ CFileDialogResult Answer(QString path, const QString& extension)
 CFileDialogResult CAppDialogFactory::RunSaveFileDialog(const CFileDialogRequest& request)
 {
     const QString path =
-        QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), StartPath(request), request.strFilter);
+        QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
+                                     CFileDialogFolders::StartPath(g_utilFuncs, request), request.strFilter);
     return Answer(path, request.strDefaultExtension);
 }
 
 CFileDialogResult CAppDialogFactory::RunOpenFileDialog(const CFileDialogRequest& request)
 {
     const QString path =
-        QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), StartPath(request), request.strFilter);
+        QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(),
+                                     CFileDialogFolders::StartPath(g_utilFuncs, request), request.strFilter);
     CFileDialogResult result;
     result.nModalResult = path.isEmpty() ? IDCANCEL : IDOK;
     result.strPath = path;

@@ -115,7 +115,9 @@ enum Id
     RestoreFailedBecause,
     ProjectInUse,
     ValueNeverWritten,
-    LastId = ValueNeverWritten
+    // What the program says of what it does not ship.
+    NoHelpFile = 20570,
+    LastId = NoHelpFile
 };
 
 // The message in the language in use.

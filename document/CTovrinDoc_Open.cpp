@@ -9,6 +9,7 @@
 #include "core/CUtilFuncs.h"
 #include "core/EngineTexts.h"
 #include "document/CDialogFactory.h"
+#include "document/CFileDialogFolders.h"
 #include "document/CProjectContainer.h"
 #include "document/CSaveFileOps.h"
 #include "model/CProject.h"
@@ -274,10 +275,10 @@ void CTovrinDoc::SaveProjectAs()
 {
     m_bModalOpen = 1;
     m_bSavingThroughFramework = 1;
-    const QString folder = GetProjectsFolder();
+    const QString folder =
+        CFileDialogFolders::StartFolder(*m_pUtilFuncs, CFileDialogFolders::Projects, GetProjectsFolder());
     CFileDialogRequest request;
-    const QString proposed = ProposedFileName(m_pProject->m_strName);
-    request.strProposedPath = folder.isEmpty() ? proposed : QDir(folder).filePath(proposed);
+    request.strProposedPath = QDir(folder).filePath(ProposedFileName(m_pProject->m_strName));
     request.strStartFolder = folder;
     request.strDefaultExtension = QStringLiteral("tovrin");
     request.strFilter = FileFilter();
@@ -295,6 +296,7 @@ void CTovrinDoc::SaveProjectAs()
             return;
         }
         KeepLock(std::move(lock));
+        CFileDialogFolders::Remember(*m_pUtilFuncs, CFileDialogFolders::Projects, answer.strPath);
         SetPathName(answer.strPath);
         m_bBackupDue = 1;
         SetProjectPath(answer.strPath);
@@ -341,7 +343,8 @@ void CTovrinDoc::OnFileOpen()
 {
     m_bModalOpen = 1;
     m_bSavingThroughFramework = 1;
-    const QString folder = GetProjectsFolder();
+    const QString folder =
+        CFileDialogFolders::StartFolder(*m_pUtilFuncs, CFileDialogFolders::Projects, GetProjectsFolder());
     CFileDialogRequest request;
     request.strProposedPath = QStringLiteral("*.tovrin");
     request.strStartFolder = folder;
@@ -349,6 +352,7 @@ void CTovrinDoc::OnFileOpen()
     request.strFilter = FileFilter();
     const CFileDialogResult answer = CDialogFactory::Current().RunOpenFileDialog(request);
     if (answer.nModalResult == IDOK && !answer.strPath.isEmpty()) {
+        CFileDialogFolders::Remember(*m_pUtilFuncs, CFileDialogFolders::Projects, answer.strPath);
         m_restoredCopyPath.clear();
         if (OpenProjectFile(answer.strPath)) {
             AfterOpenProject(GetProjectPath());

@@ -197,10 +197,17 @@ void CTovrinDoc::OnOptions()
 
 void CTovrinDoc::OnHelp()
 {
-    const char* file =
-        m_pSettings->language == QLatin1String("ru") ? WebLinks::kRussianHelpFile : WebLinks::kEnglishHelpFile;
-    // A missing help file is not reported.
-    CUrlOpener::OpenUrl(QUrl::fromLocalFile(QDir(m_strInstallFolder).filePath(QString::fromLatin1(file))));
+    const QString file = QString::fromLatin1(m_pSettings->language == QLatin1String("ru") ? WebLinks::kRussianHelpFile
+                                                                                          : WebLinks::kEnglishHelpFile);
+    const QString path = m_strInstallFolder.isEmpty() ? file : QDir(m_strInstallFolder).filePath(file);
+    // The help files are not shipped: the desktop would open nothing and
+    // say nothing, so the command says which file it looked for.
+    if (m_strInstallFolder.isEmpty() || !QFileInfo(path).isFile()) {
+        CMessageBox::Message(EngineTexts::Get(EngineTexts::NoHelpFile).arg(QDir::toNativeSeparators(path)),
+                             g_language.GetText(kProductNameText), CMessageBox::IconInformation);
+        return;
+    }
+    CUrlOpener::OpenUrl(QUrl::fromLocalFile(path));
 }
 
 void CTovrinDoc::OnWebHome()

@@ -9,6 +9,7 @@
 #include "core/EngineTexts.h"
 #include "document/CDatabaseSnapshot.h"
 #include "document/CDialogFactory.h"
+#include "document/CFileDialogFolders.h"
 #include "document/CProjectContainer.h"
 #include "document/CProjectPassword.h"
 #include "document/CSaveFileOps.h"
@@ -252,12 +253,14 @@ bool CTovrinDoc::AskForSaveFile(const QString& error)
     ShowExclamation(EngineTexts::Get(EngineTexts::SaveFailed).arg(m_strProjectPath, error));
     CFileDialogRequest request;
     request.strProposedPath = m_strProjectPath;
-    request.strStartFolder = GetProjectsFolder();
+    request.strStartFolder =
+        CFileDialogFolders::StartFolder(*m_pUtilFuncs, CFileDialogFolders::Projects, GetProjectsFolder());
     request.strDefaultExtension = QStringLiteral("tovrin");
     request.strFilter = SaveFilter();
     const CFileDialogResult answer = CDialogFactory::Current().RunSaveFileDialog(request);
     if (answer.nModalResult != IDOK || answer.strPath.isEmpty())
         return false;
+    CFileDialogFolders::Remember(*m_pUtilFuncs, CFileDialogFolders::Projects, answer.strPath);
     SetProjectPath(answer.strPath);
     SetPathName(answer.strPath);
     return true;

@@ -114,12 +114,14 @@ void CDlgExport::OnBrowse()
     }
     CFileDialogRequest request;
     request.strProposedPath = CleanFileName(suggestion, true);
-    request.strStartFolder = QFileInfo(m_strPath).path();
+    request.strStartFolder = BrowseStartFolder();
     request.strDefaultExtension = QStringLiteral("qif");
     request.strFilter = QStringLiteral("Quicken ( *.qif );;Excel ( *.csv );;All Files ( *.* )");
     const CFileDialogResult result = CDialogFactory::Current().RunSaveFileDialog(request);
-    if (result.nModalResult == IDOK && !result.strPath.isEmpty())
+    if (result.nModalResult == IDOK && !result.strPath.isEmpty()) {
         m_strPath = result.strPath;
+        RememberBrowsedFolder();
+    }
     UpdateData(false);
 }
 

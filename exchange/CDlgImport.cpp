@@ -56,11 +56,14 @@ void CDlgImport::OnBrowse()
 {
     ExchangePathAndRange(true);
     CFileDialogRequest request;
+    request.strStartFolder = BrowseStartFolder();
     request.strDefaultExtension = QStringLiteral("qif");
     request.strFilter = QStringLiteral("Quicken ( *.qif );;Excel ( *.csv );;All Files ( *.* )");
     const CFileDialogResult result = CDialogFactory::Current().RunOpenFileDialog(request);
-    if (result.nModalResult == IDOK && !result.strPath.isEmpty())
+    if (result.nModalResult == IDOK && !result.strPath.isEmpty()) {
         m_strPath = result.strPath;
+        RememberBrowsedFolder();
+    }
     ExchangePathAndRange(false);
 }
 

@@ -3,6 +3,7 @@
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
 #include "core/CLocaleInfo.h"
+#include "document/CFileDialogFolders.h"
 #include "exchange/ExchangeIds.h"
 #include "model/CProject.h"
 #include "platform/CMessageBox.h"
@@ -11,6 +12,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -189,4 +192,17 @@ void CExchangeDialogBase::Refuse(int messageId, const QString& path) const
 {
     CMessageBox::Message(Label(messageId).arg(path), m_pLanguage->GetText(ProductNameText),
                          CMessageBox::IconExclamation);
+}
+
+QString CExchangeDialogBase::BrowseStartFolder() const
+{
+    const QString shown = QFileInfo(m_strPath).absolutePath();
+    if (QDir::isAbsolutePath(m_strPath) && QFileInfo(shown).isDir())
+        return shown;
+    return CFileDialogFolders::StartFolder(*m_pUtilFuncs, CFileDialogFolders::ExchangeFiles);
+}
+
+void CExchangeDialogBase::RememberBrowsedFolder() const
+{
+    CFileDialogFolders::Remember(*m_pUtilFuncs, CFileDialogFolders::ExchangeFiles, m_strPath);
 }

@@ -48,6 +48,11 @@ protected:
     CTime RangeEnd() const;
     // A refusal in a message box; the dialog stays open.
     void Refuse(int messageId, const QString& path) const;
+    // Where "..." opens its file dialog and keeps the folder of the file
+    // chosen there: the folder of the path shown when it exists, else the
+    // one of the file last chosen for an import or an export.
+    QString BrowseStartFolder() const;
+    void RememberBrowsedFolder() const;
 
     int m_nDialogId;
     CLanguage* m_pLanguage;

@@ -14,6 +14,7 @@
 #include "core/EngineTexts.h"
 #include "document/BuiltInReports.h"
 #include "document/CDialogFactory.h"
+#include "document/CFileDialogFolders.h"
 #include "model/CManager.h"
 #include "model/CProject.h"
 #include "model/CProjectCopy.h"
@@ -1043,12 +1044,14 @@ void CDlgReportsEx::OnPrint()
 void CDlgReportsEx::OnSaveRtf()
 {
     CFileDialogRequest request;
+    request.strStartFolder = CFileDialogFolders::StartFolder(*m_pUtilFuncs, CFileDialogFolders::Reports);
     request.strProposedPath = ProposedFileName() + QStringLiteral(".rtf");
     request.strDefaultExtension = QStringLiteral("rtf");
     request.strFilter = QStringLiteral("Rich Text Format ( RTF ) (*.rtf)");
     const CFileDialogResult result = CDialogFactory::Current().RunSaveFileDialog(request);
     if (result.nModalResult != IDOK || result.strPath.isEmpty())
         return;
+    CFileDialogFolders::Remember(*m_pUtilFuncs, CFileDialogFolders::Reports, result.strPath);
     // The whole report, also one still being made, is written off the
     // window's thread behind the wait dialog; Cancel leaves the file as it
     // was.

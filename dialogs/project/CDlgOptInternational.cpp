@@ -1,6 +1,7 @@
 #include "dialogs/project/CDlgOptInternational.h"
 
 #include "controls/CCvStatic.h"
+#include "core/CLanguageResources.h"
 #include "core/CSettings.h"
 #include "dialogs/project/ProjectDlgParts.h"
 
@@ -21,6 +22,24 @@ constexpr int kDecimalsMax = 6;
 } // namespace
 
 const char* const CDlgOptInternational::kLanguageCodes[kLanguageCount] = {"en", "pt-br", "de", "es", "ru"};
+// Each language as it names itself, in the order of the codes.
+const char* const CDlgOptInternational::kLanguageOwnNames[kLanguageCount] = {"English", "Português do Brasil",
+                                                                             "Deutsch", "Español", "Русский"};
+
+QString CDlgOptInternational::LanguageEntry(int index)
+{
+    const QString name = g_resources.GetDialogText(kDialogId, kFirstLanguageName + index);
+    const QString own = QString::fromUtf8(kLanguageOwnNames[index]);
+    // A person who chose a language they cannot read still finds their own
+    // by its own name; the language in use needs it only once.
+    const std::shared_ptr<const CLanguageData> pCurrent = g_resources.GetData();
+    const bool current = pCurrent && pCurrent->strCode == QLatin1String(kLanguageCodes[index]);
+    if (name.isEmpty())
+        return own;
+    if (current || name == own)
+        return name;
+    return name + QStringLiteral(" (") + own + u')';
+}
 
 CDecimalsSpin::CDecimalsSpin(QWidget* pParent) : QSpinBox(pParent)
 {
@@ -51,8 +70,7 @@ CDlgOptInternational::CDlgOptInternational(CLanguage* pLanguage, CUtilFuncs* pUt
     // The names sorted as the box shows them, each with its code.
     QList<QPair<QString, QString>> names;
     for (int i = 0; i < kLanguageCount; ++i)
-        names.append({g_resources.GetDialogText(kDialogId, kFirstLanguageName + i),
-                      QString::fromLatin1(kLanguageCodes[i])});
+        names.append({LanguageEntry(i), QString::fromLatin1(kLanguageCodes[i])});
     std::sort(names.begin(), names.end(),
               [](const auto& a, const auto& b) { return QString::localeAwareCompare(a.first, b.first) < 0; });
     for (const auto& [name, code] : names)

@@ -44,6 +44,12 @@ public:
     };
     static constexpr int kLanguageCount = 5;
     static const char* const kLanguageCodes[kLanguageCount];
+    static const char* const kLanguageOwnNames[kLanguageCount];
+
+    // The entry of the language box for the language index (the order of
+    // the codes): its name in the interface language with its own name
+    // beside it, "Russian (Русский)".
+    static QString LanguageEntry(int index);
 
     CDlgOptInternational(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent = nullptr);
 

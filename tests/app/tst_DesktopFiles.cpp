@@ -26,6 +26,33 @@ int Run(const QString& program, const QStringList& arguments, QString* pOutput =
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+// A clean environment for the desktop's tools: the prefix's data folder as
+// the user's, the system's below it, and no desktop session, unless a row
+// names one.
+QProcessEnvironment DesktopEnvironment(const QString& dataHome, const QString& desktop = QString())
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name :
+         {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "XDG_DATA_DIRS"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    if (!desktop.isEmpty())
+        environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop);
+    return environment;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What a project file begins with, and some bytes that are no text.
+QByteArray ProjectBytes()
+{
+    return QByteArray("[ZQ04]") + QByteArray(64, '\x01');
+}
+
 } // namespace
 
 class tst_DesktopFiles : public QObject
@@ -122,6 +149,99 @@ private slots:
         QVERIFY(entry.mid(action).contains(QStringLiteral("\nExec=corvane-tovrin --print %f\n")));
     }
 
+    // The install compiles the prefix's MIME and desktop databases, from
+    // which a desktop knows a project file and the program that opens it.
+    void theInstallCompilesTheDatabases()
+    {
+        const QByteArray globs = ReadAll(m_prefix.filePath(QStringLiteral("share/mime/globs2")));
+        QVERIFY2(globs.contains(":application/x-corvane-tovrin:*.tovrin"), globs.constData());
+        QVERIFY(QFileInfo::exists(m_prefix.filePath(QStringLiteral("share/mime/mime.cache"))));
+        QVERIFY(ReadAll(m_prefix.filePath(QStringLiteral("share/mime/magic"))).contains("[ZQ04]"));
+        const QByteArray handlers = ReadAll(m_prefix.filePath(QStringLiteral("share/applications/mimeinfo.cache")));
+        QVERIFY2(handlers.contains("\napplication/x-corvane-tovrin=corvane-tovrin.desktop;"), handlers.constData());
+    }
+
+    // As a person checks it after the install: the desktop's own query of a
+    // file's type, by name and, for a renamed project, by its marker.
+    void theDesktopKnowsProjectFilesAfterTheInstall_data()
+    {
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("no desktop session, by name") << QString() << "plan.tovrin";
+        QTest::newRow("no desktop session, by marker") << QString() << "renamed.bin";
+        QTest::newRow("GNOME, by name") << "GNOME"
+                                        << "plan.tovrin";
+        QTest::newRow("GNOME, by marker") << "GNOME"
+                                          << "renamed.bin";
+    }
+    void theDesktopKnowsProjectFilesAfterTheInstall()
+    {
+        QFETCH(QString, desktop);
+        QFETCH(QString, name);
+        if (QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty())
+            QFAIL("xdg-mime is missing (scripts/install-deps.sh installs it)");
+        QTemporaryDir files;
+        QFile file(files.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ProjectBytes());
+        file.close();
+        const QProcessEnvironment environment = DesktopEnvironment(m_prefix.filePath(QStringLiteral("share")), desktop);
+        QString output;
+        QCOMPARE(Run(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("filetype"), file.fileName()},
+                     &output, environment),
+                 0);
+        QCOMPARE(output.trimmed(), QStringLiteral("application/x-corvane-tovrin"));
+        QCOMPARE(
+            Run(QStringLiteral("xdg-mime"),
+                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("application/x-corvane-tovrin")},
+                &output, environment),
+            0);
+        QCOMPARE(output.trimmed(), QStringLiteral("corvane-tovrin.desktop"));
+    }
+
+    // A staged install leaves the databases to the package; without the
+    // tools the install says what to run once they are there.
+    void theInstallSaysWhatItLeaves_data()
+    {
+        QTest::addColumn<bool>("staged");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("staged (DESTDIR)") << true << QStringList{QStringLiteral("left to the packaging")};
+        QTest::newRow("tools missing") << false
+                                       << QStringList{QStringLiteral("update-mime-database was not found"),
+                                                      QStringLiteral("update-desktop-database was not found")};
+    }
+    void theInstallSaysWhatItLeaves()
+    {
+        QFETCH(bool, staged);
+        QFETCH(QStringList, said);
+        const QString cmake = QStandardPaths::findExecutable(QStringLiteral("cmake"));
+        QVERIFY(!cmake.isEmpty());
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QString prefix = root.filePath(QStringLiteral("prefix"));
+        QString data = prefix + QStringLiteral("/share");
+        if (staged) {
+            environment.insert(QStringLiteral("DESTDIR"), root.filePath(QStringLiteral("stage")));
+            prefix = QStringLiteral("/usr");
+            data = root.filePath(QStringLiteral("stage/usr/share"));
+        } else {
+            // A search path that holds none of the desktop's tools.
+            QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("bin"))));
+            environment.insert(QStringLiteral("PATH"), root.filePath(QStringLiteral("bin")));
+        }
+        QString output;
+        QCOMPARE(Run(cmake,
+                     {QStringLiteral("--install"), QStringLiteral(CT_BUILD_DIR), QStringLiteral("--prefix"), prefix},
+                     &output, environment),
+                 0);
+        for (const QString& text : said)
+            QVERIFY2(output.contains(text), qPrintable(output.right(2000)));
+        QVERIFY(QFileInfo::exists(data + QStringLiteral("/mime/packages/corvane-tovrin.xml")));
+        QVERIFY(!QFileInfo::exists(data + QStringLiteral("/mime/mime.cache")));
+        QVERIFY(!QFileInfo::exists(data + QStringLiteral("/applications/mimeinfo.cache")));
+    }
+
     void projectFilesGetTheirTypeByNameAndMarker()
     {
         // A copy of the installed type under a data folder of its own.
@@ -141,7 +261,7 @@ private slots:
         const QString renamed = files.filePath(QStringLiteral("renamed.bin"));
         QFile file(renamed);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("[ZQ04]") + QByteArray(64, '\x01'));
+        file.write(ProjectBytes());
         file.close();
         QCOMPARE(types.mimeTypeForFile(renamed, QMimeDatabase::MatchContent).name(),
                  QStringLiteral("application/x-corvane-tovrin"));

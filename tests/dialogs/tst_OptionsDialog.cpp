@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTimer>
 #include <QTreeWidget>
@@ -199,10 +200,66 @@ private slots:
         QStringList shown;
         for (int i = 0; i < pBox->count(); ++i)
             shown << pBox->itemText(i);
-        QCOMPARE(shown, QStringList({"English", "German", "Portuguese (Brazil)", "Russian", "Spanish"}));
-        pBox->setCurrentIndex(pBox->findText(QStringLiteral("Russian")));
+        QCOMPARE(shown, QStringList({"English", "German (Deutsch)", "Portuguese (Brazil) (Português do Brasil)",
+                                     "Russian (Русский)", "Spanish (Español)"}));
+        pBox->setCurrentIndex(pBox->findText(QStringLiteral("Russian (Русский)")));
         Control<QPushButton>(&dialog, 1)->click();
         QCOMPARE(working.language, QStringLiteral("ru"));
+    }
+
+    // Whatever the interface language, each language is listed under its
+    // own name as well, so a person finds the way back from a language
+    // they cannot read; the language in use is named once.
+    void everyLanguageIsFoundByItsOwnName_data()
+    {
+        QTest::addColumn<int>("interface");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("Russian in English") << 0 << "ru"
+                                            << "Russian (Русский)";
+        QTest::newRow("English in English") << 0 << "en"
+                                            << "English";
+        QTest::newRow("English in Russian") << 4 << "en"
+                                            << "Английский (English)";
+        QTest::newRow("Russian in Russian") << 4 << "ru"
+                                            << "Русский";
+        QTest::newRow("German in German") << 1 << "de"
+                                          << "Deutsch";
+        QTest::newRow("Spanish in German") << 1 << "es"
+                                           << "Spanisch (Español)";
+        QTest::newRow("Portuguese in Spanish") << 3 << "pt-br"
+                                               << "Portugués (Brasil) (Português do Brasil)";
+        QTest::newRow("German in Portuguese") << 2 << "de"
+                                              << "Alemão (Deutsch)";
+        QTest::newRow("Portuguese in Portuguese") << 2 << "pt-br"
+                                                  << "Português (Brasil)";
+    }
+    void everyLanguageIsFoundByItsOwnName()
+    {
+        QFETCH(int, interface);
+        QFETCH(QString, code);
+        QFETCH(QString, entry);
+        QVERIFY(UseLanguage(interface));
+        const auto back = qScopeGuard([] { UseLanguage(0); });
+        CSettings working;
+        working.CopyFrom(&m_pEnv->settings);
+        CDlgOptInternational page(&g_language, &g_utilFuncs);
+        page.m_pSettings = &working;
+        page.OnInitDialog();
+        auto* pBox = Control<QComboBox>(&page, 1031);
+        QCOMPARE(pBox->count(), 5);
+        QCOMPARE(pBox->itemText(pBox->findData(code)), entry);
+        // Every entry carries its language's own name.
+        const QList<QPair<QString, QString>> ownNames = {
+            {"en", "English"}, {"pt-br", "Português"}, {"de", "Deutsch"}, {"es", "Español"}, {"ru", "Русский"}};
+        for (const auto& [language, own] : ownNames) {
+            const int row = pBox->findData(language);
+            QVERIFY2(row >= 0 && pBox->itemText(row).contains(own), qPrintable(language));
+        }
+        // Choosing the entry and OK takes its code.
+        pBox->setCurrentIndex(pBox->findText(entry));
+        page.Apply();
+        QCOMPARE(working.language, code);
     }
 
     void decimalsStayWithin0To6()

@@ -138,7 +138,8 @@ void tst_CommandTable::everyCommandReachesItsHandler_data()
     other("Delete Transactions", 32782, {QStringLiteral("save")});
     other("Calculator", 32787, {QStringLiteral("ShowCalculator:Calculator")});
     dialog("Categories", 32790, "RunCategories");
-    other("Help", 32802, {QStringLiteral("open:<install>/Corvane Tovrin en.chm")});
+    // No help file is shipped: the command says so.
+    other("Help", 32802, {QStringLiteral("message")});
     move("next month", 32813, "2025-01-01");
     move("previous month", 32814, "2024-11-01");
     dialog("Accounts state", 32822, "RunAccountsState");

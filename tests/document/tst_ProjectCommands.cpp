@@ -500,12 +500,16 @@ void tst_ProjectCommands::helpOpensTheFileOfTheLanguage_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("file");
+    // Whether the help file lies in the install folder.
+    QTest::addColumn<bool>("installed");
     // clang-format off
-    QTest::newRow("English") << "en" << "Corvane Tovrin en.chm";
-    QTest::newRow("German") << "de" << "Corvane Tovrin en.chm";
-    QTest::newRow("Spanish") << "es" << "Corvane Tovrin en.chm";
-    QTest::newRow("Portuguese") << "pt-br" << "Corvane Tovrin en.chm";
-    QTest::newRow("Russian") << "ru" << "Corvane Tovrin ru.chm";
+    QTest::newRow("English") << "en" << "Corvane Tovrin en.chm" << true;
+    QTest::newRow("German") << "de" << "Corvane Tovrin en.chm" << true;
+    QTest::newRow("Spanish") << "es" << "Corvane Tovrin en.chm" << true;
+    QTest::newRow("Portuguese") << "pt-br" << "Corvane Tovrin en.chm" << true;
+    QTest::newRow("Russian") << "ru" << "Corvane Tovrin ru.chm" << true;
+    QTest::newRow("English, none installed") << "en" << "Corvane Tovrin en.chm" << false;
+    QTest::newRow("Russian, none installed") << "ru" << "Corvane Tovrin ru.chm" << false;
     // clang-format on
 }
 
@@ -513,12 +517,29 @@ void tst_ProjectCommands::helpOpensTheFileOfTheLanguage()
 {
     QFETCH(QString, language);
     QFETCH(QString, file);
+    QFETCH(bool, installed);
     CCommandFixture& fix = *m_fixture;
     fix.env->settings.language = language;
+    const QString path = fix.env->install + u'/' + file;
+    if (installed)
+        QVERIFY(WriteText(path, QByteArray("help")));
 
     QVERIFY(fix.router.Route(CommandId::Help));
+    if (installed)
+        QFile::remove(path);
 
-    QCOMPARE(fix.log.events, QStringList{QStringLiteral("open:") + fix.env->install + u'/' + file});
+    if (installed) {
+        QCOMPARE(fix.log.events, QStringList{QStringLiteral("open:") + path});
+        QVERIFY(fix.env->messages.shown.isEmpty());
+    } else {
+        // Nothing to open: the person is told which file is missing.
+        QVERIFY(fix.log.events.isEmpty());
+        QCOMPARE(fix.env->messages.shown.size(), 1);
+        const CShownMessage& message = fix.env->messages.shown[0];
+        QVERIFY2(message.text.contains(path), qPrintable(message.text));
+        QVERIFY(message.text.contains(QStringLiteral("No help file is installed")));
+        QCOMPARE(message.icon, int(CMessageBox::IconInformation));
+    }
 }
 
 void tst_ProjectCommands::aDownloadedInstallerIsNeverStarted_data()

@@ -3,6 +3,7 @@
 // and what a failed open leaves behind.
 
 #include "FilesTestTools.h"
+#include "tests/FileDialogTestTools.h"
 
 #include "core/CLanguage.h"
 #include "model/CProject.h"
@@ -93,6 +94,7 @@ private slots:
     void anEmptyProjectsFolderIsRefusedWithAMessage();
     void saveAsProposesACleanName_data();
     void saveAsProposesACleanName();
+    void projectDialogsStartWhereAProjectWasLastChosen();
     void renameMovesTheFileAndRecordsIt();
     void openingAnEmptyFileMakesANewProjectThere();
     void aNewProjectNeverTakesTheFileOfAnotherOne();
@@ -603,6 +605,36 @@ void tst_ProjectFiles::aSaveAsThatCannotMakeItsFileKeepsTheProject()
     doc.SaveProject(QString());
     QVERIFY(SettleSaves(doc));
     QVERIFY(FileDigest(path) != before);
+}
+
+// Open and Save As start in the projects folder until a project is chosen
+// elsewhere, then in that folder; the documents folder stands in for a
+// missing projects folder.
+void tst_ProjectFiles::projectDialogsStartWhereAProjectWasLastChosen()
+{
+    CTestDoc doc(m_pEnv->settings);
+    doc.CreateWorkingDatabase();
+    QVERIFY(SettleSaves(doc));
+    doc.OnFileOpen();
+    QCOMPARE(m_pDialogs->openRequests.value(0).strStartFolder, m_pEnv->projects);
+
+    const QString elsewhere = QDir(m_pEnv->dir.path()).filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    m_pDialogs->saveAnswer = QDir(elsewhere).filePath(QStringLiteral("Moved.tovrin"));
+    doc.SaveProjectAs();
+    QVERIFY(SettleSaves(doc));
+    doc.OnFileOpen();
+    QCOMPARE(m_pDialogs->openRequests.value(1).strStartFolder, elsewhere);
+    doc.SaveProjectAs();
+    QCOMPARE(m_pDialogs->saveRequests.value(1).strStartFolder, elsewhere);
+    QCOMPARE(m_pDialogs->saveRequests.value(1).strProposedPath,
+             QDir(elsewhere).filePath(QStringLiteral("Moved.tovrin")));
+
+    SetRegistry("LastProjectFolder", QString());
+    SetRegistry("1009", QString());
+    const QString documents = MadeDocumentsFolder();
+    doc.OnFileOpen();
+    QCOMPARE(m_pDialogs->openRequests.value(2).strStartFolder, documents);
 }
 
 void tst_ProjectFiles::renameMovesTheFileAndRecordsIt()

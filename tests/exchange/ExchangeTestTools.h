@@ -57,14 +57,26 @@ public:
     CFileDialogResult RunSaveFileDialog(const CFileDialogRequest& request) override
     {
         savedRequests << request.strProposedPath;
+        startFolders << request.strStartFolder;
         CFileDialogResult result;
         result.nModalResult = strFileAnswer.isEmpty() ? IDCANCEL : IDOK;
         result.strPath = strFileAnswer;
         return result;
     }
+    CFileDialogResult RunOpenFileDialog(const CFileDialogRequest& request) override
+    {
+        startFolders << request.strStartFolder;
+        CFileDialogResult result;
+        result.nModalResult = strOpenAnswer.isEmpty() ? IDCANCEL : IDOK;
+        result.strPath = strOpenAnswer;
+        return result;
+    }
     QString strAnswer;
     QString strFileAnswer;
+    QString strOpenAnswer;
     QStringList savedRequests;
+    // The start folder of every file dialog, in order.
+    QStringList startFolders;
     int nAsked = 0;
     CSelectAccountRequest lastRequest;
 };

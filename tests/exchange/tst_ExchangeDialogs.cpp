@@ -4,6 +4,7 @@
 // and their labels whole in every language.
 #include "ExchangeTestTools.h"
 #include "ImportDialogTestTools.h"
+#include "tests/FileDialogTestTools.h"
 
 #include "exchange/CDlgExport.h"
 #include "exchange/CDlgImport.h"
@@ -123,7 +124,9 @@ private slots:
         UseLanguage(0, m_pEnv->settings);
         m_factory.nAsked = 0;
         m_factory.savedRequests.clear();
+        m_factory.startFolders.clear();
         m_factory.strFileAnswer.clear();
+        m_factory.strOpenAnswer.clear();
         CDialogFactory::Register(&m_factory);
         m_pProject = std::make_unique<CProjectDoc>(m_pEnv->settings);
         m_pProject->BuildFixture();
@@ -232,6 +235,51 @@ private slots:
         dialog.OnBrowse();
         QCOMPARE(m_factory.savedRequests.last(), QStringLiteral("A-B"));
         QCOMPARE(dialog.PathEdit()->text(), FilePath(QStringLiteral("checking.csv")));
+    }
+
+    // "..." of either dialog starts in the folder of the path shown, else
+    // where a QIF or CSV file was last chosen, else in the documents folder;
+    // never in the folder the program runs in.
+    void browsingStartsWhereAFileWasLastChosen_data()
+    {
+        QTest::addColumn<bool>("import");
+        QTest::newRow("import") << true;
+        QTest::newRow("export") << false;
+    }
+    void browsingStartsWhereAFileWasLastChosen()
+    {
+        QFETCH(bool, import);
+        const CWorkingFolder working(FilePath(QStringLiteral("working")));
+        const QString documents = MadeDocumentsFolder();
+        const QString chosen = FilePath(QStringLiteral("bank"));
+        QVERIFY(QDir().mkpath(chosen));
+        WriteValue("LastExchangeFolder", QString());
+        WriteValue("1032", QString());
+        WriteValue("1034", QString());
+        const QString file = QDir(chosen).filePath(QStringLiteral("statement.qif"));
+        const auto browse = [&](const QString& answer) {
+            m_factory.strFileAnswer = m_factory.strOpenAnswer = answer;
+            if (import) {
+                CDlgImport dialog(&g_language, &g_utilFuncs);
+                Fill(dialog);
+                dialog.OnInitDialog();
+                dialog.OnBrowse();
+            } else {
+                CDlgExport dialog(&g_language, &g_utilFuncs);
+                Fill(dialog);
+                dialog.OnInitDialog();
+                dialog.OnBrowse();
+            }
+        };
+        browse(file);
+        // A new dialog shows no path: the folder of the file chosen before.
+        browse(QString());
+        // The path the dialog shows names its own folder.
+        const QString shown = FilePath(QStringLiteral("shown"));
+        QVERIFY(QDir().mkpath(shown));
+        WriteValue(import ? "1034" : "1032", QDir(shown).filePath(QStringLiteral("old.csv")));
+        browse(QString());
+        QCOMPARE(m_factory.startFolders, QStringList({documents, chosen, shown}));
     }
 
     void importRemembersThePathAsTyped()

@@ -4,9 +4,11 @@
 #include "controls/CDlgWait.h"
 #include "controls/CPrintDialogs.h"
 #include "core/CLanguageResources.h"
+#include "platform/CRegistryStore.h"
 #include "reports/CDlgReportsEx.h"
 #include "reports/CNewReportDlg.h"
 #include "tests/app/AppTestTools.h"
+#include "tests/FileDialogTestTools.h"
 #include "tests/dialogs/DialogTestTools.h"
 #include "tests/dialogs/ProjectCommandTestTools.h"
 #include "tests/document/BalanceSnapshot.h"
@@ -613,6 +615,32 @@ private slots:
         print.answer = false;
         dialog.OnPrint();
         QVERIFY(!QFile::exists(print.path));
+    }
+
+    // The first report is offered in the documents folder, never in the
+    // folder the program runs in; the next one where the last was saved.
+    void savingStartsWhereTheLastReportWasSaved()
+    {
+        CReportsProject p;
+        QTemporaryDir dir;
+        const CWorkingFolder working(dir.filePath(QStringLiteral("working")));
+        const QString documents = MadeDocumentsFolder();
+        const QString chosen = dir.filePath(QStringLiteral("reports"));
+        QVERIFY(QDir().mkpath(chosen));
+        CRegistryStore::Global().Write(CRegistryStore::ProductKey(), QStringLiteral("LastReportFolder"), QString());
+        CSaveAnswer files;
+        files.path = QDir(chosen).filePath(QStringLiteral("spending.rtf"));
+        CDialogFactory::Register(&files);
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        dialog.OnSaveRtf();
+        files.path.clear();
+        dialog.OnSaveRtf();
+        QCOMPARE(files.requests.size(), 2);
+        QCOMPARE(files.requests[0].strStartFolder, documents);
+        QCOMPARE(files.requests[1].strStartFolder, chosen);
+        QVERIFY(QFileInfo::exists(QDir(chosen).filePath(QStringLiteral("spending.rtf"))));
     }
 
     void savingWritesTheReportWithItsPictures()
