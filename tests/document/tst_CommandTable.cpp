@@ -397,7 +397,9 @@ void tst_CommandTable::deleteTransactionsEmptiesTheDayUndoably()
     QCOMPARE(CountRows(doc, "select count(*) from transactions"), 1);
     QCOMPARE(doc.m_undoList.size(), size_t(count > 0 ? 1 : 0));
     QCOMPARE(doc.savedPaths.size(), 1);
-    QCOMPARE(CompactUpdates(fix.view), QStringList{QStringLiteral("10000:3:0")});
+    // Every pane is redrawn after the recalculation, so the day summary and
+    // the accounts panel show the emptied day's figures at once.
+    QCOMPARE(CompactUpdates(fix.view), QStringList{QStringLiteral("11111:0:0")});
     QCOMPARE(fix.log.modalFlags, QList<int>());
 
     if (count > 0) {
