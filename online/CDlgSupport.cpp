@@ -1,5 +1,6 @@
 #include "online/CDlgSupport.h"
 
+#include "controls/CCvPlainTextEdit.h"
 #include "controls/CCvStatic.h"
 #include "controls/CDlgWait.h"
 #include "core/CLanguage.h"
@@ -59,8 +60,8 @@ void CDlgSupport::BuildControls()
     m_pName = static_cast<QLineEdit*>(name(new QLineEdit(this), IdName));
     m_pEmail = static_cast<QLineEdit*>(name(new QLineEdit(this), IdEmail));
     m_pSubject = static_cast<QLineEdit*>(name(new QLineEdit(this), IdSubject));
-    m_pMessage = static_cast<QPlainTextEdit*>(name(new QPlainTextEdit(this), IdMessage));
-    m_pSystemInformation = static_cast<QPlainTextEdit*>(name(new QPlainTextEdit(this), IdSystemInformation));
+    m_pMessage = static_cast<QPlainTextEdit*>(name(new CCvPlainTextEdit(this), IdMessage));
+    m_pSystemInformation = static_cast<QPlainTextEdit*>(name(new CCvPlainTextEdit(this), IdSystemInformation));
     m_pSystemInformation->setReadOnly(true);
     m_pImprove = static_cast<QCheckBox*>(name(new QCheckBox(text(IdImprove), this), IdImprove));
     m_pSend = static_cast<QPushButton*>(name(new QPushButton(text(IdSend), this), IdSend));

@@ -1,5 +1,6 @@
 #include "dialogs/project/CDlgNotes.h"
 
+#include "controls/CCvPlainTextEdit.h"
 #include "core/CLanguageResources.h"
 #include "dialogs/project/NoteText.h"
 #include "platform/DialogResults.h"
@@ -9,7 +10,7 @@
 #include <QPushButton>
 
 CDlgNotes::CDlgNotes(QWidget* pParent)
-    : QDialog(pParent), m_pNote(new QPlainTextEdit(this)),
+    : QDialog(pParent), m_pNote(new CCvPlainTextEdit(this)),
       m_pDelete(new QPushButton(g_resources.GetDialogText(kDialogId, IdDelete), this)),
       m_pClose(new QPushButton(g_resources.GetDialogText(kDialogId, IdClose), this))
 {

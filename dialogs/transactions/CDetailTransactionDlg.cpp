@@ -3,6 +3,7 @@
 #include "controls/CChoiceSearch.h"
 #include "controls/CCvCalculatorCtrl.h"
 #include "controls/CCvListCtrl.h"
+#include "controls/CCvPlainTextEdit.h"
 #include "controls/CCvSmbButton.h"
 #include "controls/CCvStatic.h"
 #include "controls/CDialogAccelerators.h"
@@ -192,7 +193,7 @@ void CDetailTransactionDlg::BuildLayout()
     m_pDate = Named(new QDateEdit(this), IdDate);
     m_pDate->setCalendarPopup(true);
     m_pTime = Named(new QTimeEdit(this), IdTime);
-    m_pNotes = Named(new QPlainTextEdit(this), IdNotes);
+    m_pNotes = Named(new CCvPlainTextEdit(this), IdNotes);
     m_pNotes->setTabChangesFocus(true);
     m_pNotes->setFixedHeight(m_pNotes->fontMetrics().lineSpacing() * 3 + 12);
     m_pChange = Named(new QPushButton(Label(IdChange), this), IdChange);

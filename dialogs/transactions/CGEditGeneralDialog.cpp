@@ -2,6 +2,7 @@
 
 #include "controls/CChoiceSearch.h"
 #include "controls/CCvCalculatorCtrl.h"
+#include "controls/CCvPlainTextEdit.h"
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
 #include "core/CSettings.h"
@@ -78,7 +79,7 @@ void CGEditGeneralDialog::BuildLayout()
     pTimeGroup->addButton(m_pChangeTime);
     m_pKeepTime->setChecked(true);
     m_pTime = Named(new QTimeEdit(this), IdTime);
-    m_pNotes = Named(new QPlainTextEdit(this), IdNotes);
+    m_pNotes = Named(new CCvPlainTextEdit(this), IdNotes);
     m_pNotes->setTabChangesFocus(true);
     m_pNotes->setFixedHeight(m_pNotes->fontMetrics().lineSpacing() * 3 + 12);
     m_pApproved = Named(new QCheckBox(Label(IdApproved), this), IdApproved);

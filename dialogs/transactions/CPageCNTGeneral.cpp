@@ -2,6 +2,7 @@
 
 #include "controls/CChoiceSearch.h"
 #include "controls/CCvCalculatorCtrl.h"
+#include "controls/CCvPlainTextEdit.h"
 #include "controls/CRequiredMark.h"
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
@@ -187,7 +188,7 @@ void CPageCNTGeneral::BuildControls()
     m_pTime = new QTimeEdit(this);
     m_pTime->setObjectName(QString::number(IdTime));
     m_pTime->setEnabled(false);
-    m_pNotes = new QPlainTextEdit(this);
+    m_pNotes = new CCvPlainTextEdit(this);
     m_pNotes->setObjectName(QString::number(IdNotes));
     m_pNotes->setTabChangesFocus(true);
     m_pNotes->setFixedHeight(m_pNotes->fontMetrics().lineSpacing() * 4 + 12);

@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -1181,6 +1182,51 @@ private slots:
         }
         QCOMPARE(f.StoredCount(), 2);
         QCOMPARE(pDlg->List()->GetItemCount(), 2);
+    }
+
+    // An empty X11 clipboard still hands out a data object, one without any
+    // format; so do programs that offer nothing the field can read.
+    void pasteOfNothingReadableLeavesTheFieldAsItWas_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("format");
+        const std::pair<const char*, int> fields[] = {
+            {"name", Dlg::IdName}, {"amount", Dlg::IdAmount}, {"notes", Dlg::IdNotes}};
+        for (const auto& [name, id] : fields) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, no format").arg(QLatin1String(name)))) << id << QString();
+            QTest::newRow(qPrintable(QStringLiteral("%1, a picture").arg(QLatin1String(name))))
+                << id << QStringLiteral("image/png");
+        }
+    }
+    void pasteOfNothingReadableLeavesTheFieldAsItWas()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, format);
+        CListFixture f;
+        f.Add("Lunch", CTransaction::Expense, 9, 12, &f.First());
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        auto* pMime = new QMimeData;
+        if (!format.isEmpty())
+            pMime->setData(format, QByteArray("\x89PNG"));
+        QGuiApplication::clipboard()->setMimeData(pMime);
+        QVERIFY(QGuiApplication::clipboard()->mimeData());
+
+        QWidget* pField = pDlg->Control<QWidget>(field);
+        auto* pLine = qobject_cast<QLineEdit*>(pField);
+        auto* pNotes = qobject_cast<QPlainTextEdit*>(pField);
+        QVERIFY(pLine || pNotes);
+        pLine ? pLine->setText(QStringLiteral("12")) : pNotes->setPlainText(QStringLiteral("12"));
+        Press(pField, Qt::Key_V);
+        QCOMPARE(pLine ? pLine->text() : pNotes->toPlainText(), QStringLiteral("12"));
+        QCOMPARE(f.StoredCount(), 1);
+        QCOMPARE(pDlg->List()->GetItemCount(), 1);
+
+        // What the program copies itself still pastes.
+        QGuiApplication::clipboard()->setText(QStringLiteral("34"));
+        pLine ? pLine->selectAll() : pNotes->selectAll();
+        Press(pField, Qt::Key_V);
+        QCOMPARE(pLine ? pLine->text() : pNotes->toPlainText(), QStringLiteral("34"));
     }
 
     void cutDeletesNothingWhenTheCopyFails()
