@@ -1,5 +1,6 @@
 #include "app/CAppMessageBox.h"
 
+#include "app/CSplashWindow.h"
 #include "platform/DialogResults.h"
 
 #include <QApplication>
@@ -65,6 +66,13 @@ int CAppMessageBox::CaptionWidth(const QString& caption, const QFont& font)
 
 int CAppMessageBox::Show(const QString& text, const QString& caption, int icon, int buttons)
 {
+    // The splash stays on top of every window: a message of the start (a
+    // project another window has open, a file that cannot be read) would
+    // sit under it, and the start would wait for a button nobody sees.
+    for (QWidget* pWindow : QApplication::topLevelWidgets()) {
+        if (dynamic_cast<CSplashWindow*>(pWindow) && pWindow->isVisible())
+            pWindow->hide();
+    }
     QMessageBox box(IconOf(icon), caption, text, ButtonsOf(buttons), QApplication::activeWindow());
     if (auto* pGrid = qobject_cast<QGridLayout*>(box.layout()))
         pGrid->addItem(new QSpacerItem(CaptionWidth(caption, box.font()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLayout>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -75,8 +76,11 @@ bool CScreenFit::eventFilter(QObject* pWatched, QEvent* pEvent)
     // The Show event reaches a dialog before it is put on the screen and
     // before it places itself over its parent.
     if (pEvent->type() == QEvent::Show && !pEvent->spontaneous()) {
+        // A message box sizes itself to the screen as it is shown, wrapping
+        // its text; before that its text stands on one line, which would
+        // look wider than any screen and squeeze the box into a scroll area.
         auto* pDialog = qobject_cast<QDialog*>(pWatched);
-        if (pDialog && HasTitleBar(pDialog))
+        if (pDialog && HasTitleBar(pDialog) && !qobject_cast<QMessageBox*>(pDialog))
             Fit(pDialog);
     }
     return QObject::eventFilter(pWatched, pEvent);
