@@ -139,11 +139,16 @@ private slots:
             finish = CTime(2010, 4, 30, 8, 0, 0);
         }
 
+        // As the reports window makes a report, for a content; and as a
+        // report without a viewer, whose text is returned with its tags as
+        // they are.
         CRichContent content;
         f.m_generator.m_pContent = &content;
         const QString returned = f.m_generator.Generate(kind, start, finish, &f.m_months, includeTransactions);
         f.m_generator.m_pContent = nullptr;
-        QCOMPARE(CReportGenerator::MarkPictureTags(returned), content.text);
+        QCOMPARE(returned, content.text);
+        const QString plain = f.m_generator.Generate(kind, start, finish, &f.m_months, includeTransactions);
+        QCOMPARE(CReportGenerator::MarkPictureTags(plain), content.text);
 
         // The day the report was made is the one thing that changes.
         const CTime today = CTime::GetCurrentTime();
