@@ -20,6 +20,7 @@
 #include "core/CUtilFuncs.h"
 #include "model/CManager.h"
 #include "model/CProjectCalculator.h"
+#include "platform/CRtfReader.h"
 #include "reports/CReportGenerator.h"
 
 #include <QFile>
@@ -164,6 +165,30 @@ private slots:
         samples.Print(what.constData(), m_size);
         qInfo("  load %s; text %lld characters; peak memory of a run %.1f MiB above %.1f MiB", load.constData(),
               characters, peak, BenchFigures::ResidentMegabytes());
+    }
+
+    // What the viewer does next with a long report before it can show its
+    // first rows: reading the whole text into its document model. Measured
+    // here beside the making, for the first page's share of each.
+    void reading_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("includeTransactions");
+        QTest::newRow("reading spending, transactions") << 0 << true;
+        QTest::newRow("reading transactions") << 1 << false;
+        QTest::newRow("reading income/expense, transactions") << 2 << true;
+        QTest::newRow("reading budget, transactions") << 5 << true;
+    }
+
+    void reading()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, includeTransactions);
+        const QByteArray what = QTest::currentDataTag();
+        const CRichContent content = Report(kind, includeTransactions);
+        const QByteArray load = BenchFigures::LoadAverage();
+        BenchFigures::Figures(what.constData(), m_size, [&] { CRtfReader::Read(content.text); });
+        qInfo("  load %s", load.constData());
     }
 };
 
