@@ -7,6 +7,7 @@
 #include "core/CUtilFuncs.h"
 #include "model/CProject.h"
 #include "model/CProjectCalculator.h"
+#include "model/CTransaction.h"
 #include "reports/CImageDataObject.h"
 #include "resources/pictures/CPictures.h"
 
@@ -49,13 +50,20 @@ QString CReportGenerator::Generate(int kind, const CTime& start, const CTime& fi
 {
     SetPeriod(start, finish);
     QString out;
+    m_shortDates.clear();
+    m_pLastShortDateDay = nullptr;
     try {
         BuildKind(out, kind, start, finish, pMonths, includeTransactions);
+        // What the content got, with its tags marked.
+        if (m_pContent && kind >= 0 && kind <= 5)
+            out = m_pContent->text;
     } catch (const CReportCancelled&) {
         out.clear();
         if (m_pContent)
             *m_pContent = CRichContent();
     }
+    m_shortDates.clear();
+    m_pLastShortDateDay = nullptr;
     return out;
 }
 
@@ -218,13 +226,19 @@ QString CReportGenerator::MoneyText(double amount) const
 
 QString CReportGenerator::MarkPictureTags(const QString& text)
 {
+    QString marked;
+    marked.reserve(text.size() + 1024);
+    AppendMarked(marked, text);
+    return marked;
+}
+
+void CReportGenerator::AppendMarked(QString& marked, QStringView text)
+{
     // Every tag still in the finished text came from the template: values
     // have their "<" escaped, and every value's tag has been replaced. Such
     // a tag starts with the picture mark instead of "<" in the viewer, so a
     // name typed like a tag reads as typed and never receives a picture.
     static const QString kMarkRtf = QStringLiteral("\\u%1?").arg(qint16(kPictureMark.unicode()));
-    QString marked;
-    marked.reserve(text.size() + 1024);
     qsizetype done = 0;
     for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at + 1)) {
         qsizetype end = at + 1;
@@ -235,12 +249,11 @@ QString CReportGenerator::MarkPictureTags(const QString& text)
             ++end;
         if (end >= text.size() || text.at(end) != u'>')
             continue;
-        marked += QStringView(text).mid(done, at - done);
+        marked += text.mid(done, at - done);
         marked += kMarkRtf;
         done = at + 1;
     }
-    marked += QStringView(text).mid(done);
-    return marked;
+    marked += text.mid(done);
 }
 
 bool CReportGenerator::ShowInViewer(const QString& text)
@@ -255,6 +268,56 @@ bool CReportGenerator::ShowInViewer(const QString& text)
         return false;
     m_pRichEdit->SetRtfText(MarkPictureTags(text), 0, 1200);
     return true;
+}
+
+bool CReportGenerator::ShowInViewer(CReportText& text, QString& out)
+{
+    StopIfCancelled();
+    // Only a report for a content is made with its tags marked.
+    if (m_pContent && text.MarksPictureTags()) {
+        m_pContent->text = text.Take();
+        m_pContent->placings.clear();
+        out = m_pContent->text;
+        return true;
+    }
+    out = text.Take();
+    return ShowInViewer(out);
+}
+
+CTransactionsByCategory CReportGenerator::CollectTransactionsByCategory(CMonthList* pMonths, const CTime& from,
+                                                                        const CTime& to) const
+{
+    CTransactionsByCategory lists;
+    if (!m_pManager || !pMonths)
+        return lists;
+    for (const CMonth& month : *pMonths) {
+        StopIfCancelled();
+        for (const CDay& day : month.m_days) {
+            if (day.m_transactions.empty())
+                continue;
+            const CSimpleDate& date = day.GetDate();
+            const CTime noon(date.GetYear(), date.GetMonth(), date.GetDay(), 12, 0, 0);
+            if (noon < from || to < noon)
+                continue;
+            for (const CTransaction& t : day.m_transactions)
+                lists[t.GetCategoryId()].emplace_back(&t, &day);
+        }
+    }
+    return lists;
+}
+
+const QString& CReportGenerator::ShortDateText(const CDay& day)
+{
+    // Rows come day after day: the last day's text is asked for most.
+    if (&day == m_pLastShortDateDay)
+        return *m_pLastShortDate;
+    const CSimpleDate& date = day.GetDate();
+    auto [it, added] = m_shortDates.try_emplace(date.GetPacked());
+    if (added && m_pUtilFuncs)
+        it->second = m_pUtilFuncs->FormatShortDate(date.GetMonth(), date.GetDay(), date.GetYear());
+    m_pLastShortDateDay = &day;
+    m_pLastShortDate = &it->second;
+    return it->second;
 }
 
 QString CReportGenerator::FormatChartValue(double value) const

@@ -14,6 +14,8 @@
 #include <array>
 #include <atomic>
 #include <list>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CCvRichEditCtrl;
@@ -115,6 +117,71 @@ struct CPieChartLayout
     float sweep = 0.0f;
 };
 
+class CReportGenerator;
+
+// A long report text made in one piece: every piece is appended as the
+// finished report has it (the language header and fonts in place of their
+// tags, the currency signs escaped for the language, and, for a content,
+// the picture tags marked), so the text is never copied whole once more
+// for those steps. What makes this give the same text as finishing the
+// whole text at the end: every tag lies whole in one piece of template
+// text, and values hold no "<" (EscapeValue) and none of the signs'
+// escapes bring one in.
+class CReportText
+{
+public:
+    CReportText(const CReportGenerator& generator, bool markPictureTags);
+
+    // The piece as the finished text has it.
+    QString Finish(QStringView piece) const;
+    // Appends the piece finished.
+    void Append(QStringView piece);
+    // Appends a piece that Finish already gave.
+    void AppendFinished(QStringView piece) { m_text += piece; }
+    bool MarksPictureTags() const { return m_bMark; }
+    QString Take() { return std::move(m_text); }
+
+private:
+    void AppendEscaped(QString& out, QStringView piece) const;
+
+    QString m_text;
+    QString m_header;
+    QString m_fonts;
+    std::vector<std::pair<char16_t, QString>> m_escapes;
+    bool m_bMark = false;
+};
+
+// A row block cut at its tags once, so that a report of many rows puts each
+// row together from finished pieces and values instead of searching the
+// block for every tag of every row. The values never hold a tag (they are
+// escaped, and a tag placed as a value is none of the row's), so this gives
+// what replacing the tags one after the other gives.
+class CRowPieces
+{
+public:
+    CRowPieces(const QString& block, const std::vector<QString>& tags, const CReportText& text);
+
+    // Appends one row: the pieces, and between them the value of each tag
+    // (valueOf gets the tag's index in the list given at construction and
+    // appends the value to the text).
+    template <typename F> void Append(CReportText& text, F valueOf) const
+    {
+        for (size_t i = 0; i < m_fields.size(); ++i) {
+            text.AppendFinished(m_pieces[i]);
+            valueOf(m_fields[i]);
+        }
+        text.AppendFinished(m_pieces.back());
+    }
+
+private:
+    std::vector<QString> m_pieces;
+    std::vector<int> m_fields;
+};
+
+// The transactions of a period by category id, each list in month, day and
+// list order.
+using CTransactionsByCategory = std::unordered_map<int, std::vector<std::pair<const CTransaction*, const CDay*>>>;
+
 // Turns the project's data into one of six reports: reads the kind's RTF
 // template, fills its tags and sections, draws the report's chart on an
 // image, puts the finished RTF into the viewer and places the chart and the
@@ -142,9 +209,10 @@ public:
     CReportGenerator& operator=(const CReportGenerator&) = delete;
 
     void SetProject(CProject* pProject);
-    // Kinds 0 to 5; the text given to the viewer (picture tags still in it),
-    // empty for any other kind, and empty when the report was cancelled
-    // (m_pCancel): the viewer and the content then get nothing.
+    // Kinds 0 to 5; the text given to the viewer (picture tags still in it;
+    // with a content, its text, where they are marked), empty for any other
+    // kind, and empty when the report was cancelled (m_pCancel): the viewer
+    // and the content then get nothing.
     QString Generate(int kind, const CTime& start, const CTime& finish, CMonthList* pMonths, bool includeTransactions);
     // The period clamped to the project, from 00:00:00 of its first day to
     // 23:59:59 of its last.
@@ -165,6 +233,8 @@ public:
     int InsertBitmapAtEveryTag(const QImage& bitmap, const QString& tag);
     // The finished text with each tag's "<" turned into the picture mark.
     static QString MarkPictureTags(const QString& text);
+    // Appends the text with its tags marked as MarkPictureTags does.
+    static void AppendMarked(QString& out, QStringView text);
     // The tag as the viewer shows it after MarkPictureTags.
     static QString PictureMarker(const QString& tag);
     // The type column of the transactions report: "Expense", "Income" or
@@ -270,6 +340,24 @@ private:
     QString BaseSymbol() const;
     // Puts the finished text into the viewer; false without a viewer.
     bool ShowInViewer(const QString& text);
+    // The same for a text made in one piece; out gets what Generate returns.
+    bool ShowInViewer(CReportText& text, QString& out);
+    // The text a long report is made in: it marks the picture tags as it
+    // goes when the report goes to a content.
+    CReportText StartReportText() const { return CReportText(*this, m_pContent != nullptr); }
+    // The transactions of exactly each category id on the days whose noon
+    // lies in the period, in one walk over the months: what
+    // CManager::CollectCategoryTransactions gives for each id. Empty without
+    // a manager (the lists need one) or months.
+    CTransactionsByCategory CollectTransactionsByCategory(CMonthList* pMonths, const CTime& from,
+                                                          const CTime& to) const;
+    // The short date of a day, formatted once per report.
+    const QString& ShortDateText(const CDay& day);
+    // The short dates of the current report by packed date.
+    std::unordered_map<qint32, QString> m_shortDates;
+    // The day last asked for and its text (in m_shortDates).
+    const CDay* m_pLastShortDateDay = nullptr;
+    const QString* m_pLastShortDate = nullptr;
     QString SpendingAmountText(double amount) const;
     // An amount in the base currency with the settings' decimals, also 0.
     QString MoneyText(double amount) const;

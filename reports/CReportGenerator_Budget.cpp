@@ -152,36 +152,39 @@ void CReportGenerator::BuildBudget(QString& out, CMonthList* pMonths, const CTim
                                               : std::vector<CMonthSpan>();
     const auto budgetOf = [&](const CCategory& category) { return BudgetOverSpans(category, spans); };
 
+    CReportText report = StartReportText();
+    const CTransactionsByCategory lists =
+        includeTransactions ? CollectTransactionsByCategory(pMonths, start, finish) : CTransactionsByCategory();
+    const CRowPieces transactionPieces(transactionRow,
+                                       {QStringLiteral("<TransactionDate>"), QStringLiteral("<TransactionName>"),
+                                        QStringLiteral("<TransactionAmount>")},
+                                       report);
+    const QString finishedHeader = report.Finish(transactionsHeader);
     // The transactions of exactly this category over the period as given
-    // (not clamped, not filtered by account), the header in front.
+    // (not clamped, not filtered by account), the header in front; false
+    // when it has none.
     const auto transactionRows = [&](int categoryId) {
-        QString rows;
-        if (!m_pManager || !pMonths)
-            return rows;
-        CCategoryTransactionList list;
+        const auto found = lists.find(categoryId);
+        if (found == lists.end() || found->second.empty())
+            return false;
         StopIfCancelled();
-        m_pManager->CollectCategoryTransactions(list, start, finish, *pMonths, categoryId);
-        StopIfCancelled();
-        for (const auto& [pTransaction, pDay] : list) {
-            const CSimpleDate& date = pDay->GetDate();
-            const QString shortDate =
-                m_pUtilFuncs ? m_pUtilFuncs->FormatShortDate(date.GetMonth(), date.GetDay(), date.GetYear())
-                             : QString();
-            const QString amount = m_pUtilFuncs ? m_pUtilFuncs->FormatCurrency(pTransaction->GetAmount(),
-                                                                               pTransaction->GetCurrencySymbol(), -1)
-                                                : QString();
-            QString row = transactionRow;
-            row.replace(QStringLiteral("<TransactionDate>"),
-                        QStringLiteral(" \\i ") + EscapeValue(shortDate) + QStringLiteral("\\i0 "));
-            row.replace(QStringLiteral("<TransactionName>"),
-                        QStringLiteral("\\i ") + EscapeValue(pTransaction->m_strName) + QStringLiteral("\\i0 "));
-            row.replace(QStringLiteral("<TransactionAmount>"),
-                        QStringLiteral("\\i ") + EscapeValue(amount) + QStringLiteral("\\i0 "));
-            if (rows.isEmpty())
-                rows += transactionsHeader;
-            rows += row;
+        report.AppendFinished(finishedHeader);
+        for (const auto& [pTransaction, pDay] : found->second) {
+            transactionPieces.Append(report, [&](int field) {
+                report.AppendFinished(field == 0 ? QStringLiteral(" \\i ") : QStringLiteral("\\i "));
+                if (field == 0)
+                    report.Append(EscapeValue(ShortDateText(*pDay)));
+                else if (field == 1)
+                    report.Append(EscapeValue(pTransaction->m_strName));
+                else
+                    report.Append(EscapeValue(m_pUtilFuncs
+                                                  ? m_pUtilFuncs->FormatCurrency(pTransaction->GetAmount(),
+                                                                                 pTransaction->GetCurrencySymbol(), -1)
+                                                  : QString()));
+                report.AppendFinished(QStringLiteral("\\i0 "));
+            });
         }
-        return rows;
+        return true;
     };
 
     const auto buildTable = [&](const CBudgetTable& table) {
@@ -190,7 +193,7 @@ void CReportGenerator::BuildBudget(QString& out, CMonthList* pMonths, const CTim
         double actualTotal = 0.0;
         double budgetTotal = 0.0;
         int N = 1;
-        QString rows;
+        report.Append(table.head);
         if (m_pCategories) {
             for (const CCategory& category : *m_pCategories) {
                 if (category.m_nType != table.type || !IsCategorySelected(category.m_nId))
@@ -225,9 +228,9 @@ void CReportGenerator::BuildBudget(QString& out, CMonthList* pMonths, const CTim
                 row.replace(kCategoryColor, QString());
                 row.replace(kCategoryNumber, QString::number(N));
                 ++N;
-                rows += row;
+                report.Append(row);
                 if (includeTransactions)
-                    rows += transactionRows(category.m_nId);
+                    transactionRows(category.m_nId);
 
                 size_t subIndex = 0;
                 for (const CCategory& sub : category.m_subcategories) {
@@ -257,12 +260,9 @@ void CReportGenerator::BuildBudget(QString& out, CMonthList* pMonths, const CTim
                                                         : EscapeValue(money(subActual)) + QLatin1Char(' '));
                     if (includeTransactions)
                         subRow += QStringLiteral("\\b0");
-                    rows += subRow;
-                    if (includeTransactions) {
-                        const QString list = transactionRows(sub.m_nId);
-                        if (!list.isEmpty())
-                            rows += list + QStringLiteral("\\par");
-                    }
+                    report.Append(subRow);
+                    if (includeTransactions && transactionRows(sub.m_nId))
+                        report.AppendFinished(QStringLiteral("\\par"));
                 }
             }
         }
@@ -273,15 +273,12 @@ void CReportGenerator::BuildBudget(QString& out, CMonthList* pMonths, const CTim
                           budgetTotal <= 0.0 ? QStringLiteral("-") : PercentText(actualTotal * 100 / budgetTotal));
         ReplaceTagByValue(totals, QStringLiteral("<TotalDifference>"),
                           money(Difference(table.type, actualTotal, budgetTotal)));
-        return table.head + rows + totals;
+        report.Append(totals);
     };
 
-    QString report = header;
-    report += buildTable({CCategory::Expense, expenseRow, expenseHead, expenseTotals});
-    report += buildTable({CCategory::Income, incomeRow, incomeHead, incomeTotals});
-    report += footer;
-
-    report = ApplyLanguageHeader(report);
-    ShowInViewer(report);
-    out = report;
+    report.Append(header);
+    buildTable({CCategory::Expense, expenseRow, expenseHead, expenseTotals});
+    buildTable({CCategory::Income, incomeRow, incomeHead, incomeTotals});
+    report.Append(footer);
+    ShowInViewer(report, out);
 }

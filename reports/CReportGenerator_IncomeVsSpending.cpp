@@ -73,102 +73,147 @@ void CReportGenerator::BuildIncomeVsSpending(QString& out, CMonthList* pMonths, 
     const QString header = ExtractSection(text, QStringLiteral("<StartTransactionsHeader>"),
                                           QStringLiteral("<EndTransactionsHeader>"), true);
 
+    // The totals first: they stand after the rows, and the rows are written
+    // one after the other into the finished text.
+    const auto amountOf = [](const CCategory& c, int type) {
+        return type == CCategory::Expense ? c.m_dExpenseAmount : c.m_dIncomeAmount;
+    };
+    const auto totalOf = [&](int type) {
+        double total = 0.0;
+        if (m_pCategories)
+            for (const CCategory& category : *m_pCategories)
+                if (category.GetType() == type && IsCategorySelected(category.m_nId))
+                    total += amountOf(category, type);
+        return total;
+    };
+    totalIncome = totalOf(CCategory::Income);
+    totalExpense = totalOf(CCategory::Expense);
+    const auto replaceTotals = [&](QString& piece) {
+        ReplaceTagByValue(piece, QStringLiteral("<TotalIncomeAmount>"), MoneyText(totalIncome));
+        ReplaceTagByValue(piece, QStringLiteral("<TotalExpenseAmount>"), MoneyText(totalExpense));
+        ReplaceTagByValue(piece, QStringLiteral("<GrandTotal>"), MoneyText(totalIncome - totalExpense));
+    };
+
+    // The text cut at the two blocks: pieces of text and, between them, the
+    // place of the rows of each block. A block whose tags are missing gets
+    // its rows after the text, as a cut of the whole text would.
+    struct CPiece
+    {
+        QString text;
+        int type = -1; // the block whose rows follow the text, or -1
+        QString block;
+    };
+    std::vector<CPiece> pieces{{text, -1, QString()}};
+    text.clear();
+    const auto cutBlock = [&](const QString& startTag, const QString& endTag, int type) {
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const qsizetype s = pieces[i].text.indexOf(startTag);
+            const qsizetype e = pieces[i].text.indexOf(endTag);
+            if (s < 0 && e < 0)
+                continue;
+            if (s < 0 || e < s)
+                break;
+            CSectionCut cut = CutSection(pieces[i].text, startTag, endTag);
+            CPiece after{std::move(cut.after), pieces[i].type, std::move(pieces[i].block)};
+            pieces[i] = {std::move(cut.before), type, std::move(cut.block)};
+            pieces.insert(pieces.begin() + qsizetype(i) + 1, std::move(after));
+            return;
+        }
+        pieces.push_back({QString(), type, QString()});
+    };
+    cutBlock(QStringLiteral("<StartIncomeCategories>"), QStringLiteral("<EndIncomeCategories>"), CCategory::Income);
+    cutBlock(QStringLiteral("<StartExpenseCategories>"), QStringLiteral("<EndExpenseCategories>"), CCategory::Expense);
+    QString listHeader = QLatin1Char('\n') + header + QLatin1Char('\n');
+    QString transactionRowBlock = transactionBlock;
+    replaceTotals(listHeader);
+    replaceTotals(transactionRowBlock);
+    for (CPiece& piece : pieces) {
+        replaceTotals(piece.text);
+        replaceTotals(piece.block);
+    }
+
+    CReportText report = StartReportText();
+    const CTransactionsByCategory lists =
+        includeTransactions ? CollectTransactionsByCategory(pMonths, start, finish) : CTransactionsByCategory();
+    const CRowPieces transactionRow(transactionRowBlock, {kTransactionDate, kTransactionName, kTransactionAmount},
+                                    report);
+    const QString finishedHeader = report.Finish(listHeader);
     // The transactions of exactly this category in the period as given,
     // whatever their account, behind the header; closed by "\par" unless
     // the caller's block ends its lists with their last row.
     const auto transactionList = [&](int categoryId, bool closeWithPar) {
-        QString rows;
-        if (!m_pManager || !pMonths)
-            return rows;
-        CCategoryTransactionList list;
+        const auto found = lists.find(categoryId);
+        if (found == lists.end() || found->second.empty())
+            return;
         StopIfCancelled();
-        m_pManager->CollectCategoryTransactions(list, start, finish, *pMonths, categoryId);
-        StopIfCancelled();
-        if (list.empty())
-            return rows;
-        rows += QLatin1Char('\n') + header + QLatin1Char('\n');
-        for (const auto& [pTransaction, pDay] : list) {
-            const CSimpleDate& date = pDay->GetDate();
-            QString row = transactionBlock;
-            const QString shortDate =
-                m_pUtilFuncs ? m_pUtilFuncs->FormatShortDate(date.GetMonth(), date.GetDay(), date.GetYear())
-                             : QString();
-            const QString amount = m_pUtilFuncs ? m_pUtilFuncs->FormatCurrency(pTransaction->GetAmount(),
-                                                                               pTransaction->GetCurrencySymbol(), -1)
-                                                : QString();
-            row.replace(kTransactionDate, QStringLiteral(" \\i ") + EscapeValue(shortDate) + QStringLiteral("\\i0 "));
-            row.replace(kTransactionName,
-                        QStringLiteral("\\i ") + EscapeValue(pTransaction->m_strName) + QStringLiteral("\\i0 "));
-            row.replace(kTransactionAmount, QStringLiteral("\\i ") + EscapeValue(amount) + QStringLiteral("\\i0 "));
-            rows += row;
+        report.AppendFinished(finishedHeader);
+        for (const auto& [pTransaction, pDay] : found->second) {
+            transactionRow.Append(report, [&](int field) {
+                report.AppendFinished(field == 0 ? QStringLiteral(" \\i ") : QStringLiteral("\\i "));
+                if (field == 0)
+                    report.Append(EscapeValue(ShortDateText(*pDay)));
+                else if (field == 1)
+                    report.Append(EscapeValue(pTransaction->m_strName));
+                else
+                    report.Append(EscapeValue(m_pUtilFuncs
+                                                  ? m_pUtilFuncs->FormatCurrency(pTransaction->GetAmount(),
+                                                                                 pTransaction->GetCurrencySymbol(), -1)
+                                                  : QString()));
+                report.AppendFinished(QStringLiteral("\\i0 "));
+            });
         }
         if (closeWithPar)
-            rows += QStringLiteral("\\par");
-        return rows;
+            report.AppendFinished(QStringLiteral("\\par"));
     };
 
     // One block: a row per shown top-level category of the type, each
     // followed by its subcategories, which follow their parent's filter
-    // entry and type. Returns the block's total (top-level rows only: their
-    // totals already hold their subcategories').
-    const auto fillBlock = [&](const QString& startTag, const QString& endTag, int type) {
+    // entry and type.
+    const auto fillBlock = [&](const QString& block, int type) {
         const bool expense = type == CCategory::Expense;
-        const auto amountOf = [expense](const CCategory& c) {
-            return expense ? c.m_dExpenseAmount : c.m_dIncomeAmount;
-        };
-        const CSectionCut cut = CutSection(text, startTag, endTag);
-        QString rows;
-        double total = 0.0;
-        if (m_pCategories) {
-            for (const CCategory& category : *m_pCategories) {
-                if (category.GetType() != type || !IsCategorySelected(category.m_nId))
-                    continue;
-                ++m_nShownCategories;
-                const double amount = amountOf(category);
-                QString row = cut.block;
-                row.replace(kCategoryName,
-                            QStringLiteral("\\b ") + EscapeValue(category.m_strName) + QStringLiteral("\\b0 "));
-                row.replace(kCategoryAmount,
-                            QStringLiteral("\\b ") + EscapeValue(SpendingAmountText(amount)) + QStringLiteral("\\b0 "));
-                total += amount;
-                rows += row;
-                if (includeTransactions)
-                    rows += transactionList(category.m_nId, true);
+        if (!m_pCategories)
+            return;
+        for (const CCategory& category : *m_pCategories) {
+            if (category.GetType() != type || !IsCategorySelected(category.m_nId))
+                continue;
+            ++m_nShownCategories;
+            const double amount = amountOf(category, type);
+            QString row = block;
+            row.replace(kCategoryName,
+                        QStringLiteral("\\b ") + EscapeValue(category.m_strName) + QStringLiteral("\\b0 "));
+            row.replace(kCategoryAmount,
+                        QStringLiteral("\\b ") + EscapeValue(SpendingAmountText(amount)) + QStringLiteral("\\b0 "));
+            report.Append(row);
+            if (includeTransactions)
+                transactionList(category.m_nId, true);
 
-                for (const CCategory& sub : category.m_subcategories) {
-                    QString subRow = cut.block;
-                    if (includeTransactions)
-                        subRow.prepend(QStringLiteral("\\b"));
-                    subRow.replace(kCategoryName, QStringLiteral("     ::") + EscapeValue(sub.m_strName));
-                    subRow.replace(kCategoryAmount, EscapeValue(SpendingAmountText(amountOf(sub))));
-                    if (includeTransactions)
-                        subRow += QStringLiteral("\\b0");
-                    rows += subRow;
-                    if (includeTransactions)
-                        rows += transactionList(sub.m_nId, !expense);
-                }
+            for (const CCategory& sub : category.m_subcategories) {
+                QString subRow = block;
+                if (includeTransactions)
+                    subRow.prepend(QStringLiteral("\\b"));
+                subRow.replace(kCategoryName, QStringLiteral("     ::") + EscapeValue(sub.m_strName));
+                subRow.replace(kCategoryAmount, EscapeValue(SpendingAmountText(amountOf(sub, type))));
+                if (includeTransactions)
+                    subRow += QStringLiteral("\\b0");
+                report.Append(subRow);
+                if (includeTransactions)
+                    transactionList(sub.m_nId, !expense);
             }
         }
-        text = cut.before + rows + cut.after;
-        return total;
     };
-
-    totalIncome = fillBlock(QStringLiteral("<StartIncomeCategories>"), QStringLiteral("<EndIncomeCategories>"),
-                            CCategory::Income);
-    totalExpense = fillBlock(QStringLiteral("<StartExpenseCategories>"), QStringLiteral("<EndExpenseCategories>"),
-                             CCategory::Expense);
-    ReplaceTagByValue(text, QStringLiteral("<TotalIncomeAmount>"), MoneyText(totalIncome));
-    ReplaceTagByValue(text, QStringLiteral("<TotalExpenseAmount>"), MoneyText(totalExpense));
-    ReplaceTagByValue(text, QStringLiteral("<GrandTotal>"), MoneyText(totalIncome - totalExpense));
+    for (const CPiece& piece : pieces) {
+        report.Append(piece.text);
+        if (piece.type >= 0)
+            fillBlock(piece.block, piece.type);
+    }
+    pieces.clear();
 
     LoadCanvas();
     DrawPieChart(LayoutIncomeVsSpendingPie(totalIncome, totalExpense));
 
-    text = ApplyLanguageHeader(text);
-    if (ShowInViewer(text)) {
+    if (ShowInViewer(report, out)) {
         InsertBitmapAtTag(m_canvas, QStringLiteral("<CategoryBarChart>"));
         InsertBitmapAtTag(MakeColorSquare(kIncomeColor), QStringLiteral("<IncomeColor>"));
         InsertBitmapAtTag(MakeColorSquare(kExpenseColor), QStringLiteral("<ExpenseColor>"));
     }
-    out = text;
 }

@@ -84,67 +84,88 @@ void CReportGenerator::BuildSpendingByCategory(QString& out, CMonthList* pMonths
     QString categoryBlock = cut.block;
     const CSectionCut inner =
         CutSection(categoryBlock, QStringLiteral("<StartShowTransactions>"), QStringLiteral("<EndShowTransactions>"));
-    const QString transactionBlock = inner.block;
     // The whole stretch, tags included, leaves the category row wherever it
     // stands in it.
     const qsizetype stretchLength = categoryBlock.size() - inner.before.size() - inner.after.size();
     if (stretchLength > 0)
         categoryBlock.replace(categoryBlock.mid(inner.before.size(), stretchLength), QString());
 
+    // The total first: it stands after the rows, and the rows are written
+    // one after the other into the finished text.
+    std::vector<double> amounts;
+    if (m_pCategories)
+        for (const CCategory& category : *m_pCategories)
+            if (IsShownExpense(*this, category)) {
+                const double amount = category.m_dExpenseAmount;
+                amounts.push_back(amount);
+                total += amount;
+                if (amount > largest)
+                    largest = amount;
+            }
+    QString before = cut.before;
+    QString after = cut.after;
+    QString listHeader = header;
+    QString transactionBlock = inner.block;
+    for (QString* piece : {&before, &after, &categoryBlock, &listHeader, &transactionBlock})
+        ReplaceTagByValue(*piece, QStringLiteral("<GrandTotal>"),
+                          m_pUtilFuncs ? m_pUtilFuncs->FormatCurrency(total, BaseSymbol(), -1) : QString());
+
+    CReportText report = StartReportText();
+    const CTransactionsByCategory lists =
+        includeTransactions ? CollectTransactionsByCategory(pMonths, start, finish) : CTransactionsByCategory();
+    const CRowPieces transactionRow(transactionBlock, {kTransactionDate, kTransactionName, kTransactionAmount}, report);
+    const QString finishedHeader = report.Finish(listHeader);
     // The transactions of one category (exactly its id) with the header in
-    // front; closeItalic ends each of the three fields.
+    // front; closeItalic ends each of the three fields. False when it has
+    // none.
     const auto transactionRows = [&](int categoryId, const QString& closeItalic) {
-        QString rows;
-        if (!m_pManager || !pMonths)
-            return rows;
-        CCategoryTransactionList list;
+        const auto found = lists.find(categoryId);
+        if (found == lists.end() || found->second.empty())
+            return false;
         StopIfCancelled();
-        m_pManager->CollectCategoryTransactions(list, start, finish, *pMonths, categoryId);
-        StopIfCancelled();
-        for (const auto& [pTransaction, pDay] : list) {
-            const CSimpleDate& date = pDay->GetDate();
-            QString row = transactionBlock;
-            const QString shortDate =
-                m_pUtilFuncs ? m_pUtilFuncs->FormatShortDate(date.GetMonth(), date.GetDay(), date.GetYear()) : QString();
-            const QString amount = m_pUtilFuncs ? m_pUtilFuncs->FormatCurrency(pTransaction->GetAmount(),
-                                                                               pTransaction->GetCurrencySymbol(), -1)
-                                                : QString();
-            row.replace(kTransactionDate, QStringLiteral(" \\i ") + EscapeValue(shortDate) + closeItalic);
-            row.replace(kTransactionName,
-                        QStringLiteral("\\i ") + EscapeValue(pTransaction->m_strName) + closeItalic);
-            row.replace(kTransactionAmount, QStringLiteral("\\i ") + EscapeValue(amount) + closeItalic);
-            if (rows.isEmpty())
-                rows += header;
-            rows += row;
+        report.AppendFinished(finishedHeader);
+        for (const auto& [pTransaction, pDay] : found->second) {
+            transactionRow.Append(report, [&](int field) {
+                if (field == 0) {
+                    report.AppendFinished(QStringLiteral(" \\i "));
+                    report.Append(EscapeValue(ShortDateText(*pDay)));
+                } else if (field == 1) {
+                    report.AppendFinished(QStringLiteral("\\i "));
+                    report.Append(EscapeValue(pTransaction->m_strName));
+                } else {
+                    report.AppendFinished(QStringLiteral("\\i "));
+                    report.Append(EscapeValue(m_pUtilFuncs
+                                                  ? m_pUtilFuncs->FormatCurrency(pTransaction->GetAmount(),
+                                                                                 pTransaction->GetCurrencySymbol(), -1)
+                                                  : QString()));
+                }
+                report.AppendFinished(closeItalic);
+            });
         }
-        return rows;
+        return true;
     };
 
     m_nShownCategories = 0;
-    QString rows;
     int n = 0;
-    std::vector<double> amounts;
+    report.Append(before);
     if (m_pCategories) {
         for (const CCategory& category : *m_pCategories) {
             if (!IsShownExpense(*this, category))
                 continue;
             ++m_nShownCategories;
             const double amount = category.m_dExpenseAmount;
-            amounts.push_back(amount);
-            total += amount;
-            if (amount > largest)
-                largest = amount;
             QString row = categoryBlock;
-            row.replace(kCategoryName, QStringLiteral("\\b ") + EscapeValue(category.m_strName) + QStringLiteral("\\b0 "));
+            row.replace(kCategoryName,
+                        QStringLiteral("\\b ") + EscapeValue(category.m_strName) + QStringLiteral("\\b0 "));
             row.replace(kCategoryAmount,
                         QStringLiteral("\\b ") + EscapeValue(SpendingAmountText(amount)) + QStringLiteral("\\b0 "));
             const QString number = QString::number(n + 1);
             row.replace(kCategoryColor, QStringLiteral("<CategoryColor-") + number + QLatin1Char('>'));
             row.replace(kCategoryNumber, number);
             ++n;
-            rows += row;
+            report.Append(row);
             if (includeTransactions)
-                rows += transactionRows(category.m_nId, QStringLiteral("\\i0 "));
+                transactionRows(category.m_nId, QStringLiteral("\\i0 "));
 
             for (const CCategory& sub : category.m_subcategories) {
                 QString subRow = categoryBlock;
@@ -156,28 +177,21 @@ void CReportGenerator::BuildSpendingByCategory(QString& out, CMonthList* pMonths
                 subRow.replace(kCategoryAmount, EscapeValue(SpendingAmountText(sub.m_dExpenseAmount)));
                 if (includeTransactions)
                     subRow += QStringLiteral("\\b0");
-                rows += subRow;
-                if (includeTransactions) {
-                    const QString list = transactionRows(sub.m_nId, QStringLiteral(" \\i0"));
-                    if (!list.isEmpty())
-                        rows += list + QStringLiteral("\\par");
-                }
+                report.Append(subRow);
+                if (includeTransactions && transactionRows(sub.m_nId, QStringLiteral(" \\i0")))
+                    report.AppendFinished(QStringLiteral("\\par"));
             }
         }
     }
-    text = cut.before + rows + cut.after;
-    ReplaceTagByValue(text, QStringLiteral("<GrandTotal>"),
-                      m_pUtilFuncs ? m_pUtilFuncs->FormatCurrency(total, BaseSymbol(), -1) : QString());
+    report.Append(after);
 
     LoadCanvas();
     DrawBarChart(LayoutSpendingChart(amounts, largest));
 
-    text = ApplyLanguageHeader(text);
-    if (ShowInViewer(text)) {
+    if (ShowInViewer(report, out)) {
         InsertBitmapAtTag(m_canvas, QStringLiteral("<CategoryBarChart>"));
         for (int N = 1; N <= m_nShownCategories; ++N)
             InsertBitmapAtTag(MakeColorSquare(GetPaletteColor(N - 1)),
                               QStringLiteral("<CategoryColor-") + QString::number(N) + QLatin1Char('>'));
     }
-    out = text;
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -218,6 +219,14 @@ CSectionCut CReportGenerator::CutSection(const QString& text, const QString& sta
 
 QString CReportGenerator::EscapeValue(const QString& value)
 {
+    // Most values (names, dates, amounts) hold nothing to escape: they go
+    // as they are, without a copy.
+    const auto special = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'\\' || u == u'{' || u == u'}' || u == u'<' || u == kPictureMark.unicode();
+    };
+    if (std::none_of(value.begin(), value.end(), special))
+        return value;
     QString escaped;
     escaped.reserve(value.size() + 8);
     for (const QChar c : value) {
@@ -273,59 +282,101 @@ QString CReportGenerator::ReplaceCommonTags(const QString& text) const
 
 QString CReportGenerator::ApplyLanguageHeader(const QString& text) const
 {
-    const QString code = m_pSettings ? m_pSettings->language : QString();
+    return CReportText(*this, false).Finish(text);
+}
+
+CReportText::CReportText(const CReportGenerator& generator, bool markPictureTags) : m_bMark(markPictureTags)
+{
+    const CSettings* pSettings = generator.m_pSettings;
+    const QString code = pSettings ? pSettings->language : QString();
     const CLanguageHeader& language = HeaderOf(code);
     const bool russian = language.sheqelLanguage == nullptr;
-    const QString face = m_pSettings ? EscapeValue(FaceName(m_pSettings->font)) : QString();
+    const QString face = pSettings ? CReportGenerator::EscapeValue(FaceName(pSettings->font)) : QString();
 
-    QString fonts;
     if (russian)
-        fonts = QStringLiteral("{\\f0\\fnil\\fcharset204 ") + face + QStringLiteral(";}{\\f1\\fnil\\fcharset177 ") +
-                face + QStringLiteral(";}{\\f2\\fswiss\\fcharset204{\\*\\fname ") + face + QStringLiteral(";}") +
-                face + QStringLiteral(";}");
+        m_fonts = QStringLiteral("{\\f0\\fnil\\fcharset204 ") + face + QStringLiteral(";}{\\f1\\fnil\\fcharset177 ") +
+                  face + QStringLiteral(";}{\\f2\\fswiss\\fcharset204{\\*\\fname ") + face + QStringLiteral(";}") +
+                  face + QStringLiteral(";}");
     else
-        fonts = QStringLiteral("{\\f0\\fswiss\\fprq2\\fcharset0 ") + face +
-                QStringLiteral(";}{\\f1\\fswiss\\fprq2\\fcharset177 ") + face +
-                QStringLiteral(";}{\\f2\\fswiss\\fprq2\\fcharset0 ") + face + QStringLiteral(";}");
+        m_fonts = QStringLiteral("{\\f0\\fswiss\\fprq2\\fcharset0 ") + face +
+                  QStringLiteral(";}{\\f1\\fswiss\\fprq2\\fcharset177 ") + face +
+                  QStringLiteral(";}{\\f2\\fswiss\\fprq2\\fcharset0 ") + face + QStringLiteral(";}");
+    m_header = QLatin1String(language.header);
 
-    QString headed = text;
-    headed.replace(QStringLiteral("<Lang-Header>"), QLatin1String(language.header));
-    headed.replace(QStringLiteral("<Lang-Fonts>"), fonts);
-
-    // Every escape is plain ASCII, so one pass over the text gives what the
-    // replacements one sign after the other would.
-    QString escapes[std::size(kSignEscapes)];
-    for (size_t i = 0; i < std::size(kSignEscapes); ++i) {
-        const CSignEscape& s = kSignEscapes[i];
+    for (const CSignEscape& s : kSignEscapes) {
         const char* escape = russian ? s.russian : s.other;
         if (s.sign == 0x20AA && !russian)
-            escapes[i] = QStringLiteral("\\lang1037\\f1\\rtlch\\'a4\\ltrch\\lang") +
-                         QLatin1String(language.sheqelLanguage) + QLatin1Char(' ');
+            m_escapes.emplace_back(s.sign, QStringLiteral("\\lang1037\\f1\\rtlch\\'a4\\ltrch\\lang") +
+                                               QLatin1String(language.sheqelLanguage) + QLatin1Char(' '));
         else if (escape)
-            escapes[i] = QLatin1String(escape);
+            m_escapes.emplace_back(s.sign, QLatin1String(escape));
     }
-    // The text between two signs goes over whole; a report of many rows
-    // has few signs among millions of characters.
-    const QStringView all(headed);
-    QString result;
+}
+
+void CReportText::AppendEscaped(QString& out, QStringView piece) const
+{
+    // Every escape is plain ASCII, so one pass over the text gives what the
+    // replacements one sign after the other would. The text between two
+    // signs goes over whole; a report of many rows has few signs among
+    // millions of characters.
     qsizetype copied = 0;
-    for (qsizetype at = 0; at < all.size(); ++at) {
-        const char16_t u = all[at].unicode();
+    for (qsizetype at = 0; at < piece.size(); ++at) {
+        const char16_t u = piece[at].unicode();
         if (u < 0xA2)
             continue;
-        size_t i = 0;
-        while (i < std::size(kSignEscapes) && kSignEscapes[i].sign != u)
-            ++i;
-        if (i == std::size(kSignEscapes) || escapes[i].isEmpty())
-            continue;
-        if (result.isEmpty())
-            result.reserve(headed.size() + 64);
-        result += all.sliced(copied, at - copied);
-        result += escapes[i];
-        copied = at + 1;
+        for (const auto& [sign, escape] : m_escapes) {
+            if (sign != u)
+                continue;
+            out += piece.sliced(copied, at - copied);
+            out += escape;
+            copied = at + 1;
+            break;
+        }
     }
-    if (copied == 0)
-        return headed;
-    result += all.sliced(copied);
-    return result;
+    out += piece.sliced(copied);
+}
+
+QString CReportText::Finish(QStringView piece) const
+{
+    QString headed = piece.toString();
+    headed.replace(QStringLiteral("<Lang-Header>"), m_header);
+    headed.replace(QStringLiteral("<Lang-Fonts>"), m_fonts);
+    QString escaped;
+    escaped.reserve(headed.size() + 16);
+    AppendEscaped(escaped, headed);
+    if (!m_bMark)
+        return escaped;
+    QString marked;
+    marked.reserve(escaped.size() + 16);
+    CReportGenerator::AppendMarked(marked, escaped);
+    return marked;
+}
+
+void CReportText::Append(QStringView piece)
+{
+    // A tag can only start at a "<"; without one the piece needs its signs
+    // escaped at most.
+    if (piece.contains(u'<'))
+        m_text += Finish(piece);
+    else
+        AppendEscaped(m_text, piece);
+}
+
+CRowPieces::CRowPieces(const QString& block, const std::vector<QString>& tags, const CReportText& text)
+{
+    std::vector<std::pair<qsizetype, int>> found;
+    for (int field = 0; field < int(tags.size()); ++field)
+        for (qsizetype at = block.indexOf(tags[size_t(field)]); at >= 0;
+             at = block.indexOf(tags[size_t(field)], at + tags[size_t(field)].size()))
+            found.push_back({at, field});
+    std::sort(found.begin(), found.end());
+    qsizetype from = 0;
+    for (const auto& [at, field] : found) {
+        if (at < from)
+            continue; // inside a tag already taken
+        m_pieces.push_back(text.Finish(QStringView(block).mid(from, at - from)));
+        m_fields.push_back(field);
+        from = at + tags[size_t(field)].size();
+    }
+    m_pieces.push_back(text.Finish(QStringView(block).mid(from)));
 }

@@ -52,7 +52,7 @@ enum Field
     Amount,
     FieldCount
 };
-const QString kFieldTags[FieldCount] = {
+const std::vector<QString> kFieldTags = {
     QStringLiteral("<TrsState>"),
     QStringLiteral("<TrsShortDate>"),
     QStringLiteral("<TrsName>"),
@@ -62,46 +62,19 @@ const QString kFieldTags[FieldCount] = {
     QStringLiteral("<TrsAmountBaseCurrency>"),
 };
 
-// The row block cut at its tags once, so that a report of many rows puts
-// each row together from the pieces instead of searching the block seven
-// times per row. The values never hold a tag (they are escaped, and the
-// state mark's tag is none of the row's), so this gives what replacing the
-// tags one after the other gives.
-class CRowTemplate
+// A listed transaction: its day, the account its row names and the amount
+// its row shows, in the base currency.
+struct CListedTransaction
 {
-public:
-    explicit CRowTemplate(const QString& block)
-    {
-        std::vector<std::pair<qsizetype, int>> found;
-        for (int field = 0; field < FieldCount; ++field)
-            for (qsizetype at = block.indexOf(kFieldTags[field]); at >= 0;
-                 at = block.indexOf(kFieldTags[field], at + kFieldTags[field].size()))
-                found.push_back({at, field});
-        std::sort(found.begin(), found.end());
-        qsizetype from = 0;
-        for (const auto& [at, field] : found) {
-            if (at < from)
-                continue; // inside a tag already taken
-            m_pieces.push_back(block.mid(from, at - from));
-            m_fields.push_back(field);
-            from = at + kFieldTags[field].size();
-        }
-        m_pieces.push_back(block.mid(from));
-    }
-
-    void Append(QString& rows, const QString (&values)[FieldCount]) const
-    {
-        for (size_t i = 0; i < m_fields.size(); ++i) {
-            rows += m_pieces[i];
-            rows += values[m_fields[i]];
-        }
-        rows += m_pieces.back();
-    }
-
-private:
-    std::vector<QString> m_pieces;
-    std::vector<int> m_fields;
+    const CTransaction* pTransaction;
+    const CDay* pDay;
+    const CAccount* pAccount;
+    double amount;
 };
+
+// Rows are appended this many at a time between two looks at the cancel
+// flag.
+constexpr size_t kRowsBetweenCancelChecks = 4096;
 
 } // namespace
 
@@ -126,40 +99,29 @@ void CReportGenerator::BuildTransactions(QString& out)
     double totalIncome = 0.0;
     double totalExpense = 0.0;
     text = ReplaceCommonTags(text);
-    const CSectionCut cut =
-        CutSection(text, QStringLiteral("<StartTransactions>"), QStringLiteral("<EndTransactions>"));
+    CSectionCut cut = CutSection(text, QStringLiteral("<StartTransactions>"), QStringLiteral("<EndTransactions>"));
+    text.clear();
 
     const QString symbol = BaseSymbol();
     const int baseCode = m_pProject ? m_pProject->GetBaseCurrencyCode() : -1;
     const auto money = [&](double amount) {
         return m_pUtilFuncs ? m_pUtilFuncs->FormatCurrency(amount, symbol, -1) : QString::number(amount, 'f', 2);
     };
-    const CRowTemplate row(cut.block);
-    QString values[FieldCount];
-    // The fields every row fills the same way; the account and the amount
-    // follow.
-    const auto startRow = [&](const CTransaction& t, const QString& shortDate) {
-        values[State] = t.m_bChecked ? kStateOk : QString();
-        values[ShortDate] = shortDate;
-        values[Name] = EscapeValue(t.m_strName);
-        values[Type] = EscapeValue(TransactionTypeText(t));
-        values[Category] = EscapeValue(CategoryText(t));
-    };
 
-    QString rows;
+    // First the transactions to list and the totals, so that the totals are
+    // in place before the rows are written one after the other into the
+    // finished text.
+    std::vector<CListedTransaction> listed;
     if (m_pMonths) {
-        for (CMonth& month : *m_pMonths) {
+        for (const CMonth& month : *m_pMonths) {
             StopIfCancelled();
-            for (CDay& day : month.m_days) {
+            for (const CDay& day : month.m_days) {
                 if (day.m_transactions.empty())
                     continue;
                 const CSimpleDate& date = day.GetDate();
                 const CTime noon(date.GetYear(), date.GetMonth(), date.GetDay(), 12, 0, 0);
                 if (noon < m_start || m_finish < noon)
                     continue;
-                const QString shortDate = EscapeValue(
-                    m_pUtilFuncs ? m_pUtilFuncs->FormatShortDate(date.GetMonth(), date.GetDay(), date.GetYear())
-                                 : QString());
                 for (const CTransaction& t : day.m_transactions) {
                     if (!IsCategorySelected(t.GetCategoryId()))
                         continue;
@@ -177,40 +139,76 @@ void CReportGenerator::BuildTransactions(QString& out)
                         const CAccount* pTarget = m_pAccounts && m_pUtilFuncs
                                                       ? m_pUtilFuncs->FindAccountById(targetId, *m_pAccounts)
                                                       : nullptr;
-                        startRow(t, shortDate);
-                        values[Account] = EscapeValue(pTarget ? pTarget->m_strName : QStringLiteral("-"));
-                        values[Amount] = EscapeValue(money(amount));
-                        row.Append(rows, values);
+                        listed.push_back({&t, &day, pTarget, amount});
                         continue;
                     }
                     if (!IsAccountSelected(accountId))
                         continue;
-                    QString amountText;
                     if (t.m_nType == CTransaction::Income) {
-                        amountText = money(amount);
                         totalIncome += amount;
+                        listed.push_back({&t, &day, t.GetAccount(), amount});
                     } else {
-                        amountText = money(-amount);
                         totalExpense += amount;
+                        listed.push_back({&t, &day, t.GetAccount(), -amount});
                     }
-                    startRow(t, shortDate);
-                    values[Account] = EscapeValue(t.GetAccount() ? t.GetAccount()->m_strName : QStringLiteral("-"));
-                    values[Amount] = EscapeValue(amountText);
-                    row.Append(rows, values);
                 }
             }
         }
     }
     StopIfCancelled();
-    text = cut.before + rows + cut.after;
-    rows.clear();
-    ReplaceTagByValue(text, QStringLiteral("<TotalIncome>"), money(totalIncome));
-    ReplaceTagByValue(text, QStringLiteral("<TotalExpense>"), money(totalExpense));
-    ReplaceTagByValue(text, QStringLiteral("<GrandTotal>"), money(totalIncome - totalExpense));
+    // The totals' tags stand after the rows in the template; wherever they
+    // stand, they get their values as the whole text would.
+    const auto replaceTotals = [&](QString& piece) {
+        ReplaceTagByValue(piece, QStringLiteral("<TotalIncome>"), money(totalIncome));
+        ReplaceTagByValue(piece, QStringLiteral("<TotalExpense>"), money(totalExpense));
+        ReplaceTagByValue(piece, QStringLiteral("<GrandTotal>"), money(totalIncome - totalExpense));
+    };
+    replaceTotals(cut.before);
+    replaceTotals(cut.block);
+    replaceTotals(cut.after);
+
+    CReportText report = StartReportText();
+    const CRowPieces row(cut.block, kFieldTags, report);
+    const QString stateOk = report.Finish(kStateOk);
+    report.Append(cut.before);
+    for (size_t i = 0; i < listed.size(); ++i) {
+        if (i % kRowsBetweenCancelChecks == 0)
+            StopIfCancelled();
+        const CListedTransaction& l = listed[i];
+        const CTransaction& t = *l.pTransaction;
+        row.Append(report, [&](int field) {
+            switch (field) {
+            case State:
+                if (t.m_bChecked)
+                    report.AppendFinished(stateOk);
+                break;
+            case ShortDate:
+                report.Append(EscapeValue(ShortDateText(*l.pDay)));
+                break;
+            case Name:
+                report.Append(EscapeValue(t.m_strName));
+                break;
+            case Type:
+                report.Append(EscapeValue(TransactionTypeText(t)));
+                break;
+            case Account:
+                report.Append(EscapeValue(l.pAccount ? l.pAccount->m_strName : QStringLiteral("-")));
+                break;
+            case Category:
+                report.Append(EscapeValue(CategoryText(t)));
+                break;
+            case Amount:
+                report.Append(EscapeValue(money(l.amount)));
+                break;
+            default:
+                break;
+            }
+        });
+    }
+    listed = std::vector<CListedTransaction>();
+    report.Append(cut.after);
 
     StopIfCancelled();
-    text = ApplyLanguageHeader(text);
-    if (ShowInViewer(text))
+    if (ShowInViewer(report, out))
         InsertBitmapAtEveryTag(MakeStateMark(), kStateOk);
-    out = text;
 }
