@@ -266,15 +266,38 @@ void CPanelAccounts::OnDoubleClick()
         pDoc->ShowAccountsDialog(m_pList->GetItemText(row, 0).trimmed());
 }
 
+const std::vector<int>& CPanelAccounts::Measured(CMeasuredTexts& kept, int column,
+                                                 const std::function<int(int)>& measure) const
+{
+    QStringList texts;
+    const int rows = m_pList->GetItemCount();
+    texts.reserve(rows);
+    for (int row = 0; row < rows; ++row)
+        texts << m_pList->GetItemText(row, column);
+    if (texts == kept.texts && m_pList->font() == kept.font && kept.widths.size() == size_t(rows))
+        return kept.widths;
+    kept.texts = texts;
+    kept.font = m_pList->font();
+    kept.widths.clear();
+    for (int row = 0; row < rows; ++row)
+        kept.widths.push_back(measure(row));
+    return kept.widths;
+}
+
+const std::vector<int>& CPanelAccounts::NameWidths() const
+{
+    return Measured(m_names, 0, [this](int row) { return m_pList->WidthToShowText(row, 0); });
+}
+
 int CPanelAccounts::AmountsWidth() const
 {
     QFont bold = m_pList->font();
     bold.setBold(true);
     const QFontMetrics metrics(bold);
-    int amounts = 0;
-    for (int row = 0; row < m_pList->GetItemCount(); ++row)
-        amounts = std::max(amounts, metrics.horizontalAdvance(m_pList->GetItemText(row, 1)) + kAmountPadding);
-    return amounts;
+    const std::vector<int>& widths = Measured(m_amounts, 1, [&](int row) {
+        return metrics.horizontalAdvance(m_pList->GetItemText(row, 1)) + kAmountPadding;
+    });
+    return widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
 }
 
 int CPanelAccounts::NamesWidth() const
@@ -283,11 +306,10 @@ int CPanelAccounts::NamesWidth() const
     // every account name up to a length of kNameChars average characters;
     // a longer name is cut and shows whole in its tooltip.
     const int longest = m_pList->fontMetrics().averageCharWidth() * kNameChars;
+    const std::vector<int>& widths = NameWidths();
     int names = 0;
-    for (int row = 0; row < m_pList->GetItemCount(); ++row) {
-        const int needed = m_pList->WidthToShowText(row, 0);
-        names = std::max(names, row == 0 ? needed : std::min(needed, longest));
-    }
+    for (size_t row = 0; row < widths.size(); ++row)
+        names = std::max(names, row == 0 ? widths[row] : std::min(widths[row], longest));
     return names;
 }
 
@@ -328,8 +350,9 @@ void CPanelAccounts::PlaceList()
     const int amountWidth = std::min(amounts, std::max(width() / 2 - 5, listWidth - NamesWidth()));
     m_pList->setColumnWidth(0, listWidth - amountWidth);
     m_pList->setColumnWidth(1, amountWidth);
-    for (int row = 1; row < m_pList->GetItemCount(); ++row) {
-        const bool cut = m_pList->WidthToShowText(row, 0) > m_pList->columnWidth(0);
+    const std::vector<int>& names = NameWidths();
+    for (int row = 1; row < int(names.size()); ++row) {
+        const bool cut = names[size_t(row)] > m_pList->columnWidth(0);
         m_pList->topLevelItem(row)->setToolTip(0, cut ? m_pList->GetItemText(row, 0).trimmed() : QString());
     }
     NoteNeededWidth();

@@ -5,7 +5,11 @@
 #include "platform/CViewBase.h"
 
 #include <QFont>
+#include <QStringList>
 #include <QWidget>
+
+#include <functional>
+#include <vector>
 
 class CCvListCtrl;
 class CSettings;
@@ -59,6 +63,18 @@ private:
     // Asks the splitter the pane sits in for the ideal height, once.
     void RequestIdealHeight();
     bool EveryEntryShown() const;
+    // Widths of a column's texts, kept until a text of the column or the
+    // list's font changes: measuring lays every text out again, and the
+    // balances change with every edit while the names seldom do.
+    struct CMeasuredTexts
+    {
+        QStringList texts;
+        QFont font;
+        std::vector<int> widths;
+    };
+    const std::vector<int>& Measured(CMeasuredTexts& kept, int column, const std::function<int(int)>& measure) const;
+    // The width each row's name needs to show whole, beside its check box.
+    const std::vector<int>& NameWidths() const;
     int AmountsWidth() const;
     int NamesWidth() const;
     int ScrollBarWidth() const;
@@ -73,4 +89,6 @@ private:
     bool m_bFilled = false;
     int m_nAllShown = 1;
     int m_nNeededWidth = 0;
+    mutable CMeasuredTexts m_names;
+    mutable CMeasuredTexts m_amounts;
 };

@@ -156,6 +156,7 @@ private slots:
     void accountsTotalRowAndAccountRowsFollowEachOther();
     void accountsPanelTotalMatchesTheGridAndTheFilterLowersIt();
     void accountNamesTakeWhatTheBalancesLeave();
+    void accountsPanelShowsWhatANewOneShowsAfterEachChange();
     void stripSharesTheWidthInThirds();
     void stripHidesTheLabelsAtThePeriodsEnds();
     void gridFitsThePage_data();
@@ -511,6 +512,55 @@ void tst_SidePanes::accountNamesTakeWhatTheBalancesLeave()
     f.Recompute();
     QCOMPARE(list.columnWidth(1), 170 / 2 - 5);
     QCOMPARE(list.columnWidth(0), 170 - (170 / 2 - 5));
+}
+
+// The panel measures its names again only when one changed: after new
+// balances, a name made long enough to be cut and a name made short again it
+// shows what a panel made afresh over the same project shows.
+void tst_SidePanes::accountsPanelShowsWhatANewOneShowsAfterEachChange()
+{
+    CPanesFixture f;
+    f.accounts.resize(170, 200);
+    const auto compareWithANewPanel = [&f](const char* step) {
+        CPanelAccounts fresh;
+        fresh.resize(f.accounts.size());
+        f.doc->AddView(&fresh);
+        fresh.OnInitialUpdate();
+        const CCvListCtrl& shown = *f.accounts.List();
+        const CCvListCtrl& expected = *fresh.List();
+        QVERIFY2(shown.GetItemCount() == expected.GetItemCount(), step);
+        for (int row = 0; row < expected.GetItemCount(); ++row) {
+            for (int column : {0, 1})
+                QVERIFY2(shown.GetItemText(row, column) == expected.GetItemText(row, column), step);
+            QVERIFY2(shown.topLevelItem(row)->toolTip(0) == expected.topLevelItem(row)->toolTip(0), step);
+        }
+        QVERIFY2(shown.columnWidth(0) == expected.columnWidth(0), step);
+        QVERIFY2(shown.columnWidth(1) == expected.columnWidth(1), step);
+        QVERIFY2(f.accounts.minimumSizeHint() == fresh.minimumSizeHint(), step);
+        QVERIFY2(f.accounts.List()->grab().toImage() == fresh.List()->grab().toImage(), step);
+        f.doc->RemoveView(&fresh);
+    };
+    f.AddTo(f.Account(0), 3, QStringLiteral("Wage"), 0, 1200.0);
+    f.Recompute();
+    compareWithANewPanel("first fill");
+
+    f.AddTo(f.Account(1), 2, QStringLiteral("Bonus"), 0, 98765432.5);
+    f.doc->RecalculateChangedDays(CSimpleDate(2024, 11, 2), CSimpleDate(2024, 11, 2));
+    f.doc->m_updateViews.SetAll();
+    f.doc->m_updateViews.m_nHint = CUpdateViews::HintDataChanged;
+    f.doc->UpdateAllViews(nullptr, 0);
+    compareWithANewPanel("new balances");
+
+    const QString name = f.Account(0).m_strName;
+    f.Account(0).m_strName = QStringLiteral("An account name far longer than the pane is wide");
+    f.Refresh();
+    QVERIFY(!f.accounts.List()->topLevelItem(1)->toolTip(0).isEmpty());
+    compareWithANewPanel("a long name");
+
+    f.Account(0).m_strName = name;
+    f.Refresh();
+    QVERIFY(f.accounts.List()->topLevelItem(1)->toolTip(0).isEmpty());
+    compareWithANewPanel("the short name again");
 }
 
 void tst_SidePanes::stripSharesTheWidthInThirds()
