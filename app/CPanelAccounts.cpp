@@ -18,6 +18,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 // Room beside a balance's text in its column.
@@ -159,7 +160,6 @@ void CPanelAccounts::FillList()
     if (!pDoc || !m_pFilter || !m_pSettings || pDoc->m_nYear == 1 || !pDoc->m_pProject)
         return;
     m_bFilled = false;
-    m_pList->setUpdatesEnabled(false);
     CUtilFuncs& util = *pDoc->m_pUtilFuncs;
     const CProject& project = *pDoc->m_pProject;
     const QString baseSymbol = project.GetBaseCurrencySymbol();
@@ -190,8 +190,8 @@ void CPanelAccounts::FillList()
         const QString amount = util.FormatCurrency(balance, symbol, decimals);
         const QString name = QStringLiteral("  ") + pAccount->m_strName;
         if (row < m_pList->GetItemCount()) {
-            m_pList->UpdateItemText(row, 0, name, 0, false, false);
-            m_pList->UpdateItemText(row, 1, amount, amountColour(balance));
+            UpdateCell(row, 0, name, 0, false);
+            UpdateCell(row, 1, amount, amountColour(balance), false);
         } else {
             m_pList->InsertItemEx(row, name, -1, 0);
             m_pList->AddSubItemText(row, 1, amount, amountColour(balance));
@@ -200,14 +200,29 @@ void CPanelAccounts::FillList()
         ++row;
     }
 
-    m_pList->UpdateItemText(0, 0, g_language.GetText(kAllAccountsText), 0, true);
-    m_pList->UpdateItemText(0, 1, util.FormatCurrency(total, baseSymbol, decimals), amountColour(total), true);
+    UpdateCell(0, 0, g_language.GetText(kAllAccountsText), 0, true);
+    UpdateCell(0, 1, util.FormatCurrency(total, baseSymbol, decimals), amountColour(total), true);
     m_pList->SetCheck(0, EveryEntryShown());
     while (m_pList->GetItemCount() > row)
         m_pList->RemoveItem(m_pList->GetItemCount() - 1);
     PlaceList();
-    m_pList->setUpdatesEnabled(true);
     m_bFilled = true;
+}
+
+void CPanelAccounts::UpdateCell(int row, int column, const QString& text, COLORREF colour, bool bold)
+{
+    const CCvListItemData* pCell = m_pList->GetRowData(row);
+    if (pCell && column > 0)
+        pCell = size_t(column) <= pCell->cells.size() ? &*std::next(pCell->cells.begin(), column - 1) : nullptr;
+    const bool sameLook = pCell && pCell->crText == colour && pCell->bBold == bold && !pCell->bStrikeOut;
+    if (sameLook && m_pList->GetItemText(row, column) == text)
+        return;
+    m_pList->UpdateItemText(row, column, text, colour, bold, false);
+    // A new text repaints its cell by itself; a new colour or weight alone
+    // does not. The weight of column 0 is the whole row's.
+    if (!sameLook)
+        if (QTreeWidgetItem* pItem = m_pList->topLevelItem(row))
+            m_pList->viewport()->update(m_pList->visualItemRect(pItem));
 }
 
 void CPanelAccounts::OnListCheckChanged(int)

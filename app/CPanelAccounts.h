@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CPaneLook.h"
+#include "core/GdiTypes.h"
 #include "model/CAccountFilterEntry.h"
 #include "platform/CViewBase.h"
 
@@ -44,6 +45,9 @@ public:
     // balance need, side by side.
     QSize minimumSizeHint() const override;
 
+    // Sets the texts, balances and checks of every row; a cell that shows
+    // its text in its colour already is left alone, so the list repaints
+    // only the cells that changed.
     void FillList();
     void ApplyChecks();
     void SyncChecks();
@@ -56,6 +60,7 @@ protected:
 
 private:
     CTovrinDoc* GetDocument() const;
+    void UpdateCell(int row, int column, const QString& text, COLORREF colour, bool bold);
     void CreateFonts();
     void PlaceList();
     void OnListCheckChanged(int row);

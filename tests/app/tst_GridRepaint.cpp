@@ -17,32 +17,12 @@ using namespace GridTest;
 
 namespace {
 
-// What the window system was given for the view's client area: the
-// offscreen screen reads it back from the window's backing store.
-QImage OnScreen(QWidget* pViewport)
-{
-    QWidget* pWindow = pViewport->window();
-    const QPoint at = pViewport->mapTo(pWindow, QPoint(0, 0));
-    return pWindow->screen()
-        ->grabWindow(pWindow->winId(), at.x(), at.y(), pViewport->width(), pViewport->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
 // The pointer moved over the grid without a button held.
 void MoveTo(QWidget* pViewport, const QPoint& point)
 {
     QMouseEvent move(QEvent::MouseMove, QPointF(point), QPointF(pViewport->mapToGlobal(point)), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(pViewport, &move);
-}
-
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
 }
 
 // Every balance calculated and the panes updated, as after a load.

@@ -514,14 +514,23 @@ void tst_SidePanes::accountNamesTakeWhatTheBalancesLeave()
     QCOMPARE(list.columnWidth(0), 170 - (170 / 2 - 5));
 }
 
-// The panel measures its names again only when one changed: after new
-// balances, a name made long enough to be cut and a name made short again it
-// shows what a panel made afresh over the same project shows.
+// The panel measures its names again only when one changed, and repaints
+// only the cells whose text or colour changed: after new balances, a name
+// made long enough to be cut and a name made short again it shows what a
+// panel made afresh over the same project shows, and the screen holds what a
+// paint of the whole list gives.
 void tst_SidePanes::accountsPanelShowsWhatANewOneShowsAfterEachChange()
 {
     CPanesFixture f;
     f.accounts.resize(170, 200);
+    f.accounts.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.accounts));
     const auto compareWithANewPanel = [&f](const char* step) {
+        Settle();
+        QWidget* pRows = f.accounts.List()->viewport();
+        // The list reaches a pixel below the pane, where the window ends.
+        const QImage screen = OnScreen(pRows);
+        QVERIFY2(screen == pRows->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(screen.rect()), step);
         CPanelAccounts fresh;
         fresh.resize(f.accounts.size());
         f.doc->AddView(&fresh);
@@ -537,7 +546,6 @@ void tst_SidePanes::accountsPanelShowsWhatANewOneShowsAfterEachChange()
         QVERIFY2(shown.columnWidth(0) == expected.columnWidth(0), step);
         QVERIFY2(shown.columnWidth(1) == expected.columnWidth(1), step);
         QVERIFY2(f.accounts.minimumSizeHint() == fresh.minimumSizeHint(), step);
-        QVERIFY2(f.accounts.List()->grab().toImage() == fresh.List()->grab().toImage(), step);
         f.doc->RemoveView(&fresh);
     };
     f.AddTo(f.Account(0), 3, QStringLiteral("Wage"), 0, 1200.0);
@@ -561,6 +569,11 @@ void tst_SidePanes::accountsPanelShowsWhatANewOneShowsAfterEachChange()
     f.Refresh();
     QVERIFY(f.accounts.List()->topLevelItem(1)->toolTip(0).isEmpty());
     compareWithANewPanel("the short name again");
+
+    // Another colour for the same texts.
+    f.doc->m_pSettings->positiveTextColor = 0xC00000;
+    f.Refresh();
+    compareWithANewPanel("another colour");
 }
 
 void tst_SidePanes::stripSharesTheWidthInThirds()
