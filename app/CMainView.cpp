@@ -239,6 +239,9 @@ void CMainView::OnUpdate(CViewBase*, long, void*)
     }
     if (pDoc->IsSelectionUpdate())
         UpdateChangedCells(true);
+    else if (pDoc->IsTransactionsUpdate())
+        // Lines and figures of some days: the band stays as it is.
+        UpdateChangedCells(false);
     else
         viewport()->update();
 }

@@ -203,8 +203,11 @@ private:
     static QRect DrawnExtent(const CDayPlace& cell);
     // Asks for a repaint of the cells whose look differs from the one on
     // the screen, and of the weekday band (its shaded column follows the
-    // selected day) when band is set. Only for changes that leave the
-    // project's data as the grid last showed them.
+    // selected day) when band is set. Only for changes whose every effect
+    // on a cell its look holds: another selected day, a pressed line, a
+    // hovered icon, the engine's figures and marks, lines taken from or
+    // placed on days; accounts, categories, filter and settings as the grid
+    // last showed them.
     void UpdateChangedCells(bool band);
     // False when the cells were built for another month, or for days of a
     // month list since replaced.

@@ -18,6 +18,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 // Room beside a balance's text in its column.
@@ -159,7 +160,6 @@ void CPanelAccounts::FillList()
     if (!pDoc || !m_pFilter || !m_pSettings || pDoc->m_nYear == 1 || !pDoc->m_pProject)
         return;
     m_bFilled = false;
-    m_pList->setUpdatesEnabled(false);
     CUtilFuncs& util = *pDoc->m_pUtilFuncs;
     const CProject& project = *pDoc->m_pProject;
     const QString baseSymbol = project.GetBaseCurrencySymbol();
@@ -190,8 +190,8 @@ void CPanelAccounts::FillList()
         const QString amount = util.FormatCurrency(balance, symbol, decimals);
         const QString name = QStringLiteral("  ") + pAccount->m_strName;
         if (row < m_pList->GetItemCount()) {
-            m_pList->UpdateItemText(row, 0, name, 0, false, false);
-            m_pList->UpdateItemText(row, 1, amount, amountColour(balance));
+            UpdateCell(row, 0, name, 0, false);
+            UpdateCell(row, 1, amount, amountColour(balance), false);
         } else {
             m_pList->InsertItemEx(row, name, -1, 0);
             m_pList->AddSubItemText(row, 1, amount, amountColour(balance));
@@ -200,14 +200,29 @@ void CPanelAccounts::FillList()
         ++row;
     }
 
-    m_pList->UpdateItemText(0, 0, g_language.GetText(kAllAccountsText), 0, true);
-    m_pList->UpdateItemText(0, 1, util.FormatCurrency(total, baseSymbol, decimals), amountColour(total), true);
+    UpdateCell(0, 0, g_language.GetText(kAllAccountsText), 0, true);
+    UpdateCell(0, 1, util.FormatCurrency(total, baseSymbol, decimals), amountColour(total), true);
     m_pList->SetCheck(0, EveryEntryShown());
     while (m_pList->GetItemCount() > row)
         m_pList->RemoveItem(m_pList->GetItemCount() - 1);
     PlaceList();
-    m_pList->setUpdatesEnabled(true);
     m_bFilled = true;
+}
+
+void CPanelAccounts::UpdateCell(int row, int column, const QString& text, COLORREF colour, bool bold)
+{
+    const CCvListItemData* pCell = m_pList->GetRowData(row);
+    if (pCell && column > 0)
+        pCell = size_t(column) <= pCell->cells.size() ? &*std::next(pCell->cells.begin(), column - 1) : nullptr;
+    const bool sameLook = pCell && pCell->crText == colour && pCell->bBold == bold && !pCell->bStrikeOut;
+    if (sameLook && m_pList->GetItemText(row, column) == text)
+        return;
+    m_pList->UpdateItemText(row, column, text, colour, bold, false);
+    // A new text repaints its cell by itself; a new colour or weight alone
+    // does not. The weight of column 0 is the whole row's.
+    if (!sameLook)
+        if (QTreeWidgetItem* pItem = m_pList->topLevelItem(row))
+            m_pList->viewport()->update(m_pList->visualItemRect(pItem));
 }
 
 void CPanelAccounts::OnListCheckChanged(int)
@@ -266,15 +281,38 @@ void CPanelAccounts::OnDoubleClick()
         pDoc->ShowAccountsDialog(m_pList->GetItemText(row, 0).trimmed());
 }
 
+const std::vector<int>& CPanelAccounts::Measured(CMeasuredTexts& kept, int column,
+                                                 const std::function<int(int)>& measure) const
+{
+    QStringList texts;
+    const int rows = m_pList->GetItemCount();
+    texts.reserve(rows);
+    for (int row = 0; row < rows; ++row)
+        texts << m_pList->GetItemText(row, column);
+    if (texts == kept.texts && m_pList->font() == kept.font && kept.widths.size() == size_t(rows))
+        return kept.widths;
+    kept.texts = texts;
+    kept.font = m_pList->font();
+    kept.widths.clear();
+    for (int row = 0; row < rows; ++row)
+        kept.widths.push_back(measure(row));
+    return kept.widths;
+}
+
+const std::vector<int>& CPanelAccounts::NameWidths() const
+{
+    return Measured(m_names, 0, [this](int row) { return m_pList->WidthToShowText(row, 0); });
+}
+
 int CPanelAccounts::AmountsWidth() const
 {
     QFont bold = m_pList->font();
     bold.setBold(true);
     const QFontMetrics metrics(bold);
-    int amounts = 0;
-    for (int row = 0; row < m_pList->GetItemCount(); ++row)
-        amounts = std::max(amounts, metrics.horizontalAdvance(m_pList->GetItemText(row, 1)) + kAmountPadding);
-    return amounts;
+    const std::vector<int>& widths = Measured(m_amounts, 1, [&](int row) {
+        return metrics.horizontalAdvance(m_pList->GetItemText(row, 1)) + kAmountPadding;
+    });
+    return widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
 }
 
 int CPanelAccounts::NamesWidth() const
@@ -283,11 +321,10 @@ int CPanelAccounts::NamesWidth() const
     // every account name up to a length of kNameChars average characters;
     // a longer name is cut and shows whole in its tooltip.
     const int longest = m_pList->fontMetrics().averageCharWidth() * kNameChars;
+    const std::vector<int>& widths = NameWidths();
     int names = 0;
-    for (int row = 0; row < m_pList->GetItemCount(); ++row) {
-        const int needed = m_pList->WidthToShowText(row, 0);
-        names = std::max(names, row == 0 ? needed : std::min(needed, longest));
-    }
+    for (size_t row = 0; row < widths.size(); ++row)
+        names = std::max(names, row == 0 ? widths[row] : std::min(widths[row], longest));
     return names;
 }
 
@@ -328,8 +365,9 @@ void CPanelAccounts::PlaceList()
     const int amountWidth = std::min(amounts, std::max(width() / 2 - 5, listWidth - NamesWidth()));
     m_pList->setColumnWidth(0, listWidth - amountWidth);
     m_pList->setColumnWidth(1, amountWidth);
-    for (int row = 1; row < m_pList->GetItemCount(); ++row) {
-        const bool cut = m_pList->WidthToShowText(row, 0) > m_pList->columnWidth(0);
+    const std::vector<int>& names = NameWidths();
+    for (int row = 1; row < int(names.size()); ++row) {
+        const bool cut = names[size_t(row)] > m_pList->columnWidth(0);
         m_pList->topLevelItem(row)->setToolTip(0, cut ? m_pList->GetItemText(row, 0).trimmed() : QString());
     }
     NoteNeededWidth();

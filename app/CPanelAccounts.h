@@ -1,11 +1,16 @@
 #pragma once
 
 #include "app/CPaneLook.h"
+#include "core/GdiTypes.h"
 #include "model/CAccountFilterEntry.h"
 #include "platform/CViewBase.h"
 
 #include <QFont>
+#include <QStringList>
 #include <QWidget>
+
+#include <functional>
+#include <vector>
 
 class CCvListCtrl;
 class CSettings;
@@ -40,6 +45,9 @@ public:
     // balance need, side by side.
     QSize minimumSizeHint() const override;
 
+    // Sets the texts, balances and checks of every row; a cell that shows
+    // its text in its colour already is left alone, so the list repaints
+    // only the cells that changed.
     void FillList();
     void ApplyChecks();
     void SyncChecks();
@@ -52,6 +60,7 @@ protected:
 
 private:
     CTovrinDoc* GetDocument() const;
+    void UpdateCell(int row, int column, const QString& text, COLORREF colour, bool bold);
     void CreateFonts();
     void PlaceList();
     void OnListCheckChanged(int row);
@@ -59,6 +68,18 @@ private:
     // Asks the splitter the pane sits in for the ideal height, once.
     void RequestIdealHeight();
     bool EveryEntryShown() const;
+    // Widths of a column's texts, kept until a text of the column or the
+    // list's font changes: measuring lays every text out again, and the
+    // balances change with every edit while the names seldom do.
+    struct CMeasuredTexts
+    {
+        QStringList texts;
+        QFont font;
+        std::vector<int> widths;
+    };
+    const std::vector<int>& Measured(CMeasuredTexts& kept, int column, const std::function<int(int)>& measure) const;
+    // The width each row's name needs to show whole, beside its check box.
+    const std::vector<int>& NameWidths() const;
     int AmountsWidth() const;
     int NamesWidth() const;
     int ScrollBarWidth() const;
@@ -73,4 +94,6 @@ private:
     bool m_bFilled = false;
     int m_nAllShown = 1;
     int m_nNeededWidth = 0;
+    mutable CMeasuredTexts m_names;
+    mutable CMeasuredTexts m_amounts;
 };

@@ -2,9 +2,10 @@
 // a saved project of 10 years, 20 accounts in 3 currencies and 100,000
 // transactions: the time the user-interface thread spends on one key press,
 // click, wheel step, drag of a line to another day (with its save, which runs
-// on the save worker) and reopening of the project from the File menu's
-// recent-file list, each from the real Qt event until the event is handled
-// and the window painted again, as a person sees it.
+// on the save worker), Ctrl+Z and Ctrl+Y of the drags and reopening of the
+// project from the File menu's recent-file list, each from the real Qt event
+// until the event is handled and the window painted again, as a person sees
+// it.
 //
 // Each kind prints the minimum and median of five events: the user-interface
 // thread's CPU time (what the goal is about: the window answers again after
@@ -342,6 +343,20 @@ private slots:
         for (int i = 0; i < BenchFigures::kRuns; ++i)
             Time(samples, [&] { QTest::keyClick(&Grid(), Qt::Key_Z, Qt::ControlModifier); });
         samples.Print("ctrl+z of a drag", SizeName());
+        QVERIFY(Doc().m_redoList.size() >= size_t(BenchFigures::kRuns));
+        WaitForSaves();
+    }
+
+    // The drags just undone, made again.
+    void redoADrag()
+    {
+        ShowMiddleMonth();
+        CEventSamples samples;
+        const size_t records = Doc().m_redoList.size();
+        for (int i = 0; i < BenchFigures::kRuns; ++i)
+            Time(samples, [&] { QTest::keyClick(&Grid(), Qt::Key_Y, Qt::ControlModifier); });
+        samples.Print("ctrl+y of a drag", SizeName());
+        QCOMPARE(Doc().m_redoList.size(), records - size_t(BenchFigures::kRuns));
         WaitForSaves();
     }
 

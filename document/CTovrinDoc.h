@@ -141,6 +141,12 @@ public:
     // the month grid then repaints only the cells whose look changed.
     void UpdateSelection();
     bool IsSelectionUpdate() const { return m_bSelectionUpdate; }
+    // True while the panes are updated after an undo or redo that only took
+    // transactions from days and placed them on days, under the same
+    // account filter: what the panes show of accounts, categories and
+    // settings is as they last showed it, and the month grid repaints only
+    // the cells whose look changed.
+    bool IsTransactionsUpdate() const { return m_bTransactionsUpdate; }
 
     // -------------------------------------------------------- undo/redo
     // False (and nothing kept) for a record without undo commands; otherwise
@@ -453,6 +459,7 @@ public:
     qint16 m_nDragMode = 0;
     // Set while UpdateSelection runs the views' update.
     bool m_bSelectionUpdate = false;
+    bool m_bTransactionsUpdate = false;
     CRateManager m_rateManager;
     quint8 m_bModalOpen = 0;
     // While an import runs: its worker writes the database and the lists,

@@ -14,6 +14,8 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -143,10 +145,18 @@ void CTovrinDoc::Replay(CUndoList& from, CUndoList& to, bool undo)
 void CTovrinDoc::RecomputeAfterReplay()
 {
     SortCurrentMonth();
+    // The filter goes back to the accounts' own shown flags: lines the check
+    // boxes had hidden show again.
+    const std::vector<CAccountFilterEntry> filterBefore(m_accountFilter.begin(), m_accountFilter.end());
     RebuildAccountFilter();
+    const bool sameFilter =
+        std::equal(filterBefore.begin(), filterBefore.end(), m_accountFilter.begin(), m_accountFilter.end(),
+                   [](const CAccountFilterEntry& a, const CAccountFilterEntry& b) {
+                       return a.m_pAccount == b.m_pAccount && a.m_bShown == b.m_bShown;
+                   });
     // A replay that only took and placed transactions (a drag undone, a line
     // deleted again) leaves the months before its first day as they were.
-    const CManager::CReplayReach& reach = m_manager.LastReplayReach();
+    const CManager::CReplayReach reach = m_manager.LastReplayReach();
     if (reach.bTransactionsOnly && reach.nFirstDate <= reach.nLastDate) {
         CSimpleDate first;
         CSimpleDate last;
@@ -156,5 +166,12 @@ void CTovrinDoc::RecomputeAfterReplay()
     } else {
         RecalculateAfterChange();
     }
-    UpdateAllViewsAccountsChanged();
+    const bool outer = std::exchange(m_bTransactionsUpdate, reach.bTransactionsOnly && sameFilter);
+    try {
+        UpdateAllViewsAccountsChanged();
+    } catch (...) {
+        m_bTransactionsUpdate = outer;
+        throw;
+    }
+    m_bTransactionsUpdate = outer;
 }

@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QScreen>
 #include <QScrollBar>
+#include <QWindow>
 
 namespace GridTest {
 
@@ -175,6 +177,28 @@ public:
     std::unique_ptr<CGridDoc> doc;
     std::unique_ptr<CMainView> view;
 };
+
+// What the window system was given for a widget's area: the offscreen
+// screen reads it back from the window's backing store, which holds every
+// partial repaint as it was made.
+inline QImage OnScreen(QWidget* pWidget)
+{
+    QWidget* pWindow = pWidget->window();
+    const QPoint at = pWidget->mapTo(pWindow, QPoint(0, 0));
+    return pWindow->screen()
+        ->grabWindow(pWindow->winId(), at.x(), at.y(), pWidget->width(), pWidget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The posted events and paints that the last input left.
+inline void Settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
 
 inline bool IsDark(QRgb pixel)
 {

@@ -292,6 +292,16 @@ private slots:
             f.Doc().Undo();
             f.Doc().Redo();
         });
+        // The undo shows every account again (the filter goes back to the
+        // accounts' own flags): the months before the drag count the
+        // account the check box had hidden too.
+        QTest::newRow("a drag undone after an account was hidden") << CChange([](CDayFiguresFixture& f) {
+            f.Doc().m_accountFilter.back().m_bShown = false;
+            f.Doc().Recalculate();
+            Drag(f.grid, 9, 24);
+            f.Doc().Undo();
+            QVERIFY(f.Doc().m_accountFilter.back().m_bShown);
+        });
         QTest::newRow("a delete undone") << CChange([](CDayFiguresFixture& f) {
             f.Doc().OnDeleteTransactions();
             f.Doc().Undo();

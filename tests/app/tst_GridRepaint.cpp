@@ -1,6 +1,6 @@
 // What the screen shows after the month grid repaints only part of itself
 // (a change of the selected day, a click on a line, an icon under the
-// pointer) or draws its lines from the kept text layouts: the same pixels
+// pointer, a drag undone or redone) or draws its lines from the kept text layouts: the same pixels
 // as a paint of the whole grid, and the side panes still follow the day.
 
 #include "app/CLineTextCache.h"
@@ -17,18 +17,6 @@ using namespace GridTest;
 
 namespace {
 
-// What the window system was given for the view's client area: the
-// offscreen screen reads it back from the window's backing store.
-QImage OnScreen(QWidget* pViewport)
-{
-    QWidget* pWindow = pViewport->window();
-    const QPoint at = pViewport->mapTo(pWindow, QPoint(0, 0));
-    return pWindow->screen()
-        ->grabWindow(pWindow->winId(), at.x(), at.y(), pViewport->width(), pViewport->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
 // The pointer moved over the grid without a button held.
 void MoveTo(QWidget* pViewport, const QPoint& point)
 {
@@ -37,12 +25,27 @@ void MoveTo(QWidget* pViewport, const QPoint& point)
     QApplication::sendEvent(pViewport, &move);
 }
 
-void Settle()
+// Every balance calculated and the panes updated, as after a load.
+void CalculateAndShow(CGridFixture& grid)
 {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
+    grid.doc->Recalculate();
+    grid.doc->RecalculateVisibleRange();
+    grid.doc->m_updateViews.SetAll();
+    grid.doc->UpdateAllViews(nullptr, 0);
+    Settle();
+}
+
+// The first line of a day dragged onto another day.
+void DragFirstLine(CGridFixture& grid, int from, int to)
+{
+    QWidget* pViewport = grid.view->viewport();
+    const QPoint target = grid.Middle(to);
+    QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, grid.FirstLine(from));
+    QMouseEvent move(QEvent::MouseMove, QPointF(target), QPointF(pViewport->mapToGlobal(target)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pViewport, &move);
+    QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, target);
+    Settle();
 }
 
 // Counts the paints of the grid and keeps the last one's region.
@@ -223,6 +226,8 @@ private slots:
         QTest::newRow("pointer over an icon and off") << QStringLiteral("hover");
         QTest::newRow("next day and week commands") << QStringLiteral("commands");
         QTest::newRow("balance engine's notice after a line was checked") << QStringLiteral("engine");
+        QTest::newRow("a drag undone") << QStringLiteral("undo");
+        QTest::newRow("a drag undone and redone") << QStringLiteral("redo");
     }
     void aPartialRepaintShowsTheWholeGridsPixels()
     {
@@ -272,6 +277,20 @@ private slots:
             QVERIFY(grid.Cell(13)->m_bHoverNew);
             QCOMPARE(OnScreen(pViewport), grid.view->RenderGrid());
             MoveTo(pViewport, grid.ToWindow(pCell->m_rcCell.center()));
+        } else if (input == QLatin1String("undo") || input == QLatin1String("redo")) {
+            // The balances of every day from the 5th to the 19th change
+            // with the line; the days before and after keep theirs.
+            DragFirstLine(grid, 5, 19);
+            QCOMPARE(grid.Names(2024, 11, 19).size(), 4);
+            QCOMPARE(OnScreen(pViewport), grid.view->RenderGrid());
+            grid.doc->Undo();
+            QCOMPARE(grid.Names(2024, 11, 5).size(), 3);
+            if (input == QLatin1String("redo")) {
+                Settle();
+                QCOMPARE(OnScreen(pViewport), grid.view->RenderGrid());
+                grid.doc->Redo();
+                QCOMPARE(grid.Names(2024, 11, 19).size(), 4);
+            }
         } else if (input == QLatin1String("engine")) {
             CTransaction& line = grid.Day(2024, 11, 18)->m_transactions.front();
             line.m_bChecked = !line.m_bChecked;
@@ -298,24 +317,51 @@ private slots:
     {
         CGridFixture grid;
         QVERIFY(grid.AddTransaction(2024, 11, 5, QStringLiteral("Rent"), CTransaction::Expense, 500) > 0);
-        grid.doc->Recalculate();
-        grid.doc->RecalculateVisibleRange();
-        grid.doc->m_updateViews.SetAll();
-        grid.doc->UpdateAllViews(nullptr, 0);
+        CalculateAndShow(grid);
         QWidget* pViewport = grid.view->viewport();
-        Settle();
         QTest::mouseClick(pViewport, Qt::LeftButton, Qt::NoModifier, grid.Middle(20));
         Settle();
         const QImage before = OnScreen(pViewport);
-        QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, grid.FirstLine(5));
-        QMouseEvent move(QEvent::MouseMove, QPointF(grid.Middle(12)), QPointF(pViewport->mapToGlobal(grid.Middle(12))),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(pViewport, &move);
-        QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, grid.Middle(12));
-        Settle();
+        DragFirstLine(grid, 5, 12);
         QCOMPARE(grid.Names(2024, 11, 12), QStringList{QStringLiteral("Rent")});
         const QImage after = OnScreen(pViewport);
         QVERIFY(after != before);
+        QCOMPARE(after, grid.view->RenderGrid());
+    }
+
+    // An undo puts the account filter back to the accounts' own flags: the
+    // lines of an account the check boxes had hidden show again, also on a
+    // day whose figures stay the same.
+    void anUndoThatShowsAHiddenAccountAgainDrawsItsLines()
+    {
+        CGridFixture grid;
+        QVERIFY(grid.doc->m_accounts.size() >= 2);
+        CAccount& hidden = grid.doc->m_accounts.back();
+        QVERIFY(grid.AddTransaction(2024, 11, 5, QStringLiteral("Rent"), CTransaction::Expense, 500) > 0);
+        // Income and expense of one amount: the day's change and the
+        // balances are the same with the account shown or hidden.
+        for (int type : {CTransaction::Income, CTransaction::Expense}) {
+            QString undo, redo;
+            QVERIFY(grid.doc->m_manager.InsertTransaction(grid.Day(2024, 11, 25), CTime(2024, 11, 25, 9, 0, 0),
+                                                          QStringLiteral("Refund %1").arg(type), type, &hidden, nullptr,
+                                                          nullptr, 40.0, QString(), false, QString(),
+                                                          grid.doc->m_pMonths.get(), -1, undo, redo, true) > 0);
+        }
+        grid.doc->m_accountFilter.back().m_bShown = false;
+        CalculateAndShow(grid);
+        QWidget* pViewport = grid.view->viewport();
+        const QImage hiddenLines = OnScreen(pViewport);
+        QCOMPARE(hiddenLines, grid.view->RenderGrid());
+
+        DragFirstLine(grid, 5, 12);
+        QCOMPARE(grid.Names(2024, 11, 12), QStringList{QStringLiteral("Rent")});
+        grid.doc->Undo();
+        Settle();
+        QVERIFY(grid.doc->m_accountFilter.back().m_bShown);
+        const QImage after = OnScreen(pViewport);
+        const QRect cell = grid.Cell(25)->m_rcCell;
+        const QRect day25(grid.ToWindow(cell.topLeft()), cell.size());
+        QVERIFY(after.copy(day25) != hiddenLines.copy(day25));
         QCOMPARE(after, grid.view->RenderGrid());
     }
 

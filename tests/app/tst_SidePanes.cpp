@@ -156,6 +156,7 @@ private slots:
     void accountsTotalRowAndAccountRowsFollowEachOther();
     void accountsPanelTotalMatchesTheGridAndTheFilterLowersIt();
     void accountNamesTakeWhatTheBalancesLeave();
+    void accountsPanelShowsWhatANewOneShowsAfterEachChange();
     void stripSharesTheWidthInThirds();
     void stripHidesTheLabelsAtThePeriodsEnds();
     void gridFitsThePage_data();
@@ -511,6 +512,68 @@ void tst_SidePanes::accountNamesTakeWhatTheBalancesLeave()
     f.Recompute();
     QCOMPARE(list.columnWidth(1), 170 / 2 - 5);
     QCOMPARE(list.columnWidth(0), 170 - (170 / 2 - 5));
+}
+
+// The panel measures its names again only when one changed, and repaints
+// only the cells whose text or colour changed: after new balances, a name
+// made long enough to be cut and a name made short again it shows what a
+// panel made afresh over the same project shows, and the screen holds what a
+// paint of the whole list gives.
+void tst_SidePanes::accountsPanelShowsWhatANewOneShowsAfterEachChange()
+{
+    CPanesFixture f;
+    f.accounts.resize(170, 200);
+    f.accounts.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.accounts));
+    const auto compareWithANewPanel = [&f](const char* step) {
+        Settle();
+        QWidget* pRows = f.accounts.List()->viewport();
+        // The list reaches a pixel below the pane, where the window ends.
+        const QImage screen = OnScreen(pRows);
+        QVERIFY2(screen == pRows->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(screen.rect()), step);
+        CPanelAccounts fresh;
+        fresh.resize(f.accounts.size());
+        f.doc->AddView(&fresh);
+        fresh.OnInitialUpdate();
+        const CCvListCtrl& shown = *f.accounts.List();
+        const CCvListCtrl& expected = *fresh.List();
+        QVERIFY2(shown.GetItemCount() == expected.GetItemCount(), step);
+        for (int row = 0; row < expected.GetItemCount(); ++row) {
+            for (int column : {0, 1})
+                QVERIFY2(shown.GetItemText(row, column) == expected.GetItemText(row, column), step);
+            QVERIFY2(shown.topLevelItem(row)->toolTip(0) == expected.topLevelItem(row)->toolTip(0), step);
+        }
+        QVERIFY2(shown.columnWidth(0) == expected.columnWidth(0), step);
+        QVERIFY2(shown.columnWidth(1) == expected.columnWidth(1), step);
+        QVERIFY2(f.accounts.minimumSizeHint() == fresh.minimumSizeHint(), step);
+        f.doc->RemoveView(&fresh);
+    };
+    f.AddTo(f.Account(0), 3, QStringLiteral("Wage"), 0, 1200.0);
+    f.Recompute();
+    compareWithANewPanel("first fill");
+
+    f.AddTo(f.Account(1), 2, QStringLiteral("Bonus"), 0, 98765432.5);
+    f.doc->RecalculateChangedDays(CSimpleDate(2024, 11, 2), CSimpleDate(2024, 11, 2));
+    f.doc->m_updateViews.SetAll();
+    f.doc->m_updateViews.m_nHint = CUpdateViews::HintDataChanged;
+    f.doc->UpdateAllViews(nullptr, 0);
+    compareWithANewPanel("new balances");
+
+    const QString name = f.Account(0).m_strName;
+    f.Account(0).m_strName = QStringLiteral("An account name far longer than the pane is wide");
+    f.Refresh();
+    QVERIFY(!f.accounts.List()->topLevelItem(1)->toolTip(0).isEmpty());
+    compareWithANewPanel("a long name");
+
+    f.Account(0).m_strName = name;
+    f.Refresh();
+    QVERIFY(f.accounts.List()->topLevelItem(1)->toolTip(0).isEmpty());
+    compareWithANewPanel("the short name again");
+
+    // Another colour for the same texts.
+    f.doc->m_pSettings->positiveTextColor = 0xC00000;
+    f.Refresh();
+    compareWithANewPanel("another colour");
 }
 
 void tst_SidePanes::stripSharesTheWidthInThirds()
