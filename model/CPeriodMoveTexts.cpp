@@ -223,6 +223,10 @@ QString CPeriodMoveTexts::TakeRedoText(QStringView back)
         m_redo.truncate(at);
         m_redo += back;
         text = std::move(m_redo);
+        // The rooms were sized for every move's commands; a record that
+        // keeps few of them must not hold on to the room of all.
+        if (text.size() < text.capacity() / 4)
+            text.squeeze();
     }
     m_parts.clear();
     m_redo = QString();

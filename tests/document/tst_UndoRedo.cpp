@@ -301,6 +301,7 @@ private slots:
     void aRecordUndoneAndRedoneWhileItIsPackedStaysWhole();
     void aRecordDroppedWhileItIsPackedLeavesTheListsAlone();
     void aPeriodChangedBackAndForthKeepsNoFurtherTexts();
+    void aSettledProjectsPeriodChangeRecordsItsPeriodOnly();
     void aPeriodChangeUndoneAndRedoneLeavesWhatItsFullCommandsLeave_data();
     void aPeriodChangeUndoneAndRedoneLeavesWhatItsFullCommandsLeave();
     void aMoveUndoneAndRedoneLeavesTheBalancesOfAFullRecalculation_data();
@@ -762,6 +763,46 @@ void tst_UndoRedo::aPeriodChangedBackAndForthKeepsNoFurtherTexts()
     QVERIFY(ProjectDump::Tables(doc.m_manager) == first);
     QVERIFY(doc.m_pProject->m_start == start);
     QVERIFY(m_pEnv->messages.shown.isEmpty());
+}
+
+void tst_UndoRedo::aSettledProjectsPeriodChangeRecordsItsPeriodOnly()
+{
+    CTestDoc& doc = *m_pDoc;
+    // Lines as the new-transaction path makes them: no seconds, no parent,
+    // amounts of cents. The period command alone gives every one back.
+    CTransaction transaction;
+    transaction.m_nType = CTransaction::Expense;
+    transaction.SetAccount(&doc.m_accounts.front());
+    std::vector<CDay*> days;
+    for (CMonth& month : *doc.m_pMonths)
+        for (CDay& day : month.m_days)
+            days.push_back(&day);
+    for (int i = 0; i < 2000; ++i) {
+        transaction.m_strName = QStringLiteral("Caf\u00e9 %1").arg(i);
+        transaction.SetAmount(i % 97 + 0.25);
+        QString undo;
+        QString redo;
+        doc.m_manager.AddTransactionToDay(days[size_t(i) % days.size()], &transaction, doc.m_pMonths.get(), undo, redo,
+                                          true);
+    }
+    const QStringList before = ProjectDump::Tables(doc.m_manager);
+    CLongActions dialogs;
+    CDialogFactory::Register(&dialogs);
+    doc.OnSetCalendarPeriod();
+    CDialogFactory::Register(nullptr);
+    const QStringList after = ProjectDump::Tables(doc.m_manager);
+
+    QCOMPARE(doc.m_undoList.size(), size_t(1));
+    const CUndoRecord& kept = doc.m_undoList.front();
+    QCOMPARE(kept.m_strUndo, QStringLiteral("sp 20241101::20251231::;"));
+    QCOMPARE(kept.m_strRedo, QStringLiteral("sp 20231101::20261231::;"));
+    // The room made for the commands of every move is not kept with them.
+    QVERIFY2(kept.m_strRedo.capacity() < 1024, qPrintable(QString::number(kept.m_strRedo.capacity())));
+    doc.Undo();
+    QVERIFY(ProjectDump::Tables(doc.m_manager) == before);
+    QCOMPARE(CLoadedProject::TransactionCount(*doc.m_pMonths), 2000);
+    doc.Redo();
+    QVERIFY(ProjectDump::Tables(doc.m_manager) == after);
 }
 
 void tst_UndoRedo::aPeriodChangeUndoneAndRedoneLeavesWhatItsFullCommandsLeave_data()
