@@ -3,15 +3,16 @@
 // database): the period made a year longer at each end, then set back, each
 // through the document's command as the user gives it; then the undo and the
 // redo of the last change. Every change moves each transaction of the
-// project, and its undo record carries a delete and an insert command for
-// every one of them.
+// project; its undo record carries a delete and an insert command only for
+// the moves that its period command does not give back.
 //
 // Printed: the minimum and median of five rounds for each step, with the
-// undo and redo as ratios to the open of the same project (its file saved
-// after the rounds and opened five times by a fresh document), and the
-// memory the process holds after each change (resident set), since every
-// change keeps its undo record (read once the worker has packed the record;
-// the packing is not part of the timed step).
+// changes, the undo and the redo as ratios to the open of the same project
+// (its file saved after the rounds and opened five times by a fresh
+// document), and the memory the process holds after each change (resident
+// set), since every change keeps its undo record (read once the worker has
+// packed a long record; the packing is not part of the timed step), each
+// against the first change of its own kind.
 //
 // CT_BENCH_SHORT=1 uses a small project and one round (CI runs it so the
 // benchmark keeps building and working).
@@ -27,6 +28,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -124,9 +126,21 @@ private slots:
               qint64(kept.m_packedRedo.size()));
         qInfo("packing its undo text (worker): %.0f ms, unpacking it (replay): %.0f ms", pack.Last(), unpack.Last());
         for (size_t i = 0; i < memory.size(); ++i)
-            qInfo("resident after change %d: %.0f MB", int(i + 1), memory[i]);
+            qInfo("resident after change %d (%s): %.0f MB", int(i + 1), i % 2 ? "back" : "longer", memory[i]);
+        // A longer period holds more days than a shorter one: each change is
+        // read against the first change of its own kind, the widening
+        // against the first widening, the narrowing against the first
+        // narrowing.
+        for (size_t kind = 0; kind < 2 && kind < memory.size(); ++kind) {
+            double most = memory[kind];
+            for (size_t i = kind + 2; i < memory.size(); i += 2)
+                most = std::max(most, memory[i]);
+            qInfo("%s: first %.0f MB, the most after it %.0f MB (+%.0f MB)", kind ? "back" : "longer", memory[kind],
+                  most, most - memory[kind]);
+        }
         if (memory.size() >= 4)
-            qInfo("after four changes less after the first: %.0f MB", memory[3] - memory[0]);
+            qInfo("after four changes less after the first of the same kind: longer %+.0f MB, back %+.0f MB",
+                  memory[2] - memory[0], memory[3] - memory[1]);
         // The open of the same project, for the undo and redo to be read
         // against the wait a person knows.
         doc.OnCloseDocument();
@@ -141,6 +155,9 @@ private slots:
             reader.OnCloseDocument();
         }
         open.Print("open of the same project", size);
+        qInfo("longer / open: min %.2f x, median %.2f x; back / open: min %.2f x, median %.2f x",
+              longer.Min() / open.Min(), longer.Median() / open.Median(), back.Min() / open.Min(),
+              back.Median() / open.Median());
         qInfo("undo / open: min %.2f x, median %.2f x; redo / open: min %.2f x, median %.2f x", undo.Min() / open.Min(),
               undo.Median() / open.Median(), redo.Min() / open.Min(), redo.Median() / open.Median());
         qInfo("load average after: %s", LoadAverage().constData());

@@ -7,6 +7,7 @@
 #include "model/CUndoCommand.h"
 #include "model/SQLite3Exception.h"
 
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -32,6 +33,31 @@ QString CurrenciesText(const CCurrencyList& currencies, const CCurrencyItem* pLe
         text += QLatin1Char(';');
     }
     return text;
+}
+
+// The accounts and categories a replay would find again under their ids, in
+// the lists the balance engine works on, which are the document's; none
+// known without them, or while every move is to be recorded.
+std::optional<CPeriodMoveTexts::CFoundAgain> ReferencesFoundAgain(CManager& manager)
+{
+    const CProjectCalculator* pCalculator = manager.GetCalculator();
+    if (CPeriodMoveTexts::RecordsEveryMove() || !pCalculator || !pCalculator->m_pAccounts ||
+        !pCalculator->m_pCategories)
+        return std::nullopt;
+    CAccountList& accounts = *pCalculator->m_pAccounts;
+    CCategoryList& categories = *pCalculator->m_pCategories;
+    CPeriodMoveTexts::CFoundAgain found;
+    for (CAccount& account : accounts)
+        if (manager.FindAccountById(account.m_nId, accounts) == &account)
+            found.accounts.push_back(&account);
+    for (CCategory& category : categories) {
+        if (manager.FindCategoryById(category.m_nId, categories) == &category)
+            found.categories.push_back(&category);
+        for (CCategory& sub : category.m_subcategories)
+            if (manager.FindCategoryById(sub.m_nId, categories) == &sub)
+                found.categories.push_back(&sub);
+    }
+    return found;
 }
 
 } // namespace
@@ -246,8 +272,10 @@ void CManager::ChangePeriod(CMonthList& months, CProject& project, const CTime& 
             if (keepIds) {
                 // Every transaction moves under its own id, so the commands
                 // can be written apart from the moves, beside them.
-                if (record)
-                    moveTexts.Start(moves);
+                if (record) {
+                    const std::optional<CPeriodMoveTexts::CFoundAgain> found = ReferencesFoundAgain(*this);
+                    moveTexts.Start(moves, found ? &*found : nullptr);
+                }
                 for (const auto& [pDay, pTarget] : moves) {
                     MovePeriodDay(*pDay, *pTarget, rows);
                     pTarget->SortTransactions();

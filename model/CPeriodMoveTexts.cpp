@@ -1,10 +1,14 @@
 #include "model/CPeriodMoveTexts.h"
 
+#include "core/CNumberText.h"
 #include "model/CDay.h"
 #include "model/CManager.h"
 #include "platform/LargeTextBuffer.h"
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -17,9 +21,53 @@ qsizetype RoomFor(const CTransaction& t)
     return 2 * (160 + 2 * (t.m_strName.size() + t.m_strDescription.size()));
 }
 
+// A text field that reads back from a command as it was written: without an
+// underscore it holds no token that unescaping would turn, and the single
+// blank alone reads back as empty.
+bool TextReadsBack(const QString& text)
+{
+    return !text.contains(QLatin1Char('_')) && text != QLatin1String(" ");
+}
+
+// An amount that reads back from its six decimals bit for bit.
+bool AmountReadsBack(double amount)
+{
+    char text[400];
+    const auto written = std::to_chars(text, text + sizeof(text) - 1, amount, std::chars_format::fixed, 6);
+    if (written.ec != std::errc() || !std::isfinite(amount))
+        return false;
+    *written.ptr = '\0';
+    return std::bit_cast<quint64>(CNumberText::ToDouble(text)) == std::bit_cast<quint64>(amount);
+}
+
+template <typename T> bool IsAmong(const T* p, const std::vector<const T*>& sorted)
+{
+    return std::binary_search(sorted.begin(), sorted.end(), p, std::less<>());
+}
+
 } // namespace
 
-void CPeriodMoveTexts::MakeTexts(const CDayMove* first, const CDayMove* last, QChar* room, CPart& part)
+bool CPeriodMoveTexts::MoveNeedsCommands(const CTransaction& t, const CFoundAgain& found)
+{
+    // The copy has second 0, parent -1, extra id -1, rate 0 and a target only
+    // for a transfer; the replayed create makes the same from the command,
+    // with the parent the command names. The extra id and the rate are not
+    // compared: every position of the new days holds -1 and 0 after the
+    // period command, so no create moves another value among them.
+    if (t.GetTime().GetSecond() != 0 || t.m_nParentId != -1)
+        return true;
+    if (!IsAmong<CAccount>(t.m_pAccount, found.accounts))
+        return true;
+    if (t.m_nType == CTransaction::Transfer && t.m_pTargetAccount &&
+        !IsAmong<CAccount>(t.m_pTargetAccount, found.accounts))
+        return true;
+    if (t.m_pCategory && !IsAmong<CCategory>(t.m_pCategory, found.categories))
+        return true;
+    return !TextReadsBack(t.m_strName) || !TextReadsBack(t.m_strDescription) || !AmountReadsBack(t.GetAmount());
+}
+
+void CPeriodMoveTexts::MakeTexts(const CDayMove* first, const CDayMove* last, const CFoundAgain* pFoundAgain,
+                                 QChar* room, CPart& part)
 {
     // For the redo "dt" of the old transaction then "ct" of its copy; the
     // undo has the same two commands with their codes swapped.
@@ -30,7 +78,7 @@ void CPeriodMoveTexts::MakeTexts(const CDayMove* first, const CDayMove* last, QC
         const int sourceDate = move->first->GetDate().GetPacked();
         const int targetDate = move->second->GetDate().GetPacked();
         for (const CTransaction& t : move->first->m_transactions) {
-            if (!t.GetAccount())
+            if (!t.GetAccount() || (pFoundAgain && !MoveNeedsCommands(t, *pFoundAgain)))
                 continue;
             target.clear();
             CManager::DayCopyOf(t).AppendCommandText(target, targetDate);
@@ -54,8 +102,14 @@ void CPeriodMoveTexts::MakeTexts(const CDayMove* first, const CDayMove* last, QC
     }
 }
 
-void CPeriodMoveTexts::Start(const std::vector<CDayMove>& moves, int workers)
+void CPeriodMoveTexts::Start(const std::vector<CDayMove>& moves, const CFoundAgain* pFoundAgain, int workers)
 {
+    if (pFoundAgain) {
+        m_foundAgain = *pFoundAgain;
+        std::sort(m_foundAgain.accounts.begin(), m_foundAgain.accounts.end(), std::less<>());
+        std::sort(m_foundAgain.categories.begin(), m_foundAgain.categories.end(), std::less<>());
+    }
+    const CFoundAgain* pFound = pFoundAgain ? &m_foundAgain : nullptr;
     qsizetype total = 0;
     for (const CDayMove& move : moves)
         total += qsizetype(move.first->m_transactions.size());
@@ -98,7 +152,7 @@ void CPeriodMoveTexts::Start(const std::vector<CDayMove>& moves, int workers)
         const CDayMove* first = moves.data() + stretches[size_t(part)].first;
         const CDayMove* last = moves.data() + stretches[size_t(part)].second;
         QChar* own = rooms + texts.begin;
-        m_workers.emplace_back([first, last, own, &texts] { MakeTexts(first, last, own, texts); });
+        m_workers.emplace_back([first, last, pFound, own, &texts] { MakeTexts(first, last, pFound, own, texts); });
     }
 }
 
@@ -169,6 +223,10 @@ QString CPeriodMoveTexts::TakeRedoText(QStringView back)
         m_redo.truncate(at);
         m_redo += back;
         text = std::move(m_redo);
+        // The rooms were sized for every move's commands; a record that
+        // keeps few of them must not hold on to the room of all.
+        if (text.size() < text.capacity() / 4)
+            text.squeeze();
     }
     m_parts.clear();
     m_redo = QString();

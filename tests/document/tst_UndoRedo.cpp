@@ -7,10 +7,12 @@
 #include "DocumentTestTools.h"
 
 #include "document/CommandIds.h"
+#include "model/CPeriodMoveTexts.h"
 #include "model/CProject.h"
 #include "tests/model/ProjectDump.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -59,7 +61,7 @@ void AddFailingTrigger(CTovrinDoc& doc, const char* sql)
 
 // Spreads transactions over every day of the period, with names that hold
 // accents, another script and a surrogate pair: the commands that move them
-// are long and not all ASCII.
+// are long and not all ASCII, and a period change keeps them.
 void FillThePeriod(CTovrinDoc& doc, int count)
 {
     std::vector<CDay*> days;
@@ -72,7 +74,9 @@ void FillThePeriod(CTovrinDoc& doc, int count)
     doc.m_manager.RunInTransaction([&] {
         for (int i = 0; i < count; ++i) {
             transaction.m_strName = QStringLiteral("Caf\u00e9 Gr\u00f6\u00dfe \u65e5\u672c \U0001F600 %1").arg(i);
-            transaction.SetAmount(i % 97 + 0.25);
+            // Amounts beyond six decimals: the commands of a period change
+            // read them back rounded, so each move keeps its own.
+            transaction.SetAmount(i % 97 + 0.2500004);
             QString undo;
             QString redo;
             doc.m_manager.AddTransactionToDay(days[size_t(i) % days.size()], &transaction, doc.m_pMonths.get(), undo,
@@ -159,6 +163,98 @@ void RecalculateWhole(CTovrinDoc& doc)
     doc.RecalculateVisibleRange();
 }
 
+// The mixed lines, and among them lines whose period move a replay of its
+// commands would not give back as the move leaves them: seconds, a parent
+// of a repeated series, texts with the tokens of the command texts or a
+// lone blank, amounts beyond six decimals. A budget, a reminder and a
+// repeat rule ride along.
+void FillWithLinesOfEveryKind(CTovrinDoc& doc)
+{
+    FillWithMixedLines(doc);
+    int n = 0;
+    int previousId = -1;
+    doc.m_manager.RunInTransaction([&] {
+        for (CMonth& month : *doc.m_pMonths)
+            for (CDay& day : month.m_days) {
+                for (CTransaction& t : day.m_transactions) {
+                    ++n;
+                    bool changed = true;
+                    if (n % 7 == 0)
+                        t.SetTime(9, 30, 17);
+                    else if (n % 5 == 0)
+                        t.SetParentId(previousId);
+                    else if (n % 11 == 0)
+                        t.m_strName = n % 2 ? QStringLiteral("rent_%1").arg(n) : QStringLiteral("a__empty__b");
+                    else if (n % 13 == 0)
+                        t.m_strDescription = QStringLiteral(" ");
+                    else if (n % 17 == 0)
+                        t.SetAmount(t.GetAmount() + 0.0000004);
+                    else
+                        changed = false;
+                    if (changed)
+                        doc.m_manager.UpdateTransactionRow(&t, day.GetDate().GetPacked());
+                    previousId = t.m_nId;
+                }
+                day.SortTransactions();
+            }
+        const QByteArray reminder =
+            "insert into reminders (id, transactionId) values (1, " + QByteArray::number(previousId) + ")";
+        doc.m_manager.GetDatabase().Execute(reminder.constData());
+        doc.m_manager.GetDatabase().Execute("insert into repeatRules values (1, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
+                                            "0, 0, 0, 0, 12, 20251231)");
+    });
+    QString undo;
+    QString redo;
+    std::array<double, 12> budgets{};
+    budgets.fill(2.5);
+    doc.m_manager.SetCategoryBudgets(FirstIncomeAndExpense(doc).second, CCategory::SameEveryMonth, budgets, undo, redo);
+    RecalculateWhole(doc);
+}
+
+// Everything a period change and its undo and redo may touch: the tables,
+// the transactions in memory in their days' order with every field, the
+// period and the shown day, every balance and the overruns found.
+QStringList ProjectState(CTovrinDoc& doc)
+{
+    doc.m_calculator.WaitWhileBusy();
+    QStringList state = ProjectDump::Tables(doc.m_manager);
+    for (const char* sql : {"select * from rates order by id", "select * from reminders order by id",
+                            "select * from repeatRules order by id"})
+        state << ProjectDump::Rows(doc.m_manager, sql);
+    state << QStringLiteral("period %1 - %2, shown %3-%4-%5")
+                 .arg(doc.m_pProject->m_start.GetTime())
+                 .arg(doc.m_pProject->m_finish.GetTime())
+                 .arg(doc.m_nYear)
+                 .arg(doc.m_nMonth)
+                 .arg(doc.m_nDay);
+    for (const CMonth& month : *doc.m_pMonths)
+        for (const CDay& day : month.m_days)
+            for (const CTransaction& t : day.m_transactions)
+                state << QStringLiteral("%1: %2|%3|%4|%5|%6|%7|%8|%9|%10|%11|%12|%13|%14|%15|%16")
+                             .arg(day.GetDate().GetPacked())
+                             .arg(t.m_nId)
+                             .arg(t.m_strName, Exact(t.GetAmount()))
+                             .arg(t.m_nType)
+                             .arg(t.GetAccount() ? t.GetAccount()->m_nId : -99)
+                             .arg(t.GetTargetAccount() ? t.GetTargetAccount()->m_nId : -99)
+                             .arg(t.GetCategoryId())
+                             .arg(t.m_nParentId)
+                             .arg(t.m_nExtraId)
+                             .arg(Exact(t.m_fRate))
+                             .arg(t.GetTime().GetPacked())
+                             .arg(t.m_bChecked ? 1 : 0)
+                             .arg(t.m_strDescription)
+                             .arg(t.m_nTargetAccountId)
+                             .arg(t.m_nCategoryId);
+    state << BalanceSnapshot(doc);
+    for (const CBudgetErrorList* pList : {&doc.m_calculator.m_newOverruns, &doc.m_calculator.m_acknowledgedOverruns})
+        for (const CBudgetError& error : *pList)
+            state << QStringLiteral("overrun %1 on %2")
+                         .arg(error.m_nTransactionId)
+                         .arg(error.m_pDay ? error.m_pDay->GetDate().GetPacked() : 0);
+    return state;
+}
+
 // The separate copies of packed text that the kept records hold.
 int PackedCopies(const CTovrinDoc& doc)
 {
@@ -205,6 +301,9 @@ private slots:
     void aRecordUndoneAndRedoneWhileItIsPackedStaysWhole();
     void aRecordDroppedWhileItIsPackedLeavesTheListsAlone();
     void aPeriodChangedBackAndForthKeepsNoFurtherTexts();
+    void aSettledProjectsPeriodChangeRecordsItsPeriodOnly();
+    void aPeriodChangeUndoneAndRedoneLeavesWhatItsFullCommandsLeave_data();
+    void aPeriodChangeUndoneAndRedoneLeavesWhatItsFullCommandsLeave();
     void aMoveUndoneAndRedoneLeavesTheBalancesOfAFullRecalculation_data();
     void aMoveUndoneAndRedoneLeavesTheBalancesOfAFullRecalculation();
 
@@ -664,6 +763,112 @@ void tst_UndoRedo::aPeriodChangedBackAndForthKeepsNoFurtherTexts()
     QVERIFY(ProjectDump::Tables(doc.m_manager) == first);
     QVERIFY(doc.m_pProject->m_start == start);
     QVERIFY(m_pEnv->messages.shown.isEmpty());
+}
+
+void tst_UndoRedo::aSettledProjectsPeriodChangeRecordsItsPeriodOnly()
+{
+    CTestDoc& doc = *m_pDoc;
+    // Lines as the new-transaction path makes them: no seconds, no parent,
+    // amounts of cents. The period command alone gives every one back.
+    CTransaction transaction;
+    transaction.m_nType = CTransaction::Expense;
+    transaction.SetAccount(&doc.m_accounts.front());
+    std::vector<CDay*> days;
+    for (CMonth& month : *doc.m_pMonths)
+        for (CDay& day : month.m_days)
+            days.push_back(&day);
+    for (int i = 0; i < 2000; ++i) {
+        transaction.m_strName = QStringLiteral("Caf\u00e9 %1").arg(i);
+        transaction.SetAmount(i % 97 + 0.25);
+        QString undo;
+        QString redo;
+        doc.m_manager.AddTransactionToDay(days[size_t(i) % days.size()], &transaction, doc.m_pMonths.get(), undo, redo,
+                                          true);
+    }
+    const QStringList before = ProjectDump::Tables(doc.m_manager);
+    CLongActions dialogs;
+    CDialogFactory::Register(&dialogs);
+    doc.OnSetCalendarPeriod();
+    CDialogFactory::Register(nullptr);
+    const QStringList after = ProjectDump::Tables(doc.m_manager);
+
+    QCOMPARE(doc.m_undoList.size(), size_t(1));
+    const CUndoRecord& kept = doc.m_undoList.front();
+    QCOMPARE(kept.m_strUndo, QStringLiteral("sp 20241101::20251231::;"));
+    QCOMPARE(kept.m_strRedo, QStringLiteral("sp 20231101::20261231::;"));
+    // The room made for the commands of every move is not kept with them.
+    QVERIFY2(kept.m_strRedo.capacity() < 1024, qPrintable(QString::number(kept.m_strRedo.capacity())));
+    doc.Undo();
+    QVERIFY(ProjectDump::Tables(doc.m_manager) == before);
+    QCOMPARE(CLoadedProject::TransactionCount(*doc.m_pMonths), 2000);
+    doc.Redo();
+    QVERIFY(ProjectDump::Tables(doc.m_manager) == after);
+}
+
+void tst_UndoRedo::aPeriodChangeUndoneAndRedoneLeavesWhatItsFullCommandsLeave_data()
+{
+    // The project runs from November 2024 to December 2025.
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QDate>("finish");
+    QTest::newRow("a later start") << QDate(2025, 3, 1) << QDate(2025, 12, 31);
+    QTest::newRow("an earlier finish") << QDate(2024, 11, 1) << QDate(2025, 8, 31);
+    QTest::newRow("longer at both ends") << QDate(2024, 5, 1) << QDate(2026, 6, 30);
+    QTest::newRow("a later start and a later finish") << QDate(2025, 2, 1) << QDate(2026, 3, 31);
+}
+
+void tst_UndoRedo::aPeriodChangeUndoneAndRedoneLeavesWhatItsFullCommandsLeave()
+{
+    QFETCH(QDate, start);
+    QFETCH(QDate, finish);
+    // The same project changed, undone, redone and undone again twice: as
+    // the document records the change, and with a delete and an insert
+    // command for every move, as the commands of the change describe it.
+    struct CEveryMoveRecorded
+    {
+        explicit CEveryMoveRecorded(bool every) { CPeriodMoveTexts::RecordEveryMove(every); }
+        ~CEveryMoveRecorded() { CPeriodMoveTexts::RecordEveryMove(false); }
+    };
+    std::array<std::vector<QStringList>, 2> states;
+    std::array<qsizetype, 2> undoSizes{};
+    m_pEnv->messages.answer = IDYES;
+    CPeriodAnswer dialogs;
+    dialogs.start = CTime(start.year(), start.month(), 1, 0, 0, 0);
+    dialogs.finish = CTime(finish.year(), finish.month(), finish.day(), 23, 59, 59);
+    CDialogFactory::Register(&dialogs);
+    for (int full = 0; full < 2; ++full) {
+        CTestDoc doc(m_pEnv->settings);
+        doc.CreateWorkingDatabase();
+        doc.RebuildAccountFilter();
+        FillWithLinesOfEveryKind(doc);
+        {
+            const CEveryMoveRecorded every(full == 1);
+            doc.OnSetCalendarPeriod();
+        }
+        QCOMPARE(doc.m_undoList.size(), size_t(1));
+        undoSizes[size_t(full)] = doc.m_undoList.front().UndoText().size();
+        states[size_t(full)].push_back(ProjectState(doc));
+        doc.Undo();
+        states[size_t(full)].push_back(ProjectState(doc));
+        doc.Redo();
+        states[size_t(full)].push_back(ProjectState(doc));
+        doc.Undo();
+        states[size_t(full)].push_back(ProjectState(doc));
+    }
+    CDialogFactory::Register(nullptr);
+
+    const char* const steps[] = {"change", "undo", "redo", "undo again"};
+    for (size_t step = 0; step < 4; ++step) {
+        const QStringList& recorded = states[0][step];
+        const QStringList& full = states[1][step];
+        const auto differs = std::mismatch(recorded.begin(), recorded.end(), full.begin(), full.end()).first;
+        QVERIFY2(recorded == full, qPrintable(QStringLiteral("after the %1: %2 instead of %3")
+                                                  .arg(QLatin1String(steps[step]))
+                                                  .arg(differs == recorded.end() ? QStringLiteral("<end>") : *differs)
+                                                  .arg(full.value(differs - recorded.begin(), "<end>"))));
+    }
+    // The record leaves out the moves that its period command gives back.
+    QVERIFY2(undoSizes[0] < undoSizes[1],
+             qPrintable(QStringLiteral("%1 of %2 characters").arg(undoSizes[0]).arg(undoSizes[1])));
 }
 
 QTEST_GUILESS_MAIN(tst_UndoRedo)

@@ -404,7 +404,7 @@ private slots:
         QStringList redos;
         for (int workers : {1, 2, 3, 7, 500}) {
             CPeriodMoveTexts texts;
-            texts.Start(moves, workers);
+            texts.Start(moves, nullptr, workers);
             texts.Finish();
             undos << texts.UndoText(u"sp 20100101::20101231::;", u"");
             redos << texts.TakeRedoText(u"sp 20090101::20111231::;");

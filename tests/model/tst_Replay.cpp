@@ -4,6 +4,7 @@
 #include "core/CUtilFuncs.h"
 #include "model/CDayBalances.h"
 #include "model/CManager.h"
+#include "model/CPeriodMoveTexts.h"
 #include "model/CProjectCalculator.h"
 #include "model/CUndoRecord.h"
 #include "model/SQLite3Exception.h"
@@ -852,6 +853,13 @@ private slots:
     // gives them, and undoing both changes brings back the original rows.
     void periodChangesReplayAsTheirCommandsOneByOne()
     {
+        // Both changes keep the commands of every move, as a change of lines
+        // with seconds or parents keeps theirs.
+        struct CEveryMoveRecorded
+        {
+            CEveryMoveRecorded() { CPeriodMoveTexts::RecordEveryMove(true); }
+            ~CEveryMoveRecorded() { CPeriodMoveTexts::RecordEveryMove(false); }
+        } every;
         Session inPlace;
         Session oneByOne;
         for (Session* s : {&inPlace, &oneByOne}) {
