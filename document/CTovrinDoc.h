@@ -305,8 +305,11 @@ public:
     bool OpenProjectFile(const QString& path);
     // The first damage the whole open check finds in a working database
     // (pages, tables, settings, references and every column's values);
-    // empty when it is sound.
-    static QString DatabaseDamageOf(const QString& databasePath);
+    // empty when it is sound. A transaction table of twice nStretchRows row
+    // numbers or more is walked in stretches of at least that many on
+    // several threads (0: in one walk); the answer is the same either way.
+    static constexpr qint64 kCheckStretchRows = 8192;
+    static QString DatabaseDamageOf(const QString& databasePath, qint64 nStretchRows = kCheckStretchRows);
     // A new project in new working files, saved at the path or, with an
     // empty path, under a free default name in the projects folder.
     void CreateProjectFile(const QString& path);

@@ -69,14 +69,30 @@ public:
         return true;
     }
 
-    // Brings the database up to the current layout and fills the lists. The
-    // failure, empty when there was none.
+    // Brings the database up to the current layout, which writes to it (a
+    // saved project is always marked for the upgrade). The failure, empty
+    // when there was none.
+    QString Upgrade()
+    {
+        return Failure([this] { m_manager.UpgradeDatabase(); });
+    }
+
+    // Fills the lists. The failure, empty when there was none.
     QString Load()
     {
-        try {
-            m_manager.UpgradeDatabase();
+        return Failure([this] {
             LoadProjectLists(m_manager, {m_currencies, m_project, m_months, m_accounts, m_categories, m_reports,
                                          m_acknowledgedOverruns, m_newOverruns, m_shopingList});
+        });
+    }
+
+    bool RatesOpened() const { return m_rates.IsOpen(); }
+
+    // What the step threw, as the failure of the open; empty when it ran.
+    template <class TStep> static QString Failure(TStep step)
+    {
+        try {
+            step();
         } catch (const SQLite3Exception& error) {
             return QString::fromUtf8(error.errorMessage());
         } catch (const std::bad_alloc&) {
@@ -86,8 +102,6 @@ public:
         }
         return QString();
     }
-
-    bool RatesOpened() const { return m_rates.IsOpen(); }
 
     // Closes and deletes the working files, unless the document took them.
     void Discard()
@@ -131,8 +145,13 @@ bool CTovrinDoc::LoadUnpackedProject(const QString& path, const CUnpackedProject
     };
     if (!loaded.Open())
         return filesFailed();
+    // The upgrade writes before the check's threads read: a write must wait
+    // until no connection reads the file, which for the check of a large
+    // project would be most of its pages.
+    QString loadError = loaded.Upgrade();
     StartDeferredOpenCheck(unpacked.strDatabasePath);
-    const QString loadError = loaded.Load();
+    if (loadError.isEmpty())
+        loadError = loaded.Load();
     // The rate store was read while the database loaded; one that did not
     // open fails the open as if it had been opened first, whatever else.
     if (!loaded.RatesOpened()) {

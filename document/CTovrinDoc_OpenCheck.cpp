@@ -23,11 +23,14 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <future>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -94,10 +97,10 @@ qint64 CategoryInCycle(SQLite3DB& db)
     return -1;
 }
 
-// A row that breaks the project's own references: two rows of one id, a
-// category that is its own ancestor, a transaction naming an account or a
-// category that is not there. Empty when there is none.
-QString ReferenceDamage(SQLite3DB& db)
+// Two rows of one id in the accounts, the categories or the transactions,
+// or a category that is its own ancestor: the references the transactions'
+// walk does not find. Empty when there is none.
+QString OwnReferenceDamage(SQLite3DB& db)
 {
     for (const char* table : {"accounts", "categories", "transactions"}) {
         const QByteArray sql = QByteArray("select id from ") + table +
@@ -108,56 +111,32 @@ QString ReferenceDamage(SQLite3DB& db)
     const qint64 cycle = CategoryInCycle(db);
     if (cycle != -1)
         return EngineTexts::Get(EngineTexts::CategoryOwnAncestor).arg(cycle);
-
-    // A transaction's account, target account and category; -1 names none
-    // where a transaction may have none.
-    struct CReference
-    {
-        const char* column;
-        const char* table;
-        bool bNoneAllowed;
-        EngineTexts::Id text;
-    };
-    static constexpr CReference references[] = {
-        {"accountId", "accounts", false, EngineTexts::MissingAccountReference},
-        {"targetAccountId", "accounts", true, EngineTexts::MissingAccountReference},
-        {"categoryId", "categories", true, EngineTexts::MissingCategoryReference},
-    };
-    // One walk through the transactions for all three references, with the
-    // values as SQLite turns them into integers (the ids that exist are
-    // few). Each reference names the first row that breaks it in the
-    // table's order, the account before the target account before the
-    // category, as a query of each in turn would.
-    const auto idsOf = [&db](const char* table) {
-        std::unordered_set<qint64> ids;
-        SQLite3Statement statement(db.Handle(), ("select " + LoadedInt("id") + " from " + table).constData());
-        for (SQLite3Query query = statement.ExecQuery(); !query.Eof(); query.NextRow())
-            ids.insert(query.GetInt64Field(0));
-        return ids;
-    };
-    const std::unordered_set<qint64> accounts = idsOf("accounts");
-    const std::unordered_set<qint64> categories = idsOf("categories");
-    const std::unordered_set<qint64>* const idsOfReference[] = {&accounts, &accounts, &categories};
-    std::optional<std::pair<qint64, qint64>> firstBroken[3];
-    const QByteArray walk = "select " + LoadedInt("id") + ", " + LoadedInt(references[0].column) + ", " +
-                            LoadedInt(references[1].column) + ", " + LoadedInt(references[2].column) +
-                            " from transactions";
-    SQLite3Statement statement(db.Handle(), walk.constData());
-    for (SQLite3Query query = statement.ExecQuery(); !query.Eof() && !firstBroken[0]; query.NextRow()) {
-        for (int k = 0; k < 3; ++k) {
-            if (firstBroken[k])
-                continue;
-            const qint64 value = query.GetInt64Field(k + 1);
-            if ((references[k].bNoneAllowed && value == -1) || idsOfReference[k]->count(value))
-                continue;
-            firstBroken[k] = std::make_pair(query.GetInt64Field(0), value);
-        }
-    }
-    for (int k = 0; k < 3; ++k)
-        if (firstBroken[k])
-            return EngineTexts::Get(references[k].text)
-                .arg(QString::number(firstBroken[k]->first), QString::number(firstBroken[k]->second));
     return QString();
+}
+
+// A transaction's account, target account and category; -1 names none
+// where a transaction may have none.
+struct CReference
+{
+    const char* column;
+    bool bNoneAllowed;
+    EngineTexts::Id text;
+};
+constexpr CReference s_references[] = {
+    {"accountId", false, EngineTexts::MissingAccountReference},
+    {"targetAccountId", true, EngineTexts::MissingAccountReference},
+    {"categoryId", true, EngineTexts::MissingCategoryReference},
+};
+constexpr int kReferences = 3;
+
+// The ids of a table as SQLite turns them into integers.
+std::unordered_set<qint64> IdsOf(SQLite3DB& db, const char* table)
+{
+    std::unordered_set<qint64> ids;
+    SQLite3Statement statement(db.Handle(), ("select " + LoadedInt("id") + " from " + table).constData());
+    for (SQLite3Query query = statement.ExecQuery(); !query.Eof(); query.NextRow())
+        ids.insert(query.GetInt64Field(0));
+    return ids;
 }
 
 // The characters a stored text gives once its escapes are undone as the
@@ -370,47 +349,262 @@ struct CTextColumns
     bool bRefuseBinary;
 };
 
-// A row whose values the program never writes: an amount that is no
-// number within the bound, a transaction dated on no real day, a text
-// longer than its bound or holding binary data, a report whose id lists are
-// no lists of ids. Empty when there is none.
-QString ValueDamage(SQLite3DB& db, qint32 periodStart, qint32 periodFinish)
+// What a walk through transaction rows finds: for each reference the first
+// row that breaks it (its id and the value), and the first row whose values
+// the program never writes.
+struct CTransactionFindings
 {
-    // The transactions in one walk: amount, date, texts and the other
-    // columns.
-    {
-        SQLite3Statement statement(db.Handle(),
-                                   ("select " + LoadedInt("id") + ", amount, " + LoadedInt("startDate") +
-                                    ", name, description, type, startTime, isChecked, parentId, vendorId, repeatRuleId"
-                                    " from transactions")
-                                       .constData());
-        for (SQLite3Query query = statement.ExecQuery(); !query.Eof(); query.NextRow()) {
-            const auto id = [&query] { return QString::number(query.GetInt64Field(0)); };
-            if (!IsAmountInBounds(query, 1))
-                return EngineTexts::Get(EngineTexts::AmountOutOfBoundsInRow)
-                    .arg(QStringLiteral("transactions"), id(), QString::number(Bounds::kMaxAmount, 'f', 0));
-            const qint64 date = query.GetInt64Field(2);
-            if (!IsRealDay(date))
-                return EngineTexts::Get(EngineTexts::DateOfNoDay).arg(id()).arg(date);
-            // Names take the text bound here, not the name box's 60: earlier
-            // versions let the transaction list take longer names and
-            // imports any length, and a file this program wrote must open.
-            for (const auto& [column, limit] : {std::pair<int, qsizetype>{3, Bounds::kMaxTextLength},
-                                                std::pair<int, qsizetype>{4, Bounds::kMaxTextLength}}) {
-                const char* text = query.FieldValue(column);
-                if (!text)
-                    continue;
-                const qsizetype bytes = qsizetype(std::strlen(text));
-                if (StoredTextLength(text, bytes, limit, 2) > limit)
-                    return EngineTexts::Get(EngineTexts::TextTooLong)
-                        .arg(QStringLiteral("transactions"), id())
-                        .arg(limit);
-            }
-            const QString columns = TransactionColumnDamage(query, periodStart, periodFinish);
-            if (!columns.isEmpty())
-                return columns;
+    std::optional<std::pair<qint64, qint64>> firstBroken[kReferences];
+    QString valueDamage;
+};
+
+// The columns of a transaction walk: the values (0 to 10), then the
+// references (11 to 13), as SQLite turns them into integers.
+QByteArray TransactionWalkSql(bool bRange)
+{
+    QByteArray sql = "select " + LoadedInt("id") + ", amount, " + LoadedInt("startDate") +
+                     ", name, description, type, startTime, isChecked, parentId, vendorId, repeatRuleId";
+    for (const CReference& reference : s_references)
+        sql += ", " + LoadedInt(reference.column);
+    sql += " from transactions";
+    if (bRange)
+        sql += " where rowid between ?1 and ?2";
+    return sql;
+}
+
+// The first damage of a transaction row's own values: an amount that is no
+// number within the bound, a date of no real day, a text longer than its
+// bound, and what TransactionColumnDamage names. Empty when the row is
+// sound.
+QString TransactionValueDamage(const SQLite3Query& query, qint32 periodStart, qint32 periodFinish)
+{
+    const auto id = [&query] { return QString::number(query.GetInt64Field(0)); };
+    if (!IsAmountInBounds(query, 1))
+        return EngineTexts::Get(EngineTexts::AmountOutOfBoundsInRow)
+            .arg(QStringLiteral("transactions"), id(), QString::number(Bounds::kMaxAmount, 'f', 0));
+    const qint64 date = query.GetInt64Field(2);
+    if (!IsRealDay(date))
+        return EngineTexts::Get(EngineTexts::DateOfNoDay).arg(id()).arg(date);
+    // Names take the text bound here, not the name box's 60: earlier
+    // versions let the transaction list take longer names and imports any
+    // length, and a file this program wrote must open.
+    for (const auto& [column, limit] :
+         {std::pair<int, qsizetype>{3, Bounds::kMaxTextLength}, std::pair<int, qsizetype>{4, Bounds::kMaxTextLength}}) {
+        const char* text = query.FieldValue(column);
+        if (!text)
+            continue;
+        const qsizetype bytes = qsizetype(std::strlen(text));
+        if (StoredTextLength(text, bytes, limit, 2) > limit)
+            return EngineTexts::Get(EngineTexts::TextTooLong).arg(QStringLiteral("transactions"), id()).arg(limit);
+    }
+    return TransactionColumnDamage(query, periodStart, periodFinish);
+}
+
+// The existing accounts and categories, and the period, that transaction
+// rows are checked against.
+struct CTransactionRules
+{
+    std::unordered_set<qint64> accounts;
+    std::unordered_set<qint64> categories;
+    qint32 periodStart = 0;
+    qint32 periodFinish = 0;
+};
+
+// Walks the rows of the statement in its order. The walk ends at the first
+// row that names a missing account, which decides the check; until then
+// each reference keeps the first row that breaks it, and the values are
+// checked until the first damaged row.
+CTransactionFindings WalkTransactions(SQLite3Statement& statement, const CTransactionRules& rules)
+{
+    CTransactionFindings found;
+    const std::unordered_set<qint64>* const idsOfReference[kReferences] = {&rules.accounts, &rules.accounts,
+                                                                           &rules.categories};
+    for (SQLite3Query query = statement.ExecQuery(); !query.Eof() && !found.firstBroken[0]; query.NextRow()) {
+        if (found.valueDamage.isEmpty())
+            found.valueDamage = TransactionValueDamage(query, rules.periodStart, rules.periodFinish);
+        for (int k = 0; k < kReferences; ++k) {
+            if (found.firstBroken[k])
+                continue;
+            const qint64 value = query.GetInt64Field(11 + k);
+            if ((s_references[k].bNoneAllowed && value == -1) || idsOfReference[k]->count(value))
+                continue;
+            found.firstBroken[k] = std::make_pair(query.GetInt64Field(0), value);
         }
     }
+    return found;
+}
+
+// The findings of consecutive stretches of rows as one walk through them
+// all would find them.
+CTransactionFindings JoinFindings(const std::vector<CTransactionFindings>& stretches)
+{
+    CTransactionFindings joined;
+    for (const CTransactionFindings& found : stretches) {
+        for (int k = 0; k < kReferences; ++k)
+            if (!joined.firstBroken[k])
+                joined.firstBroken[k] = found.firstBroken[k];
+        if (joined.valueDamage.isEmpty())
+            joined.valueDamage = found.valueDamage;
+        if (joined.firstBroken[0])
+            break;
+    }
+    return joined;
+}
+
+// The walk through the transaction table. A table of the layout this
+// program creates, with no index of its own, is walked in stretches of its
+// row numbers, each on a connection of its own, by several threads while the
+// caller goes on with the other checks; stretches of row numbers in order
+// are the rows in the order one walk through the table gives. Any other
+// table is walked whole on the caller's connection when the findings are
+// asked for.
+class CTransactionWalk
+{
+public:
+    // nStretchRows: the fewest row numbers a stretch covers; 0 walks whole.
+    CTransactionWalk(SQLite3DB& db, const QString& databasePath, CTransactionRules rules, qint64 nStretchRows)
+        : m_db(db), m_rules(std::move(rules))
+    {
+        if (nStretchRows > 0)
+            PlanStretches(nStretchRows);
+        const size_t threads = std::min(m_stretches.size(), kThreads);
+        m_found.resize(m_stretches.size());
+        m_failures.resize(m_stretches.size());
+        for (size_t t = 0; t < threads; ++t)
+            m_threads.emplace_back([this, databasePath] { WalkStretches(databasePath); });
+    }
+    ~CTransactionWalk()
+    {
+        // A check that ends early starts no further stretch.
+        m_next = m_stretches.size();
+        Join();
+    }
+    CTransactionWalk(const CTransactionWalk&) = delete;
+    CTransactionWalk& operator=(const CTransactionWalk&) = delete;
+
+    // What the walk found; throws what the walk of the first stretch that
+    // failed threw.
+    CTransactionFindings Findings()
+    {
+        if (m_stretches.empty()) {
+            SQLite3Statement statement(m_db.Handle(), TransactionWalkSql(false).constData());
+            return WalkTransactions(statement, m_rules);
+        }
+        Join();
+        for (const std::exception_ptr& failure : m_failures)
+            if (failure)
+                std::rethrow_exception(failure);
+        return JoinFindings(m_found);
+    }
+
+private:
+    // Beside the loading's own readers and the check of the pages: a few,
+    // so that the check and the loading together keep to a machine's
+    // cores.
+    static constexpr size_t kThreads = 3;
+    static constexpr qint64 kStretchesPerThread = 4;
+
+    void PlanStretches(qint64 nStretchRows)
+    {
+        QByteArray expected(CManager::TransactionTableLayout());
+        if (expected.endsWith(';'))
+            expected.chop(1);
+        const auto layout =
+            FirstRow(m_db, "select sql from sqlite_master where type = 'table' and name = 'transactions'");
+        if (!layout || layout->first.toUtf8() != expected)
+            return;
+        // An index of its own may give the walk its order.
+        const auto indexes =
+            FirstRow(m_db, "select count(*) from sqlite_master where type = 'index' and tbl_name = 'transactions'"
+                           " and sql is not null");
+        if (!indexes || indexes->first != QLatin1String("0"))
+            return;
+        // One aggregate a query: SQLite finds each at once.
+        SQLite3Statement low(m_db.Handle(), "select min(rowid) from transactions");
+        SQLite3Statement high(m_db.Handle(), "select max(rowid) from transactions");
+        SQLite3Query lowRow = low.ExecQuery();
+        SQLite3Query highRow = high.ExecQuery();
+        if (lowRow.Eof() || highRow.Eof() || lowRow.FieldDataType(0) != SQLITE_INTEGER ||
+            highRow.FieldDataType(0) != SQLITE_INTEGER)
+            return;
+        const qint64 first = lowRow.GetInt64Field(0);
+        const qint64 last = highRow.GetInt64Field(0);
+        // Row numbers the program gives count up from 1; others are walked
+        // whole. The span of the numbers stands for the count: deleted rows
+        // leave gaps, which only make some stretches shorter.
+        if (first < 0 || last < first || (last - first) / 2 < nStretchRows)
+            return;
+        const qint64 stretches =
+            std::min<qint64>((last - first) / nStretchRows + 1, qint64(kThreads) * kStretchesPerThread);
+        // Rounded up, so the stretches cover the span without overflowing
+        // past the largest number.
+        const qint64 width = (last - first) / stretches + 1;
+        for (qint64 from = first;; from += width) {
+            const bool lastStretch = last - from < width;
+            m_stretches.emplace_back(from, lastStretch ? last : from + width - 1);
+            if (lastStretch)
+                break;
+        }
+    }
+
+    void WalkStretches(const QString& databasePath)
+    {
+        SQLite3DB own;
+        std::exception_ptr opening;
+        try {
+            own.Open(QFile::encodeName(databasePath).constData());
+        } catch (...) {
+            opening = std::current_exception();
+        }
+        for (size_t k = m_next++; k < m_stretches.size(); k = m_next++) {
+            if (opening) {
+                m_failures[k] = opening;
+                continue;
+            }
+            try {
+                SQLite3Statement statement(own.Handle(), TransactionWalkSql(true).constData());
+                statement.BindInt64(1, m_stretches[k].first);
+                statement.BindInt64(2, m_stretches[k].second);
+                m_found[k] = WalkTransactions(statement, m_rules);
+            } catch (...) {
+                m_failures[k] = std::current_exception();
+            }
+        }
+    }
+
+    void Join()
+    {
+        for (std::thread& thread : m_threads)
+            if (thread.joinable())
+                thread.join();
+    }
+
+    SQLite3DB& m_db;
+    const CTransactionRules m_rules;
+    std::vector<std::pair<qint64, qint64>> m_stretches;
+    std::vector<CTransactionFindings> m_found;
+    std::vector<std::exception_ptr> m_failures;
+    std::atomic<size_t> m_next{0};
+    // Last: the threads start once everything they use is made.
+    std::vector<std::thread> m_threads;
+};
+
+// The message of the first broken reference the walk found, or empty.
+QString BrokenReference(const CTransactionFindings& found)
+{
+    for (int k = 0; k < kReferences; ++k)
+        if (found.firstBroken[k])
+            return EngineTexts::Get(s_references[k].text)
+                .arg(QString::number(found.firstBroken[k]->first), QString::number(found.firstBroken[k]->second));
+    return QString();
+}
+
+// A row of the tables other than the transactions whose values the program
+// never writes: an amount that is no number within the bound, a text longer
+// than its bound or holding binary data, a report whose id lists are no lists
+// of ids. Empty when there is none.
+QString OtherValueDamage(SQLite3DB& db)
+{
     const QString bound = QString::number(Bounds::kMaxAmount, 'f', 0);
     for (int budget = 1; budget <= 12; ++budget) {
         const QByteArray column = "budget" + QByteArray::number(budget);
@@ -505,7 +699,8 @@ enum class CChecks
 
 // The first damage the checks find, in the order the whole check takes them,
 // or empty.
-QString DatabaseDamage(const QString& databasePath, CChecks checks = CChecks::All)
+QString DatabaseDamage(const QString& databasePath, CChecks checks = CChecks::All,
+                       qint64 nStretchRows = CTovrinDoc::kCheckStretchRows)
 {
     SQLite3DB db;
     try {
@@ -553,10 +748,25 @@ QString DatabaseDamage(const QString& databasePath, CChecks checks = CChecks::Al
             return size;
         if (checks == CChecks::FewRows)
             return QString();
-        const QString references = ReferenceDamage(db);
+        // The transactions are walked meanwhile: the references of their
+        // own tables come first, then the transactions' references, then
+        // the values of every table, the transactions' first.
+        CTransactionRules rules;
+        rules.accounts = IdsOf(db, "accounts");
+        rules.categories = IdsOf(db, "categories");
+        rules.periodStart = start.GetPacked();
+        rules.periodFinish = finish.GetPacked();
+        CTransactionWalk walk(db, databasePath, std::move(rules), nStretchRows);
+        const QString own = OwnReferenceDamage(db);
+        if (!own.isEmpty())
+            return own;
+        const CTransactionFindings found = walk.Findings();
+        const QString references = BrokenReference(found);
         if (!references.isEmpty())
             return references;
-        const QString values = ValueDamage(db, start.GetPacked(), finish.GetPacked());
+        if (!found.valueDamage.isEmpty())
+            return found.valueDamage;
+        const QString values = OtherValueDamage(db);
         if (!values.isEmpty())
             return values;
     } catch (const SQLite3Exception& error) {
@@ -610,9 +820,9 @@ private:
     std::future<QString> m_rows;
 };
 
-QString CTovrinDoc::DatabaseDamageOf(const QString& databasePath)
+QString CTovrinDoc::DatabaseDamageOf(const QString& databasePath, qint64 nStretchRows)
 {
-    return DatabaseDamage(databasePath);
+    return DatabaseDamage(databasePath, CChecks::All, nStretchRows);
 }
 
 void CTovrinDoc::StartDeferredOpenCheck(const QString& databasePath)

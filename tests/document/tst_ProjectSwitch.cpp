@@ -145,6 +145,8 @@ private slots:
     void aDamagedDatabaseKeepsTheOpenProject_data();
     void aDamagedDatabaseKeepsTheOpenProject();
     void aFileThatFailsToLoadKeepsTheOpenProject();
+    void aCheckInStretchesFindsWhatOneWalkFinds_data();
+    void aCheckInStretchesFindsWhatOneWalkFinds();
     void aDamagedDatabaseIsRefusedWhenNoneIsOpen_data();
     void aDamagedDatabaseIsRefusedWhenNoneIsOpen();
     void aDamagedDatabaseIsNamedInTheInterfaceLanguage_data();
@@ -730,6 +732,85 @@ void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject()
     CTestDoc reader(m_pEnv->settings);
     QVERIFY(reader.OpenProjectFile(path));
     QCOMPARE(FirstAccountName(reader), QStringLiteral("Kept and changed"));
+}
+
+void tst_ProjectSwitch::aCheckInStretchesFindsWhatOneWalkFinds_data()
+{
+    aDamagedDatabaseKeepsTheOpenProject_data();
+    const QByteArray insert =
+        "insert into transactions (id, name, amount, description, type, parentId, accountId, targetAccountId,"
+        " categoryId, vendorId, repeatRuleId, startDate, startTime, isChecked) values ";
+    const QByteArray account = "(select min(id) from accounts)";
+    QTest::newRow("sound") << QByteArray("select 1") << QString();
+    QTest::newRow("no transactions") << QByteArray("delete from transactions") << QString();
+    QTest::newRow("one transaction, damaged")
+        << "delete from transactions;" + insert + "(5, 'T', 5, '', 1, -1, 999990, -1, -1, -1, -1, 20241120, 90000, '0')"
+        << QStringLiteral("(999990)");
+    QTest::newRow("row numbers with gaps")
+        << QByteArray("delete from transactions where id % 3 <> 0 and id < 4000") << QString();
+    // The rows of each damage below land between the two fillers; what
+    // follows "<then>" changes a row of the second.
+    QTest::newRow("missing accounts early and late")
+        << insert + "(81, 'T', 5, '', 1, -1, 999991, -1, -1, -1, -1, 20241120, 90000, '0');"
+                    "<then>update transactions set accountId = 999992 where id = 4035"
+        << QStringLiteral("(999991)");
+    QTest::newRow("a missing category early, an account late")
+        << insert + "(82, 'T', 5, '', 1, -1, " + account +
+               ", -1, 777770, -1, -1, 20241120, 90000, '0');"
+               "<then>update transactions set accountId = 999993 where id = 4035"
+        << QStringLiteral("(999993)");
+    QTest::newRow("a damaged value early, a reference late")
+        << insert + "(83, 'T', 5, '', 1, -1, " + account +
+               ", -1, -1, -1, -1, 20241399, 90000, '0');"
+               "<then>update transactions set categoryId = 777771 where id = 4035"
+        << QStringLiteral("(777771)");
+    QTest::newRow("damaged values early and late")
+        << insert + "(84, 'T', 5, '', 1, -1, " + account +
+               ", -1, -1, -1, -1, 20241398, 90000, '0');"
+               "<then>update transactions set startDate = 20241397 where id = 4035"
+        << QStringLiteral("(20241398)");
+}
+
+// The transaction table of a large project is checked in stretches of its
+// row numbers on several threads: whatever the damage and wherever its rows
+// stand, the answer is the one a single walk gives.
+void tst_ProjectSwitch::aCheckInStretchesFindsWhatOneWalkFinds()
+{
+    QFETCH(QByteArray, damage);
+    QFETCH(QString, named);
+    const QString database = QDir(m_pEnv->dir.path()).filePath(QStringLiteral("stretched.db"));
+    QFile::remove(database);
+    QVERIFY(QFile::copy(m_sound.database, database));
+    // Sound transactions before and after the rows of the damage, on days
+    // that follow each other, several a day.
+    const auto filler = [](int firstId) {
+        return "insert into transactions (id, name, amount, description, type, parentId, accountId,"
+               " targetAccountId, categoryId, vendorId, repeatRuleId, startDate, startTime, isChecked)"
+               " with recursive n(i) as (select 0 union all select i + 1 from n where i < 39)"
+               " select " +
+               QByteArray::number(firstId) +
+               " + i, 'F', 5, '', 1, -1, (select min(id) from accounts), -1, -1, -1, -1, 20241120 + i / 20,"
+               " 80000 + i, '0' from n";
+    };
+    QVERIFY(RunSql(database, filler(3000)));
+    if (damage == "<replace>")
+        QVERIFY(ContainerTest::WriteFile(database, ContainerTest::RandomBytes(20000, 3)));
+    else if (damage == "<pages>" || damage == "<pages+rates>")
+        QVERIFY(DamagePages(database));
+    else {
+        const qsizetype then = damage.indexOf("<then>");
+        QVERIFY(RunSql(database, (then >= 0 ? damage.first(then) : damage) + ";" + filler(4000)));
+        if (then >= 0)
+            QVERIFY(RunSql(database, damage.mid(then + 6)));
+    }
+
+    const QString whole = CTovrinDoc::DatabaseDamageOf(database, 0);
+    if (named.isEmpty())
+        QVERIFY2(whole.isEmpty(), qPrintable(whole));
+    else
+        QVERIFY2(whole.contains(named), qPrintable(whole));
+    for (const qint64 stretch : {1, 2, 3, 7, 40})
+        QCOMPARE(CTovrinDoc::DatabaseDamageOf(database, stretch), whole);
 }
 
 // A file that passes every check and still cannot be loaded (its accounts
