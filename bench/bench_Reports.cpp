@@ -48,6 +48,7 @@
 #include "reports/CDlgReportsEx.h"
 #include "reports/CReportGenerator.h"
 #include "tests/document/DocumentTestTools.h"
+#include "tests/reports/ReportsWindowTools.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -155,13 +156,7 @@ public:
         : book(shortMode ? CLargeProject::ShortSize() : CLargeProject::FullSize()), doc(TunedSettings(env))
     {
         g_utilFuncs.m_pSettings = &env.settings;
-        // The templates beside the program, in the install folder the
-        // environment set.
-        const QDir built(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Resources/Templates")));
-        const QDir target(QDir(env.install).filePath(QStringLiteral("Resources/Templates")));
-        QDir().mkpath(target.path());
-        for (const QString& name : built.entryList({QStringLiteral("*.rtf")}))
-            QFile::copy(built.filePath(name), target.filePath(name));
+        ReportsWindowTools::CopyTemplates(env.install);
         doc.CreateWorkingDatabase();
         bTakenOver = BenchDocument::TakeOver(doc, book);
     }
@@ -171,17 +166,7 @@ public:
         g_utilFuncs.m_pSettings = nullptr;
     }
 
-    void Wire(CDlgReportsEx& dialog)
-    {
-        dialog.m_pSettings = &env.settings;
-        dialog.m_pManager = &doc.m_manager;
-        dialog.m_pReports = &doc.m_reports;
-        dialog.m_pDocAccountFilter = &doc.m_accountFilter;
-        dialog.m_pMonths = doc.m_pMonths.get();
-        dialog.m_pCategories = &doc.m_categories;
-        dialog.m_pAccounts = &doc.m_accounts;
-        dialog.m_pProject = doc.m_pProject.get();
-    }
+    void Wire(CDlgReportsEx& dialog) { ReportsWindowTools::Wire(dialog, env.settings, doc); }
 
     DocumentTest::CEnvironment env;
     CLargeProject book;
