@@ -238,8 +238,11 @@ QThread* DiscardingThread()
 
 void CCvRichEditCtrl::Discard(QTextDocument* doc)
 {
-    if (dynamic_cast<CWindowDocument*>(doc)) {
-        // A window is small: it goes at once.
+    // A window, or a first page, is small: it goes at once. Handing the
+    // memory of a small one back to the system is not worth it either:
+    // trimming holds the allocator, and the window with it, while it runs.
+    constexpr int kSmall = 1 << 16;
+    if (dynamic_cast<CWindowDocument*>(doc) || doc->characterCount() < kSmall) {
         delete doc;
         return;
     }
@@ -355,7 +358,7 @@ void CCvRichEditCtrl::SetRtfText(const QString& text, quint32 flags, quint32 cod
     ShowDocument(doc, cut);
 }
 
-void CCvRichEditCtrl::ShowDocument(QTextDocument* doc, bool cut)
+void CCvRichEditCtrl::ShowDocument(QTextDocument* doc, bool cut, bool atEnd)
 {
     ReleasePrint();
     StopLayout();
@@ -369,7 +372,11 @@ void CCvRichEditCtrl::ShowDocument(QTextDocument* doc, bool cut)
         doc->setParent(nullptr);
         m_pWhole = doc;
         m_cuts = std::move(cuts);
-        SetWindow(0, kWindowParts);
+        const size_t parts = m_cuts.size() - 1;
+        if (atEnd)
+            SetWindow(parts - kWindowParts, parts);
+        else
+            SetWindow(0, kWindowParts);
     } else {
         m_cuts.clear();
         // The first document is the text control's, which deletes it
@@ -893,9 +900,9 @@ void CCvRichEditCtrl::TakeBuild(const std::shared_ptr<CBuild>& build)
     const int position = cursor.position();
     const int scrolled = verticalScrollBar()->value();
     const int across = horizontalScrollBar()->value();
-    const bool keep = m_bShowsFirstPage;
+    const bool keep = m_bShowsFirstPage && m_endWanted == EndWanted::None;
     const int firstPage = document()->characterCount();
-    ShowDocument(doc, cut);
+    ShowDocument(doc, cut, m_endWanted != EndWanted::None);
     if (keep) {
         // Beyond where the first page ended, so the scroll bar reaches the
         // place again.

@@ -217,7 +217,9 @@ private:
     void StartLayout();
     void StopLayout();
     void LayOutSome();
-    void ShowDocument(QTextDocument* doc, bool cut);
+    // Shows the document; a long one through a window at its beginning
+    // (at its end when atEnd).
+    void ShowDocument(QTextDocument* doc, bool cut, bool atEnd = false);
     // Lets go of a document that was shown, freeing it on a thread of its
     // own.
     static void Discard(QTextDocument* doc);

@@ -475,6 +475,32 @@ private slots:
         QCOMPARE(viewer.Content()->findBlock(int(viewer.GetTextLength() / 2)).layout()->lineCount(), 0);
     }
 
+    // Ctrl+End while a long content is still being built: once built, the
+    // viewer shows its end, the first page's place forgotten.
+    void ctrlEndDuringTheBuildShowsTheEndOnceBuilt()
+    {
+        CCvRichEditCtrl viewer;
+        viewer.resize(400, 300);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        viewer.SetRtfText(QStringLiteral("{\\rtf1 Please wait}"));
+        const QTextDocument* waiting = viewer.document();
+        viewer.SetRedraw(false);
+        viewer.SetRtfText(LongTable(5000, QStringLiteral("row")));
+        viewer.SetRedraw(true);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.document() != waiting, 60000);
+        QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.IsBuilding() && viewer.IsLaidOut(), 120000);
+        QVERIFY(viewer.IsWindowed());
+        CHARRANGE range;
+        viewer.GetSel(&range);
+        QCOMPARE(range.cpMin, viewer.GetTextLength());
+        QCOMPARE(range.cpMax, viewer.GetTextLength());
+        QCoreApplication::processEvents();
+        const QTextCursor bottom = viewer.cursorForPosition(QPoint(20, viewer.viewport()->height() - 8));
+        QCOMPARE(bottom.block().text(), QStringLiteral("After"));
+    }
+
     // Search, selection, copying, pictures and saving count in the whole
     // content, also across the ends of the window.
     void searchSelectionCopyAndSaveReachBeyondTheWindow()
