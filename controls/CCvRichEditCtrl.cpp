@@ -217,16 +217,22 @@ namespace {
 // memory back to the system after each: one for the process, ended with
 // the application.
 QThread* s_pDiscarding = nullptr;
+// An object of that thread, to run the trimming there.
+QObject* s_pTrimmer = nullptr;
 
 QThread* DiscardingThread()
 {
     if (!s_pDiscarding) {
         s_pDiscarding = new QThread;
         s_pDiscarding->setObjectName(QStringLiteral("discarding"));
+        s_pTrimmer = new QObject;
+        s_pTrimmer->moveToThread(s_pDiscarding);
         s_pDiscarding->start(QThread::LowPriority);
         qAddPostRoutine([] {
             s_pDiscarding->quit();
             s_pDiscarding->wait();
+            delete s_pTrimmer;
+            s_pTrimmer = nullptr;
             delete s_pDiscarding;
             s_pDiscarding = nullptr;
         });
@@ -253,8 +259,11 @@ void CCvRichEditCtrl::Discard(QTextDocument* doc)
     doc->disconnect();
     doc->setParent(nullptr);
     doc->moveToThread(thread);
-    QObject::connect(doc, &QObject::destroyed, [] { malloc_trim(0); });
     doc->deleteLater();
+    // Once it is freed, its text included (which goes after its destroyed
+    // signal), the memory goes back to the system.
+    QMetaObject::invokeMethod(
+        s_pTrimmer, [] { malloc_trim(0); }, Qt::QueuedConnection);
 }
 
 bool CCvRichEditCtrl::Create(quint32 style, const QRect& rect, QWidget* parent, int id)
