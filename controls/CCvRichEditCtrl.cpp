@@ -830,6 +830,9 @@ void CCvRichEditCtrl::StartBuild(CContentSource source)
             QPointer<CCvRichEditCtrl> self;
             ~CEnd()
             {
+                // The report's text and its reading, freed by now, go back
+                // to the system: only the document stays.
+                malloc_trim(0);
                 pBuild->ended = true;
                 QMetaObject::invokeMethod(
                     self.data(),
