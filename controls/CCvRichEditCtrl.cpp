@@ -201,14 +201,15 @@ CCvRichEditCtrl::~CCvRichEditCtrl()
     ReleasePrint();
     StopBuilds();
     StopLayout();
-    DropWhole();
     // The shown document of a long report goes the way every replaced one
-    // does, so closing the window does not wait for it to be freed.
+    // does, so closing the window does not wait for it to be freed. A
+    // window goes before the whole it takes its pictures from.
     QTextDocument* shown = document();
     if (shown && shown->parent() == this) {
         setDocument(new QTextDocument(this));
         Discard(shown);
     }
+    DropWhole();
 }
 
 namespace {
