@@ -4,9 +4,9 @@
 // income-versus-spending report, and the summary report; and the
 // transactions report as the reports window shows it, over one year and
 // over the whole period: from the request to the first paint of its first
-// page, to the whole content in the viewer, and to its last row painted
-// once the viewer has laid it out, with the longest stop of the window's
-// event loop in all that.
+// page, to the whole content in the viewer, and from Ctrl+End to its last
+// row painted, with the longest stop of the window's event loop in all
+// that.
 //
 // Each also prints the minimum and median of five runs.
 //
@@ -16,8 +16,10 @@
 // default, and for the three reports that have lists also without them,
 // through Update), timed from the choice to the first page painted and
 // to the whole content, with the longest stop of the window's event loop
-// from the choice on; for the transactions report also the last row
-// painted. The memory of the process (resident) is printed at the open,
+// from the choice on; for the transactions report also Ctrl+End, pressed
+// as soon as the first page shows, to the last row painted, then Page
+// Down held from the top and resizing the window (the longest stop of
+// each). The memory of the process (resident) is printed at the open,
 // with the transactions report shown and after the window has closed.
 // CT_BENCH_RUNS sets the number of runs of the window's figures (5).
 //
@@ -48,6 +50,7 @@
 #include "reports/CDlgReportsEx.h"
 #include "reports/CReportGenerator.h"
 #include "tests/document/DocumentTestTools.h"
+#include "tests/reports/ReportsWindowTools.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -155,13 +158,7 @@ public:
         : book(shortMode ? CLargeProject::ShortSize() : CLargeProject::FullSize()), doc(TunedSettings(env))
     {
         g_utilFuncs.m_pSettings = &env.settings;
-        // The templates beside the program, in the install folder the
-        // environment set.
-        const QDir built(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Resources/Templates")));
-        const QDir target(QDir(env.install).filePath(QStringLiteral("Resources/Templates")));
-        QDir().mkpath(target.path());
-        for (const QString& name : built.entryList({QStringLiteral("*.rtf")}))
-            QFile::copy(built.filePath(name), target.filePath(name));
+        ReportsWindowTools::CopyTemplates(env.install);
         doc.CreateWorkingDatabase();
         bTakenOver = BenchDocument::TakeOver(doc, book);
     }
@@ -171,17 +168,7 @@ public:
         g_utilFuncs.m_pSettings = nullptr;
     }
 
-    void Wire(CDlgReportsEx& dialog)
-    {
-        dialog.m_pSettings = &env.settings;
-        dialog.m_pManager = &doc.m_manager;
-        dialog.m_pReports = &doc.m_reports;
-        dialog.m_pDocAccountFilter = &doc.m_accountFilter;
-        dialog.m_pMonths = doc.m_pMonths.get();
-        dialog.m_pCategories = &doc.m_categories;
-        dialog.m_pAccounts = &doc.m_accounts;
-        dialog.m_pProject = doc.m_pProject.get();
-    }
+    void Wire(CDlgReportsEx& dialog) { ReportsWindowTools::Wire(dialog, env.settings, doc); }
 
     DocumentTest::CEnvironment env;
     CLargeProject book;
@@ -199,6 +186,31 @@ private:
         return env.settings;
     }
 };
+
+// The reader is at the end of the content, and sees it: the caret at the
+// last position, in view, the content whole and laid out where it is shown.
+bool ShowsTheEnd(CCvRichEditCtrl& viewer)
+{
+    if (viewer.IsBuilding() || !viewer.IsLaidOut())
+        return false;
+    CHARRANGE range;
+    viewer.GetSel(&range);
+    return range.cpMin == viewer.GetTextLength() && range.cpMax == range.cpMin &&
+           viewer.viewport()->rect().intersects(viewer.cursorRect());
+}
+
+// Ctrl+End pressed as a reader presses it, then the wait until its last
+// row is painted; the time from the key in ms.
+double EndKeyToLastRow(CCvRichEditCtrl& viewer)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
+    while (!ShowsTheEnd(viewer))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    viewer.repaint();
+    return BenchFigures::Milliseconds(clock);
+}
 
 void PrintMinMedian(const char* what, std::vector<double> values)
 {
@@ -326,15 +338,8 @@ private:
         viewer.repaint();
         shown.whole = BenchFigures::Milliseconds(clock);
         beat();
-        // The viewer lays the rest out between the window's events; then the
-        // end of the report, as a reader going to it would see it.
-        while (!viewer.IsLaidOut())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        beat();
-        QScrollBar* bar = viewer.verticalScrollBar();
-        bar->setValue(bar->maximum());
-        viewer.repaint();
-        shown.lastRow = BenchFigures::Milliseconds(clock);
+        // Then the end of the report, as a reader going to it sees it.
+        shown.lastRow = shown.whole + EndKeyToLastRow(viewer);
         beat();
         tick.stop();
         m_pGenerator->m_pRichEdit = nullptr;
@@ -360,7 +365,7 @@ private:
               sortedCpu[sortedCpu.size() / 2]);
         figure("first page painted after", &CShown::firstPaint);
         figure("whole content in the viewer after", &CShown::whole);
-        figure("last row painted after", &CShown::lastRow);
+        figure("last row painted after (Ctrl+End)", &CShown::lastRow);
         figure("longest stop of the window", &CShown::stall);
     }
 
@@ -541,19 +546,22 @@ private slots:
                     viewer.repaint();
                     shown.firstPaint = BenchFigures::Milliseconds(clock);
                     beat();
+                    // Ctrl+End as soon as the first page shows: the last
+                    // row timed from the key.
+                    QElapsedTimer sinceKey;
+                    sinceKey.start();
+                    if (toLastRow)
+                        QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
                     while (viewer.IsBuilding())
                         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                     viewer.repaint();
                     shown.whole = BenchFigures::Milliseconds(clock);
                     beat();
                     if (toLastRow) {
-                        while (!viewer.IsLaidOut())
+                        while (!ShowsTheEnd(viewer))
                             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-                        beat();
-                        QScrollBar* bar = viewer.verticalScrollBar();
-                        bar->setValue(bar->maximum());
                         viewer.repaint();
-                        shown.lastRow = BenchFigures::Milliseconds(clock);
+                        shown.lastRow = BenchFigures::Milliseconds(sinceKey);
                         beat();
                     }
                     tick.stop();
@@ -564,6 +572,8 @@ private slots:
                     pBox->setCurrentIndex(index);
                     emit pBox->activated(index);
                 };
+                std::vector<double> pageDownStops;
+                std::vector<double> resizeStops;
                 for (const CReportInfo& report : doc.m_reports) {
                     if (report.m_nReportOwner != 0)
                         continue;
@@ -586,10 +596,36 @@ private slots:
                               i + 1, shownRuns.back().firstPaint, shownRuns.back().whole, shownRuns.back().lastRow,
                               shownRuns.back().stall, shownRuns.back().choice, away);
                         settle();
-                        if (transactions)
+                        if (transactions) {
                             withTransactions = std::max(withTransactions, ResidentMegabytes());
+                            // Page Down held from the top (30 a second), then
+                            // the window resized a few times: the longest stop.
+                            viewer.setFocus();
+                            QTest::keyClick(&viewer, Qt::Key_Home, Qt::ControlModifier);
+                            settle();
+                            CHeartbeat heartbeat;
+                            heartbeat.Start();
+                            for (int k = 0; k < 60; ++k) {
+                                QTest::keyClick(&viewer, Qt::Key_PageDown);
+                                QTest::qWait(33);
+                            }
+                            pageDownStops.push_back(heartbeat.Stop());
+                            heartbeat.Start();
+                            for (int k = 0; k < 4; ++k) {
+                                dialog.resize(k % 2 ? 1280 : 1000, k % 2 ? 900 : 760);
+                                QTest::qWait(150);
+                            }
+                            resizeStops.push_back(heartbeat.Stop());
+                            qInfo("    run %d: Page Down held, longest stop %.0f ms; resizing, longest stop %.0f ms",
+                                  i + 1, pageDownStops.back(), resizeStops.back());
+                            settle();
+                        }
                     }
                     PrintShown(qPrintable(report.m_strName), m_size, shownRuns, cpu);
+                    if (transactions) {
+                        PrintMinMedian("Page Down held: longest stop", pageDownStops);
+                        PrintMinMedian("resizing: longest stop", resizeStops);
+                    }
                     if (!pInclude->isEnabled())
                         continue;
                     std::vector<CShown> without;

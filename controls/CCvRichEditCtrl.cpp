@@ -10,12 +10,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QTextTable>
 #include <QThread>
@@ -120,6 +122,38 @@ bool BuildDocument(QTextDocument* doc, const CRtfDocument& model, const QFont& f
     return true;
 }
 
+// The window shown of a long content: its pictures are the whole's.
+class CWindowDocument : public QTextDocument
+{
+public:
+    explicit CWindowDocument(const QTextDocument* whole) : m_pWhole(whole) {}
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        return m_pWhole ? m_pWhole->resource(type, name) : QVariant();
+    }
+
+private:
+    QPointer<const QTextDocument> m_pWhole;
+};
+
+// The positions where a window of the document may begin: 0, then the
+// start of every table (part) at the top level; the last is its length.
+std::vector<long> CutsOf(const QTextDocument* doc)
+{
+    std::vector<long> cuts{0};
+    for (QTextFrame* frame : doc->rootFrame()->childFrames()) {
+        const long start = long(frame->firstPosition() - 1);
+        if (start > cuts.back())
+            cuts.push_back(start);
+    }
+    const long length = std::max(0, doc->characterCount() - 1);
+    if (length > cuts.back())
+        cuts.push_back(length);
+    return cuts;
+}
+
 } // namespace
 
 // What the user-interface thread and a build share: the cancel flag, and
@@ -150,6 +184,16 @@ CCvRichEditCtrl::CCvRichEditCtrl(QWidget* parent) : QTextEdit(parent), m_nMemory
     setReadOnly(true);
     setUndoRedoEnabled(false);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CCvRichEditCtrl::OnScrolled);
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
+        // The reader moved the cursor in the window: a selection that
+        // began outside it keeps its start only while it goes on.
+        if (m_bMoving)
+            return;
+        m_nFarPosition = -1;
+        if (!textCursor().hasSelection())
+            m_nFarAnchor = -1;
+    });
 }
 
 CCvRichEditCtrl::~CCvRichEditCtrl()
@@ -158,12 +202,14 @@ CCvRichEditCtrl::~CCvRichEditCtrl()
     StopBuilds();
     StopLayout();
     // The shown document of a long report goes the way every replaced one
-    // does, so closing the window does not wait for it to be freed.
+    // does, so closing the window does not wait for it to be freed. A
+    // window goes before the whole it takes its pictures from.
     QTextDocument* shown = document();
     if (shown && shown->parent() == this) {
         setDocument(new QTextDocument(this));
         Discard(shown);
     }
+    DropWhole();
 }
 
 namespace {
@@ -172,16 +218,22 @@ namespace {
 // memory back to the system after each: one for the process, ended with
 // the application.
 QThread* s_pDiscarding = nullptr;
+// An object of that thread, to run the trimming there.
+QObject* s_pTrimmer = nullptr;
 
 QThread* DiscardingThread()
 {
     if (!s_pDiscarding) {
         s_pDiscarding = new QThread;
         s_pDiscarding->setObjectName(QStringLiteral("discarding"));
+        s_pTrimmer = new QObject;
+        s_pTrimmer->moveToThread(s_pDiscarding);
         s_pDiscarding->start(QThread::LowPriority);
         qAddPostRoutine([] {
             s_pDiscarding->quit();
             s_pDiscarding->wait();
+            delete s_pTrimmer;
+            s_pTrimmer = nullptr;
             delete s_pDiscarding;
             s_pDiscarding = nullptr;
         });
@@ -193,6 +245,14 @@ QThread* DiscardingThread()
 
 void CCvRichEditCtrl::Discard(QTextDocument* doc)
 {
+    // A window, or a first page, is small: it goes at once. Handing the
+    // memory of a small one back to the system is not worth it either:
+    // trimming holds the allocator, and the window with it, while it runs.
+    constexpr int kSmall = 1 << 16;
+    if (dynamic_cast<CWindowDocument*>(doc) || doc->characterCount() < kSmall) {
+        delete doc;
+        return;
+    }
     // Freeing the document of a long report takes a good part of a second:
     // it is done on a thread of its own, which takes the document's timers
     // along. The window never waits for it.
@@ -200,8 +260,11 @@ void CCvRichEditCtrl::Discard(QTextDocument* doc)
     doc->disconnect();
     doc->setParent(nullptr);
     doc->moveToThread(thread);
-    QObject::connect(doc, &QObject::destroyed, [] { malloc_trim(0); });
     doc->deleteLater();
+    // Once it is freed, its text included (which goes after its destroyed
+    // signal), the memory goes back to the system.
+    QMetaObject::invokeMethod(
+        s_pTrimmer, [] { malloc_trim(0); }, Qt::QueuedConnection);
 }
 
 bool CCvRichEditCtrl::Create(quint32 style, const QRect& rect, QWidget* parent, int id)
@@ -242,6 +305,17 @@ void CCvRichEditCtrl::LimitText(long count)
 void CCvRichEditCtrl::SetSel(long start, long end)
 {
     const long length = GetTextLength();
+    if (m_pWhole) {
+        if (start < 0) {
+            const long caret = std::clamp<long>(std::max(GlobalAnchor(), GlobalPosition()), 0, length);
+            SelectGlobal(caret, caret);
+            return;
+        }
+        if (end < 0 || end > length)
+            end = length;
+        SelectGlobal(std::min(start, length), end);
+        return;
+    }
     QTextCursor cursor(document());
     if (start < 0) {
         // No selection: the caret stays where the selection ended.
@@ -261,6 +335,14 @@ void CCvRichEditCtrl::GetSel(CHARRANGE* range) const
 {
     if (!range)
         return;
+    if (m_pWhole) {
+        // As the whole content would select it (a selection reaching into
+        // a table takes whole cells).
+        const QTextCursor selection = WholeSelection();
+        range->cpMin = selection.selectionStart();
+        range->cpMax = selection.selectionEnd();
+        return;
+    }
     const QTextCursor cursor = textCursor();
     range->cpMin = cursor.selectionStart();
     range->cpMax = cursor.selectionEnd();
@@ -286,26 +368,263 @@ void CCvRichEditCtrl::SetRtfText(const QString& text, quint32 flags, quint32 cod
     ShowDocument(doc, cut);
 }
 
-void CCvRichEditCtrl::ShowDocument(QTextDocument* doc, bool cut)
+void CCvRichEditCtrl::ShowDocument(QTextDocument* doc, bool cut, bool atEnd)
 {
     ReleasePrint();
-    // The first document is the text control's, which deletes it itself
-    // when another takes its place; the later ones are the viewer's.
+    StopLayout();
+    QTextDocument* oldWhole = std::exchange(m_pWhole, nullptr);
+    m_nFarAnchor = -1;
+    m_nFarPosition = -1;
+    m_nOffset = 0;
+    std::vector<long> cuts = CutsOf(doc);
+    if (cuts.size() > 3 * kWindowParts + 1) {
+        // Kept whole but never laid out: the window shows its beginning.
+        doc->setParent(nullptr);
+        m_pWhole = doc;
+        m_cuts = std::move(cuts);
+        const size_t parts = m_cuts.size() - 1;
+        if (atEnd)
+            SetWindow(parts - kWindowParts, parts);
+        else
+            SetWindow(0, kWindowParts);
+    } else {
+        m_cuts.clear();
+        // The first document is the text control's, which deletes it
+        // itself when another takes its place; the later ones are the
+        // viewer's.
+        QTextDocument* old = document();
+        const bool ownOld = old && old->parent() == this;
+        const QFont font = doc->defaultFont();
+        doc->setParent(this);
+        m_bMoving = true;
+        setDocument(doc);
+        m_bMoving = false;
+        if (doc->defaultFont() != font)
+            doc->setDefaultFont(font);
+        setUndoRedoEnabled(false);
+        if (ownOld)
+            Discard(old);
+        StartLayout();
+    }
+    if (oldWhole)
+        Discard(oldWhole);
+    m_bContentCut = cut;
+    m_bShowsFirstPage = m_pBuild != nullptr;
+    m_bMoving = true;
+    setTextCursor(QTextCursor(document()));
+    m_bMoving = false;
+}
+
+void CCvRichEditCtrl::DropWhole()
+{
+    if (QTextDocument* whole = std::exchange(m_pWhole, nullptr))
+        Discard(whole);
+    m_cuts.clear();
+    m_nOffset = 0;
+    m_nFarAnchor = -1;
+    m_nFarPosition = -1;
+}
+
+const QTextDocument* CCvRichEditCtrl::Content() const
+{
+    return m_pWhole ? m_pWhole : document();
+}
+
+size_t CCvRichEditCtrl::PartOf(long position) const
+{
+    const auto after = std::upper_bound(m_cuts.begin(), m_cuts.end(), position);
+    const size_t parts = m_cuts.size() - 1;
+    const size_t part = after == m_cuts.begin() ? 0 : size_t(after - m_cuts.begin()) - 1;
+    return std::min(part, parts - 1);
+}
+
+long CCvRichEditCtrl::ToGlobal(int local) const
+{
+    if (!m_pWhole)
+        return local;
+    return std::clamp<long>(local + m_nOffset, m_cuts[m_nWinFirst], m_cuts[m_nWinLast]);
+}
+
+int CCvRichEditCtrl::ToLocal(long global) const
+{
+    const int last = std::max(0, document()->characterCount() - 1);
+    return int(std::clamp<long>(global - m_nOffset, 0, last));
+}
+
+long CCvRichEditCtrl::GlobalAnchor() const
+{
+    return m_nFarAnchor >= 0 ? m_nFarAnchor : ToGlobal(textCursor().anchor());
+}
+
+QTextCursor CCvRichEditCtrl::WholeSelection() const
+{
+    QTextCursor selection(m_pWhole);
+    selection.setPosition(int(GlobalAnchor()));
+    selection.setPosition(int(GlobalPosition()), QTextCursor::KeepAnchor);
+    return selection;
+}
+
+long CCvRichEditCtrl::GlobalPosition() const
+{
+    return m_nFarPosition >= 0 ? m_nFarPosition : ToGlobal(textCursor().position());
+}
+
+void CCvRichEditCtrl::SetWindow(size_t first, size_t last)
+{
+    // The parts are copied out of the whole as they stand, so the window
+    // shows them as the whole would, at a fraction of its layout.
+    const long from = m_cuts[first];
+    const long to = m_cuts[last];
+    auto* window = new CWindowDocument(m_pWhole);
+    window->setUndoRedoEnabled(false);
+    window->setDefaultFont(m_pWhole->defaultFont());
+    window->setDocumentMargin(m_pWhole->documentMargin());
+    window->setDefaultTextOption(m_pWhole->defaultTextOption());
+    QTextCursor part(m_pWhole);
+    part.setPosition(int(from));
+    part.setPosition(int(to), QTextCursor::KeepAnchor);
+    QTextCursor(window).insertFragment(QTextDocumentFragment(part));
+    // The copy leaves out an empty paragraph that stands right before a
+    // table; it goes back in, so that each position of the window is one of
+    // the whole, moved by the window's start.
+    const QList<QTextFrame*> wholeParts = m_pWhole->rootFrame()->childFrames();
+    const QList<QTextFrame*> windowParts = window->rootFrame()->childFrames();
+    const auto firstPart = std::lower_bound(wholeParts.begin(), wholeParts.end(), from,
+                                            [](const QTextFrame* f, long at) { return f->firstPosition() - 1 < at; });
+    const qsizetype k = firstPart - wholeParts.begin();
+    long wholeEnd = from;
+    long windowEnd = 0;
+    for (qsizetype j = 0; j < windowParts.size() && k + j < wholeParts.size(); ++j) {
+        const QTextFrame* whole = wholeParts[k + j];
+        QTextFrame* local = windowParts[j];
+        const long missing = (whole->firstPosition() - 1 - wholeEnd) - (local->firstPosition() - 1 - windowEnd);
+        for (long m = 0; m < missing && m < 2; ++m) {
+            const QTextBlock empty = m_pWhole->findBlock(whole->firstPosition() - 2 - int(m));
+            QTextCursor at(window);
+            at.setPosition(local->firstPosition() - 1);
+            at.insertBlock(empty.blockFormat(), empty.charFormat());
+        }
+        wholeEnd = whole->lastPosition() + 1;
+        windowEnd = local->lastPosition() + 1;
+    }
+    m_nOffset = first == 0 || windowParts.isEmpty() ? 0 : from - long(windowParts.front()->firstPosition() - 1);
+    m_nWinFirst = first;
+    m_nWinLast = last;
+
+    StopLayout();
     QTextDocument* old = document();
     const bool ownOld = old && old->parent() == this;
-    const QFont font = doc->defaultFont();
-    StopLayout();
-    doc->setParent(this);
-    setDocument(doc);
-    if (doc->defaultFont() != font)
-        doc->setDefaultFont(font);
+    const QFont font = window->defaultFont();
+    window->setParent(this);
+    m_bMoving = true;
+    setDocument(window);
+    m_bMoving = false;
+    if (window->defaultFont() != font)
+        window->setDefaultFont(font);
     setUndoRedoEnabled(false);
     if (ownOld)
         Discard(old);
-    m_bContentCut = cut;
-    m_bShowsFirstPage = m_pBuild != nullptr;
-    setTextCursor(QTextCursor(document()));
     StartLayout();
+}
+
+void CCvRichEditCtrl::MoveWindow(size_t part, bool keepView, size_t before)
+{
+    const size_t parts = m_cuts.size() - 1;
+    size_t first = part > before ? part - before : 0;
+    const size_t last = std::min(parts, first + kWindowParts);
+    first = last > kWindowParts ? last - kWindowParts : 0;
+    if (first == m_nWinFirst && last == m_nWinLast)
+        return;
+    const bool moving = std::exchange(m_bMoving, true);
+    const long anchor = GlobalAnchor();
+    const long position = GlobalPosition();
+    long top = -1;
+    int topY = 0;
+    if (keepView) {
+        const QTextCursor atTop = cursorForPosition(QPoint(0, 0));
+        top = ToGlobal(atTop.position());
+        topY = cursorRect(atTop).top();
+    }
+    const int across = horizontalScrollBar()->value();
+    SetWindow(first, last);
+    m_bMoving = true;
+    ApplySelection(anchor, position);
+    if (keepView && top >= m_cuts[first] && top <= m_cuts[last]) {
+        QTextCursor atTop(document());
+        atTop.setPosition(ToLocal(top));
+        m_pLaidOut->blockBoundingRect(atTop.block());
+        QMetaObject::invokeMethod(m_pLaidOut, "documentSizeChanged", Qt::DirectConnection, Q_ARG(QSizeF, QSizeF()));
+        QScrollBar* bar = verticalScrollBar();
+        bar->setValue(cursorRect(atTop).top() + bar->value() - topY);
+    }
+    horizontalScrollBar()->setValue(across);
+    m_bMoving = moving;
+}
+
+void CCvRichEditCtrl::SelectGlobal(long anchor, long position)
+{
+    if (!m_pWhole)
+        return;
+    const bool moving = std::exchange(m_bMoving, true);
+    const size_t part = PartOf(position);
+    if (part < m_nWinFirst || part >= m_nWinLast)
+        MoveWindow(part, false);
+    ApplySelection(anchor, position);
+    m_bMoving = moving;
+}
+
+void CCvRichEditCtrl::ApplySelection(long anchor, long position)
+{
+    const bool moving = std::exchange(m_bMoving, true);
+    QTextCursor cursor(document());
+    cursor.setPosition(ToLocal(anchor));
+    cursor.setPosition(ToLocal(position), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    // What lies outside the window is kept as positions of the whole; the
+    // window's cursor stands at its edge meanwhile.
+    const auto outside = [this](long at) { return at < m_cuts[m_nWinFirst] || at > m_cuts[m_nWinLast]; };
+    m_nFarAnchor = outside(anchor) ? anchor : -1;
+    m_nFarPosition = outside(position) ? position : -1;
+    m_bMoving = moving;
+}
+
+void CCvRichEditCtrl::OnScrolled()
+{
+    // After the text control is done with the key or the wheel that
+    // scrolled: it may still place the view in the window as it was.
+    if (!m_pWhole || m_bMoving || m_bMovePending)
+        return;
+    m_bMovePending = true;
+    QMetaObject::invokeMethod(this, &CCvRichEditCtrl::FollowView, Qt::QueuedConnection);
+}
+
+void CCvRichEditCtrl::FollowView()
+{
+    m_bMovePending = false;
+    if (!m_pWhole || m_bMoving)
+        return;
+    // The window moves on before the reader reaches either of its ends.
+    const size_t parts = m_cuts.size() - 1;
+    const size_t top = PartOf(ToGlobal(cursorForPosition(QPoint(0, 0)).position()));
+    const size_t bottom = PartOf(ToGlobal(cursorForPosition(QPoint(0, viewport()->height() - 1)).position()));
+    // Going down, the window starts a part above the view, so that little
+    // of it is laid out before what is shown; going up, it ends a part
+    // below.
+    if (m_nWinFirst > 0 && top <= m_nWinFirst)
+        MoveWindow(bottom, true, kWindowParts - 2);
+    else if (m_nWinLast < parts && bottom + 1 >= m_nWinLast)
+        MoveWindow(top, true, 1);
+}
+
+QMimeData* CCvRichEditCtrl::createMimeDataFromSelection() const
+{
+    if (!m_pWhole || m_nFarAnchor < 0)
+        return QTextEdit::createMimeDataFromSelection();
+    const QTextDocumentFragment fragment(WholeSelection());
+    auto* data = new QMimeData;
+    data->setHtml(fragment.toHtml());
+    data->setText(fragment.toPlainText());
+    return data;
 }
 
 // The text layout goes through a document left to right after its first
@@ -382,10 +701,29 @@ void CCvRichEditCtrl::keyPressEvent(QKeyEvent* event)
 {
     const bool move = event->matches(QKeySequence::MoveToEndOfDocument);
     const bool select = event->matches(QKeySequence::SelectEndOfDocument);
-    if ((move || select) && (m_pLaidOut || m_pBuild)) {
+    const bool lastWindow = !m_pWhole || m_nWinLast + 1 >= m_cuts.size();
+    if ((move || select) && (m_pLaidOut || m_pBuild || !lastWindow)) {
         m_endWanted = select ? EndWanted::Select : EndWanted::Move;
         event->accept();
+        GoToEndIfWanted();
         return;
+    }
+    if (m_pWhole) {
+        // The beginning and the whole are in the whole content, not in the
+        // window.
+        const bool home = event->matches(QKeySequence::MoveToStartOfDocument);
+        const bool selectHome = event->matches(QKeySequence::SelectStartOfDocument);
+        const bool all = event->matches(QKeySequence::SelectAll);
+        if (home || selectHome || all) {
+            m_endWanted = EndWanted::None;
+            if (all)
+                SelectGlobal(0, GetTextLength());
+            else
+                SelectGlobal(selectHome ? GlobalAnchor() : 0, 0);
+            ensureCursorVisible();
+            event->accept();
+            return;
+        }
     }
     // Any other key: the reader has gone on from the end he asked for.
     m_endWanted = EndWanted::None;
@@ -394,13 +732,28 @@ void CCvRichEditCtrl::keyPressEvent(QKeyEvent* event)
 
 void CCvRichEditCtrl::GoToEndIfWanted()
 {
-    if (m_endWanted == EndWanted::None || m_pBuild || m_pLaidOut)
+    if (m_endWanted == EndWanted::None || m_pBuild)
         return;
+    if (m_pWhole && m_nWinLast + 1 < m_cuts.size()) {
+        // The window goes to the end first; the cursor follows once it is
+        // laid out.
+        MoveWindow(m_cuts.size() - 2, false);
+        return;
+    }
+    if (m_pLaidOut)
+        return;
+    const bool select = m_endWanted == EndWanted::Select;
+    const long anchor = GlobalAnchor();
     QTextCursor cursor = textCursor();
-    cursor.movePosition(QTextCursor::End,
-                        m_endWanted == EndWanted::Select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    cursor.movePosition(QTextCursor::End, select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
     m_endWanted = EndWanted::None;
+    m_bMoving = true;
     setTextCursor(cursor);
+    m_bMoving = false;
+    if (m_pWhole) {
+        m_nFarAnchor = select && (anchor < m_cuts[m_nWinFirst] || anchor > m_cuts[m_nWinLast]) ? anchor : -1;
+        m_nFarPosition = -1;
+    }
     ensureCursorVisible();
 }
 
@@ -478,6 +831,9 @@ void CCvRichEditCtrl::StartBuild(CContentSource source)
             QPointer<CCvRichEditCtrl> self;
             ~CEnd()
             {
+                // The report's text and its reading, freed by now, go back
+                // to the system: only the document stays.
+                malloc_trim(0);
                 pBuild->ended = true;
                 QMetaObject::invokeMethod(
                     self.data(),
@@ -557,9 +913,9 @@ void CCvRichEditCtrl::TakeBuild(const std::shared_ptr<CBuild>& build)
     const int position = cursor.position();
     const int scrolled = verticalScrollBar()->value();
     const int across = horizontalScrollBar()->value();
-    const bool keep = m_bShowsFirstPage;
+    const bool keep = m_bShowsFirstPage && m_endWanted == EndWanted::None;
     const int firstPage = document()->characterCount();
-    ShowDocument(doc, cut);
+    ShowDocument(doc, cut, m_endWanted != EndWanted::None);
     if (keep) {
         // Beyond where the first page ended, so the scroll bar reaches the
         // place again.
@@ -568,14 +924,22 @@ void CCvRichEditCtrl::TakeBuild(const std::shared_ptr<CBuild>& build)
             layout->blockBoundingRect(document()->findBlock(std::min(2 * firstPage, document()->characterCount() - 1)));
             QMetaObject::invokeMethod(layout, "documentSizeChanged", Qt::DirectConnection, Q_ARG(QSizeF, QSizeF()));
         }
-        QTextCursor kept(document());
-        const int last = document()->characterCount() - 1;
-        kept.setPosition(std::clamp(anchor, 0, last));
-        kept.setPosition(std::clamp(position, 0, last), QTextCursor::KeepAnchor);
-        setTextCursor(kept);
+        if (m_pWhole) {
+            // The first page's positions are the whole's.
+            const long length = GetTextLength();
+            SelectGlobal(std::min<long>(anchor, length), std::min<long>(position, length));
+        } else {
+            QTextCursor kept(document());
+            const int last = document()->characterCount() - 1;
+            kept.setPosition(std::clamp(anchor, 0, last));
+            kept.setPosition(std::clamp(position, 0, last), QTextCursor::KeepAnchor);
+            setTextCursor(kept);
+        }
         verticalScrollBar()->setValue(scrolled);
         horizontalScrollBar()->setValue(across);
     }
+    // An end asked for while it was built: the window goes there at once.
+    GoToEndIfWanted();
     emit ContentReady();
 }
 
@@ -602,6 +966,26 @@ void CCvRichEditCtrl::WaitForContent()
     TakeBuild(build);
 }
 
+void CCvRichEditCtrl::ContentChanged()
+{
+    // Positions after a change moved: the parts are found again, and the
+    // window copied again where it was.
+    if (!m_pWhole)
+        return;
+    const long anchor = GlobalAnchor();
+    const long position = GlobalPosition();
+    m_cuts = CutsOf(m_pWhole);
+    const size_t parts = m_cuts.size() - 1;
+    const size_t last = std::min(parts, m_nWinLast);
+    const size_t first = last > kWindowParts ? std::min(m_nWinFirst, last - kWindowParts) : 0;
+    const int scrolled = verticalScrollBar()->value();
+    m_bMoving = true;
+    SetWindow(first, std::min(parts, first + kWindowParts));
+    SelectGlobal(std::min(anchor, GetTextLength()), std::min(position, GetTextLength()));
+    verticalScrollBar()->setValue(scrolled);
+    m_bMoving = false;
+}
+
 int CCvRichEditCtrl::InsertPictureAtText(const QString& text, const QImage& image, bool every)
 {
     if (!m_bRedraw && m_bContentKept) {
@@ -609,6 +993,20 @@ int CCvRichEditCtrl::InsertPictureAtText(const QString& text, const QImage& imag
         return 1;
     }
     ReleasePrint();
+    if (m_pWhole) {
+        const int placed = PlacePictures(m_pWhole, text, image, every);
+        if (placed > 0) {
+            if (m_shownSource)
+                m_shownSource = [source = std::move(m_shownSource),
+                                 placing = CRichPlacing{text, image, every}](const std::atomic<bool>& cancel) {
+                    CRichContent content = source(cancel);
+                    content.placings.push_back(placing);
+                    return content;
+                };
+            ContentChanged();
+        }
+        return placed;
+    }
     if (m_shownSource && !image.isNull() && !text.isEmpty())
         m_shownSource = [source = std::move(m_shownSource),
                          placing = CRichPlacing{text, image, every}](const std::atomic<bool>& cancel) {
@@ -645,6 +1043,8 @@ void CCvRichEditCtrl::SetDefaultCharFormat(quint32 mask, QRgb textColor, quint32
     if ((mask & kCharSize) && height > 0)
         font.setPointSizeF(height / 20.0);
     document()->setDefaultFont(font);
+    if (m_pWhole)
+        m_pWhole->setDefaultFont(font);
 }
 
 void CCvRichEditCtrl::SetEventMask(quint32 mask)
@@ -658,7 +1058,7 @@ QString CCvRichEditCtrl::GetTextRange(long start, long end)
     if (end < 0 || end > length)
         end = length;
     start = std::clamp<long>(start, 0, end);
-    QString text = document()->toRawText().mid(start, end - start);
+    QString text = Content()->toRawText().mid(start, end - start);
     for (QChar& c : text) {
         const char16_t u = c.unicode();
         if (u == QChar::ParagraphSeparator || u == 0xFDD0 || u == 0xFDD1)
@@ -678,7 +1078,7 @@ void CCvRichEditCtrl::ShowScrollBars(bool show)
 long CCvRichEditCtrl::GetTextLength() const
 {
     // The document's last paragraph mark is not part of the text.
-    return std::max(0, document()->characterCount() - 1);
+    return std::max(0, Content()->characterCount() - 1);
 }
 
 void CCvRichEditCtrl::SetTargetDevice(QPaintDevice* device, long lineWidth)
@@ -697,13 +1097,13 @@ long CCvRichEditCtrl::FindText(const QString& text, long from) const
 {
     if (text.isEmpty() || from < 0)
         return -1;
-    const QTextCursor found = document()->find(text, int(std::min<long>(from, GetTextLength())));
+    const QTextCursor found = Content()->find(text, int(std::min<long>(from, GetTextLength())));
     return found.isNull() ? -1 : long(found.selectionStart());
 }
 
 int CCvRichEditCtrl::SaveRtfToFile(const QString& path)
 {
-    return SaveRtfToFile(document(), path, nullptr);
+    return SaveRtfToFile(Content(), path, nullptr);
 }
 
 int CCvRichEditCtrl::SaveRtfToFile(const QTextDocument* doc, const QString& path, const std::atomic<bool>* pCancel)
@@ -726,7 +1126,7 @@ CCvRichEditCtrl::CDocumentMaker CCvRichEditCtrl::WholeContent()
     if (!source) {
         // A picture put in by hand has no source that makes it again: the
         // content as it stands, written out.
-        source = [text = QString::fromLatin1(CRtfWriter::Write(document()))](const std::atomic<bool>&) {
+        source = [text = QString::fromLatin1(CRtfWriter::Write(Content()))](const std::atomic<bool>&) {
             return CRichContent{text, {}};
         };
     }
@@ -750,11 +1150,23 @@ bool CCvRichEditCtrl::InsertPicture(const QImage& image)
 {
     if (image.isNull())
         return false;
+    ReleasePrint();
+    m_shownSource = nullptr;
+    if (m_pWhole) {
+        QTextCursor cursor(m_pWhole);
+        cursor.setPosition(int(GlobalAnchor()));
+        cursor.setPosition(int(GlobalPosition()), QTextCursor::KeepAnchor);
+        CRtfTextBuilder::InsertImage(cursor, image);
+        m_nFarAnchor = -1;
+        m_nFarPosition = -1;
+        const long after = cursor.position();
+        ContentChanged();
+        SelectGlobal(after, after);
+        return true;
+    }
     QTextCursor cursor = textCursor();
     CRtfTextBuilder::InsertImage(cursor, image);
     setTextCursor(cursor);
-    ReleasePrint();
-    m_shownSource = nullptr;
     return true;
 }
 
@@ -770,7 +1182,7 @@ void CCvRichEditCtrl::PreparePrint(QPaintDevice* device, qreal widthPx)
     if (m_pPrint && m_pPrint->IsFor(device, widthPx))
         return;
     m_pPrint.reset();
-    m_pPrint = std::make_unique<CRichPages>(std::unique_ptr<QTextDocument>(document()->clone()), device, widthPx);
+    m_pPrint = std::make_unique<CRichPages>(std::unique_ptr<QTextDocument>(Content()->clone()), device, widthPx);
 }
 
 long CCvRichEditCtrl::FormatRange(FORMATRANGE* range, bool render)

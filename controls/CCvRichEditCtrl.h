@@ -19,6 +19,7 @@ class QThread;
 class QPaintDevice;
 class QAbstractTextDocumentLayout;
 class QTimer;
+class QMimeData;
 
 // A range of positions: cpMin to cpMax, cpMax not included.
 struct CHARRANGE
@@ -54,6 +55,13 @@ struct FORMATRANGE
 // as that is built, and the whole then takes its place where the reader
 // is. The viewer lays the shown content out a part at a time between the
 // window's events (LaidOut).
+//
+// A content of many table parts is kept whole but never laid out whole: the
+// text control shows a window of a few parts of it, copied out of the whole
+// where the reader is, and the window moves along as he scrolls, pages or
+// jumps to an end. Positions, search, text ranges, selection, copying,
+// saving and printing all count in the whole content; document() is then
+// the window.
 class CCvRichEditCtrl : public QTextEdit
 {
     Q_OBJECT
@@ -159,8 +167,15 @@ public:
     void SetMemoryBound(qint64 bound) { m_nMemoryBound = bound; }
 
     // The whole shown content is laid out: every part of it can be shown
-    // at once.
+    // at once. For a content shown through a window, the window is.
     bool IsLaidOut() const;
+
+    // A content of more parts than this is shown through a window.
+    static constexpr size_t kWindowParts = 6;
+    // The content is shown through a window of it.
+    bool IsWindowed() const { return m_pWhole != nullptr; }
+    // The whole content shown (the document itself when it has no window).
+    const QTextDocument* Content() const;
 
 signals:
     // A content built off the user-interface thread is shown.
@@ -174,6 +189,8 @@ protected:
     // waits for the layout the viewer takes through it, instead of laying
     // the whole rest out at once with the window stopped.
     void keyPressEvent(QKeyEvent* event) override;
+    // A selection reaching beyond the window is copied from the whole.
+    QMimeData* createMimeDataFromSelection() const override;
 
 public:
     QString m_strText; // the result of GetTextRange
@@ -200,7 +217,9 @@ private:
     void StartLayout();
     void StopLayout();
     void LayOutSome();
-    void ShowDocument(QTextDocument* doc, bool cut);
+    // Shows the document; a long one through a window at its beginning
+    // (at its end when atEnd).
+    void ShowDocument(QTextDocument* doc, bool cut, bool atEnd = false);
     // Lets go of a document that was shown, freeing it on a thread of its
     // own.
     static void Discard(QTextDocument* doc);
@@ -232,6 +251,46 @@ private:
     EndWanted m_endWanted = EndWanted::None;
     void GoToEndIfWanted();
     QTimer* m_pLayoutTimer = nullptr;
+
+    // The whole of a long content and the positions in it where a window
+    // may begin (0, then the start of every part); the last one is its
+    // length.
+    QTextDocument* m_pWhole = nullptr;
+    std::vector<long> m_cuts;
+    // The window shows the parts [m_nWinFirst, m_nWinLast); a position of
+    // the window plus m_nOffset is one of the whole.
+    size_t m_nWinFirst = 0;
+    size_t m_nWinLast = 0;
+    long m_nOffset = 0;
+    // The anchor of a selection that began outside the window, -1 when none.
+    long m_nFarAnchor = -1;
+    // Likewise the cursor, after the window moved away from it.
+    long m_nFarPosition = -1;
+    bool m_bMoving = false;
+    // The part holding a position of the whole.
+    size_t PartOf(long position) const;
+    long ToGlobal(int local) const;
+    int ToLocal(long global) const;
+    // Shows the window of parts that has the given one after `before`
+    // others, keeping the selection (by its positions in the whole) and,
+    // when keepView, the text at the top of the view where it is.
+    void MoveWindow(size_t part, bool keepView, size_t before = kWindowParts / 2);
+    void SetWindow(size_t first, size_t last);
+    // Puts the selection, by positions of the whole, into the window.
+    void SelectGlobal(long anchor, long position);
+    // The same, the window staying where it is.
+    void ApplySelection(long anchor, long position);
+    void OnScrolled();
+    void FollowView();
+    bool m_bMovePending = false;
+    // The selection as a cursor of the whole.
+    QTextCursor WholeSelection() const;
+    void DropWhole();
+    // The whole content changed (a picture went in): the window follows.
+    void ContentChanged();
+    // The positions of the whole, from the window's cursor.
+    long GlobalAnchor() const;
+    long GlobalPosition() const;
     qint64 m_nMemoryBound;
 
     QTextCharFormat m_defaultFormat;

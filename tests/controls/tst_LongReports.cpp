@@ -1,8 +1,11 @@
 #include "controls/CCvRichEditCtrl.h"
 #include "controls/CRtfTextBuilder.h"
+#include "controls/CRtfWriter.h"
 #include "core/CLanguageResources.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -15,6 +18,7 @@
 #include <QTextEdit>
 #include <QTextTable>
 
+#include <atomic>
 #include <climits>
 #include <vector>
 
@@ -49,6 +53,15 @@ int Pictures(const QTextDocument* doc)
     return count;
 }
 
+// The text as GetTextRange gives it.
+QString Plain(QString text)
+{
+    for (QChar& c : text)
+        if (c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1))
+            c = u'\n';
+    return text;
+}
+
 int TableRows(const QTextDocument* doc)
 {
     int rows = 0;
@@ -79,7 +92,7 @@ private slots:
     {
         CCvRichEditCtrl viewer;
         viewer.SetRtfText(LongTable(1000));
-        const QTextDocument* doc = viewer.document();
+        const QTextDocument* doc = viewer.Content();
         QCOMPARE(TableRows(doc), 1000);
         QVERIFY(!viewer.IsContentCut());
         const QList<QTextFrame*> parts = doc->rootFrame()->childFrames();
@@ -102,7 +115,7 @@ private slots:
         QCOMPARE(saved.count("\\par\n"), 2);
         CCvRichEditCtrl again;
         again.SetRtfText(QString::fromLatin1(saved));
-        QCOMPARE(TableRows(again.document()), 1000);
+        QCOMPARE(TableRows(again.Content()), 1000);
     }
 
     void thePartsOfALongTableJoinWithoutALineBetween()
@@ -270,8 +283,8 @@ private slots:
         viewer.GetSel(&before);
 
         QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 120000);
-        QCOMPARE(TableRows(viewer.document()), 20000);
-        QCOMPARE(Pictures(viewer.document()), 20000);
+        QCOMPARE(TableRows(viewer.Content()), 20000);
+        QCOMPARE(Pictures(viewer.Content()), 20000);
         QCOMPARE(viewer.verticalScrollBar()->value(), scrolled);
         CHARRANGE range;
         viewer.GetSel(&range);
@@ -282,9 +295,10 @@ private slots:
         QCOMPARE(viewer.viewport()->grab().toImage(), first);
     }
 
-    // Ctrl+End (Ctrl+Shift+End) on a long content that is not yet laid out
-    // lays nothing out at once: the window goes on, and the cursor goes to
-    // the end, in view, once the viewer's own layout has got there.
+    // Ctrl+End (Ctrl+Shift+End) on a long content lays nothing of it out at
+    // once: the window goes on, the viewer shows its last parts, and the
+    // cursor goes to the end, in view, once they are laid out. The rest of
+    // the content is never laid out.
     void ctrlEndWaitsForTheLayoutInsteadOfForcingIt_data()
     {
         QTest::addColumn<bool>("shift");
@@ -304,24 +318,34 @@ private slots:
         viewer.SetSel(2, 2);
         const Qt::KeyboardModifiers modifiers = shift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
         QTest::keyClick(&viewer, Qt::Key_End, modifiers);
-        QCOMPARE(viewer.document()->lastBlock().layout()->lineCount(), 0);
-        QCOMPARE(viewer.textCursor().position(), 2);
+        QVERIFY(viewer.IsWindowed());
+        QCOMPARE(viewer.Content()->lastBlock().layout()->lineCount(), 0);
+        CHARRANGE range;
+        viewer.GetSel(&range);
+        QVERIFY(range.cpMax < viewer.GetTextLength());
         QTRY_VERIFY_WITH_TIMEOUT(viewer.IsLaidOut(), 60000);
-        const int end = viewer.document()->characterCount() - 1;
-        QCOMPARE(viewer.textCursor().position(), end);
-        QCOMPARE(viewer.textCursor().anchor(), shift ? 2 : end);
+        const long end = viewer.GetTextLength();
+        viewer.GetSel(&range);
+        QCOMPARE(range.cpMax, end);
+        QCOMPARE(range.cpMin, shift ? 2 : end);
+        QVERIFY(viewer.GetTextRange(end - 5, end).endsWith(QStringLiteral("After")));
         QCoreApplication::processEvents();
         // The end is in view, at the bottom of the report.
         QVERIFY(viewer.viewport()->rect().contains(viewer.cursorRect()));
         QScrollBar* bar = viewer.verticalScrollBar();
         QVERIFY(bar->value() > bar->maximum() - 20);
+        const QTextCursor bottom = viewer.cursorForPosition(QPoint(20, viewer.viewport()->height() - 8));
+        QCOMPARE(bottom.block().text(), QStringLiteral("After"));
+        QCOMPARE(viewer.Content()->findBlock(viewer.GetTextLength() / 2).layout()->lineCount(), 0);
+        QCOMPARE(viewer.Content()->lastBlock().layout()->lineCount(), 0);
 
         // A new content forgets an end asked for on the one before.
         viewer.SetRtfText(LongTable(3000, QStringLiteral("row")));
         QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
         viewer.SetRtfText(LongTable(3000, QStringLiteral("cell")));
         QTRY_VERIFY_WITH_TIMEOUT(viewer.IsLaidOut(), 60000);
-        QCOMPARE(viewer.textCursor().position(), 0);
+        viewer.GetSel(&range);
+        QCOMPARE(range.cpMax, 0);
     }
 
     // The viewer lays a long content out between the window's events, and
@@ -362,6 +386,189 @@ private slots:
         QCOMPARE(plain.verticalScrollBar()->maximum(), bar->maximum());
         plain.verticalScrollBar()->setValue(plain.verticalScrollBar()->maximum());
         QCOMPARE(viewer.viewport()->grab().toImage(), plain.viewport()->grab().toImage());
+    }
+
+    // A long content is kept whole but shown through a window of a few of
+    // its parts, wherever the selection takes the reader: the window shows
+    // the whole's text at the same positions.
+    void aLongContentIsShownThroughAWindowAtItsOwnPositions_data()
+    {
+        QTest::addColumn<QString>("at");
+        QTest::newRow("start") << QStringLiteral("Before");
+        QTest::newRow("middle") << QStringLiteral("2500");
+        QTest::newRow("end") << QStringLiteral("After");
+    }
+
+    void aLongContentIsShownThroughAWindowAtItsOwnPositions()
+    {
+        QFETCH(QString, at);
+        CCvRichEditCtrl viewer;
+        viewer.resize(400, 300);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        viewer.SetRtfText(LongTable(5000));
+        QVERIFY(viewer.IsWindowed());
+        QCOMPARE(TableRows(viewer.Content()), 5000);
+        const long found = viewer.FindText(at);
+        QVERIFY(found >= 0);
+        viewer.SetSel(found, found + at.size());
+        CHARRANGE range;
+        viewer.GetSel(&range);
+        QCOMPARE(range.cpMin, found);
+        QCOMPARE(range.cpMax, found + at.size());
+        QCOMPARE(viewer.textCursor().selectedText(), at);
+        QVERIFY(TableRows(viewer.document()) <= int(CCvRichEditCtrl::kWindowParts) * CRtfTextBuilder::kRowsPerPart);
+        // Around the selection, as far as the window reaches, its text is
+        // the whole's.
+        const QString window = viewer.document()->toRawText();
+        const int local = viewer.textCursor().selectionStart();
+        const int before = std::clamp(local - 2, 0, 300);
+        const int after = std::clamp(int(window.size()) - local - 2, 0, 300);
+        QVERIFY(before + after > 100);
+        QCOMPARE(Plain(window.mid(local - before, before + after)), viewer.GetTextRange(found - before, found + after));
+        QCOMPARE(viewer.Content()->findBlock(int(viewer.GetTextLength() / 3)).layout()->lineCount(), 0);
+    }
+
+    // Scrolling and Page Down go through the whole content, the window
+    // following without losing the reader's place, and never more than a
+    // few parts laid out.
+    void scrollingAndPagingGoThroughTheWholeThroughABoundedWindow_data()
+    {
+        QTest::addColumn<bool>("keys");
+        QTest::newRow("scroll bar") << false;
+        QTest::newRow("page down") << true;
+    }
+
+    void scrollingAndPagingGoThroughTheWholeThroughABoundedWindow()
+    {
+        QFETCH(bool, keys);
+        CCvRichEditCtrl viewer;
+        viewer.resize(400, 300);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        viewer.SetRtfText(LongTable(3000, QStringLiteral("row")));
+        QVERIFY(viewer.IsWindowed());
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.IsLaidOut(), 60000);
+        QScrollBar* bar = viewer.verticalScrollBar();
+        const int perPage = viewer.viewport()->height() / 10;
+        int lastTop = -1;
+        bool end = false;
+        for (int step = 0; step < 5000 && !end; ++step) {
+            if (keys)
+                QTest::keyClick(&viewer, Qt::Key_PageDown);
+            else
+                bar->setValue(bar->value() + bar->pageStep());
+            QCoreApplication::processEvents();
+            QVERIFY(TableRows(viewer.document()) <= int(CCvRichEditCtrl::kWindowParts) * CRtfTextBuilder::kRowsPerPart);
+            bool isRow = false;
+            const int top = viewer.cursorForPosition(QPoint(20, 6)).block().text().toInt(&isRow);
+            if (isRow) {
+                QVERIFY2(top >= lastTop && top - lastTop <= perPage,
+                         qPrintable(QStringLiteral("%1 after %2").arg(top).arg(lastTop)));
+                lastTop = top;
+            }
+            end = viewer.cursorForPosition(QPoint(20, viewer.viewport()->height() - 8)).block().text() ==
+                  QStringLiteral("After");
+        }
+        QVERIFY(end);
+        QVERIFY2(lastTop > 2950, qPrintable(QString::number(lastTop)));
+        QCOMPARE(viewer.Content()->findBlock(int(viewer.GetTextLength() / 2)).layout()->lineCount(), 0);
+    }
+
+    // Ctrl+End while a long content is still being built: once built, the
+    // viewer shows its end, the first page's place forgotten.
+    void ctrlEndDuringTheBuildShowsTheEndOnceBuilt()
+    {
+        CCvRichEditCtrl viewer;
+        viewer.resize(400, 300);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        viewer.SetRtfText(QStringLiteral("{\\rtf1 Please wait}"));
+        const QTextDocument* waiting = viewer.document();
+        viewer.SetRedraw(false);
+        viewer.SetRtfText(LongTable(5000, QStringLiteral("row")));
+        viewer.SetRedraw(true);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.document() != waiting, 60000);
+        QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.IsBuilding() && viewer.IsLaidOut(), 120000);
+        QVERIFY(viewer.IsWindowed());
+        CHARRANGE range;
+        viewer.GetSel(&range);
+        QCOMPARE(range.cpMin, viewer.GetTextLength());
+        QCOMPARE(range.cpMax, viewer.GetTextLength());
+        QCoreApplication::processEvents();
+        const QTextCursor bottom = viewer.cursorForPosition(QPoint(20, viewer.viewport()->height() - 8));
+        QCOMPARE(bottom.block().text(), QStringLiteral("After"));
+    }
+
+    // Search, selection, copying, pictures and saving count in the whole
+    // content, also across the ends of the window.
+    void searchSelectionCopyAndSaveReachBeyondTheWindow()
+    {
+        CCvRichEditCtrl viewer;
+        viewer.resize(400, 300);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        viewer.SetRtfText(LongTable(3000));
+        QVERIFY(viewer.IsWindowed());
+        const long from = viewer.FindText(QStringLiteral("100"));
+        const long to = viewer.FindText(QStringLiteral("2900"));
+        QVERIFY(from > 0 && to > from);
+        QCOMPARE(viewer.FindText(QStringLiteral("2900"), from), to);
+        QCOMPARE(viewer.FindText(QStringLiteral("2900"), to + 1), -1);
+
+        viewer.SetSel(from, to + 4);
+        // As a selection of the whole content: from one table into another
+        // it takes whole cells.
+        QTextCursor asWhole(const_cast<QTextDocument*>(viewer.Content()));
+        asWhole.setPosition(int(from));
+        asWhole.setPosition(int(to + 4), QTextCursor::KeepAnchor);
+        CHARRANGE range;
+        viewer.GetSel(&range);
+        QCOMPARE(range.cpMin, long(asWhole.selectionStart()));
+        QCOMPARE(range.cpMax, long(asWhole.selectionEnd()));
+        QVERIFY(range.cpMin <= from && range.cpMax >= to + 4);
+        const QString text = viewer.GetTextRange(from, to + 4);
+        QVERIFY(text.startsWith(QStringLiteral("100\n<Mark>")));
+        QVERIFY(text.endsWith(QStringLiteral("2900")));
+        QCOMPARE(text.count(QStringLiteral("<Mark>")), 2800);
+        viewer.copy();
+        const QString copied = QApplication::clipboard()->text();
+        QCOMPARE(copied.count(QStringLiteral("<Mark>")),
+                 viewer.GetTextRange(range.cpMin, range.cpMax).count(QStringLiteral("<Mark>")));
+        QVERIFY(copied.contains(QStringLiteral("1500")));
+        const long selectedTo = range.cpMax;
+        // Shift+Ctrl+Home selects from the selection's anchor, far out of
+        // the window that shows the end, to the start.
+        QTest::keyClick(&viewer, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+        viewer.GetSel(&range);
+        QCOMPARE(range.cpMin, 0);
+        QVERIFY(range.cpMax >= from && range.cpMax < selectedTo);
+
+        // Pictures go into the whole; the window shows them.
+        QCOMPARE(viewer.InsertPictureAtText(QStringLiteral("<Mark>"), Marker(), true), 3000);
+        QCOMPARE(Pictures(viewer.Content()), 3000);
+        QVERIFY(Pictures(viewer.document()) > 0);
+        QCOMPARE(viewer.FindText(QStringLiteral("<Mark>")), -1);
+        viewer.SetSel(0, 0);
+        QCoreApplication::processEvents();
+        const QImage shot = viewer.viewport()->grab().toImage();
+        bool red = false;
+        for (int y = 0; y < shot.height() && !red; ++y)
+            for (int x = 0; x < shot.width() && !red; ++x)
+                red = shot.pixelColor(x, y) == QColor(Qt::red);
+        QVERIFY2(red, "the window shows no picture");
+
+        // The file is the whole content, as the whole document writes it.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("whole.rtf"));
+        QCOMPARE(viewer.SaveRtfToFile(path), 0);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const std::atomic<bool> cancel{false};
+        const std::unique_ptr<QTextDocument> whole = viewer.WholeContent()(cancel);
+        QVERIFY(whole);
+        QCOMPARE(file.readAll(), CRtfWriter::Write(whole.get()));
     }
 };
 

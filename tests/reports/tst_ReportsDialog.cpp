@@ -12,6 +12,7 @@
 #include "tests/dialogs/DialogTestTools.h"
 #include "tests/dialogs/ProjectCommandTestTools.h"
 #include "tests/document/BalanceSnapshot.h"
+#include "tests/reports/ReportsWindowTools.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -98,11 +99,7 @@ class CReportsProject
 public:
     CReportsProject()
     {
-        const QDir built(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Resources/Templates")));
-        const QDir target(QDir(env.install).filePath(QStringLiteral("Resources/Templates")));
-        QDir().mkpath(target.path());
-        for (const QString& name : built.entryList({QStringLiteral("*.rtf")}))
-            QFile::copy(built.filePath(name), target.filePath(name));
+        ReportsWindowTools::CopyTemplates(env.install);
         doc.CreateWorkingDatabase();
         doc.RebuildAccountFilter();
         doc.m_pProject->m_strName = QStringLiteral("Household Plan");
@@ -120,17 +117,7 @@ public:
                                             redo, true);
     }
 
-    void Wire(CDlgReportsEx& dialog)
-    {
-        dialog.m_pSettings = &env.settings;
-        dialog.m_pManager = &doc.m_manager;
-        dialog.m_pReports = &doc.m_reports;
-        dialog.m_pDocAccountFilter = &doc.m_accountFilter;
-        dialog.m_pMonths = doc.m_pMonths.get();
-        dialog.m_pCategories = &doc.m_categories;
-        dialog.m_pAccounts = &doc.m_accounts;
-        dialog.m_pProject = doc.m_pProject.get();
-    }
+    void Wire(CDlgReportsEx& dialog) { ReportsWindowTools::Wire(dialog, env.settings, doc); }
 
     int SavedRows() { return CountRows(doc, "select count(*) from reports where reportOwner=1"); }
 
