@@ -646,8 +646,13 @@ private slots:
             }
             QCoreApplication::processEvents();
             const double afterClose = ResidentMegabytes();
-            qInfo("  memory after the window closed: %.0f MB (%+.0f MB from the open)", afterClose,
+            qInfo("  memory right after the window closed: %.0f MB (%+.0f MB from the open)", afterClose,
                   afterClose - atOpen);
+            // The long report's document is freed on a thread of its own.
+            CCvRichEditCtrl::WaitForDiscards();
+            const double afterFreeing = ResidentMegabytes();
+            qInfo("  memory after the window closed, its report freed: %.0f MB (%+.0f MB from the open)", afterFreeing,
+                  afterFreeing - atOpen);
         }
     }
 
@@ -773,6 +778,7 @@ private slots:
             QCoreApplication::processEvents();
         }
         QTest::qWait(2000);
+        CCvRichEditCtrl::WaitForDiscards();
         const double after = ResidentMegabytes();
         qInfo("  memory: %.0f MB with the transactions report shown; %.0f MB before %d openings, %.0f MB after "
               "(%+.0f MB)",

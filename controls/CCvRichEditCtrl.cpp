@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <thread>
 
@@ -185,6 +187,10 @@ CCvRichEditCtrl::CCvRichEditCtrl(QWidget* parent) : QTextEdit(parent), m_nMemory
     setUndoRedoEnabled(false);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CCvRichEditCtrl::OnScrolled);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { SyncWholeBar(); });
+    m_pWholeBar = new QScrollBar(Qt::Vertical, this);
+    m_pWholeBar->hide();
+    connect(m_pWholeBar, &QScrollBar::valueChanged, this, &CCvRichEditCtrl::OnWholeBarMoved);
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
         // The reader moved the cursor in the window: a selection that
         // began outside it keeps its start only while it goes on.
@@ -265,6 +271,15 @@ void CCvRichEditCtrl::Discard(QTextDocument* doc)
     // signal), the memory goes back to the system.
     QMetaObject::invokeMethod(
         s_pTrimmer, [] { malloc_trim(0); }, Qt::QueuedConnection);
+}
+
+void CCvRichEditCtrl::WaitForDiscards()
+{
+    // The freeing thread takes its work in order: once this has run there,
+    // everything handed to it before has been done.
+    if (s_pTrimmer)
+        QMetaObject::invokeMethod(
+            s_pTrimmer, [] {}, Qt::BlockingQueuedConnection);
 }
 
 bool CCvRichEditCtrl::Create(quint32 style, const QRect& rect, QWidget* parent, int id)
@@ -383,6 +398,10 @@ void CCvRichEditCtrl::ShowDocument(QTextDocument* doc, bool cut, bool atEnd)
         m_pWhole = doc;
         m_cuts = std::move(cuts);
         const size_t parts = m_cuts.size() - 1;
+        m_partHeights.assign(parts, -1);
+        m_fMeanHeight = 1.5 * fontMetrics().lineSpacing() * CRtfTextBuilder::kRowsPerPart;
+        m_nWantPart = -1;
+        m_bWantEnd = false;
         if (atEnd)
             SetWindow(parts - kWindowParts, parts);
         else
@@ -413,6 +432,7 @@ void CCvRichEditCtrl::ShowDocument(QTextDocument* doc, bool cut, bool atEnd)
     m_bMoving = true;
     setTextCursor(QTextCursor(document()));
     m_bMoving = false;
+    UpdateBars();
 }
 
 void CCvRichEditCtrl::DropWhole()
@@ -423,6 +443,7 @@ void CCvRichEditCtrl::DropWhole()
     m_nOffset = 0;
     m_nFarAnchor = -1;
     m_nFarPosition = -1;
+    UpdateBars();
 }
 
 const QTextDocument* CCvRichEditCtrl::Content() const
@@ -590,6 +611,7 @@ void CCvRichEditCtrl::ApplySelection(long anchor, long position)
 
 void CCvRichEditCtrl::OnScrolled()
 {
+    SyncWholeBar();
     // After the text control is done with the key or the wheel that
     // scrolled: it may still place the view in the window as it was.
     if (!m_pWhole || m_bMoving || m_bMovePending)
@@ -614,6 +636,150 @@ void CCvRichEditCtrl::FollowView()
         MoveWindow(bottom, true, kWindowParts - 2);
     else if (m_nWinLast < parts && bottom + 1 >= m_nWinLast)
         MoveWindow(top, true, 1);
+}
+
+// ------------------------------------------------------- the whole's scroll bar
+
+void CCvRichEditCtrl::UpdateBars()
+{
+    const bool windowed = m_pWhole && m_barPolicy != Qt::ScrollBarAlwaysOff;
+    setVerticalScrollBarPolicy(m_pWhole ? Qt::ScrollBarAlwaysOff : m_barPolicy);
+    const int width = windowed ? m_pWholeBar->sizeHint().width() : 0;
+    setViewportMargins(0, 0, width, 0);
+    m_pWholeBar->setVisible(windowed);
+    if (windowed) {
+        const QRect area = viewport()->geometry();
+        m_pWholeBar->setGeometry(area.right() + 1, area.top(), width, area.height());
+        SyncWholeBar();
+    }
+}
+
+void CCvRichEditCtrl::resizeEvent(QResizeEvent* event)
+{
+    QTextEdit::resizeEvent(event);
+    if (m_pWholeBar->isVisible()) {
+        const QRect area = viewport()->geometry();
+        m_pWholeBar->setGeometry(area.right() + 1, area.top(), m_pWholeBar->width(), area.height());
+        SyncWholeBar();
+    }
+}
+
+double CCvRichEditCtrl::PartHeight(size_t part) const
+{
+    return m_partHeights[part] >= 0 ? double(m_partHeights[part]) : m_fMeanHeight;
+}
+
+double CCvRichEditCtrl::HeightBefore(size_t part) const
+{
+    double height = 0;
+    for (size_t i = 0; i < part; ++i)
+        height += PartHeight(i);
+    return height;
+}
+
+double CCvRichEditCtrl::WindowTop(size_t part) const
+{
+    // A part begins with its table (the first part of the whole at the
+    // top); the first cell's top stands for the table's, alike in every
+    // window.
+    if (part <= m_nWinFirst && m_cuts[part] == 0)
+        return 0;
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    if (part >= m_nWinLast) {
+        layout->blockBoundingRect(document()->lastBlock());
+        return layout->documentSize().height() - (part + 1 < m_cuts.size() ? document()->documentMargin() : 0);
+    }
+    const QTextBlock block = document()->findBlock(ToLocal(m_cuts[part]) + 1);
+    return layout->blockBoundingRect(block).top();
+}
+
+void CCvRichEditCtrl::MeasureWindow()
+{
+    // The window is laid out: its parts' heights are known from now on,
+    // and those not yet seen are guessed from the parts of the middle,
+    // which are alike.
+    for (size_t part = m_nWinFirst; part < m_nWinLast; ++part)
+        m_partHeights[part] = std::max(0, int(std::lround(WindowTop(part + 1) - WindowTop(part))));
+    double sum = 0;
+    size_t count = 0;
+    for (size_t part = 1; part + 1 < m_partHeights.size(); ++part)
+        if (m_partHeights[part] >= 0) {
+            sum += m_partHeights[part];
+            ++count;
+        }
+    if (count > 0)
+        m_fMeanHeight = sum / double(count);
+}
+
+void CCvRichEditCtrl::SyncWholeBar()
+{
+    if (!m_pWhole || !m_pWholeBar->isVisible())
+        return;
+    const int page = viewport()->height();
+    const double total = HeightBefore(m_partHeights.size());
+    const QSignalBlocker quiet(m_pWholeBar);
+    m_pWholeBar->setRange(0, std::max(0, int(std::lround(total)) - page));
+    m_pWholeBar->setPageStep(page);
+    m_pWholeBar->setSingleStep(verticalScrollBar()->singleStep());
+    // While the reader holds the thumb, or a place he asked for is not
+    // shown yet, the thumb stays where he put it.
+    if (m_pWholeBar->isSliderDown() || m_nWantPart >= 0)
+        return;
+    QScrollBar* own = verticalScrollBar();
+    int value = int(std::lround(HeightBefore(m_nWinFirst))) + own->value();
+    // At the ends of the whole, the thumb is at the ends of its bar.
+    if (m_nWinLast + 1 >= m_cuts.size() && own->value() >= own->maximum())
+        value = m_pWholeBar->maximum();
+    if (m_nWinFirst == 0 && own->value() == 0)
+        value = 0;
+    m_pWholeBar->setValue(value);
+}
+
+void CCvRichEditCtrl::OnWholeBarMoved(int value)
+{
+    if (!m_pWhole)
+        return;
+    const size_t parts = m_partHeights.size();
+    double top = 0;
+    size_t part = 0;
+    while (part + 1 < parts && top + PartHeight(part) <= value) {
+        top += PartHeight(part);
+        ++part;
+    }
+    m_nWantPart = long(part);
+    m_fWantInto = std::clamp((value - top) / std::max(1.0, PartHeight(part)), 0.0, 1.0);
+    m_bWantEnd = value >= m_pWholeBar->maximum() && value > 0;
+    m_endWanted = EndWanted::None;
+    ShowWanted();
+    m_nWantPart = -1;
+    m_bWantEnd = false;
+}
+
+void CCvRichEditCtrl::ShowWanted()
+{
+    if (!m_pWhole || m_nWantPart < 0)
+        return;
+    const size_t parts = m_partHeights.size();
+    const size_t part = m_bWantEnd ? parts - 1 : size_t(m_nWantPart);
+    // The window holds the part, one before it and the ones that fill the
+    // view after it.
+    const bool inside = (part > m_nWinFirst || m_nWinFirst == 0) && (part + 2 < m_nWinLast || m_nWinLast == parts);
+    const bool moving = std::exchange(m_bMoving, true);
+    if (!inside)
+        MoveWindow(part, false, 1);
+    QScrollBar* own = verticalScrollBar();
+    // Laid out up to the part after the one asked for, so that the view
+    // there is whole and the scroll range reaches it.
+    const double top = WindowTop(part);
+    WindowTop(std::min(part + 2, m_nWinLast));
+    QMetaObject::invokeMethod(document()->documentLayout(), "documentSizeChanged", Qt::DirectConnection,
+                              Q_ARG(QSizeF, QSizeF()));
+    const double height = WindowTop(part + 1) - top;
+    if (m_bWantEnd)
+        own->setValue(own->maximum());
+    else
+        own->setValue(int(std::lround(top + m_fWantInto * height)));
+    m_bMoving = moving;
 }
 
 QMimeData* CCvRichEditCtrl::createMimeDataFromSelection() const
@@ -692,6 +858,10 @@ void CCvRichEditCtrl::LayOutSome()
     QMetaObject::invokeMethod(m_pLaidOut, "documentSizeChanged", Qt::DirectConnection, Q_ARG(QSizeF, QSizeF()));
     if (m_nLaidOutTo >= end) {
         StopLayout();
+        if (m_pWhole) {
+            MeasureWindow();
+            SyncWholeBar();
+        }
         GoToEndIfWanted();
         emit LaidOut();
     }
@@ -721,6 +891,9 @@ void CCvRichEditCtrl::keyPressEvent(QKeyEvent* event)
             else
                 SelectGlobal(selectHome ? GlobalAnchor() : 0, 0);
             ensureCursorVisible();
+            // The beginning is shown from the top of the report.
+            if (!all)
+                verticalScrollBar()->setValue(0);
             event->accept();
             return;
         }
@@ -976,6 +1149,7 @@ void CCvRichEditCtrl::ContentChanged()
     const long position = GlobalPosition();
     m_cuts = CutsOf(m_pWhole);
     const size_t parts = m_cuts.size() - 1;
+    m_partHeights.assign(parts, -1);
     const size_t last = std::min(parts, m_nWinLast);
     const size_t first = last > kWindowParts ? std::min(m_nWinFirst, last - kWindowParts) : 0;
     const int scrolled = verticalScrollBar()->value();
@@ -1072,7 +1246,8 @@ void CCvRichEditCtrl::ShowScrollBars(bool show)
 {
     const Qt::ScrollBarPolicy policy = show ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
     setHorizontalScrollBarPolicy(policy);
-    setVerticalScrollBarPolicy(policy);
+    m_barPolicy = policy;
+    UpdateBars();
 }
 
 long CCvRichEditCtrl::GetTextLength() const

@@ -20,6 +20,7 @@ class QPaintDevice;
 class QAbstractTextDocumentLayout;
 class QTimer;
 class QMimeData;
+class QScrollBar;
 
 // A range of positions: cpMin to cpMax, cpMax not included.
 struct CHARRANGE
@@ -170,12 +171,21 @@ public:
     // at once. For a content shown through a window, the window is.
     bool IsLaidOut() const;
 
+    // Waits until the documents let go of so far are freed and their
+    // memory given back to the system.
+    static void WaitForDiscards();
+
     // A content of more parts than this is shown through a window.
     static constexpr size_t kWindowParts = 6;
     // The content is shown through a window of it.
     bool IsWindowed() const { return m_pWhole != nullptr; }
     // The whole content shown (the document itself when it has no window).
     const QTextDocument* Content() const;
+    // The scroll bar that stands for the whole of a content shown through a
+    // window: its thumb is where the view is in the whole, and moving it
+    // shows that place. The text control's own scroll bar then covers only
+    // the window and is hidden. Null until a content is windowed.
+    QScrollBar* ReportScrollBar() const { return m_pWholeBar; }
 
 signals:
     // A content built off the user-interface thread is shown.
@@ -191,6 +201,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // A selection reaching beyond the window is copied from the whole.
     QMimeData* createMimeDataFromSelection() const override;
+    void resizeEvent(QResizeEvent* event) override;
 
 public:
     QString m_strText; // the result of GetTextRange
@@ -292,6 +303,30 @@ private:
     long GlobalAnchor() const;
     long GlobalPosition() const;
     qint64 m_nMemoryBound;
+
+    // The scroll bar of the whole, and the height of each part of it in
+    // pixels: measured once a window holding it has been laid out, until
+    // then estimated from the parts measured so far (-1).
+    QScrollBar* m_pWholeBar = nullptr;
+    std::vector<int> m_partHeights;
+    // The estimate of a part not measured yet.
+    double m_fMeanHeight = 0;
+    Qt::ScrollBarPolicy m_barPolicy = Qt::ScrollBarAsNeeded;
+    // The place asked for through the whole's scroll bar while it is being
+    // shown: the part, how far into it (0 to 1), or the very end.
+    long m_nWantPart = -1;
+    double m_fWantInto = 0;
+    bool m_bWantEnd = false;
+    double PartHeight(size_t part) const;
+    double HeightBefore(size_t part) const;
+    // The top of a part of the window in the window's layout, laying it
+    // out that far.
+    double WindowTop(size_t part) const;
+    void MeasureWindow();
+    void SyncWholeBar();
+    void OnWholeBarMoved(int value);
+    void ShowWanted();
+    void UpdateBars();
 
     QTextCharFormat m_defaultFormat;
     QPaintDevice* m_targetDevice = nullptr;

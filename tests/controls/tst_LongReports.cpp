@@ -475,6 +475,71 @@ private slots:
         QCOMPARE(viewer.Content()->findBlock(int(viewer.GetTextLength() / 2)).layout()->lineCount(), 0);
     }
 
+    // The scroll bar of a long content stands for the whole of it: moved to
+    // a place, the view shows that place of the report, and the thumb then
+    // says where the view is, also after keys moved it.
+    void theScrollBarStandsForTheWholeContent_data()
+    {
+        QTest::addColumn<double>("at");
+        QTest::newRow("a third") << 1.0 / 3;
+        QTest::newRow("middle") << 0.5;
+        QTest::newRow("end") << 1.0;
+    }
+
+    void theScrollBarStandsForTheWholeContent()
+    {
+        QFETCH(double, at);
+        constexpr int kRows = 3000;
+        CCvRichEditCtrl viewer;
+        viewer.ShowScrollBars(true);
+        viewer.resize(400, 300);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        viewer.SetRtfText(LongTable(kRows, QStringLiteral("row")));
+        QVERIFY(viewer.IsWindowed());
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.IsLaidOut(), 60000);
+        QScrollBar* bar = viewer.ReportScrollBar();
+        QVERIFY(bar && bar->isVisible());
+        QVERIFY(!viewer.verticalScrollBar()->isVisible());
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(bar->maximum() > 8 * viewer.verticalScrollBar()->maximum());
+
+        // Dragged there, as the reader's mouse does.
+        bar->setSliderDown(true);
+        bar->setSliderPosition(int(bar->maximum() * at));
+        bar->setSliderDown(false);
+        QCoreApplication::processEvents();
+        QVERIFY(TableRows(viewer.document()) <= int(CCvRichEditCtrl::kWindowParts) * CRtfTextBuilder::kRowsPerPart);
+        if (qEnvironmentVariableIsSet("CT_SNAPSHOT_DIR"))
+            viewer.grab().save(qEnvironmentVariable("CT_SNAPSHOT_DIR") +
+                               QStringLiteral("/whole-scroll-bar-%1.png").arg(QTest::currentDataTag()));
+        const QString bottom = viewer.cursorForPosition(QPoint(20, viewer.viewport()->height() - 8)).block().text();
+        if (at == 1.0) {
+            QCOMPARE(bottom, QStringLiteral("After"));
+        } else {
+            bool isRow = false;
+            const int top = viewer.cursorForPosition(QPoint(20, 6)).block().text().toInt(&isRow);
+            QVERIFY(isRow);
+            const int wanted = int(kRows * at);
+            QVERIFY2(std::abs(top - wanted) < kRows / 50, qPrintable(QStringLiteral("%1 for %2").arg(top).arg(wanted)));
+        }
+        QCOMPARE(viewer.Content()->findBlock(int(viewer.GetTextLength() / 4)).layout()->lineCount(), 0);
+
+        // Once the window there is laid out, the thumb is where the view is
+        // in the whole.
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.IsLaidOut(), 60000);
+        QVERIFY2(std::abs(bar->value() - int(bar->maximum() * at)) <= bar->pageStep(),
+                 qPrintable(QStringLiteral("%1 of %2").arg(bar->value()).arg(bar->maximum())));
+        // Keys that move the view move the thumb along.
+        QTest::keyClick(&viewer, Qt::Key_Home, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), 0);
+        QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.IsLaidOut(), 60000);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
     // Ctrl+End while a long content is still being built: once built, the
     // viewer shows its end, the first page's place forgotten.
     void ctrlEndDuringTheBuildShowsTheEndOnceBuilt()
