@@ -490,21 +490,8 @@ long CCvRichEditCtrl::GlobalPosition() const
     return m_nFarPosition >= 0 ? m_nFarPosition : ToGlobal(textCursor().position());
 }
 
-void CCvRichEditCtrl::SetWindow(size_t first, size_t last)
+void CCvRichEditCtrl::FillGaps(QTextDocument* window, long from) const
 {
-    // The parts are copied out of the whole as they stand, so the window
-    // shows them as the whole would, at a fraction of its layout.
-    const long from = m_cuts[first];
-    const long to = m_cuts[last];
-    auto* window = new CWindowDocument(m_pWhole);
-    window->setUndoRedoEnabled(false);
-    window->setDefaultFont(m_pWhole->defaultFont());
-    window->setDocumentMargin(m_pWhole->documentMargin());
-    window->setDefaultTextOption(m_pWhole->defaultTextOption());
-    QTextCursor part(m_pWhole);
-    part.setPosition(int(from));
-    part.setPosition(int(to), QTextCursor::KeepAnchor);
-    QTextCursor(window).insertFragment(QTextDocumentFragment(part));
     // The copy leaves out an empty paragraph that stands right before a
     // table; it goes back in, so that each position of the window is one of
     // the whole, moved by the window's start.
@@ -528,6 +515,75 @@ void CCvRichEditCtrl::SetWindow(size_t first, size_t last)
         wholeEnd = whole->lastPosition() + 1;
         windowEnd = local->lastPosition() + 1;
     }
+}
+
+bool CCvRichEditCtrl::SlideWindow(size_t first, size_t last)
+{
+    // Going down, the window keeps the parts it shares with the next one,
+    // laid out as they are: the new parts go in at its end and the ones
+    // left behind come out at its beginning.
+    auto* window = dynamic_cast<CWindowDocument*>(document());
+    if (!window || window->parent() != this || first <= m_nWinFirst || first >= m_nWinLast || last < m_nWinLast)
+        return false;
+    if (last > m_nWinLast) {
+        QTextCursor part(m_pWhole);
+        part.setPosition(int(m_cuts[m_nWinLast]));
+        part.setPosition(int(m_cuts[last]), QTextCursor::KeepAnchor);
+        QTextCursor end(window);
+        end.movePosition(QTextCursor::End);
+        end.insertFragment(QTextDocumentFragment(part));
+    }
+    const int kept = int(m_cuts[first] - m_nOffset);
+    if (kept > 1) {
+        QTextCursor front(window);
+        front.setPosition(kept - 1, QTextCursor::KeepAnchor);
+        front.removeSelectedText();
+    }
+    const long from = m_cuts[first];
+    FillGaps(window, from);
+    // Each part of the window must stand where it stands in the whole,
+    // else a fresh copy is made.
+    const QList<QTextFrame*> wholeParts = m_pWhole->rootFrame()->childFrames();
+    const QList<QTextFrame*> windowParts = window->rootFrame()->childFrames();
+    if (windowParts.isEmpty())
+        return false;
+    const long offset = from - long(windowParts.front()->firstPosition() - 1);
+    const auto firstPart = std::lower_bound(wholeParts.begin(), wholeParts.end(), from,
+                                            [](const QTextFrame* f, long at) { return f->firstPosition() - 1 < at; });
+    const qsizetype k = firstPart - wholeParts.begin();
+    if (k + windowParts.size() > wholeParts.size())
+        return false;
+    for (qsizetype j = 0; j < windowParts.size(); ++j)
+        if (windowParts[j]->firstPosition() + offset != wholeParts[k + j]->firstPosition() ||
+            windowParts[j]->lastPosition() + offset != wholeParts[k + j]->lastPosition())
+            return false;
+    if (long(window->characterCount()) - 1 + offset < m_cuts[last])
+        return false;
+    m_nOffset = offset;
+    m_nWinFirst = first;
+    m_nWinLast = last;
+    StopLayout();
+    StartLayout();
+    return true;
+}
+
+void CCvRichEditCtrl::SetWindow(size_t first, size_t last)
+{
+    // The parts are copied out of the whole as they stand, so the window
+    // shows them as the whole would, at a fraction of its layout.
+    const long from = m_cuts[first];
+    const long to = m_cuts[last];
+    auto* window = new CWindowDocument(m_pWhole);
+    window->setUndoRedoEnabled(false);
+    window->setDefaultFont(m_pWhole->defaultFont());
+    window->setDocumentMargin(m_pWhole->documentMargin());
+    window->setDefaultTextOption(m_pWhole->defaultTextOption());
+    QTextCursor part(m_pWhole);
+    part.setPosition(int(from));
+    part.setPosition(int(to), QTextCursor::KeepAnchor);
+    QTextCursor(window).insertFragment(QTextDocumentFragment(part));
+    FillGaps(window, from);
+    const QList<QTextFrame*> windowParts = window->rootFrame()->childFrames();
     m_nOffset = first == 0 || windowParts.isEmpty() ? 0 : from - long(windowParts.front()->firstPosition() - 1);
     m_nWinFirst = first;
     m_nWinLast = last;
@@ -567,7 +623,9 @@ void CCvRichEditCtrl::MoveWindow(size_t part, bool keepView, size_t before)
         topY = cursorRect(atTop).top();
     }
     const int across = horizontalScrollBar()->value();
-    SetWindow(first, last);
+    m_bMoving = true;
+    if (!SlideWindow(first, last))
+        SetWindow(first, last);
     m_bMoving = true;
     ApplySelection(anchor, position);
     if (keepView && top >= m_cuts[first] && top <= m_cuts[last]) {

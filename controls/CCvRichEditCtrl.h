@@ -287,6 +287,12 @@ private:
     // when keepView, the text at the top of the view where it is.
     void MoveWindow(size_t part, bool keepView, size_t before = kWindowParts / 2);
     void SetWindow(size_t first, size_t last);
+    // Moves the window down in place, when it shares parts with the one
+    // asked for; false when it could not (a new window is then made).
+    bool SlideWindow(size_t first, size_t last);
+    // Puts back the empty paragraphs before tables that copying parts of
+    // the whole left out; from is where the window begins in the whole.
+    void FillGaps(QTextDocument* window, long from) const;
     // Puts the selection, by positions of the whole, into the window.
     void SelectGlobal(long anchor, long position);
     // The same, the window staying where it is.

@@ -460,6 +460,15 @@ private slots:
                 bar->setValue(bar->value() + bar->pageStep());
             QCoreApplication::processEvents();
             QVERIFY(TableRows(viewer.document()) <= int(CCvRichEditCtrl::kWindowParts) * CRtfTextBuilder::kRowsPerPart);
+            if (keys) {
+                // The window's text at the caret is the whole's at the
+                // caret's position, however the window moved.
+                CHARRANGE range;
+                viewer.GetSel(&range);
+                QCOMPARE(viewer.textCursor().block().text(), viewer.Content()->findBlock(int(range.cpMax)).text());
+                QCOMPARE(viewer.textCursor().positionInBlock(),
+                         int(range.cpMax) - viewer.Content()->findBlock(int(range.cpMax)).position());
+            }
             bool isRow = false;
             const int top = viewer.cursorForPosition(QPoint(20, 6)).block().text().toInt(&isRow);
             if (isRow) {
