@@ -687,13 +687,13 @@ void CCvRichEditCtrl::FollowView()
     const size_t parts = m_cuts.size() - 1;
     const size_t top = PartOf(ToGlobal(cursorForPosition(QPoint(0, 0)).position()));
     const size_t bottom = PartOf(ToGlobal(cursorForPosition(QPoint(0, viewport()->height() - 1)).position()));
-    // Going down, the window starts a part above the view, so that little
-    // of it is laid out before what is shown; going up, it ends a part
-    // below.
+    // Going down, the window keeps two parts below the view and slides on
+    // by a part or so at a time, so that each move lays out little; it
+    // keeps a part above the view as well. Going up, it ends a part below.
     if (m_nWinFirst > 0 && top <= m_nWinFirst)
         MoveWindow(bottom, true, kWindowParts - 2);
-    else if (m_nWinLast < parts && bottom + 1 >= m_nWinLast)
-        MoveWindow(top, true, 1);
+    else if (m_nWinLast < parts && bottom + 2 >= m_nWinLast)
+        MoveWindow(bottom, true, std::max<size_t>(kWindowParts / 2, bottom - top + 1));
 }
 
 // ------------------------------------------------------- the whole's scroll bar
