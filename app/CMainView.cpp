@@ -176,15 +176,7 @@ void CMainView::OnInitialUpdate()
     CViewBase::OnInitialUpdate();
     CTovrinDoc* pDoc = GetDocument();
 
-    m_pSkin = std::make_unique<CCalendarSkin>(pDoc->m_pSettings);
-    m_pSkin->SetUtilFuncs(&g_utilFuncs);
-    // Without a per-run folder there is nowhere to unpack the theme: the
-    // built-in look stays, as when the theme cannot be read.
-    const QString runFolder = CUiServices::Current().GetRunFolder();
-    if (!runFolder.isEmpty()) {
-        const QString theme = QDir(CFolders::InstallFolder()).filePath(QStringLiteral("Resources/Themes/Classic.theme"));
-        m_pSkin->Load(theme, runFolder);
-    }
+    m_pSkin = m_pPreparedSkin ? std::move(m_pPreparedSkin) : MakeSkin();
 
     const QColor black = m_pSkin->GetColor(CCalendarSkin::Black);
     m_thinPen = QPen(black, 1.0);
@@ -199,6 +191,27 @@ void CMainView::OnInitialUpdate()
     StartAutoSaveTimer();
     m_firstShowTimer.start(1000);
     pDoc->SetMonthView([this] { OnCalcFinished(); });
+}
+
+void CMainView::PrepareSkin()
+{
+    if (GetDocument())
+        m_pPreparedSkin = MakeSkin();
+}
+
+std::unique_ptr<CCalendarSkin> CMainView::MakeSkin() const
+{
+    auto pSkin = std::make_unique<CCalendarSkin>(GetDocument()->m_pSettings);
+    pSkin->SetUtilFuncs(&g_utilFuncs);
+    // Without a per-run folder there is nowhere to unpack the theme: the
+    // built-in look stays, as when the theme cannot be read.
+    const QString runFolder = CUiServices::Current().GetRunFolder();
+    if (!runFolder.isEmpty()) {
+        const QString theme =
+            QDir(CFolders::InstallFolder()).filePath(QStringLiteral("Resources/Themes/Classic.theme"));
+        pSkin->Load(theme, runFolder);
+    }
+    return pSkin;
 }
 
 // --------------------------------------------------------------- updates

@@ -81,6 +81,10 @@ public:
     CTovrinDoc* GetDocument() const;
 
     void OnInitialUpdate() override;
+    // Reads the calendar's theme ahead of the first update, while the
+    // window's thread would otherwise wait for the project to unpack: it
+    // depends on the settings alone, never on the project.
+    void PrepareSkin();
     void OnUpdate(CViewBase* pSender, long hint, void* pObject) override;
 
     // The grid as the window shows it: the client area at the current
@@ -213,7 +217,11 @@ private:
     // month list since replaced.
     bool CellsShowCurrentMonth() const;
 
+    std::unique_ptr<CCalendarSkin> MakeSkin() const;
+
     std::unique_ptr<CCalendarSkin> m_pSkin;
+    // What PrepareSkin read, until the first update takes it.
+    std::unique_ptr<CCalendarSkin> m_pPreparedSkin;
     CUtilFuncs* m_pUtilFuncs = nullptr;
     QPen m_thinPen;
     QPen m_thickPen;

@@ -383,11 +383,15 @@ bool CTovrinApp::ProcessShellCommand()
     if (!m_pMainWnd->OnCreate() || !m_pMainWnd->OnCreateClient())
         return false;
     // The autosave timer belongs to the services; its tick is the grid's.
-    if (auto* pGrid = dynamic_cast<CMainView*>(m_pMainWnd->GetPane(CMainFrame::MainView)))
+    auto* pGrid = dynamic_cast<CMainView*>(m_pMainWnd->GetPane(CMainFrame::MainView));
+    if (pGrid)
         m_pUiServices->SetAutoSaveHandler([pGrid] { pGrid->OnTimer(CMainView::kAutoSaveTimer); });
     // The frame starts maximised unless the start-up says otherwise.
     m_pMainWnd->setWindowState(Qt::WindowMaximized);
 
+    // The grid's theme is read while the project unpacks.
+    if (pGrid)
+        pGrid->PrepareSkin();
     if (!m_pDocument->OnNewDocument())
         return false;
     AddToRecentFileList(m_pDocument->GetProjectPath());
