@@ -284,6 +284,32 @@ bool CReportGenerator::ShowInViewer(CReportText& text, QString& out)
     return ShowInViewer(out);
 }
 
+bool CReportGenerator::AppendTransactionRows(CReportText& report, const CRowPieces& row,
+                                             const QString& finishedHeader, const CTransactionsByCategory& lists,
+                                             int categoryId, const QString& closeItalic)
+{
+    const auto found = lists.find(categoryId);
+    if (found == lists.end() || found->second.empty())
+        return false;
+    StopIfCancelled();
+    report.AppendFinished(finishedHeader);
+    for (const auto& [pTransaction, pDay] : found->second) {
+        row.Append(report, [&](int field) {
+            report.AppendFinished(field == 0 ? QStringLiteral(" \\i ") : QStringLiteral("\\i "));
+            if (field == 0)
+                report.Append(EscapeValue(ShortDateText(*pDay)));
+            else if (field == 1)
+                report.Append(EscapeValue(pTransaction->m_strName));
+            else
+                report.Append(EscapeValue(m_pUtilFuncs ? m_pUtilFuncs->FormatCurrency(pTransaction->GetAmount(),
+                                                                                     pTransaction->GetCurrencySymbol(), -1)
+                                                       : QString()));
+            report.AppendFinished(closeItalic);
+        });
+    }
+    return true;
+}
+
 CTransactionsByCategory CReportGenerator::CollectTransactionsByCategory(CMonthList* pMonths, const CTime& from,
                                                                         const CTime& to) const
 {

@@ -351,6 +351,11 @@ private:
     // a manager (the lists need one) or months.
     CTransactionsByCategory CollectTransactionsByCategory(CMonthList* pMonths, const CTime& from,
                                                           const CTime& to) const;
+    // The rows of the transactions of exactly the category, after the
+    // finished header; each of a row's three fields (date, name, amount)
+    // is set in italics, which closeItalic ends. False when it has none.
+    bool AppendTransactionRows(CReportText& report, const CRowPieces& row, const QString& finishedHeader,
+                               const CTransactionsByCategory& lists, int categoryId, const QString& closeItalic);
     // The short date of a day, formatted once per report.
     const QString& ShortDateText(const CDay& day);
     // The short dates of the current report by packed date.

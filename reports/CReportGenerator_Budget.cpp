@@ -164,27 +164,8 @@ void CReportGenerator::BuildBudget(QString& out, CMonthList* pMonths, const CTim
     // (not clamped, not filtered by account), the header in front; false
     // when it has none.
     const auto transactionRows = [&](int categoryId) {
-        const auto found = lists.find(categoryId);
-        if (found == lists.end() || found->second.empty())
-            return false;
-        StopIfCancelled();
-        report.AppendFinished(finishedHeader);
-        for (const auto& [pTransaction, pDay] : found->second) {
-            transactionPieces.Append(report, [&](int field) {
-                report.AppendFinished(field == 0 ? QStringLiteral(" \\i ") : QStringLiteral("\\i "));
-                if (field == 0)
-                    report.Append(EscapeValue(ShortDateText(*pDay)));
-                else if (field == 1)
-                    report.Append(EscapeValue(pTransaction->m_strName));
-                else
-                    report.Append(EscapeValue(m_pUtilFuncs
-                                                  ? m_pUtilFuncs->FormatCurrency(pTransaction->GetAmount(),
-                                                                                 pTransaction->GetCurrencySymbol(), -1)
-                                                  : QString()));
-                report.AppendFinished(QStringLiteral("\\i0 "));
-            });
-        }
-        return true;
+        return AppendTransactionRows(report, transactionPieces, finishedHeader, lists, categoryId,
+                                     QStringLiteral("\\i0 "));
     };
 
     const auto buildTable = [&](const CBudgetTable& table) {

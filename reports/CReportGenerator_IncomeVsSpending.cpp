@@ -142,26 +142,9 @@ void CReportGenerator::BuildIncomeVsSpending(QString& out, CMonthList* pMonths, 
     // whatever their account, behind the header; closed by "\par" unless
     // the caller's block ends its lists with their last row.
     const auto transactionList = [&](int categoryId, bool closeWithPar) {
-        const auto found = lists.find(categoryId);
-        if (found == lists.end() || found->second.empty())
+        if (!AppendTransactionRows(report, transactionRow, finishedHeader, lists, categoryId,
+                                   QStringLiteral("\\i0 ")))
             return;
-        StopIfCancelled();
-        report.AppendFinished(finishedHeader);
-        for (const auto& [pTransaction, pDay] : found->second) {
-            transactionRow.Append(report, [&](int field) {
-                report.AppendFinished(field == 0 ? QStringLiteral(" \\i ") : QStringLiteral("\\i "));
-                if (field == 0)
-                    report.Append(EscapeValue(ShortDateText(*pDay)));
-                else if (field == 1)
-                    report.Append(EscapeValue(pTransaction->m_strName));
-                else
-                    report.Append(EscapeValue(m_pUtilFuncs
-                                                  ? m_pUtilFuncs->FormatCurrency(pTransaction->GetAmount(),
-                                                                                 pTransaction->GetCurrencySymbol(), -1)
-                                                  : QString()));
-                report.AppendFinished(QStringLiteral("\\i0 "));
-            });
-        }
         if (closeWithPar)
             report.AppendFinished(QStringLiteral("\\par"));
     };

@@ -119,30 +119,7 @@ void CReportGenerator::BuildSpendingByCategory(QString& out, CMonthList* pMonths
     // front; closeItalic ends each of the three fields. False when it has
     // none.
     const auto transactionRows = [&](int categoryId, const QString& closeItalic) {
-        const auto found = lists.find(categoryId);
-        if (found == lists.end() || found->second.empty())
-            return false;
-        StopIfCancelled();
-        report.AppendFinished(finishedHeader);
-        for (const auto& [pTransaction, pDay] : found->second) {
-            transactionRow.Append(report, [&](int field) {
-                if (field == 0) {
-                    report.AppendFinished(QStringLiteral(" \\i "));
-                    report.Append(EscapeValue(ShortDateText(*pDay)));
-                } else if (field == 1) {
-                    report.AppendFinished(QStringLiteral("\\i "));
-                    report.Append(EscapeValue(pTransaction->m_strName));
-                } else {
-                    report.AppendFinished(QStringLiteral("\\i "));
-                    report.Append(EscapeValue(m_pUtilFuncs
-                                                  ? m_pUtilFuncs->FormatCurrency(pTransaction->GetAmount(),
-                                                                                 pTransaction->GetCurrencySymbol(), -1)
-                                                  : QString()));
-                }
-                report.AppendFinished(closeItalic);
-            });
-        }
-        return true;
+        return AppendTransactionRows(report, transactionRow, finishedHeader, lists, categoryId, closeItalic);
     };
 
     m_nShownCategories = 0;
