@@ -71,6 +71,14 @@ int TableRows(const QTextDocument* doc)
     return rows;
 }
 
+// The viewer as the tests look at it: 400 x 300 on the screen.
+bool ShowViewer(CCvRichEditCtrl& viewer)
+{
+    viewer.resize(400, 300);
+    viewer.show();
+    return QTest::qWaitForWindowExposed(&viewer);
+}
+
 } // namespace
 
 // Reports of many rows in the viewer: every row is kept, a long table is
@@ -256,9 +264,7 @@ private slots:
     void theFirstPageShowsWhileTheRestIsBuilt()
     {
         CCvRichEditCtrl viewer;
-        viewer.resize(400, 300);
-        viewer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QVERIFY(ShowViewer(viewer));
         viewer.SetRtfText(QStringLiteral("{\\rtf1 Please wait}"));
         const QTextDocument* waiting = viewer.document();
         QSignalSpy ready(&viewer, &CCvRichEditCtrl::ContentReady);
@@ -310,9 +316,7 @@ private slots:
     {
         QFETCH(bool, shift);
         CCvRichEditCtrl viewer;
-        viewer.resize(400, 300);
-        viewer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QVERIFY(ShowViewer(viewer));
         viewer.SetRtfText(LongTable(3000, QStringLiteral("row")));
         QVERIFY(!viewer.IsLaidOut());
         viewer.SetSel(2, 2);
@@ -353,9 +357,7 @@ private slots:
     void scrollingToTheEndShowsTheLastRow()
     {
         CCvRichEditCtrl viewer;
-        viewer.resize(400, 300);
-        viewer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QVERIFY(ShowViewer(viewer));
         QSignalSpy laidOut(&viewer, &CCvRichEditCtrl::LaidOut);
         viewer.SetRtfText(LongTable(600, QStringLiteral("row")));
         QTRY_VERIFY_WITH_TIMEOUT(viewer.IsLaidOut(), 60000);
@@ -403,9 +405,7 @@ private slots:
     {
         QFETCH(QString, at);
         CCvRichEditCtrl viewer;
-        viewer.resize(400, 300);
-        viewer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QVERIFY(ShowViewer(viewer));
         viewer.SetRtfText(LongTable(5000));
         QVERIFY(viewer.IsWindowed());
         QCOMPARE(TableRows(viewer.Content()), 5000);
@@ -443,9 +443,7 @@ private slots:
     {
         QFETCH(bool, keys);
         CCvRichEditCtrl viewer;
-        viewer.resize(400, 300);
-        viewer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QVERIFY(ShowViewer(viewer));
         viewer.SetRtfText(LongTable(3000, QStringLiteral("row")));
         QVERIFY(viewer.IsWindowed());
         QTRY_VERIFY_WITH_TIMEOUT(viewer.IsLaidOut(), 60000);
@@ -501,9 +499,7 @@ private slots:
         constexpr int kRows = 3000;
         CCvRichEditCtrl viewer;
         viewer.ShowScrollBars(true);
-        viewer.resize(400, 300);
-        viewer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QVERIFY(ShowViewer(viewer));
         viewer.SetRtfText(LongTable(kRows, QStringLiteral("row")));
         QVERIFY(viewer.IsWindowed());
         QTRY_VERIFY_WITH_TIMEOUT(viewer.IsLaidOut(), 60000);
@@ -554,9 +550,7 @@ private slots:
     void ctrlEndDuringTheBuildShowsTheEndOnceBuilt()
     {
         CCvRichEditCtrl viewer;
-        viewer.resize(400, 300);
-        viewer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QVERIFY(ShowViewer(viewer));
         viewer.SetRtfText(QStringLiteral("{\\rtf1 Please wait}"));
         const QTextDocument* waiting = viewer.document();
         viewer.SetRedraw(false);
@@ -580,9 +574,7 @@ private slots:
     void searchSelectionCopyAndSaveReachBeyondTheWindow()
     {
         CCvRichEditCtrl viewer;
-        viewer.resize(400, 300);
-        viewer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QVERIFY(ShowViewer(viewer));
         viewer.SetRtfText(LongTable(3000));
         QVERIFY(viewer.IsWindowed());
         const long from = viewer.FindText(QStringLiteral("100"));
