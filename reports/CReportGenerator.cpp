@@ -316,19 +316,10 @@ CTransactionsByCategory CReportGenerator::CollectTransactionsByCategory(CMonthLi
     CTransactionsByCategory lists;
     if (!m_pManager || !pMonths)
         return lists;
-    for (const CMonth& month : *pMonths) {
-        StopIfCancelled();
-        for (const CDay& day : month.m_days) {
-            if (day.m_transactions.empty())
-                continue;
-            const CSimpleDate& date = day.GetDate();
-            const CTime noon(date.GetYear(), date.GetMonth(), date.GetDay(), 12, 0, 0);
-            if (noon < from || to < noon)
-                continue;
-            for (const CTransaction& t : day.m_transactions)
-                lists[t.GetCategoryId()].emplace_back(&t, &day);
-        }
-    }
+    ForEachDayInPeriod(pMonths, from, to, [&lists](const CDay& day, const CSimpleDate&) {
+        for (const CTransaction& t : day.m_transactions)
+            lists[t.GetCategoryId()].emplace_back(&t, &day);
+    });
     return lists;
 }
 

@@ -331,6 +331,26 @@ private:
     // Ends the report being built when it was cancelled: Generate catches
     // what this throws.
     void StopIfCancelled() const;
+    // Calls visit(day, date) for each day with transactions whose noon lies
+    // in the period, in month and day order, looking for a cancel once a
+    // month.
+    template <typename F> void ForEachDayInPeriod(const CMonthList* pMonths, const CTime& from, const CTime& to,
+                                                  F visit) const
+    {
+        if (!pMonths)
+            return;
+        for (const CMonth& month : *pMonths) {
+            StopIfCancelled();
+            for (const CDay& day : month.m_days) {
+                if (day.m_transactions.empty())
+                    continue;
+                const CSimpleDate& date = day.GetDate();
+                const CTime noon(date.GetYear(), date.GetMonth(), date.GetDay(), 12, 0, 0);
+                if (!(noon < from || to < noon))
+                    visit(day, date);
+            }
+        }
+    }
     void BuildKind(QString& out, int kind, const CTime& start, const CTime& finish, CMonthList* pMonths,
                    bool includeTransactions);
     // Steps shared by the builders.

@@ -112,49 +112,38 @@ void CReportGenerator::BuildTransactions(QString& out)
     // in place before the rows are written one after the other into the
     // finished text.
     std::vector<CListedTransaction> listed;
-    if (m_pMonths) {
-        for (const CMonth& month : *m_pMonths) {
-            StopIfCancelled();
-            for (const CDay& day : month.m_days) {
-                if (day.m_transactions.empty())
+    ForEachDayInPeriod(m_pMonths, m_start, m_finish, [&](const CDay& day, const CSimpleDate& date) {
+        for (const CTransaction& t : day.m_transactions) {
+            if (!IsCategorySelected(t.GetCategoryId()))
+                continue;
+            const double amount = m_pProject
+                                      ? m_pProject->Convert(t.GetAmount(), t.GetCurrencyCode(), baseCode,
+                                                            date.GetYear(), date.GetMonth(), date.GetDay())
+                                      : t.GetAmount();
+            const int accountId = AccountId(t.GetAccount(), t.m_nAccountId);
+            if (t.m_nType == CTransaction::Transfer) {
+                const int targetId = AccountId(t.GetTargetAccount(), t.m_nTargetAccountId);
+                if (!IsAccountSelected(accountId) && !IsAccountSelected(targetId))
                     continue;
-                const CSimpleDate& date = day.GetDate();
-                const CTime noon(date.GetYear(), date.GetMonth(), date.GetDay(), 12, 0, 0);
-                if (noon < m_start || m_finish < noon)
-                    continue;
-                for (const CTransaction& t : day.m_transactions) {
-                    if (!IsCategorySelected(t.GetCategoryId()))
-                        continue;
-                    const double amount = m_pProject
-                                              ? m_pProject->Convert(t.GetAmount(), t.GetCurrencyCode(), baseCode,
-                                                                    date.GetYear(), date.GetMonth(), date.GetDay())
-                                              : t.GetAmount();
-                    const int accountId = AccountId(t.GetAccount(), t.m_nAccountId);
-                    if (t.m_nType == CTransaction::Transfer) {
-                        const int targetId = AccountId(t.GetTargetAccount(), t.m_nTargetAccountId);
-                        if (!IsAccountSelected(accountId) && !IsAccountSelected(targetId))
-                            continue;
-                        // A target that the account list does not hold has
-                        // no name to show.
-                        const CAccount* pTarget = m_pAccounts && m_pUtilFuncs
-                                                      ? m_pUtilFuncs->FindAccountById(targetId, *m_pAccounts)
-                                                      : nullptr;
-                        listed.push_back({&t, &day, pTarget, amount});
-                        continue;
-                    }
-                    if (!IsAccountSelected(accountId))
-                        continue;
-                    if (t.m_nType == CTransaction::Income) {
-                        totalIncome += amount;
-                        listed.push_back({&t, &day, t.GetAccount(), amount});
-                    } else {
-                        totalExpense += amount;
-                        listed.push_back({&t, &day, t.GetAccount(), -amount});
-                    }
-                }
+                // A target that the account list does not hold has
+                // no name to show.
+                const CAccount* pTarget = m_pAccounts && m_pUtilFuncs
+                                              ? m_pUtilFuncs->FindAccountById(targetId, *m_pAccounts)
+                                              : nullptr;
+                listed.push_back({&t, &day, pTarget, amount});
+                continue;
+            }
+            if (!IsAccountSelected(accountId))
+                continue;
+            if (t.m_nType == CTransaction::Income) {
+                totalIncome += amount;
+                listed.push_back({&t, &day, t.GetAccount(), amount});
+            } else {
+                totalExpense += amount;
+                listed.push_back({&t, &day, t.GetAccount(), -amount});
             }
         }
-    }
+    });
     StopIfCancelled();
     // The totals' tags stand after the rows in the template; wherever they
     // stand, they get their values as the whole text would.

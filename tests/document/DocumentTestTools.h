@@ -118,9 +118,6 @@ inline qint64 kTestNow()
     return CTime(2024, 11, 15, 12, 0, 0).GetTime();
 }
 
-// One test's surroundings: its own install folder with a copy of the
-// shipped rate store (the build's own file is only read), a projects folder
-// in the remembered value "1009", pinned time, and recording seams.
 // The period dialog answering with the period it is given.
 class CPeriodAnswer : public CDialogFactory
 {
@@ -137,6 +134,9 @@ public:
     CTime finish;
 };
 
+// One test's surroundings: its own install folder with a copy of the
+// shipped rate store (the build's own file is only read), a projects folder
+// in the remembered value "1009", pinned time, and recording seams.
 class CEnvironment
 {
 public:
