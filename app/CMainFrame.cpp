@@ -235,6 +235,23 @@ bool CMainFrame::OnCreateClient()
         m_pLeftSplitter->setStretchFactor(row, row == 3 ? 1 : 0);
     }
     m_rowHeights = heights;
+    // Rows a person drags to a height keep it; the window's own resizing
+    // does not take it from them (see resizeEvent).
+    connect(m_pLeftSplitter, &QSplitter::splitterMoved, this, [this] {
+        const QList<int> sizes = m_pLeftSplitter->sizes();
+        for (int row = 0; row < 3 && row < sizes.size(); ++row)
+            m_rowHeights[row] = sizes[row];
+    });
+    // A window made lower after it was shown (a remembered size brought
+    // onto a lower screen) takes the rows' heights by the same rule as at
+    // the start: the day summary, then the chart, then the accounts give
+    // way, and the calendar last; the splitter's own sharing would cut the
+    // calendar.
+    m_pLeftSplitter->m_onResized = [this] {
+        if (m_bSizesApplied && m_rowHeights.size() == 4)
+            m_pLeftSplitter->setSizes(
+                FitRowHeights(m_rowHeights, m_pLeftSplitter->contentsRect().height(), m_pLeftSplitter->handleWidth()));
+    };
     ApplySplitterSizes();
     return true;
 }
@@ -281,7 +298,7 @@ void CMainFrame::ApplySplitterSizes()
     // The last column and row take what the others leave.
     const int rest = std::max(1, m_pSplitter->width() - m_nLeftWidth - m_pSplitter->handleWidth());
     m_pSplitter->setSizes({m_nLeftWidth, rest});
-    m_pLeftSplitter->setSizes(FitRowHeights(m_rowHeights, m_pLeftSplitter->height(), m_pLeftSplitter->handleWidth()));
+    m_pLeftSplitter->setSizes(FitRowHeights(m_rowHeights, m_pLeftSplitter->contentsRect().height(), m_pLeftSplitter->handleWidth()));
     m_pRightSplitter->setSizes({kStripHeight, std::max(1, m_pRightSplitter->height() - kStripHeight - 1)});
 }
 

@@ -127,3 +127,10 @@ void CCvSplitter::OnDrawSplitter(QPainter* pDC, ESplitType nType, const QRect& r
     }
     pDC->restore();
 }
+
+void CCvSplitter::resizeEvent(QResizeEvent* pEvent)
+{
+    QSplitter::resizeEvent(pEvent);
+    if (m_onResized)
+        m_onResized();
+}

@@ -3,6 +3,8 @@
 #include <QSplitter>
 #include <QSplitterHandle>
 
+#include <functional>
+
 class CCvSplitter;
 
 // A bar of CCvSplitter: ignores the mouse while its splitter is locked.
@@ -51,6 +53,10 @@ public:
 
     virtual void OnDrawSplitter(QPainter* pDC, ESplitType nType, const QRect& rect);
 
+    // Called once the splitter has shared a new size out among its panes,
+    // for an owner that shares it by rules of its own.
+    std::function<void()> m_onResized;
+
     // The least size across the panes (the width of a splitter whose panes
     // lie one under the other). The splitter is never narrower than this,
     // nor than its widest pane needs: a pane that needs more width for its
@@ -61,6 +67,7 @@ public:
 protected:
     QSplitterHandle* createHandle() override;
     void paintEvent(QPaintEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
     void Init();

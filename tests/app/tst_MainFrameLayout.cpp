@@ -90,6 +90,35 @@ private slots:
         QCOMPARE(pSplitter->sizes().at(index), expected);
     }
 
+    // A window made lower after it was shown (a size remembered from a
+    // taller screen, brought onto a laptop's) keeps the calendar's row whole:
+    // the day summary and the chart give way first, as at the start, and a
+    // row dragged to a height keeps it.
+    void aLowerWindowKeepsTheCalendarsRow()
+    {
+        Start();
+        m_pFrame->showNormal();
+        QSplitter* pLeft = Frame().GetLeftSplitter();
+        QWidget* pHandle = pLeft->handle(1);
+        const QPoint centre = pHandle->rect().center();
+        QTest::mousePress(pHandle, Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseMove(pHandle, centre + QPoint(0, 20));
+        QTest::mouseRelease(pHandle, Qt::LeftButton, Qt::NoModifier, centre + QPoint(0, 20));
+        const QList<int> before = pLeft->sizes();
+        QCOMPARE(before[0], 90);
+        for (const int height : {560, 420}) {
+            m_pFrame->resize(m_pFrame->width(), height);
+            QTRY_COMPARE(m_pFrame->height(), height);
+            const QList<int> rows = pLeft->sizes();
+            QVERIFY2(rows[0] == before[0], qPrintable(QStringLiteral("%1: %2 %3 %4 %5 of %6").arg(height).arg(rows[0]).arg(rows[1]).arg(rows[2]).arg(rows[3]).arg(pLeft->height())));
+            if (height == 560)
+                QCOMPARE(rows[1], before[1]);
+        }
+        m_pFrame->resize(m_pFrame->width(), 900);
+        QTRY_COMPARE(m_pFrame->height(), 900);
+        QCOMPARE(pLeft->sizes().mid(0, 3), before.mid(0, 3));
+    }
+
     void draggedSplittersAreStoredAtClose()
     {
         Start();
