@@ -114,6 +114,7 @@ const CBuiltIn s_texts[] = {
     {ProjectInUse, "The project file %1 is already open in %2 on the computer %3 (user %4). It is left to that window, so that no work is lost there; please go on in that window or close it first."},
     {ValueNeverWritten, "the table \"%1\" holds a value no version of the program writes in the column \"%2\" of the row with the id %3 (%4)"},
     {NoHelpFile, "No help file is installed. The program looks for it here:\n%1"},
+    {NoHelpViewer, "No program on this computer shows the help file:\n%1"},
 };
 // clang-format on
 

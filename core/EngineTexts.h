@@ -117,7 +117,8 @@ enum Id
     ValueNeverWritten,
     // What the program says of what it does not ship.
     NoHelpFile = 20570,
-    LastId = NoHelpFile
+    NoHelpViewer,
+    LastId = NoHelpViewer
 };
 
 // The message in the language in use.

@@ -32,6 +32,20 @@ bool CUrlOpener::OpenUrl(const QUrl& url)
     return IsAllowed(url) && Current().Open(url);
 }
 
+void CUrlOpener::OpenOrTell(const QUrl& url, std::function<void()> whenRefused)
+{
+    if (!Open(url) && whenRefused)
+        whenRefused();
+}
+
+void CUrlOpener::OpenUrl(const QUrl& url, std::function<void()> whenRefused)
+{
+    if (IsAllowed(url))
+        Current().OpenOrTell(url, std::move(whenRefused));
+    else if (whenRefused)
+        whenRefused();
+}
+
 void CUrlOpener::Register(CUrlOpener* pOpener)
 {
     s_pRegistered.store(pOpener);
