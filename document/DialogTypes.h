@@ -7,6 +7,7 @@
 // IDCANCEL, or kDialogNotCreated when the dialog could not be created).
 // Undo records come newest first, as the dialogs keep them.
 
+#include "core/CSimpleDate.h"
 #include "core/GdiTypes.h"
 #include "document/CScheduledItem.h"
 #include "model/CAccount.h"
@@ -110,6 +111,8 @@ struct CAccountsStateRequest
     CSettings* pSettings = nullptr;
     QString strTitle;
     CAccountList* pAccounts = nullptr;
+    // The day the title names, whose balances are shown.
+    CSimpleDate day;
 };
 struct CAccountsStateResult : CDialogResult
 {

@@ -6,6 +6,11 @@
 #include "model/CDayBalances.h"
 #include "model/CUndoCommand.h"
 
+double CAccount::GetBalanceOn(const CSimpleDate& day) const
+{
+    return (m_pDayBalances ? m_pDayBalances->GetValue(day) : 0.0) + m_dOpeningBalance;
+}
+
 CAccount::CAccount() : m_pDayBalances(std::make_shared<CDayBalances>())
 {
     const CTime now = CTime::GetCurrentTime();

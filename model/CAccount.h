@@ -50,6 +50,9 @@ public:
     // Lets go of the store; the account then has none.
     void FreeDayBalances();
     CDayBalances* GetDayBalances() const { return m_pDayBalances.get(); }
+    // The balance at the end of that day, as the balance engine last
+    // computed it: the opening balance and the day's entry of the store.
+    double GetBalanceOn(const CSimpleDate& day) const;
     const std::shared_ptr<CDayBalances>& GetDayBalancesRef() const { return m_pDayBalances; }
 
     // The numeric code of the account's currency; -1 when it has none.

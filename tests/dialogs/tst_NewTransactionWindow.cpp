@@ -201,6 +201,78 @@ private slots:
         QCOMPARE(Rows(doc, "select id from transactions").size(), rowsBefore);
     }
 
+    // Insert, and typing goes into the name at once: the name offered is
+    // selected, so what is typed replaces it; Tab then walks the fields as
+    // they read, row by row from the left, and OK and Cancel after them.
+    void theSheetTakesTypingAtOnceAndTabsInReadingOrder()
+    {
+        CTovrinDoc& doc = Doc();
+        const int rowsBefore = Rows(doc, "select id from transactions").size();
+        const auto sheetWith = [&](const QString& typed, bool save, QString* pOffered, QList<QWidget*>* pChain) {
+            bool worked = false;
+            m_pApp->pDialogs->script = [&, typed, save, pOffered, pChain](QWidget* pModal) {
+                auto* pSheet = qobject_cast<CCVPropertySheet*>(pModal);
+                QVERIFY(pSheet);
+                QWidget* pGeneral = Control<QWidget>(pSheet, G::kDialogId);
+                auto* pName = Control<QComboBox>(pGeneral, G::IdName);
+                QVERIFY(QApplication::focusWidget() == pName || QApplication::focusWidget() == pName->lineEdit());
+                *pOffered = pName->currentText();
+                QCOMPARE(pName->lineEdit()->selectedText(), *pOffered);
+                QTest::keyClicks(QApplication::focusWidget(), typed);
+                QCOMPARE(pName->currentText(), typed);
+                if (pChain) {
+                    for (int i = 0; i < 40 && !pChain->contains(QApplication::focusWidget()); ++i) {
+                        *pChain << QApplication::focusWidget();
+                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                    }
+                }
+                if (save) {
+                    TypeInto(Control<QLineEdit>(pGeneral, G::IdAmount), QStringLiteral("12"));
+                    QVERIFY(pSheet->GetOkButton()->isEnabled());
+                    QTest::mouseClick(pSheet->GetOkButton(), Qt::LeftButton);
+                } else {
+                    QTest::mouseClick(pSheet->GetCancelButton(), Qt::LeftButton);
+                }
+                worked = true;
+            };
+            QTest::keyClick(Grid(), Qt::Key_Insert);
+            QVERIFY(worked);
+        };
+        QString offered;
+        sheetWith(QStringLiteral("Rent"), true, &offered, nullptr);
+        QCOMPARE(Rows(doc, "select id from transactions").size(), rowsBefore + 1);
+
+        // Now "Rent" is offered; typing replaces it.
+        QList<QWidget*> chain;
+        sheetWith(QStringLiteral("Gym"), false, &offered, &chain);
+        QCOMPARE(offered, QStringLiteral("Rent"));
+        QCOMPARE(Rows(doc, "select name from transactions where name = 'Gym'").size(), 0);
+
+        // The fields of the page as they read, then OK or Cancel.
+        QVERIFY(chain.size() > 6);
+        QWidget* pPage = chain.first()->parentWidget();
+        while (pPage && pPage->objectName() != QString::number(G::kDialogId))
+            pPage = pPage->parentWidget();
+        QVERIFY(pPage);
+        const auto place = [pPage](QWidget* pWidget) { return QRect(pWidget->mapTo(pPage, QPoint()), pWidget->size()); };
+        QStringList order;
+        qsizetype fields = 0;
+        while (fields < chain.size() && pPage->isAncestorOf(chain[fields]))
+            ++fields;
+        for (qsizetype i = 1; i < fields; ++i) {
+            const QRect before = place(chain[i - 1]);
+            const QRect now = place(chain[i]);
+            // Further down, or in the same row further right.
+            const bool sameRow = now.center().y() <= before.bottom() && before.center().y() <= now.bottom();
+            QVERIFY2(sameRow ? now.x() > before.x() : now.center().y() > before.center().y(),
+                     qPrintable(chain[i - 1]->objectName() + QStringLiteral(" before ") + chain[i]->objectName()));
+        }
+        QVERIFY(fields > 6);
+        QVERIFY(fields < chain.size());
+        QVERIFY(qobject_cast<QPushButton*>(chain[fields]));
+        QCOMPARE(chain[fields]->window(), pPage->window());
+    }
+
     void aDeletedNoteComesBackWithCtrlZ()
     {
         CTovrinDoc& doc = Doc();
