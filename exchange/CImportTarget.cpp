@@ -57,11 +57,15 @@ CImportTarget::FileRead CImportTarget::ReadFileText(const QString& path, std::op
         return closeWith(FileRead::TooLarge);
     QByteArray bytes;
     bytes.reserve(qsizetype(info.st_size) + 1);
+    // Reads are whole blocks: some files of the kernel refuse a read whose
+    // size is no multiple of their record (/proc/self/pagemap, 8 bytes), and
+    // a read of the byte past the bound would then fail as though the file
+    // could not be opened. The text may go one block past the bound.
     constexpr qint64 kBlock = 1 << 20;
     for (;;) {
-        const qint64 room = std::min<qint64>(kBlock, maxBytes + 1 - bytes.size());
-        if (room <= 0)
+        if (bytes.size() > maxBytes)
             return closeWith(FileRead::TooLarge);
+        const qint64 room = kBlock;
         const qsizetype had = bytes.size();
         bytes.resize(had + qsizetype(room));
         const ssize_t got = ::read(fd, bytes.data() + had, size_t(room));

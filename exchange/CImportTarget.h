@@ -131,7 +131,7 @@ struct CImportTarget
     // A file's text: UTF-16 after its byte-order mark, or UTF-8 after one
     // leading byte-order mark; a file that is not valid UTF-8 was written by
     // an older program in the legacy code page. Only a regular file is read,
-    // and never more than maxBytes and one byte more.
+    // and never more than a block of reading past maxBytes.
     static FileRead ReadFileText(const QString& path, std::optional<CImportText>& text,
                                  qint64 maxBytes = Bounds::kMaxImportFileSize);
     // The whole text of a file's bytes, decoded the same way.
