@@ -17,7 +17,13 @@
 // memory of its first run beside the file's size. Five runs of a million
 // rows may pass Qt Test's limit of 300 s per function on a busy machine:
 // set QTEST_FUNCTION_TIMEOUT (milliseconds) higher for them.
+//
+// importCommand times what a person waits for: the program's Import
+// command on a new project, from the command to the end of the save that
+// follows it, with the import dialog's worker reading the generated file
+// from the disk. Run it offscreen (QT_QPA_PLATFORM=offscreen).
 #include "bench/BenchFigures.h"
+#include "bench/CBenchApp.h"
 #include "bench/CLargeProject.h"
 #include "core/CLanguage.h"
 #include "core/CLocaleInfo.h"
@@ -25,16 +31,21 @@
 #include "core/CUtilFuncs.h"
 #include "exchange/CCsvReader.h"
 #include "exchange/CCsvWriter.h"
+#include "exchange/CDlgImport.h"
 #include "exchange/CImportTarget.h"
 #include "exchange/CImportText.h"
 #include "exchange/CQifReader.h"
 #include "exchange/CQifWriter.h"
+#include "exchange/ExchangeDialogs.h"
 #include "model/CManager.h"
 #include "model/CProjectCalculator.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
+#include <QThread>
 
 #include <malloc.h>
 
@@ -226,6 +237,22 @@ QByteArray GeneratedCategories(int categories)
     return text;
 }
 
+// The import dialog as a person fills it in: the path, then OK.
+class CImportCommandFactory : public CDialogFactory
+{
+public:
+    CImportResult RunImport(const CImportRequest& request) override
+    {
+        CDlgImport dialog(&g_language, &g_utilFuncs);
+        FillImportDialog(dialog, request);
+        dialog.OnInitDialog();
+        dialog.PathEdit()->setText(strPath);
+        dialog.OnImportOk();
+        return ImportResultOf(dialog);
+    }
+    QString strPath;
+};
+
 } // namespace
 
 class bench_Exchange : public QObject
@@ -405,6 +432,56 @@ private slots:
         QCOMPARE(imported, rows);
     }
 
+    // The generated file through the program's Import command on a new
+    // project whose period holds the file's dates: the command runs the
+    // dialog, whose worker reads the file; the document then recomputes
+    // and saves. Timed up to the end of the save.
+    void importCommand_data() { importGenerated_data(); }
+    void importCommand()
+    {
+        QFETCH(bool, qif);
+        QFETCH(int, layout);
+        const int rows =
+            EnvSize("CT_BENCH_IMPORT_ROWS") > 0 ? EnvSize("CT_BENCH_IMPORT_ROWS") : m_pBook->m_nTransactions;
+        const QList<QByteArray> dates = LayoutDates(Layout(layout), m_pBook->m_size.years);
+        const QString path = m_pBook->m_folder.filePath(qif ? "command.qif" : "command.csv");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(qif ? GeneratedQif(rows, dates) : GeneratedCsv(rows, dates));
+        }
+        CImportCommandFactory factory;
+        factory.strPath = path;
+        BenchFigures::CSamples samples;
+        for (int run = 0; run < BenchFigures::kRuns; ++run) {
+            BenchApp::CBenchApp app;
+            QVERIFY(app.InitInstance({}));
+            CTovrinDoc& doc = *app.GetDocument();
+            QString undo;
+            QString redo;
+            doc.m_manager.ChangeProjectSettings(*doc.m_pMonths, *doc.m_pProject, CTime(2010, 1, 1, 0, 0, 0),
+                                                CTime(2012, 12, 31, 23, 59, 59), undo, redo);
+            doc.m_calculator.CreateAccountDayBalances(*doc.m_pProject, doc.m_accounts);
+            doc.m_calculator.FillDayBalances();
+            CDialogFactory::Register(&factory);
+            samples.Run([&] {
+                doc.OnImport();
+                while (doc.GetRunningSaves() > 0) {
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                    QThread::msleep(1);
+                }
+            });
+            CDialogFactory::Register(nullptr);
+            QCOMPARE(doc.m_manager.GetMaxTransactionId() >= rows, true);
+            // The next start makes a new project again.
+            const QString project = doc.GetProjectPath();
+            app.ExitInstance();
+            QFile::remove(project);
+        }
+        const QByteArray what = QByteArray("import command ") + (qif ? "QIF " : "CSV ") + LayoutName(Layout(layout));
+        samples.Print(what.constData(), QByteArray::number(rows));
+    }
+
     void importGeneratedCategories()
     {
         const int categories = EnvSize("CT_BENCH_IMPORT_CATEGORIES");
@@ -414,5 +491,11 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(bench_Exchange)
+int main(int argc, char* argv[])
+{
+    // The import command runs the program's dialogs.
+    QApplication application(argc, argv);
+    bench_Exchange bench;
+    return QTest::qExec(&bench, argc, argv);
+}
 #include "bench_Exchange.moc"

@@ -4,6 +4,7 @@
 #include "core/CLanguageResources.h"
 #include "document/CDialogFactory.h"
 #include "exchange/ExchangeIds.h"
+#include "model/CProject.h"
 #include "model/CProjectCalculator.h"
 
 #include <QBoxLayout>
@@ -65,15 +66,20 @@ bool CDlgSelectAnAccount::OnInitDialog()
 void CDlgSelectAnAccount::FillAccounts()
 {
     m_pAccountList->clear();
+    const bool several = m_request.pProject && m_request.pProject->HasSeveralCurrencies();
     if (m_request.pAccounts)
         for (const CAccount& account : *m_request.pAccounts)
-            m_pAccountList->addItem(account.m_strName);
+            m_pAccountList->addItem(
+                several ? QStringLiteral("%1 (%2)").arg(account.m_strName, account.GetCurrencyCodeText())
+                        : account.m_strName,
+                account.m_strName);
     m_pAccountList->setCurrentIndex(-1);
 }
 
 void CDlgSelectAnAccount::OnSelectOk()
 {
-    m_strChosenName = m_pAccountList->currentIndex() < 0 ? QString() : m_pAccountList->currentText();
+    const int index = m_pAccountList->currentIndex();
+    m_strChosenName = index < 0 ? QString() : m_pAccountList->itemData(index).toString();
     accept();
 }
 

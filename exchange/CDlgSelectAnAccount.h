@@ -9,7 +9,9 @@ class QComboBox;
 class QPushButton;
 
 // Asks which account receives imported transactions that come before any
-// account of their file. Its "..." opens the accounts dialog, so an account
+// account of their file; in a project of several currencies the accounts
+// are listed with their currency, so the person can choose one of the
+// currency the file's amounts are in. Its "..." opens the accounts dialog, so an account
 // can be made first; the engine is brought up to date before (the accounts
 // dialog must see what was imported so far), and that dialog's undo records
 // are dropped, since an import cannot be undone.
@@ -19,7 +21,8 @@ public:
     CDlgSelectAnAccount(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent = nullptr);
 
     bool OnInitDialog();
-    // Every account's name in list order, none selected.
+    // Every account's name in list order, with its currency's code in a
+    // project of several currencies, none selected.
     void FillAccounts();
     void OnSelectOk();
     void OnSelectCancel();

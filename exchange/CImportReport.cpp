@@ -3,6 +3,8 @@
 #include "core/CLanguageResources.h"
 #include "exchange/ExchangeIds.h"
 
+#include <utility>
+
 using namespace ExchangeId;
 
 namespace {
@@ -46,7 +48,7 @@ QString CImportReport::Message() const
     if (bCancelled)
         return Text(ImportCancelledMessage);
     QStringList lines;
-    if (IsEmpty() && SkippedCount() == 0)
+    if (IsEmpty() && SkippedCount() == 0 && nKnownTransfers == 0)
         return Text(ImportNothingMessage);
     if (IsEmpty())
         lines << Text(ImportNothingMessage);
@@ -54,10 +56,20 @@ QString CImportReport::Message() const
         lines << Text(ImportCountsMessage).arg(nTransactions).arg(nAccounts).arg(nCategories);
     if (nBudgets > 0)
         lines << Text(ImportBudgetsMessage).arg(nBudgets);
-    if (nAccounts > 0 && !strNewAccountCurrency.isEmpty())
+    if (nAccountsWithoutCurrency > 0)
+        lines << Text(ImportNoCurrencyMessage).arg(nAccountsWithoutCurrency).arg(strNewAccountCurrency);
+    else if (nAccounts > 0 && !strNewAccountCurrency.isEmpty())
         lines << Text(ImportCurrencyMessage).arg(strNewAccountCurrency);
-    if (nSplitRemainders > 0)
-        lines << Text(ImportSplitRemainderMessage).arg(nSplitRemainders);
+    // Counts that change no balance but tell how the file was read.
+    const std::pair<int, int> counts[] = {{nSplitRemainders, ImportSplitRemainderMessage},
+                                          {nAgainstKind, ImportAgainstKindMessage},
+                                          {nKnownTransfers, ImportKnownTransfersMessage},
+                                          {nUnratedConversions, ImportUnratedMessage}};
+    for (const auto& [count, text] : counts)
+        if (count > 0)
+            lines << Text(text).arg(count);
+    if (bDatesDisagree)
+        lines << Text(ImportDatesDisagreeMessage);
     if (SkippedCount() > 0) {
         lines << Text(ImportSkippedMessage).arg(SkippedCount());
         for (int reason = 0; reason < ReasonCount; ++reason)

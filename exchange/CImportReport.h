@@ -36,6 +36,21 @@ struct CImportReport
     // Records whose split lines did not add up to their total: the rest
     // came in as one more line.
     int nSplitRemainders = 0;
+    // Records whose sign disagrees with their category's kind (refunds,
+    // corrections): they came in as the kind their sign gives, without
+    // that category.
+    int nAgainstKind = 0;
+    // Incoming transfers that were already in the project as the other
+    // account's outgoing ones (a peer writes a file per account).
+    int nKnownTransfers = 0;
+    // Transfers between currencies converted on a day without a rate for
+    // one of them.
+    int nUnratedConversions = 0;
+    // Accounts made in the base currency of a project of several
+    // currencies, the file naming none.
+    int nAccountsWithoutCurrency = 0;
+    // The file's dates read day first and month first.
+    bool bDatesDisagree = false;
     std::array<int, ReasonCount> skipped{};
     // The first few skipped records, a line each.
     QStringList quoted;

@@ -47,6 +47,11 @@ constexpr int ImportSkippedMessage = 2114;
 constexpr int ImportQuotedMessage = 2115;
 constexpr int ImportBudgetsMessage = 2116;
 constexpr int ImportSplitRemainderMessage = 2117;
+constexpr int ImportAgainstKindMessage = 2118;
+constexpr int ImportKnownTransfersMessage = 2119;
+constexpr int ImportDatesDisagreeMessage = 2130;
+constexpr int ImportUnratedMessage = 2131;
+constexpr int ImportNoCurrencyMessage = 2132;
 // One text per CImportReport::Reason, in its order.
 constexpr int ImportReasonMessage = 2120;
 

@@ -357,6 +357,29 @@ private slots:
         m_factory.pCounting = nullptr;
     }
 
+    // In a project of several currencies the accounts are listed with
+    // their currency, so the person can choose one of the right currency;
+    // the choice is the account's name.
+    void accountChoiceShowsEachAccountsCurrency()
+    {
+        CTovrinDoc& doc = m_pProject->Doc();
+        CProject& project = *doc.m_pProject;
+        QString undo;
+        QString redo;
+        doc.m_manager.AddProjectCurrency(QStringLiteral("GBP"), doc.m_pSettings->currencyItems, project, undo, redo);
+        doc.m_manager.AddAccount(QStringLiteral("Sterling"), QString(), CAccount::Bank, QStringLiteral("GBP"),
+                                 QString(), QString(), doc.m_accounts, project.m_currencies, project, undo, redo, true);
+        CDlgSelectAnAccount dialog(&g_language, &g_utilFuncs);
+        dialog.m_request.pAccounts = &doc.m_accounts;
+        dialog.m_request.pProject = &project;
+        dialog.OnInitDialog();
+        QCOMPARE(Items(dialog.AccountList()), QStringList({"Cash (EUR)", "Checking (EUR)", "Visa (EUR)",
+                                                           "Reserve (EUR)", "Savings (EUR)", "Sterling (GBP)"}));
+        dialog.AccountList()->setCurrentIndex(5);
+        dialog.OnSelectOk();
+        QCOMPARE(dialog.m_strChosenName, QStringLiteral("Sterling"));
+    }
+
     void labelsFitInEveryLanguage()
     {
         for (int language = 0; language < 5; ++language) {

@@ -559,12 +559,15 @@ private slots:
         QTest::newRow("one byte past") << QString() << 101 << tooLarge;
         // A file whose size says nothing of what it holds.
         QTest::newRow("more than its size said") << "/proc/self/status" << 0 << tooLarge;
+        // Read only in whole records of 8 bytes: a read of the byte past the
+        // bound fails.
+        QTest::newRow("link to the page map") << "pagemap" << 0 << tooLarge;
         QTest::newRow("device") << "/dev/zero" << 0 << notAFile;
         QTest::newRow("FIFO") << "fifo" << 0 << notAFile;
         QTest::newRow("missing") << "missing" << 0 << int(CImportTarget::FileRead::CannotOpen);
     }
-    // The worker looks at what it opened and reads at most the bound and a
-    // byte, whatever the dialog's look at the file said (the bound is 100
+    // The worker looks at what it opened and reads at most a block past the
+    // bound, whatever the dialog's look at the file said (the bound is 100
     // bytes here).
     void readingStopsAtTheBound()
     {
@@ -579,6 +582,9 @@ private slots:
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         } else if (path == QLatin1String("missing")) {
             path = FilePath(path);
+        } else if (path == QLatin1String("pagemap")) {
+            path = FilePath(QStringLiteral("pagemap.qif"));
+            QVERIFY(QFile::link(QStringLiteral("/proc/self/pagemap"), path));
         }
         std::optional<CImportText> text;
         QCOMPARE(int(CImportTarget::ReadFileText(path, text, 100)), result);
