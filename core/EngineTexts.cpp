@@ -113,6 +113,10 @@ const CBuiltIn s_texts[] = {
     {RestoreFailedBecause, "The backup could not be copied to %1: %2"},
     {ProjectInUse, "The project file %1 is already open in %2 on the computer %3 (user %4). It is left to that window, so that no work is lost there; please go on in that window or close it first."},
     {ValueNeverWritten, "the table \"%1\" holds a value no version of the program writes in the column \"%2\" of the row with the id %3 (%4)"},
+    {TableNotLaidOut, "the table \"%1\" is not laid out as the program lays it out (its columns, their types and order, or rules of its own)"},
+    {TriggerInDatabase, "its database holds the trigger \"%1\", which would change the project behind the program's back"},
+    {ViewInDatabase, "its database holds the view \"%1\", which no version of the program makes"},
+    {IndexInDatabase, "its database holds the index \"%1\", which would refuse or fail the program's own changes"},
     {NoHelpFile, "No help file is installed. The program looks for it here:\n%1"},
     {NoHelpViewer, "No program on this computer shows the help file:\n%1"},
 };

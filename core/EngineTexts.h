@@ -115,6 +115,11 @@ enum Id
     RestoreFailedBecause,
     ProjectInUse,
     ValueNeverWritten,
+    // What a project database holds besides its rows.
+    TableNotLaidOut = 20190,
+    TriggerInDatabase,
+    ViewInDatabase,
+    IndexInDatabase,
     // What the program says of what it does not ship.
     NoHelpFile = 20570,
     NoHelpViewer,

@@ -1,6 +1,9 @@
 // What a project file must hold before the open project is let go of for
 // it. A file that fails here is refused with the damage named, and the
-// project that was open stays open with its path.
+// project that was open stays open with its path. Each rule refuses only
+// what this program would misbehave with (crash, hang, take memory without
+// bound, compute wrongly, or lose the user's changes), and says which
+// beside it: a file that any version of the program wrote opens.
 
 #include "document/CTovrinDoc.h"
 
@@ -23,6 +26,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -102,20 +106,30 @@ qint64 CategoryInCycle(SQLite3DB& db)
 // walk does not find. Empty when there is none.
 QString OwnReferenceDamage(SQLite3DB& db)
 {
+    // Lost changes: records are changed and deleted by id, so an edit or a
+    // delete of the one record the program shows changes or deletes the
+    // other row too.
     for (const char* table : {"accounts", "categories", "transactions"}) {
         const QByteArray sql = QByteArray("select id from ") + table +
                                " where id is not null group by id having count(*) > 1 limit 1";
         if (const auto row = FirstRow(db, sql))
             return EngineTexts::Get(EngineTexts::RepeatedId).arg(QString::fromLatin1(table), row->first);
     }
+    // Lost changes: a cycle loads as a category and its subcategory, and
+    // deleting the subcategory deletes the categories whose parent it is,
+    // the shown parent among them, which is gone at the next open.
     const qint64 cycle = CategoryInCycle(db);
     if (cycle != -1)
         return EngineTexts::Get(EngineTexts::CategoryOwnAncestor).arg(cycle);
     return QString();
 }
 
-// A transaction's account, target account and category; -1 names none
-// where a transaction may have none.
+// A transaction's account and target account; -1 names none where a
+// transaction may have none. Wrong arithmetic: a row of a missing account is
+// left out of every balance and total while it stays in the file, and a
+// transfer to a missing account takes money out of its account into none.
+// (A category that is missing only leaves the row without one, as income or
+// expense by its type: that does no harm.)
 struct CReference
 {
     const char* column;
@@ -125,9 +139,8 @@ struct CReference
 constexpr CReference s_references[] = {
     {"accountId", false, EngineTexts::MissingAccountReference},
     {"targetAccountId", true, EngineTexts::MissingAccountReference},
-    {"categoryId", true, EngineTexts::MissingCategoryReference},
 };
-constexpr int kReferences = 3;
+constexpr int kReferences = 2;
 
 // The ids of a table as SQLite turns them into integers.
 std::unordered_set<qint64> IdsOf(SQLite3DB& db, const char* table)
@@ -154,18 +167,6 @@ qsizetype StoredTextLength(const char* stored, qsizetype bytes, qsizetype bound,
     return text.size();
 }
 
-// Bytes that no text the program writes holds: NUL and the control
-// characters other than tab, line feed and carriage return.
-bool IsBinary(const char* bytes, qsizetype size)
-{
-    for (qsizetype i = 0; i < size; ++i) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f)
-            return true;
-    }
-    return false;
-}
-
 // An amount as the loaders read it, false when it is no finite number
 // within the amount bound.
 bool IsAmountInBounds(const SQLite3Query& query, int column)
@@ -179,29 +180,6 @@ bool IsAmountInBounds(const SQLite3Query& query, int column)
     default:
         return Bounds::IsAmountInBounds(CNumberText::ToDouble(query.FieldValue(column)));
     }
-}
-
-// A packed date (yyyymmdd) of a real calendar day.
-bool IsRealDay(qint64 packed)
-{
-    if (packed <= 0 || packed > 99991231)
-        return false;
-    const int year = int(packed / 10000);
-    const int month = int(packed / 100 % 100);
-    const int day = int(packed % 100);
-    if (year < 1 || month < 1 || month > 12 || day < 1)
-        return false;
-    static constexpr int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (day > days[month - 1])
-        return false;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month != 2 || day < 29 || leap;
-}
-
-// A packed time of day (hhmmss) of a real moment.
-bool IsRealTime(qint64 packed)
-{
-    return packed >= 0 && packed <= 235959 && packed / 100 % 100 < 60 && packed % 100 < 60;
 }
 
 // A value of an integer column is an integer: the program writes every one
@@ -227,126 +205,28 @@ QString NeverWritten(const char* table, const char* column, const QString& id, c
         .arg(QString::fromLatin1(table), QString::fromLatin1(column), id, value);
 }
 
-// What a transaction's own columns may hold beyond its amount, date and
-// text bounds: a type of the three, a time of day, a checked flag of "0"
-// or "1", a day inside the project's period and integer ids; its name and
-// description are texts. Empty when the row is sound.
-QString TransactionColumnDamage(const SQLite3Query& query, qint32 periodStart, qint32 periodFinish)
+// The shopping list's ids: an item is changed and deleted by its id, which
+// the list reads as an int. An id stored as anything else (a text, a real,
+// a number beyond an int) loads as another number, so every edit and delete
+// of the item misses its row and is lost at the next open.
+QString ShopingIdDamage(SQLite3DB& db)
 {
-    const QString id = QString::number(query.GetInt64Field(0));
-    for (const auto& [column, name] : {std::pair<int, const char*>{3, "name"}, {4, "description"}}) {
-        const QByteArray bytes = query.GetStringField(column);
-        if (query.FieldDataType(column) == SQLITE_BLOB || IsBinary(bytes.constData(), bytes.size()))
-            return EngineTexts::Get(EngineTexts::TextNotText).arg(QStringLiteral("transactions"), id);
-    }
-    const qint64 date = query.GetInt64Field(2);
-    if (date < periodStart || date > periodFinish)
-        return NeverWritten("transactions", "startDate", id, QString::number(date));
-    if (!IsInteger(query, 5) || query.GetInt64Field(5) < 0 || query.GetInt64Field(5) > 2)
-        return NeverWritten("transactions", "type", id, Quoted(query, 5));
-    if (!IsInteger(query, 6) || !IsRealTime(query.GetInt64Field(6)))
-        return NeverWritten("transactions", "startTime", id, Quoted(query, 6));
-    const QByteArray checked = query.GetStringField(7);
-    if (query.FieldDataType(7) == SQLITE_NULL || query.FieldDataType(7) == SQLITE_BLOB ||
-        (checked != "0" && checked != "1"))
-        return NeverWritten("transactions", "isChecked", id, Quoted(query, 7));
-    for (const auto& [column, name] :
-         {std::pair<int, const char*>{8, "parentId"}, {9, "vendorId"}, {10, "repeatRuleId"}}) {
-        if (!IsInteger(query, column))
-            return NeverWritten("transactions", name, id, Quoted(query, column));
-    }
-    return QString();
-}
-
-// A column of a small table and the values the program writes there: an
-// integer within the range, or (bReal) a finite number within the amount
-// bound, or (bDay) an integer that packs a real day.
-struct CColumnRule
-{
-    const char* table;
-    const char* idColumn;
-    const char* column;
-    qint64 nMin;
-    qint64 nMax;
-    bool bReal = false;
-    bool bDay = false;
-};
-
-constexpr qint64 kAnyInt = std::numeric_limits<qint32>::max();
-// The largest value a repeat rule's parameter holds: a packed date.
-constexpr qint64 kPackedDateMax = 99991231;
-
-// The tables the program writes little or nothing into, column by column:
-// day notes, the shopping list, and the tables no version fills (rates,
-// repeat rules, reminders), where a row holds what such a row would mean.
-QString SmallTableDamage(SQLite3DB& db)
-{
-    static const std::vector<CColumnRule> rules = [] {
-        std::vector<CColumnRule> list = {
-            {"notes", "dayId", "dayId", 0, 0, false, true},
-            {"shoping", "id", "id", -kAnyInt, kAnyInt},
-            {"shoping", "id", "priority", 0, 2},
-            {"shoping", "id", "checkState", 0, 1},
-            {"rates", "id", "id", -kAnyInt, kAnyInt},
-            {"rates", "id", "code", 0, 999},
-            {"rates", "id", "rate", 0, 0, true},
-            {"rates", "id", "date", 0, 0, false, true},
-            {"reminders", "id", "id", -kAnyInt, kAnyInt},
-            {"reminders", "id", "transactionId", -kAnyInt, kAnyInt},
-            {"repeatRules", "id", "id", -kAnyInt, kAnyInt},
-            {"repeatRules", "id", "repeatType", 0, 4},
-            {"repeatRules", "id", "repeatCount", 0, kPackedDateMax},
-            {"repeatRules", "id", "repeatToDate", 0, kPackedDateMax},
-        };
-        static const QByteArray params[16] = {"paramInt1",  "paramInt2",  "paramInt3",  "paramInt4",
-                                              "paramInt5",  "paramInt6",  "paramInt7",  "paramInt8",
-                                              "paramInt9",  "paramInt10", "paramInt11", "paramInt12",
-                                              "paramInt13", "paramInt14", "paramInt15", "paramInt16"};
-        for (const QByteArray& param : params)
-            list.push_back({"repeatRules", "id", param.constData(), 0, kPackedDateMax});
-        return list;
-    }();
-    for (const CColumnRule& rule : rules) {
-        const QByteArray sql = QByteArray("select ") + rule.idColumn + ", " + rule.column + " from " + rule.table;
-        SQLite3Statement statement(db.Handle(), sql.constData());
-        for (SQLite3Query query = statement.ExecQuery(); !query.Eof(); query.NextRow()) {
-            bool sound = false;
-            if (rule.bReal) {
-                const int type = query.FieldDataType(1);
-                sound = (type == SQLITE_FLOAT || type == SQLITE_INTEGER) &&
-                        Bounds::IsAmountInBounds(query.GetFloatField(1));
-            } else if (IsInteger(query, 1)) {
-                const qint64 value = query.GetInt64Field(1);
-                sound = rule.bDay ? IsRealDay(value) : value >= rule.nMin && value <= rule.nMax;
-            }
-            if (!sound)
-                return NeverWritten(rule.table, rule.column, Quoted(query, 0), Quoted(query, 1));
-        }
-    }
-    // A price is free text; one that is a plain number is an amount within
-    // the bound, as the shopping list takes it.
-    SQLite3Statement prices(db.Handle(), "select id, price from shoping");
-    static const CManager decoder;
-    for (SQLite3Query query = prices.ExecQuery(); !query.Eof(); query.NextRow()) {
-        if (query.FieldDataType(1) != SQLITE_TEXT)
+    SQLite3Statement statement(db.Handle(), "select id from shoping");
+    for (SQLite3Query query = statement.ExecQuery(); !query.Eof(); query.NextRow()) {
+        if (IsInteger(query, 0) && query.GetInt64Field(0) >= std::numeric_limits<qint32>::min() &&
+            query.GetInt64Field(0) <= std::numeric_limits<qint32>::max())
             continue;
-        const QByteArray stored = query.GetStringField(1);
-        if (stored.size() > Bounds::kMaxTextLength)
-            continue; // the text bound names it
-        if (!CAmountText::IsFreeTextInBounds(decoder.UnescapeSqlText(QString::fromUtf8(stored))))
-            return NeverWritten("shoping", "price", Quoted(query, 0), Quoted(query, 1));
+        return NeverWritten("shoping", "id", Quoted(query, 0), Quoted(query, 0));
     }
     return QString();
 }
 
-// The text columns of a table, each with the longest text it takes, and
-// whether bytes no text holds make the row damaged.
+// The text columns of a table, each with the longest text it takes.
 struct CTextColumns
 {
     const char* table;
     const char* idColumn;
     std::vector<std::pair<const char*, qsizetype>> columns;
-    bool bRefuseBinary;
 };
 
 // What a walk through transaction rows finds: for each reference the first
@@ -358,12 +238,13 @@ struct CTransactionFindings
     QString valueDamage;
 };
 
-// The columns of a transaction walk: the values (0 to 10), then the
-// references (11 to 13), as SQLite turns them into integers.
+// The columns of a transaction walk: the values (0 to 3), then the
+// references (from kFirstReferenceColumn), as SQLite turns them into
+// integers.
+constexpr int kFirstReferenceColumn = 4;
 QByteArray TransactionWalkSql(bool bRange)
 {
-    QByteArray sql = "select " + LoadedInt("id") + ", amount, " + LoadedInt("startDate") +
-                     ", name, description, type, startTime, isChecked, parentId, vendorId, repeatRuleId";
+    QByteArray sql = "select " + LoadedInt("id") + ", amount, name, description";
     for (const CReference& reference : s_references)
         sql += ", " + LoadedInt(reference.column);
     sql += " from transactions";
@@ -373,23 +254,29 @@ QByteArray TransactionWalkSql(bool bRange)
 }
 
 // The first damage of a transaction row's own values: an amount that is no
-// number within the bound, a date of no real day, a text longer than its
-// bound, and what TransactionColumnDamage names. Empty when the row is
-// sound.
-QString TransactionValueDamage(const SQLite3Query& query, qint32 periodStart, qint32 periodFinish)
+// number within the bound, or a text longer than its bound. Empty when the
+// row is sound.
+//
+// What a row's other columns hold is not checked, for the program copes with
+// all of it: a date outside the period's months, or of no real day, finds no
+// day and stays in the table unloaded, as the period's own edges leave rows;
+// any type, time, checked flag or further id is read as a number, and the
+// control characters of texts that older imports stored only show.
+QString TransactionValueDamage(const SQLite3Query& query)
 {
     const auto id = [&query] { return QString::number(query.GetInt64Field(0)); };
+    // Wrong arithmetic: an infinite or huge amount turns every balance after
+    // it into an infinity or NaN, and sums beyond the bound lose the cents.
     if (!IsAmountInBounds(query, 1))
         return EngineTexts::Get(EngineTexts::AmountOutOfBoundsInRow)
             .arg(QStringLiteral("transactions"), id(), QString::number(Bounds::kMaxAmount, 'f', 0));
-    const qint64 date = query.GetInt64Field(2);
-    if (!IsRealDay(date))
-        return EngineTexts::Get(EngineTexts::DateOfNoDay).arg(id()).arg(date);
-    // Names take the text bound here, not the name box's 60: earlier
-    // versions let the transaction list take longer names and imports any
-    // length, and a file this program wrote must open.
+    // A hang: a text is laid out whole wherever it shows (the grid's cells,
+    // the lists, the reports) on every paint, and one of megabytes stops the
+    // window for seconds at each. Names take the text bound, not the name
+    // box's 60: earlier versions let the transaction list take longer names
+    // and imports any length, and a file this program wrote must open.
     for (const auto& [column, limit] :
-         {std::pair<int, qsizetype>{3, Bounds::kMaxTextLength}, std::pair<int, qsizetype>{4, Bounds::kMaxTextLength}}) {
+         {std::pair<int, qsizetype>{2, Bounds::kMaxTextLength}, std::pair<int, qsizetype>{3, Bounds::kMaxTextLength}}) {
         const char* text = query.FieldValue(column);
         if (!text)
             continue;
@@ -397,17 +284,13 @@ QString TransactionValueDamage(const SQLite3Query& query, qint32 periodStart, qi
         if (StoredTextLength(text, bytes, limit, 2) > limit)
             return EngineTexts::Get(EngineTexts::TextTooLong).arg(QStringLiteral("transactions"), id()).arg(limit);
     }
-    return TransactionColumnDamage(query, periodStart, periodFinish);
+    return QString();
 }
 
-// The existing accounts and categories, and the period, that transaction
-// rows are checked against.
+// The existing accounts that transaction rows are checked against.
 struct CTransactionRules
 {
     std::unordered_set<qint64> accounts;
-    std::unordered_set<qint64> categories;
-    qint32 periodStart = 0;
-    qint32 periodFinish = 0;
 };
 
 // Walks the rows of the statement in its order. The walk ends at the first
@@ -417,15 +300,14 @@ struct CTransactionRules
 CTransactionFindings WalkTransactions(SQLite3Statement& statement, const CTransactionRules& rules)
 {
     CTransactionFindings found;
-    const std::unordered_set<qint64>* const idsOfReference[kReferences] = {&rules.accounts, &rules.accounts,
-                                                                           &rules.categories};
+    const std::unordered_set<qint64>* const idsOfReference[kReferences] = {&rules.accounts, &rules.accounts};
     for (SQLite3Query query = statement.ExecQuery(); !query.Eof() && !found.firstBroken[0]; query.NextRow()) {
         if (found.valueDamage.isEmpty())
-            found.valueDamage = TransactionValueDamage(query, rules.periodStart, rules.periodFinish);
+            found.valueDamage = TransactionValueDamage(query);
         for (int k = 0; k < kReferences; ++k) {
             if (found.firstBroken[k])
                 continue;
-            const qint64 value = query.GetInt64Field(11 + k);
+            const qint64 value = query.GetInt64Field(kFirstReferenceColumn + k);
             if ((s_references[k].bNoneAllowed && value == -1) || idsOfReference[k]->count(value))
                 continue;
             found.firstBroken[k] = std::make_pair(query.GetInt64Field(0), value);
@@ -599,13 +481,15 @@ QString BrokenReference(const CTransactionFindings& found)
     return QString();
 }
 
-// A row of the tables other than the transactions whose values the program
-// never writes: an amount that is no number within the bound, a text longer
-// than its bound or holding binary data, a report whose id lists are no lists
-// of ids. Empty when there is none.
-QString OtherValueDamage(SQLite3DB& db)
+// A row of the tables other than the transactions that the program would
+// misbehave with: an amount that is no number within the bound, a text
+// longer than its bound, a shopping item whose id is no int, a report whose
+// id lists are no lists of ids. Empty when there is none.
+QString OtherValueDamage(SQLite3DB& db, bool bShoping)
 {
     const QString bound = QString::number(Bounds::kMaxAmount, 'f', 0);
+    // Wrong arithmetic, as a transaction's amount: the budget check adds
+    // the budgets up.
     for (int budget = 1; budget <= 12; ++budget) {
         const QByteArray column = "budget" + QByteArray::number(budget);
         SQLite3Statement statement(db.Handle(),
@@ -622,10 +506,9 @@ QString OtherValueDamage(SQLite3DB& db)
          {{"name", Bounds::kMaxTextLength},
           {"number", Bounds::kMaxTextLength},
           {"bankName", Bounds::kMaxTextLength},
-          {"description", Bounds::kMaxTextLength}},
-         false},
-        {"categories", "id", {{"name", Bounds::kMaxTextLength}}, false},
-        {"notes", "dayId", {{"content", Bounds::kMaxTextLength}}, true},
+          {"description", Bounds::kMaxTextLength}}},
+        {"categories", "id", {{"name", Bounds::kMaxTextLength}}},
+        {"notes", "dayId", {{"content", Bounds::kMaxTextLength}}},
         {"shoping",
          "id",
          {{"name", Bounds::kMaxTextLength},
@@ -633,11 +516,14 @@ QString OtherValueDamage(SQLite3DB& db)
           {"category", Bounds::kMaxTextLength},
           {"comments", Bounds::kMaxTextLength},
           {"price", Bounds::kMaxTextLength},
-          {"transactionsId", Bounds::kMaxTextLength}},
-         true},
-        {"reports", "id", {{"name", Bounds::kMaxTextLength}}, false},
+          {"transactionsId", Bounds::kMaxTextLength}}},
+        {"reports", "id", {{"name", Bounds::kMaxTextLength}}},
     };
+    // A hang, as a transaction's text (TransactionValueDamage). Control
+    // characters and other bytes are no harm: they only show.
     for (const CTextColumns& table : texts) {
+        if (!bShoping && QByteArray(table.table) == "shoping")
+            continue;
         QByteArray sql = "select " + LoadedInt(table.idColumn);
         for (const auto& column : table.columns)
             sql += QByteArray(", ") + column.first;
@@ -651,8 +537,6 @@ QString OtherValueDamage(SQLite3DB& db)
                     continue;
                 const QString id = QString::number(query.GetInt64Field(0));
                 const QByteArray bytes = query.GetStringField(column);
-                if (table.bRefuseBinary && (type == SQLITE_BLOB || IsBinary(bytes.constData(), bytes.size())))
-                    return EngineTexts::Get(EngineTexts::TextNotText).arg(QString::fromLatin1(table.table), id);
                 const qsizetype limit = table.columns[size_t(k)].second;
                 if (StoredTextLength(bytes.constData(), bytes.size(), limit, 1) > limit)
                     return EngineTexts::Get(EngineTexts::TextTooLong)
@@ -662,11 +546,13 @@ QString OtherValueDamage(SQLite3DB& db)
         }
     }
 
-    const QString small = SmallTableDamage(db);
-    if (!small.isEmpty())
-        return small;
+    const QString shoping = bShoping ? ShopingIdDamage(db) : QString();
+    if (!shoping.isEmpty())
+        return shoping;
 
-    // A report's account and category lists: ids, each ended by ";".
+    // A report's account and category lists: ids, each ended by ";". Wrong
+    // figures: a piece that is no id reads as 0, the id of a real account or
+    // category, and the report then sums a record nobody chose.
     static const QRegularExpression idList(QStringLiteral("^;*(-?[0-9]{1,10};+)*(-?[0-9]{1,10})?$"));
     SQLite3Statement reports(db.Handle(), ("select " + LoadedInt("id") + ", accountsId, categoriesId from reports")
                                               .constData());
@@ -680,6 +566,117 @@ QString OtherValueDamage(SQLite3DB& db)
                 !idList.match(text).hasMatch())
                 return EngineTexts::Get(EngineTexts::IdListNotIds)
                     .arg(QString::number(query.GetInt64Field(0)), text.left(40));
+        }
+    }
+    return QString();
+}
+
+// A table's definition as SQLite keeps it, with spacing and letter case
+// left out: definitions that differ only in those lay the table out alike.
+QByteArray NormalizedDefinition(QByteArray sql)
+{
+    sql = sql.toLower();
+    sql.removeIf([](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+    return sql;
+}
+
+// The definitions each of the program's tables may have, normalized: the
+// one this program creates, and for the reports also those of earlier
+// versions, without the last column and with it added by the upgrade.
+// SQLite itself writes them, as it wrote them into every project file.
+const std::unordered_map<QString, std::vector<QByteArray>>& OwnDefinitions()
+{
+    static const std::unordered_map<QString, std::vector<QByteArray>> definitions = [] {
+        std::unordered_map<QString, std::vector<QByteArray>> own;
+        CManager manager;
+        manager.CreateDatabase(QStringLiteral(":memory:"));
+        SQLite3Table tables =
+            manager.GetDatabase().QueryTable("select name, sql from sqlite_master where type = 'table'");
+        QByteArray reports;
+        for (int row = 0; row < tables.RowCount(); ++row) {
+            tables.SelectRow(row);
+            const QByteArray sql(tables.FieldText(1));
+            own[QString::fromUtf8(tables.FieldText(0))].push_back(NormalizedDefinition(sql));
+            if (QByteArray(tables.FieldText(0)) == "reports")
+                reports = sql;
+        }
+        QByteArray older = reports;
+        older.replace(", isTransactions varchar(1)", "");
+        SQLite3DB upgraded;
+        upgraded.Open(":memory:");
+        upgraded.Execute(older.constData());
+        upgraded.Execute("alter table reports add column isTransactions varchar(1);");
+        SQLite3Table after = upgraded.QueryTable("select sql from sqlite_master where name = 'reports'");
+        after.SelectRow(0);
+        own[QStringLiteral("reports")].push_back(NormalizedDefinition(older));
+        own[QStringLiteral("reports")].push_back(NormalizedDefinition(after.FieldText(0)));
+        return own;
+    }();
+    return definitions;
+}
+
+// Whether an index of one of the program's tables only speeds reads up: not
+// unique, over plain columns, over every row. The indexes a table's own
+// definition makes (its primary key) come with the definition.
+bool IsHarmlessIndex(SQLite3DB& db, const QByteArray& table, const QByteArray& index)
+{
+    SQLite3Statement list(db.Handle(), "select \"unique\", partial from pragma_index_list(?1) where name = ?2");
+    list.Bind(1, table);
+    list.Bind(2, index);
+    SQLite3Query entry = list.ExecQuery();
+    if (entry.Eof() || entry.GetInt64Field(0) != 0 || entry.GetInt64Field(1) != 0)
+        return false;
+    SQLite3Statement columns(db.Handle(), "select count(*) from pragma_index_xinfo(?1) where key = 1 and cid < 0");
+    columns.Bind(1, index);
+    SQLite3Query expressions = columns.ExecQuery();
+    return !expressions.Eof() && expressions.GetInt64Field(0) == 0;
+}
+
+// A database of the fourth format, which the upgrade brings up to date.
+bool IsFourthFormat(SQLite3DB& db)
+{
+    const auto version = FirstRow(db, "select " + LoadedInt("projectVersion") + " from projectSettings limit 1");
+    return version && version->first == QLatin1String("4");
+}
+
+// What the database defines besides the rows, where the program would
+// misbehave with it; empty when there is none.
+QString DefinitionDamage(SQLite3DB& db)
+{
+    const auto& own = OwnDefinitions();
+    SQLite3Table objects = db.QueryTable("select type, name, tbl_name, sql from sqlite_master");
+    for (int row = 0; row < objects.RowCount(); ++row) {
+        objects.SelectRow(row);
+        const QByteArray type(objects.FieldText(0));
+        const QString name = QString::fromUtf8(objects.FieldText(1));
+        const QByteArray table(objects.FieldText(2));
+        const char* sql = objects.FieldText(3);
+        // Lost and wrong data: a trigger runs statements of the file's
+        // choosing on the program's own changes (deleting every row on
+        // the first edit, rewriting each new amount to 1e300).
+        if (type == "trigger")
+            return EngineTexts::Get(EngineTexts::TriggerInDatabase).arg(name);
+        // A failed open: the upgrade changes the reports table, and SQLite
+        // then checks every view, which fails on one that names a missing
+        // table or column. No version of the program makes a view.
+        if (type == "view")
+            return EngineTexts::Get(EngineTexts::ViewInDatabase).arg(name);
+        const bool ownTable = own.count(QString::fromUtf8(table)) > 0;
+        // Failed changes: a unique index refuses the second transaction of
+        // a name, and one over an expression or some rows evaluates it on
+        // every change of the table, which fails when it fails.
+        if (type == "index" && sql && ownTable && !IsHarmlessIndex(db, table, QByteArray(objects.FieldText(1))))
+            return EngineTexts::Get(EngineTexts::IndexInDatabase).arg(name);
+        // Zeros and failed changes: the loaders read each row by the
+        // position of its columns, so columns in another order load as
+        // other values (every amount as 0); a type, a default, a CHECK or
+        // a conflict rule of the file's own turns the program's writes
+        // into others or refuses them.
+        const auto accepted = own.find(name);
+        if (type == "table" && accepted != own.end()) {
+            const QByteArray definition = NormalizedDefinition(sql ? QByteArray(sql) : QByteArray());
+            if (std::find(accepted->second.begin(), accepted->second.end(), definition) == accepted->second.end())
+                return EngineTexts::Get(EngineTexts::TableNotLaidOut).arg(name);
         }
     }
     return QString();
@@ -722,10 +719,20 @@ QString DatabaseDamage(const QString& databasePath, CChecks checks = CChecks::Al
             tables.SelectRow(row);
             present.insert(QString::fromUtf8(tables.FieldText(0)));
         }
+        // A failed load: the loaders read every table. A database of the
+        // fourth format has no shopping list yet; the upgrade makes it.
+        const bool shopingComes = !present.contains(QStringLiteral("shoping")) &&
+                                  present.contains(QStringLiteral("projectSettings")) && IsFourthFormat(db);
         for (const QString& name : CManager::TableNames())
-            if (!present.contains(name))
+            if (!present.contains(name) && !(shopingComes && name == QLatin1String("shoping")))
                 return EngineTexts::Get(EngineTexts::DatabaseLacksTable).arg(name);
+        const QString definitions = DefinitionDamage(db);
+        if (!definitions.isEmpty())
+            return definitions;
 
+        // Lost changes: the project's period and currencies are stored by
+        // updating its settings row; without one every such change is gone
+        // at the next open.
         SQLite3Table settings = db.QueryTable("select * from projectSettings");
         if (settings.RowCount() < 1 || settings.ColumnCount() < kSettingsColumns)
             return EngineTexts::Get(EngineTexts::DatabaseLacksSettings);
@@ -753,9 +760,6 @@ QString DatabaseDamage(const QString& databasePath, CChecks checks = CChecks::Al
         // the values of every table, the transactions' first.
         CTransactionRules rules;
         rules.accounts = IdsOf(db, "accounts");
-        rules.categories = IdsOf(db, "categories");
-        rules.periodStart = start.GetPacked();
-        rules.periodFinish = finish.GetPacked();
         CTransactionWalk walk(db, databasePath, std::move(rules), nStretchRows);
         const QString own = OwnReferenceDamage(db);
         if (!own.isEmpty())
@@ -766,7 +770,7 @@ QString DatabaseDamage(const QString& databasePath, CChecks checks = CChecks::Al
             return references;
         if (!found.valueDamage.isEmpty())
             return found.valueDamage;
-        const QString values = OtherValueDamage(db);
+        const QString values = OtherValueDamage(db, present.contains(QStringLiteral("shoping")));
         if (!values.isEmpty())
             return values;
     } catch (const SQLite3Exception& error) {

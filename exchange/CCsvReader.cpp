@@ -5,6 +5,7 @@
 #include "core/CNumberText.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
+#include "core/StoredText.h"
 #include "exchange/ExchangeIds.h"
 #include "exchange/ImportTexts.h"
 #include "model/CManager.h"
@@ -80,6 +81,8 @@ bool CCsvReader::CRowCursor::Next(QStringList& row)
             if (m_pLongRows)
                 ++*m_pLongRows;
         } else if (row.size() > 1 || !row.front().isEmpty()) {
+            for (QString& taken : row)
+                taken = StoredText::Cleaned(taken);
             return true;
         }
         row.clear();

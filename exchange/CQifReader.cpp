@@ -4,6 +4,7 @@
 #include "core/CLanguage.h"
 #include "core/CLocaleInfo.h"
 #include "core/CUtilFuncs.h"
+#include "core/StoredText.h"
 #include "document/CDialogFactory.h"
 #include "exchange/CQifWriter.h"
 #include "exchange/ExchangeIds.h"
@@ -122,7 +123,7 @@ CQifReader::CQifReader(CImportTarget& target) : m_target(target) {}
 QString CQifReader::GetFieldText(QStringView line)
 {
     const QStringView rest = line.mid(1);
-    return rest.isEmpty() ? QStringLiteral(" ") : rest.toString();
+    return rest.isEmpty() ? QStringLiteral(" ") : StoredText::Cleaned(rest.toString());
 }
 
 // Sections of other kinds (investments, securities, prices, memorised

@@ -1,6 +1,7 @@
 #include "model/CArchiveReader.h"
 
 #include "core/CTextScrambler.h"
+#include "core/StoredText.h"
 #include "model/CArchiveException.h"
 
 #include <QStringDecoder>
@@ -131,7 +132,8 @@ QString CArchiveReader::ReadString()
 
 QString CArchiveReader::ReadScrambledString(const QString& key)
 {
-    return CTextScrambler().Unscramble(ReadString(), key);
+    // The older files' texts come in as the program's writers write them.
+    return StoredText::Cleaned(CTextScrambler().Unscramble(ReadString(), key));
 }
 
 qint32 CArchiveReader::ReadCount(qint64 minBytesPerItem)

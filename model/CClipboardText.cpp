@@ -5,6 +5,7 @@
 #include "core/CCvMd5.h"
 #include "core/CTextScrambler.h"
 #include "core/CUtilFuncs.h"
+#include "core/StoredText.h"
 #include "model/CDay.h"
 
 #include <json/reader.h>
@@ -130,8 +131,8 @@ std::optional<CTransaction> ReadTransaction(const Json::Value& element, CAccount
     CCategory* pCategory = FindCategory(categories, *categoryId);
 
     CTransaction t;
-    t.m_strName = name->left(Bounds::kMaxNameLength);
-    t.m_strDescription = *description;
+    t.m_strName = StoredText::Cleaned(name->left(Bounds::kMaxNameLength));
+    t.m_strDescription = StoredText::Cleaned(*description);
     t.SetAmount(*amount);
     t.m_nType = *type;
     t.m_nParentId = *parentId;

@@ -1,5 +1,6 @@
 #include "model/CDay.h"
 
+#include "core/StoredText.h"
 #include "model/CArchiveReader.h"
 #include "model/CProject.h"
 
@@ -506,7 +507,7 @@ void CDay::Load(CArchiveReader& ar, int major, int minor, const QString&)
     }
     const int day = ar.ReadInt32();
     const int weekday = ar.ReadInt32();
-    QString note = withNote ? ar.ReadString() : m_strNote;
+    QString note = withNote ? StoredText::Cleaned(ar.ReadString()) : m_strNote;
     m_date.SetDay(day);
     m_nWeekday = weekday;
     m_strNote = std::move(note);

@@ -3,6 +3,7 @@
 #include "core/CNumberText.h"
 #include "core/CUtilFuncs.h"
 #include "core/EngineTexts.h"
+#include "core/StoredText.h"
 #include "model/CUndoCommand.h"
 #include "model/SQLite3Exception.h"
 
@@ -299,14 +300,17 @@ int CManager::GetMaxReportId()
     return GetMaxId(QStringLiteral("reports"));
 }
 
-QString CManager::EscapeSqlText(const QString& text) const
+QString CManager::EscapeSqlText(const QString& given) const
 {
+    // Whatever way a text came in by, it is stored as the program's own
+    // writers write it.
+    const QString text = StoredText::Cleaned(given);
     // Most texts hold nothing that the escaping changes: plain ASCII without
-    // "=", a token character or a NUL. They are stored as they are, without
-    // the passes below (a period change escapes every transaction's texts).
+    // "=" or a token character. They are stored as they are, without the
+    // passes below (a period change escapes every transaction's texts).
     const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar ch) {
         const char16_t c = ch.unicode();
-        if (c == 0 || c >= 0x80 || c == u'=')
+        if (c >= 0x80 || c == u'=')
             return false;
         for (const auto& token : s_sqlTokens)
             if (c == token.first.unicode())

@@ -233,6 +233,7 @@ private slots:
     void init();
     void cleanup();
 
+    void controlCharactersOfAnOlderFileBecomeBlanks();
     void eachVersionConvertsIntoACurrentProject_data();
     void eachVersionConvertsIntoACurrentProject();
     void wrongPasswordIsRefusedUntilTheRightOne();
@@ -267,6 +268,44 @@ void tst_Convert::cleanup()
     CDialogFactory::Register(nullptr);
     m_pEnv.reset();
     m_pFactory.reset();
+}
+
+// Texts of an older file with control characters other than tab and line
+// end (as its own imports stored them) come in as the program writes
+// texts: each becomes a blank, in memory and in the database, and the
+// converted project opens again. (The day notes of an older file live on
+// its in-memory days only.)
+void tst_Convert::controlCharactersOfAnOlderFileBecomeBlanks()
+{
+    Project older = SampleProject(3, QString());
+    const QString controls = QStringLiteral("Bus") + QChar(1) + QChar(11) + QChar(12) + QChar(27) + QChar(127) +
+                             QStringLiteral("fare\tpaid");
+    older.months[0].days[4].transactions[0].name = controls;
+    older.months[0].days[4].transactions[0].description = controls;
+    older.months[0].days[4].note = controls;
+    older.accounts[0].name = controls;
+    const QString olderPath = WriteOlderFile(QDir(m_strOlderFolder).filePath("Controls"), Write(older));
+    QVERIFY(!olderPath.isEmpty());
+
+    CTestDoc doc(m_pEnv->settings);
+    QVERIFY(doc.LoadProject(olderPath));
+    const QString blanked = QStringLiteral("Bus     fare\tpaid");
+    const CDay* pDay = doc.GetDay(2009, 1, 5);
+    QVERIFY(pDay);
+    QCOMPARE(pDay->m_strNote, blanked);
+    const auto named = [&blanked](const CDay& day) {
+        return std::count_if(day.m_transactions.begin(), day.m_transactions.end(), [&](const CTransaction& t) {
+            return t.m_strName == blanked && t.m_strDescription == blanked;
+        });
+    };
+    QCOMPARE(named(*pDay), 1);
+    QCOMPARE(doc.m_manager.FindAccountById(1, doc.m_accounts)->m_strName, blanked);
+    QVERIFY(doc.SaveNow());
+
+    CTestDoc reopened(m_pEnv->settings);
+    QVERIFY2(reopened.OpenProjectFile(doc.GetProjectPath()), qPrintable(m_pEnv->messages.shown.value(0).text));
+    QVERIFY(reopened.GetDay(2009, 1, 5));
+    QCOMPARE(named(*reopened.GetDay(2009, 1, 5)), 1);
 }
 
 void tst_Convert::eachVersionConvertsIntoACurrentProject_data()

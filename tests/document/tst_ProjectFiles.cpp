@@ -100,6 +100,7 @@ private slots:
     void aNewProjectNeverTakesTheFileOfAnotherOne();
     void aNewProjectShowsADayOfItsPeriod_data();
     void aNewProjectShowsADayOfItsPeriod();
+    void aNewProjectOfMidMonthDaysKeepsLinesOnItsMonthsOtherDays();
     void savedItemsReadWithOutsideTools_data();
     void savedItemsReadWithOutsideTools();
 
@@ -756,6 +757,64 @@ void tst_ProjectFiles::aNewProjectShowsADayOfItsPeriod()
     const QDate reopened(doc.m_nYear, doc.m_nMonth, doc.m_nDay);
     QVERIFY2(reopened >= start && reopened <= finish, qPrintable(reopened.toString(Qt::ISODate)));
     QVERIFY(doc.GetCurrentDay());
+}
+
+// File > New with days picked in mid-month in the dialog's calendars (17 to
+// 28 March): the project keeps whole months, so lines can be put on the
+// days of March before the 17th and after the 28th. Saved, the project opens
+// again with those lines on their days.
+namespace {
+class CNewTransactionAnswer : public CScriptedFiles
+{
+public:
+    CNewTransactionResult RunNewTransaction(const CNewTransactionRequest&) override { return answer; }
+    CNewTransactionResult answer;
+};
+} // namespace
+
+void tst_ProjectFiles::aNewProjectOfMidMonthDaysKeepsLinesOnItsMonthsOtherDays()
+{
+    CNewTransactionAnswer dialogs;
+    CDialogFactory::Register(&dialogs);
+    QString path;
+    {
+        CTestDoc doc(m_pEnv->settings);
+        doc.CreateWorkingDatabase();
+        QVERIFY(SettleSaves(doc));
+        dialogs.newProjectAnswer.nModalResult = IDOK;
+        dialogs.newProjectAnswer.strName = QStringLiteral("Mid March");
+        dialogs.newProjectAnswer.start = CTime(2025, 3, 17, 0, 0, 0);
+        dialogs.newProjectAnswer.finish = CTime(2025, 3, 28, 23, 59, 59);
+        doc.OnFileNew();
+        QVERIFY(SettleSaves(doc));
+        QCOMPARE(doc.m_pProject->m_start, CTime(2025, 3, 17, 0, 0, 0));
+        for (const int day : {1, 31}) {
+            doc.SetCurrentMonth(3, 2025);
+            doc.SetCurrentDay(day);
+            dialogs.answer = CNewTransactionResult();
+            dialogs.answer.nModalResult = IDOK;
+            dialogs.answer.strName = QStringLiteral("On the %1st").arg(day);
+            dialogs.answer.strAmount = QStringLiteral("12.50");
+            dialogs.answer.nType = 1;
+            dialogs.answer.strAccount = doc.m_accounts.front().m_strName;
+            doc.OnNewTransaction();
+            QVERIFY(SettleSaves(doc));
+            QCOMPARE(doc.GetDay(2025, 3, day)->m_transactions.size(), size_t(1));
+        }
+        path = doc.GetProjectPath();
+        doc.OnCloseDocument();
+    }
+    m_pEnv->messages.shown.clear();
+    CTestDoc doc(m_pEnv->settings);
+    QVERIFY2(doc.OpenProjectFile(path), qPrintable(m_pEnv->messages.shown.value(0).text));
+    QVERIFY(m_pEnv->messages.shown.isEmpty());
+    for (const int day : {1, 31}) {
+        const CDay* pDay = doc.GetDay(2025, 3, day);
+        QVERIFY(pDay);
+        QCOMPARE(pDay->m_transactions.size(), size_t(1));
+        QCOMPARE(pDay->m_transactions.front().m_strName, QStringLiteral("On the %1st").arg(day));
+    }
+    CDialogFactory::Register(m_pDialogs.get());
 }
 
 // The zip part of the saved file as Info-ZIP extracts it, into a folder of

@@ -501,17 +501,13 @@ void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject_data()
     };
     QTest::newRow("a transaction of a missing account")
         << row("1", "999999", "-1", "-1") << QStringLiteral("names an account that does not exist (999999)");
-    QTest::newRow("a transfer to a missing account")
-        << row("2", "(select min(id) from accounts)", "888888", "-1")
-        << QStringLiteral("names an account that does not exist (888888)");
-    QTest::newRow("a transaction of a missing category")
-        << row("1", "(select min(id) from accounts)", "-1", "777777")
-        << QStringLiteral("names a category that does not exist (777777)");
+    QTest::newRow("a transfer to a missing account") << row("2", "(select min(id) from accounts)", "888888", "-1")
+                                                     << QStringLiteral("names an account that does not exist (888888)");
     QTest::newRow("two accounts of one id")
         << QByteArray("create table kept as select * from accounts; drop table accounts;"
                       "create table accounts as select * from kept union all select * from kept"
                       " where id = (select min(id) from kept); drop table kept")
-        << QStringLiteral("two rows of the table \"accounts\"");
+        << QStringLiteral("the table \"accounts\" is not laid out as the program lays it out");
     // The rate store is only spoken of when the database is sound.
     QTest::newRow("damaged pages and rates") << QByteArray("<pages+rates>") << QStringLiteral("damaged pages");
     const QByteArray insert =
@@ -537,7 +533,7 @@ void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject_data()
                "(90, 'T', 5, '', 1, -1, (select min(id) from accounts), -1, -1, -1, -1, 20241120, 90000, '0'),"
                "(90, 'U', 5, '', 1, -1, (select min(id) from accounts), -1, -1, -1, -1, 20241121, 90000, '0');"
                "drop table kept"
-        << QStringLiteral("two rows of the table \"transactions\"");
+        << QStringLiteral("the table \"transactions\" is not laid out as the program lays it out");
 
     // Values the program never writes: amounts beyond any household's
     // money or no number at all, days no calendar holds, texts longer than
@@ -556,14 +552,6 @@ void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject_data()
     QTest::newRow("a budget of 1e300")
         << QByteArray("update categories set budget7 = 1e300 where id = (select min(id) from categories)")
         << QStringLiteral("table \"categories\" holds an amount");
-    QTest::newRow("a 13th month") << transactionOf("'T'", "5", "20241399")
-                                  << QStringLiteral("the transaction with the id 95 is dated on no real day (20241399)");
-    QTest::newRow("the largest int as date")
-        << transactionOf("'T'", "5", "2147483647")
-        << QStringLiteral("the transaction with the id 95 is dated on no real day (2147483647)");
-    QTest::newRow("a date of 0") << transactionOf("'T'", "5", "0")
-                                 << QStringLiteral("the transaction with the id 95 is dated on no real day (0)");
-    QTest::newRow("30 February") << transactionOf("'T'", "5", "20240230") << QStringLiteral("dated on no real day");
     QTest::newRow("a name of 64 KB and one")
         << transactionOf("replace(hex(zeroblob(65537)), '00', 'n')", "5", "20241120")
         << QStringLiteral("the table \"transactions\" holds a text longer than 65536 characters in the row with the id 95");
@@ -573,15 +561,6 @@ void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject_data()
     QTest::newRow("an account's notes of 64 KB and one")
         << QByteArray("update accounts set description = replace(hex(zeroblob(65537)), '00', 'd')")
         << QStringLiteral("the table \"accounts\" holds a text longer than 65536 characters");
-    QTest::newRow("a note of binary data")
-        << QByteArray("insert into notes (dayId, content) values (20241120, x'00ff10ab')")
-        << QStringLiteral("the table \"notes\" holds binary data where a text belongs");
-    QTest::newRow("a note of control characters")
-        << QByteArray("insert into notes (dayId, content) values (20241120, 'a' || char(1, 2, 27) || 'b')")
-        << QStringLiteral("the table \"notes\" holds binary data");
-    QTest::newRow("a shopping row of binary data")
-        << QByteArray("insert into shoping values (5, x'0001fffe', 0, 0, '', '', '', '', '')")
-        << QStringLiteral("the table \"shoping\" holds binary data where a text belongs in the row with the id 5");
     const QByteArray report = "insert into reports (id, name, reportType, rangeType, reportOwner, startDate,"
                               " finishDate, isAllAccounts, isAllCategories, accountsId, categoriesId,"
                               " isTransactions) values (900, 'R', 0, 0, 0, 20240101, 20241231, '0', '0', ";
@@ -590,75 +569,54 @@ void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject_data()
     QTest::newRow("a report's category ids of binary data")
         << report + "'1;', x'00ff', '0')" << QStringLiteral("the report with the id 900 holds a list of ids");
 
-    // Every column holds only what some version of the program writes
-    // there: a transaction of its three types, a time of day, a checked flag,
-    // integer ids and a day inside the period; day notes of real days; the
-    // shopping list's integer columns and prices within the amount bound;
-    // the tables no version fills with what their rows would mean.
-    const auto neverWritten = [](const char* table, const char* column, const char* id, const char* value) {
-        return QStringLiteral("the table \"%1\" holds a value no version of the program writes in the column \"%2\" "
-                              "of the row with the id %3 (%4)")
-            .arg(QLatin1String(table), QLatin1String(column), QLatin1String(id), QLatin1String(value));
-    };
-    const auto transactionWith = [&](const QByteArray& column, const QByteArray& value) {
-        return transactionOf("'T'", "5", "20241120") + ";update transactions set " + column + " = " + value +
-               " where id = 95";
-    };
-    QTest::newRow("a binary transaction name")
-        << transactionOf("x'4100ff02'", "5", "20241120")
-        << QStringLiteral(
-               "the table \"transactions\" holds binary data where a text belongs in the row with the id 95");
-    QTest::newRow("a transaction description of control characters")
-        << transactionOf("'T'", "5", "20241120", "'a' || char(1, 27) || 'b'")
-        << QStringLiteral(
-               "the table \"transactions\" holds binary data where a text belongs in the row with the id 95");
-    QTest::newRow("a transaction before the period")
-        << transactionOf("'T'", "5", "19990101") << neverWritten("transactions", "startDate", "95", "19990101");
-    QTest::newRow("a transaction after the period")
-        << transactionOf("'T'", "5", "20260101") << neverWritten("transactions", "startDate", "95", "20260101");
-    QTest::newRow("a transaction of type 99")
-        << transactionWith("type", "99") << neverWritten("transactions", "type", "95", "99");
-    QTest::newRow("a transaction of type -1")
-        << transactionWith("type", "-1") << neverWritten("transactions", "type", "95", "-1");
-    QTest::newRow("a start time of 999999999")
-        << transactionWith("startTime", "999999999") << neverWritten("transactions", "startTime", "95", "999999999");
-    QTest::newRow("a start time of minute 61")
-        << transactionWith("startTime", "96100") << neverWritten("transactions", "startTime", "95", "96100");
-    QTest::newRow("a checked flag of 7") << transactionWith("isChecked", "'7'")
-                                         << neverWritten("transactions", "isChecked", "95", "7");
-    QTest::newRow("a parent id of words")
-        << transactionWith("parentId", "'none'") << neverWritten("transactions", "parentId", "95", "none");
-    const QByteArray repeatRule = "insert into repeatRules values (4, %1, %2, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,"
-                                  " 0, 0, 3, 20241231)";
-    const auto ruleOf = [&](const char* type, const char* first) {
-        return QByteArray(repeatRule).replace("%1", type).replace("%2", first);
-    };
-    QTest::newRow("a repeat rule of type 77")
-        << ruleOf("77", "1") << neverWritten("repeatRules", "repeatType", "4", "77");
-    QTest::newRow("a repeat rule of a negative parameter")
-        << ruleOf("1", "-5") << neverWritten("repeatRules", "paramInt1", "4", "-5");
-    QTest::newRow("a repeat rule of a huge parameter")
-        << ruleOf("1", "2147483647") << neverWritten("repeatRules", "paramInt1", "4", "2147483647");
-    QTest::newRow("a note of the day \"day\"")
-        << QByteArray("insert into notes (dayId, content) values ('day', 'a note')")
-        << neverWritten("notes", "dayId", "day", "day");
-    QTest::newRow("a note of the day 99999999999")
-        << QByteArray("insert into notes (dayId, content) values (99999999999, 'a note')")
-        << neverWritten("notes", "dayId", "99999999999", "99999999999");
+    // A shopping item whose id is no int: its edits and deletes would miss
+    // its row.
     QTest::newRow("a shopping row of a text id")
         << QByteArray("insert into shoping values ('x', 'Milk', 1, 0, '', '', '', '2', '')")
-        << neverWritten("shoping", "id", "x", "x");
-    QTest::newRow("a shopping row of a text priority")
-        << QByteArray("insert into shoping values (6, 'Milk', 'high', 0, '', '', '', '2', '')")
-        << neverWritten("shoping", "priority", "6", "high");
-    QTest::newRow("a shopping price of 400 digits")
-        << QByteArray(
-               "insert into shoping values (7, 'Milk', 1, 0, '', '', '', replace(hex(zeroblob(200)), '0', '9'), '')")
-        << QStringLiteral("in the column \"price\" of the row with the id 7");
-    QTest::newRow("a rate of 1e300")
-        << QByteArray("insert into rates values (3, 47, 1e300, 20241120)")
-        << QStringLiteral("the table \"rates\" holds a value no version of the program writes in the column \"rate\" "
-                          "of the row with the id 3");
+        << QStringLiteral("the table \"shoping\" holds a value no version of the program writes in the column "
+                          "\"id\" of the row with the id x (x)");
+
+    // Definitions that harm though every value is sound: triggers that act
+    // on the program's own changes, tables laid out otherwise, views and
+    // indexes that fail or refuse its changes.
+    const QByteArray firstAccount = "(select min(id) from accounts)";
+    QTest::newRow("a trigger deleting every row on the first edit")
+        << QByteArray("create trigger wipe after update on accounts begin delete from transactions;"
+                      " delete from accounts where id <> new.id; end")
+        << QStringLiteral("its database holds the trigger \"wipe\"");
+    QTest::newRow("a trigger rewriting new amounts to 1e300")
+        << QByteArray("create trigger huge after insert on transactions begin"
+                      " update transactions set amount = 1e300 where id = new.id; end")
+        << QStringLiteral("its database holds the trigger \"huge\"");
+    QTest::newRow("the transactions' columns in another order")
+        << QByteArray("create table kept as select * from transactions; drop table transactions;"
+                      "CREATE TABLE transactions (id int, amount double not null, name VARCHAR( 256 ) NOT NULL ,"
+                      " description TEXT NOT NULL , type int not null, parentId int not null, accountId int not null,"
+                      " targetAccountId int not null, categoryId int not null, vendorId int not null, repeatRuleId"
+                      " int not null, startDate int not null, startTime int not null, isChecked varchar(1) not null,"
+                      " PRIMARY KEY ( id ));"
+                      "insert into transactions (id, name, amount, description, type, parentId, accountId,"
+                      " targetAccountId, categoryId, vendorId, repeatRuleId, startDate, startTime, isChecked)"
+                      " select id, name, amount, description, type, parentId, accountId, targetAccountId, categoryId,"
+                      " vendorId, repeatRuleId, startDate, startTime, isChecked from kept; drop table kept;" +
+                      insert + "(96, 'T', 25, '', 1, -1, " + firstAccount + ", -1, -1, -1, -1, 20241120, 90000, '0')")
+        << QStringLiteral("the table \"transactions\" is not laid out as the program lays it out");
+    QTest::newRow("a CHECK on the amounts")
+        << QByteArray("create table kept as select * from categories; drop table categories;"
+                      "CREATE TABLE categories (id int not null,name VARCHAR( 256 ) NOT NULL ,type int not null,"
+                      "orderInList int not null, color varchar(8) not null,parentCategoryId int NOT NULL ,budget1"
+                      " double not null check (budget1 < 100),budget2 double not null,budget3 double not null,budget4"
+                      " double not null,budget5 double not null,budget6 double not null,budget7 double not null,"
+                      "budget8 double not null,budget9 double not null,budget10 double not null,budget11 double not"
+                      " null,budget12 double not null,PRIMARY KEY ( id ));"
+                      "insert into categories select * from kept; drop table kept")
+        << QStringLiteral("the table \"categories\" is not laid out");
+    QTest::newRow("a view") << QByteArray("create view spent as select sum(amount) from transactions")
+                            << QStringLiteral("its database holds the view \"spent\"");
+    QTest::newRow("a unique index on the names") << QByteArray("create unique index oneName on accounts (name)")
+                                                 << QStringLiteral("its database holds the index \"oneName\"");
+    QTest::newRow("an index over an expression") << QByteArray("create index parsed on notes (json(content))")
+                                                 << QStringLiteral("its database holds the index \"parsed\"");
 }
 
 // The project that is open stays as the user left it, to the records the
@@ -760,15 +718,14 @@ void tst_ProjectSwitch::aCheckInStretchesFindsWhatOneWalkFinds_data()
                "<then>update transactions set accountId = 999993 where id = 4035"
         << QStringLiteral("(999993)");
     QTest::newRow("a damaged value early, a reference late")
-        << insert + "(83, 'T', 5, '', 1, -1, " + account +
-               ", -1, -1, -1, -1, 20241399, 90000, '0');"
-               "<then>update transactions set categoryId = 777771 where id = 4035"
+        << insert + "(83, 'T', 1e300, '', 1, -1, " + account +
+               ", -1, -1, -1, -1, 20241120, 90000, '0');"
+               "<then>update transactions set targetAccountId = 777771 where id = 4035"
         << QStringLiteral("(777771)");
-    QTest::newRow("damaged values early and late")
-        << insert + "(84, 'T', 5, '', 1, -1, " + account +
-               ", -1, -1, -1, -1, 20241398, 90000, '0');"
-               "<then>update transactions set startDate = 20241397 where id = 4035"
-        << QStringLiteral("(20241398)");
+    QTest::newRow("damaged values early and late") << insert + "(84, 'T', 1e300, '', 1, -1, " + account +
+                                                          ", -1, -1, -1, -1, 20241120, 90000, '0');"
+                                                          "<then>update transactions set amount = 1e301 where id = 4035"
+                                                   << QStringLiteral("in the row with the id 84");
 }
 
 // The transaction table of a large project is checked in stretches of its
@@ -813,9 +770,10 @@ void tst_ProjectSwitch::aCheckInStretchesFindsWhatOneWalkFinds()
         QCOMPARE(CTovrinDoc::DatabaseDamageOf(database, stretch), whole);
 }
 
-// A file that passes every check and still cannot be loaded (its accounts
-// lack a column the loader reads) is told of like a damaged one, and the
-// open project stays open, recorded as the last project.
+// A file whose accounts lack a column the loader reads is refused with the
+// table named, before anything is loaded, and the open project stays open,
+// recorded as the last project. (A file that passes every check and still
+// fails to load is runningOutOfMemoryWhileLoadingIsAFailedOpen's.)
 void tst_ProjectSwitch::aFileThatFailsToLoadKeepsTheOpenProject()
 {
     const QString failing = MakeDamagedProject(
@@ -832,21 +790,19 @@ void tst_ProjectSwitch::aFileThatFailsToLoadKeepsTheOpenProject()
 
     QVERIFY(!doc.OpenFromFramework(failing));
     QCOMPARE(m_pEnv->messages.shown.size(), 1);
-    QVERIFY(Shown(*m_pEnv, QStringLiteral("The project %1 could not be loaded").arg(failing)));
-    QVERIFY(Shown(*m_pEnv, QStringLiteral("orderInList")));
+    QVERIFY(Shown(*m_pEnv, failing));
+    QVERIFY(Shown(*m_pEnv, QStringLiteral("the table \"accounts\" is not laid out")));
     QCOMPARE(doc.GetProjectPath(), path);
     QCOMPARE(ReadRegistry("1002"), path);
     QCOMPARE(DumpTables(doc), tables);
     QCOMPARE(QDir(work).entryList(QDir::Files | QDir::Hidden), workFiles);
 
-    // With none open, nothing stays and the file is not the last project.
+    // With none open, nothing stays.
     m_pEnv->messages.shown.clear();
-    SetRegistry("1002", failing);
     CTestDoc fresh(m_pEnv->settings);
     QVERIFY(!fresh.OpenProjectFile(failing));
     QCOMPARE(m_pEnv->messages.shown.size(), 1);
     QVERIFY(!fresh.m_manager.GetDatabase().IsOpen());
-    QCOMPARE(ReadRegistry("1002"), QString());
 }
 
 // With no project open (as at start) the file loads while its database is
@@ -936,6 +892,76 @@ void tst_ProjectSwitch::soundReferencesInLooseFormsOpen_data()
         << QByteArray("insert into reports (id, name, reportType, rangeType, reportOwner, startDate, finishDate,"
                       " isAllAccounts, isAllCategories, accountsId, categoriesId, isTransactions) values (901, 'R',"
                       " 0, 0, 0, 20240101, 20241231, '0', '0', '1;2;-1;', '', '0')");
+
+    // What earlier versions stored and this program copes with: the
+    // control characters of imported texts, and bytes of any kind, only
+    // show; rows dated outside the period's months, or on no real day, stay
+    // in the table unloaded; any type, time, flag or further id reads as a
+    // number; rows of the tables no version reads are never read.
+    const QByteArray row =
+        "insert into transactions (id, name, amount, description, type, parentId, accountId, targetAccountId,"
+        " categoryId, vendorId, repeatRuleId, startDate, startTime, isChecked) values (95, ";
+    const auto transaction = [&](const QByteArray& name, const QByteArray& description, const QByteArray& date) {
+        return row + name + ", 5, " + description + ", 1, -1, (select min(id) from accounts), -1, -1, -1, -1, " + date +
+               ", 90000, '0')";
+    };
+    const auto transactionWith = [&](const QByteArray& column, const QByteArray& value) {
+        return transaction("'T'", "''", "20241120") + ";update transactions set " + column + " = " + value +
+               " where id = 95";
+    };
+    QTest::newRow("an imported memo of U+0001, VT, FF, ESC and DEL")
+        << transaction("'Bus' || char(1, 11, 12, 27, 127) || 'fare'", "'a' || char(1, 27) || 'b'", "20241120");
+    QTest::newRow("a binary transaction name") << transaction("x'4100ff02'", "''", "20241120");
+    QTest::newRow("a note of control characters")
+        << QByteArray("insert into notes (dayId, content) values (20241120, 'a' || char(1, 2, 27) || 'b')");
+    QTest::newRow("a note of binary data")
+        << QByteArray("insert into notes (dayId, content) values (20241120, x'00ff10ab')");
+    QTest::newRow("a shopping row of binary data and words")
+        << QByteArray("insert into shoping values (5, x'0001fffe', 'high', 7, '', '', '', '', '')");
+    QTest::newRow("a shopping price of 400 digits")
+        << QByteArray("insert into shoping values (7, 'Milk', 1, 0, '', '', '',"
+                      " replace(hex(zeroblob(200)), '0', '9'), '')");
+    QTest::newRow("a transaction before the period") << transaction("'T'", "''", "19990101");
+    QTest::newRow("a transaction after the period") << transaction("'T'", "''", "20260101");
+    QTest::newRow("a 13th month") << transaction("'T'", "''", "20241399");
+    QTest::newRow("the largest int as date") << transaction("'T'", "''", "2147483647");
+    QTest::newRow("30 February") << transaction("'T'", "''", "20240230");
+    QTest::newRow("a transaction of type 99") << transactionWith("type", "99");
+    QTest::newRow("a start time of 999999999") << transactionWith("startTime", "999999999");
+    QTest::newRow("a checked flag of 7") << transactionWith("isChecked", "'7'");
+    QTest::newRow("a parent id of words") << transactionWith("parentId", "'none'");
+    QTest::newRow("a transaction of a missing category") << transactionWith("categoryId", "777777");
+    QTest::newRow("repeat rules, rates and notes of any value")
+        << QByteArray("insert into repeatRules values (4, 77, -5, 2147483647, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,"
+                      " 0, 3, 20241231); insert into rates values (3, 47, 1e300, 20241120);"
+                      "insert into notes (dayId, content) values ('day', 'a note'), (99999999999, 'a note')");
+    // Definitions that do no harm, and those of earlier versions.
+    QTest::newRow("an index that only speeds reads up")
+        << QByteArray("create index byDate on transactions (startDate, startTime)");
+    QTest::newRow("a reports table of an earlier version")
+        << QByteArray("create table kept as select * from reports; drop table reports;"
+                      "CREATE TABLE reports (id int,name varchar(250) not null,reportType int not null,rangeType int"
+                      " not null,reportOwner int not null,startDate int not null,finishDate int not null,isAllAccounts"
+                      " varchar(1) not null,isAllCategories varchar(1) not null,accountsId text not null,categoriesId"
+                      " text not null, PRIMARY KEY ( id ));"
+                      "insert into reports select id, name, reportType, rangeType, reportOwner, startDate, finishDate,"
+                      " isAllAccounts, isAllCategories, accountsId, categoriesId from kept; drop table kept");
+    QTest::newRow("a reports table upgraded by an earlier version")
+        << QByteArray("create table kept as select * from reports; drop table reports;"
+                      "CREATE TABLE reports (id int,name varchar(250) not null,reportType int not null,rangeType int"
+                      " not null,reportOwner int not null,startDate int not null,finishDate int not null,isAllAccounts"
+                      " varchar(1) not null,isAllCategories varchar(1) not null,accountsId text not null,categoriesId"
+                      " text not null, PRIMARY KEY ( id ));"
+                      "alter table reports add column isTransactions varchar(1);"
+                      "insert into reports select * from kept; drop table kept");
+    QTest::newRow("a database of the fourth format without a shopping list")
+        << QByteArray("drop table shoping; update projectSettings set projectVersion = 4");
+    // A period of days picked in mid-month, with lines on the other days of
+    // its months, as File > New made them.
+    QTest::newRow("lines on the days of a mid-month period's months")
+        << "update projectSettings set startDate = '20250317', finishDate = '20250328';" +
+               transaction("'First'", "''", "20250301") + ";" + QByteArray(row).replace("(95, ", "(96, ") +
+               "'Last', 5, '', 1, -1, (select min(id) from accounts), -1, -1, -1, -1, 20250331, 90000, '0')";
 }
 
 void tst_ProjectSwitch::soundReferencesInLooseFormsOpen()
