@@ -14,6 +14,8 @@
 // alone did not. The settings take effect
 // only when the program is started with them, so they are given here; what
 // the caller gave in the same variable comes after them and wins.
+#include "app/AllocatorSettings.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,7 +27,6 @@
 
 namespace {
 
-const char kTunables[] = "glibc.malloc.top_pad=16777216:glibc.malloc.hugetlb=1";
 const char kProgram[] = "corvane-tovrin-app";
 
 // The folder of this command's own file, with its links resolved.
@@ -45,7 +46,7 @@ std::string OwnFolder()
 int main(int argc, char** argv)
 {
     (void)argc;
-    std::string tunables = kTunables;
+    std::string tunables = kProgramAllocatorSettings;
     if (const char* given = std::getenv("GLIBC_TUNABLES"); given && *given)
         tunables += std::string(":") + given;
     setenv("GLIBC_TUNABLES", tunables.c_str(), 1);

@@ -1,5 +1,7 @@
 #include "app/AppIds.h"
+#include "app/CCommandLine.h"
 #include "app/CTovrinApp.h"
+#include "document/CTovrinDoc.h"
 #include "resources/pictures/CPictures.h"
 
 #include <QApplication>
@@ -32,10 +34,25 @@ void NameTheMissingSessionBus()
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(socket));
 }
 
+// The project the start is going to open (the file on the command line, else
+// the last project) starts unpacking on a thread of its own before anything
+// else: loading the libraries' data, connecting to the window system, the
+// splash window and the settings take a good part of the start, and the
+// project is read meanwhile. The window's own reading of the command line
+// decides what is opened; a file read here for nothing is dropped.
+void StartReadingTheProject(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    CTovrinDoc::StartUnpackingEarly(CCommandLine::Parse(arguments, QDir::currentPath()).strFile);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    StartReadingTheProject(argc, argv);
     NameTheMissingSessionBus();
     // A write beyond the file-size limit must fail like any other write, so
     // that saving keeps the old file, instead of ending the program.

@@ -20,10 +20,13 @@
 //
 // Before each start, in the same run, the floor: a bare Qt Widgets window
 // that paints a gradient (bench_floor_window), started and timed the same
-// way. Beside each start, the plain open of the same file: the
-// document of this process opening a copy of it, without a window (the
-// file unpacked, every row loaded, every balance computed): the work no
-// start can leave out. The figures of the start are given as ratios to it.
+// way. Beside each start, the plain open of the same file: a document
+// opening a copy of it, without a window (the file unpacked, every row
+// loaded, every balance computed): the work no start can leave out. It runs
+// in a fresh process of this benchmark's own, started with the allocator
+// settings the started program gets, so that both meet the same allocator
+// and the same fresh heap. The figures of the start are given as ratios to
+// it.
 //
 // CT_BENCH_TASKSET=0,1 starts the program through taskset on those cores (a
 // two-core machine, as far as the program is concerned). The program is
@@ -36,6 +39,7 @@
 // at 100,000 and 1,000,000 transactions; CT_BENCH_SIZES picks others (for
 // example "100000"). CT_BENCH_SHORT=1 makes one start over a small project
 // (CI runs it so the benchmark keeps building and working).
+#include "app/AllocatorSettings.h"
 #include "bench/BenchFigures.h"
 #include "bench/CLargeProject.h"
 #include "bench/CLargeProjectFile.h"
@@ -58,6 +62,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <utility>
@@ -347,9 +352,49 @@ class bench_RealStart : public QObject
                                                                : qEnvironmentVariable("CT_BENCH_PROGRAM");
     }
 
-    // The document of this process opens a copy of the project: the
+    // The allocator settings the started program runs with: those of the
+    // program's command, unless another program or other settings are
+    // named.
+    static QByteArray ProgramTunables()
+    {
+        if (qEnvironmentVariableIsSet("CT_BENCH_TUNABLES"))
+            return qgetenv("CT_BENCH_TUNABLES");
+        const QByteArray given = qgetenv("GLIBC_TUNABLES");
+        if (!qEnvironmentVariableIsEmpty("CT_BENCH_PROGRAM"))
+            return given;
+        return given.isEmpty() ? QByteArray(kProgramAllocatorSettings)
+                               : QByteArray(kProgramAllocatorSettings) + ':' + given;
+    }
+
+    // The plain open of a copy of the project, in a process of this
+    // benchmark's own with the started program's allocator settings: the
     // milliseconds it took, or -1 when it did not open.
     static double PlainOpen(const QString& project)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("GLIBC_TUNABLES"));
+        const QByteArray tunables = ProgramTunables();
+        if (!tunables.isEmpty())
+            environment.insert(QStringLiteral("GLIBC_TUNABLES"), QString::fromLatin1(tunables));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {QLatin1String(kPlainOpenArgument), project});
+        if (!child.waitForFinished(600000)) {
+            child.kill();
+            child.waitForFinished(10000);
+            return -1;
+        }
+        static const QRegularExpression report(QStringLiteral("plain open: ([0-9.-]+) ms"));
+        const QRegularExpressionMatch match = report.match(QString::fromUtf8(child.readAllStandardOutput()));
+        return match.hasMatch() ? match.captured(1).toDouble() : -1;
+    }
+
+public:
+    static constexpr char kPlainOpenArgument[] = "--plain-open";
+
+    // The plain open itself, in the process started for it: the document
+    // opens a copy of the project.
+    static double PlainOpenHere(const QString& project)
     {
         DocumentTest::CEnvironment env;
         const QString copy = QDir(env.projects).filePath(QFileInfo(project).fileName());
@@ -364,6 +409,7 @@ class bench_RealStart : public QObject
         return opened ? ms : -1;
     }
 
+private:
     static void Print(const char* what, const QByteArray& size, std::vector<double> values)
     {
         std::sort(values.begin(), values.end());
@@ -390,8 +436,7 @@ private slots:
         qInfo("program %s, allocator settings %s, cores %s, platform %s, %s, load average at start: %s",
               qEnvironmentVariableIsEmpty("CT_BENCH_PROGRAM") ? CT_PROGRAM_PATH
                                                               : qgetenv("CT_BENCH_PROGRAM").constData(),
-              qEnvironmentVariableIsSet("CT_BENCH_TUNABLES") ? ("\"" + qgetenv("CT_BENCH_TUNABLES") + "\"").constData()
-                                                             : "of the command",
+              ("\"" + ProgramTunables() + "\" (the plain open's too)").constData(),
               qEnvironmentVariableIsEmpty("CT_BENCH_TASKSET") ? "all" : qgetenv("CT_BENCH_TASKSET").constData(),
               qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ? qgetenv("QT_QPA_PLATFORM").constData()
                                                            : ("xcb on " + qgetenv("DISPLAY")).constData(),
@@ -474,6 +519,11 @@ int main(int argc, char* argv[])
 {
     // Five rounds over the large project outlast Qt Test's five minutes a
     // function on a busy machine.
+    if (argc == 3 && qstrcmp(argv[1], bench_RealStart::kPlainOpenArgument) == 0) {
+        QCoreApplication application(argc, argv);
+        std::printf("plain open: %.1f ms\n", bench_RealStart::PlainOpenHere(QString::fromLocal8Bit(argv[2])));
+        return 0;
+    }
     if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
         qputenv("QTEST_FUNCTION_TIMEOUT", "3600000");
     // On an X display the screen is grabbed: that needs the window system.

@@ -335,6 +335,13 @@ public:
     // unchanged, and it needed no password; otherwise it reads the file
     // itself.
     void StartUnpacking(const QString& path);
+    // Starts unpacking the project file before the program has made
+    // anything else (main() calls it first thing, while the libraries, the
+    // window system and the settings are still to come); the first
+    // document's StartUnpacking takes what it unpacked when it names the same
+    // file, and drops it otherwise. The last project kept in the settings
+    // store when the path is empty.
+    static void StartUnpackingEarly(QString path);
     void OnFileSave();
     void OnFileNew();
     void OnRenameProject();
@@ -535,6 +542,9 @@ private:
     void TakePackedUndoRecords();
     void WaitForRunningSaves() const;
     QString WorkFolderPath() const;
+    // This run's work folder, as the toolbox's private temporary folder
+    // gives it.
+    static QString WorkFolderPath(CUtilFuncs& utilFuncs);
     // Working files are deleted only inside the work folder.
     bool IsInWorkFolder(const QString& path) const;
     void DeleteWorkingDatabase();
@@ -622,6 +632,8 @@ private:
     // What StartUnpacking began; null when nothing is being unpacked.
     class CEarlyUnpack;
     std::shared_ptr<CEarlyUnpack> m_pEarlyUnpack;
+    // What StartUnpackingEarly began, until a document takes it.
+    static std::shared_ptr<CEarlyUnpack> s_pStartUnpack;
     // Waits for the early unpacking and gives its files and staging folder
     // when they are of the path as it is now; otherwise drops them. False
     // when the open is to read the file itself.

@@ -32,9 +32,14 @@ QString CTovrinDoc::DefaultProjectPath() const
 
 QString CTovrinDoc::WorkFolderPath() const
 {
+    return WorkFolderPath(*m_pUtilFuncs);
+}
+
+QString CTovrinDoc::WorkFolderPath(CUtilFuncs& utilFuncs)
+{
     // Each run has a folder of its own, so what a killed run leaves behind
     // can be told apart from what a running one uses.
-    const QString run = CRunFolder::PathIn(m_pUtilFuncs->GetSpecialFolder(3));
+    const QString run = CRunFolder::PathIn(utilFuncs.GetSpecialFolder(3));
     if (run.isEmpty())
         return QString();
     return QDir(run).filePath(QLatin1String(kWorkFolderName));

@@ -14,6 +14,7 @@
 #include "document/CSaveFileOps.h"
 #include "model/CProject.h"
 #include "model/SQLite3Exception.h"
+#include "platform/CHeapSteps.h"
 #include "platform/CMessageBox.h"
 #include "platform/CRegistryStore.h"
 #include "platform/CRunFolder.h"
@@ -174,6 +175,9 @@ bool CTovrinDoc::OpenLockedProjectFile(const QString& path)
     }
     const QByteArray marker = file.read(CProjectContainer::kMarkerSize);
     file.close();
+    // The heaps grow in large steps while the project loads, and in the
+    // allocator's own after it.
+    const CHeapSteps::CLoading loading;
     // The project being left gets its backup before its files go.
     BackupIfDue();
     if (marker != QByteArray(CProjectContainer::kMarker, CProjectContainer::kMarkerSize)) {

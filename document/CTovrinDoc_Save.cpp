@@ -393,6 +393,8 @@ public:
     CEarlyUnpack(const CEarlyUnpack&) = delete;
     CEarlyUnpack& operator=(const CEarlyUnpack&) = delete;
 
+    const QString& Path() const { return m_strPath; }
+
     bool Take(const QString& path, CReadResult& read, QString& staging)
     {
         const CReadResult result = m_read.get();
@@ -412,9 +414,34 @@ private:
     bool m_bTaken = false;
 };
 
+std::shared_ptr<CTovrinDoc::CEarlyUnpack> CTovrinDoc::s_pStartUnpack;
+
+void CTovrinDoc::StartUnpackingEarly(QString path)
+{
+    s_pStartUnpack.reset();
+    if (path.isEmpty())
+        path = g_utilFuncs.RegReadString(true, CRegistryStore::ProductKey(), QString::fromLatin1(s_lastProjectValue));
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    const QString workFolder = WorkFolderPath(g_utilFuncs);
+    if (workFolder.isEmpty() || !QDir().mkpath(workFolder))
+        return;
+    const QString staging = NewStagingFolder(workFolder);
+    if (!staging.isEmpty())
+        s_pStartUnpack = std::make_shared<CEarlyUnpack>(path, staging);
+}
+
 void CTovrinDoc::StartUnpacking(const QString& path)
 {
     m_pEarlyUnpack.reset();
+    // What the start began for this same file is taken over; any other
+    // file's is dropped with its staging folder.
+    if (std::shared_ptr<CEarlyUnpack> pStarted = std::exchange(s_pStartUnpack, nullptr)) {
+        if (pStarted->Path() == path) {
+            m_pEarlyUnpack = std::move(pStarted);
+            return;
+        }
+    }
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
     const QString staging = NewStagingFolder(GetWorkFolder());

@@ -10,8 +10,7 @@
 #include "document/CUndoPacker.h"
 #include "model/CProject.h"
 #include "model/SQLite3Exception.h"
-
-#include <malloc.h>
+#include "platform/CHeapSteps.h"
 
 #include <algorithm>
 #include <utility>
@@ -83,7 +82,7 @@ void CTovrinDoc::TakePackedUndoRecords()
     // heaps; they go back to the system, so what a period change kept does
     // not add up from one change to the next.
     if (bTaken)
-        malloc_trim(0);
+        CHeapSteps::GiveBackFreePages();
 }
 
 

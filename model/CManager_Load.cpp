@@ -360,7 +360,9 @@ quint64 DayKey(const CTransaction& t)
 
 // The transaction table read by SQLite on threads of their own, a batch of
 // rows at a time, while the caller makes transactions of the batches it has
-// taken; the batches come in the table's own order. The table of a project
+// taken; the batches come in the table's own order, except that the rows of
+// one date that follow each other are put in their day's order on the
+// reading thread (when records are made). The table of a project
 // this program made is cut into ranges of its row numbers, read each on a
 // connection of its own by several threads at once; any other table is read
 // whole on the caller's connection, which the reading thread alone then uses
@@ -429,6 +431,8 @@ public:
 
 private:
     static constexpr size_t kBatchRows = 2048;
+    // A batch holds a run of one date whole up to this length.
+    static constexpr size_t kLongestBatch = 4 * kBatchRows;
     static constexpr size_t kBatchesAhead = 8;
     static constexpr size_t kThreads = 4;
     static constexpr qint64 kRangeRows = 8192;
@@ -536,20 +540,26 @@ private:
                 m_changed.notify_all();
                 return false;
             }
-            batch.rows.push_back(TakeTransactionRow(row, m_textOf));
-            if (m_makeRecord) {
-                CStoredTransaction& stored = batch.rows.back();
-                CTransaction& record = batch.records.emplace_back();
-                stored.bRecord = m_makeRecord(stored, record);
-                if (!stored.bRecord)
-                    batch.records.pop_back();
-            }
-            if (batch.rows.size() == kBatchRows) {
+            CStoredTransaction stored = TakeTransactionRow(row, m_textOf);
+            // A full batch ends where the date changes, so that a run of
+            // rows of one date lies in one batch (a very long run is cut).
+            if (batch.rows.size() >= kBatchRows &&
+                (stored.packedDate != batch.rows.back().packedDate || batch.rows.size() >= kLongestBatch)) {
+                OrderRuns(batch);
                 if (!Hand(std::move(batch), chunk))
                     return false;
                 batch = CBatch();
             }
+            batch.rows.push_back(std::move(stored));
+            if (m_makeRecord) {
+                CStoredTransaction& made = batch.rows.back();
+                CTransaction& record = batch.records.emplace_back();
+                made.bRecord = m_makeRecord(made, record);
+                if (!made.bRecord)
+                    batch.records.pop_back();
+            }
         }
+        OrderRuns(batch);
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_bStop || m_bOdd)
             return false;
@@ -558,6 +568,45 @@ private:
         m_chunks[chunk].bDone = true;
         m_changed.notify_all();
         return true;
+    }
+
+    // Puts the records of each run of rows of one date in the day's order
+    // (time of day, then id), here on the reading thread: the caller's days
+    // then take each run as it is. The rows that made a record follow the
+    // same order; those that made none go to the end of the batch.
+    static void OrderRuns(CBatch& batch)
+    {
+        if (batch.records.empty())
+            return;
+        // The run, the day's key and the place of every row with a record.
+        std::vector<std::tuple<quint32, quint64, quint32>> order;
+        std::vector<CTransactionList::iterator> recordOf(batch.rows.size());
+        order.reserve(batch.records.size());
+        auto record = batch.records.begin();
+        quint32 run = 0;
+        for (size_t k = 0; k < batch.rows.size(); ++k) {
+            if (k > 0 && batch.rows[k].packedDate != batch.rows[k - 1].packedDate)
+                ++run;
+            if (!batch.rows[k].bRecord)
+                continue;
+            order.emplace_back(run, DayKey(*record), quint32(k));
+            recordOf[k] = record++;
+        }
+        if (std::is_sorted(order.begin(), order.end()) && order.size() == batch.rows.size())
+            return;
+        std::sort(order.begin(), order.end());
+        CTransactionList records;
+        std::vector<CStoredTransaction> rows;
+        rows.reserve(batch.rows.size());
+        for (const auto& [runOf, key, k] : order) {
+            records.splice(records.end(), batch.records, recordOf[k]);
+            rows.push_back(std::move(batch.rows[k]));
+        }
+        for (CStoredTransaction& stored : batch.rows)
+            if (!stored.bRecord)
+                rows.push_back(std::move(stored));
+        batch.records.swap(records);
+        batch.rows.swap(rows);
     }
 
     // Hands a full batch over once the caller is not too far behind; false
@@ -674,39 +723,10 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
     std::vector<CTransactionRow> rows;
     // Each row's record is made by the reading, in a list node its day will
     // hold. Rows of one date that follow each other in the table (as in a
-    // project written day by day) are put in the day's order in made, so
-    // that the day can take them as they are; being read one after the
-    // other, their records lie together in memory for every later walk
-    // through the day.
-    struct CPending
-    {
-        CTransactionRow row;
-        // The record the reading made, in the list of records not yet
-        // placed in made.
-        CTransactionList::iterator transaction;
-    };
-    CTransactionList unplaced;
-    constexpr size_t kPendingRows = 4096;
-    std::vector<CPending> pending;
-    // The run of each pending row, its day's key and its place in pending.
-    std::vector<std::tuple<quint32, quint64, quint32>> pendingOrder;
-    quint32 run = 0;
-    const auto makePending = [&] {
-        pendingOrder.clear();
-        for (size_t k = 0; k < pending.size(); ++k) {
-            if (k > 0 && pending[k].row.packedDate != pending[k - 1].row.packedDate)
-                ++run;
-            pendingOrder.emplace_back(run, DayKey(*pending[k].transaction), quint32(k));
-        }
-        ++run;
-        std::sort(pendingOrder.begin(), pendingOrder.end());
-        for (const auto& [runOf, key, k] : pendingOrder) {
-            made.splice(made.end(), unplaced, pending[k].transaction);
-            pending[k].row.record = pending[k].transaction;
-            rows.push_back(pending[k].row);
-        }
-        pending.clear();
-    };
+    // project written day by day) come in the day's order already (the
+    // reading put them so), so that the day can take them as they are;
+    // being read one after the other, their records lie together in memory
+    // for every later walk through the day.
     // SQLite reads the table on threads of their own meanwhile, and the
     // records are made there too: the indexes are only read.
     const auto makeRecord = [&accounts, &categories](const CStoredTransaction& stored, CTransaction& record) {
@@ -726,21 +746,18 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
         m_db, [this](const char* field) { return TwiceStoredText(field); }, makeRecord);
     for (CTransactionTableReader::CBatch batch; reader.Next(batch);) {
         auto record = batch.records.begin();
-        unplaced.splice(unplaced.end(), batch.records);
+        made.splice(made.end(), batch.records);
         for (const CStoredTransaction& stored : batch.rows) {
             if (!stored.bRecord)
                 continue;
             // The checked text is "0" or "1" and the start time an exact
             // integer here, as the reader made sure.
-            if (pending.size() >= kPendingRows && stored.packedDate != pending.back().row.packedDate)
-                makePending();
-            pending.push_back({{stored.packedDate, stored.checked != 0, stored.packedTime, {}}, record++});
+            rows.push_back({stored.packedDate, stored.checked != 0, stored.packedTime, record++});
         }
     }
     reader.Finish();
     if (reader.StoppedAtOddRow())
         return false;
-    makePending();
 
     // The rows of every day of the period; rows of other dates are skipped
     // and stay in the database.

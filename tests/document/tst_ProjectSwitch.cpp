@@ -11,6 +11,7 @@
 #include "document/COlderProjectReader.h"
 #include "document/CProjectPassword.h"
 #include "model/CProject.h"
+#include "platform/CHeapSteps.h"
 
 #include <QDateTime>
 #include <QScopeGuard>
@@ -157,6 +158,9 @@ private slots:
     void aFullTemporaryFolderAtOpenSaysWhy();
     void anEarlyUnpackingIsTakenOnlyForTheFileItRead_data();
     void anEarlyUnpackingIsTakenOnlyForTheFileItRead();
+    void theStartsUnpackingIsTakenByTheFirstDocument_data();
+    void theStartsUnpackingIsTakenByTheFirstDocument();
+    void theHeapsGrowInLargeStepsOnlyWhileAProjectLoads();
     void openingPutsTheCalendarInsideThePeriod_data();
     void openingPutsTheCalendarInsideThePeriod();
 
@@ -1119,6 +1123,83 @@ void tst_ProjectSwitch::anEarlyUnpackingIsTakenOnlyForTheFileItRead()
     QVERIFY(m_pEnv->messages.shown.isEmpty());
     // Nothing of the unpacking is left beside the working files.
     QCOMPARE(QDir(work).entryList({QStringLiteral(".open-*")}, QDir::Dirs | QDir::Hidden), QStringList());
+}
+
+void tst_ProjectSwitch::theStartsUnpackingIsTakenByTheFirstDocument_data()
+{
+    QTest::addColumn<QString>("started");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("the file the document opens") << QStringLiteral("A") << true;
+    QTest::newRow("the last project") << QString() << true;
+    QTest::newRow("another file") << QStringLiteral("B") << false;
+}
+
+// main() starts unpacking the project before the document exists; the
+// document's own start of the unpacking takes that over for the same file
+// (no second unpacking) and drops it for another one, leaving nothing
+// behind.
+void tst_ProjectSwitch::theStartsUnpackingIsTakenByTheFirstDocument()
+{
+    QFETCH(QString, started);
+    QFETCH(bool, taken);
+    const QString pathA = CopyProject(QStringLiteral("A"));
+    const QString pathB = CopyProject(QStringLiteral("B"));
+    QVERIFY(!pathA.isEmpty() && !pathB.isEmpty());
+    CRegistryStore::Global().Write(CRegistryStore::ProductKey(), QStringLiteral("1002"), pathA);
+
+    CTovrinDoc::StartUnpackingEarly(started == u"A" ? pathA : started == u"B" ? pathB : QString());
+    CTestDoc doc(m_pEnv->settings);
+    const QString work = doc.GetWorkFolder();
+    const auto unpackings = [&work] {
+        return QDir(work).entryList({QStringLiteral(".open-*")}, QDir::Dirs | QDir::Hidden);
+    };
+    const QStringList early = unpackings();
+    QCOMPARE(early.size(), 1);
+    doc.StartUnpacking(pathA);
+    const QStringList now = unpackings();
+    QCOMPARE(now.size(), 1);
+    QCOMPARE(now == early, taken);
+    QVERIFY(doc.OpenProjectFile(pathA));
+    QCOMPARE(FirstAccountName(doc), QStringLiteral("In A"));
+    QVERIFY(m_pEnv->messages.shown.isEmpty());
+    QCOMPARE(unpackings(), QStringList());
+    CRegistryStore::Global().Write(CRegistryStore::ProductKey(), QStringLiteral("1002"), QString());
+}
+
+// The program is started with heaps that grow in large steps for loading;
+// after the load the allocator's own step holds again, or every heap would
+// keep a large step of freed memory for good (a period change frees all the
+// months it replaced).
+void tst_ProjectSwitch::theHeapsGrowInLargeStepsOnlyWhileAProjectLoads()
+{
+    constexpr std::size_t kGiven = 16 << 20;
+    CHeapSteps::SetGivenStep(kGiven);
+    const auto given = qScopeGuard([] { CHeapSteps::SetGivenStep(0); });
+    QCOMPARE(CHeapSteps::CurrentStep(), kGiven);
+    {
+        const CHeapSteps::CLoading loading;
+        QCOMPARE(CHeapSteps::CurrentStep(), kGiven);
+        {
+            const CHeapSteps::CLoading inner;
+        }
+        QCOMPARE(CHeapSteps::CurrentStep(), kGiven);
+    }
+    QCOMPARE(CHeapSteps::CurrentStep(), CHeapSteps::kDefaultStep);
+
+    CHeapSteps::SetGivenStep(kGiven);
+    const QString path = CopyProject(QStringLiteral("A"));
+    CTestDoc doc(m_pEnv->settings);
+    QVERIFY(doc.OpenProjectFile(path));
+    QCOMPARE(FirstAccountName(doc), QStringLiteral("In A"));
+    QCOMPARE(CHeapSteps::CurrentStep(), CHeapSteps::kDefaultStep);
+
+    // Started without a step, the allocator is left to its own tuning.
+    CHeapSteps::SetGivenStep(0);
+    {
+        const CHeapSteps::CLoading loading;
+        QCOMPARE(CHeapSteps::CurrentStep(), std::size_t(0));
+    }
+    QCOMPARE(CHeapSteps::CurrentStep(), std::size_t(0));
 }
 
 void tst_ProjectSwitch::openingPutsTheCalendarInsideThePeriod_data()

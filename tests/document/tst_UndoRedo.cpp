@@ -9,6 +9,7 @@
 #include "document/CommandIds.h"
 #include "model/CPeriodMoveTexts.h"
 #include "model/CProject.h"
+#include "platform/CHeapSteps.h"
 #include "tests/model/ProjectDump.h"
 
 #include <algorithm>
@@ -738,10 +739,13 @@ void tst_UndoRedo::aPeriodChangedBackAndForthKeepsNoFurtherTexts()
         for (const auto& [from, to] : {std::pair(longerStart, longerFinish), std::pair(start, finish)}) {
             dialogs.start = from;
             dialogs.finish = to;
+            const int givenBack = CHeapSteps::GiveBackCount();
             doc.OnSetCalendarPeriod();
             written.push_back({doc.m_undoList.front().m_strUndo, doc.m_undoList.front().m_strRedo});
             QVERIFY(written.back().undo.size() >= CUndoRecord::kPackFrom);
             doc.FinishUndoPacking();
+            // What the change and the packing freed goes back to the system.
+            QVERIFY(CHeapSteps::GiveBackCount() > givenBack);
             copies.push_back(PackedCopies(doc));
         }
     }
