@@ -11,6 +11,13 @@
 // thread's CPU time (what the goal is about: the window answers again after
 // it), the wall time and the CPU time of the whole process.
 //
+// The table of edits by month times every edit the window offers in the
+// period's first, a middle and its last month, each with its Ctrl+Z and
+// Ctrl+Y: a new transaction, Delete Transactions of a day, a drag, a paste
+// and a group edit of the whole month. A dialog the edit comes from answers
+// at once, as a person who pressed OK leaves it; the time runs from the
+// command to the repainted grid.
+//
 // CT_BENCH_SHORT=1 builds a small project (CI runs it so the benchmark keeps
 // building and working).
 #include "app/CDayPlace.h"
@@ -19,7 +26,11 @@
 #include "bench/BenchFigures.h"
 #include "bench/CBenchApp.h"
 #include "bench/CLargeProject.h"
+#include "core/CUtilFuncs.h"
+#include "document/CGroupEdit.h"
 #include "document/CTovrinDoc.h"
+#include "document/CommandIds.h"
+#include "model/CManager.h"
 #include "resources/pictures/CPictures.h"
 
 #include <QAction>
@@ -27,6 +38,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -83,7 +95,7 @@ public:
         const auto [uiMin, uiMedian] = minMedian(m_ui);
         const auto [wallMin, wallMedian] = minMedian(m_wall);
         const auto [cpuMin, cpuMedian] = minMedian(m_process);
-        qInfo("%-26s %4s: ui thread cpu min %7.2f ms, median %7.2f ms; wall min %7.2f ms, median %7.2f ms; "
+        qInfo("%-40s %4s: ui thread cpu min %7.2f ms, median %7.2f ms; wall min %7.2f ms, median %7.2f ms; "
               "process cpu min %7.2f ms, median %7.2f ms",
               what, size.constData(), uiMin, uiMedian, wallMin, wallMedian, cpuMin, cpuMedian);
     }
@@ -92,6 +104,70 @@ private:
     std::vector<double> m_ui;
     std::vector<double> m_wall;
     std::vector<double> m_process;
+};
+
+// The dialogs of the edits: a new expense on the selected day, and a group
+// edit that gives every line of the shown month one amount.
+class CEditAnswers : public CDialogFactory
+{
+public:
+    CNewTransactionResult RunNewTransaction(const CNewTransactionRequest& request) override
+    {
+        CNewTransactionResult result;
+        result.nModalResult = IDOK;
+        result.strName = QStringLiteral("Bench line");
+        result.strAmount = QStringLiteral("12.50");
+        result.nType = CTransaction::Expense;
+        const CAccount& account = request.pAccounts->front();
+        // With several currencies the page lists "name (CODE)".
+        result.strAccount = request.bMultiCurrency ? account.m_strName + QStringLiteral(" (XXX)") : account.m_strName;
+        for (const CCategory& category : *request.pCategories)
+            if (result.nCategoryId == -1 && category.m_nType == CCategory::Expense)
+                result.nCategoryId = category.m_nId;
+        result.nHour = 12;
+        return result;
+    }
+    CChangedWithUndoResult RunSearch(const CSearchRequest& request) override
+    {
+        CFoundItems items;
+        for (CMonth& month : *request.pMonths) {
+            if (month.m_nYear != nYear || month.m_nMonth != nMonth)
+                continue;
+            for (CDay& day : month.m_days)
+                for (CTransaction& t : day.m_transactions) {
+                    CFoundItem item;
+                    item.pTransaction = &t;
+                    item.nId = t.m_nId;
+                    item.nYear = nYear;
+                    item.nMonth = nMonth;
+                    item.nDay = day.GetDate().GetDay();
+                    items.push_back(item);
+                }
+        }
+        CGroupEditLists lists;
+        lists.pManager = request.pManager;
+        lists.pUtilFuncs = &g_utilFuncs;
+        lists.pMonths = request.pMonths;
+        lists.pAccounts = request.pAccounts;
+        lists.pCategories = request.pCategories;
+        lists.pProject = request.pProject;
+        lists.pCalculator = request.pCalculator;
+        CGroupEditValues values;
+        values.strAmount = QString::number(11 + nGroupEdits++ % 7) + QStringLiteral(".25");
+        CUndoRecord record;
+        request.pManager->RunInTransaction(
+            [&] { GroupEdit::Apply(lists, values, items, record.m_strUndo, record.m_strRedo); });
+        CChangedWithUndoResult result;
+        result.nModalResult = IDOK;
+        result.bChanged = true;
+        result.undoRecords.push_front(record);
+        nFound = int(items.size());
+        return result;
+    }
+    int nYear = 0;
+    int nMonth = 0;
+    int nGroupEdits = 0;
+    int nFound = 0;
 };
 
 } // namespace
@@ -178,11 +254,47 @@ class bench_GridInput : public QObject
     void ShowMiddleMonth()
     {
         const bool shortRun = qEnvironmentVariableIntValue("CT_BENCH_SHORT") == 1;
-        Doc().SetCurrentMonth(6, CLargeProject::FirstYear + (shortRun ? 0 : 4));
-        Doc().SetCurrentDay(10);
+        ShowMonth(6, CLargeProject::FirstYear + (shortRun ? 0 : 4), 10);
+    }
+    void ShowMonth(int month, int year, int day)
+    {
+        Doc().SetCurrentMonth(month, year);
+        Doc().SetCurrentDay(day);
         Settle();
         Grid().setFocus();
         Settle();
+    }
+    // The month a row of the table of edits names.
+    std::pair<int, int> MonthOf(const QString& which)
+    {
+        const CTime& start = Doc().m_pProject->m_start;
+        const CTime& finish = Doc().m_pProject->m_finish;
+        if (which == QLatin1String("first"))
+            return {start.GetMonth(), start.GetYear()};
+        if (which == QLatin1String("last"))
+            return {finish.GetMonth(), finish.GetYear()};
+        const int middle =
+            (start.GetYear() * 12 + start.GetMonth() - 1 + finish.GetYear() * 12 + finish.GetMonth() - 1) / 2;
+        return {middle % 12 + 1, middle / 12};
+    }
+    QAction* CommandAction(int id)
+    {
+        for (QAction* pAction : Frame().findChildren<QAction*>())
+            if (pAction->data().toInt() == id)
+                return pAction;
+        return nullptr;
+    }
+    // The drag of the first line of one day onto another, as a person makes
+    // it: press, the first move, release.
+    void Drag(int from, int to)
+    {
+        const QPoint press = FirstLine(from);
+        const QPoint drop = EmptyPart(to);
+        QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, press);
+        QMouseEvent move(QEvent::MouseMove, QPointF(drop), QPointF(Viewport()->mapToGlobal(drop)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Viewport(), &move);
+        QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, drop);
     }
 
 private slots:
@@ -315,18 +427,10 @@ private slots:
         for (int i = 0; i < BenchFigures::kRuns; ++i) {
             QVERIFY(!Cell(from)->m_pDay->m_transactions.empty());
             const int id = Cell(from)->m_pDay->m_transactions.front().m_nId;
-            const QPoint press = FirstLine(from);
-            const QPoint drop = EmptyPart(to);
             // The press and the first move start the drag; the release drops
             // the line and saves: the three events a person makes, timed
             // together.
-            Time(samples, [&] {
-                QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, press);
-                QMouseEvent move(QEvent::MouseMove, QPointF(drop), QPointF(Viewport()->mapToGlobal(drop)), Qt::NoButton,
-                                 Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(Viewport(), &move);
-                QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, drop);
-            });
+            Time(samples, [&] { Drag(from, to); });
             const auto& moved = Cell(to)->m_pDay->m_transactions;
             QVERIFY(std::any_of(moved.begin(), moved.end(), [&](const CTransaction& t) { return t.m_nId == id; }));
             std::swap(from, to);
@@ -357,6 +461,75 @@ private slots:
             Time(samples, [&] { QTest::keyClick(&Grid(), Qt::Key_Y, Qt::ControlModifier); });
         samples.Print("ctrl+y of a drag", SizeName());
         QCOMPARE(Doc().m_redoList.size(), records - size_t(BenchFigures::kRuns));
+        WaitForSaves();
+    }
+
+    void editsByMonth_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("month");
+        for (const char* edit : {"new transaction", "delete transactions", "drag", "paste", "group edit"})
+            for (const char* month : {"first", "middle", "last"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2 month").arg(QLatin1String(edit), QLatin1String(month))))
+                    << QString::fromLatin1(edit) << QString::fromLatin1(month);
+    }
+
+    // Each edit, then its Ctrl+Z, then its Ctrl+Y, five times; the next edit
+    // works on what the last redo left.
+    void editsByMonth()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, month);
+        const auto [nMonth, nYear] = MonthOf(month);
+        CEditAnswers answers;
+        answers.nYear = nYear;
+        answers.nMonth = nMonth;
+        CDialogFactory::Register(&answers);
+        const auto unregister = qScopeGuard([] { CDialogFactory::Register(nullptr); });
+        ShowMonth(nMonth, nYear, 10);
+        if (edit == QLatin1String("paste")) {
+            Doc().SetCurrentDay(9);
+            QAction* pCopy = CommandAction(CommandId::EditCopy);
+            QVERIFY(pCopy);
+            pCopy->trigger();
+            Settle();
+        }
+        CEventSamples edits;
+        CEventSamples undos;
+        CEventSamples redos;
+        for (int i = 0; i < BenchFigures::kRuns; ++i) {
+            const size_t records = Doc().m_undoList.size();
+            if (edit == QLatin1String("new transaction")) {
+                Doc().SetCurrentDay(10);
+                Time(edits, [&] { CommandAction(CommandId::NewTransaction)->trigger(); });
+            } else if (edit == QLatin1String("delete transactions")) {
+                Doc().SetCurrentDay(11 + i);
+                Settle();
+                QVERIFY(!Doc().GetCurrentDay()->m_transactions.empty());
+                Time(edits, [&] { CommandAction(CommandId::DeleteTransactions)->trigger(); });
+                QVERIFY(Doc().GetCurrentDay()->m_transactions.empty());
+            } else if (edit == QLatin1String("drag")) {
+                QVERIFY(!Cell(8)->m_pDay->m_transactions.empty());
+                Time(edits, [&] { Drag(8, 15); });
+            } else if (edit == QLatin1String("paste")) {
+                Doc().SetCurrentDay(20);
+                Settle();
+                Time(edits, [&] { CommandAction(CommandId::EditPaste)->trigger(); });
+            } else {
+                Time(edits, [&] { CommandAction(CommandId::Search)->trigger(); });
+                QVERIFY(answers.nFound > 0);
+            }
+            QCOMPARE(Doc().m_undoList.size(), records + 1);
+            Grid().setFocus();
+            Time(undos, [&] { QTest::keyClick(&Grid(), Qt::Key_Z, Qt::ControlModifier); });
+            QCOMPARE(Doc().m_undoList.size(), records);
+            Time(redos, [&] { QTest::keyClick(&Grid(), Qt::Key_Y, Qt::ControlModifier); });
+            QCOMPARE(Doc().m_undoList.size(), records + 1);
+        }
+        const QByteArray what = (edit + QStringLiteral(", ") + month).toUtf8();
+        edits.Print(what.constData(), SizeName());
+        undos.Print(("ctrl+z of " + what).constData(), SizeName());
+        redos.Print(("ctrl+y of " + what).constData(), SizeName());
         WaitForSaves();
     }
 

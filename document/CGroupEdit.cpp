@@ -161,11 +161,17 @@ void Apply(const CGroupEditLists& lists, const CGroupEditValues& values, CFoundI
             manager.SetTime(pT, CSimpleTime(values.nHour, values.nMinute, values.nSecond), undo, redo);
         // The day that holds the transaction is known: no walk through the
         // project to find it for every transaction.
-        if (setAmount)
-            manager.SetAmount(amount, pT, pDay, lists.pProject, undo, redo);
-        if (!values.strCategory.isEmpty())
-            ApplyCategory(lists, values, pDay, pT, undo, redo);
-        ApplyAccounts(lists, values, pT, undo, redo);
+        {
+            // Nor for the edits of its type and accounts, which look the day
+            // up themselves.
+            const CManager::CKnownDay known(manager, *pDay, pT->m_nId);
+            if (setAmount)
+                manager.SetAmount(amount, pT, pDay, lists.pProject, undo, redo);
+            if (!values.strCategory.isEmpty())
+                ApplyCategory(lists, values, pDay, pT, undo, redo);
+            ApplyAccounts(lists, values, pT, undo, redo);
+        }
+        // A move takes the transaction from its day.
         ApplyMove(lists, values, pDay, pT, undo, redo);
     }
 }

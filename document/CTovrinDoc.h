@@ -134,7 +134,7 @@ public:
     // shown month's closing balances.
     void RecalculateChangedDays(const CSimpleDate& first, const CSimpleDate& last);
     // The same after any other change: the day stores and every balance
-    // calculated afresh.
+    // calculated afresh, then the shown month's closing balances.
     void RecalculateAfterChange();
     // UpdateAllViews after a change that leaves the project's data as the
     // panes last showed them (another day selected, a pressed line let go):
@@ -521,8 +521,6 @@ private:
     // A dialog keeps its undo records newest first; they go on the undo list
     // oldest first.
     void TakeUndoRecords(const CUndoList& records);
-    // The account day stores built afresh, then a full run of the engine.
-    void RecalculateBalances();
     // Every pane redraws as after a change of data, the accounts panel with
     // its list rebuilt.
     void UpdateAllViewsAccountsChanged();

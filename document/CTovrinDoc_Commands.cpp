@@ -76,13 +76,6 @@ void CTovrinDoc::TakeUndoRecords(const CUndoList& records)
         AddUndoRecord(*it);
 }
 
-void CTovrinDoc::RecalculateBalances()
-{
-    m_calculator.CreateAccountDayBalances(*m_pProject, m_accounts);
-    m_calculator.FillDayBalances();
-    Recalculate();
-}
-
 void CTovrinDoc::UpdateAllViewsAccountsChanged()
 {
     m_updateViews.SetAll();
@@ -169,7 +162,7 @@ void CTovrinDoc::OnCategories()
 
     if (result.bChanged) {
         TakeUndoRecords(result.undoRecords);
-        RecalculateBalances();
+        RecalculateAfterChange();
         SaveProject(QString());
     }
     UpdateAllViews(nullptr, 0);
@@ -432,10 +425,8 @@ void CTovrinDoc::OnShoppingList()
     const CShoppingListResult result = CDialogFactory::Current().RunShoppingList(request);
     if (!result.bChanged)
         return;
-    if (result.bCategoriesChanged) {
-        RecalculateBalances();
-        RecalculateVisibleRange();
-    }
+    if (result.bCategoriesChanged)
+        RecalculateAfterChange();
     SaveProject(QString());
 }
 

@@ -292,17 +292,14 @@ void CTovrinDoc::OnNewTransaction()
         TakeUndoRecords(result.undoRecords);
         CreateFromSheet(result, multiCurrency);
         SaveProject(QString());
-        if (result.bCategoriesChanged) {
-            RecalculateAfterChange();
-        } else {
-            // A series may place lines up to the period's end.
-            const CSimpleDate first = result.nKind >= 1 && result.nKind <= 4 ? CSimpleDate(SeriesOfSheet(result).start)
-                                                                             : CSimpleDate(m_nYear, m_nMonth, m_nDay);
-            const CSimpleDate last = result.nKind >= 1 && result.nKind <= 4 ? CSimpleDate(m_pProject->m_finish) : first;
-            RecalculateChangedDays(first, last);
-        }
+        // A series may place lines up to the period's end. Categories the
+        // sheet added or changed make the engine calculate the whole period.
+        const CSimpleDate first = result.nKind >= 1 && result.nKind <= 4 ? CSimpleDate(SeriesOfSheet(result).start)
+                                                                         : CSimpleDate(m_nYear, m_nMonth, m_nDay);
+        const CSimpleDate last = result.nKind >= 1 && result.nKind <= 4 ? CSimpleDate(m_pProject->m_finish) : first;
+        RecalculateChangedDays(first, last);
     } else if (result.bCategoriesChanged) {
-        RecalculateBalances();
+        RecalculateAfterChange();
     }
     // The side panes redraw only what the flags name: a new transaction
     // changes the balances and the day's lines they show.

@@ -153,8 +153,9 @@ void CTovrinDoc::RecomputeAfterReplay()
                    [](const CAccountFilterEntry& a, const CAccountFilterEntry& b) {
                        return a.m_pAccount == b.m_pAccount && a.m_bShown == b.m_bShown;
                    });
-    // A replay that only took and placed transactions (a drag undone, a line
-    // deleted again) leaves the months before its first day as they were.
+    // A replay that only took, placed or changed transactions (a drag
+    // undone, a line deleted again, a group edit undone) leaves the months
+    // before its first day as they were.
     const CManager::CReplayReach reach = m_manager.LastReplayReach();
     if (reach.bTransactionsOnly && reach.nFirstDate <= reach.nLastDate) {
         CSimpleDate first;
@@ -165,7 +166,10 @@ void CTovrinDoc::RecomputeAfterReplay()
     } else {
         RecalculateAfterChange();
     }
-    const bool outer = std::exchange(m_bTransactionsUpdate, reach.bTransactionsOnly && sameFilter);
+    // A changed field may show in a cell in ways its look does not follow
+    // (a category, a description): then every cell is painted.
+    const bool outer =
+        std::exchange(m_bTransactionsUpdate, reach.bTransactionsOnly && !reach.bFieldsChanged && sameFilter);
     try {
         UpdateAllViewsAccountsChanged();
     } catch (...) {

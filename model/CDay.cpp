@@ -330,18 +330,24 @@ void CDay::AddCategoryNet(const CTransaction& t, double s)
 void CDay::BookCategorised(CTransaction& t, double s, bool lowerIncomeForTransfer, CAccountList& accounts,
                            const CProject* pProject)
 {
+    SumCategorised(t, s, lowerIncomeForTransfer);
+    BookCategorisedAccounts(t, accounts, pProject);
+}
+
+// The day's sums and the categories' totals of a transaction that touches
+// the summed accounts. An income or expense without a category (imports
+// make them) counts for the day; category totals leave it to the "no
+// category" row.
+void CDay::SumCategorised(CTransaction& t, double s, bool lowerIncomeForTransfer)
+{
     CCategory* c = t.m_pCategory;
-    CAccount* account = t.m_pAccount;
     if (c && c->IsExpense()) {
         if (t.IsExpense()) {
             m_dExpense += s;
             t.m_nType = CTransaction::Expense;
             m_dChange -= s;
-            account->m_dCurrentBalance -= t.m_dAmount;
-            account->m_dTransactionCount += 1;
             AddExpenseToCategory(c, s);
         } else if (t.IsTransfer()) {
-            BookTransfer(t, accounts, pProject);
             CountOnCategory(c);
         }
     }
@@ -350,40 +356,68 @@ void CDay::BookCategorised(CTransaction& t, double s, bool lowerIncomeForTransfe
             m_dIncome += s;
             t.m_nType = CTransaction::Income;
             m_dChange += s;
-            account->m_dCurrentBalance += t.m_dAmount;
-            account->m_dTransactionCount += 1;
             AddIncomeToCategory(c, s);
         } else if (t.IsTransfer()) {
             if (lowerIncomeForTransfer)
                 m_dIncome -= s;
-            BookTransfer(t, accounts, pProject);
             CountOnCategory(c);
         }
     }
-    if (!c)
-        BookUncategorised(t, s, accounts, pProject);
+    if (!c && !t.IsTransfer()) {
+        if (t.IsIncome()) {
+            m_dIncome += s;
+            m_dChange += s;
+        } else if (t.IsExpense()) {
+            m_dExpense += s;
+            m_dChange -= s;
+        }
+    }
 }
 
-// An income or expense without a category (imports make them) still moves
-// its account's money; category totals leave it to the "no category" row.
-void CDay::BookUncategorised(CTransaction& t, double s, CAccountList& accounts, const CProject* pProject)
+// What such a transaction moves on the accounts. The day's sums above never
+// read a balance, so the two may run apart.
+void CDay::BookCategorisedAccounts(const CTransaction& t, CAccountList& accounts, const CProject* pProject) const
 {
+    const CCategory* c = t.m_pCategory;
+    CAccount* account = t.m_pAccount;
+    if (t.IsTransfer()) {
+        // With an expense or an income category, or none, alike.
+        if (!c || c->IsExpense() || c->IsIncome())
+            BookTransfer(t, accounts, pProject);
+        return;
+    }
+    if ((c && c->IsExpense()) || (!c && t.IsExpense())) {
+        if (t.IsExpense()) {
+            account->m_dCurrentBalance -= t.m_dAmount;
+            account->m_dTransactionCount += 1;
+        }
+    } else if ((c && c->IsIncome()) || (!c && t.IsIncome())) {
+        if (t.IsIncome()) {
+            account->m_dCurrentBalance += t.m_dAmount;
+            account->m_dTransactionCount += 1;
+        }
+    }
+}
+
+// A transaction that touches none of the shown accounts: only the accounts
+// move (and a categorised transfer counts on its category).
+void CDay::BookUntouched(const CTransaction& t, CAccountList& accounts, const CProject* pProject) const
+{
+    if (t.m_pCategory && !t.IsTransfer()) {
+        if (t.m_pCategory->IsExpense())
+            t.m_pAccount->m_dCurrentBalance -= t.m_dAmount;
+        if (t.m_pCategory->IsIncome())
+            t.m_pAccount->m_dCurrentBalance += t.m_dAmount;
+        t.m_pAccount->m_dTransactionCount += 1;
+    } else if (!t.m_pCategory && (t.IsIncome() || t.IsExpense())) {
+        t.m_pAccount->m_dCurrentBalance += t.IsIncome() ? t.m_dAmount : -t.m_dAmount;
+        t.m_pAccount->m_dTransactionCount += 1;
+    }
     if (t.IsTransfer()) {
         BookTransfer(t, accounts, pProject);
-        return;
+        if (t.m_pCategory)
+            CountOnCategory(t.m_pCategory);
     }
-    if (t.IsIncome()) {
-        m_dIncome += s;
-        m_dChange += s;
-        t.m_pAccount->m_dCurrentBalance += t.m_dAmount;
-    } else if (t.IsExpense()) {
-        m_dExpense += s;
-        m_dChange -= s;
-        t.m_pAccount->m_dCurrentBalance -= t.m_dAmount;
-    } else {
-        return;
-    }
-    t.m_pAccount->m_dTransactionCount += 1;
 }
 
 void CDay::SumTransactions(CAccountList& accounts, CCategoryList&, const CProject* pProject)
@@ -427,25 +461,28 @@ void CDay::SumTransactionsFiltered(CAccountList& accounts, CCategoryList&, const
 
         if (!touching) {
             // Only the accounts move; the day's totals are of the shown ones.
-            if (t.m_pCategory && !t.IsTransfer()) {
-                if (t.m_pCategory->IsExpense())
-                    t.m_pAccount->m_dCurrentBalance -= t.m_dAmount;
-                if (t.m_pCategory->IsIncome())
-                    t.m_pAccount->m_dCurrentBalance += t.m_dAmount;
-                t.m_pAccount->m_dTransactionCount += 1;
-            } else if (!t.m_pCategory && (t.IsIncome() || t.IsExpense())) {
-                t.m_pAccount->m_dCurrentBalance += t.IsIncome() ? t.m_dAmount : -t.m_dAmount;
-                t.m_pAccount->m_dTransactionCount += 1;
-            }
-            if (t.IsTransfer()) {
-                BookTransfer(t, accounts, pProject);
-                if (t.m_pCategory)
-                    CountOnCategory(t.m_pCategory);
-            }
+            BookUntouched(t, accounts, pProject);
             continue;
         }
         m_nTransactionCount += 1;
         BookCategorised(t, s, false, accounts, pProject);
+    }
+    m_dClosingBalance = TotalOfAccounts(accounts, &filter, pProject);
+}
+
+void CDay::RebookAccounts(CAccountList& accounts, const CAccountFilter& filter, const CProject* pProject)
+{
+    const std::unordered_set<int> shownIds =
+        m_transactions.empty() ? std::unordered_set<int>() : FilterIds(filter, true);
+    for (const CTransaction& t : m_transactions) {
+        if (!t.m_pAccount)
+            continue;
+        const bool touching =
+            shownIds.count(t.m_pAccount->m_nId) != 0 || (t.IsTransfer() && shownIds.count(t.m_nTargetAccountId) != 0);
+        if (touching)
+            BookCategorisedAccounts(t, accounts, pProject);
+        else
+            BookUntouched(t, accounts, pProject);
     }
     m_dClosingBalance = TotalOfAccounts(accounts, &filter, pProject);
 }

@@ -43,6 +43,11 @@ public:
     virtual void SumTransactionsFiltered(CAccountList& accounts, CCategoryList& categories,
                                          const CAccountFilter& filter, const CProject* pProject);
     virtual void SumTransactions(CAccountList& accounts, CCategoryList& categories, const CProject* pProject);
+    // The accounts' balances and the closing total as Recalculate leaves
+    // them, for a day whose transactions are as they were when it was last
+    // summed: its own sums and the categories' totals, which no balance
+    // enters, are left as they are.
+    void RebookAccounts(CAccountList& accounts, const CAccountFilter& filter, const CProject* pProject);
     // Reads one day of an older archive: day of month and weekday, and from
     // version 2.4 on the note. Year and month are the reader's. Throws
     // CArchiveException; the day then keeps its fields.
@@ -93,9 +98,11 @@ private:
     double ToBase(const CProject* pProject, double amount, int currencyCode) const;
     double Convert(const CProject* pProject, double amount, int fromCode, int toCode) const;
     void BookTransfer(const CTransaction& t, CAccountList& accounts, const CProject* pProject) const;
-    void BookUncategorised(CTransaction& t, double s, CAccountList& accounts, const CProject* pProject);
     void BookCategorised(CTransaction& t, double s, bool lowerIncomeForTransfer, CAccountList& accounts,
                          const CProject* pProject);
+    void SumCategorised(CTransaction& t, double s, bool lowerIncomeForTransfer);
+    void BookCategorisedAccounts(const CTransaction& t, CAccountList& accounts, const CProject* pProject) const;
+    void BookUntouched(const CTransaction& t, CAccountList& accounts, const CProject* pProject) const;
     void AddCategoryNet(const CTransaction& t, double s);
     double TotalOfAccounts(const CAccountList& accounts, const CAccountFilter* pFilter, const CProject* pProject) const;
 };

@@ -158,6 +158,25 @@ public:
     CDay* FindDay(const CTime& date, CMonthList& months);
     CDay* FindDay(const CSimpleDate& date, CMonthList& months);
     CDay* FindDayOfTransaction(CMonthList& months, int id);
+    // While it lives, FindDayOfTransaction answers for the transaction with
+    // the day its owner gives, who has found that day already: the field
+    // edits of a transaction look its day up again, and a walk over every
+    // day before it costs a line late in a long period a walk over most of
+    // the project. The day must hold the transaction, and the transaction
+    // must stay on it while the scope lives.
+    class CKnownDay
+    {
+    public:
+        CKnownDay(CManager& manager, CDay& day, int id);
+        ~CKnownDay();
+        CKnownDay(const CKnownDay&) = delete;
+        CKnownDay& operator=(const CKnownDay&) = delete;
+
+    private:
+        CManager& m_manager;
+        CDay* m_pOuterDay;
+        int m_nOuterId;
+    };
     CMonth* FindPreviousMonth(CMonthList& months, int year, int month);
     CMonth* FindNextMonth(CMonthList& months, int year, int month);
     CTransaction* FindMatchingTransaction(CMonthList& months, const QString& name, int type, double amount,
@@ -390,13 +409,16 @@ public:
                         CCategoryList& categories, CProject& project, CSettings& settings, int& year, int& month,
                         int& day, CProjectCalculator* pCalculator, CReportList* pReports, CLanguage* pLanguage,
                         CShopingList* pShoping);
-    // What the last ReplayCommands changed: whether it only took and placed
-    // transactions, and the first and last day it did so on (packed dates;
-    // first > last when it placed or took none). Such a replay leaves every
-    // balance before the first day as it was.
+    // What the last ReplayCommands changed: whether it only took, placed
+    // and changed transactions, and the first and last day it did so on
+    // (packed dates; first > last when it touched none). Such a replay
+    // leaves every balance before the first day as it was.
     struct CReplayReach
     {
         bool bTransactionsOnly = false;
+        // Whether it changed fields of transactions where they lie (which
+        // counts as a change of transactions on their days).
+        bool bFieldsChanged = false;
         qint32 nFirstDate = std::numeric_limits<qint32>::max();
         qint32 nLastDate = std::numeric_limits<qint32>::min();
     };
@@ -493,6 +515,11 @@ protected:
     void NoteReplayedDay(const CDay& day);
     // FindDayOfTransaction, through the replay's index while one runs.
     CDay* ReplayFindDayOfTransaction(CMonthList& months, int id);
+    // Whether a transaction carries the id, for a replayed create that
+    // must not place a second one under it.
+    bool ReplayIdIsTaken(CMonthList& months, int id);
+    // Whether the transactions table holds a row of the id (its key).
+    bool HasTransactionRow(int id);
     void ReplayCreateTransaction(const CUndoCommand& command, CMonthList& months, CAccountList& accounts,
                                  CCategoryList& categories);
     void ReplayEditTransaction(const CUndoCommand& command, CMonthList& months, CAccountList& accounts,
@@ -527,6 +554,9 @@ protected:
     // through.
     CTransactionRowWriter* m_pReplayRows = nullptr;
     CReplayReach m_replayReach;
+    // The day a CKnownDay gives for the transaction of that id.
+    CDay* m_pKnownDay = nullptr;
+    int m_nKnownId = 0;
     CManagerNotifier* m_pNotifier = nullptr;
     int m_nTransactionDepth = 0;
     // By IdKind: the largest id each table has held since loading.

@@ -67,6 +67,13 @@ const FieldCount s_fieldCounts[] = {
     {CUndoCommand::SetShopingItemChecked, 2},
 };
 
+// The kinds that change one field of a transaction where it lies: none of
+// them takes a transaction from its day or places one on another.
+bool IsTransactionFieldKind(int kind)
+{
+    return kind >= CUndoCommand::SetChecked && kind <= CUndoCommand::SetDescription;
+}
+
 bool HasEnoughFields(const CUndoCommand& command)
 {
     for (const FieldCount& entry : s_fieldCounts)
@@ -236,14 +243,18 @@ void CManager::ExecuteCommand(const CUndoCommand& command, CMonthList& months, C
     QString redo;
 
     // The transaction kinds 1101 to 1110 work on the transaction of field 0
-    // in the day that holds it.
-    if (kind >= CUndoCommand::SetChecked && kind <= CUndoCommand::SetDescription) {
+    // in the day that holds it. A replay's index finds the day, and the
+    // edits called are told it rather than look it up again.
+    if (IsTransactionFieldKind(kind)) {
         const int id = IntField(command, 0);
-        CDay* pDay = FindDayOfTransaction(months, id);
+        CDay* pDay = ReplayFindDayOfTransaction(months, id);
         CTransaction* pTransaction = pDay ? pDay->FindTransaction(id) : nullptr;
         if (!pTransaction)
             return;
+        const CKnownDay known(*this, *pDay, id);
         ReplayTransactionField(command, *pDay, *pTransaction, months, accounts, categories, project);
+        if (m_pReplayIndex)
+            NoteReplayedDay(*pDay);
         return;
     }
 
@@ -457,12 +468,17 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
                     continue;
                 }
                 lastInPlace = QStringView();
-                m_replayReach.bTransactionsOnly = false;
-                // Any other command may place a transaction under an id.
-                m_replayTakenIds.clear();
                 rows.Flush();
-                fields.ForgetMonths();
                 work.Parse(text.toString());
+                const bool fieldOnly = IsTransactionFieldKind(work.GetKind());
+                if (fieldOnly) {
+                    m_replayReach.bFieldsChanged = true;
+                } else {
+                    m_replayReach.bTransactionsOnly = false;
+                    // Any other command may place a transaction under an id.
+                    m_replayTakenIds.clear();
+                    fields.ForgetMonths();
+                }
                 // A period command writes its rows through this writer and
                 // tells it of its other statements; any other command may
                 // change rows behind it.
@@ -471,7 +487,7 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
                 ExecuteCommand(work, months, accounts, categories, project, settings, year, month, day, pCalculator,
                                pReports, pLanguage, pShoping);
                 const int kind = work.GetKind();
-                if (kind != CUndoCommand::CreateTransaction && kind != CUndoCommand::DeleteTransaction)
+                if (kind != CUndoCommand::CreateTransaction && kind != CUndoCommand::DeleteTransaction && !fieldOnly)
                     index.Invalidate();
                 if (kind == CUndoCommand::SetPeriod)
                     monthsReplaced = true;
@@ -548,7 +564,7 @@ bool CManager::ReplayTransactionRecord(QStringView text, CRecordFields& fields, 
     if (!pDay)
         return true;
     const int id = fields.Int(0);
-    if (!m_replayTakenIds.count(id) && ReplayFindDayOfTransaction(months, id))
+    if (!m_replayTakenIds.count(id) && ReplayIdIsTaken(months, id))
         return true;
     const int targetId = fields.Int(5);
     CAccount* pTarget = targetId == -1 ? nullptr : FindAccountById(targetId, accounts);
@@ -632,7 +648,7 @@ void CManager::ReplayCreateTransaction(const CUndoCommand& command, CMonthList& 
     const int id = IntField(command, 0);
     // The recorded id is restored below; a transaction that already carries
     // it is another one, which the restored row would collide with.
-    if (ReplayFindDayOfTransaction(months, id))
+    if (ReplayIdIsTaken(months, id))
         return;
     const int targetId = IntField(command, 5);
     CAccount* pTarget = targetId == -1 ? nullptr : FindAccountById(targetId, accounts);
@@ -667,6 +683,20 @@ void CManager::ReplayCreateTransaction(const CUndoCommand& command, CMonthList& 
 CDay* CManager::ReplayFindDayOfTransaction(CMonthList& months, int id)
 {
     return m_pReplayIndex ? m_pReplayIndex->Find(months, id) : FindDayOfTransaction(months, id);
+}
+
+bool CManager::ReplayIdIsTaken(CMonthList& months, int id)
+{
+    // Once built, the index answers. Before, the table's key does: every
+    // transaction in memory has its row (an edit changes memory only after
+    // its statement succeeded), and a row of the id without a transaction
+    // in memory would refuse the restored row anyway; a walk over every day
+    // would look at every line to learn that an id is free. A delete the
+    // replay's row writer holds back is of an id the replay took, which is
+    // not asked about.
+    if (m_pReplayIndex && m_pReplayIndex->IsBuilt())
+        return m_pReplayIndex->Find(months, id) != nullptr;
+    return HasTransactionRow(id);
 }
 
 void CManager::ReplayEditTransaction(const CUndoCommand& command, CMonthList& months, CAccountList& accounts,

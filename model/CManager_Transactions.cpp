@@ -6,6 +6,7 @@
 #include "model/CDayPlacement.h"
 #include "model/CManager.h"
 #include "model/CProjectCalculator.h"
+#include "model/CTransactionDayIndex.h"
 #include "model/CTransactionRowWriter.h"
 #include "model/TransactionBooking.h"
 
@@ -88,11 +89,27 @@ CDay* CManager::FindDay(const CTime& date, CMonthList& months)
 
 CDay* CManager::FindDayOfTransaction(CMonthList& months, int id)
 {
-    for (CMonth& month : months)
-        for (CDay& day : month.m_days)
-            if (day.FindTransaction(id))
-                return &day;
-    return nullptr;
+    if (m_pKnownDay && id == m_nKnownId)
+        return m_pKnownDay;
+    return CTransactionDayIndex::FindByWalking(months, id);
+}
+
+bool CManager::HasTransactionRow(int id)
+{
+    return m_db.QueryTable("select 1 from transactions where id=?", {Num(id)}).RowCount() > 0;
+}
+
+CManager::CKnownDay::CKnownDay(CManager& manager, CDay& day, int id)
+    : m_manager(manager), m_pOuterDay(manager.m_pKnownDay), m_nOuterId(manager.m_nKnownId)
+{
+    manager.m_pKnownDay = &day;
+    manager.m_nKnownId = id;
+}
+
+CManager::CKnownDay::~CKnownDay()
+{
+    m_manager.m_pKnownDay = m_pOuterDay;
+    m_manager.m_nKnownId = m_nOuterId;
 }
 
 CMonth* CManager::FindPreviousMonth(CMonthList& months, int year, int month)

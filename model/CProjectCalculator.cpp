@@ -236,10 +236,11 @@ std::vector<CCategory*> CProjectCalculator::FlatCategories() const
 CProjectCalculator::CShareInputs CProjectCalculator::CurrentShareInputs(bool onlyShown) const
 {
     CShareInputs inputs;
+    inputs.bOnlyShown = onlyShown;
     inputs.pMonths = m_pMonths;
     inputs.nMonths = m_pMonths->size();
     for (const CCategory* pCategory : FlatCategories())
-        inputs.categories.emplace_back(pCategory, pCategory->m_nId);
+        inputs.categories.emplace_back(pCategory, pCategory->m_nId, pCategory->m_nType, pCategory->m_pParent);
     const std::vector<char> shown = ShownByFilter();
     size_t index = 0;
     for (const CAccount& account : *m_pAccounts) {
@@ -324,6 +325,21 @@ void CProjectCalculator::StartMonthFromSaldos(CMonth& month, CMonth* pBefore)
     }
 }
 
+// The period's first month as the full pass (onlyShown) starts it: every
+// account from its opening balance, which the month's start entries of the
+// accounts the filter does not hide hold.
+void CProjectCalculator::StartFirstMonth(CMonth& month)
+{
+    CSaldoIndex saldos(month);
+    for (CAccount& account : *m_pAccounts) {
+        CSaldo* start = saldos.FindOrAdd(true, account.m_nId);
+        if (IsAccountShown(account.m_nId))
+            start->m_dAmount = account.m_dOpeningBalance;
+        account.m_dCurrentBalance = account.m_dOpeningBalance;
+        account.m_dTransactionCount = 0.0;
+    }
+}
+
 // The days of the month in order, up to and including the day numbered
 // lastDay.
 void CProjectCalculator::RunMonthDays(CMonth& month, int lastDay)
@@ -335,6 +351,16 @@ void CProjectCalculator::RunMonthDays(CMonth& month, int lastDay)
         day.Recalculate(*m_pAccounts, *m_pCategories, filter, m_pProject);
         if (day.GetDate().GetDay() == lastDay)
             break;
+    }
+}
+
+void CProjectCalculator::RunMonthBalances(CMonth& month)
+{
+    const std::vector<char> shown = ShownByFilter();
+    const CAccountFilter& filter = m_pAccountFilter ? *m_pAccountFilter : s_noFilter;
+    for (CDay& day : month.m_days) {
+        day.m_dOpeningBalance = OpeningTotal(day.GetDate(), &shown);
+        day.RebookAccounts(*m_pAccounts, filter, m_pProject);
     }
 }
 
@@ -389,7 +415,7 @@ bool CProjectCalculator::RecalculateMonthsFrom(int year, int month, int lastYear
     if (!m_pMonths || !m_pAccounts || !m_pCategories)
         return false;
     CMonth* before = nullptr;
-    if (!FindMonth(year, month, &before) || !before)
+    if (!FindMonth(year, month, &before))
         return false;
     // The months not calculated again give their totals from their shares.
     if (!m_shareInputs || m_monthShares.size() != m_pMonths->size() || !(*m_shareInputs == CurrentShareInputs(true)))
@@ -403,15 +429,26 @@ bool CProjectCalculator::RecalculateMonthsFrom(int year, int month, int lastYear
         if (index >= first) {
             // Past the changed months, a month that starts where it started
             // when it was last calculated ends as it ended then.
-            if (index > last && StartsFromEndOf(current, *before))
+            if (index > last && before && StartsFromEndOf(current, *before))
                 break;
-            StartMonthFromSaldos(current, before);
-            ZeroMonthTotals();
-            RunMonthDays(current, 31);
+            if (before)
+                StartMonthFromSaldos(current, before);
+            else
+                StartFirstMonth(current);
+            if (index > last) {
+                // Only the balances it starts from changed: its days' own
+                // sums and its share stand, and the difference is carried
+                // through its days as the full pass adds it up.
+                RunMonthBalances(current);
+            } else {
+                ZeroMonthTotals();
+                RunMonthDays(current, 31);
+            }
             CSaldoIndex saldos(current);
             for (const CAccount& account : *m_pAccounts)
                 saldos.FindOrAdd(false, account.m_nId)->m_dAmount = account.m_dCurrentBalance;
-            TakeMonthShare(m_monthShares[position]);
+            if (index <= last)
+                TakeMonthShare(m_monthShares[position]);
         }
         before = &current;
         ++position;
@@ -475,14 +512,16 @@ bool CProjectCalculator::RefillDayBalances(int year, int month, int lastYear, in
     CMonth* first = FindMonth(year, month, &before);
     CMonth* beforeLast = nullptr;
     CMonth* last = FindMonth(lastYear, lastMonth, &beforeLast);
-    if (!first || !before || !last)
+    if (!first || !last)
         return false;
-    // The month's first slot must lie after a store's base: a change booked
-    // before the base lands on slot 0, which the months before share.
+    // A change booked before a store's base lands on slot 0: when the
+    // month's first slot is not after the base, the months before it must
+    // have booked nothing there, which holds only for the period's first.
     const CSimpleDate start(year, month, 1);
-    for (const CAccount& account : *m_pAccounts)
-        if (const CDayBalances* store = account.GetDayBalances(); store && store->GetSlot(start) <= 0)
-            return false;
+    if (before)
+        for (const CAccount& account : *m_pAccounts)
+            if (const CDayBalances* store = account.GetDayBalances(); store && store->GetSlot(start) <= 0)
+                return false;
     // Every month takes 32 slots from its first day's.
     const CSimpleDate lastStart(lastYear, lastMonth, 1);
     for (CAccount& account : *m_pAccounts)

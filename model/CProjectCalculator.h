@@ -67,19 +67,21 @@ public:
     // first given to the last given: the day stores' slots of those months
     // rebuilt, each as FillDayBalances gives a fresh store. A store keeps
     // each day's change apart from the running values, so the slots of the
-    // other months stand. False, with nothing changed, when the first month
-    // is the period's first or either is not in it, or the last comes
-    // before the first (the caller then creates and fills the stores whole).
+    // other months stand. False, with nothing changed, when either month is
+    // not in the period, or the last comes before the first (the caller
+    // then creates and fills the stores whole).
     virtual bool RefillDayBalances(int year, int month, int lastYear, int lastMonth);
     // After a change of transactions only, in the months from the first
     // given to the last given: those months calculated as the full pass
     // (onlyShown) calculates them, and each later month until one starts
     // from the end balances it was calculated from, which leaves it and the
-    // rest of the period as they are. The accounts' balances end as the
+    // rest of the period as they are. Of a later month only the balances
+    // are calculated again, its days' own sums do not depend on them. The accounts' balances end as the
     // full pass leaves them, at the period's end; the category totals and
     // transaction counts hold the months calculated only. False, with
-    // nothing changed, when the first month is the period's first or not in
-    // it (the caller then runs the full pass).
+    // nothing changed, when the first month is not in the period, or the
+    // months' shares were counted over other inputs than this pass's (the
+    // caller then runs the full pass).
     virtual bool RecalculateMonthsFrom(int year, int month, int lastYear, int lastMonth);
     // The closing total of every day of the months whose midnight lies in
     // [from, to], from the day stores.
@@ -154,7 +156,12 @@ private:
     double OpeningTotal(const CSimpleDate& date, const std::vector<char>* pShown) const;
     CMonth* FindMonth(int year, int month, CMonth** ppBefore);
     void StartMonthFromSaldos(CMonth& month, CMonth* pBefore);
+    void StartFirstMonth(CMonth& month);
     void RunMonthDays(CMonth& month, int lastDay);
+    // The month's days' opening and closing totals and the accounts'
+    // balances through them, for a month whose transactions are as they
+    // were when its days were last summed.
+    void RunMonthBalances(CMonth& month);
     // FillDayBalances over the months from pFirst to pLast (from the first
     // or to the last month for null).
     void FillDayBalancesOf(const CMonth* pFirst, const CMonth* pLast);
@@ -175,12 +182,18 @@ private:
         std::vector<double> categories;
         std::vector<double> counts;
     };
-    // What the shares were counted over.
+    // What the shares were counted over. The two day sums count a transfer
+    // with a category differently (the filtered one never lowers the
+    // income by it), so the pass's mode belongs here as much as the filter;
+    // a category's kind decides whether its amounts count as income or
+    // expense, and its parent which totals they add to.
     struct CShareInputs
     {
+        bool bOnlyShown = false;
         const void* pMonths = nullptr;
         size_t nMonths = 0;
-        std::vector<std::pair<const void*, int>> categories;
+        // Each category with its id, kind and parent.
+        std::vector<std::tuple<const void*, int, int, const void*>> categories;
         // Each account with its id, currency and whether its transactions
         // count as shown.
         std::vector<std::tuple<const void*, int, int, bool>> accounts;

@@ -3,9 +3,11 @@
 CDay* CTransactionDayIndex::FindByWalking(CMonthList& months, int id)
 {
     for (CMonth& month : months)
-        for (CDay& day : month.m_days)
+        for (CDay& day : month.m_days) {
+            ++s_nDaysWalked;
             if (day.FindTransaction(id))
                 return &day;
+        }
     return nullptr;
 }
 
@@ -14,10 +16,12 @@ void CTransactionDayIndex::Build(CMonthList& months)
     m_days.clear();
     m_shared.clear();
     for (CMonth& month : months)
-        for (CDay& day : month.m_days)
+        for (CDay& day : month.m_days) {
+            ++s_nDaysWalked;
             for (const CTransaction& t : day.m_transactions)
                 if (!m_days.emplace(t.m_nId, &day).second)
                     m_shared.insert(t.m_nId);
+        }
     m_bBuilt = true;
 }
 

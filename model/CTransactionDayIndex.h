@@ -25,6 +25,11 @@ public:
     void Invalidate();
 
     static CDay* FindByWalking(CMonthList& months, int id);
+    bool IsBuilt() const { return m_bBuilt; }
+    // The days that walks and builds have looked at so far, over every
+    // index and CManager::FindDayOfTransaction: what a look-up costs a long
+    // period, counted rather than timed.
+    static quint64 DaysWalked() { return s_nDaysWalked; }
 
 private:
     void Build(CMonthList& months);
@@ -38,4 +43,5 @@ private:
     // Ids that more than one transaction carries: these are looked up by
     // walking the days, which finds the first of them.
     std::unordered_set<int> m_shared;
+    static inline quint64 s_nDaysWalked = 0;
 };

@@ -9,12 +9,14 @@
 #include "document/CommandIds.h"
 #include "model/CPeriodMoveTexts.h"
 #include "model/CProject.h"
+#include "model/CTransactionDayIndex.h"
 #include "platform/CHeapSteps.h"
 #include "tests/model/ProjectDump.h"
 
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -164,6 +166,38 @@ void RecalculateWhole(CTovrinDoc& doc)
     doc.RecalculateVisibleRange();
 }
 
+// Every balance as it stands now, line by line against those of a full
+// recalculation (which then stand).
+void CompareWithAFullRecalculation(CTovrinDoc& doc)
+{
+    const QStringList now = BalanceSnapshot(doc);
+    RecalculateWhole(doc);
+    const QStringList full = BalanceSnapshot(doc);
+    QCOMPARE(now.size(), full.size());
+    for (qsizetype i = 0; i < full.size(); ++i)
+        QCOMPARE(now.at(i), full.at(i));
+}
+
+// Every other transfer of the mixed lines takes the income category: the
+// pass over all accounts counts it as lower income, the pass over the shown
+// ones does not.
+void GiveTransfersACategory(CTovrinDoc& doc)
+{
+    CCategory* pIncome = FirstIncomeAndExpense(doc).first;
+    QVERIFY(pIncome);
+    int n = 0;
+    doc.m_manager.RunInTransaction([&] {
+        for (CMonth& month : *doc.m_pMonths)
+            for (CDay& day : month.m_days)
+                for (CTransaction& t : day.m_transactions)
+                    if (t.IsTransfer() && n++ % 2 == 0) {
+                        QString undo;
+                        QString redo;
+                        doc.m_manager.SetCategory(pIncome, &t, undo, redo);
+                    }
+    });
+}
+
 // The mixed lines, and among them lines whose period move a replay of its
 // commands would not give back as the move leaves them: seconds, a parent
 // of a repeated series, texts with the tokens of the command texts or a
@@ -307,6 +341,12 @@ private slots:
     void aPeriodChangeUndoneAndRedoneLeavesWhatItsFullCommandsLeave();
     void aMoveUndoneAndRedoneLeavesTheBalancesOfAFullRecalculation_data();
     void aMoveUndoneAndRedoneLeavesTheBalancesOfAFullRecalculation();
+    void anEditAfterThePassOverAllAccountsLeavesTheBalancesOfAFullRecalculation_data();
+    void anEditAfterThePassOverAllAccountsLeavesTheBalancesOfAFullRecalculation();
+    void fieldChangesUndoneAndRedoneFindTheirLinesWithoutWalkingThePeriod_data();
+    void fieldChangesUndoneAndRedoneFindTheirLinesWithoutWalkingThePeriod();
+    void aDeleteUndoneLearnsThatItsIdsAreFreeWithoutAWalk();
+    void randomEditsUndosAndRedosLeaveTheBalancesOfAFullRecalculation();
 
 private:
     // A period change over a period full of transactions: the database
@@ -875,9 +915,6 @@ void tst_UndoRedo::aPeriodChangeUndoneAndRedoneLeavesWhatItsFullCommandsLeave()
              qPrintable(QStringLiteral("%1 of %2 characters").arg(undoSizes[0]).arg(undoSizes[1])));
 }
 
-QTEST_GUILESS_MAIN(tst_UndoRedo)
-#include "tst_UndoRedo.moc"
-
 void tst_UndoRedo::aMoveUndoneAndRedoneLeavesTheBalancesOfAFullRecalculation_data()
 {
     // The period runs from November 2024 to December 2025.
@@ -940,12 +977,272 @@ void tst_UndoRedo::aMoveUndoneAndRedoneLeavesTheBalancesOfAFullRecalculation()
             doc.Redo();
         const CSimpleDate& landed = undoing ? from : to;
         QCOMPARE(doc.m_manager.FindDayOfTransaction(*doc.m_pMonths, id)->GetDate().GetPacked(), landed.GetPacked());
-        const QStringList replayed = BalanceSnapshot(doc);
-        RecalculateWhole(doc);
-        const QStringList full = BalanceSnapshot(doc);
-        QCOMPARE(replayed.size(), full.size());
-        for (qsizetype i = 0; i < full.size(); ++i)
-            QCOMPARE(replayed.at(i), full.at(i));
+        CompareWithAFullRecalculation(doc);
+        if (QTest::currentTestFailed())
+            return;
     }
     QVERIFY(m_pEnv->messages.shown.isEmpty());
 }
+
+void tst_UndoRedo::anEditAfterThePassOverAllAccountsLeavesTheBalancesOfAFullRecalculation_data()
+{
+    // The period runs from November 2024 to December 2025; the open shows
+    // November 2024.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QDate>("edited");
+    QTest::newRow("opened, a day of the second month emptied") << "open" << QDate(2024, 12, 3);
+    QTest::newRow("opened, a day of the first month emptied") << "open" << QDate(2024, 11, 20);
+    QTest::newRow("project statistics, a day emptied") << "statistics" << QDate(2025, 2, 14);
+}
+
+// Opening and Project Statistics calculate over all accounts, whose day sums
+// count a transfer with an income category differently: the edit after
+// them must not take the later months' figures from that pass.
+void tst_UndoRedo::anEditAfterThePassOverAllAccountsLeavesTheBalancesOfAFullRecalculation()
+{
+    QFETCH(QString, before);
+    QFETCH(QDate, edited);
+    AddAccount(*m_pDoc, QStringLiteral("Savings"));
+    m_pDoc->RebuildAccountFilter();
+    FillWithMixedLines(*m_pDoc);
+    GiveTransfersACategory(*m_pDoc);
+    QVERIFY(m_pDoc->SaveNow());
+    const QString path = m_pDoc->GetProjectPath();
+    m_pDoc->OnCloseDocument();
+    m_pView.reset();
+    m_pDoc.reset();
+
+    CTestDoc doc(m_pEnv->settings);
+    QVERIFY(doc.OpenProjectFile(path));
+    if (before == QLatin1String("statistics")) {
+        RecalculateWhole(doc);
+        doc.OnProjectStatistics();
+    }
+    // The pass over all accounts lowers the income by such a transfer.
+    bool lowered = false;
+    for (const CMonth& month : *doc.m_pMonths)
+        for (const CDay& day : month.m_days)
+            lowered = lowered || day.m_dIncome < 0.0;
+    QVERIFY(lowered);
+
+    doc.m_nYear = edited.year();
+    doc.m_nMonth = edited.month();
+    doc.m_nDay = edited.day();
+    QVERIFY(!doc.GetCurrentDay()->m_transactions.empty());
+    doc.OnDeleteTransactions();
+    QVERIFY(doc.GetCurrentDay()->m_transactions.empty());
+    CompareWithAFullRecalculation(doc);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(m_pEnv->messages.shown.isEmpty());
+    doc.OnCloseDocument();
+}
+
+void tst_UndoRedo::fieldChangesUndoneAndRedoneFindTheirLinesWithoutWalkingThePeriod_data()
+{
+    QTest::addColumn<int>("month");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("amounts of the first month") << 11 << "amount";
+    QTest::newRow("amounts of the last month") << 12 << "amount";
+    QTest::newRow("accounts of the last month") << 12 << "account";
+    QTest::newRow("types of the last month") << 12 << "type";
+    QTest::newRow("approvals of the last month") << 12 << "checked";
+}
+
+// A record of field changes of every line of a month, as a group edit or the
+// verification's Approve leaves it: its undo and redo find each line's day
+// once for all, not by a walk from the period's start for each command, and
+// leave the balances of a full recalculation.
+void tst_UndoRedo::fieldChangesUndoneAndRedoneFindTheirLinesWithoutWalkingThePeriod()
+{
+    QFETCH(int, month);
+    QFETCH(QString, field);
+    const int year = month == 11 ? 2024 : 2025;
+    CTestDoc& doc = *m_pDoc;
+    AddAccount(doc, QStringLiteral("Savings"));
+    doc.RebuildAccountFilter();
+    FillWithMixedLines(doc);
+    GiveTransfersACategory(doc);
+    RecalculateWhole(doc);
+    int days = 0;
+    for (const CMonth& m : *doc.m_pMonths)
+        days += int(m.m_days.size());
+
+    CAccount& savings = doc.m_accounts.back();
+    CUndoRecord record;
+    int lines = 0;
+    doc.m_manager.RunInTransaction([&] {
+        for (CMonth& m : *doc.m_pMonths) {
+            if (m.m_nYear != year || m.m_nMonth != month)
+                continue;
+            for (CDay& day : m.m_days)
+                for (CTransaction& t : day.m_transactions) {
+                    ++lines;
+                    if (field == QLatin1String("amount"))
+                        doc.m_manager.SetAmount(t.GetAmount() + 1.25, &t, &day, doc.m_pProject.get(), record.m_strUndo,
+                                                record.m_strRedo);
+                    else if (field == QLatin1String("account") && !t.IsTransfer())
+                        doc.m_manager.SetAccount(&t, &savings, *doc.m_pMonths, record.m_strUndo, record.m_strRedo);
+                    else if (field == QLatin1String("type") && t.IsExpense())
+                        doc.m_manager.SetType(&day, &t, CTransaction::Transfer, *doc.m_pMonths, record.m_strUndo,
+                                              record.m_strRedo, &savings);
+                    else if (field == QLatin1String("checked"))
+                        doc.m_manager.SetChecked(&t, true, record.m_strUndo, record.m_strRedo);
+                }
+        }
+    });
+    QVERIFY(lines > 60);
+    QVERIFY(doc.AddUndoRecord(record));
+    doc.RecalculateAfterChange();
+
+    for (const bool undoing : {true, false}) {
+        const quint64 walked = CTransactionDayIndex::DaysWalked();
+        if (undoing)
+            doc.Undo();
+        else
+            doc.Redo();
+        // At most a few walks and one build of the index over the period.
+        const quint64 cost = CTransactionDayIndex::DaysWalked() - walked;
+        QVERIFY2(cost <= quint64(6 * days), qPrintable(QStringLiteral("%1 days looked at").arg(cost)));
+        CompareWithAFullRecalculation(doc);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QVERIFY(m_pEnv->messages.shown.isEmpty());
+}
+
+// Each line a delete took comes back under its id once the replay knows that
+// no other line carries it: the table's key tells, where a walk over every
+// day of the period would look at every line to learn it.
+void tst_UndoRedo::aDeleteUndoneLearnsThatItsIdsAreFreeWithoutAWalk()
+{
+    CTestDoc& doc = *m_pDoc;
+    FillWithMixedLines(doc);
+    doc.m_nYear = 2025;
+    doc.m_nMonth = 12;
+    doc.m_nDay = 30;
+    RecalculateWhole(doc);
+    int days = 0;
+    for (const CMonth& m : *doc.m_pMonths)
+        days += int(m.m_days.size());
+    QStringList lines;
+    for (const CTransaction& t : doc.GetCurrentDay()->m_transactions)
+        lines << t.GetCommandText(20251230);
+    QCOMPARE(lines.size(), 3);
+    doc.OnDeleteTransactions();
+    QVERIFY(doc.GetCurrentDay()->m_transactions.empty());
+
+    const quint64 walked = CTransactionDayIndex::DaysWalked();
+    doc.Undo();
+    QVERIFY2(CTransactionDayIndex::DaysWalked() - walked < quint64(days),
+             qPrintable(QStringLiteral("%1 days looked at").arg(CTransactionDayIndex::DaysWalked() - walked)));
+    QStringList back;
+    for (const CTransaction& t : doc.GetCurrentDay()->m_transactions)
+        back << t.GetCommandText(20251230);
+    QCOMPARE(back, lines);
+    CompareWithAFullRecalculation(doc);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(m_pEnv->messages.shown.isEmpty());
+}
+
+// Edits of every kind the window makes, their undos and redos, in a seeded
+// random order: each calculates only what it changed, one after the other,
+// and now and then every balance is compared with a full recalculation.
+void tst_UndoRedo::randomEditsUndosAndRedosLeaveTheBalancesOfAFullRecalculation()
+{
+    CTestDoc& doc = *m_pDoc;
+    AddAccount(doc, QStringLiteral("Savings"));
+    doc.RebuildAccountFilter();
+    FillWithMixedLines(doc);
+    GiveTransfersACategory(doc);
+    RecalculateWhole(doc);
+    std::vector<CDay*> days;
+    for (CMonth& month : *doc.m_pMonths)
+        for (CDay& day : month.m_days)
+            days.push_back(&day);
+    CAccount& main = doc.m_accounts.front();
+    CAccount& savings = doc.m_accounts.back();
+    std::mt19937 random(62);
+    const auto anyDay = [&] { return days[random() % days.size()]; };
+    int compared = 0;
+    for (int step = 0; step < 160; ++step) {
+        const int what = int(random() % 6);
+        CDay* pDay = anyDay();
+        CUndoRecord record;
+        if (what == 0) {
+            // A line pasted or entered on a day.
+            CTransaction t;
+            t.m_nType = int(random() % 3);
+            t.SetAccount(random() % 2 ? &main : &savings);
+            if (t.IsTransfer()) {
+                t.m_pTargetAccount = t.m_pAccount == &main ? &savings : &main;
+                t.m_nTargetAccountId = t.m_pTargetAccount->m_nId;
+            }
+            t.m_strName = QStringLiteral("step %1").arg(step);
+            t.SetAmount(double(random() % 10000) / 100.0);
+            doc.m_manager.AddTransactionToDay(pDay, &t, doc.m_pMonths.get(), record.m_strUndo, record.m_strRedo, true);
+            doc.AddUndoRecord(record);
+            doc.RecalculateChangedDays(pDay->GetDate(), pDay->GetDate());
+        } else if (what == 1 && !pDay->m_transactions.empty()) {
+            // A line dragged to another day.
+            CDay* pTo = anyDay();
+            CTransaction* pMoved = &pDay->m_transactions.front();
+            const QString source = pMoved->GetCommandText(pDay->GetDate().GetPacked());
+            const QString moved = pMoved->GetCommandText(pTo->GetDate().GetPacked());
+            record.m_strUndo = QStringLiteral("dt ") + moved + QStringLiteral("ct ") + source;
+            record.m_strRedo = QStringLiteral("dt ") + source + QStringLiteral("ct ") + moved;
+            QString undo;
+            QString redo;
+            const CSimpleDate& to = pTo->GetDate();
+            doc.m_manager.MoveTransactionFromDay(
+                pMoved, pDay, *doc.m_pMonths, CTime(to.GetYear(), to.GetMonth(), to.GetDay(), 12, 0, 0),
+                doc.m_calculator.m_newOverruns, doc.m_calculator.m_acknowledgedOverruns, undo, redo);
+            doc.AddUndoRecord(record);
+            const bool forward = pDay->GetDate().GetPacked() <= to.GetPacked();
+            doc.RecalculateChangedDays(forward ? pDay->GetDate() : to, forward ? to : pDay->GetDate());
+        } else if (what == 2) {
+            // A day emptied, as Delete Transactions empties the shown one.
+            doc.m_manager.DeleteDayTransactions(pDay, record.m_strUndo, record.m_strRedo);
+            doc.AddUndoRecord(record);
+            doc.RecalculateChangedDays(pDay->GetDate(), pDay->GetDate());
+        } else if (what == 3) {
+            // A group edit of amounts, accounts and types of a few lines.
+            doc.m_manager.RunInTransaction([&] {
+                for (int i = 0; i < 5; ++i) {
+                    CDay* pEdited = anyDay();
+                    if (pEdited->m_transactions.empty())
+                        continue;
+                    CTransaction& t = pEdited->m_transactions.back();
+                    doc.m_manager.SetAmount(double(random() % 5000) / 100.0, &t, pEdited, doc.m_pProject.get(),
+                                            record.m_strUndo, record.m_strRedo);
+                    if (!t.IsTransfer())
+                        doc.m_manager.SetAccount(&t, random() % 2 ? &main : &savings, *doc.m_pMonths, record.m_strUndo,
+                                                 record.m_strRedo);
+                    else if (random() % 2)
+                        doc.m_manager.SetType(pEdited, &t, CTransaction::Expense, *doc.m_pMonths, record.m_strUndo,
+                                              record.m_strRedo, nullptr);
+                }
+            });
+            doc.AddUndoRecord(record);
+            doc.RecalculateAfterChange();
+        } else if (what == 4) {
+            doc.Undo();
+        } else {
+            doc.Redo();
+        }
+        if (random() % 4 == 0 || step == 159) {
+            ++compared;
+            CompareWithAFullRecalculation(doc);
+            if (QTest::currentTestFailed()) {
+                qWarning("after step %d", step);
+                return;
+            }
+        }
+    }
+    QVERIFY(compared > 20);
+    QVERIFY(m_pEnv->messages.shown.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_UndoRedo)
+#include "tst_UndoRedo.moc"

@@ -55,6 +55,76 @@ void MarkDays(CEngineFixture& f, int year, int month)
         d.m_dOpeningBalance = d.m_dClosingBalance = Untouched;
 }
 
+// Every figure the engine leaves, each amount written exactly: the days'
+// totals and sums, the months' start and end entries, the accounts'
+// balances and counts, the categories' totals and the day stores.
+QStringList Figures(CEngineFixture& f)
+{
+    const auto exact = [](double value) { return QString::number(value, 'g', 17); };
+    QStringList lines;
+    for (const CMonth& m : f.m_months) {
+        QString saldos = QString("month %1-%2:").arg(m.m_nYear).arg(m.m_nMonth);
+        for (const CSaldo& saldo : m.m_balances)
+            saldos += QString(" %1/%2=%3")
+                          .arg(saldo.m_bKind ? "start" : "end")
+                          .arg(saldo.m_nAccountId)
+                          .arg(exact(saldo.m_dAmount));
+        lines << saldos;
+        for (const CDay& d : m.m_days)
+            lines << QString("day %1: %2 %3 %4 %5 %6 %7 %8 %9 count %10")
+                         .arg(d.GetDate().GetPacked())
+                         .arg(exact(d.m_dOpeningBalance), exact(d.m_dClosingBalance), exact(d.m_dChange),
+                              exact(d.m_dExpense), exact(d.m_dIncome), exact(d.m_dCategoryNet),
+                              exact(d.m_dCategoryIncome), exact(d.m_dCategoryExpense))
+                         .arg(d.m_nTransactionCount);
+    }
+    for (const CAccount& a : f.m_accounts) {
+        lines << QString("account %1: %2 count %3")
+                     .arg(a.m_nId)
+                     .arg(exact(a.m_dCurrentBalance), exact(a.m_dTransactionCount));
+        for (const CMonth& m : f.m_months)
+            for (const CDay& d : m.m_days)
+                lines << QString("store %1 %2: %3")
+                             .arg(a.m_nId)
+                             .arg(d.GetDate().GetPacked())
+                             .arg(exact(a.GetDayBalances()->GetValue(d.GetDate())));
+    }
+    for (const CCategory& c : f.m_categories) {
+        lines << QString("category %1: %2 %3 %4")
+                     .arg(c.m_nId)
+                     .arg(exact(c.m_dIncomeAmount), exact(c.m_dExpenseAmount), exact(c.m_dTransactionCount));
+        for (const CCategory& sub : c.m_subcategories)
+            lines << QString("category %1: %2 %3 %4")
+                         .arg(sub.m_nId)
+                         .arg(exact(sub.m_dIncomeAmount), exact(sub.m_dExpenseAmount), exact(sub.m_dTransactionCount));
+    }
+    return lines;
+}
+
+// The stores and every figure from the period's start.
+void CalculateWhole(CEngineFixture& f)
+{
+    f.m_calc.CreateAccountDayBalances(*f.m_pProject, f.m_accounts);
+    f.m_calc.FillDayBalances();
+    f.m_calc.Recalculate(true);
+}
+
+// Lines on many days of every month, amounts whose sums round differently
+// in another order, transfers with and without a category.
+void FillEveryMonth(CEngineFixture& f)
+{
+    CAccount* accounts[] = {f.m_pEur, f.m_pUsd, f.m_pHidden};
+    CCategory* categories[] = {f.m_pFood, f.m_pBread, f.m_pSalary, f.m_pTravel, nullptr};
+    int id = 100;
+    for (CMonth& m : f.m_months)
+        for (int day = 1; day <= 28; day += 3) {
+            const int type = id % 3;
+            Put(f, m.m_nYear, m.m_nMonth, day, id, type, accounts[id % 3], (id % 13) * 0.1 + (id % 7) * 0.01 + 0.3,
+                categories[id % 5], type == 2 ? accounts[(id + 1) % 3] : nullptr);
+            ++id;
+        }
+}
+
 } // namespace
 
 class tst_BalanceEngine : public QObject
@@ -173,6 +243,71 @@ private slots:
         QCOMPARE(again, totals);
         QCOMPARE(Saldo(f, 2011, 3, true, f.m_pUsd), 480.0);
         QCOMPARE(Saldo(f, 2011, 3, false, f.m_pUsd), end);
+    }
+
+    // A change of lines on days of some months: those months calculated
+    // again, and the later ones until one starts where it started, leave
+    // every figure and store of a calculation from the period's start,
+    // whichever month the change lies in.
+    void theChangedMonthsGiveWhatTheWholePeriodGives_data()
+    {
+        QTest::addColumn<QDate>("changed");
+        QTest::addColumn<bool>("balanceKept");
+        QTest::newRow("a new line in the first month") << QDate(2010, 1, 4) << false;
+        QTest::newRow("a line moved within the first month") << QDate(2010, 1, 4) << true;
+        QTest::newRow("a new line in a middle month") << QDate(2010, 9, 30) << false;
+        QTest::newRow("a line moved within a middle month") << QDate(2010, 9, 30) << true;
+        QTest::newRow("a new line in the last month") << QDate(2011, 12, 31) << false;
+    }
+    void theChangedMonthsGiveWhatTheWholePeriodGives()
+    {
+        QFETCH(QDate, changed);
+        QFETCH(bool, balanceKept);
+        CEngineFixture f(false);
+        FillEveryMonth(f);
+        CalculateWhole(f);
+        if (balanceKept) {
+            CDay* pDay = f.Day(changed.year(), changed.month(), 1);
+            CTransaction moved = pDay->m_transactions.front();
+            pDay->m_transactions.pop_front();
+            f.Day(changed.year(), changed.month(), changed.day())->m_transactions.push_back(moved);
+        } else {
+            Put(f, changed.year(), changed.month(), changed.day(), 9001, 2, f.m_pEur, 12.34, f.m_pSalary, f.m_pUsd);
+        }
+        QVERIFY(f.m_calc.RefillDayBalances(changed.year(), changed.month(), changed.year(), changed.month()));
+        QVERIFY(f.m_calc.RecalculateMonthsFrom(changed.year(), changed.month(), changed.year(), changed.month()));
+        const QStringList shortcut = Figures(f);
+        CalculateWhole(f);
+        const QStringList whole = Figures(f);
+        QCOMPARE(shortcut.size(), whole.size());
+        for (qsizetype i = 0; i < whole.size(); ++i)
+            QCOMPARE(shortcut.at(i), whole.at(i));
+    }
+
+    // The full pass over all accounts counts a transfer with an income
+    // category as lower income, the pass over the shown ones does not: the
+    // months' shares of the one are no shares of the other, even with every
+    // account shown.
+    void theSharesOfTheOtherPassAreNotTaken()
+    {
+        CEngineFixture f(false);
+        for (CAccountFilterEntry& entry : f.m_filter)
+            entry.m_bShown = true;
+        FillEveryMonth(f);
+        Put(f, 2011, 6, 10, 9002, 2, f.m_pEur, 100.0, f.m_pSalary, f.m_pUsd);
+        f.m_calc.CreateAccountDayBalances(*f.m_pProject, f.m_accounts);
+        f.m_calc.FillDayBalances();
+        f.m_calc.Recalculate(false);
+        QCOMPARE(f.Day(2011, 6, 10)->m_dIncome, -100.0);
+        Put(f, 2010, 3, 2, 9003, 1, f.m_pEur, 5.0, f.m_pFood);
+        QVERIFY(f.m_calc.RefillDayBalances(2010, 3, 2010, 3));
+        QVERIFY(!f.m_calc.RecalculateMonthsFrom(2010, 3, 2010, 3));
+
+        // Nor when a category changed its kind since.
+        CalculateWhole(f);
+        QCOMPARE(f.Day(2011, 6, 10)->m_dIncome, 0.0);
+        f.m_pTravel->SetType(CCategory::Income);
+        QVERIFY(!f.m_calc.RecalculateMonthsFrom(2010, 3, 2010, 3));
     }
 
     void aRangeIncludesBothEnds()
