@@ -656,9 +656,9 @@ QString DefinitionDamage(SQLite3DB& db)
         // the first edit, rewriting each new amount to 1e300).
         if (type == "trigger")
             return EngineTexts::Get(EngineTexts::TriggerInDatabase).arg(name);
-        // A failed open: the upgrade changes the reports table, and SQLite
-        // then checks every view, which fails on one that names a missing
-        // table or column. No version of the program makes a view.
+        // A failed open: when the upgrade adds the reports' last column,
+        // SQLite checks every view and fails on one that names a table or
+        // column it lacks. No version of the program makes a view.
         if (type == "view")
             return EngineTexts::Get(EngineTexts::ViewInDatabase).arg(name);
         const bool ownTable = own.count(QString::fromUtf8(table)) > 0;
