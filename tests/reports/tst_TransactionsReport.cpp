@@ -1,5 +1,10 @@
 #include "controls/CCvRichEditCtrl.h"
+#include "controls/CRtfTextBuilder.h"
+#include "platform/CRtfReader.h"
 #include "tests/reports/ReportFixture.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextLayout>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -219,6 +224,36 @@ private slots:
         const QByteArray saved = file.readAll();
         QVERIFY(saved.startsWith("{\\rtf1"));
         QCOMPARE(saved.count("\\pict"), 3);
+    }
+
+    // In the window at its smallest size, the amounts of the rows and of
+    // the totals each stay on one line, also in the millions: a number
+    // broken inside itself reads as two numbers.
+    void amountsNeverBreakInsideThemselves()
+    {
+        CReportFixture f;
+        f.Add(f.Day(2010, 6, 1), QStringLiteral("House"), CTransaction::Expense, f.m_pEur, 3133283.68, f.m_pTravel);
+        f.Add(f.Day(2010, 6, 2), QStringLiteral("Lottery"), CTransaction::Income, f.m_pEur, 98765432.1, f.m_pSalary);
+        const QString text = Report(f);
+        QVERIFY(text.contains(f.Money(98765432.1 + 1000.0)));
+
+        QTextDocument doc;
+        QTextCharFormat base;
+        base.setFontFamilies({QStringLiteral("Liberation Sans")});
+        base.setFontPointSize(9);
+        CRtfTextBuilder::Build(CRtfReader::Read(text), &doc, base);
+        // The viewer of the window at 800 x 600, less its scroll bar.
+        doc.setTextWidth(800 - 22 - 17);
+        doc.documentLayout()->documentSize();
+        int amounts = 0;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            if (!b.text().contains(QStringLiteral("EUR")))
+                continue;
+            ++amounts;
+            QVERIFY2(b.layout()->lineCount() == 1, qPrintable(b.text()));
+        }
+        // Eight rows and three totals.
+        QCOMPARE(amounts, 11);
     }
 
     void anEmptyPeriodKeepsTheFrameWithZeroTotals()
