@@ -12,7 +12,10 @@
 // document), and the memory the process holds after each change (resident
 // set), since every change keeps its undo record (read once the worker has
 // packed a long record; the packing is not part of the timed step), each
-// against the first change of its own kind.
+// against the first change of its own kind. The memory is the program's
+// when the benchmark runs with the allocator settings of the program's
+// command (app/AllocatorSettings.h), for example
+//   GLIBC_TUNABLES=glibc.malloc.top_pad=16777216:glibc.malloc.hugetlb=1 build/bench_period_change
 //
 // CT_BENCH_SHORT=1 uses a small project and one round (CI runs it so the
 // benchmark keeps building and working).
@@ -21,6 +24,7 @@
 #include "bench/CLargeProject.h"
 #include "bench/CLargeProjectFile.h"
 #include "bench/CLoadedProject.h"
+#include "platform/CHeapSteps.h"
 #include "tests/document/DocumentTestTools.h"
 
 #include <QDir>
@@ -64,6 +68,9 @@ private slots:
         doc.CreateWorkingDatabase();
         // The book keeps the rate store that the project converts with.
         QVERIFY(BenchDocument::TakeOver(doc, *pBook));
+        // The heaps as the program has them after its start's open: their
+        // large steps are for loading only.
+        CHeapSteps::SettleAfterLoading();
         const QByteArray size = QByteArray::number(transactions / 1000) + "k";
 
         const CTime start = doc.m_pProject->m_start;
