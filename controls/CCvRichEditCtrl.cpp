@@ -3,12 +3,15 @@
 #include "controls/CRichPages.h"
 #include "controls/CRtfTextBuilder.h"
 #include "controls/CRtfWriter.h"
+#include "controls/CSelectionCopy.h"
 #include "core/CLanguageResources.h"
 #include "platform/CRtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -191,15 +194,8 @@ CCvRichEditCtrl::CCvRichEditCtrl(QWidget* parent) : QTextEdit(parent), m_nMemory
     m_pWholeBar = new QScrollBar(Qt::Vertical, this);
     m_pWholeBar->hide();
     connect(m_pWholeBar, &QScrollBar::valueChanged, this, &CCvRichEditCtrl::OnWholeBarMoved);
-    connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
-        // The reader moved the cursor in the window: a selection that
-        // began outside it keeps its start only while it goes on.
-        if (m_bMoving)
-            return;
-        m_nFarPosition = -1;
-        if (!textCursor().hasSelection())
-            m_nFarAnchor = -1;
-    });
+    connect(this, &QTextEdit::cursorPositionChanged, this, &CCvRichEditCtrl::FollowCursor);
+    connect(this, &QTextEdit::selectionChanged, this, &CCvRichEditCtrl::FollowCursor);
 }
 
 CCvRichEditCtrl::~CCvRichEditCtrl()
@@ -388,8 +384,8 @@ void CCvRichEditCtrl::ShowDocument(QTextDocument* doc, bool cut, bool atEnd)
     ReleasePrint();
     StopLayout();
     QTextDocument* oldWhole = std::exchange(m_pWhole, nullptr);
-    m_nFarAnchor = -1;
-    m_nFarPosition = -1;
+    m_nAnchor = 0;
+    m_nPosition = 0;
     m_nOffset = 0;
     std::vector<long> cuts = CutsOf(doc);
     if (cuts.size() > 3 * kWindowParts + 1) {
@@ -441,8 +437,8 @@ void CCvRichEditCtrl::DropWhole()
         Discard(whole);
     m_cuts.clear();
     m_nOffset = 0;
-    m_nFarAnchor = -1;
-    m_nFarPosition = -1;
+    m_nAnchor = 0;
+    m_nPosition = 0;
     UpdateBars();
 }
 
@@ -474,7 +470,7 @@ int CCvRichEditCtrl::ToLocal(long global) const
 
 long CCvRichEditCtrl::GlobalAnchor() const
 {
-    return m_nFarAnchor >= 0 ? m_nFarAnchor : ToGlobal(textCursor().anchor());
+    return m_pWhole ? m_nAnchor : textCursor().anchor();
 }
 
 QTextCursor CCvRichEditCtrl::WholeSelection() const
@@ -487,7 +483,25 @@ QTextCursor CCvRichEditCtrl::WholeSelection() const
 
 long CCvRichEditCtrl::GlobalPosition() const
 {
-    return m_nFarPosition >= 0 ? m_nFarPosition : ToGlobal(textCursor().position());
+    return m_pWhole ? m_nPosition : textCursor().position();
+}
+
+bool CCvRichEditCtrl::IsOutside(long position) const
+{
+    return m_pWhole && (position < m_cuts[m_nWinFirst] || position > m_cuts[m_nWinLast]);
+}
+
+void CCvRichEditCtrl::FollowCursor()
+{
+    if (!m_pWhole || m_bMoving)
+        return;
+    const QTextCursor local = textCursor();
+    m_nPosition = ToGlobal(local.position());
+    // An anchor outside the window stands at the window's edge; while the
+    // window's anchor is still there, the selection goes on from it.
+    const bool goesOn = IsOutside(m_nAnchor) && local.anchor() == ToLocal(m_nAnchor) && !m_bNewSelection;
+    if (!goesOn)
+        m_nAnchor = ToGlobal(local.anchor());
 }
 
 void CCvRichEditCtrl::FillGaps(QTextDocument* window, long from) const
@@ -661,9 +675,8 @@ void CCvRichEditCtrl::ApplySelection(long anchor, long position)
     setTextCursor(cursor);
     // What lies outside the window is kept as positions of the whole; the
     // window's cursor stands at its edge meanwhile.
-    const auto outside = [this](long at) { return at < m_cuts[m_nWinFirst] || at > m_cuts[m_nWinLast]; };
-    m_nFarAnchor = outside(anchor) ? anchor : -1;
-    m_nFarPosition = outside(position) ? position : -1;
+    m_nAnchor = anchor;
+    m_nPosition = position;
     m_bMoving = moving;
 }
 
@@ -842,13 +855,32 @@ void CCvRichEditCtrl::ShowWanted()
 
 QMimeData* CCvRichEditCtrl::createMimeDataFromSelection() const
 {
-    if (!m_pWhole || m_nFarAnchor < 0)
+    // Within the window, its own selection is the whole's, and small.
+    if (!m_pWhole || (!IsOutside(m_nAnchor) && !IsOutside(m_nPosition)))
         return QTextEdit::createMimeDataFromSelection();
-    const QTextDocumentFragment fragment(WholeSelection());
-    auto* data = new QMimeData;
-    data->setHtml(fragment.toHtml());
-    data->setText(fragment.toPlainText());
-    return data;
+    // A selection of up to the whole report would stop the window for as
+    // long as its text takes to build: it is built off the window's thread
+    // from a document of its own, the clipboard holding it meanwhile.
+    auto* self = const_cast<CCvRichEditCtrl*>(this);
+    std::erase_if(self->m_copies, [](const std::shared_ptr<CSelectionCopy>& copy) { return copy->IsDone(); });
+    const QTextCursor selection = WholeSelection();
+    std::shared_ptr<CSelectionCopy> copy =
+        CSelectionCopy::Start(self->WholeContent(), selection.anchor(), selection.position());
+    self->m_copies.push_back(copy);
+    return copy->Data();
+}
+
+void CCvRichEditCtrl::CopyWhole()
+{
+    if (GlobalAnchor() != GlobalPosition())
+        QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection());
+}
+
+void CCvRichEditCtrl::mousePressEvent(QMouseEvent* event)
+{
+    m_bNewSelection = !(event->modifiers() & Qt::ShiftModifier);
+    QTextEdit::mousePressEvent(event);
+    m_bNewSelection = false;
 }
 
 // The text layout goes through a document left to right after its first
@@ -942,23 +974,41 @@ void CCvRichEditCtrl::keyPressEvent(QKeyEvent* event)
         const bool home = event->matches(QKeySequence::MoveToStartOfDocument);
         const bool selectHome = event->matches(QKeySequence::SelectStartOfDocument);
         const bool all = event->matches(QKeySequence::SelectAll);
-        if (home || selectHome || all) {
+        if (all) {
+            // Everything is selected where the reader is: the view stays.
             m_endWanted = EndWanted::None;
-            if (all)
-                SelectGlobal(0, GetTextLength());
-            else
-                SelectGlobal(selectHome ? GlobalAnchor() : 0, 0);
-            ensureCursorVisible();
-            // The beginning is shown from the top of the report.
-            if (!all)
-                verticalScrollBar()->setValue(0);
+            const int scrolled = verticalScrollBar()->value();
+            const int across = horizontalScrollBar()->value();
+            ApplySelection(0, GetTextLength());
+            verticalScrollBar()->setValue(scrolled);
+            horizontalScrollBar()->setValue(across);
             event->accept();
             return;
         }
+        if (home || selectHome) {
+            m_endWanted = EndWanted::None;
+            SelectGlobal(selectHome ? GlobalAnchor() : 0, 0);
+            ensureCursorVisible();
+            // The beginning is shown from the top of the report.
+            verticalScrollBar()->setValue(0);
+            event->accept();
+            return;
+        }
+        if (event->matches(QKeySequence::Copy)) {
+            CopyWhole();
+            event->accept();
+            return;
+        }
+        // A key moves the cursor from where it is, also when the window
+        // moved away from it meanwhile: the window goes back there first.
+        if (IsOutside(m_nPosition) && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            SelectGlobal(m_nAnchor, m_nPosition);
     }
     // Any other key: the reader has gone on from the end he asked for.
     m_endWanted = EndWanted::None;
+    m_bNewSelection = !(event->modifiers() & Qt::ShiftModifier);
     QTextEdit::keyPressEvent(event);
+    m_bNewSelection = false;
 }
 
 void CCvRichEditCtrl::GoToEndIfWanted()
@@ -982,8 +1032,8 @@ void CCvRichEditCtrl::GoToEndIfWanted()
     setTextCursor(cursor);
     m_bMoving = false;
     if (m_pWhole) {
-        m_nFarAnchor = select && (anchor < m_cuts[m_nWinFirst] || anchor > m_cuts[m_nWinLast]) ? anchor : -1;
-        m_nFarPosition = -1;
+        m_nPosition = ToGlobal(cursor.position());
+        m_nAnchor = select ? anchor : m_nPosition;
     }
     ensureCursorVisible();
 }
@@ -1005,6 +1055,9 @@ void CCvRichEditCtrl::ReapBuilds()
 void CCvRichEditCtrl::StopBuilds()
 {
     CancelBuild();
+    for (const std::shared_ptr<CSelectionCopy>& copy : m_copies)
+        copy->StopMaking();
+    m_copies.clear();
     // Each joins its thread as it goes.
     m_stopped.clear();
 }
@@ -1020,6 +1073,12 @@ void CCvRichEditCtrl::SetRedraw(bool redraw)
 bool CCvRichEditCtrl::IsBuilding() const
 {
     return m_pBuild != nullptr;
+}
+
+bool CCvRichEditCtrl::IsCopying() const
+{
+    return std::any_of(m_copies.begin(), m_copies.end(),
+                       [](const std::shared_ptr<CSelectionCopy>& copy) { return !copy->IsDone(); });
 }
 
 void CCvRichEditCtrl::SetRtfSource(CContentSource source)
@@ -1390,8 +1449,6 @@ bool CCvRichEditCtrl::InsertPicture(const QImage& image)
         cursor.setPosition(int(GlobalAnchor()));
         cursor.setPosition(int(GlobalPosition()), QTextCursor::KeepAnchor);
         CRtfTextBuilder::InsertImage(cursor, image);
-        m_nFarAnchor = -1;
-        m_nFarPosition = -1;
         const long after = cursor.position();
         ContentChanged();
         SelectGlobal(after, after);

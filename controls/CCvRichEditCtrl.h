@@ -13,6 +13,7 @@
 #include <vector>
 
 class CRichPages;
+class CSelectionCopy;
 class QImage;
 class QPainter;
 class QThread;
@@ -154,6 +155,9 @@ public:
     bool IsRedrawOn() const { return m_bRedraw; }
     // A kept content is being built.
     bool IsBuilding() const;
+    // A copy of a long selection is still being built (the clipboard then
+    // waits for it when asked).
+    bool IsCopying() const;
     // Shows a content that is being built as soon as it is ready, waiting
     // for it here.
     void WaitForContent();
@@ -199,8 +203,12 @@ protected:
     // waits for the layout the viewer takes through it, instead of laying
     // the whole rest out at once with the window stopped.
     void keyPressEvent(QKeyEvent* event) override;
-    // A selection reaching beyond the window is copied from the whole.
+    // A selection reaching beyond the window is copied from the whole, its
+    // text built off the window's thread.
     QMimeData* createMimeDataFromSelection() const override;
+    // A click without Shift begins a new selection: the anchor of one that
+    // began outside the window goes.
+    void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 public:
@@ -273,11 +281,25 @@ private:
     size_t m_nWinFirst = 0;
     size_t m_nWinLast = 0;
     long m_nOffset = 0;
-    // The anchor of a selection that began outside the window, -1 when none.
-    long m_nFarAnchor = -1;
-    // Likewise the cursor, after the window moved away from it.
-    long m_nFarPosition = -1;
+    // The selection in positions of the whole, wherever the window is: the
+    // window's own cursor stands at its edge for an end outside it.
+    long m_nAnchor = 0;
+    long m_nPosition = 0;
+    // The key or click that moves the cursor now begins a new selection.
+    bool m_bNewSelection = false;
     bool m_bMoving = false;
+    // The position lies outside the window.
+    bool IsOutside(long position) const;
+    // Takes the reader's moves of the window's cursor into the whole's
+    // selection; an anchor outside the window stays while the selection
+    // goes on, also when the window's own selection is empty at its edge.
+    void FollowCursor();
+    // Copies the whole's selection (Ctrl+C), also when no end of it is in
+    // the window.
+    void CopyWhole();
+    // The copies being built, stopped with the builds: their source reads
+    // the same data.
+    std::vector<std::shared_ptr<CSelectionCopy>> m_copies;
     // The part holding a position of the whole.
     size_t PartOf(long position) const;
     long ToGlobal(int local) const;

@@ -9,14 +9,21 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTextTable>
+#include <QThread>
+#include <QWheelEvent>
 
 #include <atomic>
 #include <climits>
@@ -77,6 +84,13 @@ bool ShowViewer(CCvRichEditCtrl& viewer)
     viewer.resize(400, 300);
     viewer.show();
     return QTest::qWaitForWindowExposed(&viewer);
+}
+
+// The rich text with the pictures' names left out: each document names its
+// pictures its own way.
+QString PictureNamesOut(QString html)
+{
+    return html.replace(QRegularExpression(QStringLiteral("ct-picture:[0-9]+")), QStringLiteral("ct-picture"));
 }
 
 } // namespace
@@ -635,6 +649,165 @@ private slots:
         const std::unique_ptr<QTextDocument> whole = viewer.WholeContent()(cancel);
         QVERIFY(whole);
         QCOMPARE(file.readAll(), CRtfWriter::Write(whole.get()));
+    }
+    // Copying a long selection builds its text off the window's thread, from
+    // the content made again: the copy returns at once, while the content is
+    // still being made, and the clipboard then gives exactly the text and
+    // the rich text of the selection.
+    void copyingALongSelectionNeverHoldsTheWindow()
+    {
+        // What the source sees, kept until the viewer, which stops its
+        // builds, has gone.
+        std::atomic<int> made{0};
+        std::atomic<bool> hold{false};
+        std::atomic<bool> offThread{true};
+        QThread* window = QThread::currentThread();
+        CCvRichEditCtrl viewer;
+        QVERIFY(ShowViewer(viewer));
+        viewer.SetRtfSource([&](const std::atomic<bool>& cancel) {
+            if (QThread::currentThread() == window)
+                offThread = false;
+            ++made;
+            while (hold.load() && !cancel.load())
+                QThread::msleep(2);
+            return CRichContent{LongTable(3000), {}};
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.IsBuilding(), 60000);
+        QVERIFY(viewer.IsWindowed());
+        QCOMPARE(made.load(), 1);
+        const long from = viewer.FindText(QStringLiteral("100"));
+        const long to = viewer.FindText(QStringLiteral("2900"));
+        viewer.SetSel(from, to + 4);
+        QTextCursor asWhole(const_cast<QTextDocument*>(viewer.Content()));
+        asWhole.setPosition(int(from));
+        asWhole.setPosition(int(to + 4), QTextCursor::KeepAnchor);
+        const QTextDocumentFragment wanted(asWhole);
+
+        // The content cannot be made again until it is let go of: the copy
+        // has returned before its text could be built.
+        hold = true;
+        viewer.copy();
+        QTRY_COMPARE_WITH_TIMEOUT(made.load(), 2, 10000);
+        hold = false;
+        QVERIFY(offThread.load());
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        QVERIFY(data && data->hasText() && data->hasHtml());
+        QCOMPARE(data->text(), wanted.toPlainText());
+        QCOMPARE(PictureNamesOut(data->html()), PictureNamesOut(wanted.toHtml()));
+        QCOMPARE(viewer.GetTextRange(0, 10), QStringLiteral("Before\n0\n<"));
+    }
+
+    // A selection made upward, then scrolled away from with the wheel: its
+    // caret has left the window, and the copy is still the whole selection.
+    void copyingASelectionWhoseCaretLeftTheWindowCopiesItWhole()
+    {
+        CCvRichEditCtrl viewer;
+        QVERIFY(ShowViewer(viewer));
+        viewer.SetRtfText(LongTable(3000, QStringLiteral("row")));
+        QVERIFY(viewer.IsWindowed());
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.IsLaidOut(), 60000);
+        const long anchor = viewer.FindText(QStringLiteral("1400"));
+        viewer.SetSel(anchor, anchor);
+        for (int i = 0; i < 640; ++i) {
+            QTest::keyClick(&viewer, Qt::Key_Up, Qt::ShiftModifier);
+            QCoreApplication::processEvents();
+        }
+        CHARRANGE range;
+        viewer.GetSel(&range);
+        QVERIFY2(range.cpMax >= anchor && range.cpMin < anchor, qPrintable(QString::number(range.cpMin)));
+        const QString selected = viewer.GetTextRange(range.cpMin, range.cpMax);
+        QVERIFY2(selected.count(QStringLiteral("row")) >= 300, qPrintable(QString::number(selected.count(u'\n'))));
+        for (int i = 0; i < 60; ++i) {
+            QWheelEvent wheel(QPointF(50, 50), viewer.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                              QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(viewer.viewport(), &wheel);
+            QCoreApplication::processEvents();
+        }
+        CHARRANGE after;
+        viewer.GetSel(&after);
+        QCOMPARE(after.cpMin, range.cpMin);
+        QCOMPARE(after.cpMax, range.cpMax);
+        viewer.copy();
+        QTextCursor asWhole(const_cast<QTextDocument*>(viewer.Content()));
+        asWhole.setPosition(int(range.cpMax));
+        asWhole.setPosition(int(range.cpMin), QTextCursor::KeepAnchor);
+        const QString copied = QApplication::clipboard()->text();
+        QCOMPARE(copied.count(QStringLiteral("row")), selected.count(QStringLiteral("row")));
+        QCOMPARE(copied, QTextDocumentFragment(asWhole).toPlainText());
+    }
+
+    // A selection extended by pages beyond the window and back past its
+    // start keeps its start, wherever the window went meanwhile.
+    void extendingASelectionBackPastItsStartKeepsTheStart_data()
+    {
+        QTest::addColumn<int>("down");
+        QTest::addColumn<int>("up");
+        QTest::newRow("within the window") << 4 << 6;
+        QTest::newRow("far beyond it") << 40 << 60;
+    }
+
+    void extendingASelectionBackPastItsStartKeepsTheStart()
+    {
+        QFETCH(int, down);
+        QFETCH(int, up);
+        CCvRichEditCtrl viewer;
+        QVERIFY(ShowViewer(viewer));
+        viewer.SetRtfText(LongTable(3000, QStringLiteral("row")));
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.IsLaidOut(), 60000);
+        const long anchor = viewer.FindText(QStringLiteral("1010"));
+        viewer.SetSel(anchor, anchor);
+        for (int i = 0; i < down; ++i) {
+            QTest::keyClick(&viewer, Qt::Key_PageDown, Qt::ShiftModifier);
+            QCoreApplication::processEvents();
+        }
+        CHARRANGE range;
+        viewer.GetSel(&range);
+        QVERIFY(range.cpMin <= anchor && range.cpMax > anchor);
+        for (int i = 0; i < up; ++i) {
+            QTest::keyClick(&viewer, Qt::Key_PageUp, Qt::ShiftModifier);
+            QCoreApplication::processEvents();
+        }
+        viewer.GetSel(&range);
+        // From above up to the start: a selection from one table into
+        // another takes the whole table of its start, and no more.
+        QTextCursor start(const_cast<QTextDocument*>(viewer.Content()));
+        start.setPosition(int(anchor));
+        QVERIFY(start.currentTable());
+        const long tableEnd = start.currentTable()->lastPosition() + 1;
+        QVERIFY2(range.cpMin < anchor && range.cpMax == tableEnd,
+                 qPrintable(
+                     QStringLiteral("%1-%2 for %3 (%4)").arg(range.cpMin).arg(range.cpMax).arg(anchor).arg(tableEnd)));
+        const QString selected = viewer.GetTextRange(range.cpMin, range.cpMax);
+        QVERIFY(selected.contains(QStringLiteral("1039")));
+        QVERIFY(!selected.contains(QStringLiteral("1040")));
+    }
+
+    // Selecting all selects the whole report where the reader is: the view
+    // stays.
+    void selectingAllKeepsTheView()
+    {
+        CCvRichEditCtrl viewer;
+        QVERIFY(ShowViewer(viewer));
+        viewer.SetRtfText(LongTable(3000, QStringLiteral("row")));
+        QVERIFY(viewer.IsWindowed());
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.IsLaidOut(), 60000);
+        const long middle = viewer.FindText(QStringLiteral("1500"));
+        viewer.SetSel(middle, middle);
+        QCoreApplication::processEvents();
+        const QString top = viewer.cursorForPosition(QPoint(20, 6)).block().text();
+        const QImage before = viewer.viewport()->grab().toImage();
+        QTest::keyClick(&viewer, Qt::Key_A, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        CHARRANGE range;
+        viewer.GetSel(&range);
+        QCOMPARE(range.cpMin, 0);
+        QCOMPARE(range.cpMax, viewer.GetTextLength());
+        QCOMPARE(viewer.cursorForPosition(QPoint(20, 6)).block().text(), top);
+        QVERIFY(viewer.viewport()->grab().toImage() != before); // now shown selected
+        viewer.copy();
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::clipboard()->text().endsWith(QStringLiteral("After")), 60000);
+        QVERIFY(QApplication::clipboard()->text().startsWith(QStringLiteral("Before")));
+        QCOMPARE(QApplication::clipboard()->text().count(QStringLiteral("row")), 3000);
     }
 };
 
