@@ -98,9 +98,8 @@ QList<QWidget*> CCVPropertySheet::FieldsInReadingOrder(QWidget* pPage)
             fields << pWidget;
     }
     const auto place = [pPage](QWidget* pWidget) { return QRect(pWidget->mapTo(pPage, QPoint()), pWidget->size()); };
-    std::stable_sort(fields.begin(), fields.end(), [&](QWidget* a, QWidget* b) {
-        return place(a).center().y() < place(b).center().y();
-    });
+    std::stable_sort(fields.begin(), fields.end(),
+                     [&](QWidget* a, QWidget* b) { return place(a).center().y() < place(b).center().y(); });
     // A field whose middle lies within the first field of a row belongs to
     // that row: a label's line and a taller box beside it read as one.
     QList<QWidget*> ordered;

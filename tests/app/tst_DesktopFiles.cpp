@@ -146,8 +146,9 @@ private slots:
         QVERIFY(entry.contains(QStringLiteral("\nActions=Print;\n")));
         const qsizetype action = entry.indexOf(QStringLiteral("[Desktop Action Print]"));
         QVERIFY(action > 0);
-        QVERIFY(entry.mid(action).contains(QStringLiteral("\nExec=") + m_prefix.filePath(QStringLiteral("bin/corvane-tovrin"))
-                                           + QStringLiteral(" --print %f\n")));
+        QVERIFY(entry.mid(action).contains(QStringLiteral("\nExec=") +
+                                           m_prefix.filePath(QStringLiteral("bin/corvane-tovrin")) +
+                                           QStringLiteral(" --print %f\n")));
     }
 
     // A file manager that starts the program by the entry's Exec line finds

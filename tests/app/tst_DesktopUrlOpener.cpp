@@ -23,8 +23,8 @@ class tst_DesktopUrlOpener : public QObject
         QVERIFY(QDir().mkpath(bin));
         QFile script(bin + QStringLiteral("/xdg-open"));
         QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        script.write("#!/bin/sh\nprintf '%s' \"$1\" > \"" + m_dir.filePath(QStringLiteral("argument")).toUtf8()
-                     + "\"\nexit " + QByteArray::number(exitCode) + "\n");
+        script.write("#!/bin/sh\nprintf '%s' \"$1\" > \"" + m_dir.filePath(QStringLiteral("argument")).toUtf8() +
+                     "\"\nexit " + QByteArray::number(exitCode) + "\n");
         script.close();
         QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         qputenv("PATH", bin.toLocal8Bit());

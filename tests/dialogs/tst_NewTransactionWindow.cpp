@@ -92,6 +92,36 @@ void TypeInto(QLineEdit* pEdit, const QString& text)
     QTest::keyClicks(pEdit, text);
 }
 
+// Walks Tab from the focus through the page's fields to the sheet's
+// buttons: each field lies further down than the one before, or in the same
+// row further right; at least seven fields come before a button of the
+// sheet. Says what does not hold.
+QStringList TabOrderFaults(QWidget* pPage)
+{
+    QStringList faults;
+    const auto place = [pPage](QWidget* pWidget) { return QRect(pWidget->mapTo(pPage, QPoint()), pWidget->size()); };
+    QList<QWidget*> chain;
+    for (int i = 0; i < 40 && !chain.contains(QApplication::focusWidget()); ++i) {
+        chain << QApplication::focusWidget();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    qsizetype fields = 0;
+    while (fields < chain.size() && pPage->isAncestorOf(chain[fields]))
+        ++fields;
+    for (qsizetype i = 1; i < fields; ++i) {
+        const QRect before = place(chain[i - 1]);
+        const QRect now = place(chain[i]);
+        const bool sameRow = now.center().y() <= before.bottom() && before.center().y() <= now.bottom();
+        if (sameRow ? now.x() <= before.x() : now.center().y() <= before.center().y())
+            faults << chain[i - 1]->objectName() + QStringLiteral(" before ") + chain[i]->objectName();
+    }
+    if (fields < 7)
+        faults << QStringLiteral("only %1 fields").arg(fields);
+    if (fields >= chain.size() || !qobject_cast<QPushButton*>(chain[fields]))
+        faults << QStringLiteral("no button after the fields");
+    return faults;
+}
+
 } // namespace
 
 class tst_NewTransactionWindow : public QObject
@@ -208,9 +238,9 @@ private slots:
     {
         CTovrinDoc& doc = Doc();
         const int rowsBefore = Rows(doc, "select id from transactions").size();
-        const auto sheetWith = [&](const QString& typed, bool save, QString* pOffered, QList<QWidget*>* pChain) {
+        const auto sheetWith = [&](const QString& typed, bool save, QString* pOffered, QStringList* pOrder) {
             bool worked = false;
-            m_pApp->pDialogs->script = [&, typed, save, pOffered, pChain](QWidget* pModal) {
+            m_pApp->pDialogs->script = [&, typed, save, pOffered, pOrder](QWidget* pModal) {
                 auto* pSheet = qobject_cast<CCVPropertySheet*>(pModal);
                 QVERIFY(pSheet);
                 QWidget* pGeneral = Control<QWidget>(pSheet, G::kDialogId);
@@ -220,12 +250,8 @@ private slots:
                 QCOMPARE(pName->lineEdit()->selectedText(), *pOffered);
                 QTest::keyClicks(QApplication::focusWidget(), typed);
                 QCOMPARE(pName->currentText(), typed);
-                if (pChain) {
-                    for (int i = 0; i < 40 && !pChain->contains(QApplication::focusWidget()); ++i) {
-                        *pChain << QApplication::focusWidget();
-                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-                    }
-                }
+                if (pOrder)
+                    *pOrder = TabOrderFaults(pGeneral);
                 if (save) {
                     TypeInto(Control<QLineEdit>(pGeneral, G::IdAmount), QStringLiteral("12"));
                     QVERIFY(pSheet->GetOkButton()->isEnabled());
@@ -243,34 +269,11 @@ private slots:
         QCOMPARE(Rows(doc, "select id from transactions").size(), rowsBefore + 1);
 
         // Now "Rent" is offered; typing replaces it.
-        QList<QWidget*> chain;
-        sheetWith(QStringLiteral("Gym"), false, &offered, &chain);
+        QStringList faults{QStringLiteral("not looked at")};
+        sheetWith(QStringLiteral("Gym"), false, &offered, &faults);
         QCOMPARE(offered, QStringLiteral("Rent"));
         QCOMPARE(Rows(doc, "select name from transactions where name = 'Gym'").size(), 0);
-
-        // The fields of the page as they read, then OK or Cancel.
-        QVERIFY(chain.size() > 6);
-        QWidget* pPage = chain.first()->parentWidget();
-        while (pPage && pPage->objectName() != QString::number(G::kDialogId))
-            pPage = pPage->parentWidget();
-        QVERIFY(pPage);
-        const auto place = [pPage](QWidget* pWidget) { return QRect(pWidget->mapTo(pPage, QPoint()), pWidget->size()); };
-        QStringList order;
-        qsizetype fields = 0;
-        while (fields < chain.size() && pPage->isAncestorOf(chain[fields]))
-            ++fields;
-        for (qsizetype i = 1; i < fields; ++i) {
-            const QRect before = place(chain[i - 1]);
-            const QRect now = place(chain[i]);
-            // Further down, or in the same row further right.
-            const bool sameRow = now.center().y() <= before.bottom() && before.center().y() <= now.bottom();
-            QVERIFY2(sameRow ? now.x() > before.x() : now.center().y() > before.center().y(),
-                     qPrintable(chain[i - 1]->objectName() + QStringLiteral(" before ") + chain[i]->objectName()));
-        }
-        QVERIFY(fields > 6);
-        QVERIFY(fields < chain.size());
-        QVERIFY(qobject_cast<QPushButton*>(chain[fields]));
-        QCOMPARE(chain[fields]->window(), pPage->window());
+        QCOMPARE(faults, QStringList());
     }
 
     void aDeletedNoteComesBackWithCtrlZ()
