@@ -1011,6 +1011,8 @@ void tst_UndoRedo::anEditAfterThePassOverAllAccountsLeavesTheBalancesOfAFullReca
     m_pDoc->OnCloseDocument();
     m_pView.reset();
     m_pDoc.reset();
+    // Closing made no backup copy: this test sets no backup folder.
+    m_pEnv->messages.shown.clear();
 
     CTestDoc doc(m_pEnv->settings);
     QVERIFY(doc.OpenProjectFile(path));
