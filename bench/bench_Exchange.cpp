@@ -453,7 +453,9 @@ private slots:
         CImportCommandFactory factory;
         factory.strPath = path;
         BenchFigures::CSamples samples;
-        for (int run = 0; run < BenchFigures::kRuns; ++run) {
+        // The short run (CI) starts the program once per file.
+        const int runs = EnvSize("CT_BENCH_SHORT") > 0 ? 1 : BenchFigures::kRuns;
+        for (int run = 0; run < runs; ++run) {
             BenchApp::CBenchApp app;
             QVERIFY(app.InitInstance({}));
             CTovrinDoc& doc = *app.GetDocument();

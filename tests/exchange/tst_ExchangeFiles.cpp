@@ -327,11 +327,11 @@ private slots:
             target.Manager().AddProjectCurrency(QStringLiteral("GBP"), target.Doc().m_pSettings->currencyItems, project,
                                                 undo, redo);
         }
-        // The new project's rates are the new store's.
-        QCOMPARE(
-            project.GetRateManager()->GetRate(2024, 11, 12, project.FindCurrencyByCode(QStringLiteral("GBP"))->code),
-            1.0f);
         const CImportReport report = Import(bytes, qif);
+        // The new project's rates are the new store's: none for the day.
+        const CCurrencyItem* pPound = project.FindCurrencyByCode(QStringLiteral("GBP"));
+        QVERIFY(pPound);
+        QCOMPARE(project.GetRateManager()->GetRate(2024, 11, 12, pPound->code), 1.0f);
         QCOMPARE(report.nTransactions, 2);
         const QString message = report.Message();
         if (qif) {
