@@ -113,6 +113,13 @@ const CBuiltIn s_texts[] = {
     {RestoreFailedBecause, "The backup could not be copied to %1: %2"},
     {ProjectInUse, "The project file %1 is already open in %2 on the computer %3 (user %4). It is left to that window, so that no work is lost there; please go on in that window or close it first."},
     {ValueNeverWritten, "the table \"%1\" holds a value no version of the program writes in the column \"%2\" of the row with the id %3 (%4)"},
+    {TooManyRows, "the table \"%1\" holds more than the %2 rows the program takes"},
+    {ItemTooLarge, "its %1 unpacks to %2 bytes, more than the %3 the program takes"},
+    {ItemLargerThanStated, "its %1 unpacks to more than the %2 bytes its archive states"},
+    {NoRoomToUnpack, "it needs %1 bytes in the temporary folder %2, which has %3 bytes free"},
+    {ProjectHolderUnknown, "The project file %1 is marked as open in %2 on the computer %3 (user %4) since %5. Whether that program still runs cannot be told from this computer.\n\nOpen it anyway? If it is still open there, each window saves over the other's work."},
+    {ProjectLockNotTaken, "The project file %1 could not be locked for this window: %2"},
+    {HardLinkReplaced, "The project file %1 has other names (hard links) that the system does not let a save keep: they still show the project as it was before this save."},
     {NoHelpFile, "No help file is installed. The program looks for it here:\n%1"},
 };
 // clang-format on

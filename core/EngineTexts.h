@@ -115,6 +115,13 @@ enum Id
     RestoreFailedBecause,
     ProjectInUse,
     ValueNeverWritten,
+    TooManyRows,
+    ItemTooLarge,
+    ItemLargerThanStated,
+    NoRoomToUnpack,
+    ProjectHolderUnknown,
+    ProjectLockNotTaken,
+    HardLinkReplaced,
     // What the program says of what it does not ship.
     NoHelpFile = 20570,
     LastId = NoHelpFile

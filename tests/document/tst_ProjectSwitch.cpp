@@ -655,6 +655,18 @@ void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject_data()
         << QByteArray(
                "insert into shoping values (7, 'Milk', 1, 0, '', '', '', replace(hex(zeroblob(200)), '0', '9'), '')")
         << QStringLiteral("in the column \"price\" of the row with the id 7");
+    // Lists that nothing else bounds, longer than the program takes.
+    const auto rows = [](const char* table, const char* values, int count) {
+        return QByteArray("insert into ") + table + " select " + values +
+               " from (with recursive c(n) as (select 1 union all select n + 1 from c where n < " +
+               QByteArray::number(count) + ") select n from c)";
+    };
+    QTest::newRow("a shopping list of a million rows and one")
+        << rows("shoping", "n + 100, 'Milk', 1, 0, '', '', '', '', ''", 1000001)
+        << QStringLiteral("the table \"shoping\" holds more than the 1000000 rows the program takes");
+    QTest::newRow("a currency list of a row for every three letters and one")
+        << rows("currency", "n % 170 + 1, 'Currency', 'XXX', ''", 17577)
+        << QStringLiteral("the table \"currency\" holds more than the 17576 rows the program takes");
     QTest::newRow("a rate of 1e300")
         << QByteArray("insert into rates values (3, 47, 1e300, 20241120)")
         << QStringLiteral("the table \"rates\" holds a value no version of the program writes in the column \"rate\" "
