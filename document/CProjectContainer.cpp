@@ -1,9 +1,11 @@
 #include "document/CProjectContainer.h"
 
+#include "core/Bounds.h"
 #include "core/CCvMd5.h"
 #include "core/EngineTexts.h"
 #include "document/CProjectPassword.h"
 #include "document/CSaveFileOps.h"
+#include "model/CRateManager.h"
 #include "platform/CRunFolder.h"
 #include "platform/CZipArchive.h"
 
@@ -16,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace {
 QString ErrnoText(int nError)
@@ -146,6 +149,37 @@ bool TargetMode(const QString& strProjectPath, mode_t& nMode, bool& bKeep, QStri
     nMode = (st.st_mode & 07777) | S_IWUSR;
     bKeep = true;
     return true;
+}
+// What the item at the position holds, for messages.
+QString ItemWord(int nItem)
+{
+    return nItem == 0 ? QStringLiteral("database") : QStringLiteral("rate store");
+}
+
+// The sizes the archive states for its two items, checked before a byte is
+// unpacked: a small file that inflates to gigabytes would otherwise fill
+// the temporary folder (and then the memory of the load). The rate store
+// has one size; the database may grow to the bound that is worth opening.
+// An item that holds more than it states is stopped while it unpacks.
+QString ItemSizeDamage(const qint64 (&sizes)[2], const QString& strWorkFolder)
+{
+    const qint64 bounds[2] = {Bounds::kMaxDatabaseBytes, CRateManager::FileBytes};
+    for (int i = 0; i < 2; ++i) {
+        if (sizes[i] < 0 || sizes[i] > bounds[i])
+            return EngineTexts::Get(EngineTexts::ItemTooLarge)
+                .arg(ItemWord(i), sizes[i] < 0 ? QStringLiteral("?") : QString::number(sizes[i]))
+                .arg(bounds[i]);
+    }
+    // A folder without room for both is told at once, not after minutes of
+    // writing.
+    struct statvfs fs;
+    if (::statvfs(QFile::encodeName(strWorkFolder).constData(), &fs) == 0) {
+        const qint64 nFree = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+        if (sizes[0] + sizes[1] > nFree)
+            return EngineTexts::Get(EngineTexts::NoRoomToUnpack)
+                .arg(QString::number(sizes[0] + sizes[1]), strWorkFolder, QString::number(nFree));
+    }
+    return QString();
 }
 } // namespace
 
@@ -350,16 +384,21 @@ CReadResult CProjectContainer::Read(const QString& strPath, const QString& strWo
         return refuse(EngineTexts::Get(EngineTexts::LacksWorkingFiles));
     QString names[2];
     QString temps[2];
+    qint64 sizes[2] = {-1, -1};
     for (int i = 0; i < 2; ++i) {
         CZipEntry entry;
         if (!zip.GetZipItem(i, entry))
             return refuse(zip.GetLastError());
+        sizes[i] = entry.size;
         names[i] = CZipArchive::SafeItemName(entry.name);
         if (names[i].isEmpty())
             return refuse(EngineTexts::Get(EngineTexts::RefusedItemName).arg(entry.name));
     }
     if (names[0] == names[1])
         return refuse(EngineTexts::Get(EngineTexts::BothItemsNamed).arg(names[0]));
+    const QString strRoom = ItemSizeDamage(sizes, strWorkFolder);
+    if (!strRoom.isEmpty())
+        return refuse(strRoom);
 
     // Unpacked under temporary names first, so a damaged item leaves any file
     // of the final names as it was.
@@ -373,6 +412,8 @@ CReadResult CProjectContainer::Read(const QString& strPath, const QString& strWo
         temps[i] = zip.UnzipItem(i, strWorkFolder, names[i] + QLatin1String(".~") + UniqueSuffix());
         if (temps[i].isEmpty()) {
             dropTemps();
+            if (zip.WentBeyondStated())
+                return refuse(EngineTexts::Get(EngineTexts::ItemLargerThanStated).arg(ItemWord(i)).arg(sizes[i]));
             return refuse(zip.GetLastError());
         }
     }
