@@ -3,6 +3,7 @@
 #include "core/Bounds.h"
 #include "core/CCvMd5.h"
 #include "core/EngineTexts.h"
+#include "document/CProjectLock.h"
 #include "document/CProjectPassword.h"
 #include "document/CSaveFileOps.h"
 #include "model/CRateManager.h"
@@ -202,6 +203,7 @@ CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& 
     auto fail = [&result](const QString& strError) {
         result.bOk = false;
         result.strError = strError;
+        result.strNote.clear();
         return result;
     };
     if (request.strProjectPath.isEmpty())
@@ -212,11 +214,20 @@ CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& 
         request.strDatabaseItem == request.strRateStoreItem)
         return fail(EngineTexts::Get(EngineTexts::InvalidItemNames));
 
+    // A project reached through a symbolic link is saved onto the file the
+    // link names, beside it: the link stays a link, and its file (often in
+    // a synced or shared folder) gets the change.
+    const QString strTargetPath = CProjectLock::ResolvedPath(request.strProjectPath);
     mode_t nMode = 0666;
     bool bKeepMode = false;
     QString strError;
-    if (!TargetMode(request.strProjectPath, nMode, bKeepMode, strError))
+    if (!TargetMode(strTargetPath, nMode, bKeepMode, strError))
         return fail(strError);
+    // The new file replaces the old one by its name: other names of the old
+    // one (hard links) keep what it held, which the user is told.
+    struct stat linked;
+    if (::stat(QFile::encodeName(strTargetPath).constData(), &linked) == 0 && linked.st_nlink > 1)
+        result.strNote = EngineTexts::Get(EngineTexts::HardLinkReplaced).arg(request.strProjectPath);
 
     CTempFiles temp(ops);
     QString strZipPath;
@@ -238,11 +249,15 @@ CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& 
     if (nZipSize <= 0 || nZipSize > qint64(0xFFFFFFFFu))
         return fail(EngineTexts::Get(EngineTexts::ZipPartSizeMismatch).arg(nZipSize));
 
-    const QFileInfo target(request.strProjectPath);
+    const QFileInfo target(strTargetPath);
     const QString strFolder = target.absolutePath();
     // The name says which run writes it, so a file a killed run left is
-    // recognised and removed later.
-    const QString strBase = QDir(strFolder).filePath(target.fileName() + CRunFolder::TempFileTag());
+    // recognised and removed later; a long project name is shortened so
+    // that the name fits the system's limit.
+    const QString strTag = CRunFolder::TempFileTag();
+    constexpr int kSuffixBytes = 16;
+    const QString strBase = QDir(strFolder).filePath(
+        CProjectLock::FittingName(target.fileName(), int(strTag.size()) + kSuffixBytes) + strTag);
     int nError = EEXIST;
     for (int nTry = 0; nTry < 16 && nError == EEXIST; ++nTry) {
         temp.m_strContainer = strBase + UniqueSuffix();
@@ -276,7 +291,7 @@ CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& 
     temp.m_nFd = -1;
     if ((nError = ops.SyncAndClose(nFd)) != 0)
         return fail(EngineTexts::Get(EngineTexts::CannotWriteProject).arg(ErrnoText(nError)));
-    if ((nError = ops.Rename(temp.m_strContainer, request.strProjectPath)) != 0)
+    if ((nError = ops.Rename(temp.m_strContainer, strTargetPath)) != 0)
         return fail(EngineTexts::Get(EngineTexts::CannotReplace).arg(request.strProjectPath, ErrnoText(nError)));
     temp.m_strContainer.clear();
     // Until the folder is on the disk, a power cut brings the old file back
