@@ -11,6 +11,7 @@
 #include "core/CSimpleDate.h"
 #include "core/CUtilFuncs.h"
 #include "model/CManager.h"
+#include "model/CProject.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 class bench_Load : public QObject
 {
@@ -99,6 +101,64 @@ private slots:
             load = std::min(load, double(timer.nsecsElapsed()) / 1e6);
         }
         qInfo("plain read %.1f ms, load %.1f ms, load / read = %.2f (aim: at most 3)", raw, load, load / raw);
+    }
+
+    // Lists of the lengths a project may hold: 200,000 shopping-list rows,
+    // and a currency list of one row per three-letter code that the
+    // project's settings name whole. Each is loaded in one pass. Figures:
+    // min and median of 5 runs, in milliseconds.
+    void loadLongLists()
+    {
+        const int shoppingRows = qEnvironmentVariableIntValue("CT_BENCH_SHORT") != 0 ? 20000 : 200000;
+        const int currencyRows = 26 * 26 * 26;
+        CUtilFuncs util;
+        CManager lists;
+        lists.SetUtilFuncs(&util);
+        lists.CreateDatabase(m_pBook->m_folder.filePath("lists.db"));
+        sqlite3* db = lists.GetDatabase().Handle();
+        const QByteArray rows =
+            "with recursive c(n) as (select 1 union all select n + 1 from c where n < %1) select n from c";
+        const QByteArray shopping = "insert into shoping select n, 'Item ' || (n * 7919 % 100000), n % 3, n % 2,"
+                                    " 'Shop', '', '', '1.50', '' from (" +
+                                    QByteArray(rows).replace("%1", QByteArray::number(shoppingRows)) + ")";
+        // Codes AAA to ZZZ, named whole by the settings row.
+        const QByteArray code = "char(65 + (n - 1) / 676, 65 + (n - 1) / 26 % 26, 65 + (n - 1) % 26)";
+        const QByteArray currencies = "insert into currency select n % 170 + 1, 'Currency', " + code + ", '' from (" +
+                                      QByteArray(rows).replace("%1", QByteArray::number(currencyRows)) + ")";
+        const QByteArray settings = "update projectSettings set currencies = (select group_concat(" + code +
+                                    ", ';') from (" + QByteArray(rows).replace("%1", QByteArray::number(currencyRows)) +
+                                    "))";
+        for (const QByteArray& sql : {shopping, currencies, settings})
+            QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+
+        const auto figures = [](std::vector<double> times) {
+            std::sort(times.begin(), times.end());
+            return std::make_pair(times.front(), times[times.size() / 2]);
+        };
+        std::vector<double> shoppingTimes;
+        std::vector<double> currencyTimes;
+        for (int run = 0; run < 5; ++run) {
+            CShopingList items;
+            CCategoryList categories;
+            QElapsedTimer timer;
+            timer.start();
+            lists.LoadShopingList(items, categories);
+            shoppingTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+            QCOMPARE(int(items.size()), shoppingRows);
+
+            CCurrencyList known;
+            CProject project(nullptr);
+            timer.restart();
+            lists.LoadCurrencies(known);
+            lists.LoadProjectSettings(project, known);
+            currencyTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+            QCOMPARE(int(project.m_currencies.size()), currencyRows);
+        }
+        const auto [shoppingMin, shoppingMedian] = figures(shoppingTimes);
+        const auto [currencyMin, currencyMedian] = figures(currencyTimes);
+        qInfo("%d shopping rows: min %.1f ms, median %.1f ms", shoppingRows, shoppingMin, shoppingMedian);
+        qInfo("%d currencies, all in the project: min %.1f ms, median %.1f ms", currencyRows, currencyMin,
+              currencyMedian);
     }
 
     // Runs last: it changes the database. Every transaction of the period is

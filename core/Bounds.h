@@ -25,5 +25,16 @@ struct Bounds
     static constexpr qint64 kMaxImportFileSize = 256LL * 1024 * 1024;
     static constexpr qsizetype kMaxImportLineLength = 64 * 1024;
 
+    // Rows of the tables that nothing else bounds, so that loading them
+    // stays within memory: a shopping list is typed by hand, and the
+    // currency list holds one row per three-letter code at most (the
+    // program writes about 160).
+    static constexpr qint64 kMaxShoppingRows = 1000000;
+    static constexpr qint64 kMaxCurrencyRows = 26 * 26 * 26;
+    // The largest working database a project file may unpack to: far above
+    // a lifetime of household transactions, and small enough that a file
+    // which inflates to gigabytes is refused before it fills the disk.
+    static constexpr qint64 kMaxDatabaseBytes = 1024LL * 1024 * 1024;
+
     static bool IsAmountInBounds(double value) { return std::isfinite(value) && std::fabs(value) < kMaxAmount; }
 };

@@ -115,6 +115,13 @@ enum Id
     RestoreFailedBecause,
     ProjectInUse,
     ValueNeverWritten,
+    TooManyRows,
+    ItemTooLarge,
+    ItemLargerThanStated,
+    NoRoomToUnpack,
+    ProjectHolderUnknown,
+    ProjectLockNotTaken,
+    HardLinkReplaced,
     // What a project database holds besides its rows.
     TableNotLaidOut = 20190,
     TriggerInDatabase,

@@ -1,9 +1,12 @@
 #include "document/CProjectContainer.h"
 
+#include "core/Bounds.h"
 #include "core/CCvMd5.h"
 #include "core/EngineTexts.h"
+#include "document/CProjectLock.h"
 #include "document/CProjectPassword.h"
 #include "document/CSaveFileOps.h"
+#include "model/CRateManager.h"
 #include "platform/CRunFolder.h"
 #include "platform/CZipArchive.h"
 
@@ -16,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace {
 QString ErrnoText(int nError)
@@ -147,6 +151,37 @@ bool TargetMode(const QString& strProjectPath, mode_t& nMode, bool& bKeep, QStri
     bKeep = true;
     return true;
 }
+// What the item at the position holds, for messages.
+QString ItemWord(int nItem)
+{
+    return nItem == 0 ? QStringLiteral("database") : QStringLiteral("rate store");
+}
+
+// The sizes the archive states for its two items, checked before a byte is
+// unpacked: a small file that inflates to gigabytes would otherwise fill
+// the temporary folder (and then the memory of the load). The rate store
+// has one size; the database may grow to the bound that is worth opening.
+// An item that holds more than it states is stopped while it unpacks.
+QString ItemSizeDamage(const qint64 (&sizes)[2], const QString& strWorkFolder)
+{
+    const qint64 bounds[2] = {Bounds::kMaxDatabaseBytes, CRateManager::FileBytes};
+    for (int i = 0; i < 2; ++i) {
+        if (sizes[i] < 0 || sizes[i] > bounds[i])
+            return EngineTexts::Get(EngineTexts::ItemTooLarge)
+                .arg(ItemWord(i), sizes[i] < 0 ? QStringLiteral("?") : QString::number(sizes[i]))
+                .arg(bounds[i]);
+    }
+    // A folder without room for both is told at once, not after minutes of
+    // writing.
+    struct statvfs fs;
+    if (::statvfs(QFile::encodeName(strWorkFolder).constData(), &fs) == 0) {
+        const qint64 nFree = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+        if (sizes[0] + sizes[1] > nFree)
+            return EngineTexts::Get(EngineTexts::NoRoomToUnpack)
+                .arg(QString::number(sizes[0] + sizes[1]), strWorkFolder, QString::number(nFree));
+    }
+    return QString();
+}
 } // namespace
 
 QString CProjectContainer::DatabaseItemName(const QString& strWorkFolder, const QString& strDatabaseFileName)
@@ -168,6 +203,7 @@ CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& 
     auto fail = [&result](const QString& strError) {
         result.bOk = false;
         result.strError = strError;
+        result.strNote.clear();
         return result;
     };
     if (request.strProjectPath.isEmpty())
@@ -178,11 +214,20 @@ CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& 
         request.strDatabaseItem == request.strRateStoreItem)
         return fail(EngineTexts::Get(EngineTexts::InvalidItemNames));
 
+    // A project reached through a symbolic link is saved onto the file the
+    // link names, beside it: the link stays a link, and its file (often in
+    // a synced or shared folder) gets the change.
+    const QString strTargetPath = CProjectLock::ResolvedPath(request.strProjectPath);
     mode_t nMode = 0666;
     bool bKeepMode = false;
     QString strError;
-    if (!TargetMode(request.strProjectPath, nMode, bKeepMode, strError))
+    if (!TargetMode(strTargetPath, nMode, bKeepMode, strError))
         return fail(strError);
+    // The new file replaces the old one by its name: other names of the old
+    // one (hard links) keep what it held, which the user is told.
+    struct stat linked;
+    if (::stat(QFile::encodeName(strTargetPath).constData(), &linked) == 0 && linked.st_nlink > 1)
+        result.strNote = EngineTexts::Get(EngineTexts::HardLinkReplaced).arg(request.strProjectPath);
 
     CTempFiles temp(ops);
     QString strZipPath;
@@ -204,11 +249,15 @@ CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& 
     if (nZipSize <= 0 || nZipSize > qint64(0xFFFFFFFFu))
         return fail(EngineTexts::Get(EngineTexts::ZipPartSizeMismatch).arg(nZipSize));
 
-    const QFileInfo target(request.strProjectPath);
+    const QFileInfo target(strTargetPath);
     const QString strFolder = target.absolutePath();
     // The name says which run writes it, so a file a killed run left is
-    // recognised and removed later.
-    const QString strBase = QDir(strFolder).filePath(target.fileName() + CRunFolder::TempFileTag());
+    // recognised and removed later; a long project name is shortened so
+    // that the name fits the system's limit.
+    const QString strTag = CRunFolder::TempFileTag();
+    constexpr int kSuffixBytes = 16;
+    const QString strBase = QDir(strFolder).filePath(
+        CProjectLock::FittingName(target.fileName(), int(strTag.size()) + kSuffixBytes) + strTag);
     int nError = EEXIST;
     for (int nTry = 0; nTry < 16 && nError == EEXIST; ++nTry) {
         temp.m_strContainer = strBase + UniqueSuffix();
@@ -242,7 +291,7 @@ CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& 
     temp.m_nFd = -1;
     if ((nError = ops.SyncAndClose(nFd)) != 0)
         return fail(EngineTexts::Get(EngineTexts::CannotWriteProject).arg(ErrnoText(nError)));
-    if ((nError = ops.Rename(temp.m_strContainer, request.strProjectPath)) != 0)
+    if ((nError = ops.Rename(temp.m_strContainer, strTargetPath)) != 0)
         return fail(EngineTexts::Get(EngineTexts::CannotReplace).arg(request.strProjectPath, ErrnoText(nError)));
     temp.m_strContainer.clear();
     // Until the folder is on the disk, a power cut brings the old file back
@@ -350,16 +399,21 @@ CReadResult CProjectContainer::Read(const QString& strPath, const QString& strWo
         return refuse(EngineTexts::Get(EngineTexts::LacksWorkingFiles));
     QString names[2];
     QString temps[2];
+    qint64 sizes[2] = {-1, -1};
     for (int i = 0; i < 2; ++i) {
         CZipEntry entry;
         if (!zip.GetZipItem(i, entry))
             return refuse(zip.GetLastError());
+        sizes[i] = entry.size;
         names[i] = CZipArchive::SafeItemName(entry.name);
         if (names[i].isEmpty())
             return refuse(EngineTexts::Get(EngineTexts::RefusedItemName).arg(entry.name));
     }
     if (names[0] == names[1])
         return refuse(EngineTexts::Get(EngineTexts::BothItemsNamed).arg(names[0]));
+    const QString strRoom = ItemSizeDamage(sizes, strWorkFolder);
+    if (!strRoom.isEmpty())
+        return refuse(strRoom);
 
     // Unpacked under temporary names first, so a damaged item leaves any file
     // of the final names as it was.
@@ -373,6 +427,8 @@ CReadResult CProjectContainer::Read(const QString& strPath, const QString& strWo
         temps[i] = zip.UnzipItem(i, strWorkFolder, names[i] + QLatin1String(".~") + UniqueSuffix());
         if (temps[i].isEmpty()) {
             dropTemps();
+            if (zip.WentBeyondStated())
+                return refuse(EngineTexts::Get(EngineTexts::ItemLargerThanStated).arg(ItemWord(i)).arg(sizes[i]));
             return refuse(zip.GetLastError());
         }
     }

@@ -54,6 +54,8 @@ struct CSaveResult
     QString strProjectPath;
     // What failed, for the record; never holds a password or digest.
     QString strError;
+    // What the user should know of a save that was made (empty: nothing).
+    QString strNote;
 };
 
 // The header of a project file, as read and checked against the file's size.

@@ -8,23 +8,35 @@ struct CLockHolder
     QString strUser;
     QString strHost;
     QString strProgram;
+    // When the holder took the file, as the lock file's time tells.
+    QString strSince;
 };
 
-// The lock a program holds on the project file it has open: a hidden lock
-// file beside it (".~lock.<file name>#"), as desktop programs keep one, so
-// that a second window (another running instance of this program, or any
-// other program that honours the file) does not open the same file and save
-// over the first one's work. The holder's process keeps a native lock on the
-// file while it lives: a lock file left by a process that has ended is stale
-// and is taken over. Within one process the lock is shared.
+// The lock a program holds on the project file it has open, so that a
+// second window (another running instance of this program, or any other
+// program that honours the file) does not open the same file and save over
+// the first one's work. The lock belongs to the file, whatever name reaches
+// it: a symbolic link is followed to the file it names, the hidden lock file
+// (".~lock.<file name>#") lies beside that file, and the file itself carries
+// a lock of the open file description while the project is open, which a
+// second program that reaches it through a hard link meets too.
+//
+// The holder's process keeps a native lock on the lock file while it lives:
+// a lock file that no process has locked on this machine is stale and is
+// taken over, even when it names this very process (a sandbox starts the
+// program with the same small id every time). A holder that cannot be shown
+// to run (another machine, a folder without file locks, a lock file this
+// user cannot read) is reported for the user to decide. A lock file that is
+// no file (a folder) counts as none. Within one process the lock is shared.
 class CProjectLock
 {
 public:
     enum EResult
     {
-        Taken,       // this program holds the file now
-        HeldByOther, // another running program holds it (see the holder)
-        NotPossible  // no lock file can be made there (a read-only folder)
+        Taken,        // this program holds the file now
+        HeldByOther,  // another running program holds it (see the holder)
+        NotPossible,  // no lock file can be made there (a read-only folder)
+        HolderUnknown // marked as held by a program that cannot be shown to run
     };
 
     CProjectLock();
@@ -32,15 +44,23 @@ public:
     CProjectLock(const CProjectLock&) = delete;
     CProjectLock& operator=(const CProjectLock&) = delete;
 
+    // The file a path reaches: symbolic links followed (to a file that need
+    // not exist yet) and the folder in its canonical form.
+    static QString ResolvedPath(const QString& strProjectPath);
     static QString LockPathFor(const QString& strProjectPath);
+    // The file name, shortened when needed so that it fits the system's
+    // limit on one name with nAddedBytes more: a leading part of it and a
+    // digest of the whole, so that names stay apart.
+    static QString FittingName(const QString& strFileName, int nAddedBytes);
 
-    // Takes the lock of the project file; with HeldByOther the holder says
-    // who has it. A lock held before (of another file) is kept until the
-    // new one is taken, then released.
-    EResult Take(const QString& strProjectPath, CLockHolder* pHolder = nullptr);
+    // Takes the lock of the project file; with HeldByOther or HolderUnknown
+    // the holder says who has it. bTakeOver takes a lock whose holder cannot
+    // be shown to run (the user chose to open anyway). A lock held before
+    // (of another file) is kept until the new one is taken, then released.
+    EResult Take(const QString& strProjectPath, CLockHolder* pHolder = nullptr, bool bTakeOver = false);
     // Gives the lock up; its file goes.
     void Release();
-    // The project file whose lock is held; empty when none is.
+    // The project file whose lock is held (resolved); empty when none is.
     QString HeldPath() const { return m_strPath; }
 
 private:

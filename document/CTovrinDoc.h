@@ -601,6 +601,9 @@ private:
     bool OpenLockedProjectFile(const QString& path);
     // The lock of the project file the document has open.
     std::unique_ptr<CProjectLock> m_pProjectLock;
+    // The lock of the name a rename gave the file, until the document takes
+    // that name.
+    std::unique_ptr<CProjectLock> m_pRenameLock;
     // The lock taken for the file being opened, while it opens.
     CProjectLock* m_pOpeningLock = nullptr;
     QString m_strCreatePath;

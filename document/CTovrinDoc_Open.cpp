@@ -26,6 +26,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <cstring>
 #include <new>
 
 namespace {
@@ -99,10 +100,18 @@ void CTovrinDoc::BackupIfDue()
 bool CTovrinDoc::LockCandidate(const QString& path, std::unique_ptr<CProjectLock>& candidate)
 {
     candidate.reset();
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    const auto holds = [&absolute](const CProjectLock* pLock) { return pLock && pLock->HeldPath() == absolute; };
-    if (path.isEmpty() || holds(m_pProjectLock.get()) || holds(m_pOpeningLock))
+    if (path.isEmpty())
         return true;
+    const QString resolved = CProjectLock::ResolvedPath(path);
+    const auto holds = [&resolved](const CProjectLock* pLock) { return pLock && pLock->HeldPath() == resolved; };
+    if (holds(m_pOpeningLock))
+        return true;
+    if (holds(m_pProjectLock.get())) {
+        // A save since the lock was taken has put a new file in place: the
+        // lock moves to it.
+        m_pProjectLock->Take(path);
+        return true;
+    }
     auto pLock = std::make_unique<CProjectLock>();
     CLockHolder holder;
     switch (pLock->Take(path, &holder)) {
@@ -113,6 +122,20 @@ bool CTovrinDoc::LockCandidate(const QString& path, std::unique_ptr<CProjectLock
         // A folder where no lock file can be made (read-only media): the
         // file is used without one, as before.
         return true;
+    case CProjectLock::HolderUnknown:
+        // Only the user can tell whether that program still runs: a lock
+        // left by a program on another machine, or in a folder without file
+        // locks, would otherwise keep the file closed for ever.
+        if (CMessageBox::Message(EngineTexts::Get(EngineTexts::ProjectHolderUnknown)
+                                     .arg(path, holder.strProgram, holder.strHost, holder.strUser, holder.strSince),
+                                 g_language.GetText(kProductNameText), CMessageBox::IconQuestion,
+                                 CMessageBox::ButtonsYesNo) != IDYES)
+            return false;
+        if (pLock->Take(path, &holder, true) == CProjectLock::Taken) {
+            candidate = std::move(pLock);
+            return true;
+        }
+        break;
     case CProjectLock::HeldByOther:
         break;
     }
@@ -160,7 +183,10 @@ bool CTovrinDoc::OpenProjectFile(const QString& path)
 bool CTovrinDoc::OpenLockedProjectFile(const QString& path)
 {
     SettleFailedSave();
-    CRunFolder::SweepProjectFolder(QFileInfo(path).absolutePath(), m_pUtilFuncs->GetSpecialFolder(3));
+    // A save through a link leaves its temporary files beside the file the
+    // link names.
+    CRunFolder::SweepProjectFolder(QFileInfo(CProjectLock::ResolvedPath(path)).absolutePath(),
+                                   m_pUtilFuncs->GetSpecialFolder(3));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         ShowExclamation(EngineTexts::Get(EngineTexts::CannotOpenFile).arg(path));
@@ -423,12 +449,28 @@ QString CTovrinDoc::RenameProjectFile(const QString& newName, QString* pError, b
     if (targetExists && !bReplace)
         return fail(EngineTexts::Get(EngineTexts::RenameTargetExists).arg(QFileInfo(target).fileName()));
     // A file another running program has open is not replaced: that
-    // program would save over it again.
-    CProjectLock targetLock;
+    // program would save over it again. The new name's lock is kept from
+    // here on, so no other program takes the file between the rename and
+    // the document's taking the new path.
+    auto pTargetLock = std::make_unique<CProjectLock>();
     CLockHolder holder;
-    if (targetLock.Take(target, &holder) == CProjectLock::HeldByOther)
+    switch (pTargetLock->Take(target, &holder)) {
+    case CProjectLock::Taken:
+        break;
+    case CProjectLock::HeldByOther:
+    case CProjectLock::HolderUnknown:
         return fail(
             EngineTexts::Get(EngineTexts::ProjectInUse).arg(target, holder.strProgram, holder.strHost, holder.strUser));
+    case CProjectLock::NotPossible:
+        return fail(EngineTexts::Get(EngineTexts::ProjectLockNotTaken)
+                        .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    m_pRenameLock.reset();
+    const auto keepLock = [&](const QString& result) {
+        if (!result.isEmpty())
+            m_pRenameLock = std::move(pTargetLock);
+        return result;
+    };
     CSaveFileOps& ops = FileOps();
     // The new name counts once the folder that holds it is on the disk;
     // until then a power cut brings the old name back, so the file goes
@@ -443,10 +485,10 @@ QString CTovrinDoc::RenameProjectFile(const QString& newName, QString* pError, b
     if (!targetExists || !bReplace) {
         // A project not saved yet has no file: the next save writes the new one.
         if (!QFileInfo::exists(m_strProjectPath))
-            return target;
+            return keepLock(target);
         if (!QFile::rename(m_strProjectPath, target))
             return fail(EngineTexts::Get(EngineTexts::RenameFailed));
-        return flushed();
+        return keepLock(flushed());
     }
     // The move replaces the other file in one step, so a move that fails
     // leaves both files as they were.
@@ -461,7 +503,7 @@ QString CTovrinDoc::RenameProjectFile(const QString& newName, QString* pError, b
         if (!move())
             return fail(QString(g_language.GetText(kCannotDeleteText)).replace(QLatin1String("%s"), target));
     }
-    return moved ? flushed() : target;
+    return keepLock(moved ? flushed() : target);
 }
 
 void CTovrinDoc::OnRenameProject()
@@ -475,12 +517,20 @@ void CTovrinDoc::OnRenameProject()
         return RenameProjectFile(name, pError, bReplace);
     };
     const CRenameProjectResult answer = CDialogFactory::Current().RunRenameProject(request);
-    if (answer.nModalResult != IDOK || answer.strNewPath.isEmpty())
+    if (answer.nModalResult != IDOK || answer.strNewPath.isEmpty()) {
+        m_pRenameLock.reset();
         return;
+    }
     SetProjectPath(answer.strNewPath);
     SetPathName(answer.strNewPath);
     SetTitle(QString());
-    LockProjectPath();
+    // The lock the rename took; a dialog that renamed otherwise gets the
+    // lock now, and a failure to take it is reported.
+    if (m_pRenameLock && m_pRenameLock->HeldPath() == CProjectLock::ResolvedPath(m_strProjectPath))
+        KeepLock(std::move(m_pRenameLock));
+    else
+        LockProjectPath();
+    m_pRenameLock.reset();
     AfterOpenProject(m_strProjectPath);
 }
 

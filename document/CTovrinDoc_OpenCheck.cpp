@@ -682,6 +682,26 @@ QString DefinitionDamage(SQLite3DB& db)
     return QString();
 }
 
+// A table whose rows nothing else bounds, holding more than the program
+// takes: loading it would fill the memory (and a list kept in order grows
+// slower with every row). Empty when none does.
+QString RowCountDamage(SQLite3DB& db)
+{
+    const std::pair<const char*, qint64> bounded[] = {{"shoping", Bounds::kMaxShoppingRows},
+                                                      {"currency", Bounds::kMaxCurrencyRows}};
+    for (const auto& [table, bound] : bounded) {
+        // Counted no further than the bound: a huge table is refused
+        // without being read whole.
+        const QByteArray sql = QByteArray("select count(*) from (select 1 from ") + table + " limit " +
+                               QByteArray::number(bound + 1) + ")";
+        SQLite3Table count = db.QueryTable(sql.constData());
+        count.SelectRow(0);
+        if (QByteArray(count.FieldText(0)).toLongLong() > bound)
+            return EngineTexts::Get(EngineTexts::TooManyRows).arg(QString::fromLatin1(table)).arg(bound);
+    }
+    return QString();
+}
+
 // Which of the database's checks to run: all of them; the pages alone (a
 // walk through every page of the file); all but the pages; or only those
 // that read no more than a few rows (the tables, the settings and the size
@@ -753,6 +773,9 @@ QString DatabaseDamage(const QString& databasePath, CChecks checks = CChecks::Al
                                                   finish.ToTime());
         if (!size.isEmpty())
             return size;
+        const QString rows = RowCountDamage(db);
+        if (!rows.isEmpty())
+            return rows;
         if (checks == CChecks::FewRows)
             return QString();
         // The transactions are walked meanwhile: the references of their

@@ -206,6 +206,8 @@ void CTovrinDoc::OnSaveFinished(const CSaveResult& result)
         m_pDeferredSaveReport = std::make_unique<CSaveResult>(result);
         return;
     }
+    if (result.bOk && !result.strNote.isEmpty())
+        ShowExclamation(result.strNote);
     // A newer save, a direct save or another project has taken over since:
     // that one reports for itself.
     if (result.bOk || result.nTicket != m_nNewestSave || result.strProjectPath != m_strProjectPath)
@@ -311,6 +313,8 @@ bool CTovrinDoc::WriteProjectNow(QString& error, bool& bSnapshotTaken)
     QFile::remove(request.strDatabaseSnapshot);
     --m_nRunningSaves;
     error = result.strError;
+    if (result.bOk && !result.strNote.isEmpty())
+        ShowExclamation(result.strNote);
     return result.bOk;
 }
 

@@ -187,12 +187,22 @@ void CManager::LoadProjectSettings(CProject& project, CCurrencyList& currencies)
     RefuseImplausiblePeriod(start, finish);
     project.m_start = start;
     project.m_finish = finish;
+    // The first item of each code, found in one pass: the settings row may
+    // name many codes, and the list may be long.
+    std::unordered_map<QString, CCurrencyItem*> byCode;
+    byCode.reserve(currencies.size());
+    for (CCurrencyItem& item : currencies)
+        byCode.emplace(item.codeStr, &item);
+    const auto find = [&byCode](const QString& code) -> CCurrencyItem* {
+        const auto found = byCode.find(code);
+        return found == byCode.end() ? nullptr : found->second;
+    };
     const QString baseCode = FromAnsi(QByteArray(row.Raw(3) ? row.Raw(3) : ""));
-    CCurrencyItem* pBase = FindCurrencyByCodeStr(baseCode, currencies);
+    CCurrencyItem* pBase = find(baseCode);
 
     project.ClearCurrencies();
     for (const QString& code : Pieces(FromAnsi(QByteArray(row.Raw(5) ? row.Raw(5) : "")), QLatin1Char(';'))) {
-        CCurrencyItem* pItem = FindCurrencyByCodeStr(code, currencies);
+        CCurrencyItem* pItem = find(code);
         if (!pItem)
             continue;
         project.m_currencies.push_back(*pItem);
@@ -962,8 +972,6 @@ void CManager::LoadBudgetErrors(CMonthList& months, CBudgetErrorList& acknowledg
 void CManager::LoadShopingList(CShopingList& items, CCategoryList& categories)
 {
     ClearShopingList(items);
-    QString undo;
-    QString redo;
     for (CRowReader row(m_db, "select * from shoping"); !row.AtEnd(); row.Next()) {
         CShopingItem item;
         item.m_nId = row.Int(0);
@@ -974,9 +982,9 @@ void CManager::LoadShopingList(CShopingList& items, CCategoryList& categories)
         item.m_pCategory = FindCategoryByPath(StoredText(row.Raw(5)), categories);
         item.m_strComments = StoredText(row.Raw(6));
         item.m_strPrice = StoredText(row.Raw(7));
-        undo.clear();
-        redo.clear();
-        InsertShopingItem(item, items, undo, redo, false);
+        items.push_back(std::move(item));
     }
+    // Sorted once: the sort is stable, so the list is the one that adding
+    // the rows one by one gives.
     SortShopingList(items);
 }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -267,12 +268,19 @@ bool CZipArchive::GetZipItem(qint64 nIndex, CZipEntry& entry)
         return FailZip(QStringLiteral("cannot read the name of item %1").arg(nIndex));
     entry.index = nIndex;
     entry.name = QString::fromUtf8(pName);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    entry.size = zip_stat_index(m_pZip, zip_uint64_t(nIndex), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+                         st.size <= zip_uint64_t(std::numeric_limits<qint64>::max())
+                     ? qint64(st.size)
+                     : -1;
     return true;
 }
 
 QString CZipArchive::UnzipItem(qint64 nIndex, const QString& strFolder, const QString& strName)
 {
     CZipEntry entry;
+    m_bBeyondStated = false;
     if (nIndex < 0) {
         Fail(QStringLiteral("no item %1").arg(nIndex));
         return QString();
@@ -320,6 +328,7 @@ QString CZipArchive::UnzipItem(qint64 nIndex, const QString& strFolder, const QS
     };
     QByteArray buffer(kChunk, Qt::Uninitialized);
     bool bOk = true;
+    qint64 nWritten = 0;
     for (;;) {
         const zip_int64_t nRead = zip_fread(item.Get(), buffer.data(), zip_uint64_t(buffer.size()));
         if (nRead < 0) {
@@ -330,6 +339,16 @@ QString CZipArchive::UnzipItem(qint64 nIndex, const QString& strFolder, const QS
         }
         if (nRead == 0)
             break;
+        // The stated size is what the caller checked the room for: the
+        // bytes beyond it are never written.
+        nWritten += nRead;
+        if (entry.size >= 0 && nWritten > entry.size) {
+            m_bBeyondStated = true;
+            bOk = Fail(QStringLiteral("item %1 unpacks to more than the %2 bytes its archive states")
+                           .arg(nIndex)
+                           .arg(entry.size));
+            break;
+        }
         if (const int nError = writeAll(buffer.constData(), nRead)) {
             bOk = Fail(QStringLiteral("cannot write %1: %2").arg(strTarget, qt_error_string(nError)));
             break;

@@ -8,11 +8,13 @@
 struct zip;
 struct zip_source;
 
-// One entry of an archive: its position and its stored name.
+// One entry of an archive: its position, its stored name and the size its
+// archive states for it unpacked (-1 when it states none).
 struct CZipEntry
 {
     qint64 index = -1;
     QString name;
+    qint64 size = -1;
 };
 
 // A thin layer over libzip with the operations the program needs: write an
@@ -71,9 +73,14 @@ public:
 
     // Unpacks the item into strFolder under strName (the item's stored name
     // when empty), cut to its last component. An older file of that name is
-    // replaced; a half-written file is removed. Returns the path written, or
+    // replaced; a half-written file is removed. An item that unpacks to more
+    // than its stated size is refused as soon as it does (WentBeyondStated),
+    // so a small archive never fills the disk. Returns the path written, or
     // an empty text on failure.
     QString UnzipItem(qint64 nIndex, const QString& strFolder, const QString& strName = QString());
+    // True when the last unpacking failed because the item held more than
+    // its archive states.
+    bool WentBeyondStated() const { return m_bBeyondStated; }
     // Unpacks the item into memory, refusing items larger than nMaxSize.
     bool UnzipItemToBuffer(qint64 nIndex, QByteArray& data, qint64 nMaxSize);
 
@@ -110,4 +117,5 @@ private:
     // Buffers handed to libzip stay alive until the archive is written.
     std::list<QByteArray> m_buffers;
     QString m_strError;
+    bool m_bBeyondStated = false;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // What the project-file tests of the document share: a dialog factory that
 // answers the file, password, new-project, rename and restore dialogs as
 // scripted and records what it was asked, a dump of every table, and file
@@ -68,6 +70,8 @@ public:
             result.strNewPath = pDoc->RenameProjectFile(renameTo, &renameError);
             if (!result.strNewPath.isEmpty())
                 result.nModalResult = IDOK;
+            if (afterRename)
+                afterRename();
         }
         return result;
     }
@@ -96,6 +100,8 @@ public:
     QString openAnswer;
     CTovrinDoc* pDoc = nullptr;
     QString renameTo;
+    // Runs in the dialog once it has renamed the file, before it closes.
+    std::function<void()> afterRename;
     QString renameError;
     QStringList renameRequests;
     QString restorePath;

@@ -3,6 +3,7 @@
 #include "core/BuiltInKeys.h"
 #include "document/CProjectContainer.h"
 #include "document/CProjectPassword.h"
+#include "model/CRateManager.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -40,6 +41,38 @@ QByteArray RawZip(const QString& folder, const QList<QPair<QByteArray, QByteArra
     const QByteArray bytes = ReadAll(path);
     QFile::remove(path);
     return bytes;
+}
+
+// The zip with the size its directory (and the item's own header) states
+// for an item changed: what a crafted archive claims.
+QByteArray WithStatedSize(QByteArray zip, int item, quint32 size)
+{
+    const auto patch = [&zip, item, size](const QByteArray& signature, int offset) {
+        qsizetype at = -1;
+        for (int i = 0; i <= item; ++i)
+            at = zip.indexOf(signature, at + 1);
+        if (at >= 0)
+            zip.replace(at + offset, 4, Le32(size));
+    };
+    patch(QByteArray("PK\x03\x04"), 22);
+    patch(QByteArray("PK\x01\x02"), 24);
+    return zip;
+}
+
+// Small archives that unpack to far more than they hold: a database that
+// states more than is worth opening, a rate store larger than a rate store,
+// and an item that unpacks to more than it states.
+QList<QPair<QString, QByteArray>> InflatingZips(const QString& scratch)
+{
+    const QByteArray rateStoreAndOne(CRateManager::FileBytes + 1, '\0');
+    return {
+        {QStringLiteral("a database stating three gigabytes"),
+         WithStatedSize(RawZip(scratch, {{"a.db", "database"}, {"b.rts", "rates"}}), 0, 0xC0000000u)},
+        {QStringLiteral("a rate store larger than one"),
+         RawZip(scratch, {{"a.db", "database"}, {"b.rts", rateStoreAndOne}})},
+        {QStringLiteral("a rate store inflating beyond its stated size"),
+         WithStatedSize(RawZip(scratch, {{"a.db", "database"}, {"b.rts", QByteArray(1 << 20, '\0')}}), 1, 1000)},
+    };
 }
 
 } // namespace
@@ -313,6 +346,8 @@ private slots:
         QTest::newRow("climbing names") << MakeContainer(RawZip(m_scratch.path(), {{"../../x", "d"}, {"..\\y", "r"}}),
                                                          noPassword)
                                         << ok << QStringList{"keep.db", "x", "y"};
+        for (const auto& [name, zip] : InflatingZips(m_scratch.path()))
+            QTest::newRow(qPrintable(name)) << MakeContainer(zip, noPassword) << damaged << QStringList{"keep.db"};
         QTest::newRow("protected check, items not protected")
             << MakeContainer(good, Salted(Salted("pw"))) << ok << QStringList{"a.db", "b.rts", "keep.db"};
     }
@@ -339,6 +374,36 @@ private slots:
         QCOMPARE(Entries(dir.filePath("deep")), QStringList({"project.tovrin", "work"}));
         QCOMPARE(Entries(dir.path()), QStringList{"deep"});
         QCOMPARE(ReadAll(dir.filePath("deep/project.tovrin")), file);
+    }
+
+    // A small file whose items claim or inflate to far more is refused
+    // before (or as soon as) an item outgrows what it may be, saying which.
+    void anInflatingItemIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("named");
+        const QList<QPair<QString, QByteArray>> zips = InflatingZips(m_scratch.path());
+        const QString named[] = {QStringLiteral("its database unpacks to 3221225472 bytes, more than the 1073741824"),
+                                 QStringLiteral("its rate store unpacks to %1 bytes, more than the %2")
+                                     .arg(CRateManager::FileBytes + 1)
+                                     .arg(CRateManager::FileBytes),
+                                 QStringLiteral("its rate store unpacks to more than the 1000 bytes its archive states")};
+        for (int i = 0; i < zips.size(); ++i)
+            QTest::newRow(qPrintable(zips[i].first)) << MakeContainer(zips[i].second, Salted(QString())) << named[i];
+    }
+    void anInflatingItemIsRefusedAtOnce()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, named);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("work"));
+        QVERIFY(WriteFile(dir.filePath("project.tovrin"), file));
+        QVERIFY(file.size() < 100000);
+        const CReadResult result =
+            CProjectContainer::Read(dir.filePath("project.tovrin"), dir.filePath("work"), CPasswordPrompt());
+        QCOMPARE(int(result.status), int(CReadResult::Damaged));
+        QVERIFY2(result.strError.contains(named), qPrintable(result.strError));
+        QCOMPARE(Entries(dir.filePath("work")), QStringList());
     }
 
     void aFailedSaveLeavesTheOldFile_data()

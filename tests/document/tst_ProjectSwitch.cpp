@@ -580,6 +580,19 @@ void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject_data()
         << QStringLiteral("the table \"shoping\" holds a value no version of the program writes in the column "
                           "\"id\" of the row with the id x (x)");
 
+    // Lists that nothing else bounds, longer than the program takes.
+    const auto rows = [](const char* table, const char* values, int count) {
+        return QByteArray("insert into ") + table + " select " + values +
+               " from (with recursive c(n) as (select 1 union all select n + 1 from c where n < " +
+               QByteArray::number(count) + ") select n from c)";
+    };
+    QTest::newRow("a shopping list of a million rows and one")
+        << rows("shoping", "n + 100, 'Milk', 1, 0, '', '', '', '', ''", 1000001)
+        << QStringLiteral("the table \"shoping\" holds more than the 1000000 rows the program takes");
+    QTest::newRow("a currency list of a row for every three letters and one")
+        << rows("currency", "n % 170 + 1, 'Currency', 'XXX', ''", 17577)
+        << QStringLiteral("the table \"currency\" holds more than the 17576 rows the program takes");
+
     // Definitions that harm though every value is sound: triggers that act
     // on the program's own changes, tables laid out otherwise, views and
     // indexes that fail or refuse its changes.
