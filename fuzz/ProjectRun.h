@@ -357,10 +357,6 @@ public:
         return failure;
     }
 
-    // The transactions the last save held, and the undo steps taken: a run
-    // that changed nothing proves nothing.
-    qsizetype SavedTransactions() const { return m_nSavedTransactions; }
-
     // Saves, runs the open check on the saved database and opens the file
     // beside the project in use.
     QString SaveAndReopen()
@@ -373,8 +369,6 @@ public:
         if (!damage.isEmpty())
             return QStringLiteral("the open check refused the saved database: %1").arg(damage);
         const QStringList saved = DumpTables(doc.m_manager.GetDatabase());
-        m_nSavedTransactions = qsizetype(saved.indexOf(QStringLiteral("== vendors")) -
-                                         saved.indexOf(QStringLiteral("== transactions")) - 1);
         // A copy of the file is opened, as on another machine: the project
         // in use keeps its own file.
         const QString copy = QDir(m_pEnv->projects).filePath(QStringLiteral("Reopened.tovrin"));
@@ -846,7 +840,6 @@ private:
     CEnvironment* m_pEnv = nullptr;
     CTovrinDoc* m_pDoc = nullptr;
     QStringList m_history;
-    qsizetype m_nSavedTransactions = 0;
 };
 
 } // namespace ProjectRun

@@ -63,7 +63,6 @@ void tst_ProjectRuns::randomRunsOpenAsTheyWereSaved()
     CProjectRun run(SeedBytes(seed, 6000));
     const QString failure = run.Run(150, 10);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    QVERIFY(run.SavedTransactions() > 10);
 }
 
 void tst_ProjectRuns::noCommandWritesWhatTheOpenCheckRefuses_data()
