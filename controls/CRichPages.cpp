@@ -91,10 +91,18 @@ void CRichPages::CutSlices()
             top = bottom;
         }
     }
-    // Starts must rise strictly, and the first page starts at 0.
-    for (const Slice& s : slices)
-        if (m_slices.empty() || s.start > m_slices.back().start)
+    // Starts must rise strictly, and the first page starts at 0. An empty
+    // paragraph before a table (the join of two parts of a long table, or a
+    // blank line) starts where the table's first row starts: the two are
+    // one slice as tall as both, so that the row is measured with it.
+    for (const Slice& s : slices) {
+        if (m_slices.empty() || s.start > m_slices.back().start) {
             m_slices.push_back(s);
+        } else if (s.start == m_slices.back().start) {
+            m_slices.back().top = std::min(m_slices.back().top, s.top);
+            m_slices.back().bottom = std::max(m_slices.back().bottom, s.bottom);
+        }
+    }
     if (!m_slices.empty())
         m_slices.front().start = 0;
 }
