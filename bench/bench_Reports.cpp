@@ -32,6 +32,9 @@
 // transactions report shown and after ten openings of the window, each
 // showing it whole.
 //
+// Then Print of the transactions report over the whole period, shown
+// whole, to a PDF file: the whole time, and the rows its pages hold.
+//
 // CT_BENCH_SHORT=1 builds a small project (CI runs it so the benchmark keeps
 // building and working); without it the generator's project of 10 years and
 // 100,000 transactions is used.
@@ -60,7 +63,9 @@
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -749,6 +754,70 @@ private slots:
               shown, before, openings, after, after - before);
         CPrintDialogs::Set(nullptr);
         CDialogFactory::Register(nullptr);
+    }
+
+    // The transactions report over the whole period, shown whole, printed
+    // to a PDF file through the window's Print: the whole time of Print
+    // (the window waits behind its wait dialog), and the rows the pages
+    // hold (their text read back with pdftotext) against the report's.
+    void printTransactionsReport()
+    {
+        const bool shortMode = qEnvironmentVariableIntValue("CT_BENCH_SHORT") != 0;
+        const int runs = qEnvironmentVariableIntValue("CT_BENCH_RUNS") > 0
+                             ? qEnvironmentVariableIntValue("CT_BENCH_RUNS")
+                         : shortMode ? 1
+                                     : BenchFigures::kRuns;
+        m_pGenerator.reset();
+        m_pBook.reset();
+        CWindowProject project(shortMode);
+        QVERIFY(project.bTakenOver);
+        QTemporaryDir dir;
+        CPdfTarget print;
+        print.path = dir.filePath(QStringLiteral("transactions.pdf"));
+        CPrintDialogs::Set(&print);
+        qInfo("print of the transactions report: %d transactions; load %s", project.book.m_nTransactions,
+              BenchFigures::LoadAverage().constData());
+        CDlgReportsEx dialog(&g_language, &g_utilFuncs);
+        project.Wire(dialog);
+        dialog.OnInitDialog();
+        dialog.resize(1280, 900);
+        dialog.show();
+        auto* pBox = dialog.findChild<QComboBox*>(QString::number(CDlgReportsEx::IdReportBox));
+        const int index = pBox->findText(g_language.GetText(138), Qt::MatchExactly);
+        QVERIFY(index >= 0);
+        pBox->setCurrentIndex(index);
+        emit pBox->activated(index);
+        QTest::qWait(700);
+        while (dialog.Viewer()->IsBuilding())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+        std::vector<double> times;
+        for (int i = 0; i < runs; ++i) {
+            QFile::remove(print.path);
+            QElapsedTimer clock;
+            clock.start();
+            dialog.OnPrint();
+            times.push_back(BenchFigures::Milliseconds(clock));
+            QVERIFY(QFileInfo(print.path).size() > 0);
+            qInfo("    run %d: print %.0f ms", i + 1, times.back());
+        }
+        PrintMinMedian("print: whole time", times);
+
+        // Every transaction's row once, in the report's order.
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {print.path, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(600000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        const QRegularExpression name(QStringLiteral("Transaction (\\d+)"));
+        std::set<int> rows;
+        long found = 0;
+        for (auto it = name.globalMatch(printed); it.hasNext(); ++found)
+            rows.insert(it.next().captured(1).toInt());
+        qInfo("  printed: %d pages, %zu of %d transactions' rows (%ld rows in all), title %s",
+              int(printed.count(QChar(u'\f'))), rows.size(), project.book.m_nTransactions, found,
+              printed.trimmed().startsWith(g_language.GetText(138)) ? "first" : "missing");
+        dialog.OnCloseButton();
+        CPrintDialogs::Set(nullptr);
     }
 };
 

@@ -9,13 +9,51 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Text layouts hold positions in 26.6 fixed point in 32 bits: past 2^25
+// pixels they wrap around, and at a printer's 1200 dpi a long report passes
+// that (some 2,600 A4 pages), its pages then blank or showing another part
+// of the report. A layout is kept within half of that range; the other half
+// is room for the drawing, which adds offsets in the same numbers.
+constexpr qreal kTallestLayout = qreal(1 << 24);
+// Each lower resolution tried is at most this share of the one before, so
+// that the search ends after a few layouts.
+constexpr qreal kMostKept = 0.8;
+
+} // namespace
 
 CRichPages::CRichPages(std::unique_ptr<QTextDocument> doc, QPaintDevice* device, qreal widthPx)
     : m_pDoc(std::move(doc)), m_pDevice(device), m_width(widthPx)
 {
-    m_pDoc->documentLayout()->setPaintDevice(device);
-    m_pDoc->setTextWidth(widthPx);
-    CutSlices();
+    LayOut(device, widthPx);
+    const int dpiX = std::max(1, device->logicalDpiX());
+    const int dpiY = std::max(1, device->logicalDpiY());
+    qreal share = 1.0;
+    for (size_t fitting = FittingSlices(); fitting < m_slices.size(); fitting = FittingSlices()) {
+        // The slices before the first one past the bound were laid out
+        // soundly: the whole would be as much taller as its text is longer.
+        const qreal reached = fitting > 0 ? m_slices[fitting - 1].bottom : 0.0;
+        const qreal part = qreal(m_slices[fitting].start) / qreal(std::max(1L, Length()));
+        const qreal whole = part > 0 && reached > 0 ? reached / part : 64 * kTallestLayout;
+        share *= std::clamp(kMostKept * kTallestLayout / whole, 1.0 / 64, kMostKept);
+        const int lowY = int(dpiY * share);
+        if (lowY < 1)
+            break;
+        const int lowX = std::max(1, int(std::lround(qreal(dpiX) * lowY / dpiY)));
+        // A picture of one pixel that only tells the layout its resolution.
+        m_lowResolution = QImage(1, 1, QImage::Format_RGB32);
+        m_lowResolution.setDotsPerMeterX(int(std::lround(lowX / 0.0254)));
+        m_lowResolution.setDotsPerMeterY(int(std::lround(lowY / 0.0254)));
+        m_scaleX = qreal(dpiX) / m_lowResolution.logicalDpiX();
+        m_scaleY = qreal(dpiY) / m_lowResolution.logicalDpiY();
+        // Glyphs placed as the font designs them, not fitted to the coarse
+        // pixels, so that the text scaled up keeps its spacing.
+        m_pDoc->setUseDesignMetrics(true);
+        LayOut(&m_lowResolution, widthPx / m_scaleX);
+    }
 }
 
 CRichPages::~CRichPages() = default;
@@ -37,6 +75,30 @@ QRectF CRichPages::AreaOf(const QRectF& twips, const QPaintDevice* device)
     const int dpiY = device->logicalDpiY();
     return QRectF(toDevice(twips.left(), dpiX), toDevice(twips.top(), dpiY), toDevice(twips.width(), dpiX),
                   toDevice(twips.height(), dpiY));
+}
+
+void CRichPages::LayOut(QPaintDevice* device, qreal widthPx)
+{
+    m_pDoc->documentLayout()->setPaintDevice(device);
+    m_pDoc->setTextWidth(widthPx);
+    // The same width on a device of another resolution is a new layout too.
+    m_pDoc->markContentsDirty(0, m_pDoc->characterCount());
+    m_slices.clear();
+    CutSlices();
+}
+
+size_t CRichPages::FittingSlices() const
+{
+    // In a sound layout every slice starts below the one before and ends
+    // within the bound; a layout that wrapped around breaks one of these.
+    qreal previous = 0.0;
+    for (size_t i = 0; i < m_slices.size(); ++i) {
+        const Slice& slice = m_slices[i];
+        if (!(slice.top >= previous - 1.0 && slice.bottom >= slice.top && slice.bottom <= kTallestLayout))
+            return i;
+        previous = slice.top;
+    }
+    return m_slices.size();
 }
 
 void CRichPages::CutSlices()
@@ -91,10 +153,18 @@ void CRichPages::CutSlices()
             top = bottom;
         }
     }
-    // Starts must rise strictly, and the first page starts at 0.
-    for (const Slice& s : slices)
-        if (m_slices.empty() || s.start > m_slices.back().start)
+    // Starts must rise strictly, and the first page starts at 0. An empty
+    // paragraph before a table (the join of two parts of a long table, or a
+    // blank line) starts where the table's first row starts: the two are
+    // one slice as tall as both, so that the row is measured with it.
+    for (const Slice& s : slices) {
+        if (m_slices.empty() || s.start > m_slices.back().start) {
             m_slices.push_back(s);
+        } else if (s.start == m_slices.back().start) {
+            m_slices.back().top = std::min(m_slices.back().top, s.top);
+            m_slices.back().bottom = std::max(m_slices.back().bottom, s.bottom);
+        }
+    }
     if (!m_slices.empty())
         m_slices.front().start = 0;
 }
@@ -110,20 +180,23 @@ long CRichPages::Page(long start, const QRectF& area, QPainter* painter) const
     while (first + 1 < m_slices.size() && m_slices[first + 1].start <= start)
         ++first;
     const qreal pageTop = m_slices[first].top;
+    const qreal height = area.height() / m_scaleY;
     size_t next = first + 1;
-    while (next < m_slices.size() && m_slices[next].bottom - pageTop <= area.height())
+    while (next < m_slices.size() && m_slices[next].bottom - pageTop <= height)
         ++next;
     const long end = next < m_slices.size() ? m_slices[next].start : length;
     const qreal pageBottom = next < m_slices.size() ? m_slices[next].top : m_slices.back().bottom;
 
     if (painter) {
         painter->save();
-        painter->translate(area.left(), area.top() - pageTop);
-        const QRectF page(0, pageTop, area.width(), pageBottom - pageTop);
+        painter->translate(area.topLeft());
+        painter->scale(m_scaleX, m_scaleY);
+        painter->translate(0, -pageTop);
+        const QRectF page(0, pageTop, area.width() / m_scaleX, pageBottom - pageTop);
         painter->setClipRect(page);
-        // The layout draws every line that touches its clip; one device
-        // pixel less on each side keeps the lines of the neighbouring pages
-        // out of this page altogether, hidden text included.
+        // The layout draws every line that touches its clip; one pixel
+        // less on each side keeps the lines of the neighbouring pages out
+        // of this page altogether, hidden text included.
         QAbstractTextDocumentLayout::PaintContext context;
         context.clip = page.adjusted(0, 1, 0, -1);
         context.palette.setColor(QPalette::Text, Qt::black);

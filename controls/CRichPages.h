@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QRectF>
 
 #include <memory>
@@ -13,6 +14,9 @@ class QTextDocument;
 // pages. Pages end only between slices: after a line of a paragraph or
 // after a whole table row. It touches no window, so a report is laid out
 // and printed off the window's thread with it as well as from the viewer.
+//
+// A document too tall for a text layout at the device's resolution is laid
+// out at a lower one and drawn scaled up to the device.
 class CRichPages
 {
 public:
@@ -40,10 +44,18 @@ private:
         qreal top;
         qreal bottom;
     };
+    void LayOut(QPaintDevice* device, qreal widthPx);
     void CutSlices();
+    size_t FittingSlices() const;
 
     std::unique_ptr<QTextDocument> m_pDoc;
     const QPaintDevice* m_pDevice;
     qreal m_width;
+    // The device the document is laid out for when the printing device's
+    // resolution would make it too tall, and the scale from its pixels to
+    // the printing device's.
+    QImage m_lowResolution;
+    qreal m_scaleX = 1.0;
+    qreal m_scaleY = 1.0;
     std::vector<Slice> m_slices;
 };

@@ -61,10 +61,12 @@ public:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
         printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setResolution(resolution);
         return answer;
     }
     QString path;
     bool answer = true;
+    int resolution = 1200;
     int asked = 0;
 };
 
@@ -602,6 +604,51 @@ private slots:
         print.answer = false;
         dialog.OnPrint();
         QVERIFY(!QFile::exists(print.path));
+    }
+
+    // A long report prints every row once, in order, after its title. The
+    // positions of a text layout wrap around past 2^25 pixels, which a long
+    // report passes at a printer's resolution (the 100,000 transactions of
+    // the generator's project at 1200 dpi); a finer printer and long names
+    // pass it with fewer rows.
+    void printingPrintsEveryRowOnceAfterTheTitle()
+    {
+        CReportsProject p;
+        CAccount& account = p.doc.m_accounts.front();
+        QString undo, redo;
+        const QString letters = QStringLiteral("abcdefghi jklmnopq rstuvwxyz ");
+        const int rows = 700;
+        for (int i = 0; i < rows; ++i) {
+            QString name = QStringLiteral("N%1 ").arg(i, 4, 10, QLatin1Char('0'));
+            while (name.size() < 200)
+                name += letters;
+            p.doc.m_manager.InsertTransaction(
+                p.doc.m_manager.FindDay(CSimpleDate(2024, 12, 1 + i / 25), *p.doc.m_pMonths),
+                CTime(2024, 1, 1, 9, 0, 0), name.left(200), CTransaction::Income, &account, nullptr, nullptr, 1.0,
+                QString(), false, QString(), p.doc.m_pMonths.get(), 0, undo, redo, true);
+        }
+        QTemporaryDir dir;
+        CPdfDialogs print;
+        print.path = dir.filePath(QStringLiteral("long.pdf"));
+        print.resolution = 38400;
+        CPrintDialogs::Set(&print);
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        Pick(Box(&dialog, CDlgReportsEx::IdReportBox), g_language.GetText(138));
+        dialog.Viewer()->WaitForContent();
+        dialog.OnPrint();
+        const QString text = RunTool(QStringLiteral("pdftotext"), {print.path, QStringLiteral("-")});
+        QVERIFY2(text.trimmed().startsWith(g_language.GetText(138)), qPrintable(text.left(300)));
+        QList<int> printed;
+        const QRegularExpression number(QStringLiteral("N(\\d{4}) "));
+        for (auto it = number.globalMatch(text); it.hasNext();)
+            printed << it.next().captured(1).toInt();
+        QList<int> expected;
+        for (int i = 0; i < rows; ++i)
+            expected << i;
+        QCOMPARE(printed, expected);
+        QVERIFY(text.contains(QStringLiteral("Groceries")) && text.contains(QStringLiteral("Cinema")));
     }
 
     // The first report is offered in the documents folder, never in the
