@@ -100,6 +100,24 @@ std::unique_ptr<CRtfDocument> FirstRows(const CRtfDocument& model, size_t rows)
     return head;
 }
 
+// Where the given number of table rows of the RTF text have ended (after
+// their \row); 0 when the text has fewer. Reading the text up to there
+// gives its beginning in a fraction of the time of the whole.
+qsizetype HeadOf(const QString& text, size_t rows)
+{
+    qsizetype at = 0;
+    while (rows > 0) {
+        at = text.indexOf(QLatin1String("\\row"), at);
+        if (at < 0)
+            return 0;
+        at += 4;
+        if (at < text.size() && text[at].isLetter())
+            continue;
+        --rows;
+    }
+    return at;
+}
+
 // The content of the model as a document of its own, with the pictures in
 // place; false when it was cancelled.
 bool BuildDocument(QTextDocument* doc, const CRtfDocument& model, const QFont& font, const QTextCharFormat& base,
@@ -623,11 +641,17 @@ void CCvRichEditCtrl::StartBuild(CContentSource source)
         const CRichContent content = source(pBuild->cancel);
         if (pBuild->cancel.load())
             return;
-        const CRtfDocument model = CRtfReader::Read(content.text, &pBuild->cancel);
+        // The first page first, read from the beginning of the text alone:
+        // it shows while the rest is read and built. A content of too few
+        // rows for it is built whole at once.
+        const qsizetype headEnd = HeadOf(content.text, 3 * kFirstRows);
+        const std::unique_ptr<CRtfDocument> head =
+            headEnd > 0
+                ? FirstRows(CRtfReader::Read(QStringView(content.text).left(headEnd), &pBuild->cancel), kFirstRows)
+                : nullptr;
         if (pBuild->cancel.load())
             return;
-        // The first page first: it shows while the rest is built.
-        if (const std::unique_ptr<CRtfDocument> head = FirstRows(model, kFirstRows)) {
+        if (head) {
             auto* first = new QTextDocument;
             bool cut = false;
             if (!BuildDocument(first, *head, font, base, content.placings, &pBuild->cancel, bound, &cut)) {
@@ -647,6 +671,9 @@ void CCvRichEditCtrl::StartBuild(CContentSource source)
                 },
                 Qt::QueuedConnection);
         }
+        const CRtfDocument model = CRtfReader::Read(content.text, &pBuild->cancel);
+        if (pBuild->cancel.load())
+            return;
         auto* doc = new QTextDocument;
         bool cut = false;
         if (!BuildDocument(doc, model, font, base, content.placings, &pBuild->cancel, bound, &cut)) {
