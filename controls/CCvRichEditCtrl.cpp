@@ -1,5 +1,6 @@
 #include "controls/CCvRichEditCtrl.h"
 
+#include "controls/CDiscardedDocuments.h"
 #include "controls/CRichPages.h"
 #include "controls/CRtfTextBuilder.h"
 #include "controls/CRtfWriter.h"
@@ -99,6 +100,24 @@ std::unique_ptr<CRtfDocument> FirstRows(const CRtfDocument& model, size_t rows)
     return head;
 }
 
+// Where the given number of table rows of the RTF text have ended (after
+// their \row); 0 when the text has fewer. Reading the text up to there
+// gives its beginning in a fraction of the time of the whole.
+qsizetype HeadOf(const QString& text, size_t rows)
+{
+    qsizetype at = 0;
+    while (rows > 0) {
+        at = text.indexOf(QLatin1String("\\row"), at);
+        if (at < 0)
+            return 0;
+        at += 4;
+        if (at < text.size() && text[at].isLetter())
+            continue;
+        --rows;
+    }
+    return at;
+}
+
 // The content of the model as a document of its own, with the pictures in
 // place; false when it was cancelled.
 bool BuildDocument(QTextDocument* doc, const CRtfDocument& model, const QFont& font, const QTextCharFormat& base,
@@ -125,38 +144,6 @@ bool BuildDocument(QTextDocument* doc, const CRtfDocument& model, const QFont& f
         end.insertText(g_resources.GetString(kContentCutString), notice);
     }
     return true;
-}
-
-// The window shown of a long content: its pictures are the whole's.
-class CWindowDocument : public QTextDocument
-{
-public:
-    explicit CWindowDocument(const QTextDocument* whole) : m_pWhole(whole) {}
-
-protected:
-    QVariant loadResource(int type, const QUrl& name) override
-    {
-        return m_pWhole ? m_pWhole->resource(type, name) : QVariant();
-    }
-
-private:
-    QPointer<const QTextDocument> m_pWhole;
-};
-
-// The positions where a window of the document may begin: 0, then the
-// start of every table (part) at the top level; the last is its length.
-std::vector<long> CutsOf(const QTextDocument* doc)
-{
-    std::vector<long> cuts{0};
-    for (QTextFrame* frame : doc->rootFrame()->childFrames()) {
-        const long start = long(frame->firstPosition() - 1);
-        if (start > cuts.back())
-            cuts.push_back(start);
-    }
-    const long length = std::max(0, doc->characterCount() - 1);
-    if (length > cuts.back())
-        cuts.push_back(length);
-    return cuts;
 }
 
 } // namespace
@@ -189,13 +176,11 @@ CCvRichEditCtrl::CCvRichEditCtrl(QWidget* parent) : QTextEdit(parent), m_nMemory
     setReadOnly(true);
     setUndoRedoEnabled(false);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CCvRichEditCtrl::OnScrolled);
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { SyncWholeBar(); });
-    m_pWholeBar = new QScrollBar(Qt::Vertical, this);
-    m_pWholeBar->hide();
-    connect(m_pWholeBar, &QScrollBar::valueChanged, this, &CCvRichEditCtrl::OnWholeBarMoved);
-    connect(this, &QTextEdit::cursorPositionChanged, this, &CCvRichEditCtrl::FollowCursor);
-    connect(this, &QTextEdit::selectionChanged, this, &CCvRichEditCtrl::FollowCursor);
+    CReportWindow::CHost& host = *this;
+    m_pWindow = std::make_unique<CReportWindow>(*this, host);
+    // A place asked for through the whole's bar: the reader has gone on
+    // from an end he asked for.
+    connect(m_pWindow->Bar(), &QScrollBar::valueChanged, this, [this] { m_endWanted = EndWanted::None; });
 }
 
 CCvRichEditCtrl::~CCvRichEditCtrl()
@@ -209,73 +194,14 @@ CCvRichEditCtrl::~CCvRichEditCtrl()
     QTextDocument* shown = document();
     if (shown && shown->parent() == this) {
         setDocument(new QTextDocument(this));
-        Discard(shown);
+        CDiscardedDocuments::Discard(shown, CReportWindow::IsWindowDocument(shown));
     }
-    DropWhole();
-}
-
-namespace {
-
-// The thread that frees the documents the viewers let go of, and gives the
-// memory back to the system after each: one for the process, ended with
-// the application.
-QThread* s_pDiscarding = nullptr;
-// An object of that thread, to run the trimming there.
-QObject* s_pTrimmer = nullptr;
-
-QThread* DiscardingThread()
-{
-    if (!s_pDiscarding) {
-        s_pDiscarding = new QThread;
-        s_pDiscarding->setObjectName(QStringLiteral("discarding"));
-        s_pTrimmer = new QObject;
-        s_pTrimmer->moveToThread(s_pDiscarding);
-        s_pDiscarding->start(QThread::LowPriority);
-        qAddPostRoutine([] {
-            s_pDiscarding->quit();
-            s_pDiscarding->wait();
-            delete s_pTrimmer;
-            s_pTrimmer = nullptr;
-            delete s_pDiscarding;
-            s_pDiscarding = nullptr;
-        });
-    }
-    return s_pDiscarding;
-}
-
-} // namespace
-
-void CCvRichEditCtrl::Discard(QTextDocument* doc)
-{
-    // A window, or a first page, is small: it goes at once. Handing the
-    // memory of a small one back to the system is not worth it either:
-    // trimming holds the allocator, and the window with it, while it runs.
-    constexpr int kSmall = 1 << 16;
-    if (dynamic_cast<CWindowDocument*>(doc) || doc->characterCount() < kSmall) {
-        delete doc;
-        return;
-    }
-    // Freeing the document of a long report takes a good part of a second:
-    // it is done on a thread of its own, which takes the document's timers
-    // along. The window never waits for it.
-    QThread* thread = DiscardingThread();
-    doc->disconnect();
-    doc->setParent(nullptr);
-    doc->moveToThread(thread);
-    doc->deleteLater();
-    // Once it is freed, its text included (which goes after its destroyed
-    // signal), the memory goes back to the system.
-    QMetaObject::invokeMethod(
-        s_pTrimmer, [] { malloc_trim(0); }, Qt::QueuedConnection);
+    m_pWindow->Drop();
 }
 
 void CCvRichEditCtrl::WaitForDiscards()
 {
-    // The freeing thread takes its work in order: once this has run there,
-    // everything handed to it before has been done.
-    if (s_pTrimmer)
-        QMetaObject::invokeMethod(
-            s_pTrimmer, [] {}, Qt::BlockingQueuedConnection);
+    CDiscardedDocuments::WaitForAll();
 }
 
 bool CCvRichEditCtrl::Create(quint32 style, const QRect& rect, QWidget* parent, int id)
@@ -316,15 +242,15 @@ void CCvRichEditCtrl::LimitText(long count)
 void CCvRichEditCtrl::SetSel(long start, long end)
 {
     const long length = GetTextLength();
-    if (m_pWhole) {
+    if (m_pWindow->IsActive()) {
         if (start < 0) {
-            const long caret = std::clamp<long>(std::max(GlobalAnchor(), GlobalPosition()), 0, length);
-            SelectGlobal(caret, caret);
+            const long caret = std::clamp<long>(std::max(m_pWindow->Anchor(), m_pWindow->Position()), 0, length);
+            m_pWindow->Select(caret, caret);
             return;
         }
         if (end < 0 || end > length)
             end = length;
-        SelectGlobal(std::min(start, length), end);
+        m_pWindow->Select(std::min(start, length), end);
         return;
     }
     QTextCursor cursor(document());
@@ -346,10 +272,10 @@ void CCvRichEditCtrl::GetSel(CHARRANGE* range) const
 {
     if (!range)
         return;
-    if (m_pWhole) {
+    if (m_pWindow->IsActive()) {
         // As the whole content would select it (a selection reaching into
         // a table takes whole cells).
-        const QTextCursor selection = WholeSelection();
+        const QTextCursor selection = m_pWindow->Selection();
         range->cpMin = selection.selectionStart();
         range->cpMax = selection.selectionEnd();
         return;
@@ -383,487 +309,78 @@ void CCvRichEditCtrl::ShowDocument(QTextDocument* doc, bool cut, bool atEnd)
 {
     ReleasePrint();
     StopLayout();
-    QTextDocument* oldWhole = std::exchange(m_pWhole, nullptr);
-    m_nAnchor = 0;
-    m_nPosition = 0;
-    m_nOffset = 0;
-    std::vector<long> cuts = CutsOf(doc);
-    if (cuts.size() > 3 * kWindowParts + 1) {
-        // Kept whole but never laid out: the window shows its beginning.
-        doc->setParent(nullptr);
-        m_pWhole = doc;
-        m_cuts = std::move(cuts);
-        const size_t parts = m_cuts.size() - 1;
-        m_partHeights.assign(parts, -1);
-        m_fMeanHeight = 1.5 * fontMetrics().lineSpacing() * CRtfTextBuilder::kRowsPerPart;
-        m_nWantPart = -1;
-        m_bWantEnd = false;
-        if (atEnd)
-            SetWindow(parts - kWindowParts, parts);
-        else
-            SetWindow(0, kWindowParts);
-    } else {
-        m_cuts.clear();
-        // The first document is the text control's, which deletes it
-        // itself when another takes its place; the later ones are the
-        // viewer's.
-        QTextDocument* old = document();
-        const bool ownOld = old && old->parent() == this;
-        const QFont font = doc->defaultFont();
-        doc->setParent(this);
-        m_bMoving = true;
-        setDocument(doc);
-        m_bMoving = false;
-        if (doc->defaultFont() != font)
-            doc->setDefaultFont(font);
-        setUndoRedoEnabled(false);
-        if (ownOld)
-            Discard(old);
-        StartLayout();
-    }
-    if (oldWhole)
-        Discard(oldWhole);
     m_bContentCut = cut;
     m_bShowsFirstPage = m_pBuild != nullptr;
-    m_bMoving = true;
+    // A long content is kept whole and shown through a window.
+    if (m_pWindow->Take(doc, atEnd))
+        return;
+    SetShown(doc);
+    m_pWindow->Drop();
     setTextCursor(QTextCursor(document()));
-    m_bMoving = false;
-    UpdateBars();
 }
 
-void CCvRichEditCtrl::DropWhole()
+void CCvRichEditCtrl::SetShown(QTextDocument* doc)
 {
-    if (QTextDocument* whole = std::exchange(m_pWhole, nullptr))
-        Discard(whole);
-    m_cuts.clear();
-    m_nOffset = 0;
-    m_nAnchor = 0;
-    m_nPosition = 0;
-    UpdateBars();
+    // The first document is the text control's, which deletes it itself
+    // when another takes its place; the later ones are the viewer's.
+    QTextDocument* old = document();
+    const bool ownOld = old && old->parent() == this;
+    const QFont font = doc->defaultFont();
+    doc->setParent(this);
+    setDocument(doc);
+    if (doc->defaultFont() != font)
+        doc->setDefaultFont(font);
+    setUndoRedoEnabled(false);
+    if (ownOld)
+        CDiscardedDocuments::Discard(old, CReportWindow::IsWindowDocument(old));
+    StartLayout();
+}
+
+void CCvRichEditCtrl::ShowWindowDocument(QTextDocument* window)
+{
+    StopLayout();
+    SetShown(window);
+}
+
+void CCvRichEditCtrl::RestartLayout()
+{
+    StopLayout();
+    StartLayout();
+}
+
+void CCvRichEditCtrl::SetBarRoom(int width)
+{
+    setViewportMargins(0, 0, width, 0);
+}
+
+void CCvRichEditCtrl::DiscardWhole(QTextDocument* whole)
+{
+    CDiscardedDocuments::Discard(whole);
 }
 
 const QTextDocument* CCvRichEditCtrl::Content() const
 {
-    return m_pWhole ? m_pWhole : document();
-}
-
-size_t CCvRichEditCtrl::PartOf(long position) const
-{
-    const auto after = std::upper_bound(m_cuts.begin(), m_cuts.end(), position);
-    const size_t parts = m_cuts.size() - 1;
-    const size_t part = after == m_cuts.begin() ? 0 : size_t(after - m_cuts.begin()) - 1;
-    return std::min(part, parts - 1);
-}
-
-long CCvRichEditCtrl::ToGlobal(int local) const
-{
-    if (!m_pWhole)
-        return local;
-    return std::clamp<long>(local + m_nOffset, m_cuts[m_nWinFirst], m_cuts[m_nWinLast]);
-}
-
-int CCvRichEditCtrl::ToLocal(long global) const
-{
-    const int last = std::max(0, document()->characterCount() - 1);
-    return int(std::clamp<long>(global - m_nOffset, 0, last));
-}
-
-long CCvRichEditCtrl::GlobalAnchor() const
-{
-    return m_pWhole ? m_nAnchor : textCursor().anchor();
-}
-
-QTextCursor CCvRichEditCtrl::WholeSelection() const
-{
-    QTextCursor selection(m_pWhole);
-    selection.setPosition(int(GlobalAnchor()));
-    selection.setPosition(int(GlobalPosition()), QTextCursor::KeepAnchor);
-    return selection;
-}
-
-long CCvRichEditCtrl::GlobalPosition() const
-{
-    return m_pWhole ? m_nPosition : textCursor().position();
-}
-
-bool CCvRichEditCtrl::IsOutside(long position) const
-{
-    return m_pWhole && (position < m_cuts[m_nWinFirst] || position > m_cuts[m_nWinLast]);
-}
-
-void CCvRichEditCtrl::FollowCursor()
-{
-    if (!m_pWhole || m_bMoving)
-        return;
-    const QTextCursor local = textCursor();
-    m_nPosition = ToGlobal(local.position());
-    // An anchor outside the window stands at the window's edge; while the
-    // window's anchor is still there, the selection goes on from it.
-    const bool goesOn = IsOutside(m_nAnchor) && local.anchor() == ToLocal(m_nAnchor) && !m_bNewSelection;
-    if (!goesOn)
-        m_nAnchor = ToGlobal(local.anchor());
-}
-
-void CCvRichEditCtrl::FillGaps(QTextDocument* window, long from) const
-{
-    // The copy leaves out an empty paragraph that stands right before a
-    // table; it goes back in, so that each position of the window is one of
-    // the whole, moved by the window's start.
-    const QList<QTextFrame*> wholeParts = m_pWhole->rootFrame()->childFrames();
-    const QList<QTextFrame*> windowParts = window->rootFrame()->childFrames();
-    const auto firstPart = std::lower_bound(wholeParts.begin(), wholeParts.end(), from,
-                                            [](const QTextFrame* f, long at) { return f->firstPosition() - 1 < at; });
-    const qsizetype k = firstPart - wholeParts.begin();
-    long wholeEnd = from;
-    long windowEnd = 0;
-    for (qsizetype j = 0; j < windowParts.size() && k + j < wholeParts.size(); ++j) {
-        const QTextFrame* whole = wholeParts[k + j];
-        QTextFrame* local = windowParts[j];
-        const long missing = (whole->firstPosition() - 1 - wholeEnd) - (local->firstPosition() - 1 - windowEnd);
-        for (long m = 0; m < missing && m < 2; ++m) {
-            const QTextBlock empty = m_pWhole->findBlock(whole->firstPosition() - 2 - int(m));
-            QTextCursor at(window);
-            at.setPosition(local->firstPosition() - 1);
-            at.insertBlock(empty.blockFormat(), empty.charFormat());
-        }
-        wholeEnd = whole->lastPosition() + 1;
-        windowEnd = local->lastPosition() + 1;
-    }
-}
-
-bool CCvRichEditCtrl::SlideWindow(size_t first, size_t last)
-{
-    // Going down, the window keeps the parts it shares with the next one,
-    // laid out as they are: the new parts go in at its end and the ones
-    // left behind come out at its beginning.
-    auto* window = dynamic_cast<CWindowDocument*>(document());
-    if (!window || window->parent() != this || first <= m_nWinFirst || first >= m_nWinLast || last < m_nWinLast)
-        return false;
-    if (last > m_nWinLast) {
-        QTextCursor part(m_pWhole);
-        part.setPosition(int(m_cuts[m_nWinLast]));
-        part.setPosition(int(m_cuts[last]), QTextCursor::KeepAnchor);
-        QTextCursor end(window);
-        end.movePosition(QTextCursor::End);
-        end.insertFragment(QTextDocumentFragment(part));
-    }
-    const int kept = int(m_cuts[first] - m_nOffset);
-    if (kept > 1) {
-        QTextCursor front(window);
-        front.setPosition(kept - 1, QTextCursor::KeepAnchor);
-        front.removeSelectedText();
-    }
-    const long from = m_cuts[first];
-    FillGaps(window, from);
-    // Each part of the window must stand where it stands in the whole,
-    // else a fresh copy is made.
-    const QList<QTextFrame*> wholeParts = m_pWhole->rootFrame()->childFrames();
-    const QList<QTextFrame*> windowParts = window->rootFrame()->childFrames();
-    if (windowParts.isEmpty())
-        return false;
-    const long offset = from - long(windowParts.front()->firstPosition() - 1);
-    const auto firstPart = std::lower_bound(wholeParts.begin(), wholeParts.end(), from,
-                                            [](const QTextFrame* f, long at) { return f->firstPosition() - 1 < at; });
-    const qsizetype k = firstPart - wholeParts.begin();
-    if (k + windowParts.size() > wholeParts.size())
-        return false;
-    for (qsizetype j = 0; j < windowParts.size(); ++j)
-        if (windowParts[j]->firstPosition() + offset != wholeParts[k + j]->firstPosition() ||
-            windowParts[j]->lastPosition() + offset != wholeParts[k + j]->lastPosition())
-            return false;
-    if (long(window->characterCount()) - 1 + offset < m_cuts[last])
-        return false;
-    m_nOffset = offset;
-    m_nWinFirst = first;
-    m_nWinLast = last;
-    StopLayout();
-    StartLayout();
-    return true;
-}
-
-void CCvRichEditCtrl::SetWindow(size_t first, size_t last)
-{
-    // The parts are copied out of the whole as they stand, so the window
-    // shows them as the whole would, at a fraction of its layout.
-    const long from = m_cuts[first];
-    const long to = m_cuts[last];
-    auto* window = new CWindowDocument(m_pWhole);
-    window->setUndoRedoEnabled(false);
-    window->setDefaultFont(m_pWhole->defaultFont());
-    window->setDocumentMargin(m_pWhole->documentMargin());
-    window->setDefaultTextOption(m_pWhole->defaultTextOption());
-    QTextCursor part(m_pWhole);
-    part.setPosition(int(from));
-    part.setPosition(int(to), QTextCursor::KeepAnchor);
-    QTextCursor(window).insertFragment(QTextDocumentFragment(part));
-    FillGaps(window, from);
-    const QList<QTextFrame*> windowParts = window->rootFrame()->childFrames();
-    m_nOffset = first == 0 || windowParts.isEmpty() ? 0 : from - long(windowParts.front()->firstPosition() - 1);
-    m_nWinFirst = first;
-    m_nWinLast = last;
-
-    StopLayout();
-    QTextDocument* old = document();
-    const bool ownOld = old && old->parent() == this;
-    const QFont font = window->defaultFont();
-    window->setParent(this);
-    m_bMoving = true;
-    setDocument(window);
-    m_bMoving = false;
-    if (window->defaultFont() != font)
-        window->setDefaultFont(font);
-    setUndoRedoEnabled(false);
-    if (ownOld)
-        Discard(old);
-    StartLayout();
-}
-
-void CCvRichEditCtrl::MoveWindow(size_t part, bool keepView, size_t before)
-{
-    const size_t parts = m_cuts.size() - 1;
-    size_t first = part > before ? part - before : 0;
-    const size_t last = std::min(parts, first + kWindowParts);
-    first = last > kWindowParts ? last - kWindowParts : 0;
-    if (first == m_nWinFirst && last == m_nWinLast)
-        return;
-    const bool moving = std::exchange(m_bMoving, true);
-    const long anchor = GlobalAnchor();
-    const long position = GlobalPosition();
-    long top = -1;
-    int topY = 0;
-    if (keepView) {
-        const QTextCursor atTop = cursorForPosition(QPoint(0, 0));
-        top = ToGlobal(atTop.position());
-        topY = cursorRect(atTop).top();
-    }
-    const int across = horizontalScrollBar()->value();
-    m_bMoving = true;
-    if (!SlideWindow(first, last))
-        SetWindow(first, last);
-    m_bMoving = true;
-    ApplySelection(anchor, position);
-    if (keepView && top >= m_cuts[first] && top <= m_cuts[last]) {
-        QTextCursor atTop(document());
-        atTop.setPosition(ToLocal(top));
-        m_pLaidOut->blockBoundingRect(atTop.block());
-        QMetaObject::invokeMethod(m_pLaidOut, "documentSizeChanged", Qt::DirectConnection, Q_ARG(QSizeF, QSizeF()));
-        QScrollBar* bar = verticalScrollBar();
-        bar->setValue(cursorRect(atTop).top() + bar->value() - topY);
-    }
-    horizontalScrollBar()->setValue(across);
-    m_bMoving = moving;
-}
-
-void CCvRichEditCtrl::SelectGlobal(long anchor, long position)
-{
-    if (!m_pWhole)
-        return;
-    const bool moving = std::exchange(m_bMoving, true);
-    const size_t part = PartOf(position);
-    if (part < m_nWinFirst || part >= m_nWinLast)
-        MoveWindow(part, false);
-    ApplySelection(anchor, position);
-    m_bMoving = moving;
-}
-
-void CCvRichEditCtrl::ApplySelection(long anchor, long position)
-{
-    const bool moving = std::exchange(m_bMoving, true);
-    QTextCursor cursor(document());
-    cursor.setPosition(ToLocal(anchor));
-    cursor.setPosition(ToLocal(position), QTextCursor::KeepAnchor);
-    setTextCursor(cursor);
-    // What lies outside the window is kept as positions of the whole; the
-    // window's cursor stands at its edge meanwhile.
-    m_nAnchor = anchor;
-    m_nPosition = position;
-    m_bMoving = moving;
-}
-
-void CCvRichEditCtrl::OnScrolled()
-{
-    SyncWholeBar();
-    // After the text control is done with the key or the wheel that
-    // scrolled: it may still place the view in the window as it was.
-    if (!m_pWhole || m_bMoving || m_bMovePending)
-        return;
-    m_bMovePending = true;
-    QMetaObject::invokeMethod(this, &CCvRichEditCtrl::FollowView, Qt::QueuedConnection);
-}
-
-void CCvRichEditCtrl::FollowView()
-{
-    m_bMovePending = false;
-    if (!m_pWhole || m_bMoving)
-        return;
-    // The window moves on before the reader reaches either of its ends.
-    const size_t parts = m_cuts.size() - 1;
-    const size_t top = PartOf(ToGlobal(cursorForPosition(QPoint(0, 0)).position()));
-    const size_t bottom = PartOf(ToGlobal(cursorForPosition(QPoint(0, viewport()->height() - 1)).position()));
-    // Going down, the window keeps two parts below the view and slides on
-    // by a part or so at a time, so that each move lays out little; it
-    // keeps a part above the view as well. Going up, it ends a part below.
-    if (m_nWinFirst > 0 && top <= m_nWinFirst)
-        MoveWindow(bottom, true, kWindowParts - 2);
-    else if (m_nWinLast < parts && bottom + 2 >= m_nWinLast)
-        MoveWindow(bottom, true, std::max<size_t>(kWindowParts / 2, bottom - top + 1));
-}
-
-// ------------------------------------------------------- the whole's scroll bar
-
-void CCvRichEditCtrl::UpdateBars()
-{
-    const bool windowed = m_pWhole && m_barPolicy != Qt::ScrollBarAlwaysOff;
-    setVerticalScrollBarPolicy(m_pWhole ? Qt::ScrollBarAlwaysOff : m_barPolicy);
-    const int width = windowed ? m_pWholeBar->sizeHint().width() : 0;
-    setViewportMargins(0, 0, width, 0);
-    m_pWholeBar->setVisible(windowed);
-    if (windowed) {
-        const QRect area = viewport()->geometry();
-        m_pWholeBar->setGeometry(area.right() + 1, area.top(), width, area.height());
-        SyncWholeBar();
-    }
+    return m_pWindow->IsActive() ? m_pWindow->Whole() : document();
 }
 
 void CCvRichEditCtrl::resizeEvent(QResizeEvent* event)
 {
     QTextEdit::resizeEvent(event);
-    if (m_pWholeBar->isVisible()) {
-        const QRect area = viewport()->geometry();
-        m_pWholeBar->setGeometry(area.right() + 1, area.top(), m_pWholeBar->width(), area.height());
-        SyncWholeBar();
-    }
-}
-
-double CCvRichEditCtrl::PartHeight(size_t part) const
-{
-    return m_partHeights[part] >= 0 ? double(m_partHeights[part]) : m_fMeanHeight;
-}
-
-double CCvRichEditCtrl::HeightBefore(size_t part) const
-{
-    double height = 0;
-    for (size_t i = 0; i < part; ++i)
-        height += PartHeight(i);
-    return height;
-}
-
-double CCvRichEditCtrl::WindowTop(size_t part) const
-{
-    // A part begins with its table (the first part of the whole at the
-    // top); the first cell's top stands for the table's, alike in every
-    // window.
-    if (part <= m_nWinFirst && m_cuts[part] == 0)
-        return 0;
-    QAbstractTextDocumentLayout* layout = document()->documentLayout();
-    if (part >= m_nWinLast) {
-        layout->blockBoundingRect(document()->lastBlock());
-        return layout->documentSize().height() - (part + 1 < m_cuts.size() ? document()->documentMargin() : 0);
-    }
-    const QTextBlock block = document()->findBlock(ToLocal(m_cuts[part]) + 1);
-    return layout->blockBoundingRect(block).top();
-}
-
-void CCvRichEditCtrl::MeasureWindow()
-{
-    // The window is laid out: its parts' heights are known from now on,
-    // and those not yet seen are guessed from the parts of the middle,
-    // which are alike.
-    for (size_t part = m_nWinFirst; part < m_nWinLast; ++part)
-        m_partHeights[part] = std::max(0, int(std::lround(WindowTop(part + 1) - WindowTop(part))));
-    double sum = 0;
-    size_t count = 0;
-    for (size_t part = 1; part + 1 < m_partHeights.size(); ++part)
-        if (m_partHeights[part] >= 0) {
-            sum += m_partHeights[part];
-            ++count;
-        }
-    if (count > 0)
-        m_fMeanHeight = sum / double(count);
-}
-
-void CCvRichEditCtrl::SyncWholeBar()
-{
-    if (!m_pWhole || !m_pWholeBar->isVisible())
-        return;
-    const int page = viewport()->height();
-    const double total = HeightBefore(m_partHeights.size());
-    const QSignalBlocker quiet(m_pWholeBar);
-    m_pWholeBar->setRange(0, std::max(0, int(std::lround(total)) - page));
-    m_pWholeBar->setPageStep(page);
-    m_pWholeBar->setSingleStep(verticalScrollBar()->singleStep());
-    // While the reader holds the thumb, or a place he asked for is not
-    // shown yet, the thumb stays where he put it.
-    if (m_pWholeBar->isSliderDown() || m_nWantPart >= 0)
-        return;
-    QScrollBar* own = verticalScrollBar();
-    int value = int(std::lround(HeightBefore(m_nWinFirst))) + own->value();
-    // At the ends of the whole, the thumb is at the ends of its bar.
-    if (m_nWinLast + 1 >= m_cuts.size() && own->value() >= own->maximum())
-        value = m_pWholeBar->maximum();
-    if (m_nWinFirst == 0 && own->value() == 0)
-        value = 0;
-    m_pWholeBar->setValue(value);
-}
-
-void CCvRichEditCtrl::OnWholeBarMoved(int value)
-{
-    if (!m_pWhole)
-        return;
-    const size_t parts = m_partHeights.size();
-    double top = 0;
-    size_t part = 0;
-    while (part + 1 < parts && top + PartHeight(part) <= value) {
-        top += PartHeight(part);
-        ++part;
-    }
-    m_nWantPart = long(part);
-    m_fWantInto = std::clamp((value - top) / std::max(1.0, PartHeight(part)), 0.0, 1.0);
-    m_bWantEnd = value >= m_pWholeBar->maximum() && value > 0;
-    m_endWanted = EndWanted::None;
-    ShowWanted();
-    m_nWantPart = -1;
-    m_bWantEnd = false;
-}
-
-void CCvRichEditCtrl::ShowWanted()
-{
-    if (!m_pWhole || m_nWantPart < 0)
-        return;
-    const size_t parts = m_partHeights.size();
-    const size_t part = m_bWantEnd ? parts - 1 : size_t(m_nWantPart);
-    // The window holds the part, one before it and the ones that fill the
-    // view after it.
-    const bool inside = (part > m_nWinFirst || m_nWinFirst == 0) && (part + 2 < m_nWinLast || m_nWinLast == parts);
-    const bool moving = std::exchange(m_bMoving, true);
-    if (!inside)
-        MoveWindow(part, false, 1);
-    QScrollBar* own = verticalScrollBar();
-    // Laid out up to the part after the one asked for, so that the view
-    // there is whole and the scroll range reaches it.
-    const double top = WindowTop(part);
-    WindowTop(std::min(part + 2, m_nWinLast));
-    QMetaObject::invokeMethod(document()->documentLayout(), "documentSizeChanged", Qt::DirectConnection,
-                              Q_ARG(QSizeF, QSizeF()));
-    const double height = WindowTop(part + 1) - top;
-    if (m_bWantEnd)
-        own->setValue(own->maximum());
-    else
-        own->setValue(int(std::lround(top + m_fWantInto * height)));
-    m_bMoving = moving;
+    m_pWindow->Resized();
 }
 
 QMimeData* CCvRichEditCtrl::createMimeDataFromSelection() const
 {
     // Within the window, its own selection is the whole's, and small.
-    if (!m_pWhole || (!IsOutside(m_nAnchor) && !IsOutside(m_nPosition)))
+    const CReportWindow& window = *m_pWindow;
+    if (!window.IsActive() || (!window.IsOutside(window.Anchor()) && !window.IsOutside(window.Position())))
         return QTextEdit::createMimeDataFromSelection();
     // A selection of up to the whole report would stop the window for as
     // long as its text takes to build: it is built off the window's thread
     // from a document of its own, the clipboard holding it meanwhile.
     auto* self = const_cast<CCvRichEditCtrl*>(this);
     std::erase_if(self->m_copies, [](const std::shared_ptr<CSelectionCopy>& copy) { return copy->IsDone(); });
-    const QTextCursor selection = WholeSelection();
+    const QTextCursor selection = window.Selection();
     std::shared_ptr<CSelectionCopy> copy =
         CSelectionCopy::Start(self->WholeContent(), selection.anchor(), selection.position());
     self->m_copies.push_back(copy);
@@ -872,15 +389,15 @@ QMimeData* CCvRichEditCtrl::createMimeDataFromSelection() const
 
 void CCvRichEditCtrl::CopyWhole()
 {
-    if (GlobalAnchor() != GlobalPosition())
+    if (m_pWindow->Anchor() != m_pWindow->Position())
         QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection());
 }
 
 void CCvRichEditCtrl::mousePressEvent(QMouseEvent* event)
 {
-    m_bNewSelection = !(event->modifiers() & Qt::ShiftModifier);
+    m_pWindow->SetNewSelection(!(event->modifiers() & Qt::ShiftModifier));
     QTextEdit::mousePressEvent(event);
-    m_bNewSelection = false;
+    m_pWindow->SetNewSelection(false);
 }
 
 // The text layout goes through a document left to right after its first
@@ -948,10 +465,7 @@ void CCvRichEditCtrl::LayOutSome()
     QMetaObject::invokeMethod(m_pLaidOut, "documentSizeChanged", Qt::DirectConnection, Q_ARG(QSizeF, QSizeF()));
     if (m_nLaidOutTo >= end) {
         StopLayout();
-        if (m_pWhole) {
-            MeasureWindow();
-            SyncWholeBar();
-        }
+        m_pWindow->LaidOut();
         GoToEndIfWanted();
         emit LaidOut();
     }
@@ -959,35 +473,30 @@ void CCvRichEditCtrl::LayOutSome()
 
 void CCvRichEditCtrl::keyPressEvent(QKeyEvent* event)
 {
+    CReportWindow& window = *m_pWindow;
     const bool move = event->matches(QKeySequence::MoveToEndOfDocument);
     const bool select = event->matches(QKeySequence::SelectEndOfDocument);
-    const bool lastWindow = !m_pWhole || m_nWinLast + 1 >= m_cuts.size();
+    const bool lastWindow = !window.IsActive() || window.IsAtEnd();
     if ((move || select) && (m_pLaidOut || m_pBuild || !lastWindow)) {
         m_endWanted = select ? EndWanted::Select : EndWanted::Move;
         event->accept();
         GoToEndIfWanted();
         return;
     }
-    if (m_pWhole) {
+    if (window.IsActive()) {
         // The beginning and the whole are in the whole content, not in the
         // window.
         const bool home = event->matches(QKeySequence::MoveToStartOfDocument);
         const bool selectHome = event->matches(QKeySequence::SelectStartOfDocument);
-        const bool all = event->matches(QKeySequence::SelectAll);
-        if (all) {
-            // Everything is selected where the reader is: the view stays.
+        if (event->matches(QKeySequence::SelectAll)) {
             m_endWanted = EndWanted::None;
-            const int scrolled = verticalScrollBar()->value();
-            const int across = horizontalScrollBar()->value();
-            ApplySelection(0, GetTextLength());
-            verticalScrollBar()->setValue(scrolled);
-            horizontalScrollBar()->setValue(across);
+            window.SelectAll();
             event->accept();
             return;
         }
         if (home || selectHome) {
             m_endWanted = EndWanted::None;
-            SelectGlobal(selectHome ? GlobalAnchor() : 0, 0);
+            window.Select(selectHome ? window.Anchor() : 0, 0);
             ensureCursorVisible();
             // The beginning is shown from the top of the report.
             verticalScrollBar()->setValue(0);
@@ -999,41 +508,36 @@ void CCvRichEditCtrl::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
-        // A key moves the cursor from where it is, also when the window
-        // moved away from it meanwhile: the window goes back there first.
-        if (IsOutside(m_nPosition) && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-            SelectGlobal(m_nAnchor, m_nPosition);
+        window.BeforeKey(event);
     }
     // Any other key: the reader has gone on from the end he asked for.
     m_endWanted = EndWanted::None;
-    m_bNewSelection = !(event->modifiers() & Qt::ShiftModifier);
+    window.SetNewSelection(!(event->modifiers() & Qt::ShiftModifier));
     QTextEdit::keyPressEvent(event);
-    m_bNewSelection = false;
+    window.SetNewSelection(false);
 }
 
 void CCvRichEditCtrl::GoToEndIfWanted()
 {
     if (m_endWanted == EndWanted::None || m_pBuild)
         return;
-    if (m_pWhole && m_nWinLast + 1 < m_cuts.size()) {
+    CReportWindow& window = *m_pWindow;
+    if (window.IsActive() && !window.IsAtEnd()) {
         // The window goes to the end first; the cursor follows once it is
         // laid out.
-        MoveWindow(m_cuts.size() - 2, false);
+        window.ShowEnd();
         return;
     }
     if (m_pLaidOut)
         return;
     const bool select = m_endWanted == EndWanted::Select;
-    const long anchor = GlobalAnchor();
-    QTextCursor cursor = textCursor();
-    cursor.movePosition(QTextCursor::End, select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
     m_endWanted = EndWanted::None;
-    m_bMoving = true;
-    setTextCursor(cursor);
-    m_bMoving = false;
-    if (m_pWhole) {
-        m_nPosition = ToGlobal(cursor.position());
-        m_nAnchor = select ? anchor : m_nPosition;
+    if (window.IsActive()) {
+        window.PlaceAtEnd(select);
+    } else {
+        QTextCursor cursor = textCursor();
+        cursor.movePosition(QTextCursor::End, select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+        setTextCursor(cursor);
     }
     ensureCursorVisible();
 }
@@ -1137,11 +641,17 @@ void CCvRichEditCtrl::StartBuild(CContentSource source)
         const CRichContent content = source(pBuild->cancel);
         if (pBuild->cancel.load())
             return;
-        const CRtfDocument model = CRtfReader::Read(content.text, &pBuild->cancel);
+        // The first page first, read from the beginning of the text alone:
+        // it shows while the rest is read and built. A content of too few
+        // rows for it is built whole at once.
+        const qsizetype headEnd = HeadOf(content.text, 3 * kFirstRows);
+        const std::unique_ptr<CRtfDocument> head =
+            headEnd > 0
+                ? FirstRows(CRtfReader::Read(QStringView(content.text).left(headEnd), &pBuild->cancel), kFirstRows)
+                : nullptr;
         if (pBuild->cancel.load())
             return;
-        // The first page first: it shows while the rest is built.
-        if (const std::unique_ptr<CRtfDocument> head = FirstRows(model, kFirstRows)) {
+        if (head) {
             auto* first = new QTextDocument;
             bool cut = false;
             if (!BuildDocument(first, *head, font, base, content.placings, &pBuild->cancel, bound, &cut)) {
@@ -1161,6 +671,9 @@ void CCvRichEditCtrl::StartBuild(CContentSource source)
                 },
                 Qt::QueuedConnection);
         }
+        const CRtfDocument model = CRtfReader::Read(content.text, &pBuild->cancel);
+        if (pBuild->cancel.load())
+            return;
         auto* doc = new QTextDocument;
         bool cut = false;
         if (!BuildDocument(doc, model, font, base, content.placings, &pBuild->cancel, bound, &cut)) {
@@ -1214,10 +727,10 @@ void CCvRichEditCtrl::TakeBuild(const std::shared_ptr<CBuild>& build)
             layout->blockBoundingRect(document()->findBlock(std::min(2 * firstPage, document()->characterCount() - 1)));
             QMetaObject::invokeMethod(layout, "documentSizeChanged", Qt::DirectConnection, Q_ARG(QSizeF, QSizeF()));
         }
-        if (m_pWhole) {
+        if (m_pWindow->IsActive()) {
             // The first page's positions are the whole's.
             const long length = GetTextLength();
-            SelectGlobal(std::min<long>(anchor, length), std::min<long>(position, length));
+            m_pWindow->Select(std::min<long>(anchor, length), std::min<long>(position, length));
         } else {
             QTextCursor kept(document());
             const int last = document()->characterCount() - 1;
@@ -1256,27 +769,6 @@ void CCvRichEditCtrl::WaitForContent()
     TakeBuild(build);
 }
 
-void CCvRichEditCtrl::ContentChanged()
-{
-    // Positions after a change moved: the parts are found again, and the
-    // window copied again where it was.
-    if (!m_pWhole)
-        return;
-    const long anchor = GlobalAnchor();
-    const long position = GlobalPosition();
-    m_cuts = CutsOf(m_pWhole);
-    const size_t parts = m_cuts.size() - 1;
-    m_partHeights.assign(parts, -1);
-    const size_t last = std::min(parts, m_nWinLast);
-    const size_t first = last > kWindowParts ? std::min(m_nWinFirst, last - kWindowParts) : 0;
-    const int scrolled = verticalScrollBar()->value();
-    m_bMoving = true;
-    SetWindow(first, std::min(parts, first + kWindowParts));
-    SelectGlobal(std::min(anchor, GetTextLength()), std::min(position, GetTextLength()));
-    verticalScrollBar()->setValue(scrolled);
-    m_bMoving = false;
-}
-
 int CCvRichEditCtrl::InsertPictureAtText(const QString& text, const QImage& image, bool every)
 {
     if (!m_bRedraw && m_bContentKept) {
@@ -1284,8 +776,8 @@ int CCvRichEditCtrl::InsertPictureAtText(const QString& text, const QImage& imag
         return 1;
     }
     ReleasePrint();
-    if (m_pWhole) {
-        const int placed = PlacePictures(m_pWhole, text, image, every);
+    if (m_pWindow->IsActive()) {
+        const int placed = PlacePictures(m_pWindow->Whole(), text, image, every);
         if (placed > 0) {
             if (m_shownSource)
                 m_shownSource = [source = std::move(m_shownSource),
@@ -1294,7 +786,7 @@ int CCvRichEditCtrl::InsertPictureAtText(const QString& text, const QImage& imag
                     content.placings.push_back(placing);
                     return content;
                 };
-            ContentChanged();
+            m_pWindow->ContentChanged();
         }
         return placed;
     }
@@ -1334,8 +826,7 @@ void CCvRichEditCtrl::SetDefaultCharFormat(quint32 mask, QRgb textColor, quint32
     if ((mask & kCharSize) && height > 0)
         font.setPointSizeF(height / 20.0);
     document()->setDefaultFont(font);
-    if (m_pWhole)
-        m_pWhole->setDefaultFont(font);
+    m_pWindow->SetDefaultFont(font);
 }
 
 void CCvRichEditCtrl::SetEventMask(quint32 mask)
@@ -1363,8 +854,7 @@ void CCvRichEditCtrl::ShowScrollBars(bool show)
 {
     const Qt::ScrollBarPolicy policy = show ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
     setHorizontalScrollBarPolicy(policy);
-    m_barPolicy = policy;
-    UpdateBars();
+    m_pWindow->SetBarsShown(show);
 }
 
 long CCvRichEditCtrl::GetTextLength() const
@@ -1444,14 +934,12 @@ bool CCvRichEditCtrl::InsertPicture(const QImage& image)
         return false;
     ReleasePrint();
     m_shownSource = nullptr;
-    if (m_pWhole) {
-        QTextCursor cursor(m_pWhole);
-        cursor.setPosition(int(GlobalAnchor()));
-        cursor.setPosition(int(GlobalPosition()), QTextCursor::KeepAnchor);
+    if (m_pWindow->IsActive()) {
+        QTextCursor cursor = m_pWindow->Selection();
         CRtfTextBuilder::InsertImage(cursor, image);
         const long after = cursor.position();
-        ContentChanged();
-        SelectGlobal(after, after);
+        m_pWindow->ContentChanged();
+        m_pWindow->Select(after, after);
         return true;
     }
     QTextCursor cursor = textCursor();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/CReportWindow.h"
 #include "controls/CRichContent.h"
 
 #include <QImage>
@@ -59,12 +60,10 @@ struct FORMATRANGE
 // window's events (LaidOut).
 //
 // A content of many table parts is kept whole but never laid out whole: the
-// text control shows a window of a few parts of it, copied out of the whole
-// where the reader is, and the window moves along as he scrolls, pages or
-// jumps to an end. Positions, search, text ranges, selection, copying,
-// saving and printing all count in the whole content; document() is then
-// the window.
-class CCvRichEditCtrl : public QTextEdit
+// text control shows a window of a few parts of it (CReportWindow).
+// Positions, search, text ranges, selection, copying, saving and printing
+// all count in the whole content; document() is then the window.
+class CCvRichEditCtrl : public QTextEdit, private CReportWindow::CHost
 {
     Q_OBJECT
 public:
@@ -180,16 +179,16 @@ public:
     static void WaitForDiscards();
 
     // A content of more parts than this is shown through a window.
-    static constexpr size_t kWindowParts = 6;
+    static constexpr size_t kWindowParts = CReportWindow::kWindowParts;
     // The content is shown through a window of it.
-    bool IsWindowed() const { return m_pWhole != nullptr; }
+    bool IsWindowed() const { return m_pWindow->IsActive(); }
     // The whole content shown (the document itself when it has no window).
     const QTextDocument* Content() const;
     // The scroll bar that stands for the whole of a content shown through a
     // window: its thumb is where the view is in the whole, and moving it
     // shows that place. The text control's own scroll bar then covers only
     // the window and is hidden. Null until a content is windowed.
-    QScrollBar* ReportScrollBar() const { return m_pWholeBar; }
+    QScrollBar* ReportScrollBar() const { return m_pWindow->Bar(); }
 
 signals:
     // A content built off the user-interface thread is shown.
@@ -239,9 +238,8 @@ private:
     // Shows the document; a long one through a window at its beginning
     // (at its end when atEnd).
     void ShowDocument(QTextDocument* doc, bool cut, bool atEnd = false);
-    // Lets go of a document that was shown, freeing it on a thread of its
-    // own.
-    static void Discard(QTextDocument* doc);
+    // Shows the document in the text control, letting go of the one shown.
+    void SetShown(QTextDocument* doc);
 
     bool m_bRedraw = true;
     bool m_bContentKept = false;
@@ -271,90 +269,20 @@ private:
     void GoToEndIfWanted();
     QTimer* m_pLayoutTimer = nullptr;
 
-    // The whole of a long content and the positions in it where a window
-    // may begin (0, then the start of every part); the last one is its
-    // length.
-    QTextDocument* m_pWhole = nullptr;
-    std::vector<long> m_cuts;
-    // The window shows the parts [m_nWinFirst, m_nWinLast); a position of
-    // the window plus m_nOffset is one of the whole.
-    size_t m_nWinFirst = 0;
-    size_t m_nWinLast = 0;
-    long m_nOffset = 0;
-    // The selection in positions of the whole, wherever the window is: the
-    // window's own cursor stands at its edge for an end outside it.
-    long m_nAnchor = 0;
-    long m_nPosition = 0;
-    // The key or click that moves the cursor now begins a new selection.
-    bool m_bNewSelection = false;
-    bool m_bMoving = false;
-    // The position lies outside the window.
-    bool IsOutside(long position) const;
-    // Takes the reader's moves of the window's cursor into the whole's
-    // selection; an anchor outside the window stays while the selection
-    // goes on, also when the window's own selection is empty at its edge.
-    void FollowCursor();
+    // The window over the whole of a long content.
+    std::unique_ptr<CReportWindow> m_pWindow;
+    // CReportWindow::CHost
+    void ShowWindowDocument(QTextDocument* window) override;
+    void RestartLayout() override;
+    void SetBarRoom(int width) override;
+    void DiscardWhole(QTextDocument* whole) override;
     // Copies the whole's selection (Ctrl+C), also when no end of it is in
     // the window.
     void CopyWhole();
     // The copies being built, stopped with the builds: their source reads
     // the same data.
     std::vector<std::shared_ptr<CSelectionCopy>> m_copies;
-    // The part holding a position of the whole.
-    size_t PartOf(long position) const;
-    long ToGlobal(int local) const;
-    int ToLocal(long global) const;
-    // Shows the window of parts that has the given one after `before`
-    // others, keeping the selection (by its positions in the whole) and,
-    // when keepView, the text at the top of the view where it is.
-    void MoveWindow(size_t part, bool keepView, size_t before = kWindowParts / 2);
-    void SetWindow(size_t first, size_t last);
-    // Moves the window down in place, when it shares parts with the one
-    // asked for; false when it could not (a new window is then made).
-    bool SlideWindow(size_t first, size_t last);
-    // Puts back the empty paragraphs before tables that copying parts of
-    // the whole left out; from is where the window begins in the whole.
-    void FillGaps(QTextDocument* window, long from) const;
-    // Puts the selection, by positions of the whole, into the window.
-    void SelectGlobal(long anchor, long position);
-    // The same, the window staying where it is.
-    void ApplySelection(long anchor, long position);
-    void OnScrolled();
-    void FollowView();
-    bool m_bMovePending = false;
-    // The selection as a cursor of the whole.
-    QTextCursor WholeSelection() const;
-    void DropWhole();
-    // The whole content changed (a picture went in): the window follows.
-    void ContentChanged();
-    // The positions of the whole, from the window's cursor.
-    long GlobalAnchor() const;
-    long GlobalPosition() const;
     qint64 m_nMemoryBound;
-
-    // The scroll bar of the whole, and the height of each part of it in
-    // pixels: measured once a window holding it has been laid out, until
-    // then estimated from the parts measured so far (-1).
-    QScrollBar* m_pWholeBar = nullptr;
-    std::vector<int> m_partHeights;
-    // The estimate of a part not measured yet.
-    double m_fMeanHeight = 0;
-    Qt::ScrollBarPolicy m_barPolicy = Qt::ScrollBarAsNeeded;
-    // The place asked for through the whole's scroll bar while it is being
-    // shown: the part, how far into it (0 to 1), or the very end.
-    long m_nWantPart = -1;
-    double m_fWantInto = 0;
-    bool m_bWantEnd = false;
-    double PartHeight(size_t part) const;
-    double HeightBefore(size_t part) const;
-    // The top of a part of the window in the window's layout, laying it
-    // out that far.
-    double WindowTop(size_t part) const;
-    void MeasureWindow();
-    void SyncWholeBar();
-    void OnWholeBarMoved(int value);
-    void ShowWanted();
-    void UpdateBars();
 
     QTextCharFormat m_defaultFormat;
     QPaintDevice* m_targetDevice = nullptr;

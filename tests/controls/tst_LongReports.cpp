@@ -782,6 +782,55 @@ private slots:
         QVERIFY(!selected.contains(QStringLiteral("1040")));
     }
 
+    // Dragging the thumb to the bottom of its track shows the end of the
+    // report, although the bar's length changes while the thumb is held, as
+    // rows of other heights than the first come into the window.
+    void draggingTheThumbToTheBottomShowsTheEnd()
+    {
+        QString rtf = QStringLiteral("{\\rtf1 Before\\par\n");
+        const QString name(200, u'n');
+        for (int r = 0; r < 3000; ++r)
+            rtf += QStringLiteral("\\trowd\\cellx1000\\cellx3000\\pard\\intbl %1\\cell\\pard\\intbl %2\\cell\\row\n")
+                       .arg(r)
+                       .arg(r < 400 ? QStringLiteral("row") : name.left(20 + r % 180) + QStringLiteral(" x"));
+        rtf += QStringLiteral("\\pard After\\par}");
+        CCvRichEditCtrl viewer;
+        viewer.ShowScrollBars(true);
+        QVERIFY(ShowViewer(viewer));
+        viewer.SetRtfText(rtf);
+        QVERIFY(viewer.IsWindowed());
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.IsLaidOut(), 60000);
+        QScrollBar* bar = viewer.ReportScrollBar();
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        option.singleStep = bar->singleStep();
+        const QRect thumb =
+            bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+        QPoint at = thumb.center();
+        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, at);
+        const int bottom = bar->height() + 40;
+        while (at.y() < bottom) {
+            at.ry() += 4;
+            QTest::mouseMove(bar, at);
+            QTest::qWait(1);
+        }
+        // Held at the bottom while the window there is laid out.
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.IsLaidOut(), 60000);
+        QTest::qWait(50);
+        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.IsLaidOut(), 60000);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), bar->maximum());
+        const QTextCursor last = viewer.cursorForPosition(QPoint(20, viewer.viewport()->height() - 8));
+        QCOMPARE(last.block().text(), QStringLiteral("After"));
+    }
+
     // Selecting all selects the whole report where the reader is: the view
     // stays.
     void selectingAllKeepsTheView()

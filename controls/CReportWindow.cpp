@@ -1,0 +1,647 @@
+#include "controls/CReportWindow.h"
+
+#include "controls/CRtfTextBuilder.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QTextFrame>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The window shown of a long content: its pictures are the whole's.
+class CWindowDocument : public QTextDocument
+{
+public:
+    explicit CWindowDocument(const QTextDocument* whole) : m_pWhole(whole) {}
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        return m_pWhole ? m_pWhole->resource(type, name) : QVariant();
+    }
+
+private:
+    QPointer<const QTextDocument> m_pWhole;
+};
+
+// The positions where a window of the document may begin: 0, then the
+// start of every table (part) at the top level; the last is its length.
+std::vector<long> CutsOf(const QTextDocument* doc)
+{
+    std::vector<long> cuts{0};
+    for (QTextFrame* frame : doc->rootFrame()->childFrames()) {
+        const long start = long(frame->firstPosition() - 1);
+        if (start > cuts.back())
+            cuts.push_back(start);
+    }
+    const long length = std::max(0, doc->characterCount() - 1);
+    if (length > cuts.back())
+        cuts.push_back(length);
+    return cuts;
+}
+
+// Lets the text control's layout tell its view of the height laid out so
+// far.
+void SizeChanged(QTextDocument* doc)
+{
+    QMetaObject::invokeMethod(doc->documentLayout(), "documentSizeChanged", Qt::DirectConnection,
+                              Q_ARG(QSizeF, QSizeF()));
+}
+
+} // namespace
+
+CReportWindow::CReportWindow(QTextEdit& edit, CHost& host) : m_edit(edit), m_host(host)
+{
+    QScrollBar* own = m_edit.verticalScrollBar();
+    connect(own, &QScrollBar::valueChanged, this, &CReportWindow::OnScrolled);
+    connect(own, &QScrollBar::rangeChanged, this, &CReportWindow::SyncBar);
+    m_pBar = new QScrollBar(Qt::Vertical, &m_edit);
+    m_pBar->hide();
+    m_pBar->installEventFilter(this);
+    connect(m_pBar, &QScrollBar::valueChanged, this, &CReportWindow::OnBarMoved);
+    connect(m_pBar, &QScrollBar::sliderReleased, this, [this] {
+        m_bHeldAtEnd = false;
+        SyncBar();
+    });
+    connect(&m_edit, &QTextEdit::cursorPositionChanged, this, &CReportWindow::FollowCursor);
+    connect(&m_edit, &QTextEdit::selectionChanged, this, &CReportWindow::FollowCursor);
+}
+
+CReportWindow::~CReportWindow()
+{
+    // The window's document is the text control's, and goes with it.
+    delete m_pWhole;
+}
+
+bool CReportWindow::IsWindowDocument(const QTextDocument* doc)
+{
+    return dynamic_cast<const CWindowDocument*>(doc) != nullptr;
+}
+
+bool CReportWindow::Take(QTextDocument* doc, bool atEnd)
+{
+    std::vector<long> cuts = CutsOf(doc);
+    if (cuts.size() <= 3 * kWindowParts + 1)
+        return false;
+    // Kept whole but never laid out: the window shows its beginning.
+    QTextDocument* old = std::exchange(m_pWhole, doc);
+    doc->setParent(nullptr);
+    m_cuts = std::move(cuts);
+    m_nOffset = 0;
+    m_nAnchor = 0;
+    m_nPosition = 0;
+    m_partHeights.assign(Parts(), -1);
+    m_fMeanHeight = 1.5 * m_edit.fontMetrics().lineSpacing() * CRtfTextBuilder::kRowsPerPart;
+    m_nWantPart = -1;
+    m_bWantEnd = false;
+    m_bHeldAtEnd = false;
+    if (atEnd)
+        SetWindow(Parts() - kWindowParts, Parts());
+    else
+        SetWindow(0, kWindowParts);
+    // The old whole's window is no longer shown: the whole may go.
+    if (old)
+        m_host.DiscardWhole(old);
+    ApplySelection(0, 0);
+    UpdateBar();
+    return true;
+}
+
+void CReportWindow::Drop()
+{
+    if (QTextDocument* whole = std::exchange(m_pWhole, nullptr))
+        m_host.DiscardWhole(whole);
+    m_cuts.clear();
+    m_nOffset = 0;
+    m_nAnchor = 0;
+    m_nPosition = 0;
+    UpdateBar();
+}
+
+bool CReportWindow::IsAtEnd() const
+{
+    return m_nWinLast >= Parts();
+}
+
+QTextCursor CReportWindow::Selection() const
+{
+    QTextCursor selection(m_pWhole);
+    selection.setPosition(int(m_nAnchor));
+    selection.setPosition(int(m_nPosition), QTextCursor::KeepAnchor);
+    return selection;
+}
+
+void CReportWindow::SelectAll()
+{
+    // Everything is selected where the reader is: the view stays.
+    QScrollBar* own = m_edit.verticalScrollBar();
+    const int scrolled = own->value();
+    const int across = m_edit.horizontalScrollBar()->value();
+    const bool moving = std::exchange(m_bMoving, true);
+    ApplySelection(0, std::max(0, m_pWhole->characterCount() - 1));
+    own->setValue(scrolled);
+    m_edit.horizontalScrollBar()->setValue(across);
+    m_bMoving = moving;
+}
+
+void CReportWindow::BeforeKey(const QKeyEvent* event)
+{
+    // A key moves the cursor from where it is, also when the window moved
+    // away from it meanwhile: the window goes back there first.
+    if (IsOutside(m_nPosition) && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        Select(m_nAnchor, m_nPosition);
+}
+
+void CReportWindow::ShowEnd()
+{
+    MoveWindow(Parts() - 1, false);
+}
+
+void CReportWindow::PlaceAtEnd(bool select)
+{
+    const bool moving = std::exchange(m_bMoving, true);
+    QTextCursor cursor = m_edit.textCursor();
+    cursor.movePosition(QTextCursor::End, select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    m_edit.setTextCursor(cursor);
+    m_nPosition = ToGlobal(cursor.position());
+    if (!select)
+        m_nAnchor = m_nPosition;
+    m_bMoving = moving;
+}
+
+void CReportWindow::SetDefaultFont(const QFont& font)
+{
+    if (m_pWhole)
+        m_pWhole->setDefaultFont(font);
+}
+
+void CReportWindow::LaidOut()
+{
+    if (!m_pWhole)
+        return;
+    MeasureWindow();
+    SyncBar();
+}
+
+size_t CReportWindow::PartOf(long position) const
+{
+    const auto after = std::upper_bound(m_cuts.begin(), m_cuts.end(), position);
+    const size_t parts = Parts();
+    const size_t part = after == m_cuts.begin() ? 0 : size_t(after - m_cuts.begin()) - 1;
+    return std::min(part, parts - 1);
+}
+
+long CReportWindow::ToGlobal(int local) const
+{
+    if (!m_pWhole)
+        return local;
+    return std::clamp<long>(local + m_nOffset, m_cuts[m_nWinFirst], m_cuts[m_nWinLast]);
+}
+
+int CReportWindow::ToLocal(long global) const
+{
+    const int last = std::max(0, m_edit.document()->characterCount() - 1);
+    return int(std::clamp<long>(global - m_nOffset, 0, last));
+}
+
+bool CReportWindow::IsOutside(long position) const
+{
+    return m_pWhole && (position < m_cuts[m_nWinFirst] || position > m_cuts[m_nWinLast]);
+}
+
+void CReportWindow::FollowCursor()
+{
+    if (!m_pWhole || m_bMoving)
+        return;
+    const QTextCursor local = m_edit.textCursor();
+    m_nPosition = ToGlobal(local.position());
+    // An anchor outside the window stands at the window's edge; while the
+    // window's anchor is still there, the selection goes on from it.
+    const bool goesOn = IsOutside(m_nAnchor) && local.anchor() == ToLocal(m_nAnchor) && !m_bNewSelection;
+    if (!goesOn)
+        m_nAnchor = ToGlobal(local.anchor());
+}
+
+void CReportWindow::FillGaps(QTextDocument* window, long from) const
+{
+    // The copy leaves out an empty paragraph that stands right before a
+    // table; it goes back in, so that each position of the window is one of
+    // the whole, moved by the window's start.
+    const QList<QTextFrame*> wholeParts = m_pWhole->rootFrame()->childFrames();
+    const QList<QTextFrame*> windowParts = window->rootFrame()->childFrames();
+    const auto firstPart = std::lower_bound(wholeParts.begin(), wholeParts.end(), from,
+                                            [](const QTextFrame* f, long at) { return f->firstPosition() - 1 < at; });
+    const qsizetype k = firstPart - wholeParts.begin();
+    long wholeEnd = from;
+    long windowEnd = 0;
+    for (qsizetype j = 0; j < windowParts.size() && k + j < wholeParts.size(); ++j) {
+        const QTextFrame* whole = wholeParts[k + j];
+        QTextFrame* local = windowParts[j];
+        const long missing = (whole->firstPosition() - 1 - wholeEnd) - (local->firstPosition() - 1 - windowEnd);
+        for (long m = 0; m < missing && m < 2; ++m) {
+            const QTextBlock empty = m_pWhole->findBlock(whole->firstPosition() - 2 - int(m));
+            QTextCursor at(window);
+            at.setPosition(local->firstPosition() - 1);
+            at.insertBlock(empty.blockFormat(), empty.charFormat());
+        }
+        wholeEnd = whole->lastPosition() + 1;
+        windowEnd = local->lastPosition() + 1;
+    }
+}
+
+bool CReportWindow::SlideWindow(size_t first, size_t last)
+{
+    // Going down, the window keeps the parts it shares with the next one,
+    // laid out as they are: the new parts go in at its end and the ones
+    // left behind come out at its beginning.
+    auto* window = dynamic_cast<CWindowDocument*>(m_edit.document());
+    if (!window || window->parent() != &m_edit || first <= m_nWinFirst || first >= m_nWinLast || last < m_nWinLast)
+        return false;
+    if (last > m_nWinLast) {
+        QTextCursor part(m_pWhole);
+        part.setPosition(int(m_cuts[m_nWinLast]));
+        part.setPosition(int(m_cuts[last]), QTextCursor::KeepAnchor);
+        QTextCursor end(window);
+        end.movePosition(QTextCursor::End);
+        end.insertFragment(QTextDocumentFragment(part));
+    }
+    const int kept = int(m_cuts[first] - m_nOffset);
+    if (kept > 1) {
+        QTextCursor front(window);
+        front.setPosition(kept - 1, QTextCursor::KeepAnchor);
+        front.removeSelectedText();
+    }
+    const long from = m_cuts[first];
+    FillGaps(window, from);
+    // Each part of the window must stand where it stands in the whole,
+    // else a fresh copy is made.
+    const QList<QTextFrame*> wholeParts = m_pWhole->rootFrame()->childFrames();
+    const QList<QTextFrame*> windowParts = window->rootFrame()->childFrames();
+    if (windowParts.isEmpty())
+        return false;
+    const long offset = from - long(windowParts.front()->firstPosition() - 1);
+    const auto firstPart = std::lower_bound(wholeParts.begin(), wholeParts.end(), from,
+                                            [](const QTextFrame* f, long at) { return f->firstPosition() - 1 < at; });
+    const qsizetype k = firstPart - wholeParts.begin();
+    if (k + windowParts.size() > wholeParts.size())
+        return false;
+    for (qsizetype j = 0; j < windowParts.size(); ++j)
+        if (windowParts[j]->firstPosition() + offset != wholeParts[k + j]->firstPosition() ||
+            windowParts[j]->lastPosition() + offset != wholeParts[k + j]->lastPosition())
+            return false;
+    if (long(window->characterCount()) - 1 + offset < m_cuts[last])
+        return false;
+    m_nOffset = offset;
+    m_nWinFirst = first;
+    m_nWinLast = last;
+    m_host.RestartLayout();
+    return true;
+}
+
+void CReportWindow::SetWindow(size_t first, size_t last)
+{
+    // The parts are copied out of the whole as they stand, so the window
+    // shows them as the whole would, at a fraction of its layout.
+    const long from = m_cuts[first];
+    const long to = m_cuts[last];
+    auto* window = new CWindowDocument(m_pWhole);
+    window->setUndoRedoEnabled(false);
+    window->setDefaultFont(m_pWhole->defaultFont());
+    window->setDocumentMargin(m_pWhole->documentMargin());
+    window->setDefaultTextOption(m_pWhole->defaultTextOption());
+    QTextCursor part(m_pWhole);
+    part.setPosition(int(from));
+    part.setPosition(int(to), QTextCursor::KeepAnchor);
+    QTextCursor(window).insertFragment(QTextDocumentFragment(part));
+    FillGaps(window, from);
+    const QList<QTextFrame*> windowParts = window->rootFrame()->childFrames();
+    m_nOffset = first == 0 || windowParts.isEmpty() ? 0 : from - long(windowParts.front()->firstPosition() - 1);
+    m_nWinFirst = first;
+    m_nWinLast = last;
+
+    const bool moving = std::exchange(m_bMoving, true);
+    m_host.ShowWindowDocument(window);
+    m_bMoving = moving;
+}
+
+void CReportWindow::MoveWindow(size_t part, bool keepView, size_t before)
+{
+    const size_t parts = Parts();
+    size_t first = part > before ? part - before : 0;
+    const size_t last = std::min(parts, first + kWindowParts);
+    first = last > kWindowParts ? last - kWindowParts : 0;
+    if (first == m_nWinFirst && last == m_nWinLast)
+        return;
+    const bool moving = std::exchange(m_bMoving, true);
+    const long anchor = m_nAnchor;
+    const long position = m_nPosition;
+    long top = -1;
+    int topY = 0;
+    if (keepView) {
+        const QTextCursor atTop = m_edit.cursorForPosition(QPoint(0, 0));
+        top = ToGlobal(atTop.position());
+        topY = m_edit.cursorRect(atTop).top();
+    }
+    const int across = m_edit.horizontalScrollBar()->value();
+    m_bMoving = true;
+    if (!SlideWindow(first, last))
+        SetWindow(first, last);
+    m_bMoving = true;
+    ApplySelection(anchor, position);
+    if (keepView && top >= m_cuts[first] && top <= m_cuts[last]) {
+        QTextCursor atTop(m_edit.document());
+        atTop.setPosition(ToLocal(top));
+        m_edit.document()->documentLayout()->blockBoundingRect(atTop.block());
+        SizeChanged(m_edit.document());
+        QScrollBar* bar = m_edit.verticalScrollBar();
+        bar->setValue(m_edit.cursorRect(atTop).top() + bar->value() - topY);
+    }
+    m_edit.horizontalScrollBar()->setValue(across);
+    m_bMoving = moving;
+}
+
+void CReportWindow::Select(long anchor, long position)
+{
+    if (!m_pWhole)
+        return;
+    const bool moving = std::exchange(m_bMoving, true);
+    const size_t part = PartOf(position);
+    if (part < m_nWinFirst || part >= m_nWinLast)
+        MoveWindow(part, false);
+    ApplySelection(anchor, position);
+    m_bMoving = moving;
+}
+
+void CReportWindow::ApplySelection(long anchor, long position)
+{
+    const bool moving = std::exchange(m_bMoving, true);
+    QTextCursor cursor(m_edit.document());
+    cursor.setPosition(ToLocal(anchor));
+    cursor.setPosition(ToLocal(position), QTextCursor::KeepAnchor);
+    m_edit.setTextCursor(cursor);
+    // What lies outside the window is kept as positions of the whole; the
+    // window's cursor stands at its edge meanwhile.
+    m_nAnchor = anchor;
+    m_nPosition = position;
+    m_bMoving = moving;
+}
+
+void CReportWindow::OnScrolled()
+{
+    SyncBar();
+    // After the text control is done with the key or the wheel that
+    // scrolled: it may still place the view in the window as it was.
+    if (!m_pWhole || m_bMoving || m_bMovePending)
+        return;
+    m_bMovePending = true;
+    QMetaObject::invokeMethod(this, &CReportWindow::FollowView, Qt::QueuedConnection);
+}
+
+void CReportWindow::FollowView()
+{
+    m_bMovePending = false;
+    if (!m_pWhole || m_bMoving)
+        return;
+    // The window moves on before the reader reaches either of its ends.
+    const size_t parts = Parts();
+    const size_t top = PartOf(ToGlobal(m_edit.cursorForPosition(QPoint(0, 0)).position()));
+    const size_t bottom =
+        PartOf(ToGlobal(m_edit.cursorForPosition(QPoint(0, m_edit.viewport()->height() - 1)).position()));
+    // Going down, the window keeps two parts below the view and slides on
+    // by a part or so at a time, so that each move lays out little; it
+    // keeps a part above the view as well. Going up, it ends a part below.
+    if (m_nWinFirst > 0 && top <= m_nWinFirst)
+        MoveWindow(bottom, true, kWindowParts - 2);
+    else if (m_nWinLast < parts && bottom + 2 >= m_nWinLast)
+        MoveWindow(bottom, true, std::max<size_t>(kWindowParts / 2, bottom - top + 1));
+}
+
+void CReportWindow::ContentChanged()
+{
+    // Positions after a change moved: the parts are found again, and the
+    // window copied again where it was.
+    if (!m_pWhole)
+        return;
+    const long anchor = m_nAnchor;
+    const long position = m_nPosition;
+    m_cuts = CutsOf(m_pWhole);
+    const size_t parts = Parts();
+    m_partHeights.assign(parts, -1);
+    const size_t last = std::min(parts, m_nWinLast);
+    const size_t first = last > kWindowParts ? std::min(m_nWinFirst, last - kWindowParts) : 0;
+    const int scrolled = m_edit.verticalScrollBar()->value();
+    m_bMoving = true;
+    SetWindow(first, std::min(parts, first + kWindowParts));
+    const long length = m_cuts.back();
+    Select(std::min(anchor, length), std::min(position, length));
+    m_edit.verticalScrollBar()->setValue(scrolled);
+    m_bMoving = false;
+}
+
+double CReportWindow::PartHeight(size_t part) const
+{
+    return m_partHeights[part] >= 0 ? double(m_partHeights[part]) : m_fMeanHeight;
+}
+
+double CReportWindow::HeightBefore(size_t part) const
+{
+    double height = 0;
+    for (size_t i = 0; i < part; ++i)
+        height += PartHeight(i);
+    return height;
+}
+
+double CReportWindow::WindowTop(size_t part) const
+{
+    // A part begins with its table (the first part of the whole at the
+    // top); the first cell's top stands for the table's, alike in every
+    // window.
+    if (part <= m_nWinFirst && m_cuts[part] == 0)
+        return 0;
+    QAbstractTextDocumentLayout* layout = m_edit.document()->documentLayout();
+    if (part >= m_nWinLast) {
+        layout->blockBoundingRect(m_edit.document()->lastBlock());
+        return layout->documentSize().height() - (part + 1 < m_cuts.size() ? m_edit.document()->documentMargin() : 0);
+    }
+    const QTextBlock block = m_edit.document()->findBlock(ToLocal(m_cuts[part]) + 1);
+    return layout->blockBoundingRect(block).top();
+}
+
+void CReportWindow::MeasureWindow()
+{
+    // The window is laid out: its parts' heights are known from now on,
+    // and those not yet seen are guessed from the parts of the middle,
+    // which are alike.
+    for (size_t part = m_nWinFirst; part < m_nWinLast; ++part)
+        m_partHeights[part] = std::max(0, int(std::lround(WindowTop(part + 1) - WindowTop(part))));
+    double sum = 0;
+    size_t count = 0;
+    for (size_t part = 1; part + 1 < m_partHeights.size(); ++part)
+        if (m_partHeights[part] >= 0) {
+            sum += m_partHeights[part];
+            ++count;
+        }
+    if (count > 0)
+        m_fMeanHeight = sum / double(count);
+}
+
+void CReportWindow::SyncBar()
+{
+    if (!m_pWhole || !m_pBar->isVisible())
+        return;
+    const int page = m_edit.viewport()->height();
+    const double total = HeightBefore(m_partHeights.size());
+    const QSignalBlocker quiet(m_pBar);
+    m_pBar->setRange(0, std::max(0, int(std::lround(total)) - page));
+    m_pBar->setPageStep(page);
+    m_pBar->setSingleStep(m_edit.verticalScrollBar()->singleStep());
+    // While the reader holds the thumb at the bottom, the end stays shown
+    // and the thumb at the bottom, however long the bar grows.
+    if (m_bHeldAtEnd && m_pBar->isSliderDown()) {
+        m_pBar->setSliderPosition(m_pBar->maximum());
+        QScrollBar* own = m_edit.verticalScrollBar();
+        if (m_nWantPart < 0 && IsAtEnd() && own->value() != own->maximum())
+            own->setValue(own->maximum());
+        return;
+    }
+    // While the reader holds the thumb elsewhere, or a place he asked for
+    // is not shown yet, the thumb stays where he put it.
+    if (m_pBar->isSliderDown() || m_nWantPart >= 0)
+        return;
+    QScrollBar* own = m_edit.verticalScrollBar();
+    int value = int(std::lround(HeightBefore(m_nWinFirst))) + own->value();
+    // At the ends of the whole, the thumb is at the ends of its bar.
+    if (m_nWinLast + 1 >= m_cuts.size() && own->value() >= own->maximum())
+        value = m_pBar->maximum();
+    if (m_nWinFirst == 0 && own->value() == 0)
+        value = 0;
+    m_pBar->setValue(value);
+}
+
+void CReportWindow::OnBarMoved(int value)
+{
+    if (!m_pWhole)
+        return;
+    const size_t parts = m_partHeights.size();
+    double top = 0;
+    size_t part = 0;
+    while (part + 1 < parts && top + PartHeight(part) <= value) {
+        top += PartHeight(part);
+        ++part;
+    }
+    m_nWantPart = long(part);
+    m_fWantInto = std::clamp((value - top) / std::max(1.0, PartHeight(part)), 0.0, 1.0);
+    m_bWantEnd = (value >= m_pBar->maximum() && value > 0) || m_bHeldAtEnd;
+    ShowWanted();
+    m_nWantPart = -1;
+    m_bWantEnd = false;
+}
+
+void CReportWindow::ShowWanted()
+{
+    if (!m_pWhole || m_nWantPart < 0)
+        return;
+    const size_t parts = m_partHeights.size();
+    const size_t part = m_bWantEnd ? parts - 1 : size_t(m_nWantPart);
+    // The window holds the part, one before it and the ones that fill the
+    // view after it.
+    const bool inside = (part > m_nWinFirst || m_nWinFirst == 0) && (part + 2 < m_nWinLast || m_nWinLast == parts);
+    const bool moving = std::exchange(m_bMoving, true);
+    if (!inside)
+        MoveWindow(part, false, 1);
+    QScrollBar* own = m_edit.verticalScrollBar();
+    // Laid out up to the part after the one asked for, so that the view
+    // there is whole and the scroll range reaches it.
+    const double top = WindowTop(part);
+    WindowTop(std::min(part + 2, m_nWinLast));
+    SizeChanged(m_edit.document());
+    const double height = WindowTop(part + 1) - top;
+    if (m_bWantEnd)
+        own->setValue(own->maximum());
+    else
+        own->setValue(int(std::lround(top + m_fWantInto * height)));
+    m_bMoving = moving;
+}
+
+// ------------------------------------------------------- the whole's scroll bar
+
+void CReportWindow::SetBarsShown(bool shown)
+{
+    m_bBarShown = shown;
+    UpdateBar();
+}
+
+void CReportWindow::UpdateBar()
+{
+    // The text control's own bar covers only the window: the whole's
+    // stands in its place.
+    const Qt::ScrollBarPolicy policy = m_bBarShown ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    m_edit.setVerticalScrollBarPolicy(m_pWhole ? Qt::ScrollBarAlwaysOff : policy);
+    const bool shown = m_pWhole && m_bBarShown;
+    const int width = shown ? m_pBar->sizeHint().width() : 0;
+    m_host.SetBarRoom(width);
+    m_pBar->setVisible(shown);
+    if (shown)
+        Resized();
+}
+
+void CReportWindow::Resized()
+{
+    if (!m_pBar->isVisible())
+        return;
+    const QRect area = m_edit.viewport()->geometry();
+    m_pBar->setGeometry(area.right() + 1, area.top(), m_pBar->sizeHint().width(), area.height());
+    SyncBar();
+}
+
+QRect CReportWindow::BarPart(int part) const
+{
+    QStyleOptionSlider option;
+    option.initFrom(m_pBar);
+    option.orientation = Qt::Vertical;
+    option.minimum = m_pBar->minimum();
+    option.maximum = m_pBar->maximum();
+    option.sliderPosition = m_pBar->sliderPosition();
+    option.sliderValue = m_pBar->value();
+    option.singleStep = m_pBar->singleStep();
+    option.pageStep = m_pBar->pageStep();
+    return m_pBar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SubControl(part), m_pBar);
+}
+
+bool CReportWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_pBar || !m_pWhole)
+        return false;
+    if (event->type() == QEvent::MouseButtonPress) {
+        // Where the thumb was taken: how far above its bottom.
+        const QPoint at = static_cast<const QMouseEvent*>(event)->position().toPoint();
+        const QRect thumb = BarPart(QStyle::SC_ScrollBarSlider);
+        m_nGrabBelow = thumb.contains(at) ? thumb.bottom() - at.y() : -1;
+        m_bHeldAtEnd = false;
+    } else if (event->type() == QEvent::MouseMove && m_pBar->isSliderDown() && m_nGrabBelow >= 0) {
+        // The bottom of the track is the end of the report, also after the
+        // bar's length changed while the thumb was held (its place on the
+        // track then no longer says the end).
+        const QPoint at = static_cast<const QMouseEvent*>(event)->position().toPoint();
+        m_bHeldAtEnd = at.y() + m_nGrabBelow >= BarPart(QStyle::SC_ScrollBarGroove).bottom();
+        if (m_bHeldAtEnd) {
+            if (m_pBar->sliderPosition() != m_pBar->maximum())
+                m_pBar->setSliderPosition(m_pBar->maximum());
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,182 @@
+#pragma once
+
+#include <QObject>
+#include <QRect>
+#include <QTextCursor>
+
+#include <vector>
+
+class QFont;
+class QKeyEvent;
+class QScrollBar;
+class QTextDocument;
+class QTextEdit;
+
+// The window over the whole of a long report. The whole document is kept
+// but never laid out: the text control shows a window of a few of its parts
+// (tables of a few rows each), copied out of the whole where the reader is,
+// and the window moves along as he scrolls, pages or jumps. Each position of
+// the window plus an offset is one of the whole.
+//
+// The selection is kept in positions of the whole, wherever the window is:
+// the text control's own cursor stands at the window's edge for an end
+// outside it. A scroll bar of its own stands for the whole report, the text
+// control's covering only the window.
+class CReportWindow : public QObject
+{
+public:
+    // What the window needs of the control that shows it.
+    class CHost
+    {
+    public:
+        virtual ~CHost() = default;
+        // Shows the document in the text control in place of the one shown
+        // (which the host lets go of), and lays it out between the window's
+        // events.
+        virtual void ShowWindowDocument(QTextDocument* window) = 0;
+        // Lays the shown document out again from its start, between events.
+        virtual void RestartLayout() = 0;
+        // Leaves room right of the text for the whole's scroll bar.
+        virtual void SetBarRoom(int width) = 0;
+        // Lets go of a whole no longer shown.
+        virtual void DiscardWhole(QTextDocument* whole) = 0;
+    };
+
+    // A content of more parts than this is shown through a window.
+    static constexpr size_t kWindowParts = 6;
+
+    CReportWindow(QTextEdit& edit, CHost& host);
+    ~CReportWindow() override;
+    CReportWindow(const CReportWindow&) = delete;
+    CReportWindow& operator=(const CReportWindow&) = delete;
+
+    // Takes the document over when it has too many parts to be shown whole,
+    // and shows its beginning (its end when atEnd); false, the document left
+    // to the caller, when it is short. The whole shown before goes.
+    bool Take(QTextDocument* doc, bool atEnd);
+    // Lets go of the whole, once the text control shows another document.
+    void Drop();
+    // A whole is shown through the window.
+    bool IsActive() const { return m_pWhole != nullptr; }
+    QTextDocument* Whole() const { return m_pWhole; }
+    // The window is the last one of the whole.
+    bool IsAtEnd() const;
+    // The document is a window's: small, freed at once.
+    static bool IsWindowDocument(const QTextDocument* doc);
+
+    // The selection, in positions of the whole.
+    long Anchor() const { return m_nAnchor; }
+    long Position() const { return m_nPosition; }
+    // As a cursor of the whole.
+    QTextCursor Selection() const;
+    // Selects, moving the window to the position when it is outside.
+    void Select(long anchor, long position);
+    // Selects everything, the view staying where it is.
+    void SelectAll();
+    // The position lies outside the window.
+    bool IsOutside(long position) const;
+    // Before a key moves the cursor: the window goes back to a cursor it
+    // moved away from, so the key moves it from where it is.
+    void BeforeKey(const QKeyEvent* event);
+    // While set, the reader's move of the cursor begins a new selection (a
+    // key or click without Shift).
+    void SetNewSelection(bool fresh) { m_bNewSelection = fresh; }
+    // Shows the last parts (Ctrl+End); the cursor goes there once they are
+    // laid out (PlaceAtEnd).
+    void ShowEnd();
+    void PlaceAtEnd(bool select);
+    // The whole changed (pictures went in): the window is copied again
+    // where it was.
+    void ContentChanged();
+    // The window is laid out: its parts' heights are known.
+    void LaidOut();
+    void SetDefaultFont(const QFont& font);
+
+    // The scroll bar of the whole, shown while a whole is, unless the bars
+    // are off; moving it shows that place.
+    QScrollBar* Bar() const { return m_pBar; }
+    void SetBarsShown(bool shown);
+    void Resized();
+
+protected:
+    // Follows the thumb of the whole's bar to the bottom of its track.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    size_t Parts() const { return m_cuts.size() - 1; }
+    // The part holding a position of the whole.
+    size_t PartOf(long position) const;
+    long ToGlobal(int local) const;
+    int ToLocal(long global) const;
+    // Shows the window of parts that has the given one after `before`
+    // others, keeping the selection (by its positions in the whole) and,
+    // when keepView, the text at the top of the view where it is.
+    void MoveWindow(size_t part, bool keepView, size_t before = kWindowParts / 2);
+    void SetWindow(size_t first, size_t last);
+    // Moves the window down in place, when it shares parts with the one
+    // asked for; false when it could not (a new window is then made).
+    bool SlideWindow(size_t first, size_t last);
+    // Puts back the empty paragraphs before tables that copying parts of
+    // the whole left out; from is where the window begins in the whole.
+    void FillGaps(QTextDocument* window, long from) const;
+    // The selection into the window, the window staying where it is.
+    void ApplySelection(long anchor, long position);
+    // Takes the reader's moves of the window's cursor into the whole's
+    // selection; an anchor outside the window stays while the selection
+    // goes on, also when the window's own selection is empty at its edge.
+    void FollowCursor();
+    void OnScrolled();
+    void FollowView();
+
+    double PartHeight(size_t part) const;
+    double HeightBefore(size_t part) const;
+    // The top of a part of the window in the window's layout, laying it
+    // out that far.
+    double WindowTop(size_t part) const;
+    void MeasureWindow();
+    void UpdateBar();
+    void SyncBar();
+    void OnBarMoved(int value);
+    void ShowWanted();
+    // A part of the whole's bar (a QStyle::SubControl), as drawn now.
+    QRect BarPart(int part) const;
+
+    QTextEdit& m_edit;
+    CHost& m_host;
+
+    // The whole and the positions in it where a window may begin (0, then
+    // the start of every part); the last one is its length.
+    QTextDocument* m_pWhole = nullptr;
+    std::vector<long> m_cuts;
+    // The window shows the parts [m_nWinFirst, m_nWinLast); a position of
+    // the window plus m_nOffset is one of the whole.
+    size_t m_nWinFirst = 0;
+    size_t m_nWinLast = 0;
+    long m_nOffset = 0;
+    long m_nAnchor = 0;
+    long m_nPosition = 0;
+    bool m_bNewSelection = false;
+    // The window changes the text control's document, cursor or view: its
+    // signals are not the reader's.
+    bool m_bMoving = false;
+    bool m_bMovePending = false;
+
+    // The height of each part in pixels: measured once a window holding it
+    // has been laid out, until then estimated from the parts measured so
+    // far (-1).
+    QScrollBar* m_pBar = nullptr;
+    bool m_bBarShown = true;
+    std::vector<int> m_partHeights;
+    double m_fMeanHeight = 0;
+    // The place asked for through the bar while it is being shown: the
+    // part, how far into it (0 to 1), or the very end.
+    long m_nWantPart = -1;
+    double m_fWantInto = 0;
+    bool m_bWantEnd = false;
+    // The thumb was taken to the bottom of its track and is held there:
+    // the end stays shown, however the bar's length changes meanwhile.
+    bool m_bHeldAtEnd = false;
+    // How far above the thumb's bottom the reader took it; -1 when he
+    // pressed elsewhere on the bar.
+    int m_nGrabBelow = -1;
+};
