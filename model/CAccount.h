@@ -10,6 +10,7 @@
 class CArchiveReader;
 class CCurrencyItem;
 class CDayBalances;
+class CSimpleDate;
 
 // One money account of the project, in one currency, with its per-day
 // balance store. Copies of an account share the store: it is owned by
