@@ -23,10 +23,7 @@ constexpr int kAxisX = 135;
 constexpr int kLabelX = 140;
 constexpr int kTop = 50;
 constexpr int kBottom = 200;
-// A label's text starts 11 pixels above its line.
-constexpr int kLabelAbove = 11;
-// The least height of the values' span in a low pane.
-constexpr int kLeastSpan = 40;
+constexpr int kHeight = kBottom - kTop;
 constexpr int kTitleLeft = 5;
 // Room kept between a text and the pane's right edge.
 constexpr int kEdge = 2;
@@ -105,12 +102,10 @@ std::vector<CChartView::CLabel> CChartView::Labels() const
     const CTovrinDoc* pDoc = GetDocument();
     if (!pDoc)
         return labels;
-    const CScale s = ShownScale();
-    if (s.lines.empty())
-        return labels;
+    const CScale s = ComputeScale(ShownValues());
     const QFontMetrics metrics(m_labelFont);
     const auto add = [&](int y, const QString& text) {
-        labels.push_back({text, QRect(kLabelX, y - kLabelAbove, metrics.horizontalAdvance(text), metrics.height())});
+        labels.push_back({text, QRect(kLabelX, y - 11, metrics.horizontalAdvance(text), metrics.height())});
     };
     for (int value : s.lines)
         add(int(s.nBase - value * s.dScale),
@@ -128,20 +123,8 @@ void CChartView::CreateFonts()
     m_labelFont = MakeSettingsFont(pDoc->m_pSettings, 0, false);
 }
 
-CChartView::CScale CChartView::ShownScale() const
+CChartView::CScale CChartView::ComputeScale(const std::array<int, kDays>& values)
 {
-    // The lowest label reaches this far below its line.
-    const int below = QFontMetrics(m_labelFont).height() - kLabelAbove;
-    const int bottom = std::min(kBottom, height() - 1 - below);
-    const int top = std::max(CPaneLook::kTitleHeight + kLabelAbove + 1, std::min(kTop, bottom - kLeastSpan));
-    if (bottom - top < kLeastSpan / 2)
-        return CScale();
-    return ComputeScale(ShownValues(), top, bottom);
-}
-
-CChartView::CScale CChartView::ComputeScale(const std::array<int, kDays>& values, int top, int bottom)
-{
-    const int span = bottom - top;
     CScale s;
     // 64 bits: the sums and differences of two extreme balances overflow int.
     const qint64 max = std::max(0, *std::max_element(values.begin(), values.end()));
@@ -161,16 +144,14 @@ CChartView::CScale CChartView::ComputeScale(const std::array<int, kDays>& values
         s.nPositiveSteps = 1;
         s.nNegativeSteps = int(std::min<qint64>(a, 1 << 20));
     }
-    const qint64 d = (span + a) / (a + 1);
-    s.dScale = double(span) / double(range);
-    qint64 base = s.nPositiveSteps * d + top;
+    const qint64 d = (kHeight + a) / (a + 1);
+    s.dScale = double(kHeight) / double(range);
+    qint64 base = s.nPositiveSteps * d + kTop;
     if (max == 0)
-        base = top;
+        base = kTop;
     if (min == 0)
-        base = bottom;
-    s.nBase = int(std::clamp<qint64>(base, top, bottom));
-    s.nTop = top;
-    s.nBottom = bottom;
+        base = kBottom;
+    s.nBase = int(std::clamp<qint64>(base, kTop, kBottom));
 
     s.lines.push_back(s.nMax);
     s.lines.push_back(s.nMin);
@@ -219,15 +200,13 @@ void CChartView::DrawChart(QPainter& painter)
     if (!pDoc)
         return;
     const std::array<int, kDays> values = ShownValues();
-    const CScale s = ShownScale();
-    if (s.lines.empty())
-        return;
+    const CScale s = ComputeScale(values);
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(m_look.shadow);
     painter.drawLine(kLeft, s.nBase, kRight, s.nBase);
-    painter.drawLine(kAxisX, s.nTop, kAxisX, s.nBottom);
+    painter.drawLine(kAxisX, kTop, kAxisX, kBottom);
 
     QPen dashed(m_look.shadow, 1, Qt::DashLine);
     painter.setPen(dashed);

@@ -179,7 +179,8 @@ void CPanelAccounts::FillList()
         const CAccount* pAccount = entry.m_pAccount;
         if (!pAccount)
             continue;
-        const double balance = pAccount->GetBalanceOn(day);
+        const CDayBalances* pBalances = pAccount->GetDayBalances();
+        const double balance = (pBalances ? pBalances->GetValue(day) : 0.0) + pAccount->m_dOpeningBalance;
         if (pAccount->m_pCurrency)
             total += project.Convert(balance, pAccount->GetCurrencyCode(), baseCode, pDoc->m_nYear, pDoc->m_nMonth,
                                      pDoc->m_nDay);

@@ -207,12 +207,7 @@ void CTovrinDoc::OnHelp()
                              g_language.GetText(kProductNameText), CMessageBox::IconInformation);
         return;
     }
-    // Nor would the desktop say when it has no program that shows the file.
-    const QString shown = QDir::toNativeSeparators(path);
-    CUrlOpener::OpenUrl(QUrl::fromLocalFile(path), [shown] {
-        CMessageBox::Message(EngineTexts::Get(EngineTexts::NoHelpViewer).arg(shown),
-                             g_language.GetText(kProductNameText), CMessageBox::IconInformation);
-    });
+    CUrlOpener::OpenUrl(QUrl::fromLocalFile(path));
 }
 
 void CTovrinDoc::OnWebHome()
