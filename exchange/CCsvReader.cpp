@@ -193,7 +193,10 @@ void CCsvReader::Read(const CImportText& text)
         else if (title && IsWord(row.front(), "Transactions", TransactionsText))
             section = Section::Transactions;
         if (pending) {
-            if (section == Section::None && IsHeaderShaped(row)) {
+            // A block head in the transactions starts its block, whatever
+            // one-field line (a subtotal, a note) stands before it.
+            const bool blockHead = current == Section::Transactions && IsBlockHead(row);
+            if (section == Section::None && IsHeaderShaped(row) && !blockHead) {
                 open(Section::Unknown, pendingStart, start);
             } else {
                 take(*pending);
@@ -224,6 +227,7 @@ void CCsvReader::Read(const CImportText& text)
     if (m_target.bTransactions)
         ReadTransactions(text, transactions);
     m_report.skipped[CImportReport::LineTooLong] += m_target.nLongLines;
+    m_report.nUnratedConversions = m_target.nUnratedConversions;
     m_target.report = m_report;
 }
 
@@ -395,6 +399,9 @@ void CCsvReader::ReadTransactions(const CImportText& text, const std::vector<CRa
     // The outgoing rows of transfers: the row's account is its block's.
     QSet<QString> outgoing;
     QString block;
+    // Dates that only one order of day and month reads, each way.
+    int votes[2] = {};
+    QString lastDate;
     walk([&](const QStringList& row, qsizetype) {
         if (IsBlockHead(row)) {
             block = Field(row, 1);
@@ -404,8 +411,21 @@ void CCsvReader::ReadTransactions(const CImportText& text, const std::vector<CRa
             outgoing.insert(TwinKey(row));
         // The amounts show the file's decimal mark.
         m_numbers.Observe(Field(row, 8));
+        // Rows of a day follow each other: a date is looked at once.
+        if (Field(row, 1) != lastDate) {
+            lastDate = Field(row, 1);
+            const int vote = CImportTarget::DateOrderVote(lastDate);
+            if (vote != 0)
+                ++votes[vote > 0 ? 0 : 1];
+        }
         return false;
     });
+    // A file's dates are all written in its writer's order: one date that
+    // only one order reads decides it for the whole file. Dates that
+    // disagree are read in the order most of them show, and reported.
+    m_report.bDatesDisagree = votes[0] > 0 && votes[1] > 0;
+    if (votes[0] != votes[1])
+        m_target.ReadDatesDayFirst(votes[0] > votes[1]);
     CAccount* pCurrent = nullptr;
     int rows = 0;
     walk([&](const QStringList& row, qsizetype position) {
@@ -482,6 +502,12 @@ void CCsvReader::ReadTransactionRow(const QStringList& row, CAccount* pCurrent, 
     std::optional<double> amount = Amount(Field(row, 8), row);
     if (!amount)
         return;
+    if (kind != CTransaction::Transfer) {
+        bool againstKind = false;
+        pCategory = m_target.CategoryForType(pCategory, kind, againstKind);
+        if (againstKind)
+            ++m_report.nAgainstKind;
+    }
 
     CAccount* pAccount = pCurrent;
     CAccount* pTarget = nullptr;

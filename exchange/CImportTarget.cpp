@@ -1,9 +1,11 @@
 #include "exchange/CImportTarget.h"
 
 #include "core/Bounds.h"
+#include "core/CLocaleFormat.h"
 #include "core/CUtilFuncs.h"
 #include "model/CManager.h"
 #include "model/CProject.h"
+#include "model/CRateManager.h"
 #include "model/CTransactionRowWriter.h"
 #include "model/SQLite3Exception.h"
 
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 
@@ -132,9 +135,55 @@ void CImportTarget::AbandonBatch()
 std::optional<CTime> CImportTarget::ParseDate(const QString& text)
 {
     auto it = m_dates.constFind(text);
-    if (it == m_dates.cend())
-        it = m_dates.insert(text, pUtilFuncs->ParseDate(text));
+    if (it == m_dates.cend()) {
+        std::optional<CTime> date;
+        if (!m_dateLocale) {
+            date = pUtilFuncs->ParseDate(text);
+        } else if (const std::optional<QDate> day =
+                       CLocaleFormat::ParseDate(text, *m_dateLocale, CTime::GetCurrentTime().GetYear())) {
+            date = CTime(day->year(), day->month(), day->day(), 12, 0, 0);
+        }
+        it = m_dates.insert(text, date);
+    }
     return it.value();
+}
+
+void CImportTarget::ReadDatesDayFirst(bool bDayFirst)
+{
+    CLocaleInfo locale = CLocaleInfo::UserDefault();
+    locale.Set(CLocaleInfo::SShortDate, bDayFirst ? QStringLiteral("d/M/yyyy") : QStringLiteral("M/d/yyyy"));
+    m_dateLocale = locale;
+    m_dates.clear();
+}
+
+int CImportTarget::DateOrderVote(QStringView text)
+{
+    int numbers[2] = {};
+    int count = 0;
+    for (qsizetype i = 0; i < text.size() && count < 3;) {
+        if (text.at(i).isLetter())
+            return 0;
+        if (!text.at(i).isDigit()) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        int value = 0;
+        while (i < text.size() && text.at(i).isDigit())
+            value = value * 10 + text.at(i++).digitValue();
+        if (count == 0 && i - start > 2)
+            return 0;
+        if (count < 2)
+            numbers[count] = value;
+        ++count;
+    }
+    if (count < 3)
+        return 0;
+    if (numbers[0] > 12 && numbers[1] <= 12)
+        return 1;
+    if (numbers[1] > 12 && numbers[0] <= 12)
+        return -1;
+    return 0;
 }
 
 std::optional<CTime> CImportTarget::ParseTime(const QString& text)
@@ -169,14 +218,24 @@ void CImportTarget::IndexLists()
             m_accountsByName.insert(account.m_strName, &account);
     for (CCategory& category : *pCategories) {
         const QString name = category.m_strName.trimmed();
-        if (!m_categoriesByPath.contains(name))
-            m_categoriesByPath.insert(name, &category);
-        for (CCategory& sub : category.m_subcategories) {
-            const QString path = name + u':' + sub.m_strName.trimmed();
-            if (!m_categoriesByPath.contains(path))
-                m_categoriesByPath.insert(path, &sub);
-        }
+        IndexCategory(name, &category);
+        for (CCategory& sub : category.m_subcategories)
+            IndexCategory(name + u':' + sub.m_strName.trimmed(), &sub);
     }
+}
+
+QString CImportTarget::KindKey(const QString& path, int type)
+{
+    return path + u'\x1f' + QString::number(type);
+}
+
+void CImportTarget::IndexCategory(const QString& path, CCategory* pCategory)
+{
+    if (!m_categoriesByPath.contains(path))
+        m_categoriesByPath.insert(path, pCategory);
+    const QString key = KindKey(path, pCategory->GetType());
+    if (!m_categoriesByKind.contains(key))
+        m_categoriesByKind.insert(key, pCategory);
 }
 
 void CImportTarget::Reindex()
@@ -184,6 +243,7 @@ void CImportTarget::Reindex()
     m_bIndexed = false;
     m_accountsByName.clear();
     m_categoriesByPath.clear();
+    m_categoriesByKind.clear();
 }
 
 CAccount* CImportTarget::FindAccount(const QString& name)
@@ -196,6 +256,23 @@ CCategory* CImportTarget::FindCategory(const QString& path)
 {
     IndexLists();
     return m_categoriesByPath.value(CategoryPath(path), nullptr);
+}
+
+CCategory* CImportTarget::FindCategory(const QString& path, int type)
+{
+    IndexLists();
+    return m_categoriesByKind.value(KindKey(CategoryPath(path), type), nullptr);
+}
+
+CCategory* CImportTarget::CategoryForType(CCategory* pNamed, int type, bool& bAgainstKind)
+{
+    bAgainstKind = pNamed && pNamed->GetType() != type;
+    if (!bAgainstKind)
+        return pNamed;
+    QString path = pNamed->m_strName.trimmed();
+    if (pNamed->m_pParent)
+        path = pNamed->m_pParent->m_strName.trimmed() + u':' + path;
+    return FindCategory(path, type);
 }
 
 CCategory* CImportTarget::AddCategory(const QString& text, int type)
@@ -226,7 +303,7 @@ CCategory* CImportTarget::AddCategory(const QString& text, int type)
     ++m_nNextCategoryId;
     Keep(undo, redo);
     CCategory* pAdded = &list.back();
-    m_categoriesByPath.insert(path, pAdded);
+    IndexCategory(path, pAdded);
     return pAdded;
 }
 
@@ -277,8 +354,29 @@ int CImportTarget::InsertTransaction(CDay* pDay, const CSimpleTime& time, const 
                                     amount, approved, description, pMonths, NextTransactionId(), m_undo, m_redo);
     if (id > 0)
         TransactionInserted(id);
+    // Such a transfer reaches its target at one to one: the file's balance
+    // of the target then differs, and the closing message says why.
+    if (id > 0 && pTarget && type == CTransaction::Transfer) {
+        const int from = pAccount->GetCurrencyCode();
+        const int to = pTarget->GetCurrencyCode();
+        const CSimpleDate& day = pDay->GetDate();
+        if (from != to && (!HasRate(from, day) || !HasRate(to, day)))
+            ++nUnratedConversions;
+    }
     PackLongTexts();
     return id;
+}
+
+// A day whose rate is still the 1.0 every new rate store starts with, or is
+// unreadable, has none: the project then converts one to one. The pivot
+// currency needs none.
+bool CImportTarget::HasRate(int code, const CSimpleDate& day) const
+{
+    if (code == CProject::PivotCode || code < 1 || code > CRateManager::CurrencySlots)
+        return true;
+    const CRateManager* pRates = pProject->GetRateManager();
+    const double rate = pRates ? double(pRates->GetRate(day.GetYear(), day.GetMonth(), day.GetDay(), code)) : 0.0;
+    return std::isfinite(rate) && rate != 0.0 && rate != 1.0;
 }
 
 void CImportTarget::Keep(const QString& undo, const QString& redo)

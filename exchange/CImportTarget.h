@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Bounds.h"
+#include "core/CLocaleInfo.h"
 #include "core/CSimpleTime.h"
 #include "exchange/CImportReport.h"
 #include "exchange/CImportText.h"
@@ -16,6 +17,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringView>
 
 #include <atomic>
 #include <functional>
@@ -105,6 +107,8 @@ struct CImportTarget
     QString strSummary;
     // Records skipped because one of their lines is longer than the bound.
     int nLongLines = 0;
+    // Transfers between currencies added on a day without a rate for them.
+    int nUnratedConversions = 0;
     // What the reader brought in and skipped, for the closing message.
     CImportReport report;
 
@@ -113,6 +117,13 @@ struct CImportTarget
     // A date or time of the file as the user's locale reads it; a file
     // repeats the same few texts many times, so each is read once.
     std::optional<CTime> ParseDate(const QString& text);
+    // From now on the file's dates are read day first or month first, as
+    // the file's own dates decided, whatever the user's locale says.
+    void ReadDatesDayFirst(bool bDayFirst);
+    // How a date of three numbers decides the order of day and month: +1 day
+    // first ("31/12/2024"), -1 month first ("12/31/2024"), 0 when it fits
+    // both, names its month or starts with the year.
+    static int DateOrderVote(QStringView text);
     std::optional<CTime> ParseTime(const QString& text);
     // The id of the next transaction: above every id the table holds or
     // has held, taken once and then counted on.
@@ -148,6 +159,16 @@ struct CImportTarget
     // (as CategoryPath writes it), or null.
     CAccount* FindAccount(const QString& name);
     CCategory* FindCategory(const QString& path);
+    // The first category of the path whose kind is the type; null when the
+    // project has none of that kind under that name.
+    CCategory* FindCategory(const QString& path, int type);
+    // The category a record of that type comes into, given the category its
+    // text names: that one when its kind is the record's, else one of the
+    // same path and the record's kind, else none. A transaction counts by
+    // its category's kind, so a refund booked into an expense category as
+    // an income would be an expense: the account would then disagree with
+    // the file. True in bAgainstKind when the named one was not taken.
+    CCategory* CategoryForType(CCategory* pNamed, int type, bool& bAgainstKind);
     // After the lists changed by other means (the accounts dialog that the
     // account choice opens) the look-ups are made again.
     void Reindex();
@@ -198,15 +219,24 @@ private:
     void EndBatch();
     void AbandonBatch();
     void IndexLists();
+    // Whether the rate store holds a rate of the currency for the day.
+    bool HasRate(int code, const CSimpleDate& day) const;
+    static QString KindKey(const QString& path, int type);
+    void IndexCategory(const QString& path, CCategory* pCategory);
     // Packs what the undo and redo texts hold once it makes a piece.
     void PackLongTexts();
 
     QHash<QString, std::optional<CTime>> m_dates;
+    // The user's locale with the file's order of day and month, when the
+    // file decided it.
+    std::optional<CLocaleInfo> m_dateLocale;
     QHash<QString, std::optional<CTime>> m_times;
     QHash<QString, CAccount*> m_accountsByName;
     // The names of the file's accounts past the size bound, not added.
     QSet<QString> m_refusedAccounts;
     QHash<QString, CCategory*> m_categoriesByPath;
+    // By KindKey: the first category of each path and kind.
+    QHash<QString, CCategory*> m_categoriesByKind;
     bool m_bIndexed = false;
     int m_nNextId = 0;
     int m_nNextAccountId = 0;

@@ -278,6 +278,7 @@ void CQifReader::Survey(const CImportText& text)
                 ++monthFirst;
         }
     });
+    m_report.bDatesDisagree = dayFirst > 0 && monthFirst > 0;
     if (dayFirst != monthFirst) {
         m_dateOrder = dayFirst > monthFirst ? DateOrder::DayFirst : DateOrder::MonthFirst;
     } else if (anyDate) {
@@ -347,6 +348,7 @@ void CQifReader::Read(const CImportText& text)
     // anything.
     if (!Prepare(text))
         throw CImportCancelled();
+    IndexKnownTransfers();
     Walk(text, true, [this](Kind kind, const CRecord& record) {
         switch (kind) {
         case Kind::AccountList:
@@ -371,6 +373,7 @@ void CQifReader::Read(const CImportText& text)
     }
     m_incoming.clear();
     m_report.skipped[CImportReport::LineTooLong] += m_target.nLongLines;
+    m_report.nUnratedConversions = m_target.nUnratedConversions;
     m_target.report = m_report;
 }
 
@@ -430,6 +433,9 @@ CAccount* CQifReader::AccountNamed(const QString& name, const QString& notes)
     if (pAccount) {
         ++m_report.nAccounts;
         m_report.strNewAccountCurrency = pAccount->GetCurrencyCodeText();
+        // Its records may be in another of the project's currencies.
+        if (project.HasSeveralCurrencies())
+            ++m_report.nAccountsWithoutCurrency;
     }
     return pAccount;
 }
@@ -590,6 +596,8 @@ void CQifReader::ReadPart(const CRecord& record, CDay* pDay, const CTime& date, 
                 return;
             }
             ++m_outgoing[TwinKey(m_pCurrentAccount->m_strName, other, record)];
+            if (TakeKnownTransfer(m_pCurrentAccount, pTarget, pDay, absolute))
+                return;
             Insert(pDay, date, title, CTransaction::Transfer, m_pCurrentAccount, nullptr, pTarget, absolute, approved,
                    description, record.strQuote);
             return;
@@ -620,8 +628,12 @@ void CQifReader::ReadPart(const CRecord& record, CDay* pDay, const CTime& date, 
             m_report.Skip(CImportReport::CategoryTooDeep, record.strQuote);
             return;
         }
-        if (!path->isEmpty())
-            pCategory = CategoryOf(*path, amount < 0 ? CCategory::Expense : CCategory::Income);
+        if (!path->isEmpty()) {
+            bool againstKind = false;
+            pCategory = m_target.CategoryForType(CategoryOf(*path, type), type, againstKind);
+            if (againstKind)
+                ++m_report.nAgainstKind;
+        }
     }
     Insert(pDay, date, title, type, m_pCurrentAccount, pCategory, nullptr, absolute, approved, description,
            record.strQuote);
@@ -641,8 +653,44 @@ void CQifReader::InsertIncoming(const CIncoming& incoming)
     const CTime& d = incoming.date;
     const double amount = m_target.pProject->Convert(incoming.dAmount, incoming.pTarget->GetCurrencyCode(),
                                                      pSource->GetCurrencyCode(), d.GetYear(), d.GetMonth(), d.GetDay());
+    if (TakeKnownTransfer(pSource, incoming.pTarget, incoming.pDay, amount))
+        return;
     Insert(incoming.pDay, incoming.date, incoming.strTitle, CTransaction::Transfer, pSource, nullptr, incoming.pTarget,
            amount, incoming.bApproved, incoming.strDescription, incoming.strQuote);
+}
+
+QString CQifReader::TransferKey(const CAccount* pSource, const CAccount* pTarget, const CDay* pDay, double amount)
+{
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(quintptr(pSource))
+        .arg(quintptr(pTarget))
+        .arg(pDay->GetDate().GetPacked())
+        .arg(std::llround(amount * 100.0));
+}
+
+// Only the transfers there before the import: two equal transfers of one
+// file are two transfers.
+void CQifReader::IndexKnownTransfers()
+{
+    if (!m_target.bTransactions)
+        return;
+    for (const CMonth& month : *m_target.pMonths)
+        for (const CDay& day : month.m_days)
+            for (const CTransaction& t : day.m_transactions)
+                if (t.IsTransfer() && t.m_pAccount && t.m_pTargetAccount)
+                    ++m_knownTransfers[TransferKey(t.m_pAccount, t.m_pTargetAccount, &day, t.GetAmount())];
+}
+
+bool CQifReader::TakeKnownTransfer(const CAccount* pSource, const CAccount* pTarget, const CDay* pDay, double amount)
+{
+    if (m_knownTransfers.isEmpty())
+        return false;
+    auto known = m_knownTransfers.find(TransferKey(pSource, pTarget, pDay, amount));
+    if (known == m_knownTransfers.end() || known.value() <= 0)
+        return false;
+    --known.value();
+    ++m_report.nKnownTransfers;
+    return true;
 }
 
 // Every amount is held to the bound as it is stored, a transfer's after it

@@ -124,6 +124,12 @@ private:
         QString strQuote;
     };
     void InsertIncoming(const CIncoming& incoming);
+    // Whether the project held that transfer before the import (a peer
+    // writes a file per account, each with its leg of a transfer): the
+    // record is then its other leg, taken once and counted.
+    bool TakeKnownTransfer(const CAccount* pSource, const CAccount* pTarget, const CDay* pDay, double amount);
+    static QString TransferKey(const CAccount* pSource, const CAccount* pTarget, const CDay* pDay, double amount);
+    void IndexKnownTransfers();
     // Adds the transaction, or skips and counts it (quoting the record) when
     // its amount breaks the bound.
     void Insert(CDay* pDay, const CTime& date, const QString& title, int type, CAccount* pAccount, CCategory* pCategory,
@@ -144,4 +150,7 @@ private:
     QHash<QString, int> m_outgoing;
     std::vector<CIncoming> m_incoming;
     QHash<QString, int> m_accountTypes;
+    // The project's transfers before the import, by TransferKey, with how
+    // many of each are not yet matched.
+    QHash<QString, int> m_knownTransfers;
 };

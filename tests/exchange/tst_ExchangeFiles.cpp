@@ -20,6 +20,15 @@ QStringList Lines(const QByteArray& bytes)
     return QString::fromUtf8(bytes).split(u'\n');
 }
 
+// The date and time, and the title, of each transaction.
+QStringList Days(const QStringList& transactions)
+{
+    QStringList days;
+    for (const QString& line : transactions)
+        days << line.section(u'|', 0, 1);
+    return days;
+}
+
 QByteArray Golden(const char* name)
 {
     const QString path = QFINDTESTDATA(QStringLiteral("golden/") + QLatin1String(name));
@@ -43,7 +52,7 @@ class tst_ExchangeFiles : public QObject
         return *m_pProject;
     }
 
-    void Import(const QByteArray& bytes, bool qif)
+    CImportReport Import(const QByteArray& bytes, bool qif)
     {
         CImportTarget target = m_pProject->ImportTarget();
         const QString text = CImportTarget::DecodeText(bytes);
@@ -53,6 +62,48 @@ class tst_ExchangeFiles : public QObject
             else
                 CCsvReader(target).Read(text);
         });
+        return target.report;
+    }
+
+    // The interface language with the locale of its country: short dates,
+    // times and numbers as a person there writes them.
+    void UseLanguageAndLocale(int language)
+    {
+        static const QLocale locales[] = {
+            QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+            QLocale(QLocale::Portuguese, QLocale::Brazil), QLocale(QLocale::Spanish, QLocale::Spain),
+            QLocale(QLocale::Russian, QLocale::Russia)};
+        const QLocale& locale = locales[language];
+        CLocaleInfo::SetUserDefault(CLocaleInfo(locale));
+        CSettings& settings = m_pEnv->settings;
+        settings.SetThousandSeparator(locale.groupSeparator());
+        settings.SetDecimalSeparator(locale.decimalPoint());
+        settings.useThousand = true;
+        settings.decimals = 2;
+        settings.ApplyNumberFormats();
+        QVERIFY(SwitchLanguage(language));
+    }
+
+    // A project of two currencies with rates: 100 EUR sent to the pound
+    // account are 62.50 GBP there.
+    void BuildTwoCurrencies(CProjectDoc& project)
+    {
+        CTovrinDoc& doc = project.Doc();
+        CProject& p = *doc.m_pProject;
+        QString undo;
+        QString redo;
+        project.Manager().AddProjectCurrency(QStringLiteral("GBP"), doc.m_pSettings->currencyItems, p, undo, redo);
+        project.AddAccount(QStringLiteral("Euros"), CAccount::Bank);
+        project.Manager().AddAccount(QStringLiteral("Pounds"), QString(), CAccount::Bank, QStringLiteral("GBP"),
+                                     QString(), QString(), doc.m_accounts, p.m_currencies, p, undo, redo, true);
+        CRateManager* pRates = p.GetRateManager();
+        pRates->SetRateFillForward(0.8f, 1, 11, 2024, p.FindCurrencyByCode(QStringLiteral("EUR"))->code);
+        pRates->SetRateFillForward(0.5f, 1, 11, 2024, p.FindCurrencyByCode(QStringLiteral("GBP"))->code);
+        project.AddCategory(QStringLiteral("Food"), CCategory::Expense);
+        project.AddTransaction(30, CTime(2024, 11, 12, 10, 0, 0), QStringLiteral("To London"), CTransaction::Transfer,
+                               QStringLiteral("Euros"), QString(), QStringLiteral("Pounds"), 100, true, QString());
+        project.AddTransaction(31, CTime(2024, 11, 13, 10, 0, 0), QStringLiteral("Tea"), CTransaction::Expense,
+                               QStringLiteral("Pounds"), QStringLiteral("Food"), QString(), 10, true, QString());
     }
 
 private slots:
@@ -164,6 +215,136 @@ private slots:
                                   "20241107 1000|Cash, withdrawal|2|Checking|Cash|-|200.00|+|ATM",
                                   "20241201 1915|Dinner|1|Visa|-|Food|1000.00|-|Line1 Line2 x",
                                   "20241202 1200|Found coin|0|Reserve|-|-|5.00|+|"}));
+        }
+    }
+
+    // Day and month in the order the CSV's writer wrote them: one date that
+    // only one order reads (the 20th) decides for the whole file, whatever
+    // the reader's locale. Our own file written under each of the five
+    // languages with its locale, read under each.
+    void csvDatesReadInTheWritersOrder_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("readLanguage");
+        for (int written = 0; written < 5; ++written)
+            for (int read = 0; read < 5; ++read)
+                QTest::addRow("written in %d, read in %d", written, read) << written << read;
+    }
+    void csvDatesReadInTheWritersOrder()
+    {
+        QFETCH(int, language);
+        QFETCH(int, readLanguage);
+        UseLanguageAndLocale(language);
+        QStringList written;
+        QByteArray bytes;
+        {
+            CProjectDoc& source = NewProject();
+            source.BuildFixture();
+            source.AddTransaction(9, CTime(2024, 11, 20, 18, 45, 0), QStringLiteral("Late"), CTransaction::Expense,
+                                  QStringLiteral("Cash"), QStringLiteral("Food"), QString(), 7.25, false, QString());
+            written = Days(source.Transactions());
+            bytes = CCsvWriter(source.ExportOptions()).Write();
+        }
+        UseLanguageAndLocale(readLanguage);
+        CProjectDoc& target = NewProject();
+        const CImportReport report = Import(bytes, false);
+        QCOMPARE(Days(target.Transactions()), written);
+        QCOMPARE(report.SkippedCount(), 0);
+        QVERIFY(!report.bDatesDisagree);
+    }
+
+    // Dates that only one order reads, some each way: read in the order
+    // most show, the others skipped, and the message says why. Without a
+    // date that decides, the locale's order holds.
+    void csvDatesThatDisagreeAreReported()
+    {
+        const QByteArray head =
+            "Accounts\nName,Number,Type,Currency,Bank Name,Notes\n"
+            "\"Cash\",\"\",\"Cash\",\"EUR\",\"\",\"\"\nTransactions\nAccount:,\"Cash\"\n"
+            "#,Date,Time,Title,Type,Account,Target Account,Category,Amount,Currency,Approved,Notes\n";
+        const auto row = [](const char* date) {
+            return "1,\"" + QByteArray(date) + "\",\"10:00\",X,Expense,\"Cash\",-,\"-\",\"-1.00\",EUR,-,\"\"\n";
+        };
+        CProjectDoc& project = NewProject();
+        CImportReport report =
+            Import(head + row("20.11.2024") + row("21.11.2024") + row("11/22/2024") + row("01.11.2024"), false);
+        QCOMPARE(Days(project.Transactions()), QStringList({"20241101 1000|X", "20241120 1000|X", "20241121 1000|X"}));
+        QVERIFY(report.bDatesDisagree);
+        QCOMPARE(report.skipped[CImportReport::UnreadableDate], 1);
+        QVERIFY2(report.Message().contains(QStringLiteral("do not agree on the order of day and month")),
+                 qPrintable(report.Message()));
+
+        NewProject();
+        report = Import(head + row("12.11.2024"), false);
+        QCOMPARE(Days(m_pProject->Transactions()), QStringList({"20241211 1000|X"}));
+        QVERIFY(!report.bDatesDisagree);
+    }
+
+    // A line of one field between blocks (a subtotal, a note) leaves the
+    // next block whole: a block head starts its block wherever it stands.
+    void csvBlockAfterAStrayLine()
+    {
+        CProjectDoc& project = NewProject();
+        project.AddAccount(QStringLiteral("One"), CAccount::Cash);
+        project.AddAccount(QStringLiteral("Two"), CAccount::Cash);
+        const QByteArray header =
+            "#,Date,Time,Title,Type,Account,Target Account,Category,Amount,Currency,Approved,Notes\n";
+        const QByteArray file = "Transactions\nAccount:,\"One\"\n" + header +
+                                "1,\"11/05/2024\",\"10:00\",A,Expense,\"One\",-,\"-\",\"-1.00\",EUR,-,\"\"\n"
+                                "Subtotal\nAccount:,\"Two\"\n" +
+                                header + "2,\"11/06/2024\",\"10:00\",B,Expense,\"Two\",-,\"-\",\"-2.00\",EUR,-,\"\"\n";
+        const CImportReport report = Import(file, false);
+        QCOMPARE(Days(project.Transactions()), QStringList({"20241105 1000|A", "20241106 1000|B"}));
+        QCOMPARE(report.skipped[CImportReport::UnknownSection], 0);
+    }
+
+    // A project of two currencies exported and read into a new one: the
+    // CSV keeps each account's currency, but the new project has no rate
+    // for the transfer's day, and the message says the transfer was
+    // converted without one; QIF says no currency, and in a project of
+    // several currencies the message says in which one the accounts were
+    // made.
+    void twoCurrencyProjectReadIntoANewOne_data()
+    {
+        QTest::addColumn<bool>("qif");
+        QTest::newRow("CSV") << false;
+        QTest::newRow("QIF") << true;
+    }
+    void twoCurrencyProjectReadIntoANewOne()
+    {
+        QFETCH(bool, qif);
+        QByteArray bytes;
+        {
+            CProjectDoc& source = NewProject();
+            BuildTwoCurrencies(source);
+            bytes = qif ? CQifWriter(source.ExportOptions()).Write() : CCsvWriter(source.ExportOptions()).Write();
+        }
+        CProjectDoc& target = NewProject();
+        CProject& project = *target.Doc().m_pProject;
+        if (qif) {
+            QString undo;
+            QString redo;
+            target.Manager().AddProjectCurrency(QStringLiteral("GBP"), target.Doc().m_pSettings->currencyItems, project,
+                                                undo, redo);
+        }
+        const CImportReport report = Import(bytes, qif);
+        // The new project's rates are the new store's: none for the day.
+        const CCurrencyItem* pPound = project.FindCurrencyByCode(QStringLiteral("GBP"));
+        QVERIFY(pPound);
+        QCOMPARE(project.GetRateManager()->GetRate(2024, 11, 12, pPound->code), 1.0f);
+        QCOMPARE(report.nTransactions, 2);
+        const QString message = report.Message();
+        if (qif) {
+            QCOMPARE(report.nAccountsWithoutCurrency, 2);
+            QVERIFY2(message.contains(QStringLiteral("2 new accounts were made in EUR, the project's base currency, as "
+                                                     "the file does not say their currency")),
+                     qPrintable(message));
+        } else {
+            QCOMPARE(target.Accounts(), QStringList({"Euros|1||||EUR", "Pounds|1||||GBP"}));
+            QCOMPARE(report.nUnratedConversions, 1);
+            QVERIFY2(message.contains(QStringLiteral("1 transfers between currencies were converted without an "
+                                                     "exchange rate for their day")),
+                     qPrintable(message));
         }
     }
 

@@ -85,7 +85,9 @@ class tst_ImportFiles : public QObject
     }
 
     // "name=balance" of every account: its own incomes less its expenses
-    // and the transfers out of it, plus the transfers into it.
+    // and the transfers out of it, plus the transfers into it. A transaction
+    // counts as income or expense as the balances count it: by its
+    // category's kind when it has a category.
     QStringList AccountTotals()
     {
         std::map<QString, double> totals;
@@ -94,7 +96,7 @@ class tst_ImportFiles : public QObject
         for (CMonth& month : *m_pProject->Doc().m_pMonths)
             for (CDay& day : month.m_days)
                 for (CTransaction& t : day.m_transactions) {
-                    const double sign = t.m_nType == CTransaction::Income ? 1.0 : -1.0;
+                    const double sign = t.IsIncome() ? 1.0 : -1.0;
                     totals[t.m_pAccount->m_strName] += sign * t.GetAmount();
                     if (t.m_nType == CTransaction::Transfer && t.m_pTargetAccount)
                         totals[t.m_pTargetAccount->m_strName] += t.GetAmount();
@@ -115,7 +117,7 @@ class tst_ImportFiles : public QObject
                 for (CTransaction& t : day.m_transactions)
                     if (t.m_pCategory)
                         totals[g_utilFuncs.GetCategoryDisplayName(t.m_pCategory)] +=
-                            (t.m_nType == CTransaction::Income ? 1.0 : -1.0) * t.GetAmount();
+                            (t.IsIncome() ? 1.0 : -1.0) * t.GetAmount();
         QStringList lines;
         for (const auto& [name, total] : totals)
             lines << name + u'=' + Cents(total);
@@ -155,9 +157,8 @@ private slots:
         QTest::newRow("bank, transfers and opening balance")
             << "bank.qif" << 2024 << QStringList({"Brokerage=-562.00", "Checking=286.90"})
             << QStringList({"Food=-75.10", "Housing : Rent=-1200.00"}) << 7;
-        QTest::newRow("dates of other programs")
-            << "dates.qif" << 1997 << QStringList({"Wallet=-77.74"})
-            << QStringList({"Books=30.00", "Gifts=-99.99", "Travel=-7.75"}) << 5;
+        QTest::newRow("dates of other programs") << "dates.qif" << 1997 << QStringList({"Wallet=-77.74"})
+                                                 << QStringList({"Books=-10.00", "Gifts=-99.99", "Travel=-7.75"}) << 5;
         QTest::newRow("splits") << "split.qif" << 2024 << QStringList({"Checking=-268.05", "Savings=100.00"})
                                 << QStringList({"Food=-50.00", "Food : Groceries=-53.30", "Household=-64.75"}) << 5;
         QTest::newRow("classes and other sections")
@@ -187,11 +188,10 @@ private slots:
         NewProject(1997);
         Import(Peer("dates.qif"));
         QCOMPARE(m_pProject->Transactions(),
-                 QStringList({"19970801 1200|Bus|1|Wallet|-|Travel|2.50|-|",
-                              "19990325 1200|Newsstand|1|Wallet|-|Books|10.00|-|",
-                              "20000229 1200|Refund|0|Wallet|-|Books|40.00|-|",
-                              "20041231 1200|Party|1|Wallet|-|Gifts|99.99|-|",
-                              "20240115 1200|Bus|1|Wallet|-|Travel|5.25|-|"}));
+                 QStringList(
+                     {"19970801 1200|Bus|1|Wallet|-|Travel|2.50|-|",
+                      "19990325 1200|Newsstand|1|Wallet|-|Books|10.00|-|", "20000229 1200|Refund|0|Wallet|-|-|40.00|-|",
+                      "20041231 1200|Party|1|Wallet|-|Gifts|99.99|-|", "20240115 1200|Bus|1|Wallet|-|Travel|5.25|-|"}));
 
         NewProject();
         Import(Peer("bank.qif"));
@@ -212,6 +212,104 @@ private slots:
         Import(Peer("classes.qif"));
         QCOMPARE(m_pProject->Categories(), QStringList({"Food|1|0|", "Salary|0|0|"}));
         QCOMPARE(m_pProject->Accounts(), QStringList({"Checking|1||||EUR", "Visa|4||||EUR", "Broker|0||||EUR"}));
+    }
+
+    // A refund or a correction: a record whose sign disagrees with its
+    // category's kind. The balances count a transaction by its category's
+    // kind, so the record comes in as the kind its sign gives, outside that
+    // category or in the project's category of that name and kind, and
+    // every balance equals the file's.
+    void signAgainstTheCategorysKind_data()
+    {
+        QTest::addColumn<bool>("qif");
+        QTest::addColumn<bool>("incomeFood");
+        QTest::addColumn<QString>("refundCategory");
+        QTest::newRow("QIF") << true << false << "-";
+        QTest::newRow("QIF, an income category of the name") << true << true << "Food";
+        QTest::newRow("CSV") << false << false << "-";
+        QTest::newRow("CSV, an income category of the name") << false << true << "Food";
+    }
+    void signAgainstTheCategorysKind()
+    {
+        QFETCH(bool, qif);
+        QFETCH(bool, incomeFood);
+        QFETCH(QString, refundCategory);
+        CProjectDoc& project = NewProject();
+        if (incomeFood) {
+            project.AddCategory(QStringLiteral("Food"), CCategory::Expense);
+            CCategory income;
+            income.m_nId = project.Manager().GetMaxCategoryId() + 1;
+            income.m_strName = QStringLiteral("Food");
+            income.m_nType = CCategory::Income;
+            QString undo;
+            QString redo;
+            project.Manager().InsertCategory(income, project.Doc().m_categories, undo, redo, true);
+        }
+        QByteArray file;
+        if (qif) {
+            file = "!Type:Cat\nNFood\nE\n^\nNSalary\nI\n^\n" +
+                   BankFile("D1/5/24\nT-10.00\nPShop\nLFood\n^\nD1/6/24\nT3.00\nPRefund\nLFood\n^\n"
+                            "D1/7/24\nT100.00\nPPay\nLSalary\n^\nD1/8/24\nT-1.00\nPCorrection\nLSalary\n^\n"
+                            "D1/9/24\nT-5.00\nPSplit\nSFood\n$-7.00\nSFood\n$2.00\n^\n");
+        } else {
+            const auto row = [](const char* rest) { return QByteArray("1,\"") + rest + ",EUR,-,\"\"\n"; };
+            file = "Categories\nName,Type\nFood,Expense\nSalary,Income\n\nAccounts\n"
+                   "Name,Number,Type,Currency,Bank Name,Notes\n\"Checking\",\"\",\"Bank\",\"EUR\",\"\",\"\"\n\n"
+                   "Transactions\nAccount:,\"Checking\"\n"
+                   "#,Date,Time,Title,Type,Account,Target Account,Category,Amount,Currency,Approved,Notes\n" +
+                   row("01/05/2024\",\"12:00\",Shop,Expense,\"Checking\",-,\"Food\",\"-10.00\"") +
+                   row("01/06/2024\",\"12:00\",Refund,Income,\"Checking\",-,\"Food\",\"3.00\"") +
+                   row("01/07/2024\",\"12:00\",Pay,Income,\"Checking\",-,\"Salary\",\"100.00\"") +
+                   row("01/08/2024\",\"12:00\",Correction,Expense,\"Checking\",-,\"Salary\",\"-1.00\"") +
+                   row("01/09/2024\",\"12:00\",Split,Expense,\"Checking\",-,\"Food\",\"-7.00\"") +
+                   row("01/09/2024\",\"12:00\",Split,Income,\"Checking\",-,\"Food\",\"2.00\"");
+        }
+        const CImportReport report = Import(file, qif);
+        QCOMPARE(AccountTotals(), QStringList({"Checking=87.00"}));
+        QCOMPARE(report.nAgainstKind, 3);
+        const QStringList lines = project.Transactions();
+        QCOMPARE(
+            lines.filter(QStringLiteral("|Refund|0|Checking|-|") + refundCategory + QStringLiteral("|3.00|")).size(),
+            1);
+        QCOMPARE(lines.filter(QStringLiteral("|Correction|1|Checking|-|-|1.00|")).size(), 1);
+        const QString message = report.Message();
+        QVERIFY2(message.contains(QStringLiteral("3 records whose sign does not match their category's kind")),
+                 qPrintable(message));
+    }
+
+    // A peer that writes a file per account gives each transfer twice, a
+    // leg in each file. Read into one project, the second file's legs are
+    // the transfers the first brought, each taken once (two equal
+    // transfers of a day are two), and every balance is the peer's.
+    void filesPerAccountGiveEachTransferOnce_data()
+    {
+        QTest::addColumn<bool>("giroFirst");
+        QTest::newRow("Giro's file first") << true;
+        QTest::newRow("Savings' file first") << false;
+    }
+    void filesPerAccountGiveEachTransferOnce()
+    {
+        QFETCH(bool, giroFirst);
+        const QByteArray giro = "!Account\nNGiro\nTBank\n^\n!Type:Bank\n"
+                                "D1/5/24\nT-100.00\nPTo savings\nL[Savings]\n^\n"
+                                "D1/6/24\nT40.00\nPFrom savings\nL[Savings]\n^\n"
+                                "D1/7/24\nT500.00\nPPay\nLSalary\n^\n"
+                                "D1/9/24\nT-25.00\nPTwice\nL[Savings]\n^\nD1/9/24\nT-25.00\nPTwice\nL[Savings]\n^\n";
+        const QByteArray savings = "!Account\nNSavings\nTBank\n^\n!Type:Bank\n"
+                                   "D1/5/24\nT100.00\nPTo savings\nL[Giro]\n^\n"
+                                   "D1/6/24\nT-40.00\nPFrom savings\nL[Giro]\n^\n"
+                                   "D1/8/24\nT-10.00\nPFee\nLFees\n^\n"
+                                   "D1/9/24\nT25.00\nPTwice\nL[Giro]\n^\nD1/9/24\nT25.00\nPTwice\nL[Giro]\n^\n";
+        NewProject();
+        const CImportReport first = Import(giroFirst ? giro : savings);
+        QCOMPARE(first.nKnownTransfers, 0);
+        const CImportReport second = Import(giroFirst ? savings : giro);
+        QCOMPARE(AccountTotals(), QStringList({"Giro=390.00", "Savings=100.00"}));
+        QCOMPARE(second.nKnownTransfers, 4);
+        QCOMPARE(second.nTransactions, 1);
+        QCOMPARE(m_pProject->Transactions().size(), 6);
+        const QString message = second.Message();
+        QVERIFY2(message.contains(QStringLiteral("4 transfers were already in the project")), qPrintable(message));
     }
 
     // A transfer's direction is its amount's sign, whatever its "N" line.
@@ -702,13 +800,18 @@ private slots:
         report.nTransactions = 1;
         report.nAccounts = 1;
         report.strNewAccountCurrency = QStringLiteral("EUR");
+        report.nAccountsWithoutCurrency = 1;
+        report.nAgainstKind = 1;
+        report.nKnownTransfers = 1;
+        report.nUnratedConversions = 1;
+        report.bDatesDisagree = true;
         for (int reason = 0; reason < CImportReport::ReasonCount; ++reason)
             report.Skip(CImportReport::Reason(reason), QStringLiteral("line"));
         for (int language = 0; language < 5; ++language) {
             QVERIFY(g_resources.Load(QCoreApplication::applicationDirPath() + QStringLiteral("/Lang/") +
                                      CLanguageResources::FileName(language)));
             const QStringList lines = report.Message().split(u'\n');
-            QCOMPARE(lines.size(), 3 + CImportReport::ReasonCount + 1 + CImportReport::kQuotedLines);
+            QCOMPARE(lines.size(), 3 + 4 + CImportReport::ReasonCount + 1 + CImportReport::kQuotedLines);
             for (const QString& line : lines)
                 QVERIFY2(!line.trimmed().isEmpty() && !line.contains(u'%'), qPrintable(line));
         }
