@@ -690,6 +690,12 @@ QString RowCountDamage(SQLite3DB& db)
     const std::pair<const char*, qint64> bounded[] = {{"shoping", Bounds::kMaxShoppingRows},
                                                       {"currency", Bounds::kMaxCurrencyRows}};
     for (const auto& [table, bound] : bounded) {
+        // A database of the fourth format has no shopping list yet: the
+        // upgrade makes it, empty.
+        SQLite3Statement exists(db.Handle(), "select 1 from sqlite_master where type = 'table' and name = ?1");
+        exists.Bind(1, QByteArray(table));
+        if (exists.ExecQuery().Eof())
+            continue;
         // Counted no further than the bound: a huge table is refused
         // without being read whole.
         const QByteArray sql = QByteArray("select count(*) from (select 1 from ") + table + " limit " +
