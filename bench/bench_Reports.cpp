@@ -367,6 +367,15 @@ private:
         figure("longest stop of the window", &CShown::stall);
     }
 
+    // One run on the small project (CI only sees that it works), else as
+    // many as CT_BENCH_RUNS asks for or the figures' usual count.
+    static int WindowRuns(bool shortMode)
+    {
+        if (qEnvironmentVariableIntValue("CT_BENCH_RUNS") > 0)
+            return qEnvironmentVariableIntValue("CT_BENCH_RUNS");
+        return shortMode ? 1 : BenchFigures::kRuns;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -628,11 +637,7 @@ private slots:
     void reportsWindowWhileAReportIsMade()
     {
         const bool shortMode = qEnvironmentVariableIntValue("CT_BENCH_SHORT") != 0;
-        // One run on the small project: CI only sees that it works.
-        const int runs = qEnvironmentVariableIntValue("CT_BENCH_RUNS") > 0
-                             ? qEnvironmentVariableIntValue("CT_BENCH_RUNS")
-                         : shortMode ? 1
-                                     : BenchFigures::kRuns;
+        const int runs = WindowRuns(shortMode);
         m_pGenerator.reset();
         m_pBook.reset();
         CWindowProject project(shortMode);
@@ -763,10 +768,7 @@ private slots:
     void printTransactionsReport()
     {
         const bool shortMode = qEnvironmentVariableIntValue("CT_BENCH_SHORT") != 0;
-        const int runs = qEnvironmentVariableIntValue("CT_BENCH_RUNS") > 0
-                             ? qEnvironmentVariableIntValue("CT_BENCH_RUNS")
-                         : shortMode ? 1
-                                     : BenchFigures::kRuns;
+        const int runs = WindowRuns(shortMode);
         m_pGenerator.reset();
         m_pBook.reset();
         CWindowProject project(shortMode);
