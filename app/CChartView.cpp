@@ -23,7 +23,10 @@ constexpr int kAxisX = 135;
 constexpr int kLabelX = 140;
 constexpr int kTop = 50;
 constexpr int kBottom = 200;
-constexpr int kHeight = kBottom - kTop;
+// A label's text starts 11 pixels above its line.
+constexpr int kLabelAbove = 11;
+// The least height of the values' span in a low pane.
+constexpr int kLeastSpan = 40;
 constexpr int kTitleLeft = 5;
 // Room kept between a text and the pane's right edge.
 constexpr int kEdge = 2;
@@ -102,10 +105,12 @@ std::vector<CChartView::CLabel> CChartView::Labels() const
     const CTovrinDoc* pDoc = GetDocument();
     if (!pDoc)
         return labels;
-    const CScale s = ComputeScale(ShownValues());
+    const CScale s = ShownScale();
+    if (s.lines.empty())
+        return labels;
     const QFontMetrics metrics(m_labelFont);
     const auto add = [&](int y, const QString& text) {
-        labels.push_back({text, QRect(kLabelX, y - 11, metrics.horizontalAdvance(text), metrics.height())});
+        labels.push_back({text, QRect(kLabelX, y - kLabelAbove, metrics.horizontalAdvance(text), metrics.height())});
     };
     for (int value : s.lines)
         add(int(s.nBase - value * s.dScale),
@@ -123,8 +128,20 @@ void CChartView::CreateFonts()
     m_labelFont = MakeSettingsFont(pDoc->m_pSettings, 0, false);
 }
 
-CChartView::CScale CChartView::ComputeScale(const std::array<int, kDays>& values)
+CChartView::CScale CChartView::ShownScale() const
 {
+    // The lowest label reaches this far below its line.
+    const int below = QFontMetrics(m_labelFont).height() - kLabelAbove;
+    const int bottom = std::min(kBottom, height() - 1 - below);
+    const int top = std::max(CPaneLook::kTitleHeight + kLabelAbove + 1, std::min(kTop, bottom - kLeastSpan));
+    if (bottom - top < kLeastSpan / 2)
+        return CScale();
+    return ComputeScale(ShownValues(), top, bottom);
+}
+
+CChartView::CScale CChartView::ComputeScale(const std::array<int, kDays>& values, int top, int bottom)
+{
+    const int span = bottom - top;
     CScale s;
     // 64 bits: the sums and differences of two extreme balances overflow int.
     const qint64 max = std::max(0, *std::max_element(values.begin(), values.end()));
@@ -144,14 +161,16 @@ CChartView::CScale CChartView::ComputeScale(const std::array<int, kDays>& values
         s.nPositiveSteps = 1;
         s.nNegativeSteps = int(std::min<qint64>(a, 1 << 20));
     }
-    const qint64 d = (kHeight + a) / (a + 1);
-    s.dScale = double(kHeight) / double(range);
-    qint64 base = s.nPositiveSteps * d + kTop;
+    const qint64 d = (span + a) / (a + 1);
+    s.dScale = double(span) / double(range);
+    qint64 base = s.nPositiveSteps * d + top;
     if (max == 0)
-        base = kTop;
+        base = top;
     if (min == 0)
-        base = kBottom;
-    s.nBase = int(std::clamp<qint64>(base, kTop, kBottom));
+        base = bottom;
+    s.nBase = int(std::clamp<qint64>(base, top, bottom));
+    s.nTop = top;
+    s.nBottom = bottom;
 
     s.lines.push_back(s.nMax);
     s.lines.push_back(s.nMin);
@@ -200,13 +219,15 @@ void CChartView::DrawChart(QPainter& painter)
     if (!pDoc)
         return;
     const std::array<int, kDays> values = ShownValues();
-    const CScale s = ComputeScale(values);
+    const CScale s = ShownScale();
+    if (s.lines.empty())
+        return;
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(m_look.shadow);
     painter.drawLine(kLeft, s.nBase, kRight, s.nBase);
-    painter.drawLine(kAxisX, kTop, kAxisX, kBottom);
+    painter.drawLine(kAxisX, s.nTop, kAxisX, s.nBottom);
 
     QPen dashed(m_look.shadow, 1, Qt::DashLine);
     painter.setPen(dashed);

@@ -27,6 +27,9 @@ public:
     struct CScale
     {
         int nBase = 200;
+        // Where the values' span begins and ends.
+        int nTop = 50;
+        int nBottom = 200;
         double dScale = 0.0;
         int nMax = 0;
         int nMin = 0;
@@ -34,7 +37,9 @@ public:
         int nNegativeSteps = 1;
         std::vector<int> lines;
     };
-    static CScale ComputeScale(const std::array<int, kDays>& values);
+    // The values lie between y top and bottom: 50 and 200 where the pane
+    // has the room.
+    static CScale ComputeScale(const std::array<int, kDays>& values, int top = 50, int bottom = 200);
     // The values of the shown month: each day's closing balance cut toward
     // zero, 0 for the days the month lacks.
     static std::array<int, kDays> MonthValues(const CTovrinDoc& doc);
@@ -65,6 +70,11 @@ private:
     void CreateFonts();
     void DrawChart(QPainter& painter);
     std::array<int, kDays> ShownValues() const;
+    // The scale of the shown month in this pane: a pane too low for the
+    // chart's 200 pixels and its lowest label draws the chart lower, so
+    // that every label shows whole. Empty (no lines) when not even that
+    // fits.
+    CScale ShownScale() const;
     // Tells the column the pane lies in when the width it needs changed.
     void NoteNeededWidth();
 

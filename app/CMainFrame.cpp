@@ -22,6 +22,8 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -223,6 +225,14 @@ bool CMainFrame::OnCreateClient()
     m_pSplitter->setStretchFactor(0, 0);
     m_pSplitter->setStretchFactor(1, 1);
     m_nLeftWidth = width;
+    m_nLeftHeld = width;
+    // A pane that needs another width tells the column, which asks the
+    // splitter: the column then takes the width it holds.
+    m_pSplitter->m_onLeastChanged = [this] { HoldLeftWidth(); };
+    connect(m_pSplitter, &QSplitter::splitterMoved, this, [this] {
+        if (!m_pSplitter->sizes().isEmpty())
+            m_nLeftWidth = m_nLeftHeld = m_pSplitter->sizes().first();
+    });
 
     // Rows 0 to 2 keep their heights; the day summary below takes the rest.
     QList<int> heights;
@@ -249,8 +259,8 @@ bool CMainFrame::OnCreateClient()
     // calendar.
     m_pLeftSplitter->m_onResized = [this] {
         if (m_bSizesApplied && m_rowHeights.size() == 4)
-            m_pLeftSplitter->setSizes(
-                FitRowHeights(m_rowHeights, m_pLeftSplitter->contentsRect().height(), m_pLeftSplitter->handleWidth()));
+            m_pLeftSplitter->setSizes(FitRowHeights(m_rowHeights, m_pLeftSplitter->contentsRect().height(),
+                                                    m_pLeftSplitter->handleWidth(), SummaryLeastHeight()));
     };
     ApplySplitterSizes();
     return true;
@@ -260,26 +270,50 @@ QSize CMainFrame::LeastSize() const
 {
     if (!m_pLeftSplitter || m_rowHeights.size() != 4)
         return minimumSizeHint();
-    // The calendar and the accounts keep their rows; the chart and the day
-    // summary get their least heights.
+    // The calendar and the accounts keep their rows; the chart gets its
+    // least height and the day summary the height of its figures.
     const int handle = m_pLeftSplitter->handleWidth();
-    int height = m_rowHeights[0] + m_rowHeights[1] + 2 * kRowMinimum + 3 * handle;
+    int height = m_rowHeights[0] + m_rowHeights[1] + kRowMinimum + SummaryLeastHeight() + 3 * handle;
     if (menuBar())
         height += menuBar()->sizeHint().height();
     if (m_pToolBar && !m_pToolBar->isHidden())
         height += m_pToolBar->sizeHint().height();
+    // The whole week across beside the column: the grid's least client,
+    // its vertical scroll bar and the frames around it.
     const int left = std::max(m_nLeftWidth, m_pLeftSplitter->minimumSizeHint().width());
-    const int width = left + handle + CMainView::kMinCellWidth;
+    int grid = CMainView::WeekWidth();
+    if (auto* pGrid = qobject_cast<QAbstractScrollArea*>(m_panes[MainView]))
+        grid += pGrid->verticalScrollBar()->sizeHint().width() + 2 * pGrid->frameWidth();
+    const QMargins right = m_pRightSplitter->contentsMargins();
+    const QMargins outer = m_pSplitter->contentsMargins();
+    const int width = outer.left() + left + handle + right.left() + grid + right.right() + outer.right();
     return QSize(width, height).expandedTo(minimumSizeHint());
 }
 
-QList<int> CMainFrame::FitRowHeights(const QList<int>& wanted, int columnHeight, int handleWidth)
+int CMainFrame::SummaryLeastHeight() const
+{
+    const auto* pSummary = qobject_cast<const QAbstractScrollArea*>(m_panes[SummaryView]);
+    return CSummaryView::ContentHeight(1) + (pSummary ? 2 * pSummary->frameWidth() : 0);
+}
+
+void CMainFrame::HoldLeftWidth()
+{
+    if (!m_pSplitter || !m_bSizesApplied)
+        return;
+    m_nLeftHeld = std::max({m_nLeftHeld, m_nLeftWidth, m_pLeftSplitter->minimumSizeHint().width()});
+    const QList<int> sizes = m_pSplitter->sizes();
+    if (sizes.size() != 2 || sizes[0] == m_nLeftHeld)
+        return;
+    m_pSplitter->setSizes({m_nLeftHeld, std::max(1, sizes[0] + sizes[1] - m_nLeftHeld)});
+}
+
+QList<int> CMainFrame::FitRowHeights(const QList<int>& wanted, int columnHeight, int handleWidth, int summaryLeast)
 {
     QList<int> heights = wanted;
     if (heights.size() != 4)
         return heights;
     const int available = columnHeight - 3 * handleWidth;
-    int missing = heights[0] + heights[1] + heights[2] + kRowMinimum - available;
+    int missing = heights[0] + heights[1] + heights[2] + std::max(kRowMinimum, summaryLeast) - available;
     for (const int row : {2, 1, 0}) {
         if (missing <= 0)
             break;
@@ -296,9 +330,11 @@ void CMainFrame::ApplySplitterSizes()
     if (!m_pSplitter || m_rowHeights.size() != 4)
         return;
     // The last column and row take what the others leave.
-    const int rest = std::max(1, m_pSplitter->width() - m_nLeftWidth - m_pSplitter->handleWidth());
-    m_pSplitter->setSizes({m_nLeftWidth, rest});
-    m_pLeftSplitter->setSizes(FitRowHeights(m_rowHeights, m_pLeftSplitter->contentsRect().height(), m_pLeftSplitter->handleWidth()));
+    m_nLeftHeld = std::max(m_nLeftWidth, m_pLeftSplitter->minimumSizeHint().width());
+    const int rest = std::max(1, m_pSplitter->width() - m_nLeftHeld - m_pSplitter->handleWidth());
+    m_pSplitter->setSizes({m_nLeftHeld, rest});
+    m_pLeftSplitter->setSizes(FitRowHeights(m_rowHeights, m_pLeftSplitter->contentsRect().height(),
+                                            m_pLeftSplitter->handleWidth(), SummaryLeastHeight()));
     m_pRightSplitter->setSizes({kStripHeight, std::max(1, m_pRightSplitter->height() - kStripHeight - 1)});
 }
 
@@ -506,6 +542,12 @@ void CMainFrame::resizeEvent(QResizeEvent* pEvent)
 {
     QMainWindow::resizeEvent(pEvent);
     TakePendingFrame();
+    // A new window size measures the column anew: as the person left it,
+    // or as wide as its panes need now.
+    if (m_pSplitter && m_bSizesApplied && pEvent->size().width() != pEvent->oldSize().width()) {
+        m_nLeftHeld = 0;
+        HoldLeftWidth();
+    }
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)

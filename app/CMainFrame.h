@@ -79,10 +79,14 @@ public:
     QSize LeastSize() const;
     // The left column's row heights for a column of the given height: the
     // wanted heights of the calendar, the accounts and the chart, the day
-    // summary the rest. Where the column is shorter than that (a small
-    // screen), the chart gives up height first, then the accounts list,
-    // which scrolls, and the calendar last, so the day's date stays in view.
-    static QList<int> FitRowHeights(const QList<int>& wanted, int columnHeight, int handleWidth);
+    // summary the rest, at least summaryLeast (its date and five figures).
+    // Where the column is shorter than that (a small screen), the chart
+    // gives up height first, then the accounts list, which scrolls, and the
+    // calendar last, so the day's date stays in view.
+    static QList<int> FitRowHeights(const QList<int>& wanted, int columnHeight, int handleWidth, int summaryLeast = 25);
+    // The height the day summary needs to show a day's date, its line and
+    // its five figures whole.
+    int SummaryLeastHeight() const;
     CCvSplitter* GetRightSplitter() const { return m_pRightSplitter; }
     CCvToolBar* GetToolBar() const { return m_pToolBar; }
     QStatusBar* GetStatusBar() const { return m_pStatusBar; }
@@ -134,7 +138,14 @@ private:
     // while after it is shown.
     QTimer* m_pFrameWatch = nullptr;
     int m_nFrameLooks = 0;
+    // The left column's width as the person left it (or remembered), and
+    // the width it holds now: as wide as its panes' texts need, which only
+    // grows while the window's size stays, so an edit that changes a figure
+    // does not move the grid sideways.
     int m_nLeftWidth = 0;
+    int m_nLeftHeld = 0;
+    // Gives the left column the width its panes need, at least the held one.
+    void HoldLeftWidth();
     QList<int> m_rowHeights;
     std::function<QStringList()> m_recentFiles;
     std::function<void()> m_onClose;

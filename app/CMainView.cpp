@@ -75,7 +75,7 @@ CMainView::CGridLayout CMainView::ComputeLayout(int clientWidth, int clientHeigh
 
     const int sb = scrollBarExtent + 3;
     int width = clientWidth + sb >= 7 * cw - sb ? clientWidth : 7 * cw - sb;
-    if (clientWidth / 7 < 110)
+    if (clientWidth / 7 < kMinCellWidth)
         width = 7 * cw;
     const int height = clientHeight + sb >= ch * rows + 30 ? clientHeight + sb : ch * rows + 30;
     layout.content = QSize(width, height);
@@ -371,6 +371,7 @@ void CMainView::BuildMonth()
     CMonth* pMonth = CurrentMonth();
     ClearCells();
     m_pBuiltMonth = pMonth;
+    m_bMonthShown = true;
     if (!pMonth)
         return;
 
@@ -422,22 +423,34 @@ int CMainView::DayAtPoint(int x, int y) const
 
 void CMainView::EnsureDayVisible()
 {
-    CDay* pDay = GetDocument()->GetCurrentDay();
+    verticalScrollBar()->setValue(ScrollForChosenDay());
+}
+
+int CMainView::ScrollForChosenDay() const
+{
+    const int current = verticalScrollBar()->value();
+    CDay* pDay = GetDocument() ? GetDocument()->GetCurrentDay() : nullptr;
     if (!pDay)
-        return;
+        return current;
     const auto it = std::find_if(m_cells.begin(), m_cells.end(), [&](const CDayPlace& cell) {
         return cell.m_pDay && cell.m_pDay->GetDate().GetDay() == pDay->GetDate().GetDay();
     });
-    if (it == m_cells.end())
-        return;
-    const int top = it->m_nRow * it->m_h;
-    const int bottom = top + it->m_h + 56;
-    const int p = verticalScrollBar()->value();
-    const QRect client = viewport()->rect();
-    if (client.top() + p > top)
-        verticalScrollBar()->setValue(top - 28);
-    else if (client.top() + client.height() + p < bottom)
-        verticalScrollBar()->setValue(p + bottom - (client.top() + client.height() + p));
+    if (it == m_cells.end() || it->m_h <= 0)
+        return current;
+    // The cell in content coordinates; the band covers the client's top
+    // kOriginY pixels at every scroll position.
+    const int top = kOriginY + it->m_nRow * it->m_h;
+    const int bottom = top + it->m_h;
+    const int height = viewport()->height();
+    const auto inView = [&](int p) { return top >= p + kOriginY && bottom <= p + height; };
+    if (inView(0))
+        return 0;
+    if (inView(current))
+        return current;
+    // Its bottom at the client's bottom, or, for a cell taller than the
+    // room under the band, its top under the band.
+    const int p = bottom - height;
+    return std::clamp(top - p < kOriginY ? top - kOriginY : p, 0, verticalScrollBar()->maximum());
 }
 
 // ---------------------------------------------------------------- drawing
@@ -585,8 +598,12 @@ void CMainView::SetScrollSizes(const QSize& content)
     pVertical->setRange(0, std::max(0, content.height() - client.height()));
     pVertical->setPageStep(client.height());
     pVertical->setSingleStep(std::max(1, client.height() / 10));
+    // A month shown anew starts with its first row whole, unless the chosen
+    // day would then be out of view.
+    if (m_bInPaint && std::exchange(m_bMonthShown, false) && pVertical->maximum() == oldMaximum)
+        pVertical->setValue(ScrollForChosenDay());
     if (pVertical->maximum() != oldMaximum && m_bInPaint) {
-        pVertical->setValue(0);
+        pVertical->setValue(ScrollForChosenDay());
         CTovrinDoc* pDoc = GetDocument();
         pDoc->m_updateViews.m_bMainView = 1;
         pDoc->UpdateAllViews(nullptr, 0);

@@ -40,7 +40,11 @@ public:
     // The grid's top-left corner: the weekday band lies above it.
     static constexpr int kOriginX = 3;
     static constexpr int kOriginY = 25;
-    static constexpr int kMinCellWidth = 117;
+    // A cell is 117 pixels wide where the window gives the room; a narrower
+    // window shares its width among the seven columns down to this, which
+    // the main frame's least width leaves room for, so the week always
+    // fits across.
+    static constexpr int kMinCellWidth = 100;
     static constexpr int kBandHeight = 23;
     // The pop-up menu of a day.
     static constexpr int kDayMenu = 161;
@@ -57,6 +61,8 @@ public:
         QSize content;
     };
     static CGridLayout ComputeLayout(int clientWidth, int clientHeight, int rows, int scrollBarExtent);
+    // The least client width that shows the whole week across.
+    static int WeekWidth() { return kOriginX + 7 * kMinCellWidth; }
 
     // The places of a month: leading places of the month before, the days,
     // trailing places of the month after, in grid order.
@@ -98,6 +104,11 @@ public:
     virtual void BuildMonth();
     virtual void ClearCells();
     void EnsureDayVisible();
+    // The vertical scroll position that shows the chosen day: 0, so the
+    // first row shows whole under the band, unless the day would then be
+    // out of view; then the current one when the day is in view there, else
+    // the nearest that shows the day's cell whole.
+    int ScrollForChosenDay() const;
     // The day number of the month cell under a window point, -1 when none.
     virtual int DayAtPoint(int x, int y) const;
     // The balance engine's end-of-calculation notice: asks for a repaint.
@@ -235,6 +246,9 @@ private:
     bool m_bInPaint = false;
     bool m_bNewProjectPending = false;
     CGridLayout m_layout;
+    // Set when a paint built the cells of another month, until the scroll
+    // position has been chosen for it.
+    bool m_bMonthShown = false;
     // The look each cell had when it was last painted on the screen, in
     // the order of m_cells; cleared when the cells are built again.
     std::vector<std::optional<CCellLook>> m_painted;

@@ -179,8 +179,7 @@ void CPanelAccounts::FillList()
         const CAccount* pAccount = entry.m_pAccount;
         if (!pAccount)
             continue;
-        const CDayBalances* pBalances = pAccount->GetDayBalances();
-        const double balance = (pBalances ? pBalances->GetValue(day) : 0.0) + pAccount->m_dOpeningBalance;
+        const double balance = pAccount->GetBalanceOn(day);
         if (pAccount->m_pCurrency)
             total += project.Convert(balance, pAccount->GetCurrencyCode(), baseCode, pDoc->m_nYear, pDoc->m_nMonth,
                                      pDoc->m_nDay);

@@ -134,3 +134,12 @@ void CCvSplitter::resizeEvent(QResizeEvent* pEvent)
     if (m_onResized)
         m_onResized();
 }
+
+bool CCvSplitter::event(QEvent* pEvent)
+{
+    const bool layoutRequest = pEvent->type() == QEvent::LayoutRequest;
+    const bool handled = QSplitter::event(pEvent);
+    if (layoutRequest && m_onLeastChanged)
+        m_onLeastChanged();
+    return handled;
+}

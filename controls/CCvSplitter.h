@@ -56,6 +56,9 @@ public:
     // Called once the splitter has shared a new size out among its panes,
     // for an owner that shares it by rules of its own.
     std::function<void()> m_onResized;
+    // Called once the splitter has taken a change of its panes' least
+    // sizes, for an owner that keeps a pane's size by rules of its own.
+    std::function<void()> m_onLeastChanged;
 
     // The least size across the panes (the width of a splitter whose panes
     // lie one under the other). The splitter is never narrower than this,
@@ -68,6 +71,7 @@ protected:
     QSplitterHandle* createHandle() override;
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
+    bool event(QEvent* pEvent) override;
 
 private:
     void Init();

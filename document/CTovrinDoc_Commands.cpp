@@ -176,6 +176,7 @@ void CTovrinDoc::OnAccountsState()
     request.strTitle = g_language.GetText(kAccountsText) + QStringLiteral(": ") +
                        m_pUtilFuncs->FormatLongDate(m_nMonth, m_nDay, m_nYear);
     request.pAccounts = &m_accounts;
+    request.day = CSimpleDate(m_nYear, m_nMonth, m_nDay);
     const CAccountsStateResult result = CDialogFactory::Current().RunAccountsState(request);
 
     // Its Manager button asks for the account manager.

@@ -207,7 +207,12 @@ void CTovrinDoc::OnHelp()
                              g_language.GetText(kProductNameText), CMessageBox::IconInformation);
         return;
     }
-    CUrlOpener::OpenUrl(QUrl::fromLocalFile(path));
+    // Nor would the desktop say when it has no program that shows the file.
+    const QString shown = QDir::toNativeSeparators(path);
+    CUrlOpener::OpenUrl(QUrl::fromLocalFile(path), [shown] {
+        CMessageBox::Message(EngineTexts::Get(EngineTexts::NoHelpViewer).arg(shown),
+                             g_language.GetText(kProductNameText), CMessageBox::IconInformation);
+    });
 }
 
 void CTovrinDoc::OnWebHome()

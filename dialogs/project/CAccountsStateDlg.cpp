@@ -69,8 +69,8 @@ QString CAccountsStateDlg::BalanceText(const CAccount& account) const
     // carries that currency's symbol, not the default one.
     const bool showSymbol = m_pSettings && m_pSettings->showDefaultCurrencySymbol;
     if (showSymbol && account.m_pCurrency)
-        return m_pUtilFuncs->FormatCurrency(account.m_dCurrentBalance, account.m_pCurrency->symbol, -1);
-    return m_pUtilFuncs->FormatAmount(account.m_dCurrentBalance, -1);
+        return m_pUtilFuncs->FormatCurrency(account.GetBalanceOn(m_day), account.m_pCurrency->symbol, -1);
+    return m_pUtilFuncs->FormatAmount(account.GetBalanceOn(m_day), -1);
 }
 
 void CAccountsStateDlg::FillList()
@@ -81,7 +81,7 @@ void CAccountsStateDlg::FillList()
     for (const CAccount& account : *m_pAccounts) {
         if (!account.m_bShown)
             continue;
-        const double balance = account.m_dCurrentBalance;
+        const double balance = account.GetBalanceOn(m_day);
         COLORREF colour = 0;
         if (m_pSettings)
             colour = balance > 0   ? m_pSettings->positiveTextColor

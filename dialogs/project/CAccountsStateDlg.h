@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CSimpleDate.h"
 #include "model/CAccount.h"
 
 #include <QDialog>
@@ -35,6 +36,8 @@ public:
     CSettings* m_pSettings = nullptr;
     CAccountList* m_pAccounts = nullptr;
     QString m_strTitle;
+    // The day the title names: the list shows the balances at its end.
+    CSimpleDate m_day;
     bool m_bOpenAccounts = false;
 
 private:

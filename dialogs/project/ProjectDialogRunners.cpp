@@ -37,6 +37,7 @@ CAccountsStateResult RunAccountsStateDialog(const CAccountsStateRequest& request
     dialog.m_pSettings = request.pSettings;
     dialog.m_pAccounts = request.pAccounts;
     dialog.m_strTitle = request.strTitle;
+    dialog.m_day = request.day;
     CAccountsStateResult result;
     result.nModalResult = dialog.DoModal();
     result.bManagerRequest = dialog.m_bOpenAccounts;

@@ -5,8 +5,14 @@
 #include "platform/DialogResults.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QTabBar>
 #include <QTabWidget>
+
+#include <algorithm>
 
 namespace {
 constexpr int kOkText = 179;
@@ -23,6 +29,12 @@ CCVPropertySheet::CCVPropertySheet(const QString& caption, QWidget* pParent, int
     m_pOk->setDefault(true);
     connect(m_pOk, &QPushButton::clicked, this, &CCVPropertySheet::OnOk);
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // A page laid out for the first time when it is chosen has its places
+    // only then.
+    connect(m_pTabs, &QTabWidget::currentChanged, this, [this] {
+        if (isVisible())
+            OrderFields(false);
+    });
 
     auto* pButtons = new QHBoxLayout;
     pButtons->addStretch(1);
@@ -62,6 +74,75 @@ void CCVPropertySheet::OnOk()
 {
     if (!m_okHandler || m_okHandler())
         accept();
+}
+
+QList<QWidget*> CCVPropertySheet::FieldsInReadingOrder(QWidget* pPage)
+{
+    QList<QWidget*> fields;
+    if (!pPage)
+        return fields;
+    if (pPage->layout())
+        pPage->layout()->activate();
+    const auto takesTab = [pPage](QWidget* pWidget) {
+        return pWidget->isVisibleTo(pPage) && (pWidget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+    };
+    for (QWidget* pWidget : pPage->findChildren<QWidget*>()) {
+        if (!takesTab(pWidget))
+            continue;
+        // The parts of a field (the edit of a combo box, of a time box)
+        // go with it.
+        bool part = false;
+        for (QWidget* pAbove = pWidget->parentWidget(); pAbove && pAbove != pPage; pAbove = pAbove->parentWidget())
+            part = part || takesTab(pAbove);
+        if (!part)
+            fields << pWidget;
+    }
+    const auto place = [pPage](QWidget* pWidget) { return QRect(pWidget->mapTo(pPage, QPoint()), pWidget->size()); };
+    std::stable_sort(fields.begin(), fields.end(),
+                     [&](QWidget* a, QWidget* b) { return place(a).center().y() < place(b).center().y(); });
+    // A field whose middle lies within the first field of a row belongs to
+    // that row: a label's line and a taller box beside it read as one.
+    QList<QWidget*> ordered;
+    for (qsizetype first = 0; first < fields.size();) {
+        const QRect head = place(fields[first]);
+        qsizetype end = first + 1;
+        while (end < fields.size() && place(fields[end]).center().y() <= head.bottom())
+            ++end;
+        QList<QWidget*> row = fields.mid(first, end - first);
+        std::stable_sort(row.begin(), row.end(), [&](QWidget* a, QWidget* b) { return place(a).x() < place(b).x(); });
+        ordered << row;
+        first = end;
+    }
+    return ordered;
+}
+
+void CCVPropertySheet::OrderFields(bool bFocusFirst)
+{
+    QList<QWidget*> chain = FieldsInReadingOrder(m_pTabs->currentWidget());
+    QWidget* pFirst = nullptr;
+    for (QWidget* pField : chain) {
+        if (pField->isEnabled()) {
+            pFirst = pField;
+            break;
+        }
+    }
+    chain << m_pOk << m_pCancel << m_pTabs->tabBar();
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    if (!bFocusFirst || !pFirst)
+        return;
+    pFirst->setFocus(Qt::TabFocusReason);
+    if (auto* pCombo = qobject_cast<QComboBox*>(pFirst); pCombo && pCombo->lineEdit())
+        pCombo->lineEdit()->selectAll();
+    else if (auto* pEdit = qobject_cast<QLineEdit*>(pFirst))
+        pEdit->selectAll();
+}
+
+void CCVPropertySheet::showEvent(QShowEvent* pEvent)
+{
+    QDialog::showEvent(pEvent);
+    if (!pEvent->spontaneous())
+        OrderFields(true);
 }
 
 int CCVPropertySheet::DoModal()

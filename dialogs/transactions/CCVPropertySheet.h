@@ -40,8 +40,20 @@ public:
     // Runs the sheet modally: IDOK or IDCANCEL.
     int DoModal();
 
+    // The fields of a page a person can tab to, in reading order: row by
+    // row from the top, each row from the left.
+    static QList<QWidget*> FieldsInReadingOrder(QWidget* pPage);
+
+protected:
+    // The sheet opens with the focus in the first field of its page.
+    void showEvent(QShowEvent* pEvent) override;
+
 private:
     void OnOk();
+    // Tab goes through the shown page's fields in reading order, then OK,
+    // Cancel and the tabs; with fFocusFirst the first field takes the
+    // focus, its text selected so that typing replaces it.
+    void OrderFields(bool bFocusFirst);
 
     QTabWidget* m_pTabs;
     QPushButton* m_pOk;

@@ -6,6 +6,7 @@
 #include "controls/CCvPlainTextEdit.h"
 #include "controls/CCvSmbButton.h"
 #include "controls/CCvStatic.h"
+#include "controls/CDateTimeFit.h"
 #include "controls/CDialogAccelerators.h"
 #include "controls/CRequiredMark.h"
 #include "core/CLanguage.h"
@@ -176,7 +177,9 @@ void CDetailTransactionDlg::BuildLayout()
     m_pExpense->setChecked(true);
     m_pCategory = Named(new QComboBox(this), IdCategory);
     CChoiceSearch::Install(m_pCategory);
-    m_pCategory->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // The boxes are as wide as their longest entry, and never narrower
+    // than 18 characters.
+    m_pCategory->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_pCategory->setMinimumContentsLength(18);
     // A glyph, the same in every language.
     m_pChooseCategory = Named(new QPushButton(QStringLiteral("…"), this), IdChooseCategory);
@@ -186,7 +189,7 @@ void CDetailTransactionDlg::BuildLayout()
     m_pOrigin = Named(new QComboBox(this), IdOrigin);
     m_pTarget = Named(new QComboBox(this), IdTarget);
     for (QComboBox* pBox : {m_pOrigin, m_pTarget}) {
-        pBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        pBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         pBox->setMinimumContentsLength(18);
     }
     m_pTargetLabel = label(IdTargetLabel);
@@ -366,6 +369,8 @@ bool CDetailTransactionDlg::OnInitDialog()
     m_pDate->setDisplayFormat(m_pSettings->GetLocaleLongDatePattern());
     m_pDate->setDateRange(ToQDate(CSimpleDate(m_pProject->m_start)), ToQDate(CSimpleDate(m_pProject->m_finish)));
     m_pDate->setDate(ToQDate(m_pDay->GetDate()));
+    FitToLongestText(m_pDate);
+    FitToLongestText(m_pTime);
 
     const QStringList accounts = DialogChoices::AccountTexts(*m_pAccounts, m_bSeveralCurrencies);
     // In the account list's order, as the new-transaction sheet offers them.

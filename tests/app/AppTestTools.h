@@ -6,6 +6,7 @@
 #include "app/CTovrinApp.h"
 #include "core/CUtilFuncs.h"
 #include "document/CDialogFactory.h"
+#include "document/CTovrinDoc.h"
 #include "platform/CMessageBox.h"
 #include "platform/CRegistryStore.h"
 #include "platform/CUrlOpener.h"
@@ -64,6 +65,38 @@ protected:
         return p;
     }
 };
+
+// Lets the splitters lay the panes out again once they have asked for room.
+inline void SettlePanes()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(5);
+    }
+}
+
+// The language as the Options dialog sets it, every pane told.
+inline void UsePaneLanguage(CTovrinApp& app, int language)
+{
+    CTovrinDoc& doc = *app.GetDocument();
+    app.SetLanguage(language);
+    doc.m_updateViews.SetAll();
+    doc.m_updateViews.m_nHint = CUpdateViews::HintOptionsChanged;
+    doc.UpdateAllViews(nullptr, 0);
+    SettlePanes();
+}
+
+// Every account starts from the balance; the panes redraw.
+inline void UseOpeningBalance(CTovrinDoc& doc, double balance)
+{
+    for (CAccount& account : doc.m_accounts)
+        account.m_dOpeningBalance = balance;
+    doc.Recalculate();
+    doc.RefreshViews();
+    doc.m_updateViews.SetAll();
+    doc.UpdateAllViews(nullptr, 0);
+    SettlePanes();
+}
 
 inline QString ReadValue(const QString& name)
 {

@@ -146,7 +146,49 @@ private slots:
         QVERIFY(entry.contains(QStringLiteral("\nActions=Print;\n")));
         const qsizetype action = entry.indexOf(QStringLiteral("[Desktop Action Print]"));
         QVERIFY(action > 0);
-        QVERIFY(entry.mid(action).contains(QStringLiteral("\nExec=corvane-tovrin --print %f\n")));
+        QVERIFY(entry.mid(action).contains(QStringLiteral("\nExec=") +
+                                           m_prefix.filePath(QStringLiteral("bin/corvane-tovrin")) +
+                                           QStringLiteral(" --print %f\n")));
+    }
+
+    // A file manager that starts the program by the entry's Exec line finds
+    // it without ~/.local/bin on its path: an install into a prefix names
+    // the installed program by its full path (quoted where the path needs
+    // it); a staged install for a package keeps the bare name.
+    void theEntryNamesTheInstalledProgram_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("staged");
+        QTest::addColumn<QString>("exec");
+        QTest::newRow("prefix") << "prefix" << false << "Exec=<prefix>/bin/corvane-tovrin %f";
+        QTest::newRow("prefix with a blank") << "my prefix" << false << "Exec=\"<prefix>/bin/corvane-tovrin\" %f";
+        QTest::newRow("staged (DESTDIR)") << "prefix" << true << "Exec=corvane-tovrin %f";
+    }
+    void theEntryNamesTheInstalledProgram()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, staged);
+        QFETCH(QString, exec);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QString prefix = root.filePath(folder);
+        QString entryPath = prefix + QStringLiteral("/share/applications/corvane-tovrin.desktop");
+        if (staged) {
+            environment.insert(QStringLiteral("DESTDIR"), root.filePath(QStringLiteral("stage")));
+            prefix = QStringLiteral("/usr");
+            entryPath = root.filePath(QStringLiteral("stage/usr/share/applications/corvane-tovrin.desktop"));
+        }
+        QString output;
+        QCOMPARE(Run(QStringLiteral("cmake"),
+                     {QStringLiteral("--install"), QStringLiteral(CT_BUILD_DIR), QStringLiteral("--prefix"), prefix},
+                     &output, environment),
+                 0);
+        const QString entry = QString::fromUtf8(ReadAll(entryPath));
+        exec.replace(QStringLiteral("<prefix>"), prefix);
+        QVERIFY2(entry.contains(QStringLiteral("\n") + exec + QStringLiteral("\n")), qPrintable(entry));
+        if (!QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty())
+            QCOMPARE(Run(QStringLiteral("desktop-file-validate"), {entryPath}, &output), 0);
     }
 
     // The install compiles the prefix's MIME and desktop databases, from

@@ -77,19 +77,18 @@ private slots:
         QTest::addColumn<int>("cellHeight");
         QTest::addColumn<QSize>("content");
 
-        // Below 819 pixels the cells keep 117; below 110 per column the
-        // content is seven whole cells wide.
-        QTest::newRow("700 wide") << QSize(700, 500) << 5 << 17 << 117 << 97 << QSize(819, 520);
-        // 780 + 20 is at least 819 - 20: no horizontal scrolling.
-        QTest::newRow("780 wide") << QSize(780, 500) << 5 << 17 << 117 << 97 << QSize(780, 520);
+        // Below 819 pixels the columns share the client's width down to 100
+        // pixels each, so a narrow window still shows the whole week; below
+        // that the content is seven whole cells of 100 wide.
+        QTest::newRow("700 wide") << QSize(700, 500) << 5 << 17 << 100 << 94 << QSize(700, 520);
+        QTest::newRow("600 wide") << QSize(600, 500) << 5 << 17 << 100 << 94 << QSize(700, 520);
+        QTest::newRow("780 wide") << QSize(780, 500) << 5 << 17 << 111 << 94 << QSize(780, 520);
         // 150 / 1.2 = 125 is more than (500 - 26) / 5 = 94.
         QTest::newRow("1050 by 500, 5 rows") << QSize(1050, 500) << 5 << 17 << 150 << 125 << QSize(1050, 655);
         QTest::newRow("tall enough for the rows") << QSize(1050, 1000) << 5 << 17 << 150 << 194 << QSize(1050, 1020);
         QTest::newRow("6 rows") << QSize(1400, 900) << 6 << 17 << 200 << 166 << QSize(1400, 1026);
-        // With a 14-pixel bar, 780 + 17 falls short of 819 - 17.
-        QTest::newRow("a narrower scroll bar") << QSize(780, 500) << 5 << 14 << 117 << 97 << QSize(802, 517);
-        QTest::newRow("the style's narrow bar changes the width rule")
-            << QSize(776, 400) << 4 << 40 << 117 << 97 << QSize(776, 443);
+        QTest::newRow("a narrower scroll bar") << QSize(780, 500) << 5 << 14 << 111 << 94 << QSize(780, 517);
+        QTest::newRow("a wide scroll bar") << QSize(776, 400) << 4 << 40 << 110 << 93 << QSize(776, 443);
     }
     void layoutIsAFunctionOfTheClientRowsAndScrollBar()
     {

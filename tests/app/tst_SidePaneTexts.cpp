@@ -25,34 +25,8 @@ class tst_SidePaneTexts : public QObject
     CTovrinDoc& Doc() { return *m_pApp->GetDocument(); }
     template <class TPane> TPane& Pane(CMainFrame::EPane pane) { return *static_cast<TPane*>(Frame().GetPane(pane)); }
 
-    // The language as the Options dialog sets it, every pane told.
-    void UseLanguage(int language)
-    {
-        m_pApp->SetLanguage(language);
-        Doc().m_updateViews.SetAll();
-        Doc().m_updateViews.m_nHint = CUpdateViews::HintOptionsChanged;
-        Doc().UpdateAllViews(nullptr, 0);
-        Settle();
-    }
-    // Every account starts from the balance; the panes redraw.
-    void UseBalance(double balance)
-    {
-        for (CAccount& account : Doc().m_accounts)
-            account.m_dOpeningBalance = balance;
-        Doc().Recalculate();
-        Doc().RefreshViews();
-        Doc().m_updateViews.SetAll();
-        Doc().UpdateAllViews(nullptr, 0);
-        Settle();
-    }
-    // The splitters lay the panes out again once they have asked for room.
-    static void Settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-            QTest::qWait(5);
-        }
-    }
+    void UseLanguage(int language) { UsePaneLanguage(*m_pApp, language); }
+    void UseBalance(double balance) { UseOpeningBalance(Doc(), balance); }
 
     // Each pane's case runs over every language and balance.
     static void cases()

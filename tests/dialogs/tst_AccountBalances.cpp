@@ -25,9 +25,16 @@ CCurrencyItem Currency(const char* symbol, const char* code)
 CAccount Account(const char* name, double balance, CCurrencyItem* pCurrency, bool shown = true,
                  const char* notes = "")
 {
+    // The balance at the end of 15 November 2024, the shown day, is the
+    // opening balance and what the balance engine booked up to that day;
+    // the next day and the period's end hold others.
     CAccount account;
     account.m_strName = QString::fromUtf8(name);
-    account.m_dCurrentBalance = balance;
+    account.m_dOpeningBalance = 2.0;
+    account.InitDayBalances(CTime(2024, 11, 1, 0, 0, 0), CTime(2024, 11, 30, 0, 0, 0));
+    account.GetDayBalances()->SetValue(CTime(2024, 11, 15, 0, 0, 0), balance - 2.0);
+    account.GetDayBalances()->SetValue(CTime(2024, 11, 16, 0, 0, 0), balance + 3.0);
+    account.m_dCurrentBalance = balance + 100.0;
     account.m_pCurrency = pCurrency;
     account.m_bShown = shown;
     account.m_strDescription = QString::fromUtf8(notes);
@@ -49,6 +56,7 @@ class tst_AccountBalances : public QObject
         dialog.m_pSettings = &m_settings;
         dialog.m_pAccounts = &accounts;
         dialog.m_strTitle = QStringLiteral("Accounts: Friday, 15 November 2024");
+        dialog.m_day = CSimpleDate(2024, 11, 15);
         dialog.OnInitDialog();
         return Find<CCvListCtrl>(&dialog, 1029);
     }
@@ -89,6 +97,20 @@ private slots:
         QCOMPARE(pList->GetItemCount(), 1);
         QCOMPARE(pList->CellLook(0, 2).text, colour);
         QCOMPARE(pList->GetItemText(0, 2), g_utilFuncs.FormatCurrency(balance, QStringLiteral("$"), -1));
+    }
+
+    // Whatever the balance engine computed last (the period's end after
+    // most edits), the list holds the balances of the day the title names,
+    // as the accounts pane does.
+    void theBalancesAreThoseOfTheDayTheTitleNames()
+    {
+        CAccountList accounts{Account("Cash", 248.75, &m_dollar)};
+        CAccountsStateDlg dialog(&g_language, &g_utilFuncs);
+        CCvListCtrl* pList = Open(dialog, accounts);
+        QCOMPARE(pList->GetItemText(0, 2), g_utilFuncs.FormatCurrency(248.75, QStringLiteral("$"), -1));
+        dialog.m_day = CSimpleDate(2024, 11, 16);
+        dialog.FillList();
+        QCOMPARE(pList->GetItemText(0, 2), g_utilFuncs.FormatCurrency(253.75, QStringLiteral("$"), -1));
     }
 
     void onlyShownAccountsWithNotesOnOneLine()

@@ -92,6 +92,36 @@ void TypeInto(QLineEdit* pEdit, const QString& text)
     QTest::keyClicks(pEdit, text);
 }
 
+// Walks Tab from the focus through the page's fields to the sheet's
+// buttons: each field lies further down than the one before, or in the same
+// row further right; at least seven fields come before a button of the
+// sheet. Says what does not hold.
+QStringList TabOrderFaults(QWidget* pPage)
+{
+    QStringList faults;
+    const auto place = [pPage](QWidget* pWidget) { return QRect(pWidget->mapTo(pPage, QPoint()), pWidget->size()); };
+    QList<QWidget*> chain;
+    for (int i = 0; i < 40 && !chain.contains(QApplication::focusWidget()); ++i) {
+        chain << QApplication::focusWidget();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    qsizetype fields = 0;
+    while (fields < chain.size() && pPage->isAncestorOf(chain[fields]))
+        ++fields;
+    for (qsizetype i = 1; i < fields; ++i) {
+        const QRect before = place(chain[i - 1]);
+        const QRect now = place(chain[i]);
+        const bool sameRow = now.center().y() <= before.bottom() && before.center().y() <= now.bottom();
+        if (sameRow ? now.x() <= before.x() : now.center().y() <= before.center().y())
+            faults << chain[i - 1]->objectName() + QStringLiteral(" before ") + chain[i]->objectName();
+    }
+    if (fields < 7)
+        faults << QStringLiteral("only %1 fields").arg(fields);
+    if (fields >= chain.size() || !qobject_cast<QPushButton*>(chain[fields]))
+        faults << QStringLiteral("no button after the fields");
+    return faults;
+}
+
 } // namespace
 
 class tst_NewTransactionWindow : public QObject
@@ -199,6 +229,51 @@ private slots:
 
         QTest::keyClick(Grid(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(Rows(doc, "select id from transactions").size(), rowsBefore);
+    }
+
+    // Insert, and typing goes into the name at once: the name offered is
+    // selected, so what is typed replaces it; Tab then walks the fields as
+    // they read, row by row from the left, and OK and Cancel after them.
+    void theSheetTakesTypingAtOnceAndTabsInReadingOrder()
+    {
+        CTovrinDoc& doc = Doc();
+        const int rowsBefore = Rows(doc, "select id from transactions").size();
+        const auto sheetWith = [&](const QString& typed, bool save, QString* pOffered, QStringList* pOrder) {
+            bool worked = false;
+            m_pApp->pDialogs->script = [&, typed, save, pOffered, pOrder](QWidget* pModal) {
+                auto* pSheet = qobject_cast<CCVPropertySheet*>(pModal);
+                QVERIFY(pSheet);
+                QWidget* pGeneral = Control<QWidget>(pSheet, G::kDialogId);
+                auto* pName = Control<QComboBox>(pGeneral, G::IdName);
+                QVERIFY(QApplication::focusWidget() == pName || QApplication::focusWidget() == pName->lineEdit());
+                *pOffered = pName->currentText();
+                QCOMPARE(pName->lineEdit()->selectedText(), *pOffered);
+                QTest::keyClicks(QApplication::focusWidget(), typed);
+                QCOMPARE(pName->currentText(), typed);
+                if (pOrder)
+                    *pOrder = TabOrderFaults(pGeneral);
+                if (save) {
+                    TypeInto(Control<QLineEdit>(pGeneral, G::IdAmount), QStringLiteral("12"));
+                    QVERIFY(pSheet->GetOkButton()->isEnabled());
+                    QTest::mouseClick(pSheet->GetOkButton(), Qt::LeftButton);
+                } else {
+                    QTest::mouseClick(pSheet->GetCancelButton(), Qt::LeftButton);
+                }
+                worked = true;
+            };
+            QTest::keyClick(Grid(), Qt::Key_Insert);
+            QVERIFY(worked);
+        };
+        QString offered;
+        sheetWith(QStringLiteral("Rent"), true, &offered, nullptr);
+        QCOMPARE(Rows(doc, "select id from transactions").size(), rowsBefore + 1);
+
+        // Now "Rent" is offered; typing replaces it.
+        QStringList faults{QStringLiteral("not looked at")};
+        sheetWith(QStringLiteral("Gym"), false, &offered, &faults);
+        QCOMPARE(offered, QStringLiteral("Rent"));
+        QCOMPARE(Rows(doc, "select name from transactions where name = 'Gym'").size(), 0);
+        QCOMPARE(faults, QStringList());
     }
 
     void aDeletedNoteComesBackWithCtrlZ()

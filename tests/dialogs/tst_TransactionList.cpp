@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimeEdit>
 #include <QTimer>
 
@@ -1309,6 +1310,51 @@ private slots:
         QCOMPARE(Column(pDlg->List(), Dlg::ColName), expected);
         QCOMPARE(f.StoredCount(), int(expected.size()));
         QVERIFY(pDlg->IsChanged());
+    }
+
+    // Every box shows its longest text whole at the dialog's own size: the
+    // date box each date of the project's years (a long weekday with a long
+    // month), the time box every hour, the drop-down lists every entry.
+    void everyBoxFitsItsLongestText_data() { labelsFitInEveryLanguage_data(); }
+    void everyBoxFitsItsLongestText()
+    {
+        QFETCH(int, language);
+        QVERIFY(LoadLanguage(language));
+        CListFixture f;
+        QVERIFY(LoadLanguage(language));
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        QApplication::processEvents();
+        for (QDateTimeEdit* pEdit : {static_cast<QDateTimeEdit*>(pDlg->Control<QDateEdit>(Dlg::IdDate)),
+                                     static_cast<QDateTimeEdit*>(pDlg->Control<QTimeEdit>(Dlg::IdTime))}) {
+            QLineEdit* pText = pEdit->findChild<QLineEdit*>();
+            QVERIFY(pText);
+            const int room = pText->contentsRect().width() - pText->textMargins().left() - pText->textMargins().right();
+            const QFontMetrics metrics(pText->font());
+            QString widest;
+            for (int year : {pEdit->minimumDate().year(), pEdit->maximumDate().year()}) {
+                for (QDate day(year, 1, 1); day.year() == year; day = day.addDays(1)) {
+                    for (int hour : {0, 11, 12, 23}) {
+                        const QString text =
+                            pEdit->locale().toString(QDateTime(day, QTime(hour, 58, 58)), pEdit->displayFormat());
+                        if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(widest))
+                            widest = text;
+                    }
+                }
+            }
+            QVERIFY2(metrics.horizontalAdvance(widest) < room,
+                     qPrintable(QStringLiteral("%1 in %2").arg(widest).arg(room)));
+        }
+        for (QComboBox* pBox : pDlg->findChildren<QComboBox*>()) {
+            QStyleOptionComboBox option;
+            option.initFrom(pBox);
+            option.editable = pBox->isEditable();
+            const QRect field =
+                pBox->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, pBox);
+            for (int i = 0; i < pBox->count(); ++i)
+                QVERIFY2(pBox->fontMetrics().horizontalAdvance(pBox->itemText(i)) <= field.width(),
+                         qPrintable(pBox->objectName() + QStringLiteral(": ") + pBox->itemText(i)));
+        }
     }
 
     // Laid out by layout managers, the dialog shows every label whole in

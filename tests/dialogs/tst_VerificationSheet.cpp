@@ -259,6 +259,26 @@ void tst_VerificationSheet::theSheetShowsTheDocumentsTitlesAndTheDueRows()
         QVERIFY(sheet.DuePage().Control<QPushButton>(Due::IdApply)->isEnabled());
         QVERIFY(!sheet.DuePage().Control<QDateEdit>(Due::IdDate)->isEnabled());
         QVERIFY(!sheet.DuePage().Control<CRequiredMark>(Due::IdMarker)->isVisible());
+        // The focus starts in the page's first field, and Tab goes on through
+        // the fields as they read, then to OK.
+        QList<QWidget*> fields = CCVPropertySheet::FieldsInReadingOrder(&sheet.DuePage());
+        fields.removeIf([](QWidget* pField) { return !pField->isEnabled(); });
+        QVERIFY(fields.size() > 2);
+        QCOMPARE(sheet.Sheet().focusWidget(), fields.first());
+        // (Of a group of choices, Tab may visit only the chosen one.)
+        qsizetype at = 0;
+        for (int step = 0; step < fields.size() && at >= 0; ++step) {
+            QTest::keyClick(sheet.Sheet().focusWidget(), Qt::Key_Tab);
+            const qsizetype next = fields.indexOf(sheet.Sheet().focusWidget());
+            if (next < 0) {
+                QCOMPARE(sheet.Sheet().focusWidget(), sheet.Sheet().GetOkButton());
+                at = -1;
+            } else {
+                QVERIFY2(next > at, qPrintable(fields[next]->objectName()));
+                at = next;
+            }
+        }
+        QCOMPARE(at, qsizetype(-1));
     };
     f.doc->OnVerifyTransactions();
     QCOMPARE(f.sheets.nRuns, 1);

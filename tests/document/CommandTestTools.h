@@ -290,8 +290,10 @@ public:
     bool Open(const QUrl& url) override
     {
         m_log.events << QStringLiteral("open:") + (url.isLocalFile() ? url.toLocalFile() : url.toString());
-        return true;
+        return !bRefuse;
     }
+    // As a desktop without a program for the address.
+    bool bRefuse = false;
 
 private:
     CEventLog& m_log;

@@ -86,6 +86,7 @@ private slots:
     void optionsApplyTheWorkingCopyOnlyOnOk();
     void helpOpensTheFileOfTheLanguage_data();
     void helpOpensTheFileOfTheLanguage();
+    void helpWithoutAProgramToShowItSaysSo();
     void aDownloadedInstallerIsNeverStarted_data();
     void aDownloadedInstallerIsNeverStarted();
 
@@ -511,6 +512,28 @@ void tst_ProjectCommands::helpOpensTheFileOfTheLanguage_data()
     QTest::newRow("English, none installed") << "en" << "Corvane Tovrin en.chm" << false;
     QTest::newRow("Russian, none installed") << "ru" << "Corvane Tovrin ru.chm" << false;
     // clang-format on
+}
+
+// The file is there but the desktop has no program that shows it: the
+// person is told, with the file's name, instead of nothing happening.
+void tst_ProjectCommands::helpWithoutAProgramToShowItSaysSo()
+{
+    CCommandFixture& fix = *m_fixture;
+    fix.env->settings.language = QStringLiteral("en");
+    const QString path = fix.env->install + QStringLiteral("/Corvane Tovrin en.chm");
+    QVERIFY(WriteText(path, QByteArray("help")));
+    fix.urls->bRefuse = true;
+
+    QVERIFY(fix.router.Route(CommandId::Help));
+    fix.urls->bRefuse = false;
+    QFile::remove(path);
+
+    QCOMPARE(fix.log.events, QStringList{QStringLiteral("open:") + path});
+    QCOMPARE(fix.env->messages.shown.size(), 1);
+    const CShownMessage& message = fix.env->messages.shown[0];
+    QVERIFY2(message.text.contains(path), qPrintable(message.text));
+    QVERIFY(message.text.contains(QStringLiteral("No program on this computer shows the help file")));
+    QCOMPARE(message.icon, int(CMessageBox::IconInformation));
 }
 
 void tst_ProjectCommands::helpOpensTheFileOfTheLanguage()

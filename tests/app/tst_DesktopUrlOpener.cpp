@@ -1,0 +1,88 @@
+// The desktop opener of help files: it tells when the desktop's opener
+// program finds nothing to show a file with, which the desktop services
+// would keep to themselves.
+#include "app/CDesktopUrlOpener.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_DesktopUrlOpener : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+
+    // An opener program on the search path that writes down its argument
+    // and ends with the code given.
+    void PutOpener(int exitCode)
+    {
+        const QString bin = m_dir.filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(bin));
+        QFile script(bin + QStringLiteral("/xdg-open"));
+        QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write("#!/bin/sh\nprintf '%s' \"$1\" > \"" + m_dir.filePath(QStringLiteral("argument")).toUtf8() +
+                     "\"\nexit " + QByteArray::number(exitCode) + "\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("PATH", bin.toLocal8Bit());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_path = qgetenv("PATH");
+    }
+    void cleanup() { qputenv("PATH", m_path); }
+
+    void aFileWithoutAProgramToShowItIsTold_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("shown") << 0 << false;
+        QTest::newRow("no method available") << 3 << true;
+        QTest::newRow("the program failed") << 4 << true;
+    }
+    void aFileWithoutAProgramToShowItIsTold()
+    {
+        QFETCH(int, exitCode);
+        QFETCH(bool, told);
+        PutOpener(exitCode);
+        // A name with a blank and a quote reaches the opener as one argument.
+        const QString file = m_dir.filePath(QStringLiteral("Corvane Tovrin 'en'.chm"));
+        QFile::remove(m_dir.filePath(QStringLiteral("argument")));
+        CDesktopUrlOpener opener;
+        int tells = 0;
+        opener.OpenOrTell(QUrl::fromLocalFile(file), [&] { ++tells; });
+        const auto argument = [this] {
+            QFile written(m_dir.filePath(QStringLiteral("argument")));
+            return written.open(QIODevice::ReadOnly) ? QString::fromUtf8(written.readAll()) : QString();
+        };
+        QTRY_COMPARE(argument(), file);
+        if (told) {
+            QTRY_COMPARE(tells, 1);
+        } else {
+            // The opener has ended by now; nothing is told after it.
+            QTest::qWait(300);
+            QCOMPARE(tells, 0);
+        }
+    }
+
+    void noOpenerProgramLeavesItToTheDesktop()
+    {
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("empty"))));
+        qputenv("PATH", m_dir.filePath(QStringLiteral("empty")).toLocal8Bit());
+        QVERIFY(CDesktopUrlOpener::FileOpener().isEmpty());
+        // Offscreen the desktop services open nothing: that is told.
+        CDesktopUrlOpener opener;
+        int tells = 0;
+        opener.OpenOrTell(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("help.chm"))), [&] { ++tells; });
+        QCOMPARE(tells, 1);
+    }
+};
+
+QTEST_MAIN(tst_DesktopUrlOpener)
+#include "tst_DesktopUrlOpener.moc"
