@@ -5,6 +5,7 @@
 
 #include "controls/CCvListCtrl.h"
 #include "dialogs/project/CAccountsStateDlg.h"
+#include "model/CDayBalances.h"
 
 #include <QPushButton>
 
