@@ -376,6 +376,8 @@ bool CDetailTransactionDlg::OnInitDialog()
     // In the account list's order, as the new-transaction sheet offers them.
     m_pOrigin->addItems(accounts);
     m_pTarget->addItems(accounts);
+    HoldWidestEntry(m_pOrigin);
+    HoldWidestEntry(m_pTarget);
     if (!m_pAccounts->empty())
         SelectAccount(m_pOrigin, m_pAccounts->front().m_strName);
     if (!accounts.isEmpty())
@@ -594,6 +596,15 @@ void CDetailTransactionDlg::FillCategoryList()
         if (choice.nId == -1 || !hidden.count(choice.nId))
             m_pCategory->addItem(choice.strText, choice.nId);
     m_pCategory->setCurrentIndex(m_pCategory->count() > 0 ? 0 : -1);
+    HoldWidestEntry(m_pCategory);
+}
+
+void CDetailTransactionDlg::HoldWidestEntry(QComboBox* pBox)
+{
+    // The layout would squeeze a box to its 18 characters at the dialog's
+    // size; it keeps the widest entry it has had instead, so no entry is cut
+    // and the box does not shrink when the kind changes its list.
+    pBox->setMinimumWidth(std::max(pBox->minimumWidth(), pBox->sizeHint().width()));
 }
 
 void CDetailTransactionDlg::DropNoCategoryEntry(int nKind)

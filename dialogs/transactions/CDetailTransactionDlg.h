@@ -115,6 +115,7 @@ public:
 
     // The editor's and the list's handlers.
     void FillCategoryList();
+    static void HoldWidestEntry(QComboBox* pBox);
     void LoadSelectedTransaction();
     QString FindAccountName(int accountId) const;
     void UpdateButtons();

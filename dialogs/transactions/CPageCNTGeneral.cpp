@@ -80,7 +80,22 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override
     {
-        EnsureFilled();
+        // Only keys that step through the list need its entries; filling it
+        // sets the text anew, which would drop the selection that lets the
+        // first letter typed replace the offered name.
+        switch (pEvent->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_F4:
+            EnsureFilled();
+            break;
+        default:
+            break;
+        }
         QComboBox::keyPressEvent(pEvent);
     }
     void wheelEvent(QWheelEvent* pEvent) override

@@ -45,7 +45,10 @@ private slots:
         QTest::addColumn<bool>("taken");
         QTest::newRow("the small first window of before") << QSize(516, 254) << false;
         QTest::newRow("one pixel high") << QSize(700, 1) << false;
-        QTest::newRow("room for everything") << QSize(760, 700) << true;
+        // The week needs more than the screen's 800 pixels beside the left
+        // column, so the screen's width is the least a size may have.
+        QTest::newRow("too narrow for the week") << QSize(760, 700) << false;
+        QTest::newRow("room for everything") << QSize(800, 700) << true;
     }
     void aRememberedSizeIsTakenOnlyWhenThePanesFit()
     {
@@ -58,8 +61,16 @@ private slots:
         CTestApp app;
         QVERIFY(app.InitInstance({}));
         CMainFrame& frame = *app.GetMainWnd();
-        const QSize least = frame.LeastSize();
-        QVERIFY(frame.width() >= least.width() && frame.height() >= least.height());
+        const QSize least =
+            frame.LeastSize().boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size());
+        // Both are the window's outer size, as the remembered one is.
+        const QSize outer = frame.frameGeometry().size();
+        QVERIFY2(outer.width() >= least.width() && outer.height() >= least.height(),
+                 qPrintable(QStringLiteral("%1x%2 in least %3x%4")
+                                .arg(outer.width())
+                                .arg(outer.height())
+                                .arg(least.width())
+                                .arg(least.height())));
         if (taken)
             QCOMPARE(frame.frameGeometry().size(), remembered);
         else

@@ -167,25 +167,27 @@ private slots:
     {
         QTest::addColumn<QStringList>("values"); // name, text, name, text...
         QTest::addColumn<QRect>("expected");
+        // 600 pixels cannot show the week beside the left column: the
+        // window takes the screen less its margins, as on a first start.
         QTest::newRow("negative width reads 600")
-            << QStringList({"1018", "-5", "1019", "400", "1035", "10", "1036", "20"}) << QRect(10, 20, 600, 400);
+            << QStringList({"1018", "-5", "1019", "400", "1035", "10", "1036", "20"}) << QRect(30, 30, 1220, 964);
         QTest::newRow("negative top reads 0")
-            << QStringList({"1018", "700", "1019", "500", "1035", "15", "1036", "-20"}) << QRect(15, 0, 700, 500);
+            << QStringList({"1018", "1000", "1019", "700", "1035", "15", "1036", "-20"}) << QRect(15, 0, 1000, 700);
         // The window comes back whole on the screen's free area.
         QTest::newRow("negative left comes onto the screen")
-            << QStringList({"1018", "700", "1019", "500", "1035", "-8", "1036", "5"}) << QRect(0, 5, 700, 500);
+            << QStringList({"1018", "1000", "1019", "700", "1035", "-8", "1036", "5"}) << QRect(0, 5, 1000, 700);
         QTest::newRow("restored rectangle wins")
             << QStringList({"1018", "700", "1019", "500", "1035", "1", "1036", "2", "1037", "100", "1038", "50",
                             "1039", "900", "1040", "650"})
             << QRect(100, 50, 800, 600);
         QTest::newRow("right 0 keeps the size")
-            << QStringList({"1018", "700", "1019", "500", "1035", "1", "1036", "2", "1037", "100", "1038", "50",
+            << QStringList({"1018", "1000", "1019", "700", "1035", "1", "1036", "2", "1037", "100", "1038", "50",
                             "1039", "0", "1040", "650"})
-            << QRect(1, 2, 700, 500);
+            << QRect(1, 2, 1000, 700);
         QTest::newRow("bottom 0 keeps the size")
-            << QStringList({"1018", "700", "1019", "500", "1035", "1", "1036", "2", "1037", "100", "1038", "50",
+            << QStringList({"1018", "1000", "1019", "700", "1035", "1", "1036", "2", "1037", "100", "1038", "50",
                             "1039", "900", "1040", "0"})
-            << QRect(1, 2, 700, 500);
+            << QRect(1, 2, 1000, 700);
     }
     void storedWindowValues()
     {

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabBar>
 
 #include <sqlite3.h>
@@ -243,6 +244,15 @@ private slots:
             m_pApp->pDialogs->script = [&, typed, save, pOffered, pOrder](QWidget* pModal) {
                 auto* pSheet = qobject_cast<CCVPropertySheet*>(pModal);
                 QVERIFY(pSheet);
+                // A failed check leaves the sheet, not the whole run, waiting.
+                const auto closeOnFault = qScopeGuard([&] {
+                    if (!worked)
+                        pSheet->reject();
+                });
+                // The window manager makes the new sheet the active window;
+                // the offscreen platform does it only when asked.
+                pSheet->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(pSheet));
                 QWidget* pGeneral = Control<QWidget>(pSheet, G::kDialogId);
                 auto* pName = Control<QComboBox>(pGeneral, G::IdName);
                 QVERIFY(QApplication::focusWidget() == pName || QApplication::focusWidget() == pName->lineEdit());
@@ -254,6 +264,9 @@ private slots:
                     *pOrder = TabOrderFaults(pGeneral);
                 if (save) {
                     TypeInto(Control<QLineEdit>(pGeneral, G::IdAmount), QStringLiteral("12"));
+                    // A new transaction has no category until one is chosen.
+                    auto* pCategory = Control<QComboBox>(pGeneral, G::IdCategory);
+                    pCategory->setCurrentIndex(pCategory->count() - 1);
                     QVERIFY(pSheet->GetOkButton()->isEnabled());
                     QTest::mouseClick(pSheet->GetOkButton(), Qt::LeftButton);
                 } else {
