@@ -310,6 +310,24 @@ struct CWrittenTexts
     QString redo;
 };
 
+// How many days the replay could walk: every day of the period.
+int DaysOfThePeriod(const CTovrinDoc& doc)
+{
+    int days = 0;
+    for (const CMonth& m : *doc.m_pMonths)
+        days += int(m.m_days.size());
+    return days;
+}
+
+// The shown day's lines as the commands that would make them again.
+QStringList LinesOfTheDay(CTovrinDoc& doc)
+{
+    QStringList lines;
+    for (const CTransaction& t : doc.GetCurrentDay()->m_transactions)
+        lines << t.GetCommandText(doc.m_nYear * 10000 + doc.m_nMonth * 100 + doc.m_nDay);
+    return lines;
+}
+
 } // namespace
 
 class tst_UndoRedo : public QObject
@@ -1066,9 +1084,7 @@ void tst_UndoRedo::fieldChangesUndoneAndRedoneFindTheirLinesWithoutWalkingThePer
     FillWithMixedLines(doc);
     GiveTransfersACategory(doc);
     RecalculateWhole(doc);
-    int days = 0;
-    for (const CMonth& m : *doc.m_pMonths)
-        days += int(m.m_days.size());
+    const int days = DaysOfThePeriod(doc);
 
     CAccount& savings = doc.m_accounts.back();
     CUndoRecord record;
@@ -1124,12 +1140,8 @@ void tst_UndoRedo::aDeleteUndoneLearnsThatItsIdsAreFreeWithoutAWalk()
     doc.m_nMonth = 12;
     doc.m_nDay = 30;
     RecalculateWhole(doc);
-    int days = 0;
-    for (const CMonth& m : *doc.m_pMonths)
-        days += int(m.m_days.size());
-    QStringList lines;
-    for (const CTransaction& t : doc.GetCurrentDay()->m_transactions)
-        lines << t.GetCommandText(20251230);
+    const int days = DaysOfThePeriod(doc);
+    const QStringList lines = LinesOfTheDay(doc);
     QCOMPARE(lines.size(), 3);
     doc.OnDeleteTransactions();
     QVERIFY(doc.GetCurrentDay()->m_transactions.empty());
@@ -1138,10 +1150,7 @@ void tst_UndoRedo::aDeleteUndoneLearnsThatItsIdsAreFreeWithoutAWalk()
     doc.Undo();
     QVERIFY2(CTransactionDayIndex::DaysWalked() - walked < quint64(days),
              qPrintable(QStringLiteral("%1 days looked at").arg(CTransactionDayIndex::DaysWalked() - walked)));
-    QStringList back;
-    for (const CTransaction& t : doc.GetCurrentDay()->m_transactions)
-        back << t.GetCommandText(20251230);
-    QCOMPARE(back, lines);
+    QCOMPARE(LinesOfTheDay(doc), lines);
     CompareWithAFullRecalculation(doc);
     if (QTest::currentTestFailed())
         return;
