@@ -3,6 +3,7 @@
 // size, an application object whose message boxes and dialogs are
 // recorders, and readers of the remembered values.
 
+#include "app/CMainFrame.h"
 #include "app/CTovrinApp.h"
 #include "core/CUtilFuncs.h"
 #include "document/CDialogFactory.h"
@@ -142,3 +143,18 @@ inline void UseOffscreenScreen(int width, int height, bool bFrames = false)
         TestClass test;                                                                                                \
         return QTest::qExec(&test, argc, argv);                                                                        \
     }
+
+// The window of a test program and its panes, as the window's tests reach
+// them; the test starts and ends the program itself.
+class CWindowTest
+{
+protected:
+    std::unique_ptr<CTestApp> m_pApp;
+
+    CMainFrame& Frame() { return *m_pApp->GetMainWnd(); }
+    CTovrinDoc& Doc() { return *m_pApp->GetDocument(); }
+    template <class TPane> TPane& Pane(CMainFrame::EPane pane) { return *static_cast<TPane*>(Frame().GetPane(pane)); }
+
+    void UseLanguage(int language) { UsePaneLanguage(*m_pApp, language); }
+    void UseBalance(double balance) { UseOpeningBalance(Doc(), balance); }
+};

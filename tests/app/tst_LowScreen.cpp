@@ -29,20 +29,10 @@ int DarkPixels(const QImage& image, const QRect& rect)
 
 } // namespace
 
-class tst_LowScreen : public QObject
+class tst_LowScreen : public QObject, public CWindowTest
 {
     Q_OBJECT
 
-    std::unique_ptr<CTestApp> m_pApp;
-
-    CMainFrame& Frame() { return *m_pApp->GetMainWnd(); }
-    CTovrinDoc& Doc() { return *m_pApp->GetDocument(); }
-    template <class TPane> TPane& Pane(CMainFrame::EPane pane) { return *static_cast<TPane*>(Frame().GetPane(pane)); }
-
-    void UseLanguage(int language) { UsePaneLanguage(*m_pApp, language); }
-    // Every account starts from the balance, as an edit of the opening
-    // balances would leave them.
-    void UseBalance(double balance) { UseOpeningBalance(Doc(), balance); }
     static void Settle() { SettlePanes(); }
     QWidget* Grid()
     {

@@ -15,18 +15,9 @@
 #include <QFontMetrics>
 #include <QSplitter>
 
-class tst_SidePaneTexts : public QObject
+class tst_SidePaneTexts : public QObject, public CWindowTest
 {
     Q_OBJECT
-
-    std::unique_ptr<CTestApp> m_pApp;
-
-    CMainFrame& Frame() { return *m_pApp->GetMainWnd(); }
-    CTovrinDoc& Doc() { return *m_pApp->GetDocument(); }
-    template <class TPane> TPane& Pane(CMainFrame::EPane pane) { return *static_cast<TPane*>(Frame().GetPane(pane)); }
-
-    void UseLanguage(int language) { UsePaneLanguage(*m_pApp, language); }
-    void UseBalance(double balance) { UseOpeningBalance(Doc(), balance); }
 
     // Each pane's case runs over every language and balance.
     static void cases()
