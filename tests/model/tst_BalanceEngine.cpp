@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "model/CDayFingerprints.h"
 
 #include <QTest>
 
@@ -308,6 +309,84 @@ private slots:
         QCOMPARE(f.Day(2011, 6, 10)->m_dIncome, 0.0);
         f.m_pTravel->SetType(CCategory::Income);
         QVERIFY(!f.m_calc.RecalculateMonthsFrom(2010, 3, 2010, 3));
+    }
+
+    // After a change of no day's lines, the totals and balances some
+    // months' or days' calculation left (an import's month up to the shown
+    // day) are given back as the full pass leaves them; not when the
+    // shares are those of the pass over all accounts.
+    void theTotalsOfTheMonthsAreThoseOfTheFullPass()
+    {
+        CEngineFixture f(false);
+        FillEveryMonth(f);
+        CalculateWhole(f);
+        const QStringList whole = Figures(f);
+        f.m_calc.RecalculateMonthToDay(2011, 3, 14);
+        QVERIFY(Figures(f) != whole);
+        const quint64 summed = CProjectCalculator::DaysSummed();
+        QVERIFY(f.m_calc.TakeTotalsFromMonths());
+        QCOMPARE(CProjectCalculator::DaysSummed(), summed);
+        QCOMPARE(Figures(f), whole);
+
+        f.m_calc.Recalculate(false);
+        QVERIFY(!f.m_calc.TakeTotalsFromMonths());
+    }
+
+    void theFingerprintsNameTheDaysAChangeTouched_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("comparable");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::newRow("an amount") << "amount" << true << QDate(2010, 9, 4) << QDate(2010, 9, 4);
+        QTest::newRow("a line moved to another month") << "move" << true << QDate(2010, 2, 1) << QDate(2011, 7, 10);
+        QTest::newRow("two lines of a day swapped") << "order" << true << QDate(2011, 5, 7) << QDate(2011, 5, 7);
+        QTest::newRow("a category") << "category" << true << QDate(2010, 9, 4) << QDate(2010, 9, 4);
+        QTest::newRow("a name and an approval") << "name" << true << QDate() << QDate();
+        QTest::newRow("an account's opening balance") << "opening" << false << QDate() << QDate();
+        QTest::newRow("a month more") << "period" << false << QDate() << QDate();
+    }
+
+    // What a dialog changed, found by what the days hold before and after.
+    void theFingerprintsNameTheDaysAChangeTouched()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, comparable);
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        CEngineFixture f(false);
+        FillEveryMonth(f);
+        Put(f, 2011, 5, 7, 9100, 1, f.m_pEur, 3.0, f.m_pFood);
+        const CDayFingerprints before(f.m_months, f.m_accounts);
+        CTransaction& line = f.Day(2010, 9, 4)->m_transactions.front();
+        if (change == QLatin1String("amount")) {
+            line.SetAmount(line.GetAmount() + 0.01);
+        } else if (change == QLatin1String("move")) {
+            f.Day(2011, 7, 10)->m_transactions.push_back(f.Day(2010, 2, 1)->m_transactions.front());
+            f.Day(2010, 2, 1)->m_transactions.pop_front();
+        } else if (change == QLatin1String("order")) {
+            std::swap(f.Day(2011, 5, 7)->m_transactions.front(), f.Day(2011, 5, 7)->m_transactions.back());
+        } else if (change == QLatin1String("category")) {
+            line.m_pCategory = line.m_pCategory == f.m_pTravel ? f.m_pFood : f.m_pTravel;
+        } else if (change == QLatin1String("name")) {
+            line.m_strName = QStringLiteral("renamed");
+            line.m_bChecked = !line.m_bChecked;
+        } else if (change == QLatin1String("opening")) {
+            f.m_pUsd->m_dOpeningBalance += 1.0;
+        } else {
+            f.m_months.emplace_back();
+            f.m_months.back().Set(QString(), 0, 1, 2012, 0);
+            f.m_months.back().BuildDays();
+        }
+        const CDayFingerprints::CChange found = before.Compare(f.m_months, f.m_accounts);
+        QCOMPARE(found.bComparable, comparable);
+        if (!comparable)
+            return;
+        QCOMPARE(found.AnyDay(), first.isValid());
+        if (first.isValid()) {
+            QCOMPARE(found.nFirstDate, first.year() * 10000 + first.month() * 100 + first.day());
+            QCOMPARE(found.nLastDate, last.year() * 10000 + last.month() * 100 + last.day());
+        }
     }
 
     void aRangeIncludesBothEnds()
