@@ -1173,9 +1173,10 @@ void tst_UndoRedo::fieldChangesUndoneAndRedoneFindTheirLinesWithoutWalkingThePer
             doc.Undo();
         else
             doc.Redo();
-        // At most a few walks and one build of the index over the period.
+        // One build of the index over the period, and no walk before it:
+        // in the last month each walk costs about what the build costs.
         const quint64 cost = CTransactionDayIndex::DaysWalked() - walked;
-        QVERIFY2(cost <= quint64(6 * days), qPrintable(QStringLiteral("%1 days looked at").arg(cost)));
+        QVERIFY2(cost <= quint64(2 * days), qPrintable(QStringLiteral("%1 days looked at").arg(cost)));
         CompareWithAFullRecalculation(doc);
         if (QTest::currentTestFailed())
             return;
