@@ -25,7 +25,7 @@
 #include <memory>
 #include <mutex>
 
-class CDayFingerprints;
+class CChangedDays;
 class COlderProject;
 class COlderProjectConverter;
 class CProject;
@@ -138,11 +138,10 @@ public:
     // calculated afresh, then the shown month's closing balances.
     void RecalculateAfterChange();
     // After a dialog that may have changed lines on any day: from the first
-    // day whose lines differ from what the fingerprints took before it (as
-    // RecalculateChangedDays); with no such day, the totals as the full
-    // recalculation leaves them and the shown month's closing balances;
-    // whole when the days cannot be compared.
-    void RecalculateChangedSince(const CDayFingerprints& before);
+    // day whose rows the watch saw written (as RecalculateChangedDays); with
+    // no such day, the totals as the full recalculation leaves them and the
+    // shown month's closing balances; whole when the watch cannot tell.
+    void RecalculateChangedSince(const CChangedDays& watch);
     // UpdateAllViews after a change that leaves the project's data as the
     // panes last showed them (another day selected, a pressed line let go):
     // the month grid then repaints only the cells whose look changed.

@@ -4,7 +4,7 @@
 #include "document/CTovrinDoc.h"
 
 #include "core/CUtilFuncs.h"
-#include "model/CDayFingerprints.h"
+#include "model/CChangedDays.h"
 #include "model/CProject.h"
 
 #include <utility>
@@ -133,9 +133,9 @@ void CTovrinDoc::RecalculateChangedDays(const CSimpleDate& first, const CSimpleD
     RecalculateAfterChange();
 }
 
-void CTovrinDoc::RecalculateChangedSince(const CDayFingerprints& before)
+void CTovrinDoc::RecalculateChangedSince(const CChangedDays& watch)
 {
-    const CDayFingerprints::CChange change = before.Compare(*m_pMonths, m_accounts);
+    const CChangedDays::CChange change = watch.Result(*m_pMonths, m_accounts);
     if (!change.bComparable) {
         RecalculateAfterChange();
         return;

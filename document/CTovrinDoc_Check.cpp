@@ -6,7 +6,7 @@
 
 #include "core/CLanguage.h"
 #include "document/CDialogFactory.h"
-#include "model/CDayFingerprints.h"
+#include "model/CChangedDays.h"
 #include "model/CProject.h"
 #include "platform/CMessageBox.h"
 
@@ -111,12 +111,12 @@ void CTovrinDoc::ShowVerificationSheet(int startPage, const CTime& from, const C
     request.pSharedUndo = &sharedUndo;
     request.pSharedRedo = &sharedRedo;
 
-    const CDayFingerprints before(*m_pMonths, m_accounts);
+    const CChangedDays watch(m_manager, *m_pMonths, m_accounts);
     const CVerificationResult result = CDialogFactory::Current().RunVerification(request);
 
     // Due transactions moved to another day or deleted change the balances
     // from their days on; approvals change none.
-    RecalculateChangedSince(before);
+    RecalculateChangedSince(watch);
     if (result.bDueChanged || result.bBudgetChanged)
         SaveProject(QString());
     TakeUndoRecords(sharedUndo);

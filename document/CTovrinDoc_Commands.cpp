@@ -11,7 +11,7 @@
 #include "core/CUtilFuncs.h"
 #include "document/CDialogFactory.h"
 #include "document/CommandIds.h"
-#include "model/CDayFingerprints.h"
+#include "model/CChangedDays.h"
 #include "model/CProject.h"
 #include "platform/CUiServices.h"
 
@@ -129,15 +129,15 @@ void CTovrinDoc::OnShowTransactions()
     request.pCalculator = &m_calculator;
     request.pShopingList = &m_shopingList;
     request.pManager = &m_manager;
-    // Its date box moves transactions to any day of the period: the days it
-    // changed are found by what they hold.
-    const CDayFingerprints before(*m_pMonths, m_accounts);
+    // Its date box moves transactions to any day of the period: the rows it
+    // writes tell the days it changed.
+    const CChangedDays watch(m_manager, *m_pMonths, m_accounts);
     const CShowTransactionsResult result = CDialogFactory::Current().RunShowTransactions(request);
 
     if (result.bChanged) {
         TakeUndoRecords(result.undoRecords);
         pDay->SortTransactions();
-        RecalculateChangedSince(before);
+        RecalculateChangedSince(watch);
         SaveProject(QString());
     }
     m_updateViews.SetAll();
@@ -342,12 +342,12 @@ void CTovrinDoc::OnSearch()
     request.pSettings = m_pSettings;
     request.pManager = &m_manager;
     // A group edit or a line's editor may change and move lines anywhere.
-    const CDayFingerprints before(*m_pMonths, m_accounts);
+    const CChangedDays watch(m_manager, *m_pMonths, m_accounts);
     const CChangedWithUndoResult result = CDialogFactory::Current().RunSearch(request);
 
     if (result.bChanged) {
         TakeUndoRecords(result.undoRecords);
-        RecalculateChangedSince(before);
+        RecalculateChangedSince(watch);
         SaveProject(QString());
     }
     m_updateViews.SetAll();

@@ -1,5 +1,5 @@
 #include "EngineFixture.h"
-#include "model/CDayFingerprints.h"
+#include "model/CChangedDays.h"
 
 #include <QTest>
 
@@ -332,45 +332,64 @@ private slots:
         QVERIFY(!f.m_calc.TakeTotalsFromMonths());
     }
 
-    void theFingerprintsNameTheDaysAChangeTouched_data()
+    void theWatchNamesTheDaysItsEditsChanged_data()
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("comparable");
         QTest::addColumn<QDate>("first");
         QTest::addColumn<QDate>("last");
         QTest::newRow("an amount") << "amount" << true << QDate(2010, 9, 4) << QDate(2010, 9, 4);
-        QTest::newRow("a line moved to another month") << "move" << true << QDate(2010, 2, 1) << QDate(2011, 7, 10);
-        QTest::newRow("two lines of a day swapped") << "order" << true << QDate(2011, 5, 7) << QDate(2011, 5, 7);
+        QTest::newRow("the same amount set again") << "same amount" << true << QDate() << QDate();
+        QTest::newRow("a line moved to another month") << "move" << true << QDate(2010, 9, 4) << QDate(2011, 7, 10);
+        QTest::newRow("a new line and a deleted one") << "add and delete" << true << QDate(2010, 2, 1)
+                                                      << QDate(2011, 5, 7);
+        QTest::newRow("a time") << "time" << true << QDate(2011, 5, 7) << QDate(2011, 5, 7);
         QTest::newRow("a category") << "category" << true << QDate(2010, 9, 4) << QDate(2010, 9, 4);
         QTest::newRow("a name and an approval") << "name" << true << QDate() << QDate();
         QTest::newRow("an account's opening balance") << "opening" << false << QDate() << QDate();
         QTest::newRow("a month more") << "period" << false << QDate() << QDate();
     }
 
-    // What a dialog changed, found by what the days hold before and after.
-    void theFingerprintsNameTheDaysAChangeTouched()
+    // What a dialog changed, told by the rows its edits wrote; a watch
+    // inside another says nothing of single days and leaves the outer one
+    // watching.
+    void theWatchNamesTheDaysItsEditsChanged()
     {
         QFETCH(QString, change);
         QFETCH(bool, comparable);
         QFETCH(QDate, first);
         QFETCH(QDate, last);
-        CEngineFixture f(false);
-        FillEveryMonth(f);
-        Put(f, 2011, 5, 7, 9100, 1, f.m_pEur, 3.0, f.m_pFood);
-        const CDayFingerprints before(f.m_months, f.m_accounts);
-        CTransaction& line = f.Day(2010, 9, 4)->m_transactions.front();
+        CEngineFixture f;
+        f.Add(f.Day(2010, 9, 4), "rent", 1, f.m_pEur, 12.5, f.m_pFood);
+        const int movedId = f.Add(f.Day(2010, 9, 4), "moved", 1, f.m_pEur, 7.0, f.m_pFood);
+        const int deletedId = f.Add(f.Day(2011, 5, 7), "deleted", 0, f.m_pEur, 3.0, f.m_pSalary);
+        CDay* pDay = f.Day(2010, 9, 4);
+        CTransaction& line = pDay->m_transactions.front();
+        QString undo;
+        QString redo;
+        const CChangedDays watch(f.m_manager, f.m_months, f.m_accounts);
+        {
+            const CChangedDays inner(f.m_manager, f.m_months, f.m_accounts);
+            QVERIFY(!inner.Result(f.m_months, f.m_accounts).bComparable);
+        }
         if (change == QLatin1String("amount")) {
-            line.SetAmount(line.GetAmount() + 0.01);
+            f.m_manager.SetAmount(13.75, &line, pDay, f.m_pProject.get(), undo, redo);
+        } else if (change == QLatin1String("same amount")) {
+            f.m_manager.SetAmount(12.5, &line, pDay, f.m_pProject.get(), undo, redo);
         } else if (change == QLatin1String("move")) {
-            f.Day(2011, 7, 10)->m_transactions.push_back(f.Day(2010, 2, 1)->m_transactions.front());
-            f.Day(2010, 2, 1)->m_transactions.pop_front();
-        } else if (change == QLatin1String("order")) {
-            std::swap(f.Day(2011, 5, 7)->m_transactions.front(), f.Day(2011, 5, 7)->m_transactions.back());
+            f.m_manager.MoveTransaction(pDay->FindTransaction(movedId), f.m_months, pDay, f.Day(2011, 7, 10),
+                                        f.m_calc.m_newOverruns, f.m_calc.m_acknowledgedOverruns, undo, redo);
+        } else if (change == QLatin1String("add and delete")) {
+            f.Add(f.Day(2010, 2, 1), "new", 1, f.m_pUsd, 2.0, f.m_pTravel);
+            f.m_manager.DeleteTransaction(f.Day(2011, 5, 7), deletedId, undo, redo);
+        } else if (change == QLatin1String("time")) {
+            f.m_manager.SetTime(f.Day(2011, 5, 7)->FindTransaction(deletedId), CSimpleTime(18, 30, 0), undo, redo);
         } else if (change == QLatin1String("category")) {
-            line.m_pCategory = line.m_pCategory == f.m_pTravel ? f.m_pFood : f.m_pTravel;
+            f.m_manager.SetCategory(f.m_pTravel, &line, undo, redo);
         } else if (change == QLatin1String("name")) {
-            line.m_strName = QStringLiteral("renamed");
-            line.m_bChecked = !line.m_bChecked;
+            f.m_manager.SetName(&line, QStringLiteral("renamed"), undo, redo);
+            f.m_manager.SetChecked(&line, true, undo, redo);
+            f.m_manager.SetDescription(&line, QStringLiteral("a note"), undo, redo);
         } else if (change == QLatin1String("opening")) {
             f.m_pUsd->m_dOpeningBalance += 1.0;
         } else {
@@ -378,7 +397,7 @@ private slots:
             f.m_months.back().Set(QString(), 0, 1, 2012, 0);
             f.m_months.back().BuildDays();
         }
-        const CDayFingerprints::CChange found = before.Compare(f.m_months, f.m_accounts);
+        const CChangedDays::CChange found = watch.Result(f.m_months, f.m_accounts);
         QCOMPARE(found.bComparable, comparable);
         if (!comparable)
             return;
