@@ -13,10 +13,13 @@
 //
 // The table of edits by month times every edit the window offers in the
 // period's first, a middle and its last month, each with its Ctrl+Z and
-// Ctrl+Y: a new transaction, Delete Transactions of a day, a drag, a paste
-// and a group edit of the whole month. A dialog the edit comes from answers
-// at once, as a person who pressed OK leaves it; the time runs from the
-// command to the repainted grid.
+// Ctrl+Y: a new transaction, an amount changed in the day's list of
+// transactions, Delete Transactions of a day, a drag, a paste, a group edit
+// of the whole month and Approve of the 100 due lines the check of the month
+// offers (the period lies in the past, and the generator's lines are not
+// approved: the next 100 each time). A dialog the edit comes from answers at
+// once, as a person who pressed OK leaves it; the time runs from the command
+// to the repainted grid.
 //
 // CT_BENCH_SHORT=1 builds a small project (CI runs it so the benchmark keeps
 // building and working).
@@ -28,6 +31,7 @@
 #include "bench/CLargeProject.h"
 #include "core/CUtilFuncs.h"
 #include "document/CGroupEdit.h"
+#include "document/CScheduledRows.h"
 #include "document/CTovrinDoc.h"
 #include "document/CommandIds.h"
 #include "model/CManager.h"
@@ -162,6 +166,37 @@ public:
         result.bChanged = true;
         result.undoRecords.push_front(record);
         nFound = int(items.size());
+        return result;
+    }
+    // The day's list of transactions, the amount of its first line changed.
+    CShowTransactionsResult RunShowTransactions(const CShowTransactionsRequest& request) override
+    {
+        CShowTransactionsResult result;
+        result.nModalResult = IDOK;
+        if (!request.pDay || request.pDay->m_transactions.empty())
+            return result;
+        CUndoRecord record;
+        CTransaction& line = request.pDay->m_transactions.front();
+        const double amount = line.m_dAmount == 21.75 ? 22.5 : 21.75;
+        request.pManager->RunInTransaction([&] {
+            request.pManager->SetAmount(amount, &line, request.pDay, request.pProject, record.m_strUndo,
+                                        record.m_strRedo);
+        });
+        result.bChanged = true;
+        result.undoRecords.push_front(record);
+        return result;
+    }
+    // The sheet of due lines, its Approve pressed with every line selected.
+    CVerificationResult RunVerification(const CVerificationRequest& request) override
+    {
+        CUndoRecord record;
+        ScheduledRows::ApproveSelected(*request.pItems, *request.pManager, record);
+        if (record.HasCommands())
+            request.pSharedUndo->push_front(record);
+        nFound = int(request.pItems->size());
+        CVerificationResult result;
+        result.nModalResult = IDOK;
+        result.bDueChanged = true;
         return result;
     }
     int nYear = 0;
@@ -468,7 +503,7 @@ private slots:
     {
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("month");
-        for (const char* edit : {"new transaction", "delete transactions", "drag", "paste", "group edit"})
+        for (const char* edit : {"new transaction", "list edit", "delete transactions", "drag", "paste", "group edit", "approve"})
             for (const char* month : {"first", "middle", "last"})
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2 month").arg(QLatin1String(edit), QLatin1String(month))))
                     << QString::fromLatin1(edit) << QString::fromLatin1(month);
@@ -502,6 +537,10 @@ private slots:
             if (edit == QLatin1String("new transaction")) {
                 Doc().SetCurrentDay(10);
                 Time(edits, [&] { CommandAction(CommandId::NewTransaction)->trigger(); });
+            } else if (edit == QLatin1String("list edit")) {
+                Doc().SetCurrentDay(12);
+                Settle();
+                Time(edits, [&] { CommandAction(CommandId::ShowTransactions)->trigger(); });
             } else if (edit == QLatin1String("delete transactions")) {
                 Doc().SetCurrentDay(11 + i);
                 Settle();
@@ -515,6 +554,21 @@ private slots:
                 Doc().SetCurrentDay(20);
                 Settle();
                 Time(edits, [&] { CommandAction(CommandId::EditPaste)->trigger(); });
+            } else if (edit == QLatin1String("approve")) {
+                // The menu's check takes the whole period, whose first due
+                // lines lie in its first month; the month's own check is
+                // the same sheet over that month.
+                Time(edits, [&] {
+                    if (month == QLatin1String("first")) {
+                        CommandAction(CommandId::VerifyTransactions)->trigger();
+                    } else {
+                        const int days = g_utilFuncs.GetDaysInMonth(nYear, nMonth);
+                        Doc().CheckScheduledTransactions(0, CTime(nYear, nMonth, 1, 0, 0, 0),
+                                                         CTime(nYear, nMonth, days, 23, 59, 59), QString(), true,
+                                                         false, false, false);
+                    }
+                });
+                QVERIFY(answers.nFound > 0);
             } else {
                 Time(edits, [&] { CommandAction(CommandId::Search)->trigger(); });
                 QVERIFY(answers.nFound > 0);

@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 
+class CChangedDays;
 class COlderProject;
 class COlderProjectConverter;
 class CProject;
@@ -136,6 +137,11 @@ public:
     // The same after any other change: the day stores and every balance
     // calculated afresh, then the shown month's closing balances.
     void RecalculateAfterChange();
+    // After a dialog that may have changed lines on any day: from the first
+    // day whose rows the watch saw written (as RecalculateChangedDays); with
+    // no such day, the totals as the full recalculation leaves them and the
+    // shown month's closing balances; whole when the watch cannot tell.
+    void RecalculateChangedSince(const CChangedDays& watch);
     // UpdateAllViews after a change that leaves the project's data as the
     // panes last showed them (another day selected, a pressed line let go):
     // the month grid then repaints only the cells whose look changed.

@@ -4,6 +4,7 @@
 #include "document/CTovrinDoc.h"
 
 #include "core/CUtilFuncs.h"
+#include "model/CChangedDays.h"
 #include "model/CProject.h"
 
 #include <utility>
@@ -130,6 +131,29 @@ void CTovrinDoc::RecalculateChangedDays(const CSimpleDate& first, const CSimpleD
         return;
     }
     RecalculateAfterChange();
+}
+
+void CTovrinDoc::RecalculateChangedSince(const CChangedDays& watch)
+{
+    const CChangedDays::CChange change = watch.Result(*m_pMonths, m_accounts);
+    if (!change.bComparable) {
+        RecalculateAfterChange();
+        return;
+    }
+    if (change.AnyDay()) {
+        CSimpleDate first;
+        CSimpleDate last;
+        first.SetPacked(change.nFirstDate);
+        last.SetPacked(change.nLastDate);
+        RecalculateChangedDays(first, last);
+        return;
+    }
+    // Names, notes and approvals: every day sums as it summed.
+    m_calculator.m_pMonths = m_pMonths.get();
+    if (m_calculator.TakeTotalsFromMonths())
+        RecalculateVisibleRange();
+    else
+        RecalculateAfterChange();
 }
 
 void CTovrinDoc::RecalculateAfterChange()

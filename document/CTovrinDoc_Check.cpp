@@ -6,6 +6,7 @@
 
 #include "core/CLanguage.h"
 #include "document/CDialogFactory.h"
+#include "model/CChangedDays.h"
 #include "model/CProject.h"
 #include "platform/CMessageBox.h"
 
@@ -110,14 +111,12 @@ void CTovrinDoc::ShowVerificationSheet(int startPage, const CTime& from, const C
     request.pSharedUndo = &sharedUndo;
     request.pSharedRedo = &sharedRedo;
 
+    const CChangedDays watch(m_manager, *m_pMonths, m_accounts);
     const CVerificationResult result = CDialogFactory::Current().RunVerification(request);
 
     // Due transactions moved to another day or deleted change the balances
-    // from their days on.
-    if (result.bDueChanged)
-        RecalculateAfterChange();
-    else
-        Recalculate();
+    // from their days on; approvals change none.
+    RecalculateChangedSince(watch);
     if (result.bDueChanged || result.bBudgetChanged)
         SaveProject(QString());
     TakeUndoRecords(sharedUndo);

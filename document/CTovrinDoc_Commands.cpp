@@ -11,6 +11,7 @@
 #include "core/CUtilFuncs.h"
 #include "document/CDialogFactory.h"
 #include "document/CommandIds.h"
+#include "model/CChangedDays.h"
 #include "model/CProject.h"
 #include "platform/CUiServices.h"
 
@@ -128,13 +129,15 @@ void CTovrinDoc::OnShowTransactions()
     request.pCalculator = &m_calculator;
     request.pShopingList = &m_shopingList;
     request.pManager = &m_manager;
+    // Its date box moves transactions to any day of the period: the rows it
+    // writes tell the days it changed.
+    const CChangedDays watch(m_manager, *m_pMonths, m_accounts);
     const CShowTransactionsResult result = CDialogFactory::Current().RunShowTransactions(request);
 
     if (result.bChanged) {
         TakeUndoRecords(result.undoRecords);
         pDay->SortTransactions();
-        // Its date box moves transactions to any day of the period.
-        RecalculateAfterChange();
+        RecalculateChangedSince(watch);
         SaveProject(QString());
     }
     m_updateViews.SetAll();
@@ -338,11 +341,13 @@ void CTovrinDoc::OnSearch()
     request.pProject = m_pProject.get();
     request.pSettings = m_pSettings;
     request.pManager = &m_manager;
+    // A group edit or a line's editor may change and move lines anywhere.
+    const CChangedDays watch(m_manager, *m_pMonths, m_accounts);
     const CChangedWithUndoResult result = CDialogFactory::Current().RunSearch(request);
 
     if (result.bChanged) {
         TakeUndoRecords(result.undoRecords);
-        RecalculateAfterChange();
+        RecalculateChangedSince(watch);
         SaveProject(QString());
     }
     m_updateViews.SetAll();

@@ -445,6 +445,7 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
     // Creates and deletes keep the index true; any other command may change
     // the days in other ways, and the index is built again when needed.
     CTransactionDayIndex index;
+    index.ExpectCommands(commands);
     m_pReplayIndex = &index;
     m_replayTakenIds.clear();
     m_replayReach = CReplayReach();

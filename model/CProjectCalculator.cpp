@@ -208,6 +208,7 @@ void CProjectCalculator::Recalculate(bool onlyShown)
                         start->m_dAmount = previous->FindOrAdd(false, account.m_nId)->m_dAmount;
                 }
             }
+            ++s_nDaysSummed;
             day.m_dOpeningBalance = OpeningTotal(day.GetDate(), onlyShown ? &shown : nullptr);
             if (onlyShown)
                 day.Recalculate(*m_pAccounts, *m_pCategories, filter, m_pProject);
@@ -347,6 +348,7 @@ void CProjectCalculator::RunMonthDays(CMonth& month, int lastDay)
     const std::vector<char> shown = ShownByFilter();
     const CAccountFilter& filter = m_pAccountFilter ? *m_pAccountFilter : s_noFilter;
     for (CDay& day : month.m_days) {
+        ++s_nDaysSummed;
         day.m_dOpeningBalance = OpeningTotal(day.GetDate(), &shown);
         day.Recalculate(*m_pAccounts, *m_pCategories, filter, m_pProject);
         if (day.GetDate().GetDay() == lastDay)
@@ -418,7 +420,7 @@ bool CProjectCalculator::RecalculateMonthsFrom(int year, int month, int lastYear
     if (!FindMonth(year, month, &before))
         return false;
     // The months not calculated again give their totals from their shares.
-    if (!m_shareInputs || m_monthShares.size() != m_pMonths->size() || !(*m_shareInputs == CurrentShareInputs(true)))
+    if (!SharesAreCurrent())
         return false;
     const int first = year * 12 + month;
     const int last = lastYear * 12 + lastMonth;
@@ -453,10 +455,29 @@ bool CProjectCalculator::RecalculateMonthsFrom(int year, int month, int lastYear
         before = &current;
         ++position;
     }
+    EndAsTheFullPass();
+    return true;
+}
+
+bool CProjectCalculator::SharesAreCurrent() const
+{
+    return m_shareInputs && m_monthShares.size() == m_pMonths->size() && *m_shareInputs == CurrentShareInputs(true);
+}
+
+void CProjectCalculator::EndAsTheFullPass()
+{
     SumMonthShares();
     CSaldoIndex ends(m_pMonths->back());
     for (CAccount& account : *m_pAccounts)
         account.m_dCurrentBalance = ends.FindOrAdd(false, account.m_nId)->m_dAmount;
+}
+
+bool CProjectCalculator::TakeTotalsFromMonths()
+{
+    CountCalculation();
+    if (!m_pMonths || !m_pAccounts || !m_pCategories || m_pMonths->empty() || !SharesAreCurrent())
+        return false;
+    EndAsTheFullPass();
     return true;
 }
 

@@ -83,6 +83,13 @@ public:
     // months' shares were counted over other inputs than this pass's (the
     // caller then runs the full pass).
     virtual bool RecalculateMonthsFrom(int year, int month, int lastYear, int lastMonth);
+    // After a change that left every day's transactions as they were: the
+    // period's totals and the accounts' balances as the full pass (onlyShown)
+    // leaves them, from the months' shares and the last month's end
+    // balances, whatever a calculation of some months or days left in them
+    // since. False, with nothing changed, when the shares were counted over
+    // other inputs than that pass's (the caller then runs it).
+    virtual bool TakeTotalsFromMonths();
     // The closing total of every day of the months whose midnight lies in
     // [from, to], from the day stores.
     virtual void FillDayClosingBalances(const CTime& from, const CTime& to, CMonthList& months,
@@ -109,6 +116,10 @@ public:
     void WaitWhileBusy() const;
     // A fresh day store over the project period for every account.
     void CreateAccountDayBalances(const CProject& project, CAccountList& accounts);
+    // The days whose sums any engine has calculated since the program
+    // started: what a calculation after a change costs a long period,
+    // counted rather than timed.
+    static quint64 DaysSummed() { return s_nDaysSummed; }
 
     CMonthList* m_pMonths = nullptr;
     CProject* m_pProject = nullptr;
@@ -204,6 +215,12 @@ private:
     };
     std::vector<CCategory*> FlatCategories() const;
     CShareInputs CurrentShareInputs(bool onlyShown) const;
+    // Whether the months' shares were counted as the full pass (onlyShown)
+    // counts them now.
+    bool SharesAreCurrent() const;
+    // The totals from the shares and the accounts' balances from the last
+    // month's end, as the full pass ends.
+    void EndAsTheFullPass();
     // The category totals and transaction counts a month's walk starts
     // from: 0.
     void ZeroMonthTotals();
@@ -215,4 +232,5 @@ private:
 
     std::vector<CMonthShare> m_monthShares;
     std::optional<CShareInputs> m_shareInputs;
+    static inline quint64 s_nDaysSummed = 0;
 };

@@ -42,6 +42,18 @@ CDay* CTransactionDayIndex::Find(CMonthList& months, int id)
     return it != m_days.end() ? it->second : nullptr;
 }
 
+void CTransactionDayIndex::ExpectCommands(QStringView commands)
+{
+    // A create looks nothing up. Only as far as the count matters: a
+    // period change's text is long.
+    int lookUps = 0;
+    for (const QStringView command : commands.tokenize(u';', Qt::SkipEmptyParts))
+        if (!command.startsWith(u"ct") && ++lookUps > kWalksBeforeBuild) {
+            m_nWalks = kWalksBeforeBuild;
+            return;
+        }
+}
+
 void CTransactionDayIndex::Added(int id, CDay* pDay)
 {
     if (!m_bBuilt || !pDay)

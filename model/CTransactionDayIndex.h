@@ -2,6 +2,8 @@
 
 #include "model/CMonth.h"
 
+#include <QStringView>
+
 #include <unordered_map>
 #include <unordered_set>
 
@@ -18,6 +20,10 @@ class CTransactionDayIndex
 {
 public:
     CDay* Find(CMonthList& months, int id);
+    // A replay of more commands that look a transaction up than the index
+    // walks for before it is built builds it at its first look-up: in a
+    // long period each walk costs about what the build costs.
+    void ExpectCommands(QStringView commands);
     // A transaction placed in, or deleted from, the day.
     void Added(int id, CDay* pDay);
     void Removed(int id, CDay* pDay);

@@ -6,12 +6,17 @@
 #include "BalanceSnapshot.h"
 #include "DocumentTestTools.h"
 
+#include "document/CScheduledItem.h"
+#include "document/CScheduledRows.h"
 #include "document/CommandIds.h"
 #include "model/CPeriodMoveTexts.h"
 #include "model/CProject.h"
+#include "model/CProjectCalculator.h"
 #include "model/CTransactionDayIndex.h"
 #include "platform/CHeapSteps.h"
 #include "tests/model/ProjectDump.h"
+
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <array>
@@ -303,6 +308,69 @@ int PackedCopies(const CTovrinDoc& doc)
     return int(copies.size());
 }
 
+// The dialogs that may change lines anywhere in the period, each answering
+// with one edit: the search dialog's group edit of a month's amounts or
+// names, the day's list moving its first line to the period's first day,
+// and the verification sheet approving every due line it offers.
+class CDialogEdits : public CDialogFactory
+{
+public:
+    CChangedWithUndoResult RunSearch(const CSearchRequest& request) override
+    {
+        CUndoRecord record;
+        request.pManager->RunInTransaction([&] {
+            for (CMonth& m : *request.pMonths) {
+                if (m.m_nYear != nYear || m.m_nMonth != nMonth)
+                    continue;
+                for (CDay& day : m.m_days)
+                    for (CTransaction& t : day.m_transactions)
+                        if (strKind == QLatin1String("amounts"))
+                            request.pManager->SetAmount(t.GetAmount() + 1.25, &t, &day, request.pProject,
+                                                        record.m_strUndo, record.m_strRedo);
+                        else
+                            request.pManager->SetName(&t, t.m_strName + QStringLiteral(" (edited)"),
+                                                      record.m_strUndo, record.m_strRedo);
+            }
+        });
+        CChangedWithUndoResult result;
+        result.nModalResult = IDOK;
+        result.bChanged = true;
+        result.undoRecords.push_front(record);
+        return result;
+    }
+    CShowTransactionsResult RunShowTransactions(const CShowTransactionsRequest& request) override
+    {
+        CUndoRecord record;
+        CDay& first = request.pMonths->front().m_days.front();
+        request.pManager->RunInTransaction([&] {
+            request.pManager->MoveTransaction(&request.pDay->m_transactions.front(), *request.pMonths, request.pDay,
+                                              &first, request.pCalculator->m_newOverruns,
+                                              request.pCalculator->m_acknowledgedOverruns, record.m_strUndo,
+                                              record.m_strRedo);
+        });
+        CShowTransactionsResult result;
+        result.nModalResult = IDOK;
+        result.bChanged = true;
+        result.undoRecords.push_front(record);
+        return result;
+    }
+    CVerificationResult RunVerification(const CVerificationRequest& request) override
+    {
+        CUndoRecord record;
+        ScheduledRows::ApproveSelected(*request.pItems, *request.pManager, record);
+        request.pSharedUndo->push_front(record);
+        nApproved = int(request.pItems->size());
+        CVerificationResult result;
+        result.nModalResult = IDOK;
+        result.bDueChanged = true;
+        return result;
+    }
+    QString strKind;
+    int nYear = 0;
+    int nMonth = 0;
+    int nApproved = 0;
+};
+
 // The texts a record was made with, read before the document packs it.
 struct CWrittenTexts
 {
@@ -365,6 +433,8 @@ private slots:
     void fieldChangesUndoneAndRedoneFindTheirLinesWithoutWalkingThePeriod();
     void aDeleteUndoneLearnsThatItsIdsAreFreeWithoutAWalk();
     void randomEditsUndosAndRedosLeaveTheBalancesOfAFullRecalculation();
+    void aDialogsEditsAreCalculatedFromTheFirstDayTheyChanged_data();
+    void aDialogsEditsAreCalculatedFromTheFirstDayTheyChanged();
 
 private:
     // A period change over a period full of transactions: the database
@@ -1119,9 +1189,10 @@ void tst_UndoRedo::fieldChangesUndoneAndRedoneFindTheirLinesWithoutWalkingThePer
             doc.Undo();
         else
             doc.Redo();
-        // At most a few walks and one build of the index over the period.
+        // One build of the index over the period, and no walk before it:
+        // in the last month each walk costs about what the build costs.
         const quint64 cost = CTransactionDayIndex::DaysWalked() - walked;
-        QVERIFY2(cost <= quint64(6 * days), qPrintable(QStringLiteral("%1 days looked at").arg(cost)));
+        QVERIFY2(cost <= quint64(2 * days), qPrintable(QStringLiteral("%1 days looked at").arg(cost)));
         CompareWithAFullRecalculation(doc);
         if (QTest::currentTestFailed())
             return;
@@ -1257,3 +1328,74 @@ void tst_UndoRedo::randomEditsUndosAndRedosLeaveTheBalancesOfAFullRecalculation(
 
 QTEST_GUILESS_MAIN(tst_UndoRedo)
 #include "tst_UndoRedo.moc"
+
+void tst_UndoRedo::aDialogsEditsAreCalculatedFromTheFirstDayTheyChanged_data()
+{
+    // The period runs from November 2024 to December 2025 (425 days).
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("before");
+    // The most days whose sums the edit may calculate again; -1: any.
+    QTest::addColumn<int>("mostDays");
+    QTest::newRow("group edit of the last month's amounts") << "amounts" << "" << 31;
+    QTest::newRow("group edit of the last month's names") << "names" << "" << 0;
+    QTest::newRow("a line of the last month moved to the first day") << "move" << "" << -1;
+    QTest::newRow("approve the due lines") << "approve" << "" << 0;
+    QTest::newRow("approve after the pass over all accounts") << "approve" << "statistics" << -1;
+    QTest::newRow("group edit after the pass over all accounts") << "amounts" << "statistics" << -1;
+}
+
+// A dialog that may change lines anywhere (the search dialog with its group
+// edit, the day's list, the verification sheet) leaves the months before
+// the first day it changed as they are, and changes no sum when it changed
+// only names or approvals; what it leaves, its undo and its redo give the
+// balances of a full recalculation.
+void tst_UndoRedo::aDialogsEditsAreCalculatedFromTheFirstDayTheyChanged()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, before);
+    QFETCH(int, mostDays);
+    CTestDoc& doc = *m_pDoc;
+    AddAccount(doc, QStringLiteral("Savings"));
+    doc.RebuildAccountFilter();
+    FillWithMixedLines(doc);
+    GiveTransfersACategory(doc);
+    doc.m_nYear = 2025;
+    doc.m_nMonth = 12;
+    doc.m_nDay = 15;
+    RecalculateWhole(doc);
+    if (before == QLatin1String("statistics"))
+        doc.OnProjectStatistics();
+
+    CDialogEdits dialogs;
+    dialogs.strKind = edit;
+    dialogs.nYear = 2025;
+    dialogs.nMonth = 12;
+    CDialogFactory::Register(&dialogs);
+    const auto unregister = qScopeGuard([] { CDialogFactory::Register(nullptr); });
+    const quint64 summed = CProjectCalculator::DaysSummed();
+    if (edit == QLatin1String("approve")) {
+        doc.OnVerifyTransactions();
+        QVERIFY(dialogs.nApproved > 0);
+    } else if (edit == QLatin1String("move")) {
+        doc.OnShowTransactions();
+    } else {
+        doc.OnSearch();
+    }
+    const quint64 days = CProjectCalculator::DaysSummed() - summed;
+    if (mostDays >= 0)
+        QVERIFY2(days <= quint64(mostDays), qPrintable(QStringLiteral("%1 days summed").arg(days)));
+    QCOMPARE(doc.m_undoList.size(), size_t(1));
+    CompareWithAFullRecalculation(doc);
+    if (QTest::currentTestFailed())
+        return;
+    for (const bool undoing : {true, false}) {
+        if (undoing)
+            doc.Undo();
+        else
+            doc.Redo();
+        CompareWithAFullRecalculation(doc);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QVERIFY(m_pEnv->messages.shown.isEmpty());
+}

@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "model/CChangedDays.h"
 
 #include <QTest>
 
@@ -308,6 +309,103 @@ private slots:
         QCOMPARE(f.Day(2011, 6, 10)->m_dIncome, 0.0);
         f.m_pTravel->SetType(CCategory::Income);
         QVERIFY(!f.m_calc.RecalculateMonthsFrom(2010, 3, 2010, 3));
+    }
+
+    // After a change of no day's lines, the totals and balances some
+    // months' or days' calculation left (an import's month up to the shown
+    // day) are given back as the full pass leaves them; not when the
+    // shares are those of the pass over all accounts.
+    void theTotalsOfTheMonthsAreThoseOfTheFullPass()
+    {
+        CEngineFixture f(false);
+        FillEveryMonth(f);
+        CalculateWhole(f);
+        const QStringList whole = Figures(f);
+        f.m_calc.RecalculateMonthToDay(2011, 3, 14);
+        QVERIFY(Figures(f) != whole);
+        const quint64 summed = CProjectCalculator::DaysSummed();
+        QVERIFY(f.m_calc.TakeTotalsFromMonths());
+        QCOMPARE(CProjectCalculator::DaysSummed(), summed);
+        QCOMPARE(Figures(f), whole);
+
+        f.m_calc.Recalculate(false);
+        QVERIFY(!f.m_calc.TakeTotalsFromMonths());
+    }
+
+    void theWatchNamesTheDaysItsEditsChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("comparable");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::newRow("an amount") << "amount" << true << QDate(2010, 9, 4) << QDate(2010, 9, 4);
+        QTest::newRow("the same amount set again") << "same amount" << true << QDate() << QDate();
+        QTest::newRow("a line moved to another month") << "move" << true << QDate(2010, 9, 4) << QDate(2011, 7, 10);
+        QTest::newRow("a new line and a deleted one") << "add and delete" << true << QDate(2010, 2, 1)
+                                                      << QDate(2011, 5, 7);
+        QTest::newRow("a time") << "time" << true << QDate(2011, 5, 7) << QDate(2011, 5, 7);
+        QTest::newRow("a category") << "category" << true << QDate(2010, 9, 4) << QDate(2010, 9, 4);
+        QTest::newRow("a name and an approval") << "name" << true << QDate() << QDate();
+        QTest::newRow("an account's opening balance") << "opening" << false << QDate() << QDate();
+        QTest::newRow("a month more") << "period" << false << QDate() << QDate();
+    }
+
+    // What a dialog changed, told by the rows its edits wrote; a watch
+    // inside another says nothing of single days and leaves the outer one
+    // watching.
+    void theWatchNamesTheDaysItsEditsChanged()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, comparable);
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        CEngineFixture f;
+        f.Add(f.Day(2010, 9, 4), "rent", 1, f.m_pEur, 12.5, f.m_pFood);
+        const int movedId = f.Add(f.Day(2010, 9, 4), "moved", 1, f.m_pEur, 7.0, f.m_pFood);
+        const int deletedId = f.Add(f.Day(2011, 5, 7), "deleted", 0, f.m_pEur, 3.0, f.m_pSalary);
+        CDay* pDay = f.Day(2010, 9, 4);
+        CTransaction& line = pDay->m_transactions.front();
+        QString undo;
+        QString redo;
+        const CChangedDays watch(f.m_manager, f.m_months, f.m_accounts);
+        {
+            const CChangedDays inner(f.m_manager, f.m_months, f.m_accounts);
+            QVERIFY(!inner.Result(f.m_months, f.m_accounts).bComparable);
+        }
+        if (change == QLatin1String("amount")) {
+            f.m_manager.SetAmount(13.75, &line, pDay, f.m_pProject.get(), undo, redo);
+        } else if (change == QLatin1String("same amount")) {
+            f.m_manager.SetAmount(12.5, &line, pDay, f.m_pProject.get(), undo, redo);
+        } else if (change == QLatin1String("move")) {
+            f.m_manager.MoveTransaction(pDay->FindTransaction(movedId), f.m_months, pDay, f.Day(2011, 7, 10),
+                                        f.m_calc.m_newOverruns, f.m_calc.m_acknowledgedOverruns, undo, redo);
+        } else if (change == QLatin1String("add and delete")) {
+            f.Add(f.Day(2010, 2, 1), "new", 1, f.m_pUsd, 2.0, f.m_pTravel);
+            f.m_manager.DeleteTransaction(f.Day(2011, 5, 7), deletedId, undo, redo);
+        } else if (change == QLatin1String("time")) {
+            f.m_manager.SetTime(f.Day(2011, 5, 7)->FindTransaction(deletedId), CSimpleTime(18, 30, 0), undo, redo);
+        } else if (change == QLatin1String("category")) {
+            f.m_manager.SetCategory(f.m_pTravel, &line, undo, redo);
+        } else if (change == QLatin1String("name")) {
+            f.m_manager.SetName(&line, QStringLiteral("renamed"), undo, redo);
+            f.m_manager.SetChecked(&line, true, undo, redo);
+            f.m_manager.SetDescription(&line, QStringLiteral("a note"), undo, redo);
+        } else if (change == QLatin1String("opening")) {
+            f.m_pUsd->m_dOpeningBalance += 1.0;
+        } else {
+            f.m_months.emplace_back();
+            f.m_months.back().Set(QString(), 0, 1, 2012, 0);
+            f.m_months.back().BuildDays();
+        }
+        const CChangedDays::CChange found = watch.Result(f.m_months, f.m_accounts);
+        QCOMPARE(found.bComparable, comparable);
+        if (!comparable)
+            return;
+        QCOMPARE(found.AnyDay(), first.isValid());
+        if (first.isValid()) {
+            QCOMPARE(found.nFirstDate, first.year() * 10000 + first.month() * 100 + first.day());
+            QCOMPARE(found.nLastDate, last.year() * 10000 + last.month() * 100 + last.day());
+        }
     }
 
     void aRangeIncludesBothEnds()

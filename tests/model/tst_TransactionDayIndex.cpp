@@ -88,6 +88,36 @@ private slots:
         check();
         QCOMPARE(index.Find(f.months, 1), f.days[5]);
     }
+
+    void aRecordOfManyLookUpsBuildsAtOnce_data()
+    {
+        QTest::addColumn<QString>("commands");
+        QTest::addColumn<bool>("builtAtOnce");
+        QTest::newRow("a drag") << "dt 2;ct 2::Line::1;" << false;
+        QTest::newRow("four field changes") << "ss 1::1;ss 2::1;;ss 3::1;ss 7::1;" << false;
+        QTest::newRow("creates only") << "ct 1::a;ct 2::b;ct 3::c;ct 4::d;ct 5::e;ct 6::f;" << false;
+        QTest::newRow("five field changes") << "ss 1::1;ss 2::1;ss 3::1;ss 7::1;ss 9::1;" << true;
+        QTest::newRow("deletes among creates") << "ct 4::a;dt 1;dt 2;ct 5::b;dt 3;dt 7;dt 9;" << true;
+    }
+    // A record of more look-ups than the walks before the build builds the
+    // index at its first look-up: in a long period each walk costs about
+    // what the build costs. The answers stay those of the walk.
+    void aRecordOfManyLookUpsBuildsAtOnce()
+    {
+        QFETCH(QString, commands);
+        QFETCH(bool, builtAtOnce);
+        CFixture f;
+        f.Put(1, 0);
+        f.Put(2, 4);
+        f.Put(3, 5);
+        CTransactionDayIndex index;
+        index.ExpectCommands(commands);
+        QVERIFY(!index.IsBuilt());
+        QCOMPARE(index.Find(f.months, 3), f.days[5]);
+        QCOMPARE(index.IsBuilt(), builtAtOnce);
+        for (int id : {1, 2, 3, 9})
+            QCOMPARE(index.Find(f.months, id), CTransactionDayIndex::FindByWalking(f.months, id));
+    }
 };
 
 QTEST_APPLESS_MAIN(tst_TransactionDayIndex)

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "model/CAccount.h"
+#include "model/CMonth.h"
+
+#include <QtGlobal>
+
+#include <limits>
+
+class CManager;
+
+// The days whose lines a stretch of edits changed, from the rows the edits
+// wrote to the transactions table while it lived: a dialog that may change
+// lines on any day (the search dialog with its group edit, a day's list with
+// its date box, the verification sheet) tells the caller where the balances
+// must be calculated again, without a walk over every line of the period.
+//
+// Every edit of a line writes its row at once, so the table sees each one
+// whatever dialog made it. A row counts when it is written or deleted, or
+// when a field the day sums or the day's order reads changed (amount, type,
+// account, target account, category, date, time); a name, a note or an
+// approval leaves no day. The accounts (their opening balances and
+// currencies are not in that table) and the months are compared as they
+// were: when they differ, single days say nothing.
+class CChangedDays
+{
+public:
+    CChangedDays(CManager& manager, const CMonthList& months, const CAccountList& accounts);
+    ~CChangedDays();
+    CChangedDays(const CChangedDays&) = delete;
+    CChangedDays& operator=(const CChangedDays&) = delete;
+
+    struct CChange
+    {
+        // False when the accounts or the months are not those of the start.
+        bool bComparable = false;
+        // Packed dates; first > last when no day changed.
+        qint32 nFirstDate = std::numeric_limits<qint32>::max();
+        qint32 nLastDate = std::numeric_limits<qint32>::min();
+        bool AnyDay() const { return nFirstDate <= nLastDate; }
+    };
+    CChange Result(const CMonthList& months, const CAccountList& accounts) const;
+
+private:
+    void EndWatch();
+    static quint64 OfAccounts(const CAccountList& accounts);
+    static quint64 OfMonths(const CMonthList& months);
+
+    CManager& m_manager;
+    bool m_bWatching = false;
+    quint64 m_nAccounts = 0;
+    quint64 m_nMonths = 0;
+};
