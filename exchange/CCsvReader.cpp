@@ -11,6 +11,7 @@
 #include "model/CManager.h"
 #include "model/CProject.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -361,11 +362,22 @@ void CCsvReader::ReadAccounts(const CRows& rows)
         // in beside it, marked, once.
         const QString marked = name + QStringLiteral(" ( i )");
         const CAccount* pExisting = m_target.FindAccount(name);
+        // In a project of several currencies the person may place the
+        // file's account in one of the project's accounts of its currency.
+        if (!pExisting && m_target.MayPlaceAccount(name) && HasAccountIn(pKnown->codeStr) &&
+            m_target.AskForAccount(name, pKnown->codeStr))
+            continue;
         if (!pExisting)
             add(name);
         else if (pExisting->GetCurrencyCodeText() != code || !m_target.FindAccount(marked))
             add(marked);
     }
+}
+
+bool CCsvReader::HasAccountIn(const QString& code) const
+{
+    return std::any_of(m_target.pAccounts->begin(), m_target.pAccounts->end(),
+                       [&](const CAccount& account) { return account.GetCurrencyCodeText() == code; });
 }
 
 bool CCsvReader::IsBlockHead(const QStringList& row) const

@@ -73,6 +73,8 @@ private:
     // Whether a budget mode and values are not those the category holds.
     static bool BudgetsDiffer(const CCategory& category, int mode, const std::array<double, 12>& budgets);
     bool IsBlockHead(const QStringList& row) const;
+    // Whether the project has an account in the currency of that code.
+    bool HasAccountIn(const QString& code) const;
     static QString TwinKey(const QStringList& row);
     // The amount of a field, or nothing (counted) when it holds none or one
     // beyond every real amount.
