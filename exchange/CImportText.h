@@ -67,12 +67,7 @@ public:
             while (end < m_block.size() && !isStop(m_block.at(end)))
                 ++end;
             const QStringView run = m_block.sliced(from, end - from);
-            if (m_text.m_bUtf8) {
-                for (const QChar c : run)
-                    m_nPos += Width(c);
-            } else {
-                m_nPos += run.size();
-            }
+            Pass(run);
             m_nIndex = end;
             return run;
         }
@@ -102,6 +97,16 @@ public:
             return 3;
         }
         void LoadBlock();
+        // Moves the position past characters of the block.
+        void Pass(QStringView part)
+        {
+            if (m_text.m_bUtf8) {
+                for (const QChar c : part)
+                    m_nPos += Width(c);
+            } else {
+                m_nPos += part.size();
+            }
+        }
 
         const CImportText& m_text;
         // The block's characters: the kept text's own, or those decoded.

@@ -106,6 +106,14 @@ class tst_ExchangeFiles : public QObject
                                QStringLiteral("Pounds"), QStringLiteral("Food"), QString(), 10, true, QString());
     }
 
+    // The export of that project, made in a project of its own.
+    QByteArray TwoCurrencyExport(bool qif)
+    {
+        CProjectDoc& source = NewProject();
+        BuildTwoCurrencies(source);
+        return qif ? CQifWriter(source.ExportOptions()).Write() : CCsvWriter(source.ExportOptions()).Write();
+    }
+
 private slots:
     void init()
     {
@@ -315,12 +323,7 @@ private slots:
     void twoCurrencyProjectReadIntoANewOne()
     {
         QFETCH(bool, qif);
-        QByteArray bytes;
-        {
-            CProjectDoc& source = NewProject();
-            BuildTwoCurrencies(source);
-            bytes = qif ? CQifWriter(source.ExportOptions()).Write() : CCsvWriter(source.ExportOptions()).Write();
-        }
+        const QByteArray bytes = TwoCurrencyExport(qif);
         CProjectDoc& target = NewProject();
         CProject& project = *target.Doc().m_pProject;
         if (qif) {
@@ -365,12 +368,7 @@ private slots:
     void twoCurrencyExportPlacedInAccountsOfItsCurrency()
     {
         QFETCH(bool, qif);
-        QByteArray bytes;
-        {
-            CProjectDoc& source = NewProject();
-            BuildTwoCurrencies(source);
-            bytes = qif ? CQifWriter(source.ExportOptions()).Write() : CCsvWriter(source.ExportOptions()).Write();
-        }
+        const QByteArray bytes = TwoCurrencyExport(qif);
         CProjectDoc& target = NewProject();
         CTovrinDoc& doc = target.Doc();
         CProject& project = *doc.m_pProject;
