@@ -230,6 +230,14 @@ struct CSelectAccountRequest
     CProject* pProject = nullptr;
     CSettings* pSettings = nullptr;
     CProjectCalculator* pCalculator = nullptr;
+    // The account the file names and the project lacks, in a project of
+    // several currencies: its records may go into an account of the
+    // project instead of a new one. Empty when the question is for the
+    // records that come before the file names any account.
+    QString strFileAccount;
+    // The three-letter code of that account's currency when the file says
+    // it (only its accounts are offered); empty when the file does not.
+    QString strCurrency;
 };
 struct CSelectAccountResult : CDialogResult
 {

@@ -11,6 +11,7 @@
 #include "model/CManager.h"
 #include "model/CProject.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -126,6 +127,20 @@ bool CCsvReader::CRowCursor::Next(QStringList& row)
         } else {
             field += c;
         }
+        // The plain characters that follow, at once: the same as one at a
+        // time above.
+        if (c != u'\n' && c != u'\r') {
+            const QStringView run = m_cursor.NextRun(
+                [](QChar next) { return next == u',' || next == u'"' || next == u'\r' || next == u'\n'; });
+            if (!run.isEmpty()) {
+                field += run;
+                rowLength += run.size();
+                if (CImportTarget::IsLineTooLong(rowLength)) {
+                    field.clear();
+                    row.clear();
+                }
+            }
+        }
     }
     if (!field.isEmpty() || !row.isEmpty())
         return endRow();
@@ -158,6 +173,46 @@ bool CCsvReader::IsWord(const QString& field, const char* english, int textNumbe
     return false;
 }
 
+int CCsvReader::TypeOf(const QString& word)
+{
+    const auto known = m_typeWords.constFind(word);
+    if (known != m_typeWords.cend())
+        return *known;
+    int kind = -1;
+    if (IsWord(word, "Expense", ExpenseText))
+        kind = CTransaction::Expense;
+    else if (IsWord(word, "Transfer", TransferText))
+        kind = CTransaction::Transfer;
+    else if (word.trimmed().isEmpty() || IsWord(word, "Income", IncomeText))
+        kind = CTransaction::Income;
+    // A file uses a few words; a file of a million different ones is not
+    // kept whole.
+    if (m_typeWords.size() < 64)
+        m_typeWords.insert(word, kind);
+    return kind;
+}
+
+std::optional<CCategory*> CCsvReader::CategoryNamed(const QString& field)
+{
+    const auto known = m_categoryTexts.constFind(field);
+    if (known != m_categoryTexts.cend())
+        return *known;
+    std::optional<CCategory*> named = nullptr;
+    const QString text = field.trimmed();
+    if (text != QLatin1String("-")) {
+        const std::optional<QString> path = ImportTexts::CategoryPath(text);
+        if (!path)
+            named = std::nullopt;
+        else if (!path->isEmpty())
+            named = m_target.FindCategory(*path);
+    }
+    // The texts of a file's first categories; a file of more is read
+    // without keeping them all.
+    if (m_categoryTexts.size() < 4096)
+        m_categoryTexts.insert(field, named);
+    return named;
+}
+
 // The sections are found first; the categories and accounts are then read
 // from their rows, and the transactions, which may be millions, row by row
 // from the text. A title in no known language, followed by a column header,
@@ -173,16 +228,21 @@ void CCsvReader::Read(const CImportText& text)
     // section or is a row of the current one.
     std::optional<QStringList> pending;
     qsizetype pendingStart = 0;
+    CSurvey survey;
     const auto open = [&](Section section, qsizetype start, qsizetype contentStart) {
         if (current == Section::Transactions)
             transactions.back().end = start;
         current = section;
-        if (current == Section::Transactions)
+        if (current == Section::Transactions) {
             transactions.push_back({contentStart, text.Size()});
+            survey.bHeader = false;
+        }
     };
     const auto take = [&](QStringList& taken) {
         if (current == Section::Categories || current == Section::Accounts)
             sections[int(current)].push_back(std::move(taken));
+        else if (current == Section::Transactions)
+            Survey(taken, survey);
         else if (current == Section::Unknown && !IsHeaderShaped(taken) && !IsTitleShaped(taken))
             m_report.Skip(CImportReport::UnknownSection, Quote(taken));
     };
@@ -228,7 +288,7 @@ void CCsvReader::Read(const CImportText& text)
     if (m_target.bAccounts)
         ReadAccounts(sections[int(Section::Accounts)]);
     if (m_target.bTransactions)
-        ReadTransactions(text, transactions);
+        ReadTransactions(text, transactions, survey);
     m_report.skipped[CImportReport::LineTooLong] += m_target.nLongLines;
     m_report.nUnratedConversions = m_target.nUnratedConversions;
     m_target.report = m_report;
@@ -361,11 +421,22 @@ void CCsvReader::ReadAccounts(const CRows& rows)
         // in beside it, marked, once.
         const QString marked = name + QStringLiteral(" ( i )");
         const CAccount* pExisting = m_target.FindAccount(name);
+        // In a project of several currencies the person may place the
+        // file's account in one of the project's accounts of its currency.
+        if (!pExisting && m_target.MayPlaceAccount(name) && HasAccountIn(pKnown->codeStr) &&
+            m_target.AskForAccount(name, pKnown->codeStr))
+            continue;
         if (!pExisting)
             add(name);
         else if (pExisting->GetCurrencyCodeText() != code || !m_target.FindAccount(marked))
             add(marked);
     }
+}
+
+bool CCsvReader::HasAccountIn(const QString& code) const
+{
+    return std::any_of(m_target.pAccounts->begin(), m_target.pAccounts->end(),
+                       [&](const CAccount& account) { return account.GetCurrencyCodeText() == code; });
 }
 
 bool CCsvReader::IsBlockHead(const QStringList& row) const
@@ -381,48 +452,37 @@ QString CCsvReader::TwinKey(const QStringList& row)
            Field(row, 1).trimmed();
 }
 
-void CCsvReader::ReadTransactions(const CImportText& text, const std::vector<CRange>& ranges)
+// The rows the transactions' walk reads (a block's column header is none),
+// looked at once.
+void CCsvReader::Survey(const QStringList& row, CSurvey& survey)
 {
-    // The rows of the section, one at a time; the column header follows a
-    // block head. Rows past the bound were counted when the sections were
-    // found.
-    const auto walk = [&](const auto& onRow) {
-        QStringList row;
-        for (const CRange& range : ranges) {
-            CRowCursor cursor(text, nullptr, range.start, range.end);
-            bool header = false;
-            while (cursor.Next(row)) {
-                if (header)
-                    header = false;
-                else
-                    header = onRow(row, cursor.Position());
-            }
-        }
-    };
-    // The outgoing rows of transfers: the row's account is its block's.
-    QSet<QString> outgoing;
-    QString block;
-    // Dates that only one order of day and month reads, each way.
-    int votes[2] = {};
-    QString lastDate;
-    walk([&](const QStringList& row, qsizetype) {
-        if (IsBlockHead(row)) {
-            block = Field(row, 1);
-            return true;
-        }
-        if (IsWord(Field(row, 4), "Transfer", TransferText) && Field(row, 6) != block)
-            outgoing.insert(TwinKey(row));
-        // The amounts show the file's decimal mark.
-        m_numbers.Observe(Field(row, 8));
-        // Rows of a day follow each other: a date is looked at once.
-        if (Field(row, 1) != lastDate) {
-            lastDate = Field(row, 1);
-            const int vote = CImportTarget::DateOrderVote(lastDate);
-            if (vote != 0)
-                ++votes[vote > 0 ? 0 : 1];
-        }
-        return false;
-    });
+    if (survey.bHeader) {
+        survey.bHeader = false;
+        return;
+    }
+    if (IsBlockHead(row)) {
+        survey.block = Field(row, 1);
+        survey.bHeader = true;
+        return;
+    }
+    if (TypeOf(Field(row, 4)) == CTransaction::Transfer && Field(row, 6) != survey.block)
+        survey.outgoing.insert(TwinKey(row));
+    // The amounts show the file's decimal mark.
+    survey.numbers.Observe(Field(row, 8));
+    // Rows of a day follow each other: a date is looked at once.
+    if (Field(row, 1) != survey.lastDate) {
+        survey.lastDate = Field(row, 1);
+        const int vote = CImportTarget::DateOrderVote(survey.lastDate);
+        if (vote != 0)
+            ++survey.votes[vote > 0 ? 0 : 1];
+    }
+}
+
+void CCsvReader::ReadTransactions(const CImportText& text, const std::vector<CRange>& ranges, const CSurvey& survey)
+{
+    const QSet<QString>& outgoing = survey.outgoing;
+    const int* votes = survey.votes;
+    m_numbers.Add(survey.numbers);
     // A file's dates are all written in its writer's order: one date that
     // only one order reads decides it for the whole file. Dates that
     // disagree are read in the order most of them show, and reported.
@@ -431,20 +491,31 @@ void CCsvReader::ReadTransactions(const CImportText& text, const std::vector<CRa
         m_target.ReadDatesDayFirst(votes[0] > votes[1]);
     CAccount* pCurrent = nullptr;
     int rows = 0;
-    walk([&](const QStringList& row, qsizetype position) {
-        if ((++rows & 0x3ff) == 0)
-            m_target.Step(position, text.Size());
-        if (IsBlockHead(row)) {
-            // Names are cut as the accounts were when they were made.
-            pCurrent = m_target.FindAccount(ImportTexts::Name(Field(row, 1)));
-            return true;
+    // The rows of the section, one at a time; the column header follows a
+    // block head. Rows past the bound were counted when the sections were
+    // found.
+    QStringList row;
+    for (const CRange& range : ranges) {
+        CRowCursor cursor(text, nullptr, range.start, range.end);
+        bool header = false;
+        while (cursor.Next(row)) {
+            if (header) {
+                header = false;
+                continue;
+            }
+            if ((++rows & 0x3ff) == 0)
+                m_target.Step(cursor.Position(), text.Size());
+            if (IsBlockHead(row)) {
+                // Names are cut as the accounts were when they were made.
+                pCurrent = m_target.FindAccount(ImportTexts::Name(Field(row, 1)));
+                header = true;
+            } else if (pCurrent) {
+                ReadTransactionRow(row, pCurrent, outgoing);
+            } else {
+                m_report.Skip(CImportReport::UnknownAccount, Quote(row));
+            }
         }
-        if (pCurrent)
-            ReadTransactionRow(row, pCurrent, outgoing);
-        else
-            m_report.Skip(CImportReport::UnknownAccount, Quote(row));
-        return false;
-    });
+    }
 }
 
 std::optional<double> CCsvReader::Amount(const QString& field, const QStringList& row)
@@ -481,27 +552,17 @@ void CCsvReader::ReadTransactionRow(const QStringList& row, CAccount* pCurrent, 
         return;
     }
 
-    const QString typeWord = Field(row, 4);
-    int kind = CTransaction::Income;
-    if (IsWord(typeWord, "Expense", ExpenseText)) {
-        kind = CTransaction::Expense;
-    } else if (IsWord(typeWord, "Transfer", TransferText)) {
-        kind = CTransaction::Transfer;
-    } else if (!typeWord.trimmed().isEmpty() && !IsWord(typeWord, "Income", IncomeText)) {
+    const int kind = TypeOf(Field(row, 4));
+    if (kind < 0) {
         m_report.Skip(CImportReport::UnknownWord, Quote(row));
         return;
     }
-    const QString categoryText = Field(row, 7).trimmed();
-    CCategory* pCategory = nullptr;
-    if (categoryText != QLatin1String("-")) {
-        const std::optional<QString> path = ImportTexts::CategoryPath(categoryText);
-        if (!path) {
-            m_report.Skip(CImportReport::CategoryTooDeep, Quote(row));
-            return;
-        }
-        if (!path->isEmpty())
-            pCategory = m_target.FindCategory(*path);
+    const std::optional<CCategory*> named = CategoryNamed(Field(row, 7));
+    if (!named) {
+        m_report.Skip(CImportReport::CategoryTooDeep, Quote(row));
+        return;
     }
+    CCategory* pCategory = *named;
     std::optional<double> amount = Amount(Field(row, 8), row);
     if (!amount)
         return;

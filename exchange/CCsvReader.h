@@ -5,10 +5,12 @@
 #include "exchange/CImportTarget.h"
 #include "exchange/CImportText.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class CAccount;
@@ -64,15 +66,43 @@ private:
         qsizetype end = 0;
     };
 
+    // What the rows of the transactions section show before any of them is
+    // read, gathered while the sections are found.
+    struct CSurvey
+    {
+        // The outgoing rows of transfers (TwinKey): the row's account is
+        // its block's.
+        QSet<QString> outgoing;
+        QString block;
+        // Dates that only one order of day and month reads, each way.
+        int votes[2] = {};
+        QString lastDate;
+        // The amounts' decimal mark; taken after the budgets are read.
+        CFileNumbers numbers;
+        // The next row is a block's column header.
+        bool bHeader = false;
+    };
+
     bool IsWord(const QString& field, const char* english, int textNumber) const;
+    // The transaction type a type word gives (no word is an income), or -1
+    // for a word of none of the five languages; each word is looked up once.
+    int TypeOf(const QString& word);
+    void Survey(const QStringList& row, CSurvey& survey);
+    // The project's category a transaction's category text names (null for
+    // none, "-" or a name the project lacks), or nothing for a path deeper
+    // than a category and its subcategory; each text is looked up once, as
+    // the transactions' walk adds no category.
+    std::optional<CCategory*> CategoryNamed(const QString& field);
     void ReadCategories(const CRows& rows);
     void ReadAccounts(const CRows& rows);
-    void ReadTransactions(const CImportText& text, const std::vector<CRange>& ranges);
+    void ReadTransactions(const CImportText& text, const std::vector<CRange>& ranges, const CSurvey& survey);
     void ReadTransactionRow(const QStringList& row, CAccount* pCurrent, const QSet<QString>& outgoing);
     int AccountType(const QString& text) const;
     // Whether a budget mode and values are not those the category holds.
     static bool BudgetsDiffer(const CCategory& category, int mode, const std::array<double, 12>& budgets);
     bool IsBlockHead(const QStringList& row) const;
+    // Whether the project has an account in the currency of that code.
+    bool HasAccountIn(const QString& code) const;
     static QString TwinKey(const QStringList& row);
     // The amount of a field, or nothing (counted) when it holds none or one
     // beyond every real amount.
@@ -82,4 +112,6 @@ private:
     CImportReport m_report;
     CFileNumbers m_numbers;
     int m_nRowsSeen = 0;
+    QHash<QString, int> m_typeWords;
+    QHash<QString, std::optional<CCategory*>> m_categoryTexts;
 };

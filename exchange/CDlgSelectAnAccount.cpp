@@ -24,6 +24,11 @@ CDlgSelectAnAccount::CDlgSelectAnAccount(CLanguage* pLanguage, CUtilFuncs* pUtil
     setWindowTitle(label(0));
     auto* pPrompt = new QLabel(label(PromptLabel), this);
     pPrompt->setObjectName(QString::number(PromptLabel));
+    // What the file says of an account the project lacks; filled at opening.
+    m_pFileAccount = new QLabel(this);
+    m_pFileAccount->setObjectName(QString::number(FileAccountLabel));
+    m_pFileAccount->setWordWrap(true);
+    m_pFileAccount->hide();
     m_pAccountList = new QComboBox(this);
     m_pAccountList->setObjectName(QString::number(ExchangeId::AccountList));
     m_pAccountList->setMinimumContentsLength(24);
@@ -50,6 +55,7 @@ CDlgSelectAnAccount::CDlgSelectAnAccount(CLanguage* pLanguage, CUtilFuncs* pUtil
     pButtons->addWidget(pOk);
     pButtons->addWidget(pCancel);
     auto* pLayout = new QVBoxLayout(this);
+    pLayout->addWidget(m_pFileAccount);
     pLayout->addWidget(pPrompt);
     pLayout->addLayout(pChoice);
     pLayout->addWidget(pLine);
@@ -59,6 +65,20 @@ CDlgSelectAnAccount::CDlgSelectAnAccount(CLanguage* pLanguage, CUtilFuncs* pUtil
 
 bool CDlgSelectAnAccount::OnInitDialog()
 {
+    if (!m_request.strFileAccount.isEmpty()) {
+        const auto label = [](int id) { return g_resources.GetDialogText(SelectAccountDialog, id); };
+        const CProject* pProject = m_request.pProject;
+        const QString base = pProject && pProject->m_pBase ? pProject->m_pBase->codeStr : QString();
+        QString text = label(FileAccountLabel).arg(m_request.strFileAccount);
+        text += u' ';
+        text += m_request.strCurrency.isEmpty() ? label(NoCurrencyLabel).arg(base)
+                                                : label(CurrencyLabel).arg(m_request.strCurrency);
+        m_pFileAccount->setText(text);
+        // Wide enough for the text to wrap into a few lines, not one word
+        // a line.
+        m_pFileAccount->setMinimumWidth(fontMetrics().averageCharWidth() * 48);
+        m_pFileAccount->show();
+    }
     FillAccounts();
     return true;
 }
@@ -68,11 +88,15 @@ void CDlgSelectAnAccount::FillAccounts()
     m_pAccountList->clear();
     const bool several = m_request.pProject && m_request.pProject->HasSeveralCurrencies();
     if (m_request.pAccounts)
-        for (const CAccount& account : *m_request.pAccounts)
+        for (const CAccount& account : *m_request.pAccounts) {
+            // Only accounts of the currency the file's amounts are in.
+            if (!m_request.strCurrency.isEmpty() && account.GetCurrencyCodeText() != m_request.strCurrency)
+                continue;
             m_pAccountList->addItem(
                 several ? QStringLiteral("%1 (%2)").arg(account.m_strName, account.GetCurrencyCodeText())
                         : account.m_strName,
                 account.m_strName);
+        }
     m_pAccountList->setCurrentIndex(-1);
 }
 

@@ -6,23 +6,29 @@
 
 class CUtilFuncs;
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 // Asks which account receives imported transactions that come before any
-// account of their file; in a project of several currencies the accounts
-// are listed with their currency, so the person can choose one of the
-// currency the file's amounts are in. Its "..." opens the accounts dialog, so an account
-// can be made first; the engine is brought up to date before (the accounts
-// dialog must see what was imported so far), and that dialog's undo records
-// are dropped, since an import cannot be undone.
+// account of their file, or, in a project of several currencies, those of
+// an account the file names and the project lacks (above the list, what
+// the file says of it: its name and its currency, or that it gives none).
+// In a project of several currencies the accounts are listed with their
+// currency, only those of the file's currency when the file says it, so
+// the person can choose one of the currency the file's amounts are in.
+// Its "..." opens the accounts dialog, so an account can be made first;
+// the engine is brought up to date before (the accounts dialog must see
+// what was imported so far), and that dialog's undo records are dropped,
+// since an import cannot be undone.
 class CDlgSelectAnAccount : public QDialog
 {
 public:
     CDlgSelectAnAccount(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent = nullptr);
 
     bool OnInitDialog();
-    // Every account's name in list order, with its currency's code in a
-    // project of several currencies, none selected.
+    // Every account's name in list order (only those of the request's
+    // currency when it names one), with its currency's code in a project of
+    // several currencies, none selected.
     void FillAccounts();
     void OnSelectOk();
     void OnSelectCancel();
@@ -38,4 +44,5 @@ private:
     CLanguage* m_pLanguage;
     CUtilFuncs* m_pUtilFuncs;
     QComboBox* m_pAccountList = nullptr;
+    QLabel* m_pFileAccount = nullptr;
 };

@@ -111,6 +111,12 @@ QChar CFileNumbers::DecimalMark() const
     return m_nCommaVotes > m_nPointVotes ? QChar(u',') : QChar(u'.');
 }
 
+void CFileNumbers::Add(const CFileNumbers& other)
+{
+    m_nPointVotes += other.m_nPointVotes;
+    m_nCommaVotes += other.m_nCommaVotes;
+}
+
 std::optional<double> CFileNumbers::Read(const QString& text) const
 {
     QString body;

@@ -22,6 +22,8 @@ public:
     // caller refuses by its bounds.
     std::optional<double> Read(const QString& text) const;
     QChar DecimalMark() const;
+    // Takes what another part of the file showed as evidence too.
+    void Add(const CFileNumbers& other);
 
 private:
     // The digits and marks of the number, its sign; false when the text is

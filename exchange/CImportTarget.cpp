@@ -3,11 +3,13 @@
 #include "core/Bounds.h"
 #include "core/CLocaleFormat.h"
 #include "core/CUtilFuncs.h"
+#include "document/CDialogFactory.h"
 #include "model/CManager.h"
 #include "model/CProject.h"
 #include "model/CRateManager.h"
 #include "model/CTransactionRowWriter.h"
 #include "model/SQLite3Exception.h"
+#include "platform/DialogResults.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -249,7 +251,38 @@ void CImportTarget::Reindex()
 CAccount* CImportTarget::FindAccount(const QString& name)
 {
     IndexLists();
+    const auto placed = m_placedAccounts.constFind(name);
+    if (placed != m_placedAccounts.cend() && !placed->isEmpty())
+        return m_accountsByName.value(*placed, nullptr);
     return m_accountsByName.value(name, nullptr);
+}
+
+bool CImportTarget::MayPlaceAccount(const QString& fileAccount) const
+{
+    return !fileAccount.isEmpty() && !m_placedAccounts.contains(fileAccount) && pProject &&
+           pProject->HasSeveralCurrencies();
+}
+
+CAccount* CImportTarget::AskForAccount(const QString& fileAccount, const QString& currency)
+{
+    CSelectAccountRequest request;
+    request.pAccounts = pAccounts;
+    request.pMonths = pMonths;
+    request.pManager = pManager;
+    request.pProject = pProject;
+    request.pSettings = pSettings;
+    request.pCalculator = pCalculator;
+    request.strFileAccount = fileAccount;
+    request.strCurrency = currency;
+    CSelectAccountResult result;
+    OnWindowThread([&] { result = CDialogFactory::Current().RunSelectAccount(request); });
+    // The accounts dialog it opens may have added accounts.
+    Reindex();
+    const QString chosen = result.nModalResult == IDOK ? result.strChosenName : QString();
+    CAccount* pChosen = chosen.isEmpty() ? nullptr : FindAccount(chosen);
+    if (!fileAccount.isEmpty())
+        m_placedAccounts.insert(fileAccount, pChosen ? pChosen->m_strName : QString());
+    return pChosen;
 }
 
 CCategory* CImportTarget::FindCategory(const QString& path)

@@ -172,6 +172,15 @@ struct CImportTarget
     // After the lists changed by other means (the accounts dialog that the
     // account choice opens) the look-ups are made again.
     void Reindex();
+    // The account question (dialog 312) on the window's thread: the account
+    // the person chose, or null. fileAccount and currency are those of
+    // CSelectAccountRequest; a named account the person places in one of
+    // the project's is found under its file name from then on.
+    CAccount* AskForAccount(const QString& fileAccount = QString(), const QString& currency = QString());
+    // Whether the person may be asked where a named account the project
+    // lacks goes: a project of several currencies, whose accounts may be
+    // of the currency the file's amounts are in. Asked once per name.
+    bool MayPlaceAccount(const QString& fileAccount) const;
     // The category of the path, made (with its missing parent) of the type
     // when there is none; null for an empty path.
     CCategory* AddCategory(const QString& path, int type);
@@ -232,6 +241,9 @@ private:
     std::optional<CLocaleInfo> m_dateLocale;
     QHash<QString, std::optional<CTime>> m_times;
     QHash<QString, CAccount*> m_accountsByName;
+    // The file's account names that the person was asked about, each with
+    // the name of the project's account chosen for it (empty: none).
+    QHash<QString, QString> m_placedAccounts;
     // The names of the file's accounts past the size bound, not added.
     QSet<QString> m_refusedAccounts;
     QHash<QString, CCategory*> m_categoriesByPath;

@@ -134,12 +134,7 @@ bool CImportText::CCursor::NextLine(QString& line, qsizetype& length, qsizetype 
         if (line.size() < most)
             line += part.first(std::min(part.size(), most - line.size()));
         length += part.size();
-        if (m_text.m_bUtf8) {
-            for (const QChar c : part)
-                m_nPos += Width(c);
-        } else {
-            m_nPos += part.size();
-        }
+        Pass(part);
         m_nIndex = end;
         if (end < m_block.size()) {
             if (Next() == u'\r' && !AtEnd() && Peek() == u'\n')

@@ -56,6 +56,21 @@ public:
                 LoadBlock();
             return m_block.at(m_nIndex);
         }
+        // The characters from here up to the first one the stop accepts or
+        // the end of the decoded block, taken; empty at such a character or
+        // at the block's end (Next goes on from there). A reader takes the
+        // plain characters of a field so, not one at a time.
+        template <typename Stop> QStringView NextRun(Stop isStop)
+        {
+            const qsizetype from = m_nIndex;
+            qsizetype end = from;
+            while (end < m_block.size() && !isStop(m_block.at(end)))
+                ++end;
+            const QStringView run = m_block.sliced(from, end - from);
+            Pass(run);
+            m_nIndex = end;
+            return run;
+        }
         // The next line, up to a line feed, a carriage return or both; a
         // line longer than most keeps that many characters and its length
         // tells the whole. False at the end of the text.
@@ -82,6 +97,16 @@ public:
             return 3;
         }
         void LoadBlock();
+        // Moves the position past characters of the block.
+        void Pass(QStringView part)
+        {
+            if (m_text.m_bUtf8) {
+                for (const QChar c : part)
+                    m_nPos += Width(c);
+            } else {
+                m_nPos += part.size();
+            }
+        }
 
         const CImportText& m_text;
         // The block's characters: the kept text's own, or those decoded.

@@ -5,14 +5,12 @@
 #include "core/CLocaleInfo.h"
 #include "core/CUtilFuncs.h"
 #include "core/StoredText.h"
-#include "document/CDialogFactory.h"
 #include "exchange/CQifWriter.h"
 #include "exchange/ExchangeIds.h"
 #include "exchange/ImportTexts.h"
 #include "model/CDay.h"
 #include "model/CManager.h"
 #include "model/CProject.h"
-#include "platform/DialogResults.h"
 
 #include <QDate>
 
@@ -337,8 +335,10 @@ bool CQifReader::Prepare(const CImportText& text)
     });
     if (!needed)
         return true;
-    m_pChosenAccount = AskForAccount();
+    m_pChosenAccount = m_target.AskForAccount();
     m_pCurrentAccount = m_pChosenAccount;
+    if (m_pChosenAccount)
+        m_strCurrentName = m_pChosenAccount->m_strName;
     m_report.bCancelled = !m_pChosenAccount;
     return m_pChosenAccount != nullptr;
 }
@@ -425,6 +425,13 @@ CAccount* CQifReader::AccountNamed(const QString& name, const QString& notes)
 {
     if (CAccount* pAccount = m_target.FindAccount(name))
         return pAccount;
+    // The file does not say the account's currency: in a project of
+    // several currencies the person may place its records in an account of
+    // the currency they are in, rather than in a new one in the base
+    // currency.
+    if (m_target.MayPlaceAccount(name))
+        if (CAccount* pChosen = m_target.AskForAccount(name))
+            return pChosen;
     if (!m_target.bAccounts || name.isEmpty())
         return nullptr;
     CProject& project = *m_target.pProject;
@@ -450,25 +457,8 @@ void CQifReader::ReadAccount(const CRecord& record)
     if (name.isEmpty())
         return;
     m_pCurrentAccount = AccountNamed(name, Trimmed(record.d));
+    m_strCurrentName = name;
     m_bBlockStart = true;
-}
-
-CAccount* CQifReader::AskForAccount()
-{
-    CSelectAccountRequest request;
-    request.pAccounts = m_target.pAccounts;
-    request.pMonths = m_target.pMonths;
-    request.pManager = m_target.pManager;
-    request.pProject = m_target.pProject;
-    request.pSettings = m_target.pSettings;
-    request.pCalculator = m_target.pCalculator;
-    CSelectAccountResult result;
-    m_target.OnWindowThread([&] { result = CDialogFactory::Current().RunSelectAccount(request); });
-    // The accounts dialog it opens may have added accounts.
-    m_target.Reindex();
-    if (result.nModalResult != IDOK || result.strChosenName.isEmpty())
-        return nullptr;
-    return m_target.FindAccount(result.strChosenName);
 }
 
 void CQifReader::ReadTransaction(const CRecord& record)
@@ -524,7 +514,7 @@ void CQifReader::ReadTransaction(const CRecord& record)
     // An opening balance names the block's own account.
     const QString l = Trimmed(record.l);
     const bool opening = l.startsWith(u'[') &&
-                         (BracketName(l) == m_pCurrentAccount->m_strName ||
+                         (BracketName(l) == m_strCurrentName ||
                           (blockStart && title.compare(QLatin1String("Opening Balance"), Qt::CaseInsensitive) == 0));
     if (!record.splits.empty() && !opening) {
         ReadSplits(record, pDay, date, title, l, description, approved);
@@ -585,7 +575,7 @@ void CQifReader::ReadPart(const CRecord& record, CDay* pDay, const CTime& date, 
     const int type = amount < 0 ? CTransaction::Expense : CTransaction::Income;
     if (l.startsWith(u'[')) {
         const QString other = BracketName(l);
-        if (other == m_pCurrentAccount->m_strName) {
+        if (other == m_strCurrentName) {
             Insert(pDay, date, title, type, m_pCurrentAccount, nullptr, nullptr, absolute, approved, description,
                    record.strQuote);
             return;
@@ -596,14 +586,18 @@ void CQifReader::ReadPart(const CRecord& record, CDay* pDay, const CTime& date, 
                 m_report.Skip(CImportReport::UnknownAccount, record.strQuote);
                 return;
             }
-            ++m_outgoing[TwinKey(m_pCurrentAccount->m_strName, other, record)];
+            // Both of the file's accounts placed in one account of the
+            // project: the money stays where it is.
+            if (pTarget == m_pCurrentAccount)
+                return;
+            ++m_outgoing[TwinKey(m_strCurrentName, other, record)];
             if (TakeKnownTransfer(m_pCurrentAccount, pTarget, pDay, absolute))
                 return;
             Insert(pDay, date, title, CTransaction::Transfer, m_pCurrentAccount, nullptr, pTarget, absolute, approved,
                    description, record.strQuote);
             return;
         }
-        CIncoming incoming{TwinKey(other, m_pCurrentAccount->m_strName, record),
+        CIncoming incoming{TwinKey(other, m_strCurrentName, record),
                            pDay,
                            date,
                            title,

@@ -102,7 +102,6 @@ private:
     // The account of the name, created as the file's account list describes
     // it when the project lacks it and the import takes accounts.
     CAccount* AccountNamed(const QString& name, const QString& notes);
-    CAccount* AskForAccount();
     // The category of the path, made with that type when it is missing and
     // the import takes categories.
     CCategory* CategoryOf(const QString& path, int type);
@@ -139,6 +138,9 @@ private:
     CImportReport m_report;
     bool m_bPrepared = false;
     CAccount* m_pCurrentAccount = nullptr;
+    // Its name as the file writes it: the file's transfers name it so,
+    // also when the person placed its records in another account.
+    QString m_strCurrentName;
     // The account the user chose for the records before the file names one.
     CAccount* m_pChosenAccount = nullptr;
     // The records of the current block come before any other of it.

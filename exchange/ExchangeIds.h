@@ -32,6 +32,10 @@ constexpr int AccountLabel = 2002;
 constexpr int PartsLabel = 2003;
 constexpr int RangeLabel = 2004;
 constexpr int PromptLabel = 2005;
+// The account question's lines on an account the file names.
+constexpr int FileAccountLabel = 2006;
+constexpr int CurrencyLabel = 2007;
+constexpr int NoCurrencyLabel = 2008;
 constexpr int CannotWriteMessage = 2101;
 constexpr int CannotReadMessage = 2102;
 constexpr int ImportFailedMessage = 2103;

@@ -226,12 +226,15 @@ void CManager::PlaceTransaction(CDay& day, const CTransaction& t, CUndoTextBuild
     RecordPlaced(day, t, undo, redo);
 }
 
+// Written straight into both texts: an import records a million of these.
 void CManager::RecordPlaced(const CDay& day, const CTransaction& t, CUndoTextBuilder& undo, QString& redo) const
 {
-    const QString text = t.GetCommandText(day.GetDate().GetPacked());
-    undo.Prepend(QLatin1String("dt "), text);
+    const int date = day.GetDate().GetPacked();
+    QString& command = undo.StartCommand();
+    command += QLatin1String("dt ");
+    t.AppendCommandText(command, date);
     redo += QLatin1String("ct ");
-    redo += text;
+    t.AppendCommandText(redo, date);
     BookTransaction(t, day, +1.0);
 }
 

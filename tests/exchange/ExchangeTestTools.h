@@ -49,9 +49,11 @@ public:
     {
         ++nAsked;
         lastRequest = request;
+        requests << request;
+        const QString answer = answersFor.value(request.strFileAccount, strAnswer);
         CSelectAccountResult result;
-        result.nModalResult = strAnswer.isEmpty() ? IDCANCEL : IDOK;
-        result.strChosenName = strAnswer;
+        result.nModalResult = answer.isEmpty() ? IDCANCEL : IDOK;
+        result.strChosenName = answer;
         return result;
     }
     CFileDialogResult RunSaveFileDialog(const CFileDialogRequest& request) override
@@ -72,6 +74,9 @@ public:
         return result;
     }
     QString strAnswer;
+    // The answer to the question about an account the file names, by its
+    // name; strAnswer for the others.
+    QHash<QString, QString> answersFor;
     QString strFileAnswer;
     QString strOpenAnswer;
     QStringList savedRequests;
@@ -79,6 +84,7 @@ public:
     QStringList startFolders;
     int nAsked = 0;
     CSelectAccountRequest lastRequest;
+    QList<CSelectAccountRequest> requests;
 };
 
 // A document on a new project whose seeded accounts and categories are

@@ -380,6 +380,57 @@ private slots:
         QCOMPARE(dialog.m_strChosenName, QStringLiteral("Sterling"));
     }
 
+    // Asked about an account the file names: the dialog says which, and
+    // offers only the accounts of the currency the file gives it, or every
+    // account (the new one would be in the base currency) when it gives none.
+    void accountChoiceOffersTheFilesCurrency_data()
+    {
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("the file's currency")
+            << "GBP" << QStringList({"Sterling (GBP)", "Travel (GBP)"})
+            << "The file names the account \"Pounds\", which this project does not have. Its currency is GBP: "
+               "choose one of the project's accounts in GBP for its transactions, or none to make it.";
+        QTest::newRow("no currency in the file")
+            << ""
+            << QStringList({"Cash (EUR)", "Checking (EUR)", "Visa (EUR)", "Reserve (EUR)", "Savings (EUR)",
+                            "Sterling (GBP)", "Travel (GBP)"})
+            << "The file names the account \"Pounds\", which this project does not have. The file does not say its "
+               "currency: choose an account for its transactions, or none to make it in EUR, the project's base "
+               "currency.";
+    }
+    void accountChoiceOffersTheFilesCurrency()
+    {
+        QFETCH(QString, currency);
+        QFETCH(QStringList, offered);
+        QFETCH(QString, told);
+        CTovrinDoc& doc = m_pProject->Doc();
+        CProject& project = *doc.m_pProject;
+        QString undo;
+        QString redo;
+        doc.m_manager.AddProjectCurrency(QStringLiteral("GBP"), doc.m_pSettings->currencyItems, project, undo, redo);
+        for (const char* name : {"Sterling", "Travel"})
+            doc.m_manager.AddAccount(QString::fromLatin1(name), QString(), CAccount::Bank, QStringLiteral("GBP"),
+                                     QString(), QString(), doc.m_accounts, project.m_currencies, project, undo, redo,
+                                     true);
+        CDlgSelectAnAccount dialog(&g_language, &g_utilFuncs);
+        dialog.m_request.pAccounts = &doc.m_accounts;
+        dialog.m_request.pProject = &project;
+        dialog.m_request.strFileAccount = QStringLiteral("Pounds");
+        dialog.m_request.strCurrency = currency;
+        dialog.OnInitDialog();
+        dialog.show();
+        QCOMPARE(Items(dialog.AccountList()), offered);
+        const QLabel* pTold = dialog.findChild<QLabel*>(QStringLiteral("2006"));
+        QVERIFY(pTold && pTold->isVisible());
+        QCOMPARE(pTold->text(), told);
+        VerifyNothingCut(dialog, QStringLiteral("Lang_En"));
+        dialog.AccountList()->setCurrentIndex(offered.indexOf(QStringLiteral("Travel (GBP)")));
+        dialog.OnSelectOk();
+        QCOMPARE(dialog.m_strChosenName, QStringLiteral("Travel"));
+    }
+
     void labelsFitInEveryLanguage()
     {
         for (int language = 0; language < 5; ++language) {
@@ -397,6 +448,14 @@ private slots:
             choice.m_request.pAccounts = &m_pProject->Doc().m_accounts;
             choice.OnInitDialog();
             VerifyNothingCut(choice, name);
+            // The longest question: about an account the file names
+            // without its currency.
+            CDlgSelectAnAccount named(&g_language, &g_utilFuncs);
+            named.m_request.pAccounts = &m_pProject->Doc().m_accounts;
+            named.m_request.pProject = m_pProject->Doc().m_pProject.get();
+            named.m_request.strFileAccount = QStringLiteral("Pounds");
+            named.OnInitDialog();
+            VerifyNothingCut(named, name);
             QCOMPARE(exportDialog.findChild<QLabel*>(QStringLiteral("2001"))->text(),
                      g_resources.GetDialogText(276, 2001));
             QCOMPARE(exportDialog.AccountCombo()->itemText(0), u'<' + g_language.GetText(134) + u'>');

@@ -106,12 +106,22 @@ class tst_ExchangeFiles : public QObject
                                QStringLiteral("Pounds"), QStringLiteral("Food"), QString(), 10, true, QString());
     }
 
+    // The export of that project, made in a project of its own.
+    QByteArray TwoCurrencyExport(bool qif)
+    {
+        CProjectDoc& source = NewProject();
+        BuildTwoCurrencies(source);
+        return qif ? CQifWriter(source.ExportOptions()).Write() : CCsvWriter(source.ExportOptions()).Write();
+    }
+
 private slots:
     void init()
     {
         m_pEnv = std::make_unique<CEnvironment>();
         UseLanguage(0, m_pEnv->settings);
         m_choice.strAnswer.clear();
+        m_choice.answersFor.clear();
+        m_choice.requests.clear();
         m_choice.nAsked = 0;
         CDialogFactory::Register(&m_choice);
     }
@@ -313,12 +323,7 @@ private slots:
     void twoCurrencyProjectReadIntoANewOne()
     {
         QFETCH(bool, qif);
-        QByteArray bytes;
-        {
-            CProjectDoc& source = NewProject();
-            BuildTwoCurrencies(source);
-            bytes = qif ? CQifWriter(source.ExportOptions()).Write() : CCsvWriter(source.ExportOptions()).Write();
-        }
+        const QByteArray bytes = TwoCurrencyExport(qif);
         CProjectDoc& target = NewProject();
         CProject& project = *target.Doc().m_pProject;
         if (qif) {
@@ -328,6 +333,12 @@ private slots:
                                                 undo, redo);
         }
         const CImportReport report = Import(bytes, qif);
+        // QIF does not say the accounts' currency: the person was asked
+        // where each goes (and made it new). The CSV's accounts came with
+        // their currency, of which the project had no account.
+        QCOMPARE(m_choice.requests.size(), qif ? 2 : 0);
+        for (const CSelectAccountRequest& request : std::as_const(m_choice.requests))
+            QVERIFY(request.strCurrency.isEmpty());
         // The new project's rates are the new store's: none for the day.
         const CCurrencyItem* pPound = project.FindCurrencyByCode(QStringLiteral("GBP"));
         QVERIFY(pPound);
@@ -346,6 +357,47 @@ private slots:
                                                      "exchange rate for their day")),
                      qPrintable(message));
         }
+    }
+
+    // The same export read into a project of two currencies that has an
+    // account of each: the person places each of the file's accounts in
+    // the project's account of its currency, told which the file names and
+    // its currency (when the file says it). Nothing is made in the base
+    // currency; the transfer converted without a rate is still told.
+    void twoCurrencyExportPlacedInAccountsOfItsCurrency_data() { twoCurrencyProjectReadIntoANewOne_data(); }
+    void twoCurrencyExportPlacedInAccountsOfItsCurrency()
+    {
+        QFETCH(bool, qif);
+        const QByteArray bytes = TwoCurrencyExport(qif);
+        CProjectDoc& target = NewProject();
+        CTovrinDoc& doc = target.Doc();
+        CProject& project = *doc.m_pProject;
+        QString undo;
+        QString redo;
+        target.Manager().AddProjectCurrency(QStringLiteral("GBP"), doc.m_pSettings->currencyItems, project, undo, redo);
+        target.AddAccount(QStringLiteral("Giro"), CAccount::Bank);
+        target.Manager().AddAccount(QStringLiteral("Sterling"), QString(), CAccount::Bank, QStringLiteral("GBP"),
+                                    QString(), QString(), doc.m_accounts, project.m_currencies, project, undo, redo,
+                                    true);
+        m_choice.answersFor = {{"Euros", "Giro"}, {"Pounds", "Sterling"}};
+        const CImportReport report = Import(bytes, qif);
+
+        QStringList asked;
+        for (const CSelectAccountRequest& request : std::as_const(m_choice.requests)) {
+            asked << request.strFileAccount + u'|' + request.strCurrency;
+            QCOMPARE(request.pProject, &project);
+            QCOMPARE(request.pAccounts, &doc.m_accounts);
+        }
+        asked.sort();
+        QCOMPARE(asked, qif ? QStringList({"Euros|", "Pounds|"}) : QStringList({"Euros|EUR", "Pounds|GBP"}));
+        QCOMPARE(target.Accounts(), QStringList({"Giro|1||||EUR", "Sterling|1||||GBP"}));
+        QCOMPARE(report.nAccounts, 0);
+        QCOMPARE(report.nAccountsWithoutCurrency, 0);
+        QStringList placed;
+        for (const QString& line : target.Transactions())
+            placed << line.section(u'|', 1, 5);
+        QCOMPARE(placed, QStringList({"To London|2|Giro|Sterling|-", "Tea|1|Sterling|-|Food"}));
+        QCOMPARE(report.nUnratedConversions, 1);
     }
 
     // Hand-written QIF: a file without an account record asks for the

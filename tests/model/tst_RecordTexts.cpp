@@ -2,6 +2,7 @@
 #include "model/CAccount.h"
 #include "model/CCategory.h"
 #include "model/CShopingItem.h"
+#include "model/CTransaction.h"
 #include "model/CUndoCommand.h"
 
 #include <QTest>
@@ -132,6 +133,53 @@ private slots:
                 << QStringList{"4", "2", kHostile, "s", "Food : Lunch", "c", "1,50", "1"};
         }
     }
+    // A transaction's record text, made whole or appended to a text (the
+    // engine's placing and a period change append it): the same characters.
+    void transactionTextAppendedIsTheSame_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("accounts");
+        QTest::newRow("plain") << "Rent"
+                               << "May" << 1250.5 << true;
+        QTest::newRow("empty texts, no accounts") << ""
+                                                  << "" << 0.0 << false;
+        QTest::newRow("hostile texts") << kHostile << kHostile << 0.000001 << true;
+        QTest::newRow("largest amount") << "x"
+                                        << "" << 1e15 << true;
+    }
+    void transactionTextAppendedIsTheSame()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        QFETCH(double, amount);
+        QFETCH(bool, accounts);
+        CAccount from;
+        from.m_nId = 3;
+        CAccount to;
+        to.m_nId = 9;
+        CCategory food;
+        food.m_nId = 14;
+        CTransaction t;
+        t.m_nId = 1000001;
+        t.m_strName = name;
+        t.m_strDescription = description;
+        t.m_nType = CTransaction::Transfer;
+        t.SetAmount(amount);
+        t.m_bChecked = true;
+        t.m_nParentId = -1;
+        t.m_nExtraId = 7;
+        if (accounts) {
+            t.SetAccount(&from);
+            t.SetTargetAccount(&to);
+            t.m_pCategory = &food;
+        }
+        QString appended = QStringLiteral("dt ");
+        t.AppendCommandText(appended, 20261216);
+        QCOMPARE(appended, QStringLiteral("dt ") + t.GetCommandText(20261216));
+    }
+
     void recordTexts()
     {
         QFETCH(QString, text);
