@@ -763,8 +763,9 @@ private slots:
 
     // The transactions report over the whole period, shown whole, printed
     // to a PDF file through the window's Print: the whole time of Print
-    // (the window waits behind its wait dialog), and the rows the pages
-    // hold (their text read back with pdftotext) against the report's.
+    // (the window waits behind its wait dialog), the longest stop of the
+    // window meanwhile, and the rows the pages hold (their text read back
+    // with pdftotext) against the report's.
     void printTransactionsReport()
     {
         const bool shortMode = qEnvironmentVariableIntValue("CT_BENCH_SHORT") != 0;
@@ -794,16 +795,22 @@ private slots:
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
         std::vector<double> times;
+        std::vector<double> stops;
+        CHeartbeat beat;
         for (int i = 0; i < runs; ++i) {
             QFile::remove(print.path);
             QElapsedTimer clock;
+            beat.Start();
             clock.start();
             dialog.OnPrint();
             times.push_back(BenchFigures::Milliseconds(clock));
+            stops.push_back(beat.Stop());
             QVERIFY(QFileInfo(print.path).size() > 0);
-            qInfo("    run %d: print %.0f ms", i + 1, times.back());
+            qInfo("    run %d: print %.0f ms, longest stop %.0f ms (load %s)", i + 1, times.back(), stops.back(),
+                  BenchFigures::LoadAverage().constData());
         }
         PrintMinMedian("print: whole time", times);
+        PrintMinMedian("print: longest stop of the window", stops);
 
         // Every transaction's row once, in the report's order.
         QProcess text;
