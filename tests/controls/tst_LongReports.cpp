@@ -704,15 +704,17 @@ private slots:
     void copyingASelectionWhoseCaretLeftTheWindowCopiesItWhole_data()
     {
         QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("byKeys");
         QTest::addColumn<int>("wheelTo");
-        QTest::newRow("the caret left, the start in the window") << 320 << 1395;
-        QTest::newRow("both ends left it") << 320 << 1700;
-        QTest::newRow("the start left, the caret far above") << 640 << 960;
+        QTest::newRow("320 rows, the caret left, the start in the window") << 320 << false << 1395;
+        QTest::newRow("320 rows, both ends left the window") << 320 << false << 1700;
+        QTest::newRow("by Shift+Up, the start left, the caret far above") << 640 << true << 960;
     }
 
     void copyingASelectionWhoseCaretLeftTheWindowCopiesItWhole()
     {
         QFETCH(int, rows);
+        QFETCH(bool, byKeys);
         QFETCH(int, wheelTo);
         CCvRichEditCtrl viewer;
         QVERIFY(ShowViewer(viewer));
@@ -720,9 +722,15 @@ private slots:
         QVERIFY(viewer.IsWindowed());
         QTRY_VERIFY_WITH_TIMEOUT(viewer.IsLaidOut(), 60000);
         const long anchor = viewer.FindText(QStringLiteral("1400"));
-        viewer.SetSel(anchor, anchor);
-        for (int i = 0; i < rows; ++i) {
-            QTest::keyClick(&viewer, Qt::Key_Up, Qt::ShiftModifier);
+        if (byKeys) {
+            viewer.SetSel(anchor, anchor);
+            for (int i = 0; i < rows; ++i) {
+                QTest::keyClick(&viewer, Qt::Key_Up, Qt::ShiftModifier);
+                QCoreApplication::processEvents();
+            }
+        } else {
+            // From the start below up to the caret, which the view shows.
+            viewer.SetSel(anchor, viewer.FindText(QString::number(1400 - rows)));
             QCoreApplication::processEvents();
         }
         CHARRANGE range;
@@ -730,6 +738,10 @@ private slots:
         QVERIFY2(range.cpMax >= anchor && range.cpMin < anchor, qPrintable(QString::number(range.cpMin)));
         const QString selected = viewer.GetTextRange(range.cpMin, range.cpMax);
         QVERIFY2(selected.count(QStringLiteral("row")) >= rows, qPrintable(QString::number(selected.count(u'\n'))));
+        // Whole parts of the table: the rows asked for, and no more than a
+        // part more at each end.
+        if (!byKeys)
+            QVERIFY(selected.count(QStringLiteral("row")) <= rows + 2 * CRtfTextBuilder::kRowsPerPart);
         // The wheel takes the view down until the row asked for is at its
         // top.
         const auto topRow = [&viewer] { return viewer.cursorForPosition(QPoint(20, 6)).block().text().toInt(); };
