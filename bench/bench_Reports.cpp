@@ -134,7 +134,9 @@ public:
     void Start()
     {
         m_longest = 0.0;
+        m_longestEnd = 0.0;
         m_since.start();
+        m_started.start();
         m_tick.start();
     }
     double Stop()
@@ -143,16 +145,24 @@ public:
         m_tick.stop();
         return m_longest;
     }
+    // When the longest stop ended, in ms after Start.
+    double LongestEnd() const { return m_longestEnd; }
 
 private:
     void Beat()
     {
-        m_longest = std::max(m_longest, BenchFigures::Milliseconds(m_since));
+        const double stop = BenchFigures::Milliseconds(m_since);
+        if (stop > m_longest) {
+            m_longest = stop;
+            m_longestEnd = BenchFigures::Milliseconds(m_started);
+        }
         m_since.restart();
     }
     QTimer m_tick;
     QElapsedTimer m_since;
+    QElapsedTimer m_started;
     double m_longest = 0.0;
+    double m_longestEnd = 0.0;
 };
 
 // A document holding the generated project, with the report templates in
@@ -763,8 +773,9 @@ private slots:
 
     // The transactions report over the whole period, shown whole, printed
     // to a PDF file through the window's Print: the whole time of Print
-    // (the window waits behind its wait dialog), and the rows the pages
-    // hold (their text read back with pdftotext) against the report's.
+    // (the window waits behind its wait dialog), the longest stop of the
+    // window meanwhile, and the rows the pages hold (their text read back
+    // with pdftotext) against the report's.
     void printTransactionsReport()
     {
         const bool shortMode = qEnvironmentVariableIntValue("CT_BENCH_SHORT") != 0;
@@ -794,30 +805,42 @@ private slots:
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
         std::vector<double> times;
+        std::vector<double> stops;
+        CHeartbeat beat;
         for (int i = 0; i < runs; ++i) {
             QFile::remove(print.path);
             QElapsedTimer clock;
+            beat.Start();
             clock.start();
             dialog.OnPrint();
             times.push_back(BenchFigures::Milliseconds(clock));
+            stops.push_back(beat.Stop());
             QVERIFY(QFileInfo(print.path).size() > 0);
-            qInfo("    run %d: print %.0f ms", i + 1, times.back());
+            qInfo("    run %d: print %.0f ms, longest stop %.0f ms, ended %.0f ms after the start (load %s)", i + 1,
+                  times.back(), stops.back(), beat.LongestEnd(), BenchFigures::LoadAverage().constData());
         }
         PrintMinMedian("print: whole time", times);
+        PrintMinMedian("print: longest stop of the window", stops);
 
         // Every transaction's row once, in the report's order.
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {print.path, QStringLiteral("-")});
         QVERIFY(text.waitForFinished(600000));
         const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-        const QRegularExpression name(QStringLiteral("Transaction (\\d+)"));
+        // A name may wrap in its column: any white space between its words.
+        const QRegularExpression name(QStringLiteral("Transaction\\s+(\\d+)"));
         std::set<int> rows;
         long found = 0;
         for (auto it = name.globalMatch(printed); it.hasNext(); ++found)
             rows.insert(it.next().captured(1).toInt());
-        qInfo("  printed: %d pages, %zu of %d transactions' rows (%ld rows in all), title %s",
+        QStringList missing;
+        for (int n = 1; n <= project.book.m_nTransactions && missing.size() < 5; ++n)
+            if (!rows.count(n))
+                missing << QString::number(n);
+        qInfo("  printed: %d pages, %zu of %d transactions' rows (%ld rows in all), title %s; missing: %s",
               int(printed.count(QChar(u'\f'))), rows.size(), project.book.m_nTransactions, found,
-              printed.trimmed().startsWith(g_language.GetText(138)) ? "first" : "missing");
+              printed.trimmed().startsWith(g_language.GetText(138)) ? "first" : "missing",
+              missing.isEmpty() ? "none" : qPrintable(missing.join(QStringLiteral(", "))));
         dialog.OnCloseButton();
         CPrintDialogs::Set(nullptr);
     }

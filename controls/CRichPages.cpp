@@ -25,35 +25,44 @@ constexpr qreal kMostKept = 0.8;
 
 } // namespace
 
-CRichPages::CRichPages(std::unique_ptr<QTextDocument> doc, QPaintDevice* device, qreal widthPx)
+CRichPages::CRichPages(std::unique_ptr<QTextDocument> doc, QPaintDevice* device, qreal widthPx, int finestDpi)
     : m_pDoc(std::move(doc)), m_pDevice(device), m_width(widthPx)
 {
-    LayOut(device, widthPx);
-    const int dpiX = std::max(1, device->logicalDpiX());
-    const int dpiY = std::max(1, device->logicalDpiY());
-    qreal share = 1.0;
+    int dpi = std::min(std::max(1, device->logicalDpiY()), std::max(1, finestDpi));
+    LayOutAt(device, dpi);
     for (size_t fitting = FittingSlices(); fitting < m_slices.size(); fitting = FittingSlices()) {
         // The slices before the first one past the bound were laid out
         // soundly: the whole would be as much taller as its text is longer.
         const qreal reached = fitting > 0 ? m_slices[fitting - 1].bottom : 0.0;
         const qreal part = qreal(m_slices[fitting].start) / qreal(std::max(1L, Length()));
         const qreal whole = part > 0 && reached > 0 ? reached / part : 64 * kTallestLayout;
-        share *= std::clamp(kMostKept * kTallestLayout / whole, 1.0 / 64, kMostKept);
-        const int lowY = int(dpiY * share);
-        if (lowY < 1)
+        dpi = int(dpi * std::clamp(kMostKept * kTallestLayout / whole, 1.0 / 64, kMostKept));
+        if (dpi < 1)
             break;
-        const int lowX = std::max(1, int(std::lround(qreal(dpiX) * lowY / dpiY)));
-        // A picture of one pixel that only tells the layout its resolution.
-        m_lowResolution = QImage(1, 1, QImage::Format_RGB32);
-        m_lowResolution.setDotsPerMeterX(int(std::lround(lowX / 0.0254)));
-        m_lowResolution.setDotsPerMeterY(int(std::lround(lowY / 0.0254)));
-        m_scaleX = qreal(dpiX) / m_lowResolution.logicalDpiX();
-        m_scaleY = qreal(dpiY) / m_lowResolution.logicalDpiY();
-        // Glyphs placed as the font designs them, not fitted to the coarse
-        // pixels, so that the text scaled up keeps its spacing.
-        m_pDoc->setUseDesignMetrics(true);
-        LayOut(&m_lowResolution, widthPx / m_scaleX);
+        LayOutAt(device, dpi);
     }
+}
+
+void CRichPages::LayOutAt(QPaintDevice* device, int dpiY)
+{
+    const int deviceY = std::max(1, device->logicalDpiY());
+    if (dpiY >= deviceY) {
+        m_scaleX = m_scaleY = 1.0;
+        LayOut(device, m_width);
+        return;
+    }
+    const int deviceX = std::max(1, device->logicalDpiX());
+    const int dpiX = std::max(1, int(std::lround(qreal(deviceX) * dpiY / deviceY)));
+    // A picture of one pixel that only tells the layout its resolution.
+    m_lowResolution = QImage(1, 1, QImage::Format_RGB32);
+    m_lowResolution.setDotsPerMeterX(int(std::lround(dpiX / 0.0254)));
+    m_lowResolution.setDotsPerMeterY(int(std::lround(dpiY / 0.0254)));
+    m_scaleX = qreal(deviceX) / m_lowResolution.logicalDpiX();
+    m_scaleY = qreal(deviceY) / m_lowResolution.logicalDpiY();
+    // Glyphs placed as the font designs them, not fitted to the coarse
+    // pixels, so that the text scaled up keeps its spacing.
+    m_pDoc->setUseDesignMetrics(true);
+    LayOut(&m_lowResolution, m_width / m_scaleX);
 }
 
 CRichPages::~CRichPages() = default;

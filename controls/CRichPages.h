@@ -20,9 +20,14 @@ class QTextDocument;
 class CRichPages
 {
 public:
+    // Printing lays a document out at no finer resolution than this: glyphs
+    // are placed to a twelfth of a millimetre, and a report of 5,000 pages
+    // still fits a layout.
+    static constexpr int kFinestDpi = 300;
     // Takes the document over and lays it out for the device, widthPx
-    // device pixels wide.
-    CRichPages(std::unique_ptr<QTextDocument> doc, QPaintDevice* device, qreal widthPx);
+    // device pixels wide, at the device's resolution or finestDpi, the
+    // lower, and lower still when the document is too tall for that.
+    CRichPages(std::unique_ptr<QTextDocument> doc, QPaintDevice* device, qreal widthPx, int finestDpi = kFinestDpi);
     ~CRichPages();
     CRichPages(const CRichPages&) = delete;
     CRichPages& operator=(const CRichPages&) = delete;
@@ -44,6 +49,9 @@ private:
         qreal top;
         qreal bottom;
     };
+    // Lays the document out at the resolution, the device's when it is not
+    // finer, else a picture of that resolution, scaled up when drawn.
+    void LayOutAt(QPaintDevice* device, int dpiY);
     void LayOut(QPaintDevice* device, qreal widthPx);
     void CutSlices();
     size_t FittingSlices() const;

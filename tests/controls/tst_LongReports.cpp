@@ -698,31 +698,60 @@ private slots:
     }
 
     // A selection made upward, then scrolled away from with the wheel: its
-    // caret has left the window, and the copy is still the whole selection.
+    // caret has left the window, its start may still be in it, and the copy
+    // is still the whole selection. The window holds fewer rows than the
+    // selection.
+    void copyingASelectionWhoseCaretLeftTheWindowCopiesItWhole_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("byKeys");
+        QTest::addColumn<int>("wheelTo");
+        QTest::newRow("320 rows, the caret left, the start in the window") << 320 << false << 1395;
+        QTest::newRow("320 rows, both ends left the window") << 320 << false << 1700;
+        QTest::newRow("by Shift+Up, the start left, the caret far above") << 640 << true << 960;
+    }
+
     void copyingASelectionWhoseCaretLeftTheWindowCopiesItWhole()
     {
+        QFETCH(int, rows);
+        QFETCH(bool, byKeys);
+        QFETCH(int, wheelTo);
         CCvRichEditCtrl viewer;
         QVERIFY(ShowViewer(viewer));
         viewer.SetRtfText(LongTable(3000, QStringLiteral("row")));
         QVERIFY(viewer.IsWindowed());
         QTRY_VERIFY_WITH_TIMEOUT(viewer.IsLaidOut(), 60000);
         const long anchor = viewer.FindText(QStringLiteral("1400"));
-        viewer.SetSel(anchor, anchor);
-        for (int i = 0; i < 640; ++i) {
-            QTest::keyClick(&viewer, Qt::Key_Up, Qt::ShiftModifier);
+        if (byKeys) {
+            viewer.SetSel(anchor, anchor);
+            for (int i = 0; i < rows; ++i) {
+                QTest::keyClick(&viewer, Qt::Key_Up, Qt::ShiftModifier);
+                QCoreApplication::processEvents();
+            }
+        } else {
+            // From the start below up to the caret, which the view shows.
+            viewer.SetSel(anchor, viewer.FindText(QString::number(1400 - rows)));
             QCoreApplication::processEvents();
         }
         CHARRANGE range;
         viewer.GetSel(&range);
         QVERIFY2(range.cpMax >= anchor && range.cpMin < anchor, qPrintable(QString::number(range.cpMin)));
         const QString selected = viewer.GetTextRange(range.cpMin, range.cpMax);
-        QVERIFY2(selected.count(QStringLiteral("row")) >= 300, qPrintable(QString::number(selected.count(u'\n'))));
-        for (int i = 0; i < 60; ++i) {
+        QVERIFY2(selected.count(QStringLiteral("row")) >= rows, qPrintable(QString::number(selected.count(u'\n'))));
+        // Whole parts of the table: the rows asked for, and no more than a
+        // part more at each end.
+        if (!byKeys)
+            QVERIFY(selected.count(QStringLiteral("row")) <= rows + 2 * CRtfTextBuilder::kRowsPerPart);
+        // The wheel takes the view down until the row asked for is at its
+        // top.
+        const auto topRow = [&viewer] { return viewer.cursorForPosition(QPoint(20, 6)).block().text().toInt(); };
+        for (int i = 0; i < 1000 && topRow() < wheelTo; ++i) {
             QWheelEvent wheel(QPointF(50, 50), viewer.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
                               QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(viewer.viewport(), &wheel);
             QCoreApplication::processEvents();
         }
+        QVERIFY2(topRow() >= wheelTo && topRow() < wheelTo + 30, qPrintable(QString::number(topRow())));
         CHARRANGE after;
         viewer.GetSel(&after);
         QCOMPARE(after.cpMin, range.cpMin);
@@ -742,16 +771,24 @@ private slots:
     {
         QTest::addColumn<int>("down");
         QTest::addColumn<int>("up");
-        QTest::newRow("within the window") << 4 << 6;
-        QTest::newRow("far beyond it") << 40 << 60;
+        QTest::addColumn<int>("height");
+        QTest::newRow("within the window") << 4 << 6 << 300;
+        QTest::newRow("far beyond it") << 40 << 60 << 300;
+        // A page taller than a part: going up, a page can take the caret to
+        // the window's first position, where the start beyond the window
+        // stands for the window's own selection, which is then empty.
+        QTest::newRow("80 down, 100 up, pages of a part and more") << 80 << 100 << 1000;
+        QTest::newRow("80 down, 100 up, pages of two parts") << 80 << 100 << 1800;
     }
 
     void extendingASelectionBackPastItsStartKeepsTheStart()
     {
         QFETCH(int, down);
         QFETCH(int, up);
+        QFETCH(int, height);
         CCvRichEditCtrl viewer;
         QVERIFY(ShowViewer(viewer));
+        viewer.resize(400, height);
         viewer.SetRtfText(LongTable(3000, QStringLiteral("row")));
         QTRY_VERIFY_WITH_TIMEOUT(viewer.IsLaidOut(), 60000);
         const long anchor = viewer.FindText(QStringLiteral("1010"));
@@ -783,46 +820,59 @@ private slots:
     }
 
     // Dragging the thumb to the bottom of its track shows the end of the
-    // report, although the bar's length changes while the thumb is held, as
-    // rows of other heights than the first come into the window.
+    // report, although the bar grows while the thumb is held there: the
+    // last rows, taller than those seen before, are measured only once the
+    // end is shown, the thumb gets shorter, and the place where the reader
+    // holds it no longer stands for the end by its pixels. The report is a
+    // few pages long, so that its thumb is long.
     void draggingTheThumbToTheBottomShowsTheEnd()
     {
         QString rtf = QStringLiteral("{\\rtf1 Before\\par\n");
         const QString name(200, u'n');
-        for (int r = 0; r < 3000; ++r)
+        for (int r = 0; r < 800; ++r)
             rtf += QStringLiteral("\\trowd\\cellx1000\\cellx3000\\pard\\intbl %1\\cell\\pard\\intbl %2\\cell\\row\n")
                        .arg(r)
-                       .arg(r < 400 ? QStringLiteral("row") : name.left(20 + r % 180) + QStringLiteral(" x"));
+                       .arg(r < 680 ? QStringLiteral("row") : name.left(100 + r % 100) + QStringLiteral(" x"));
         rtf += QStringLiteral("\\pard After\\par}");
         CCvRichEditCtrl viewer;
         viewer.ShowScrollBars(true);
         QVERIFY(ShowViewer(viewer));
+        viewer.resize(400, 1200);
         viewer.SetRtfText(rtf);
         QVERIFY(viewer.IsWindowed());
         QTRY_VERIFY_WITH_TIMEOUT(viewer.IsLaidOut(), 60000);
         QScrollBar* bar = viewer.ReportScrollBar();
-        QStyleOptionSlider option;
-        option.initFrom(bar);
-        option.orientation = Qt::Vertical;
-        option.minimum = bar->minimum();
-        option.maximum = bar->maximum();
-        option.sliderPosition = bar->sliderPosition();
-        option.sliderValue = bar->value();
-        option.pageStep = bar->pageStep();
-        option.singleStep = bar->singleStep();
-        const QRect thumb =
-            bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+        const auto barPart = [bar](QStyle::SubControl part) {
+            QStyleOptionSlider option;
+            option.initFrom(bar);
+            option.orientation = Qt::Vertical;
+            option.minimum = bar->minimum();
+            option.maximum = bar->maximum();
+            option.sliderPosition = bar->sliderPosition();
+            option.sliderValue = bar->value();
+            option.pageStep = bar->pageStep();
+            option.singleStep = bar->singleStep();
+            return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
+        };
+        const QRect thumb = barPart(QStyle::SC_ScrollBarSlider);
+        const int grooveBottom = barPart(QStyle::SC_ScrollBarGroove).bottom();
         QPoint at = thumb.center();
+        const int maximumBefore = bar->maximum();
         QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, at);
-        const int bottom = bar->height() + 40;
-        while (at.y() < bottom) {
-            at.ry() += 4;
-            QTest::mouseMove(bar, at);
-            QTest::qWait(1);
-        }
-        // Held at the bottom while the window there is laid out.
+        at.ry() += 2;
+        QTest::mouseMove(bar, at);
+        // The thumb's bottom on the track's bottom, in one move.
+        at.setY(grooveBottom - (thumb.bottom() - thumb.center().y()));
+        QTest::mouseMove(bar, at);
+        QCOMPARE(bar->value(), maximumBefore);
+        // Held there while the end is laid out and measured; the hand
+        // trembles by a pixel, still at the bottom.
         QTRY_VERIFY_WITH_TIMEOUT(viewer.IsLaidOut(), 60000);
         QTest::qWait(50);
+        QVERIFY2(bar->maximum() > maximumBefore + 1000,
+                 qPrintable(QStringLiteral("%1 to %2").arg(maximumBefore).arg(bar->maximum())));
+        at.ry() += 1;
+        QTest::mouseMove(bar, at);
         QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, at);
         QTRY_VERIFY_WITH_TIMEOUT(viewer.IsLaidOut(), 60000);
         QCoreApplication::processEvents();

@@ -38,16 +38,16 @@ QString LongName(int row, int length)
 }
 
 // A report as the generator writes one: a title, then a table of the rows,
-// each with its number "R<n>" and a name, some taller than others, then an
-// end line.
-QString Report(int rows, int nameLength)
+// each with its number "R<n>" and a name, some taller than others (space
+// twips more below each), then an end line.
+QString Report(int rows, int nameLength, int space)
 {
     QString rtf = QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs20 "
                                  "\\pard\\sa60\\b\\fs36 Title\\b0\\fs20\\par\n");
     for (int r = 0; r < rows; ++r)
         rtf += QStringLiteral("\\trowd\\cellx1500\\clbrdrb\\brdrs\\cellx6000\\pard\\intbl\\sa%1 R%2\\cell\\pard\\intbl "
                               "%3\\cell\\row\n")
-                   .arg(r % 7 * 90)
+                   .arg(space + r % 7 * 90)
                    .arg(r)
                    .arg(LongName(r, nameLength));
     rtf += QStringLiteral("\\pard Finis\\par}");
@@ -67,7 +67,7 @@ std::unique_ptr<QTextDocument> Document(const QString& rtf)
 // Prints the document as the reports window does: half-inch margins, one
 // page after the other until the text is used up. The page count, -1 when a
 // page took nothing.
-int Print(std::unique_ptr<QTextDocument> doc, const QString& pdf, int dpi)
+int Print(std::unique_ptr<QTextDocument> doc, const QString& pdf, int dpi, int finestDpi)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -78,7 +78,7 @@ int Print(std::unique_ptr<QTextDocument> doc, const QString& pdf, int dpi)
     const QRectF inches = printer.pageLayout().fullRect(QPageLayout::Inch);
     const QRectF twips(720, 720, inches.width() * 1440 - 1440, inches.height() * 1440 - 1440);
     const QRectF area = CRichPages::AreaOf(twips, &printer);
-    const CRichPages pages(std::move(doc), &printer, area.width());
+    const CRichPages pages(std::move(doc), &printer, area.width(), finestDpi);
     QPainter painter(&printer);
     int count = 0;
     for (long position = 0; position < pages.Length(); ++count) {
@@ -95,7 +95,8 @@ int Print(std::unique_ptr<QTextDocument> doc, const QString& pdf, int dpi)
 } // namespace
 
 // Printing a report page by page: every row once, in order, the title on
-// the first page and nothing in the margins.
+// the first page and nothing in the margins, however long the report and
+// whatever the printer's resolution.
 class tst_RichPrinting : public QObject
 {
     Q_OBJECT
@@ -105,27 +106,37 @@ private slots:
     {
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("nameLength");
+        QTest::addColumn<int>("space");
         QTest::addColumn<int>("dpi");
-        // Rows of long names at a fine resolution, and rows of several
-        // heights in parts of a long table: they fall at page ends in every
-        // way.
-        QTest::newRow("long names") << 700 << 200 << 19200;
-        QTest::newRow("rows at page ends") << 500 << 60 << 1200;
+        QTest::addColumn<int>("finestDpi");
+        // Positions in a text layout wrap around past 2^25 pixels: at
+        // 1200 dpi after some 2,600 pages. A printer of a finer resolution
+        // passes that with fewer pages, and so do tall rows.
+        QTest::newRow("a long report") << 330 << 20 << 13000 << 9600 << CRichPages::kFinestDpi;
+        QTest::newRow("long names") << 700 << 200 << 0 << 38400 << CRichPages::kFinestDpi;
+        // Too tall even for the finest resolution allowed: a lower one.
+        QTest::newRow("taller than the finest layout holds") << 330 << 20 << 13000 << 9600 << 9600;
+        // Rows of several heights in parts of a long table fall at page ends
+        // in every way.
+        QTest::newRow("rows at page ends") << 500 << 60 << 0 << 1200 << CRichPages::kFinestDpi;
     }
 
     void everyRowIsPrintedOnceInOrder()
     {
         QFETCH(int, rows);
         QFETCH(int, nameLength);
+        QFETCH(int, space);
         QFETCH(int, dpi);
+        QFETCH(int, finestDpi);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
         QElapsedTimer t;
         t.start();
-        const int pages = Print(Document(Report(rows, nameLength)), pdf, dpi);
+        const int pages = Print(Document(Report(rows, nameLength, space)), pdf, dpi, finestDpi);
         qInfo("printed %d pages in %lld ms", pages, t.elapsed());
         QVERIFY(pages > 0);
-        const QString text = Run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        // The text in the order of the lines on the pages.
+        const QString text = Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY2(text.trimmed().startsWith(QStringLiteral("Title")), qPrintable(text.left(200)));
         QVERIFY2(text.trimmed().endsWith(QStringLiteral("Finis")), qPrintable(text.right(300)));
         QList<int> printed;
