@@ -120,16 +120,6 @@ void ResetPeakMemory()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// The rows of the tables of the document.
-int TableRows(const QTextDocument* doc)
-{
-    int rows = 0;
-    for (QTextFrame* frame : doc->rootFrame()->childFrames())
-        if (auto* table = qobject_cast<QTextTable*>(frame))
-            rows += table->rows();
-    return rows;
-}
-
 // The save dialog's answer: the path.
 class CSaveTarget : public CDialogFactory
 {
@@ -958,14 +948,20 @@ private slots:
         const double stall = beat.Stop();
         viewer.setFocus();
         const double end = EndKeyToLastRow(viewer);
-        const int rows = TableRows(viewer.Content());
+        const double peak = PeakMegabytes();
         qInfo("transactions report of %d transactions: load %s", project.book.m_nTransactions,
               BenchFigures::LoadAverage().constData());
         qInfo("  first page painted after %.0f ms, whole after %.0f ms, longest stop %.0f ms; Ctrl+End to the last "
               "row %.0f ms",
               firstPage, whole, stall, end);
-        qInfo("  rows shown %d; cut: %s; memory %.0f MB before, peak %.0f MB", rows,
-              viewer.IsContentCut() ? "yes" : "no", atStart, PeakMegabytes());
+        // The rows the viewer holds: the transactions named in its text.
+        const QString text = viewer.GetTextRange(0, -1);
+        std::set<int> named;
+        const QRegularExpression name(QStringLiteral("Transaction (\\d+)"));
+        for (auto it = name.globalMatch(text); it.hasNext();)
+            named.insert(it.next().captured(1).toInt());
+        qInfo("  rows shown %zu; cut: %s; memory %.0f MB before, peak %.0f MB", named.size(),
+              viewer.IsContentCut() ? "yes" : "no", atStart, peak);
         dialog->OnCloseButton();
     }
 };

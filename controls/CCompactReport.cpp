@@ -8,6 +8,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -94,20 +95,65 @@ bool CCompactReport::Measure(const std::atomic<bool>* pCancel)
 {
     // The text of each part as its document holds it: the part ends where
     // the next begins, so its last paragraph end (the document's own) is
-    // the next part's first position.
+    // the next part's first position. The parts are made on threads of
+    // their own, each trying every picture of one occurrence.
+    const size_t parts = m_parts.size();
+    std::vector<QString> texts(parts);
+    std::vector<std::vector<long>> placed(parts);
+    const auto measure = [&](size_t part, std::vector<long>& tried) {
+        QTextDocument doc;
+        Build(part, part + 1, &doc, &tried);
+        texts[part] = doc.toRawText().left(std::max(0, doc.characterCount() - 1));
+    };
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t part = next++; part < parts; part = next++) {
+            if (pCancel && pCancel->load())
+                return;
+            placed[part].assign(m_placings.size(), -1);
+            measure(part, placed[part]);
+        }
+    };
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1U, 8U);
+    std::vector<std::thread> workers;
+    for (unsigned i = 1; i < threads && i < parts; ++i)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers)
+        worker.join();
+    if (pCancel && pCancel->load())
+        return false;
+
+    // A picture of one occurrence goes into the first part that has its
+    // text; a later part that took it too is made again without it.
+    m_placedIn.assign(m_placings.size(), -1);
+    for (size_t i = 0; i < m_placings.size(); ++i)
+        for (size_t part = 0; part < parts && !m_placings[i].every; ++part)
+            if (placed[part][i] >= 0) {
+                m_placedIn[i] = long(part);
+                break;
+            }
+    for (size_t part = 0; part < parts; ++part) {
+        bool again = false;
+        std::vector<long> tried(m_placings.size(), -1);
+        for (size_t i = 0; i < m_placings.size(); ++i) {
+            if (m_placings[i].every)
+                continue;
+            again = again || (placed[part][i] >= 0 && m_placedIn[i] != long(part));
+            if (m_placedIn[i] != long(part))
+                tried[i] = m_placedIn[i] >= 0 ? m_placedIn[i] : long(parts);
+        }
+        if (again)
+            measure(part, tried);
+    }
+
     m_text.clear();
     m_nLength = 0;
-    m_placedIn.assign(m_placings.size(), -1);
-    for (size_t part = 0; part < m_parts.size(); ++part) {
-        if (pCancel && pCancel->load())
-            return false;
-        QTextDocument doc;
-        Build(part, part + 1, &doc, &m_placedIn);
-        const QString text = doc.toRawText();
+    for (size_t part = 0; part < parts; ++part) {
         m_parts[part].start = m_nLength;
-        const qsizetype length = std::max(0, doc.characterCount() - 1);
-        m_text += QStringView(text).left(length);
-        m_nLength += long(length);
+        m_text += texts[part];
+        m_nLength += long(texts[part].size());
+        texts[part] = QString();
     }
     m_text.squeeze();
     return true;

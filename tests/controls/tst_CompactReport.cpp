@@ -95,19 +95,22 @@ private slots:
     void everyWindowIsTheWholeAtItsPlace_data()
     {
         QTest::addColumn<QString>("rtf");
-        QTest::addColumn<bool>("pictures");
-        QTest::newRow("report rows") << LongReport() << false;
-        QTest::newRow("report rows with pictures") << LongReport() << true;
-        QTest::newRow("tables of many shapes") << ShapedTables() << false;
+        QTest::addColumn<int>("pictures");
+        QTest::newRow("report rows") << LongReport() << 0;
+        QTest::newRow("report rows with pictures") << LongReport() << 1;
+        QTest::newRow("one picture for a text of every part") << LongReport() << 2;
+        QTest::newRow("tables of many shapes") << ShapedTables() << 0;
     }
     void everyWindowIsTheWholeAtItsPlace()
     {
         QFETCH(QString, rtf);
-        QFETCH(bool, pictures);
+        QFETCH(int, pictures);
         CRichContent content{rtf, {}};
-        if (pictures) {
+        if (pictures == 1) {
             content.placings.push_back({QStringLiteral("<Ok>"), Picture(qRgb(0, 160, 0), 8), true});
             content.placings.push_back({QStringLiteral("<Chart>"), Picture(qRgb(0, 0, 200), 30), false});
+        } else if (pictures == 2) {
+            content.placings.push_back({QStringLiteral("<Ok>"), Picture(qRgb(0, 160, 0), 8), false});
         }
         QTextCharFormat base;
         base.setFontPointSize(10);
@@ -126,6 +129,13 @@ private slots:
         QVERIFY2(report->Parts() > 4, "the report is cut into parts");
         QCOMPARE(report->Length(), long(wholeText.size()));
         QCOMPARE(report->Text(), wholeText);
+        // Find finds what the whole's document finds.
+        for (const QString& wanted : {QStringLiteral("row 150"), QStringLiteral("ROW 2"), QStringLiteral("<ok>"),
+                                      QStringLiteral("Totals"), QStringLiteral("x"), QStringLiteral("absent")})
+            for (long from : {0L, 5000L}) {
+                const QTextCursor found = whole.find(wanted, int(from));
+                QCOMPARE(report->Find(wanted, from), found.isNull() ? -1L : long(found.selectionStart()));
+            }
 
         for (size_t first = 0; first < report->Parts(); ++first) {
             for (size_t count : {size_t(1), size_t(3)}) {
