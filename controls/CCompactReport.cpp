@@ -6,6 +6,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QUrl>
 
 #include <algorithm>
 #include <thread>
@@ -276,6 +278,42 @@ void CCompactReport::AddPlacing(const CRichPlacing& placing)
 {
     m_placings.push_back(placing);
     Measure(nullptr);
+}
+
+bool CCompactReport::Slide(QTextDocument* doc, size_t first, size_t last, size_t newFirst, size_t newLast) const
+{
+    // Only a window that goes on inside a table is cut at its beginning:
+    // the paragraph left at the top is then the one joining two parts.
+    if (newFirst <= first || newFirst >= last || newLast < last || newLast > m_parts.size() ||
+        !m_parts[newFirst].continuesTable)
+        return false;
+    if (newLast > last) {
+        QTextDocument more;
+        Window(last, newLast, &more);
+        QTextCursor all(&more);
+        all.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        QTextCursor end(doc);
+        end.movePosition(QTextCursor::End);
+        end.insertFragment(QTextDocumentFragment(all));
+        // The pictures the new parts show are resources of their own
+        // document; their names are unique to each picture.
+        for (QTextBlock block = more.begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (const QTextCharFormat format = it.fragment().charFormat(); format.isImageFormat()) {
+                    const QUrl name(format.toImageFormat().name());
+                    doc->addResource(QTextDocument::ImageResource, name,
+                                     more.resource(QTextDocument::ImageResource, name));
+                }
+    }
+    QTextCursor front(doc);
+    front.setPosition(int(Start(newFirst) - Start(first)), QTextCursor::KeepAnchor);
+    front.removeSelectedText();
+    QTextCursor top(doc);
+    CRtfTextBuilder::MakeJoin(top, m_base);
+    // The document must hold the parts' text at their positions.
+    const long length = Start(newLast) - Start(newFirst);
+    return doc->characterCount() - 1 >= length &&
+           QStringView(doc->toRawText()).left(length) == QStringView(m_text).mid(Start(newFirst), length);
 }
 
 void CCompactReport::Window(size_t first, size_t last, QTextDocument* doc) const

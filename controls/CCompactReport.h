@@ -63,6 +63,13 @@ public:
     // The font of the documents made from now on.
     void SetFont(const QFont& font) { m_font = font; }
 
+    // Moves the document of the parts [first, last) down to the parts
+    // [newFirst, newLast): the parts it keeps stay as they are (laid out),
+    // the new ones go in at its end and the ones left behind come out at
+    // its beginning. False when it cannot (the document is then no longer
+    // that of any parts).
+    bool Slide(QTextDocument* doc, size_t first, size_t last, size_t newFirst, size_t newLast) const;
+
     // Makes the (empty) document that of the parts [first, last).
     void Window(size_t first, size_t last, QTextDocument* doc) const;
 

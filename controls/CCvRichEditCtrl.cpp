@@ -633,7 +633,7 @@ void CCvRichEditCtrl::StartBuild(CContentSource source)
                     Qt::QueuedConnection);
             }
         } end{pBuild, self};
-        const CRichContent content = source(pBuild->cancel);
+        CRichContent content = source(pBuild->cancel);
         if (pBuild->cancel.load())
             return;
         // The first page first, read from the beginning of the text alone:
@@ -674,6 +674,10 @@ void CCvRichEditCtrl::StartBuild(CContentSource source)
         QTextDocument* doc = nullptr;
         bool cut = false;
         if (CReportWindow::IsLong(*report)) {
+            // The parts hold the text now: the text itself goes before they
+            // are measured, so a long report's text and its parts' plain
+            // text are never held at once.
+            content = CRichContent();
             if (!report->Measure(&pBuild->cancel))
                 return;
         } else {

@@ -247,6 +247,24 @@ void CReportWindow::FollowCursor()
         m_nAnchor = ToGlobal(local.anchor());
 }
 
+bool CReportWindow::SlideWindow(size_t first, size_t last)
+{
+    // Going down, the window keeps the parts it shares with the next one,
+    // laid out as they are, so that each move lays out little.
+    auto* window = dynamic_cast<CWindowDocument*>(m_edit.document());
+    if (!window || window->parent() != &m_edit)
+        return false;
+    if (!m_pReport->Slide(window, m_nWinFirst, m_nWinLast, first, last)) {
+        // What was slid is no window of the report: a fresh one is made.
+        return false;
+    }
+    m_nOffset = m_cuts[first];
+    m_nWinFirst = first;
+    m_nWinLast = last;
+    m_host.RestartLayout();
+    return true;
+}
+
 void CReportWindow::SetWindow(size_t first, size_t last)
 {
     auto* window = new CWindowDocument;
@@ -280,7 +298,8 @@ void CReportWindow::MoveWindow(size_t part, bool keepView, size_t before)
     }
     const int across = m_edit.horizontalScrollBar()->value();
     m_bMoving = true;
-    SetWindow(first, last);
+    if (!SlideWindow(first, last))
+        SetWindow(first, last);
     m_bMoving = true;
     ApplySelection(anchor, position);
     if (keepView && top >= m_cuts[first] && top <= m_cuts[last]) {

@@ -120,6 +120,9 @@ private:
     // when keepView, the text at the top of the view where it is.
     void MoveWindow(size_t part, bool keepView, size_t before = kWindowParts / 2);
     void SetWindow(size_t first, size_t last);
+    // Moves the window down in place, when it shares parts with the one
+    // asked for; false when it could not (a new window is then made).
+    bool SlideWindow(size_t first, size_t last);
     // The report changed where the window is: the parts are taken again and
     // the window made again there.
     void Retake();

@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QUrl>
 
 #include <memory>
 
@@ -82,6 +83,37 @@ QTextFormat Unindexed(QTextFormat format)
     return format;
 }
 
+// The document holds the whole's text from `from` on, in the whole's
+// formats of characters, paragraphs, tables and cells.
+void SameAsWhole(const QTextDocument& doc, const QTextDocument& whole, long from, long length)
+{
+    const QString wholeText = whole.toRawText();
+    QCOMPARE(doc.toRawText().left(length), wholeText.mid(from, length));
+    QCOMPARE(long(doc.characterCount() - 1), length);
+    for (long at = 0; at < length; ++at) {
+        QTextCursor here(const_cast<QTextDocument*>(&doc));
+        here.setPosition(int(at));
+        QTextCursor there(const_cast<QTextDocument*>(&whole));
+        there.setPosition(int(from + at));
+        QVERIFY2(Unnamed(here.charFormat()) == Unnamed(there.charFormat()),
+                 qPrintable(QStringLiteral("character format at %1").arg(from + at)));
+        QVERIFY2(here.blockFormat() == there.blockFormat(),
+                 qPrintable(QStringLiteral("paragraph format at %1").arg(from + at)));
+        QTextTable* ours = here.currentTable();
+        QTextTable* theirs = there.currentTable();
+        QCOMPARE(ours != nullptr, theirs != nullptr);
+        if (ours) {
+            QVERIFY(ours->format() == theirs->format());
+            QCOMPARE(Unindexed(ours->cellAt(here).format()), Unindexed(theirs->cellAt(there).format()));
+        }
+    }
+    // Every picture shows (its image is a resource of the document).
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (const QTextCharFormat format = it.fragment().charFormat(); format.isImageFormat())
+                QVERIFY(!doc.resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name())).isNull());
+}
+
 } // namespace
 
 // A long report kept compact: its text and every window made of its parts
@@ -137,36 +169,31 @@ private slots:
                 QCOMPARE(report->Find(wanted, from), found.isNull() ? -1L : long(found.selectionStart()));
             }
 
+        int slid = 0;
         for (size_t first = 0; first < report->Parts(); ++first) {
             for (size_t count : {size_t(1), size_t(3)}) {
                 const size_t last = std::min(report->Parts(), first + count);
                 const auto window = std::make_unique<QTextDocument>();
                 report->Window(first, last, window.get());
-                const long from = report->Start(first);
-                const long length = report->Start(last) - from;
-                const QString text = window->toRawText();
-                QCOMPARE(text.left(length), wholeText.mid(from, length));
-                QCOMPARE(long(window->characterCount() - 1), length);
-                // Formats of characters, paragraphs and tables as the whole's.
-                for (long at = 0; at < length; ++at) {
-                    QTextCursor here(window.get());
-                    here.setPosition(int(at));
-                    QTextCursor there(&whole);
-                    there.setPosition(int(from + at));
-                    QVERIFY2(Unnamed(here.charFormat()) == Unnamed(there.charFormat()),
-                             qPrintable(QStringLiteral("character format at %1").arg(from + at)));
-                    QVERIFY2(here.blockFormat() == there.blockFormat(),
-                             qPrintable(QStringLiteral("paragraph format at %1").arg(from + at)));
-                    QTextTable* ours = here.currentTable();
-                    QTextTable* theirs = there.currentTable();
-                    QCOMPARE(ours != nullptr, theirs != nullptr);
-                    if (ours) {
-                        QVERIFY(ours->format() == theirs->format());
-                        QCOMPARE(Unindexed(ours->cellAt(here).format()), Unindexed(theirs->cellAt(there).format()));
-                    }
-                }
+                SameAsWhole(*window, whole, report->Start(first), report->Start(last) - report->Start(first));
+                if (QTest::currentTestFailed())
+                    return;
             }
         }
+
+        // A window moved down keeps its parts and takes new ones, as the
+        // whole has them.
+        for (size_t first = 0; first + 4 <= report->Parts(); ++first) {
+            QTextDocument window;
+            report->Window(first, first + 3, &window);
+            if (!report->Slide(&window, first, first + 3, first + 1, first + 4))
+                continue;
+            SameAsWhole(window, whole, report->Start(first + 1), report->Start(first + 4) - report->Start(first + 1));
+            if (QTest::currentTestFailed())
+                return;
+            ++slid;
+        }
+        QVERIFY(slid > 0);
     }
 
     void aCancelledReadingGivesNothing()
