@@ -35,6 +35,15 @@
 // Then Print of the transactions report over the whole period, shown
 // whole, to a PDF file: the whole time, and the rows its pages hold.
 //
+// Then Copy (Ctrl+A, Ctrl+C) of the whole transactions report in the
+// reports window: the longest stop of the window from the key until the
+// clipboard's text is built, and that time.
+//
+// Then the transactions report of a project of 1,000,000 transactions in
+// the reports window: its first page painted, the whole in the viewer,
+// Ctrl+End to its last row, the rows shown, and the peak memory of the
+// process from the choice on.
+//
 // CT_BENCH_SHORT=1 builds a small project (CI runs it so the benchmark keeps
 // building and working); without it the generator's project of 10 years and
 // 100,000 transactions is used.
@@ -58,9 +67,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QPageSize>
 #include <QPrinter>
 #include <QProcess>
@@ -91,6 +102,22 @@ double ResidentMegabytes()
     long resident = 0;
     statm >> pages >> resident;
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// The peak resident memory of the process in MB since ResetPeakMemory.
+double PeakMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1e3;
+    return 0.0;
+}
+
+void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // The save dialog's answer: the path.
@@ -171,7 +198,10 @@ class CWindowProject
 {
 public:
     explicit CWindowProject(bool shortMode)
-        : book(shortMode ? CLargeProject::ShortSize() : CLargeProject::FullSize()), doc(TunedSettings(env))
+        : CWindowProject(shortMode ? CLargeProject::ShortSize() : CLargeProject::FullSize())
+    {
+    }
+    explicit CWindowProject(const CLargeProject::Size& size) : book(size), doc(TunedSettings(env))
     {
         g_utilFuncs.m_pSettings = &env.settings;
         ReportsWindowTools::CopyTemplates(env.install);
@@ -202,6 +232,34 @@ private:
         return env.settings;
     }
 };
+
+// The reports window on the project, shown.
+std::unique_ptr<CDlgReportsEx> OpenReportsWindow(CWindowProject& project)
+{
+    auto dialog = std::make_unique<CDlgReportsEx>(&g_language, &g_utilFuncs);
+    project.Wire(*dialog);
+    dialog->OnInitDialog();
+    dialog->resize(1280, 900);
+    dialog->show();
+    return dialog;
+}
+
+// A report chosen in the window's box, as a person chooses it.
+void PickReport(CDlgReportsEx& dialog, const QString& name)
+{
+    auto* pBox = dialog.findChild<QComboBox*>(QString::number(CDlgReportsEx::IdReportBox));
+    const int index = pBox->findText(name, Qt::MatchExactly);
+    pBox->setCurrentIndex(index);
+    emit pBox->activated(index);
+}
+
+// The report shown whole and laid out where it is shown.
+void WaitUntilShown(CCvRichEditCtrl& viewer)
+{
+    viewer.WaitForContent();
+    while (viewer.IsBuilding() || !viewer.IsLaidOut())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 // The reader is at the end of the content, and sees it: the caret at the
 // last position, in view, the content whole and laid out where it is shown.
@@ -665,24 +723,12 @@ private slots:
         qInfo("reports window while a report is made: %d transactions; load %s", project.book.m_nTransactions,
               BenchFigures::LoadAverage().constData());
 
-        const auto open = [&] {
-            auto dialog = std::make_unique<CDlgReportsEx>(&g_language, &g_utilFuncs);
-            project.Wire(*dialog);
-            dialog->OnInitDialog();
-            dialog->resize(1280, 900);
-            dialog->show();
-            return dialog;
-        };
+        const auto open = [&] { return OpenReportsWindow(project); };
         const auto waitShown = [](CDlgReportsEx& dialog) {
             while (dialog.Viewer()->IsBuilding())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         };
-        const auto pick = [](CDlgReportsEx& dialog, const QString& name) {
-            auto* pBox = dialog.findChild<QComboBox*>(QString::number(CDlgReportsEx::IdReportBox));
-            const int index = pBox->findText(name, Qt::MatchExactly);
-            pBox->setCurrentIndex(index);
-            emit pBox->activated(index);
-        };
+        const auto pick = [](CDlgReportsEx& dialog, const QString& name) { PickReport(dialog, name); };
         // A report chosen, and 200 ms of the window's life after.
         const auto chooseAndWait = [&](CDlgReportsEx& dialog, const QString& name) {
             pick(dialog, name);
@@ -843,6 +889,103 @@ private slots:
               missing.isEmpty() ? "none" : qPrintable(missing.join(QStringLiteral(", "))));
         dialog.OnCloseButton();
         CPrintDialogs::Set(nullptr);
+    }
+
+    // Ctrl+A and Ctrl+C on the whole transactions report, as a person
+    // copies it: the window's longest stop until the clipboard's text is
+    // built, and the time that takes.
+    void copyingTheWholeReport()
+    {
+        const bool shortMode = qEnvironmentVariableIntValue("CT_BENCH_SHORT") != 0;
+        const int runs = WindowRuns(shortMode);
+        m_pGenerator.reset();
+        m_pBook.reset();
+        CWindowProject project(shortMode);
+        QVERIFY(project.bTakenOver);
+        std::unique_ptr<CDlgReportsEx> dialog = OpenReportsWindow(project);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QTest::qWait(700);
+        CCvRichEditCtrl& viewer = *dialog->Viewer();
+        PickReport(*dialog, g_language.GetText(138));
+        WaitUntilShown(viewer);
+        qInfo("copy of the whole transactions report: %d transactions; load %s", project.book.m_nTransactions,
+              BenchFigures::LoadAverage().constData());
+        viewer.setFocus();
+        CHeartbeat beat;
+        std::vector<double> stops, built;
+        for (int i = 0; i < runs; ++i) {
+            QTest::keyClick(&viewer, Qt::Key_A, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            QElapsedTimer clock;
+            beat.Start();
+            clock.start();
+            QTest::keyClick(&viewer, Qt::Key_C, Qt::ControlModifier);
+            while (viewer.IsCopying())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            built.push_back(BenchFigures::Milliseconds(clock));
+            stops.push_back(beat.Stop());
+            const QString text = QApplication::clipboard()->text();
+            QVERIFY(text.size() >= viewer.GetTextLength() / 2);
+            qInfo("    run %d: text of %lld characters built after %.0f ms, longest stop %.0f ms", i + 1,
+                  qlonglong(text.size()), built.back(), stops.back());
+            QApplication::clipboard()->clear();
+        }
+        PrintMinMedian("copy: longest stop of the window", stops);
+        PrintMinMedian("copy: text built after", built);
+        dialog->OnCloseButton();
+    }
+
+    // The transactions report of a million transactions over the whole
+    // period in the reports window: every row shown, the first page soon,
+    // the end reached, with the peak memory.
+    void transactionsReportOfAMillion()
+    {
+        const bool shortMode = qEnvironmentVariableIntValue("CT_BENCH_SHORT") != 0;
+        m_pGenerator.reset();
+        m_pBook.reset();
+        CLargeProject::Size size;
+        size.transactions = shortMode ? 3000 : 1000000;
+        CWindowProject project(size);
+        QVERIFY(project.bTakenOver);
+        std::unique_ptr<CDlgReportsEx> dialog = OpenReportsWindow(project);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QTest::qWait(700);
+        CCvRichEditCtrl& viewer = *dialog->Viewer();
+        WaitUntilShown(viewer);
+        const double atStart = ResidentMegabytes();
+        ResetPeakMemory();
+        CHeartbeat beat;
+        QElapsedTimer clock;
+        beat.Start();
+        clock.start();
+        PickReport(*dialog, g_language.GetText(138));
+        const QTextDocument* waiting = viewer.document();
+        while (viewer.document() == waiting && viewer.IsBuilding())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        viewer.repaint();
+        const double firstPage = BenchFigures::Milliseconds(clock);
+        while (viewer.IsBuilding())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        viewer.repaint();
+        const double whole = BenchFigures::Milliseconds(clock);
+        const double stall = beat.Stop();
+        viewer.setFocus();
+        const double end = EndKeyToLastRow(viewer);
+        const double peak = PeakMegabytes();
+        qInfo("transactions report of %d transactions: load %s", project.book.m_nTransactions,
+              BenchFigures::LoadAverage().constData());
+        qInfo("  first page painted after %.0f ms, whole after %.0f ms, longest stop %.0f ms; Ctrl+End to the last "
+              "row %.0f ms",
+              firstPage, whole, stall, end);
+        // The rows the viewer holds: the transactions named in its text.
+        const QString text = viewer.GetTextRange(0, -1);
+        std::set<int> named;
+        const QRegularExpression name(QStringLiteral("Transaction (\\d+)"));
+        for (auto it = name.globalMatch(text); it.hasNext();)
+            named.insert(it.next().captured(1).toInt());
+        qInfo("  rows shown %zu; cut: %s; memory %.0f MB before, peak %.0f MB", named.size(),
+              viewer.IsContentCut() ? "yes" : "no", atStart, peak);
+        dialog->OnCloseButton();
     }
 };
 

@@ -1,5 +1,6 @@
 #include "controls/CCvRichEditCtrl.h"
 
+#include "controls/CCompactReport.h"
 #include "controls/CDiscardedDocuments.h"
 #include "controls/CRichPages.h"
 #include "controls/CRtfTextBuilder.h"
@@ -45,29 +46,7 @@ namespace {
 int PlacePictures(QTextDocument* doc, const QString& text, const QImage& image, bool every,
                   const std::atomic<bool>* pCancel = nullptr)
 {
-    if (image.isNull() || text.isEmpty())
-        return 0;
-    // One change for all the pictures: the layout follows once.
-    QTextCursor block(doc);
-    block.beginEditBlock();
-    int placed = 0;
-    int from = 0;
-    for (;;) {
-        if (pCancel && pCancel->load(std::memory_order_relaxed))
-            break;
-        // Each search goes on where the last picture went in: everything
-        // in front of it has been searched already.
-        QTextCursor found = doc->find(text, from);
-        if (found.isNull())
-            break;
-        CRtfTextBuilder::InsertImage(found, image);
-        ++placed;
-        from = found.position();
-        if (!every)
-            break;
-    }
-    block.endEditBlock();
-    return placed;
+    return CRtfTextBuilder::PlacePictures(doc, text, image, every, 0, pCancel);
 }
 
 // The beginning of a long content, up to its first rows of tables: what
@@ -158,6 +137,8 @@ struct CCvRichEditCtrl::CBuild
     std::mutex mutex;
     QTextDocument* pFirst = nullptr; // the first page, until it is shown
     QTextDocument* pResult = nullptr;
+    // A long content, kept compact, in place of a document.
+    std::unique_ptr<CCompactReport> pReport;
     bool bCut = false;
     std::thread worker;
 
@@ -275,9 +256,7 @@ void CCvRichEditCtrl::GetSel(CHARRANGE* range) const
     if (m_pWindow->IsActive()) {
         // As the whole content would select it (a selection reaching into
         // a table takes whole cells).
-        const QTextCursor selection = m_pWindow->Selection();
-        range->cpMin = selection.selectionStart();
-        range->cpMax = selection.selectionEnd();
+        m_pWindow->SelectionRange(&range->cpMin, &range->cpMax);
         return;
     }
     const QTextCursor cursor = textCursor();
@@ -298,6 +277,13 @@ void CCvRichEditCtrl::SetRtfText(const QString& text, quint32 flags, quint32 cod
     }
     m_shownSource = [text](const std::atomic<bool>&) { return CRichContent{text, {}}; };
     m_endWanted = EndWanted::None;
+    std::unique_ptr<CCompactReport> report =
+        CCompactReport::Read(CRichContent{text, {}}, document()->defaultFont(), m_defaultFormat, nullptr);
+    if (report && CReportWindow::IsLong(*report) && report->Measure(nullptr)) {
+        ShowReport(std::move(report), false);
+        return;
+    }
+    report.reset();
     auto* doc = new QTextDocument;
     bool cut = false;
     BuildDocument(doc, CRtfReader::Read(text), document()->defaultFont(), m_defaultFormat, {}, nullptr, m_nMemoryBound,
@@ -305,18 +291,27 @@ void CCvRichEditCtrl::SetRtfText(const QString& text, quint32 flags, quint32 cod
     ShowDocument(doc, cut);
 }
 
-void CCvRichEditCtrl::ShowDocument(QTextDocument* doc, bool cut, bool atEnd)
+void CCvRichEditCtrl::ShowDocument(QTextDocument* doc, bool cut)
 {
     ReleasePrint();
     StopLayout();
+    m_pWholeMade.reset();
     m_bContentCut = cut;
     m_bShowsFirstPage = m_pBuild != nullptr;
-    // A long content is kept whole and shown through a window.
-    if (m_pWindow->Take(doc, atEnd))
-        return;
     SetShown(doc);
     m_pWindow->Drop();
     setTextCursor(QTextCursor(document()));
+}
+
+void CCvRichEditCtrl::ShowReport(std::unique_ptr<CCompactReport> report, bool atEnd)
+{
+    ReleasePrint();
+    StopLayout();
+    m_pWholeMade.reset();
+    // Kept compact, the whole is never cut.
+    m_bContentCut = false;
+    m_bShowsFirstPage = false;
+    m_pWindow->Take(std::move(report), atEnd);
 }
 
 void CCvRichEditCtrl::SetShown(QTextDocument* doc)
@@ -353,14 +348,15 @@ void CCvRichEditCtrl::SetBarRoom(int width)
     setViewportMargins(0, 0, width, 0);
 }
 
-void CCvRichEditCtrl::DiscardWhole(QTextDocument* whole)
-{
-    CDiscardedDocuments::Discard(whole);
-}
-
 const QTextDocument* CCvRichEditCtrl::Content() const
 {
-    return m_pWindow->IsActive() ? m_pWindow->Whole() : document();
+    if (!m_pWindow->IsActive())
+        return document();
+    if (!m_pWholeMade) {
+        const std::atomic<bool> never{false};
+        m_pWholeMade = const_cast<CCvRichEditCtrl*>(this)->WholeContent()(never);
+    }
+    return m_pWholeMade.get();
 }
 
 void CCvRichEditCtrl::resizeEvent(QResizeEvent* event)
@@ -380,9 +376,8 @@ QMimeData* CCvRichEditCtrl::createMimeDataFromSelection() const
     // from a document of its own, the clipboard holding it meanwhile.
     auto* self = const_cast<CCvRichEditCtrl*>(this);
     std::erase_if(self->m_copies, [](const std::shared_ptr<CSelectionCopy>& copy) { return copy->IsDone(); });
-    const QTextCursor selection = window.Selection();
     std::shared_ptr<CSelectionCopy> copy =
-        CSelectionCopy::Start(self->WholeContent(), selection.anchor(), selection.position());
+        CSelectionCopy::Start(self->WholeContent(), window.Anchor(), window.Position());
     self->m_copies.push_back(copy);
     return copy->Data();
 }
@@ -638,7 +633,7 @@ void CCvRichEditCtrl::StartBuild(CContentSource source)
                     Qt::QueuedConnection);
             }
         } end{pBuild, self};
-        const CRichContent content = source(pBuild->cancel);
+        CRichContent content = source(pBuild->cancel);
         if (pBuild->cancel.load())
             return;
         // The first page first, read from the beginning of the text alone:
@@ -671,19 +666,36 @@ void CCvRichEditCtrl::StartBuild(CContentSource source)
                 },
                 Qt::QueuedConnection);
         }
-        const CRtfDocument model = CRtfReader::Read(content.text, &pBuild->cancel);
-        if (pBuild->cancel.load())
+        // A long content is kept compact and shown through a window; a
+        // short one is built into one document.
+        std::unique_ptr<CCompactReport> report = CCompactReport::Read(content, font, base, &pBuild->cancel);
+        if (!report)
             return;
-        auto* doc = new QTextDocument;
+        QTextDocument* doc = nullptr;
         bool cut = false;
-        if (!BuildDocument(doc, model, font, base, content.placings, &pBuild->cancel, bound, &cut)) {
-            delete doc;
-            return;
+        if (CReportWindow::IsLong(*report)) {
+            // The parts hold the text now: the text itself goes before they
+            // are measured, so a long report's text and its parts' plain
+            // text are never held at once.
+            content = CRichContent();
+            if (!report->Measure(&pBuild->cancel))
+                return;
+        } else {
+            report.reset();
+            const CRtfDocument model = CRtfReader::Read(content.text, &pBuild->cancel);
+            if (pBuild->cancel.load())
+                return;
+            doc = new QTextDocument;
+            if (!BuildDocument(doc, model, font, base, content.placings, &pBuild->cancel, bound, &cut)) {
+                delete doc;
+                return;
+            }
+            doc->moveToThread(target);
         }
-        doc->moveToThread(target);
         {
             std::lock_guard<std::mutex> lock(pBuild->mutex);
             pBuild->pResult = doc;
+            pBuild->pReport = std::move(report);
             pBuild->bCut = cut;
         }
         QMetaObject::invokeMethod(
@@ -701,11 +713,13 @@ void CCvRichEditCtrl::TakeBuild(const std::shared_ptr<CBuild>& build)
     if (build != m_pBuild)
         return;
     QTextDocument* doc = nullptr;
+    std::unique_ptr<CCompactReport> report;
     {
         std::lock_guard<std::mutex> lock(build->mutex);
         doc = std::exchange(build->pResult, nullptr);
+        report = std::move(build->pReport);
     }
-    if (!doc)
+    if (!doc && !report)
         return;
     const bool cut = build->bCut;
     m_pBuild.reset();
@@ -718,7 +732,10 @@ void CCvRichEditCtrl::TakeBuild(const std::shared_ptr<CBuild>& build)
     const int across = horizontalScrollBar()->value();
     const bool keep = m_bShowsFirstPage && m_endWanted == EndWanted::None;
     const int firstPage = document()->characterCount();
-    ShowDocument(doc, cut, m_endWanted != EndWanted::None);
+    if (report)
+        ShowReport(std::move(report), m_endWanted != EndWanted::None);
+    else
+        ShowDocument(doc, cut);
     if (keep) {
         // Beyond where the first page ended, so the scroll bar reaches the
         // place again.
@@ -777,7 +794,9 @@ int CCvRichEditCtrl::InsertPictureAtText(const QString& text, const QImage& imag
     }
     ReleasePrint();
     if (m_pWindow->IsActive()) {
-        const int placed = PlacePictures(m_pWindow->Whole(), text, image, every);
+        if (image.isNull() || text.isEmpty())
+            return 0;
+        const int placed = m_pWindow->Report()->Occurrences(text, every);
         if (placed > 0) {
             if (m_shownSource)
                 m_shownSource = [source = std::move(m_shownSource),
@@ -786,7 +805,8 @@ int CCvRichEditCtrl::InsertPictureAtText(const QString& text, const QImage& imag
                     content.placings.push_back(placing);
                     return content;
                 };
-            m_pWindow->ContentChanged();
+            m_pWholeMade.reset();
+            m_pWindow->AddPicture(CRichPlacing{text, image, every});
         }
         return placed;
     }
@@ -840,7 +860,8 @@ QString CCvRichEditCtrl::GetTextRange(long start, long end)
     if (end < 0 || end > length)
         end = length;
     start = std::clamp<long>(start, 0, end);
-    QString text = Content()->toRawText().mid(start, end - start);
+    QString text = m_pWindow->IsActive() ? m_pWindow->Report()->Text().mid(start, end - start)
+                                         : Content()->toRawText().mid(start, end - start);
     for (QChar& c : text) {
         const char16_t u = c.unicode();
         if (u == QChar::ParagraphSeparator || u == 0xFDD0 || u == 0xFDD1)
@@ -859,6 +880,8 @@ void CCvRichEditCtrl::ShowScrollBars(bool show)
 
 long CCvRichEditCtrl::GetTextLength() const
 {
+    if (m_pWindow->IsActive())
+        return m_pWindow->Report()->Length();
     // The document's last paragraph mark is not part of the text.
     return std::max(0, Content()->characterCount() - 1);
 }
@@ -879,6 +902,8 @@ long CCvRichEditCtrl::FindText(const QString& text, long from) const
 {
     if (text.isEmpty() || from < 0)
         return -1;
+    if (m_pWindow->IsActive())
+        return m_pWindow->Report()->Find(text, std::min<long>(from, GetTextLength()));
     const QTextCursor found = Content()->find(text, int(std::min<long>(from, GetTextLength())));
     return found.isNull() ? -1 : long(found.selectionStart());
 }
@@ -912,8 +937,11 @@ CCvRichEditCtrl::CDocumentMaker CCvRichEditCtrl::WholeContent()
             return CRichContent{text, {}};
         };
     }
+    // A content kept compact is never cut by the viewer's bound, nor is what
+    // is saved, printed or copied of it.
+    const qint64 bound = m_pWindow->IsActive() ? CRtfTextBuilder::kMemoryBound : m_nMemoryBound;
     return [source = std::move(source), font = document()->defaultFont(), base = m_defaultFormat,
-            bound = m_nMemoryBound](const std::atomic<bool>& cancel) -> std::unique_ptr<QTextDocument> {
+            bound](const std::atomic<bool>& cancel) -> std::unique_ptr<QTextDocument> {
         const CRichContent content = source(cancel);
         if (cancel.load())
             return nullptr;
@@ -933,15 +961,28 @@ bool CCvRichEditCtrl::InsertPicture(const QImage& image)
     if (image.isNull())
         return false;
     ReleasePrint();
-    m_shownSource = nullptr;
     if (m_pWindow->IsActive()) {
-        QTextCursor cursor = m_pWindow->Selection();
+        // Put into a document of the whole, which is kept compact again as
+        // its RTF: what is shown, saved and printed from now on.
+        const std::atomic<bool> never{false};
+        std::unique_ptr<QTextDocument> whole = WholeContent()(never);
+        if (!whole)
+            return false;
+        QTextCursor cursor(whole.get());
+        const int last = std::max(0, whole->characterCount() - 1);
+        cursor.setPosition(int(std::clamp<long>(m_pWindow->Anchor(), 0, last)));
+        cursor.setPosition(int(std::clamp<long>(m_pWindow->Position(), 0, last)), QTextCursor::KeepAnchor);
         CRtfTextBuilder::InsertImage(cursor, image);
         const long after = cursor.position();
-        m_pWindow->ContentChanged();
+        const QString text = QString::fromLatin1(CRtfWriter::Write(whole.get()));
+        m_shownSource = [text](const std::atomic<bool>&) { return CRichContent{text, {}}; };
+        m_pWholeMade.reset();
+        m_pWindow->Replace(
+            CCompactReport::Make(CRichContent{text, {}}, document()->defaultFont(), m_defaultFormat, nullptr));
         m_pWindow->Select(after, after);
         return true;
     }
+    m_shownSource = nullptr;
     QTextCursor cursor = textCursor();
     CRtfTextBuilder::InsertImage(cursor, image);
     setTextCursor(cursor);

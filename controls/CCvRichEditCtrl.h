@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class CCompactReport;
 class CRichPages;
 class CSelectionCopy;
 class QImage;
@@ -59,10 +60,11 @@ struct FORMATRANGE
 // is. The viewer lays the shown content out a part at a time between the
 // window's events (LaidOut).
 //
-// A content of many table parts is kept whole but never laid out whole: the
-// text control shows a window of a few parts of it (CReportWindow).
-// Positions, search, text ranges, selection, copying, saving and printing
-// all count in the whole content; document() is then the window.
+// A content of many table parts is kept in a compact form and never made
+// into one document: the text control shows a window of a few parts of it
+// (CReportWindow). Positions, search, text ranges, selection, copying,
+// saving and printing all count in the whole content; document() is then
+// the window.
 class CCvRichEditCtrl : public QTextEdit, private CReportWindow::CHost
 {
     Q_OBJECT
@@ -182,7 +184,9 @@ public:
     static constexpr size_t kWindowParts = CReportWindow::kWindowParts;
     // The content is shown through a window of it.
     bool IsWindowed() const { return m_pWindow->IsActive(); }
-    // The whole content shown (the document itself when it has no window).
+    // The whole content shown (the document itself when it has no window;
+    // else one made of the whole when first asked for, a costly thing for a
+    // long report, which the viewer itself never asks for).
     const QTextDocument* Content() const;
     // The scroll bar that stands for the whole of a content shown through a
     // window: its thumb is where the view is in the whole, and moving it
@@ -235,9 +239,11 @@ private:
     void StartLayout();
     void StopLayout();
     void LayOutSome();
-    // Shows the document; a long one through a window at its beginning
-    // (at its end when atEnd).
-    void ShowDocument(QTextDocument* doc, bool cut, bool atEnd = false);
+    // Shows the document.
+    void ShowDocument(QTextDocument* doc, bool cut);
+    // Shows a long report through a window at its beginning (at its end
+    // when atEnd).
+    void ShowReport(std::unique_ptr<CCompactReport> report, bool atEnd);
     // Shows the document in the text control, letting go of the one shown.
     void SetShown(QTextDocument* doc);
 
@@ -275,7 +281,8 @@ private:
     void ShowWindowDocument(QTextDocument* window) override;
     void RestartLayout() override;
     void SetBarRoom(int width) override;
-    void DiscardWhole(QTextDocument* whole) override;
+    // The whole of a windowed content as one document, once asked for.
+    mutable std::unique_ptr<QTextDocument> m_pWholeMade;
     // Copies the whole's selection (Ctrl+C), also when no end of it is in
     // the window.
     void CopyWhole();

@@ -1,57 +1,38 @@
 #include "controls/CReportWindow.h"
 
+#include "controls/CCompactReport.h"
 #include "controls/CRtfTextBuilder.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QTextEdit>
-#include <QTextFrame>
+#include <QTextTable>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// The window shown of a long content: its pictures are the whole's.
+// The window shown of a long content: small, so it is freed at once.
 class CWindowDocument : public QTextDocument
 {
-public:
-    explicit CWindowDocument(const QTextDocument* whole) : m_pWhole(whole) {}
-
-protected:
-    QVariant loadResource(int type, const QUrl& name) override
-    {
-        return m_pWhole ? m_pWhole->resource(type, name) : QVariant();
-    }
-
-private:
-    QPointer<const QTextDocument> m_pWhole;
 };
 
-// The positions where a window of the document may begin: 0, then the
-// start of every table (part) at the top level; the last is its length.
-std::vector<long> CutsOf(const QTextDocument* doc)
+// Where a position lies: the table at the top level that holds it (its
+// first and last positions), if any.
+struct CFramePlace
 {
-    std::vector<long> cuts{0};
-    for (QTextFrame* frame : doc->rootFrame()->childFrames()) {
-        const long start = long(frame->firstPosition() - 1);
-        if (start > cuts.back())
-            cuts.push_back(start);
-    }
-    const long length = std::max(0, doc->characterCount() - 1);
-    if (length > cuts.back())
-        cuts.push_back(length);
-    return cuts;
-}
+    bool inTable = false;
+    long first = 0;
+    long last = 0;
+};
 
 // Lets the text control's layout tell its view of the height laid out so
 // far.
@@ -80,26 +61,26 @@ CReportWindow::CReportWindow(QTextEdit& edit, CHost& host) : m_edit(edit), m_hos
     connect(&m_edit, &QTextEdit::selectionChanged, this, &CReportWindow::FollowCursor);
 }
 
-CReportWindow::~CReportWindow()
-{
-    // The window's document is the text control's, and goes with it.
-    delete m_pWhole;
-}
+// The window's document is the text control's, and goes with it.
+CReportWindow::~CReportWindow() = default;
 
 bool CReportWindow::IsWindowDocument(const QTextDocument* doc)
 {
     return dynamic_cast<const CWindowDocument*>(doc) != nullptr;
 }
 
-bool CReportWindow::Take(QTextDocument* doc, bool atEnd)
+bool CReportWindow::IsLong(const CCompactReport& report)
 {
-    std::vector<long> cuts = CutsOf(doc);
-    if (cuts.size() <= 3 * kWindowParts + 1)
-        return false;
-    // Kept whole but never laid out: the window shows its beginning.
-    QTextDocument* old = std::exchange(m_pWhole, doc);
-    doc->setParent(nullptr);
-    m_cuts = std::move(cuts);
+    return report.Parts() > 3 * kWindowParts;
+}
+
+void CReportWindow::Take(std::unique_ptr<CCompactReport> report, bool atEnd)
+{
+    // Never laid out whole: the window shows its beginning.
+    m_pReport = std::move(report);
+    m_cuts.clear();
+    for (size_t part = 0; part <= m_pReport->Parts(); ++part)
+        m_cuts.push_back(m_pReport->Start(part));
     m_nOffset = 0;
     m_nAnchor = 0;
     m_nPosition = 0;
@@ -112,18 +93,13 @@ bool CReportWindow::Take(QTextDocument* doc, bool atEnd)
         SetWindow(Parts() - kWindowParts, Parts());
     else
         SetWindow(0, kWindowParts);
-    // The old whole's window is no longer shown: the whole may go.
-    if (old)
-        m_host.DiscardWhole(old);
     ApplySelection(0, 0);
     UpdateBar();
-    return true;
 }
 
 void CReportWindow::Drop()
 {
-    if (QTextDocument* whole = std::exchange(m_pWhole, nullptr))
-        m_host.DiscardWhole(whole);
+    m_pReport.reset();
     m_cuts.clear();
     m_nOffset = 0;
     m_nAnchor = 0;
@@ -136,12 +112,54 @@ bool CReportWindow::IsAtEnd() const
     return m_nWinLast >= Parts();
 }
 
-QTextCursor CReportWindow::Selection() const
+void CReportWindow::SelectionRange(long* pStart, long* pEnd) const
 {
-    QTextCursor selection(m_pWhole);
-    selection.setPosition(int(m_nAnchor));
-    selection.setPosition(int(m_nPosition), QTextCursor::KeepAnchor);
-    return selection;
+    long anchor = m_nAnchor;
+    long position = m_nPosition;
+    const size_t anchorPart = PartOf(anchor);
+    const size_t positionPart = PartOf(position);
+    if (anchor != position && anchorPart == positionPart) {
+        // Both ends in one part: its own document selects as the whole.
+        QTextDocument part;
+        m_pReport->Window(anchorPart, anchorPart + 1, &part);
+        const long from = m_cuts[anchorPart];
+        const int last = std::max(0, part.characterCount() - 1);
+        QTextCursor cursor(&part);
+        cursor.setPosition(int(std::clamp<long>(anchor - from, 0, last)));
+        cursor.setPosition(int(std::clamp<long>(position - from, 0, last)), QTextCursor::KeepAnchor);
+        *pStart = cursor.selectionStart() + from;
+        *pEnd = cursor.selectionEnd() + from;
+        return;
+    }
+    if (anchor != position) {
+        // The ends lie in different tables (a table never goes past its
+        // part), or one outside any: as a text cursor does, each end in a
+        // table takes that table whole, the selection's end going past it
+        // the way the selection goes.
+        const auto place = [this](long at) {
+            const size_t index = PartOf(at);
+            QTextDocument part;
+            m_pReport->Window(index, index + 1, &part);
+            const long from = m_cuts[index];
+            QTextCursor cursor(&part);
+            cursor.setPosition(int(std::clamp<long>(at - from, 0, std::max(0, part.characterCount() - 1))));
+            CFramePlace frame;
+            if (const QTextTable* table = cursor.currentTable()) {
+                frame.inTable = true;
+                frame.first = table->firstPosition() + from;
+                frame.last = table->lastPosition() + from;
+            }
+            return frame;
+        };
+        const CFramePlace atAnchor = place(anchor);
+        const CFramePlace atPosition = place(position);
+        if (atPosition.inTable)
+            position = position < anchor ? atPosition.first - 1 : atPosition.last + 1;
+        if (atAnchor.inTable)
+            anchor = position < anchor ? atAnchor.last + 1 : atAnchor.first - 1;
+    }
+    *pStart = std::min(anchor, position);
+    *pEnd = std::max(anchor, position);
 }
 
 void CReportWindow::SelectAll()
@@ -151,7 +169,7 @@ void CReportWindow::SelectAll()
     const int scrolled = own->value();
     const int across = m_edit.horizontalScrollBar()->value();
     const bool moving = std::exchange(m_bMoving, true);
-    ApplySelection(0, std::max(0, m_pWhole->characterCount() - 1));
+    ApplySelection(0, m_pReport->Length());
     own->setValue(scrolled);
     m_edit.horizontalScrollBar()->setValue(across);
     m_bMoving = moving;
@@ -182,15 +200,9 @@ void CReportWindow::PlaceAtEnd(bool select)
     m_bMoving = moving;
 }
 
-void CReportWindow::SetDefaultFont(const QFont& font)
-{
-    if (m_pWhole)
-        m_pWhole->setDefaultFont(font);
-}
-
 void CReportWindow::LaidOut()
 {
-    if (!m_pWhole)
+    if (!m_pReport)
         return;
     MeasureWindow();
     SyncBar();
@@ -206,7 +218,7 @@ size_t CReportWindow::PartOf(long position) const
 
 long CReportWindow::ToGlobal(int local) const
 {
-    if (!m_pWhole)
+    if (!m_pReport)
         return local;
     return std::clamp<long>(local + m_nOffset, m_cuts[m_nWinFirst], m_cuts[m_nWinLast]);
 }
@@ -219,12 +231,12 @@ int CReportWindow::ToLocal(long global) const
 
 bool CReportWindow::IsOutside(long position) const
 {
-    return m_pWhole && (position < m_cuts[m_nWinFirst] || position > m_cuts[m_nWinLast]);
+    return m_pReport && (position < m_cuts[m_nWinFirst] || position > m_cuts[m_nWinLast]);
 }
 
 void CReportWindow::FollowCursor()
 {
-    if (!m_pWhole || m_bMoving)
+    if (!m_pReport || m_bMoving)
         return;
     const QTextCursor local = m_edit.textCursor();
     m_nPosition = ToGlobal(local.position());
@@ -235,76 +247,18 @@ void CReportWindow::FollowCursor()
         m_nAnchor = ToGlobal(local.anchor());
 }
 
-void CReportWindow::FillGaps(QTextDocument* window, long from) const
-{
-    // The copy leaves out an empty paragraph that stands right before a
-    // table; it goes back in, so that each position of the window is one of
-    // the whole, moved by the window's start.
-    const QList<QTextFrame*> wholeParts = m_pWhole->rootFrame()->childFrames();
-    const QList<QTextFrame*> windowParts = window->rootFrame()->childFrames();
-    const auto firstPart = std::lower_bound(wholeParts.begin(), wholeParts.end(), from,
-                                            [](const QTextFrame* f, long at) { return f->firstPosition() - 1 < at; });
-    const qsizetype k = firstPart - wholeParts.begin();
-    long wholeEnd = from;
-    long windowEnd = 0;
-    for (qsizetype j = 0; j < windowParts.size() && k + j < wholeParts.size(); ++j) {
-        const QTextFrame* whole = wholeParts[k + j];
-        QTextFrame* local = windowParts[j];
-        const long missing = (whole->firstPosition() - 1 - wholeEnd) - (local->firstPosition() - 1 - windowEnd);
-        for (long m = 0; m < missing && m < 2; ++m) {
-            const QTextBlock empty = m_pWhole->findBlock(whole->firstPosition() - 2 - int(m));
-            QTextCursor at(window);
-            at.setPosition(local->firstPosition() - 1);
-            at.insertBlock(empty.blockFormat(), empty.charFormat());
-        }
-        wholeEnd = whole->lastPosition() + 1;
-        windowEnd = local->lastPosition() + 1;
-    }
-}
-
 bool CReportWindow::SlideWindow(size_t first, size_t last)
 {
     // Going down, the window keeps the parts it shares with the next one,
-    // laid out as they are: the new parts go in at its end and the ones
-    // left behind come out at its beginning.
+    // laid out as they are, so that each move lays out little.
     auto* window = dynamic_cast<CWindowDocument*>(m_edit.document());
-    if (!window || window->parent() != &m_edit || first <= m_nWinFirst || first >= m_nWinLast || last < m_nWinLast)
+    if (!window || window->parent() != &m_edit)
         return false;
-    if (last > m_nWinLast) {
-        QTextCursor part(m_pWhole);
-        part.setPosition(int(m_cuts[m_nWinLast]));
-        part.setPosition(int(m_cuts[last]), QTextCursor::KeepAnchor);
-        QTextCursor end(window);
-        end.movePosition(QTextCursor::End);
-        end.insertFragment(QTextDocumentFragment(part));
+    if (!m_pReport->Slide(window, m_nWinFirst, m_nWinLast, first, last)) {
+        // What was slid is no window of the report: a fresh one is made.
+        return false;
     }
-    const int kept = int(m_cuts[first] - m_nOffset);
-    if (kept > 1) {
-        QTextCursor front(window);
-        front.setPosition(kept - 1, QTextCursor::KeepAnchor);
-        front.removeSelectedText();
-    }
-    const long from = m_cuts[first];
-    FillGaps(window, from);
-    // Each part of the window must stand where it stands in the whole,
-    // else a fresh copy is made.
-    const QList<QTextFrame*> wholeParts = m_pWhole->rootFrame()->childFrames();
-    const QList<QTextFrame*> windowParts = window->rootFrame()->childFrames();
-    if (windowParts.isEmpty())
-        return false;
-    const long offset = from - long(windowParts.front()->firstPosition() - 1);
-    const auto firstPart = std::lower_bound(wholeParts.begin(), wholeParts.end(), from,
-                                            [](const QTextFrame* f, long at) { return f->firstPosition() - 1 < at; });
-    const qsizetype k = firstPart - wholeParts.begin();
-    if (k + windowParts.size() > wholeParts.size())
-        return false;
-    for (qsizetype j = 0; j < windowParts.size(); ++j)
-        if (windowParts[j]->firstPosition() + offset != wholeParts[k + j]->firstPosition() ||
-            windowParts[j]->lastPosition() + offset != wholeParts[k + j]->lastPosition())
-            return false;
-    if (long(window->characterCount()) - 1 + offset < m_cuts[last])
-        return false;
-    m_nOffset = offset;
+    m_nOffset = m_cuts[first];
     m_nWinFirst = first;
     m_nWinLast = last;
     m_host.RestartLayout();
@@ -313,22 +267,9 @@ bool CReportWindow::SlideWindow(size_t first, size_t last)
 
 void CReportWindow::SetWindow(size_t first, size_t last)
 {
-    // The parts are copied out of the whole as they stand, so the window
-    // shows them as the whole would, at a fraction of its layout.
-    const long from = m_cuts[first];
-    const long to = m_cuts[last];
-    auto* window = new CWindowDocument(m_pWhole);
-    window->setUndoRedoEnabled(false);
-    window->setDefaultFont(m_pWhole->defaultFont());
-    window->setDocumentMargin(m_pWhole->documentMargin());
-    window->setDefaultTextOption(m_pWhole->defaultTextOption());
-    QTextCursor part(m_pWhole);
-    part.setPosition(int(from));
-    part.setPosition(int(to), QTextCursor::KeepAnchor);
-    QTextCursor(window).insertFragment(QTextDocumentFragment(part));
-    FillGaps(window, from);
-    const QList<QTextFrame*> windowParts = window->rootFrame()->childFrames();
-    m_nOffset = first == 0 || windowParts.isEmpty() ? 0 : from - long(windowParts.front()->firstPosition() - 1);
+    auto* window = new CWindowDocument;
+    m_pReport->Window(first, last, window);
+    m_nOffset = m_cuts[first];
     m_nWinFirst = first;
     m_nWinLast = last;
 
@@ -375,7 +316,7 @@ void CReportWindow::MoveWindow(size_t part, bool keepView, size_t before)
 
 void CReportWindow::Select(long anchor, long position)
 {
-    if (!m_pWhole)
+    if (!m_pReport)
         return;
     const bool moving = std::exchange(m_bMoving, true);
     const size_t part = PartOf(position);
@@ -404,7 +345,7 @@ void CReportWindow::OnScrolled()
     SyncBar();
     // After the text control is done with the key or the wheel that
     // scrolled: it may still place the view in the window as it was.
-    if (!m_pWhole || m_bMoving || m_bMovePending)
+    if (!m_pReport || m_bMoving || m_bMovePending)
         return;
     m_bMovePending = true;
     QMetaObject::invokeMethod(this, &CReportWindow::FollowView, Qt::QueuedConnection);
@@ -413,7 +354,7 @@ void CReportWindow::OnScrolled()
 void CReportWindow::FollowView()
 {
     m_bMovePending = false;
-    if (!m_pWhole || m_bMoving)
+    if (!m_pReport || m_bMoving)
         return;
     // The window moves on before the reader reaches either of its ends.
     const size_t parts = Parts();
@@ -429,15 +370,39 @@ void CReportWindow::FollowView()
         MoveWindow(bottom, true, std::max<size_t>(kWindowParts / 2, bottom - top + 1));
 }
 
-void CReportWindow::ContentChanged()
+void CReportWindow::Replace(std::unique_ptr<CCompactReport> report)
 {
-    // Positions after a change moved: the parts are found again, and the
-    // window copied again where it was.
-    if (!m_pWhole)
+    if (!m_pReport) {
+        Take(std::move(report), false);
         return;
+    }
+    m_pReport = std::move(report);
+    Retake();
+}
+
+void CReportWindow::AddPicture(const CRichPlacing& placing)
+{
+    if (!m_pReport)
+        return;
+    m_pReport->AddPlacing(placing);
+    Retake();
+}
+
+void CReportWindow::SetDefaultFont(const QFont& font)
+{
+    if (m_pReport)
+        m_pReport->SetFont(font);
+}
+
+void CReportWindow::Retake()
+{
+    // Positions after a change moved: the parts are taken again, and the
+    // window made again where it was.
     const long anchor = m_nAnchor;
     const long position = m_nPosition;
-    m_cuts = CutsOf(m_pWhole);
+    m_cuts.clear();
+    for (size_t part = 0; part <= m_pReport->Parts(); ++part)
+        m_cuts.push_back(m_pReport->Start(part));
     const size_t parts = Parts();
     m_partHeights.assign(parts, -1);
     const size_t last = std::min(parts, m_nWinLast);
@@ -500,7 +465,7 @@ void CReportWindow::MeasureWindow()
 
 void CReportWindow::SyncBar()
 {
-    if (!m_pWhole || !m_pBar->isVisible())
+    if (!m_pReport || !m_pBar->isVisible())
         return;
     const int page = m_edit.viewport()->height();
     const double total = HeightBefore(m_partHeights.size());
@@ -533,7 +498,7 @@ void CReportWindow::SyncBar()
 
 void CReportWindow::OnBarMoved(int value)
 {
-    if (!m_pWhole)
+    if (!m_pReport)
         return;
     const size_t parts = m_partHeights.size();
     double top = 0;
@@ -552,7 +517,7 @@ void CReportWindow::OnBarMoved(int value)
 
 void CReportWindow::ShowWanted()
 {
-    if (!m_pWhole || m_nWantPart < 0)
+    if (!m_pReport || m_nWantPart < 0)
         return;
     const size_t parts = m_partHeights.size();
     const size_t part = m_bWantEnd ? parts - 1 : size_t(m_nWantPart);
@@ -589,8 +554,8 @@ void CReportWindow::UpdateBar()
     // The text control's own bar covers only the window: the whole's
     // stands in its place.
     const Qt::ScrollBarPolicy policy = m_bBarShown ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
-    m_edit.setVerticalScrollBarPolicy(m_pWhole ? Qt::ScrollBarAlwaysOff : policy);
-    const bool shown = m_pWhole && m_bBarShown;
+    m_edit.setVerticalScrollBarPolicy(m_pReport ? Qt::ScrollBarAlwaysOff : policy);
+    const bool shown = m_pReport && m_bBarShown;
     const int width = shown ? m_pBar->sizeHint().width() : 0;
     m_host.SetBarRoom(width);
     m_pBar->setVisible(shown);
@@ -623,7 +588,7 @@ QRect CReportWindow::BarPart(int part) const
 
 bool CReportWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_pBar || !m_pWhole)
+    if (watched != m_pBar || !m_pReport)
         return false;
     if (event->type() == QEvent::MouseButtonPress) {
         // Where the thumb was taken: how far above its bottom.

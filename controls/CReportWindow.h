@@ -4,19 +4,22 @@
 #include <QRect>
 #include <QTextCursor>
 
+#include <memory>
 #include <vector>
 
+class CCompactReport;
+struct CRichPlacing;
 class QFont;
 class QKeyEvent;
 class QScrollBar;
 class QTextDocument;
 class QTextEdit;
 
-// The window over the whole of a long report. The whole document is kept
-// but never laid out: the text control shows a window of a few of its parts
-// (tables of a few rows each), copied out of the whole where the reader is,
-// and the window moves along as he scrolls, pages or jumps. Each position of
-// the window plus an offset is one of the whole.
+// The window over the whole of a long report. The whole is kept in a
+// compact form (CCompactReport), never as one document: the text control
+// shows a window of a few of its parts (tables of a few rows each), made
+// where the reader is, and the window moves along as he scrolls, pages or
+// jumps. Each position of the window plus an offset is one of the whole.
 //
 // The selection is kept in positions of the whole, wherever the window is:
 // the text control's own cursor stands at the window's edge for an end
@@ -38,8 +41,6 @@ public:
         virtual void RestartLayout() = 0;
         // Leaves room right of the text for the whole's scroll bar.
         virtual void SetBarRoom(int width) = 0;
-        // Lets go of a whole no longer shown.
-        virtual void DiscardWhole(QTextDocument* whole) = 0;
     };
 
     // A content of more parts than this is shown through a window.
@@ -50,15 +51,23 @@ public:
     CReportWindow(const CReportWindow&) = delete;
     CReportWindow& operator=(const CReportWindow&) = delete;
 
-    // Takes the document over when it has too many parts to be shown whole,
-    // and shows its beginning (its end when atEnd); false, the document left
-    // to the caller, when it is short. The whole shown before goes.
-    bool Take(QTextDocument* doc, bool atEnd);
+    // A report of more parts than this is shown through a window; a shorter
+    // one as one document.
+    static bool IsLong(const CCompactReport& report);
+    // Takes the report over and shows its beginning (its end when atEnd).
+    // The whole shown before goes.
+    void Take(std::unique_ptr<CCompactReport> report, bool atEnd);
+    // Puts the report in place of the one shown (the same report with more
+    // pictures): the window is made again where it was.
+    void Replace(std::unique_ptr<CCompactReport> report);
+    // Puts a picture in place of the text (of its first occurrence, or of
+    // every one) in the report shown; the window is made again where it was.
+    void AddPicture(const CRichPlacing& placing);
     // Lets go of the whole, once the text control shows another document.
     void Drop();
     // A whole is shown through the window.
-    bool IsActive() const { return m_pWhole != nullptr; }
-    QTextDocument* Whole() const { return m_pWhole; }
+    bool IsActive() const { return m_pReport != nullptr; }
+    const CCompactReport* Report() const { return m_pReport.get(); }
     // The window is the last one of the whole.
     bool IsAtEnd() const;
     // The document is a window's: small, freed at once.
@@ -67,8 +76,9 @@ public:
     // The selection, in positions of the whole.
     long Anchor() const { return m_nAnchor; }
     long Position() const { return m_nPosition; }
-    // As a cursor of the whole.
-    QTextCursor Selection() const;
+    // Where the selection begins and ends as a document of the whole
+    // selects it (one reaching into a table takes whole cells or tables).
+    void SelectionRange(long* pStart, long* pEnd) const;
     // Selects, moving the window to the position when it is outside.
     void Select(long anchor, long position);
     // Selects everything, the view staying where it is.
@@ -85,9 +95,6 @@ public:
     // laid out (PlaceAtEnd).
     void ShowEnd();
     void PlaceAtEnd(bool select);
-    // The whole changed (pictures went in): the window is copied again
-    // where it was.
-    void ContentChanged();
     // The window is laid out: its parts' heights are known.
     void LaidOut();
     void SetDefaultFont(const QFont& font);
@@ -116,9 +123,9 @@ private:
     // Moves the window down in place, when it shares parts with the one
     // asked for; false when it could not (a new window is then made).
     bool SlideWindow(size_t first, size_t last);
-    // Puts back the empty paragraphs before tables that copying parts of
-    // the whole left out; from is where the window begins in the whole.
-    void FillGaps(QTextDocument* window, long from) const;
+    // The report changed where the window is: the parts are taken again and
+    // the window made again there.
+    void Retake();
     // The selection into the window, the window staying where it is.
     void ApplySelection(long anchor, long position);
     // Takes the reader's moves of the window's cursor into the whole's
@@ -146,7 +153,7 @@ private:
 
     // The whole and the positions in it where a window may begin (0, then
     // the start of every part); the last one is its length.
-    QTextDocument* m_pWhole = nullptr;
+    std::unique_ptr<CCompactReport> m_pReport;
     std::vector<long> m_cuts;
     // The window shows the parts [m_nWinFirst, m_nWinLast); a position of
     // the window plus m_nOffset is one of the whole.

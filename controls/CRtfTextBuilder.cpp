@@ -201,6 +201,8 @@ private:
         size_t columns = 1;
         for (const CRtfRow& row : table.rows)
             columns = std::max(columns, row.cells.size());
+        if (table.shape)
+            columns = std::max(columns, table.shape->columns);
 
         QTextTableFormat format;
         format.setCellPadding(2);
@@ -208,24 +210,17 @@ private:
         format.setBorderCollapse(true);
         format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
         format.setBorderBrush(Qt::black);
-        format.setBorder(HasBorders(table) ? 1 : 0);
-        format.setColumnWidthConstraints(ColumnWidths(table.rows.front(), columns));
+        const bool borders = table.shape ? table.shape->borders : HasBorders(table);
+        format.setBorder(borders ? 1 : 0);
+        format.setColumnWidthConstraints(ColumnWidths(table.shape ? table.shape->first : table.rows.front(), columns));
 
         // The rows the budget allows, then the table in parts.
         size_t count = 0;
         while (count < table.rows.size() && Afford(RowCost(table.rows[count])))
             ++count;
         for (size_t first = 0; first < count; first += CRtfTextBuilder::kRowsPerPart) {
-            if (first > 0) {
-                // The paragraph between two parts takes no room.
-                QTextBlockFormat join;
-                join.setLineHeight(0, QTextBlockFormat::FixedHeight);
-                join.setProperty(CRtfTextBuilder::kJoinProperty, true);
-                cursor.setBlockFormat(join);
-                QTextCharFormat tiny = m_base;
-                tiny.setFontPointSize(1);
-                cursor.setBlockCharFormat(tiny);
-            }
+            if (first > 0)
+                CRtfTextBuilder::MakeJoin(cursor, m_base);
             const size_t rows = std::min<size_t>(CRtfTextBuilder::kRowsPerPart, count - first);
             QTextTable* t = cursor.insertTable(int(rows), int(columns), format);
             for (size_t r = 0; r < rows; ++r) {
@@ -334,6 +329,45 @@ CRtfTextBuilder::Result CRtfTextBuilder::Build(const CRtfDocument& model, QTextD
     doc->clear();
     const Result result = CBuilder(model, doc, base, pCancel, bound).Run();
     return result == Result::Complete && model.bCut ? Result::Cut : result;
+}
+
+int CRtfTextBuilder::PlacePictures(QTextDocument* doc, const QString& text, const QImage& image, bool every, int from,
+                                   const std::atomic<bool>* pCancel)
+{
+    if (image.isNull() || text.isEmpty())
+        return 0;
+    // One change for all the pictures: the layout follows once.
+    QTextCursor block(doc);
+    block.beginEditBlock();
+    int placed = 0;
+    for (;;) {
+        if (pCancel && pCancel->load(std::memory_order_relaxed))
+            break;
+        // Each search goes on where the last picture went in: everything
+        // in front of it has been searched already.
+        QTextCursor found = doc->find(text, from);
+        if (found.isNull())
+            break;
+        InsertImage(found, image);
+        ++placed;
+        from = found.position();
+        if (!every)
+            break;
+    }
+    block.endEditBlock();
+    return placed;
+}
+
+void CRtfTextBuilder::MakeJoin(QTextCursor& cursor, const QTextCharFormat& base)
+{
+    // The paragraph between two parts takes no room.
+    QTextBlockFormat join;
+    join.setLineHeight(0, QTextBlockFormat::FixedHeight);
+    join.setProperty(kJoinProperty, true);
+    cursor.setBlockFormat(join);
+    QTextCharFormat tiny = base;
+    tiny.setFontPointSize(1);
+    cursor.setBlockCharFormat(tiny);
 }
 
 qint64 CRtfTextBuilder::Cost(const CRtfDocument& model)

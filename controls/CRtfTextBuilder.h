@@ -46,6 +46,13 @@ public:
     // paragraph.
     static Result Build(const CRtfDocument& model, QTextDocument* doc, const QTextCharFormat& base,
                         const std::atomic<bool>* pCancel = nullptr, qint64 bound = kMemoryBound);
+    // Puts a copy of the picture in place of the first occurrence of the
+    // text at or after `from` (of every one when every), case-insensitive;
+    // the number of pictures placed.
+    static int PlacePictures(QTextDocument* doc, const QString& text, const QImage& image, bool every, int from = 0,
+                             const std::atomic<bool>* pCancel = nullptr);
+    // Makes the cursor's paragraph one that joins two parts of a table.
+    static void MakeJoin(QTextCursor& cursor, const QTextCharFormat& base);
     // The estimated cost of the model's content (kMemoryBound's measure).
     static qint64 Cost(const CRtfDocument& model);
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -102,9 +103,21 @@ struct CRtfRow
     std::vector<CRtfCell> cells;
 };
 
+// What sets a table's columns: its first row's cell edges, its number of
+// columns and whether any cell has a border.
+struct CRtfTableShape
+{
+    CRtfRow first;
+    size_t columns = 0;
+    bool borders = false;
+};
+
 struct CRtfTable
 {
     std::vector<CRtfRow> rows;
+    // The shape of the whole table when these rows are a part of it; null
+    // when its own rows set it.
+    std::shared_ptr<const CRtfTableShape> shape;
 };
 
 using CRtfBlock = std::variant<CRtfParagraph, CRtfTable>;
@@ -116,6 +129,9 @@ struct CRtfDocument
     // Some of the text was left out: groups nested deeper than the reader
     // follows.
     bool bCut = false;
+    // A part of a longer text (CRtfReader::ReadParts): its first table goes
+    // on with the one the part before ended in.
+    bool bContinuesTable = false;
     // Paragraphs joined by "\n", table cells each as their own paragraph.
     QString PlainText() const;
 };

@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -56,6 +57,9 @@ public:
         }
         return token;
     }
+
+    qsizetype Position() const { return m_pos; }
+    void SetPosition(qsizetype pos) { m_pos = pos; }
 
     // The raw data of \binN: at most what is left.
     QStringView TakeRaw(qsizetype count)
@@ -347,20 +351,58 @@ constexpr int kMaxTwips = 31680; // 22 inches
 constexpr int kMaxHalfPoints = 3276;
 constexpr int kMaxPictureTwips = 31680;
 
+// The decoders of the code pages met so far. They are made when first
+// needed, so a copy of a reader starts without them.
+struct CDecoders
+{
+    std::map<int, QStringDecoder> map;
+    CDecoders() = default;
+    CDecoders(const CDecoders&) {}
+    CDecoders& operator=(const CDecoders&)
+    {
+        map.clear();
+        return *this;
+    }
+};
+
 class CParser
 {
 public:
+    // Hands on the part read so far, where the text goes on, and the reader
+    // as it stands there; false stops the reading.
+    using CPartSink = std::function<bool(CRtfDocument&& part, qsizetype next, const CParser& reader)>;
+
     explicit CParser(QStringView text, const std::atomic<bool>* pCancel = nullptr) : m_tokens(text), m_pCancel(pCancel)
     {
     }
 
+    // Goes on as the given reader stood, over the text up to `to`, from the
+    // position `from` on.
+    CParser(const CParser& reader, QStringView text, qsizetype from, qsizetype to, const std::atomic<bool>* pCancel)
+        : CParser(reader)
+    {
+        m_tokens = CTokenizer(text.left(to));
+        m_tokens.SetPosition(from);
+        m_pCancel = pCancel;
+        m_nPartRows = 0;
+        m_pSink = nullptr;
+    }
+
+    // A part ends after every `rows`-th row of a table.
+    void SetParts(size_t rows, const CPartSink* pSink)
+    {
+        m_nPartRows = rows;
+        m_pSink = pSink;
+    }
+
     CRtfDocument Run()
     {
-        m_stack.push_back(State());
+        if (m_stack.empty())
+            m_stack.push_back(State());
         // A look at the cancel flag every so many tokens costs nothing.
         constexpr unsigned kCancelEvery = 4096;
         unsigned tokens = 0;
-        for (Token token = m_tokens.Next(); token.kind != TokenKind::End; token = m_tokens.Next()) {
+        for (Token token = m_tokens.Next(); token.kind != TokenKind::End && !m_bStopped; token = m_tokens.Next()) {
             if (m_pCancel && ++tokens % kCancelEvery == 0 && m_pCancel->load(std::memory_order_relaxed))
                 break;
             if (token.kind != TokenKind::Hex)
@@ -679,6 +721,8 @@ private:
             break;
         case W::Row:
             EndRow();
+            if (m_nPartRows > 0 && m_nTableRows % m_nPartRows == 0)
+                EndPart();
             break;
         default:
             break; // unknown words, and \rtlch \ltrch \lang and friends, change nothing
@@ -826,12 +870,12 @@ private:
 
     QString DecodeBytes(const QByteArray& bytes, int codePage)
     {
-        auto it = m_decoders.find(codePage);
-        if (it == m_decoders.end()) {
+        auto it = m_decoders.map.find(codePage);
+        if (it == m_decoders.map.end()) {
             QStringDecoder decoder(CodePageName(codePage), QStringDecoder::Flag::Stateless);
             if (!decoder.isValid())
                 decoder = QStringDecoder("windows-1252", QStringDecoder::Flag::Stateless);
-            it = m_decoders.emplace(codePage, std::move(decoder)).first;
+            it = m_decoders.map.emplace(codePage, std::move(decoder)).first;
         }
         if (!it->second.isValid())
             return QString::fromLatin1(bytes);
@@ -1000,12 +1044,38 @@ private:
         CRtfRow row;
         row.cells = std::move(m_rowCells);
         m_rowCells.clear();
-        if (!m_tableOpen || m_doc.blocks.empty() || !std::holds_alternative<CRtfTable>(m_doc.blocks.back()))
+        if (!m_tableOpen || m_doc.blocks.empty() || !std::holds_alternative<CRtfTable>(m_doc.blocks.back())) {
+            // A part's first row may go on with the table the part before
+            // ended in.
+            if (m_tableOpen && m_doc.blocks.empty())
+                m_doc.bContinuesTable = true;
+            else
+                m_nTableRows = 0;
             m_doc.blocks.emplace_back(CRtfTable());
+        }
         std::get<CRtfTable>(m_doc.blocks.back()).rows.push_back(std::move(row));
+        ++m_nTableRows;
         m_tableOpen = true;
     }
 
+    // Right after a row nothing is open but groups, so the reader as it
+    // stands reads the rest alone as it reads it after the part.
+    void EndPart()
+    {
+        if (!m_pSink || m_doc.blocks.empty() || !m_para.runs.empty() || !m_cellParagraphs.empty() ||
+            !m_rowCells.empty() || m_overflow > 0 || m_skip > 0 || !m_bytes.isEmpty() || Cur().dest != Dest::Text)
+            return;
+        CRtfDocument part = std::move(m_doc);
+        m_doc = CRtfDocument();
+        if (!(*m_pSink)(std::move(part), m_tokens.Position(), *this))
+            m_bStopped = true;
+    }
+
+public:
+    // The reader stopped at the sink's word.
+    bool IsStopped() const { return m_bStopped; }
+
+private:
     void FinishDocument()
     {
         // Close what the input left open down to the text it was writing,
@@ -1041,7 +1111,7 @@ private:
 
     QByteArray m_bytes;
     int m_bytesCodePage = 1252;
-    std::map<int, QStringDecoder> m_decoders;
+    CDecoders m_decoders;
 
     PictureData m_picture;
 
@@ -1052,6 +1122,11 @@ private:
     CellDefinition m_cellDefinition;
     int m_borderSide = -1;
     bool m_tableOpen = false;
+    // Rows of the table being read so far.
+    size_t m_nTableRows = 0;
+    size_t m_nPartRows = 0;
+    const CPartSink* m_pSink = nullptr;
+    bool m_bStopped = false;
     const std::atomic<bool>* m_pCancel;
 };
 
@@ -1074,6 +1149,40 @@ CRtfDocument CRtfReader::ReadBytes(const QByteArray& bytes)
     if (!utf8.hasError())
         return Read(text);
     return Read(QString::fromLatin1(bytes));
+}
+
+// A reader as it stood where a part ended.
+class CRtfReader::CResume
+{
+public:
+    explicit CResume(const CParser& reader) : parser(reader) {}
+    CParser parser;
+};
+
+bool CRtfReader::ReadParts(QStringView text, size_t rows, const CPartSink& onPart, const std::atomic<bool>* pCancel)
+{
+    CPart part;
+    const CParser::CPartSink sink = [&](CRtfDocument&& model, qsizetype next, const CParser& reader) {
+        if (!onPart(std::move(model), part))
+            return false;
+        part.from = next;
+        part.resume = std::make_shared<const CResume>(reader);
+        return true;
+    };
+    CParser parser(text, pCancel);
+    parser.SetParts(std::max<size_t>(rows, 1), &sink);
+    CRtfDocument last = parser.Run();
+    if (parser.IsStopped() || (pCancel && pCancel->load()))
+        return false;
+    return onPart(std::move(last), part);
+}
+
+CRtfDocument CRtfReader::ReadPart(QStringView text, const CPart& part, qsizetype to, const std::atomic<bool>* pCancel)
+{
+    to = std::clamp<qsizetype>(to, part.from, text.size());
+    if (!part.resume)
+        return CParser(text.left(to), pCancel).Run();
+    return CParser(part.resume->parser, text, part.from, to, pCancel).Run();
 }
 
 int CRtfReader::CodePageOfCharset(int charset)

@@ -6,6 +6,8 @@
 #include <QStringView>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 
 // Reads RTF text into the small document model. The reader never fails:
 // unknown control words are skipped, and malformed input (unbalanced braces,
@@ -31,4 +33,26 @@ public:
     // The code page that the \fcharset number stands for; 0 when the
     // character set names none (then the document's \ansicpg applies).
     static int CodePageOfCharset(int charset);
+
+    // A long text read a part at a time, so that no model of the whole need
+    // be kept: a part ends after every so many rows of a table (counted from
+    // the table's first row), and any part read again alone gives what
+    // reading the whole gave there.
+    class CResume;
+    struct CPart
+    {
+        qsizetype from = 0; // where its text begins
+        // The reader as it stood there; null at the text's beginning.
+        std::shared_ptr<const CResume> resume;
+    };
+    // Gets each part's model, in order, and where it begins; false stops.
+    using CPartSink = std::function<bool(CRtfDocument&& part, const CPart& where)>;
+    // Reads the whole text, handing on each part as it is read; false when
+    // stopped (by the sink or the cancel flag).
+    static bool ReadParts(QStringView text, size_t rows, const CPartSink& onPart,
+                          const std::atomic<bool>* pCancel = nullptr);
+    // Reads one part again: the text from where it begins up to `to`, where
+    // the next one begins (the text's end for the last).
+    static CRtfDocument ReadPart(QStringView text, const CPart& part, qsizetype to,
+                                 const std::atomic<bool>* pCancel = nullptr);
 };

@@ -195,22 +195,66 @@ private slots:
 
     void aContentBeyondTheMemoryBoundSaysItWasCut()
     {
+        // A content of paragraphs alone is shown as one document.
+        QString rtf = QStringLiteral("{\\rtf1 Before\\par\n");
+        for (int line = 0; line < 1000; ++line)
+            rtf += QStringLiteral("Line %1\\par\n").arg(line);
+        rtf += QStringLiteral("After\\par}");
         CCvRichEditCtrl viewer;
-        // Room for the first paragraph and about a hundred rows.
-        viewer.SetMemoryBound(100 * 3 * CRtfTextBuilder::kBlockCost);
-        viewer.SetRtfText(LongTable(1000));
+        // Room for the first paragraph and about three hundred lines.
+        viewer.SetMemoryBound(300 * CRtfTextBuilder::kBlockCost);
+        viewer.SetRtfText(rtf);
+        QVERIFY(!viewer.IsWindowed());
         QVERIFY(viewer.IsContentCut());
-        const int rows = TableRows(viewer.document());
-        QVERIFY2(rows > 50 && rows < 100, qPrintable(QString::number(rows)));
         const QString text = viewer.GetTextRange(0, -1);
+        const qsizetype lines = text.count(QStringLiteral("Line "));
+        QVERIFY2(lines > 200 && lines < 300, qPrintable(QString::number(lines)));
         QVERIFY(text.endsWith(g_resources.GetString(20341)));
         QVERIFY(!text.contains(QStringLiteral("After")));
 
         // Within the bound nothing is cut and nothing is said.
         viewer.SetMemoryBound(CRtfTextBuilder::kMemoryBound);
-        viewer.SetRtfText(LongTable(1000));
+        viewer.SetRtfText(rtf);
         QVERIFY(!viewer.IsContentCut());
         QVERIFY(!viewer.GetTextRange(0, -1).contains(g_resources.GetString(20341)));
+    }
+
+    // A long report is kept compact, never as one document of the whole, so
+    // a bound on such a document no longer cuts it: its last row shows at
+    // the end, and Find and Copy reach it.
+    void aLongReportPastTheMemoryBoundShowsItsLastRow()
+    {
+        CCvRichEditCtrl viewer;
+        QVERIFY(ShowViewer(viewer));
+        // Room for the first paragraph and about a hundred rows as one
+        // document.
+        viewer.SetMemoryBound(100 * 3 * CRtfTextBuilder::kBlockCost);
+        viewer.SetRtfText(LongTable(1000, QStringLiteral("row")));
+        QVERIFY(!viewer.IsContentCut());
+        QVERIFY(viewer.IsWindowed());
+        const QString text = viewer.GetTextRange(0, -1);
+        QVERIFY(text.contains(QStringLiteral("999\nrow\n")));
+        QVERIFY(text.endsWith(QStringLiteral("After")));
+        QVERIFY(!text.contains(g_resources.GetString(20341)));
+        const long last = viewer.FindText(QStringLiteral("999"));
+        QVERIFY(last > 0);
+        QCOMPARE(viewer.GetTextRange(last, last + 3), QStringLiteral("999"));
+
+        viewer.setFocus();
+        QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.IsLaidOut() && !viewer.IsBuilding(), 60000);
+        QCoreApplication::processEvents();
+        const QTextCursor bottom = viewer.cursorForPosition(QPoint(0, viewer.viewport()->height() - 1));
+        QVERIFY(viewer.document()->toPlainText().contains(QStringLiteral("999\nrow")));
+        QVERIFY2(bottom.block().text() == QStringLiteral("After") || bottom.block().text().isEmpty(),
+                 qPrintable(bottom.block().text()));
+
+        QTest::keyClick(&viewer, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&viewer, Qt::Key_C, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.IsCopying(), 60000);
+        const QString copied = QApplication::clipboard()->text();
+        QVERIFY(copied.contains(QStringLiteral("999\nrow")));
+        QVERIFY(copied.endsWith(QStringLiteral("After")));
     }
 
     void groupsNestedTooDeepAreReportedAsCut()
@@ -682,12 +726,16 @@ private slots:
         asWhole.setPosition(int(from));
         asWhole.setPosition(int(to + 4), QTextCursor::KeepAnchor);
         const QTextDocumentFragment wanted(asWhole);
+        // A long content is kept compact: its whole as one document is made
+        // again from the source when asked for.
+        const int before = made.load();
+        offThread = true;
 
         // The content cannot be made again until it is let go of: the copy
         // has returned before its text could be built.
         hold = true;
         viewer.copy();
-        QTRY_COMPARE_WITH_TIMEOUT(made.load(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(made.load(), before + 1, 10000);
         hold = false;
         QVERIFY(offThread.load());
         const QMimeData* data = QApplication::clipboard()->mimeData();

@@ -1,7 +1,9 @@
+#include "controls/CCompactReport.h"
 #include "controls/CReportWindow.h"
 #include "controls/CRtfTextBuilder.h"
 #include "platform/CRtfReader.h"
 
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -31,6 +33,11 @@ QTextDocument* Built(const QString& rtf)
     return doc;
 }
 
+std::unique_ptr<CCompactReport> Compact(const QString& rtf)
+{
+    return CCompactReport::Make(CRichContent{rtf, {}}, QFont(), QTextCharFormat(), nullptr);
+}
+
 // The text control's side, as plain as can be: documents shown at once and
 // freed at once.
 class CPlainHost : public CReportWindow::CHost
@@ -50,13 +57,7 @@ public:
     }
     void RestartLayout() override {}
     void SetBarRoom(int width) override { room = width; }
-    void DiscardWhole(QTextDocument* whole) override
-    {
-        delete whole;
-        ++discarded;
-    }
     int shown = 0;
-    int discarded = 0;
     int room = 0;
 
 private:
@@ -66,7 +67,7 @@ private:
 } // namespace
 
 // The window over the whole of a long report, on a plain text control: it
-// takes only long documents, shows a few parts of them at the whole's
+// is for long reports only, shows a few parts of them at the whole's
 // positions, and keeps the selection in the whole's positions wherever the
 // window goes.
 class tst_ReportWindow : public QObject
@@ -74,15 +75,10 @@ class tst_ReportWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void aShortDocumentIsLeftToTheControl()
+    void onlyALongReportIsShownThroughAWindow()
     {
-        QTextEdit edit;
-        CPlainHost host(edit);
-        CReportWindow window(edit, host);
-        std::unique_ptr<QTextDocument> doc(Built(LongTable(100)));
-        QVERIFY(!window.Take(doc.get(), false));
-        QVERIFY(!window.IsActive());
-        QCOMPARE(host.shown, 0);
+        QVERIFY(!CReportWindow::IsLong(*Compact(LongTable(100))));
+        QVERIFY(CReportWindow::IsLong(*Compact(LongTable(3000))));
     }
 
     void theWindowShowsTheWholeAtItsOwnPositions()
@@ -91,14 +87,13 @@ private slots:
         edit.resize(400, 300);
         CPlainHost host(edit);
         CReportWindow window(edit, host);
-        QTextDocument* doc = Built(LongTable(3000));
+        const std::unique_ptr<QTextDocument> doc(Built(LongTable(3000)));
         const long length = doc->characterCount() - 1;
         const long far = doc->find(QStringLiteral("2500")).selectionStart();
         QVERIFY(far > 0);
-        QVERIFY(window.Take(doc, false));
+        window.Take(Compact(LongTable(3000)), false);
         QVERIFY(window.IsActive());
-        QCOMPARE(window.Whole(), doc);
-        QVERIFY(edit.document() != doc);
+        QCOMPARE(window.Report()->Length(), length);
         QVERIFY(CReportWindow::IsWindowDocument(edit.document()));
         QVERIFY(edit.document()->characterCount() < doc->characterCount() / 10);
 
@@ -114,7 +109,10 @@ private slots:
         window.Select(2, far);
         QCOMPARE(window.Anchor(), 2);
         QCOMPARE(window.Position(), far);
-        QCOMPARE(window.Selection().selectionStart(), 2);
+        long start = -1;
+        long end = -1;
+        window.SelectionRange(&start, &end);
+        QCOMPARE(start, 2);
         QVERIFY(window.IsOutside(window.Anchor()));
 
         // Everything selected: the window stays where it is.
@@ -126,7 +124,53 @@ private slots:
 
         window.Drop();
         QVERIFY(!window.IsActive());
-        QCOMPARE(host.discarded, 1);
+    }
+
+    // Where the selection begins and ends is where a document of the whole
+    // puts them: ends in one cell, in two cells of one table, in tables of
+    // two parts, in a table and outside any, either way round.
+    void theSelectionIsTheWholeDocumentsSelection_data()
+    {
+        QTest::addColumn<int>("anchorRow");
+        QTest::addColumn<int>("positionRow");
+        QTest::newRow("one cell") << 500 << 500;
+        QTest::newRow("one table") << 501 << 510;
+        QTest::newRow("one table, upward") << 510 << 501;
+        QTest::newRow("two parts") << 300 << 1500;
+        QTest::newRow("two parts, upward") << 1500 << 300;
+        QTest::newRow("from before the table") << -1 << 2000;
+        QTest::newRow("back to before the table") << 2000 << -1;
+        QTest::newRow("to after the table") << 10 << 3000;
+        QTest::newRow("from after the table") << 3000 << 1200;
+    }
+    void theSelectionIsTheWholeDocumentsSelection()
+    {
+        QFETCH(int, anchorRow);
+        QFETCH(int, positionRow);
+        const std::unique_ptr<QTextDocument> doc(Built(LongTable(3000)));
+        // Inside the row's first cell, or in "Before"/"After".
+        const auto at = [&](int row) -> long {
+            if (row < 0)
+                return doc->find(QStringLiteral("Before")).selectionStart() + 2;
+            if (row >= 3000)
+                return doc->find(QStringLiteral("After")).selectionStart() + 2;
+            return doc->find(QRegularExpression(QStringLiteral("^%1$").arg(row))).selectionStart() + 1;
+        };
+        QTextCursor expected(doc.get());
+        expected.setPosition(int(at(anchorRow)));
+        expected.setPosition(int(at(positionRow)) + (anchorRow == positionRow ? 1 : 0), QTextCursor::KeepAnchor);
+
+        QTextEdit edit;
+        edit.resize(400, 300);
+        CPlainHost host(edit);
+        CReportWindow window(edit, host);
+        window.Take(Compact(LongTable(3000)), false);
+        window.Select(at(anchorRow), at(positionRow) + (anchorRow == positionRow ? 1 : 0));
+        long start = -1;
+        long end = -1;
+        window.SelectionRange(&start, &end);
+        QCOMPARE(start, long(expected.selectionStart()));
+        QCOMPARE(end, long(expected.selectionEnd()));
     }
 };
 

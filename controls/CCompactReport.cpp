@@ -1,0 +1,324 @@
+#include "controls/CCompactReport.h"
+
+#include "controls/CRtfTextBuilder.h"
+
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QUrl>
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+bool HasBorders(const CRtfRow& row)
+{
+    return std::any_of(row.cells.begin(), row.cells.end(),
+                       [](const CRtfCell& cell) { return cell.borders != CRtfCellBorders{}; });
+}
+
+} // namespace
+
+size_t CCompactReport::RowsPerPart()
+{
+    return CRtfTextBuilder::kRowsPerPart;
+}
+
+CCompactReport::~CCompactReport() = default;
+
+std::unique_ptr<CCompactReport> CCompactReport::Make(const CRichContent& content, const QFont& font,
+                                                     const QTextCharFormat& base, const std::atomic<bool>* pCancel)
+{
+    std::unique_ptr<CCompactReport> report = Read(content, font, base, pCancel);
+    if (!report || !report->Measure(pCancel))
+        return nullptr;
+    return report;
+}
+
+std::unique_ptr<CCompactReport> CCompactReport::Read(const CRichContent& content, const QFont& font,
+                                                     const QTextCharFormat& base, const std::atomic<bool>* pCancel)
+{
+    std::unique_ptr<CCompactReport> report(new CCompactReport);
+    report->m_font = font;
+    report->m_base = base;
+    report->m_placings = content.placings;
+
+    // First where each part begins and the shape of each table: a table's
+    // columns are those of the whole table, which is known at its end.
+    std::vector<qsizetype> ends;
+    std::shared_ptr<CRtfTableShape> open;
+    const bool read = CRtfReader::ReadParts(
+        content.text, RowsPerPart(),
+        [&](CRtfDocument&& part, const CRtfReader::CPart& where) {
+            if (!report->m_parts.empty())
+                ends.push_back(where.from);
+            CPiece piece;
+            piece.where = where;
+            piece.continuesTable = part.bContinuesTable;
+            std::shared_ptr<CRtfTableShape> shape;
+            for (const CRtfBlock& block : part.blocks) {
+                const auto* table = std::get_if<CRtfTable>(&block);
+                if (!table || table->rows.empty())
+                    continue;
+                if (piece.shapes.empty() && part.bContinuesTable && open) {
+                    shape = open;
+                } else {
+                    shape = std::make_shared<CRtfTableShape>();
+                    shape->first = table->rows.front();
+                }
+                for (const CRtfRow& row : table->rows) {
+                    shape->columns = std::max(shape->columns, row.cells.size());
+                    shape->borders = shape->borders || HasBorders(row);
+                }
+                piece.shapes.push_back(shape);
+            }
+            const bool endsInTable = !part.blocks.empty() && std::holds_alternative<CRtfTable>(part.blocks.back());
+            open = endsInTable ? shape : nullptr;
+            report->m_parts.push_back(std::move(piece));
+            return true;
+        },
+        pCancel);
+    if (!read)
+        return nullptr;
+    ends.push_back(content.text.size());
+    for (size_t part = 0; part < report->m_parts.size(); ++part) {
+        CPiece& piece = report->m_parts[part];
+        const qsizetype from = piece.where.from;
+        piece.text = qCompress(QStringView(content.text).mid(from, ends[part] - from).toUtf8(), 1);
+        piece.where.from = 0;
+    }
+    return report;
+}
+
+bool CCompactReport::Measure(const std::atomic<bool>* pCancel)
+{
+    // The text of each part as its document holds it: the part ends where
+    // the next begins, so its last paragraph end (the document's own) is
+    // the next part's first position. The parts are made on threads of
+    // their own, each trying every picture of one occurrence.
+    const size_t parts = m_parts.size();
+    std::vector<QString> texts(parts);
+    std::vector<std::vector<long>> placed(parts);
+    const auto measure = [&](size_t part, std::vector<long>& tried) {
+        QTextDocument doc;
+        Build(part, part + 1, &doc, &tried);
+        texts[part] = doc.toRawText().left(std::max(0, doc.characterCount() - 1));
+    };
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t part = next++; part < parts; part = next++) {
+            if (pCancel && pCancel->load())
+                return;
+            placed[part].assign(m_placings.size(), -1);
+            measure(part, placed[part]);
+        }
+    };
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1U, 8U);
+    std::vector<std::thread> workers;
+    for (unsigned i = 1; i < threads && i < parts; ++i)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers)
+        worker.join();
+    if (pCancel && pCancel->load())
+        return false;
+
+    // A picture of one occurrence goes into the first part that has its
+    // text; a later part that took it too is made again without it.
+    m_placedIn.assign(m_placings.size(), -1);
+    for (size_t i = 0; i < m_placings.size(); ++i)
+        for (size_t part = 0; part < parts && !m_placings[i].every; ++part)
+            if (placed[part][i] >= 0) {
+                m_placedIn[i] = long(part);
+                break;
+            }
+    for (size_t part = 0; part < parts; ++part) {
+        bool again = false;
+        std::vector<long> tried(m_placings.size(), -1);
+        for (size_t i = 0; i < m_placings.size(); ++i) {
+            if (m_placings[i].every)
+                continue;
+            again = again || (placed[part][i] >= 0 && m_placedIn[i] != long(part));
+            if (m_placedIn[i] != long(part))
+                tried[i] = m_placedIn[i] >= 0 ? m_placedIn[i] : long(parts);
+        }
+        if (again)
+            measure(part, tried);
+    }
+
+    m_text.clear();
+    m_nLength = 0;
+    for (size_t part = 0; part < parts; ++part) {
+        m_parts[part].start = m_nLength;
+        m_text += texts[part];
+        m_nLength += long(texts[part].size());
+        texts[part] = QString();
+    }
+    m_text.squeeze();
+    return true;
+}
+
+CRtfDocument CCompactReport::ReadPiece(size_t part) const
+{
+    const CPiece& piece = m_parts[part];
+    const QString text = QString::fromUtf8(qUncompress(piece.text));
+    CRtfDocument model = CRtfReader::ReadPart(text, piece.where, text.size());
+    size_t table = 0;
+    for (CRtfBlock& block : model.blocks)
+        if (auto* t = std::get_if<CRtfTable>(&block); t && !t->rows.empty() && table < piece.shapes.size())
+            t->shape = piece.shapes[table++];
+    return model;
+}
+
+void CCompactReport::Build(size_t first, size_t last, QTextDocument* doc, std::vector<long>* pPlacedIn) const
+{
+    // The parts' models as one: a table that goes on from one part into
+    // the next is one table, so the text builder cuts it as the whole.
+    CRtfDocument model;
+    for (size_t part = first; part < last; ++part) {
+        CRtfDocument piece = ReadPiece(part);
+        const auto offset = int(model.pictures.size());
+        for (CRtfPicture& picture : piece.pictures)
+            model.pictures.push_back(std::move(picture));
+        for (CRtfBlock& block : piece.blocks) {
+            const auto visit = [offset](CRtfParagraph& paragraph) {
+                for (CRtfRun& run : paragraph.runs)
+                    if (run.picture >= 0)
+                        run.picture += offset;
+            };
+            if (auto* paragraph = std::get_if<CRtfParagraph>(&block))
+                visit(*paragraph);
+            else
+                for (CRtfRow& row : std::get<CRtfTable>(block).rows)
+                    for (CRtfCell& cell : row.cells)
+                        for (CRtfParagraph& paragraph : cell.paragraphs)
+                            visit(paragraph);
+        }
+        auto begin = piece.blocks.begin();
+        if (part > first && piece.bContinuesTable && !model.blocks.empty() && begin != piece.blocks.end() &&
+            std::holds_alternative<CRtfTable>(model.blocks.back()) && std::holds_alternative<CRtfTable>(*begin)) {
+            auto& rows = std::get<CRtfTable>(model.blocks.back()).rows;
+            auto& more = std::get<CRtfTable>(*begin).rows;
+            rows.insert(rows.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+            ++begin;
+        }
+        model.blocks.insert(model.blocks.end(), std::make_move_iterator(begin),
+                            std::make_move_iterator(piece.blocks.end()));
+    }
+
+    doc->setUndoRedoEnabled(false);
+    doc->setDefaultFont(m_font);
+    CRtfTextBuilder::Build(model, doc, m_base, nullptr, CRtfTextBuilder::kMemoryBound);
+    // A window that begins or ends inside a table begins or ends with the
+    // paragraph joining two of its parts, as the whole has it there.
+    if (first > 0 && first < m_parts.size() && m_parts[first].continuesTable) {
+        QTextCursor front(doc);
+        CRtfTextBuilder::MakeJoin(front, m_base);
+    }
+    if (last < m_parts.size() && m_parts[last].continuesTable && doc->lastBlock().length() == 1) {
+        QTextCursor end(doc);
+        end.movePosition(QTextCursor::End);
+        CRtfTextBuilder::MakeJoin(end, m_base);
+    }
+
+    // Pictures of every occurrence go in wherever their text is; a picture
+    // of one occurrence only in the part it went into when the whole was
+    // measured (tried part by part then).
+    for (size_t i = 0; i < m_placings.size(); ++i) {
+        const CRichPlacing& placing = m_placings[i];
+        if (placing.every)
+            CRtfTextBuilder::PlacePictures(doc, placing.text, placing.image, true);
+    }
+    for (size_t i = 0; i < m_placings.size(); ++i) {
+        const CRichPlacing& placing = m_placings[i];
+        if (placing.every)
+            continue;
+        if (pPlacedIn) {
+            if ((*pPlacedIn)[i] < 0 && CRtfTextBuilder::PlacePictures(doc, placing.text, placing.image, false))
+                (*pPlacedIn)[i] = long(first);
+            continue;
+        }
+        const long part = m_placedIn[i];
+        if (part >= long(first) && part < long(last))
+            CRtfTextBuilder::PlacePictures(doc, placing.text, placing.image, false,
+                                           int(Start(size_t(part)) - Start(first)));
+    }
+}
+
+long CCompactReport::Find(const QString& text, long from) const
+{
+    if (text.isEmpty() || from < 0 || from > m_nLength)
+        return -1;
+    if (!text.contains(u' '))
+        return long(m_text.indexOf(text, from, Qt::CaseInsensitive));
+    // A document finds a no-break space where a space is asked for.
+    QStringList pieces = text.split(u' ');
+    for (QString& piece : pieces)
+        piece = QRegularExpression::escape(piece);
+    const QString pattern = pieces.join(QStringLiteral("[ \\x{00A0}]"));
+    const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption);
+    return long(m_text.indexOf(expression, from));
+}
+
+int CCompactReport::Occurrences(const QString& text, bool every) const
+{
+    int count = 0;
+    for (long at = Find(text, 0); at >= 0; at = Find(text, at + text.size())) {
+        ++count;
+        if (!every)
+            break;
+    }
+    return count;
+}
+
+void CCompactReport::AddPlacing(const CRichPlacing& placing)
+{
+    m_placings.push_back(placing);
+    Measure(nullptr);
+}
+
+bool CCompactReport::Slide(QTextDocument* doc, size_t first, size_t last, size_t newFirst, size_t newLast) const
+{
+    // Only a window that goes on inside a table is cut at its beginning:
+    // the paragraph left at the top is then the one joining two parts.
+    if (newFirst <= first || newFirst >= last || newLast < last || newLast > m_parts.size() ||
+        !m_parts[newFirst].continuesTable)
+        return false;
+    if (newLast > last) {
+        QTextDocument more;
+        Window(last, newLast, &more);
+        QTextCursor all(&more);
+        all.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        QTextCursor end(doc);
+        end.movePosition(QTextCursor::End);
+        end.insertFragment(QTextDocumentFragment(all));
+        // The pictures the new parts show are resources of their own
+        // document; their names are unique to each picture.
+        for (QTextBlock block = more.begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (const QTextCharFormat format = it.fragment().charFormat(); format.isImageFormat()) {
+                    const QUrl name(format.toImageFormat().name());
+                    doc->addResource(QTextDocument::ImageResource, name,
+                                     more.resource(QTextDocument::ImageResource, name));
+                }
+    }
+    QTextCursor front(doc);
+    front.setPosition(int(Start(newFirst) - Start(first)), QTextCursor::KeepAnchor);
+    front.removeSelectedText();
+    QTextCursor top(doc);
+    CRtfTextBuilder::MakeJoin(top, m_base);
+    // The document must hold the parts' text at their positions.
+    const long length = Start(newLast) - Start(newFirst);
+    return doc->characterCount() - 1 >= length &&
+           QStringView(doc->toRawText()).left(length) == QStringView(m_text).mid(Start(newFirst), length);
+}
+
+void CCompactReport::Window(size_t first, size_t last, QTextDocument* doc) const
+{
+    last = std::min(last, m_parts.size());
+    first = std::min(first, last);
+    Build(first, last, doc, nullptr);
+}

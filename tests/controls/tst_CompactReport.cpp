@@ -1,0 +1,207 @@
+#include "controls/CCompactReport.h"
+#include "controls/CRtfTextBuilder.h"
+#include "platform/CRtfReader.h"
+
+#include <QImage>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+// Rows as the transactions report writes them: the size of the last
+// cell's text is set inside the row and set back before its end, outside
+// any group, so a part read alone must begin with the reader's state.
+QString ReportRow(int r, const QString& mark = QString())
+{
+    return QStringLiteral("\\trowd\\trgaph60\\clbrdrb\\brdrs\\cellx300\\clbrdrb\\brdrs\\cellx1500\\clbrdrb\\brdrs"
+                          "\\cellx3800\n\\pard\\intbl\\fs18 %1\\cell\\pard\\intbl Row %2\\cell\\pard\\intbl\\qr "
+                          "\\'80%2.00\\fs20\\cell\\row\n")
+        .arg(mark)
+        .arg(r);
+}
+
+QString LongReport()
+{
+    QString rtf = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fswiss Arial;}}"
+                                 "{\\colortbl;\\red200\\green0\\blue0;}\\f0\\fs20 Title <Chart>\\par\n");
+    for (int r = 0; r < 203; ++r)
+        rtf += ReportRow(r, r % 3 == 0 ? QStringLiteral("<Ok>") : QString());
+    rtf += QStringLiteral("\\pard\\sa120\\par\n");
+    return rtf + QStringLiteral("Totals\\par}");
+}
+
+// Two tables, the second growing a column and a border late, the first
+// exactly two parts long and followed by its paragraph; formats that one
+// row sets and a later one sets back, and rows in groups of their own.
+QString ShapedTables()
+{
+    QString rtf = QStringLiteral("{\\rtf1 Before\\par\n");
+    for (int r = 0; r < 80; ++r)
+        rtf += QStringLiteral("\\trowd\\cellx1000\\cellx3000\\pard\\intbl %1%2\\cell\\pard\\intbl row\\cell\\row\n")
+                   .arg(r == 50 ? QStringLiteral("\\b ") : (r == 70 ? QStringLiteral("\\b0 ") : QString()))
+                   .arg(r);
+    rtf += QStringLiteral("\\pard Between\\par\n");
+    for (int r = 0; r < 130; ++r) {
+        if (r == 100)
+            rtf += QStringLiteral("{\\trowd\\clbrdrt\\brdrs\\cellx800\\cellx1600\\cellx2400\\cellx4000\\pard\\intbl "
+                                  "%1\\cell a\\cell b\\cell c\\cell\\row}\n")
+                       .arg(r);
+        else
+            rtf += QStringLiteral("{\\trowd\\cellx900\\cellx2500\\pard\\intbl\\i %1\\cell\\pard\\intbl x\\cell\\row}\n")
+                       .arg(r);
+    }
+    return rtf + QStringLiteral("\\pard After\\par}");
+}
+
+QImage Picture(QRgb color, int size)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+// A character format without the name its picture has in a document (each
+// document names its pictures afresh).
+QTextFormat Unnamed(QTextCharFormat format)
+{
+    format.clearProperty(QTextFormat::ImageName);
+    return format;
+}
+
+// A cell's format without the index of its table among the document's
+// objects (which counts from the document's start).
+QTextFormat Unindexed(QTextFormat format)
+{
+    format.clearProperty(QTextFormat::ObjectIndex);
+    return format;
+}
+
+// The document holds the whole's text from `from` on, in the whole's
+// formats of characters, paragraphs, tables and cells.
+void SameAsWhole(const QTextDocument& doc, const QTextDocument& whole, long from, long length)
+{
+    const QString wholeText = whole.toRawText();
+    QCOMPARE(doc.toRawText().left(length), wholeText.mid(from, length));
+    QCOMPARE(long(doc.characterCount() - 1), length);
+    for (long at = 0; at < length; ++at) {
+        QTextCursor here(const_cast<QTextDocument*>(&doc));
+        here.setPosition(int(at));
+        QTextCursor there(const_cast<QTextDocument*>(&whole));
+        there.setPosition(int(from + at));
+        QVERIFY2(Unnamed(here.charFormat()) == Unnamed(there.charFormat()),
+                 qPrintable(QStringLiteral("character format at %1").arg(from + at)));
+        QVERIFY2(here.blockFormat() == there.blockFormat(),
+                 qPrintable(QStringLiteral("paragraph format at %1").arg(from + at)));
+        QTextTable* ours = here.currentTable();
+        QTextTable* theirs = there.currentTable();
+        QCOMPARE(ours != nullptr, theirs != nullptr);
+        if (ours) {
+            QVERIFY(ours->format() == theirs->format());
+            QCOMPARE(Unindexed(ours->cellAt(here).format()), Unindexed(theirs->cellAt(there).format()));
+        }
+    }
+    // Every picture shows (its image is a resource of the document).
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (const QTextCharFormat format = it.fragment().charFormat(); format.isImageFormat())
+                QVERIFY(!doc.resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name())).isNull());
+}
+
+} // namespace
+
+// A long report kept compact: its text and every window made of its parts
+// are what one document of the whole has at that place, also where a
+// part's first row depends on the rows before it.
+class tst_CompactReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyWindowIsTheWholeAtItsPlace_data()
+    {
+        QTest::addColumn<QString>("rtf");
+        QTest::addColumn<int>("pictures");
+        QTest::newRow("report rows") << LongReport() << 0;
+        QTest::newRow("report rows with pictures") << LongReport() << 1;
+        QTest::newRow("one picture for a text of every part") << LongReport() << 2;
+        QTest::newRow("tables of many shapes") << ShapedTables() << 0;
+    }
+    void everyWindowIsTheWholeAtItsPlace()
+    {
+        QFETCH(QString, rtf);
+        QFETCH(int, pictures);
+        CRichContent content{rtf, {}};
+        if (pictures == 1) {
+            content.placings.push_back({QStringLiteral("<Ok>"), Picture(qRgb(0, 160, 0), 8), true});
+            content.placings.push_back({QStringLiteral("<Chart>"), Picture(qRgb(0, 0, 200), 30), false});
+        } else if (pictures == 2) {
+            content.placings.push_back({QStringLiteral("<Ok>"), Picture(qRgb(0, 160, 0), 8), false});
+        }
+        QTextCharFormat base;
+        base.setFontPointSize(10);
+        QFont font;
+        font.setPointSize(10);
+
+        QTextDocument whole;
+        whole.setDefaultFont(font);
+        CRtfTextBuilder::Build(CRtfReader::Read(rtf), &whole, base);
+        for (const CRichPlacing& placing : content.placings)
+            CRtfTextBuilder::PlacePictures(&whole, placing.text, placing.image, placing.every);
+        const QString wholeText = whole.toRawText().left(whole.characterCount() - 1);
+
+        const std::unique_ptr<CCompactReport> report = CCompactReport::Make(content, font, base, nullptr);
+        QVERIFY(report);
+        QVERIFY2(report->Parts() > 4, "the report is cut into parts");
+        QCOMPARE(report->Length(), long(wholeText.size()));
+        QCOMPARE(report->Text(), wholeText);
+        // Find finds what the whole's document finds.
+        for (const QString& wanted : {QStringLiteral("row 150"), QStringLiteral("ROW 2"), QStringLiteral("<ok>"),
+                                      QStringLiteral("Totals"), QStringLiteral("x"), QStringLiteral("absent")})
+            for (long from : {0L, 5000L}) {
+                const QTextCursor found = whole.find(wanted, int(from));
+                QCOMPARE(report->Find(wanted, from), found.isNull() ? -1L : long(found.selectionStart()));
+            }
+
+        int slid = 0;
+        for (size_t first = 0; first < report->Parts(); ++first) {
+            for (size_t count : {size_t(1), size_t(3)}) {
+                const size_t last = std::min(report->Parts(), first + count);
+                const auto window = std::make_unique<QTextDocument>();
+                report->Window(first, last, window.get());
+                SameAsWhole(*window, whole, report->Start(first), report->Start(last) - report->Start(first));
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        }
+
+        // A window moved down keeps its parts and takes new ones, as the
+        // whole has them.
+        for (size_t first = 0; first + 4 <= report->Parts(); ++first) {
+            QTextDocument window;
+            report->Window(first, first + 3, &window);
+            if (!report->Slide(&window, first, first + 3, first + 1, first + 4))
+                continue;
+            SameAsWhole(window, whole, report->Start(first + 1), report->Start(first + 4) - report->Start(first + 1));
+            if (QTest::currentTestFailed())
+                return;
+            ++slid;
+        }
+        QVERIFY(slid > 0);
+    }
+
+    void aCancelledReadingGivesNothing()
+    {
+        std::atomic<bool> cancel{true};
+        QVERIFY(!CCompactReport::Make(CRichContent{LongReport(), {}}, QFont(), QTextCharFormat(), &cancel));
+    }
+};
+
+QTEST_MAIN(tst_CompactReport)
+#include "tst_CompactReport.moc"
