@@ -9,6 +9,7 @@
 #include "platform/CMessageBox.h"
 
 #include <memory>
+#include <optional>
 
 namespace {
 constexpr int kProductNameText = 177;
@@ -47,10 +48,16 @@ bool CDialogUndo::Replay(CUndoList& from, CUndoList& to, bool bUndo)
     // Each command runs on its own, outside any transaction: a dialog's
     // commands were written one by one and are taken back the same way.
     try {
-        for (const QString& piece : CUndoCommand::SplitCommands(bUndo ? record.UndoText() : record.RedoText())) {
+        const QString text = bUndo ? record.UndoText() : record.RedoText();
+        std::optional<CManager::CIndexedCommands> indexed;
+        if (m_pIndexingManager && m_executor)
+            indexed.emplace(*m_pIndexingManager, text);
+        for (const QString& piece : CUndoCommand::SplitCommands(text)) {
             work.Parse(piece);
             if (m_executor)
                 m_executor(work);
+            if (indexed)
+                indexed->Executed(work);
         }
     } catch (const SQLite3Exception& error) {
         const QString what = EngineTexts::Get(bUndo ? EngineTexts::UndoFailure : EngineTexts::RedoFailure);

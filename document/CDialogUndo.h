@@ -29,7 +29,14 @@ public:
     CDialogUndo(const CDialogUndo&) = delete;
     CDialogUndo& operator=(const CDialogUndo&) = delete;
 
-    void SetExecutor(Executor executor) { m_executor = std::move(executor); }
+    // With the data manager the executor runs its commands through, each
+    // record's commands find their transactions through one index rather
+    // than a walk from the period's start each.
+    void SetExecutor(Executor executor, CManager* pIndexingManager = nullptr)
+    {
+        m_executor = std::move(executor);
+        m_pIndexingManager = pIndexingManager;
+    }
     // Runs after every Undo and Redo that replayed a record.
     void SetRefresh(std::function<void()> refresh) { m_refresh = std::move(refresh); }
 
@@ -75,5 +82,6 @@ private:
     CUndoList* m_pUndo;
     CUndoList* m_pRedo;
     Executor m_executor;
+    CManager* m_pIndexingManager = nullptr;
     std::function<void()> m_refresh;
 };

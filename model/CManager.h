@@ -177,6 +177,26 @@ public:
         CDay* m_pOuterDay;
         int m_nOuterId;
     };
+    // While one lives, commands run one at a time through ExecuteCommand
+    // (a dialog's undo and redo of one record) find the days of their
+    // transactions through one index, as a replay of a record does, where
+    // each would walk from the period's start. The index follows the
+    // creates and deletes; Executed builds it again after any other
+    // command that may change the days. Inside a replay it does nothing.
+    class CIndexedCommands
+    {
+    public:
+        CIndexedCommands(CManager& manager, QStringView commands);
+        ~CIndexedCommands();
+        CIndexedCommands(const CIndexedCommands&) = delete;
+        CIndexedCommands& operator=(const CIndexedCommands&) = delete;
+        void Executed(const CUndoCommand& command);
+
+    private:
+        CManager& m_manager;
+        CTransactionDayIndex m_index;
+        bool m_bActive = false;
+    };
     CMonth* FindPreviousMonth(CMonthList& months, int year, int month);
     CMonth* FindNextMonth(CMonthList& months, int year, int month);
     CTransaction* FindMatchingTransaction(CMonthList& months, const QString& name, int type, double amount,

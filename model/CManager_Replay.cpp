@@ -74,6 +74,14 @@ bool IsTransactionFieldKind(int kind)
     return kind >= CUndoCommand::SetChecked && kind <= CUndoCommand::SetDescription;
 }
 
+// Whether the command may change which day holds a transaction other than
+// by a create or a delete the index is told of.
+bool ChangesDaysOtherwise(int kind)
+{
+    return kind != CUndoCommand::CreateTransaction && kind != CUndoCommand::DeleteTransaction &&
+           !IsTransactionFieldKind(kind);
+}
+
 bool HasEnoughFields(const CUndoCommand& command)
 {
     for (const FieldCount& entry : s_fieldCounts)
@@ -488,7 +496,7 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
                 ExecuteCommand(work, months, accounts, categories, project, settings, year, month, day, pCalculator,
                                pReports, pLanguage, pShoping);
                 const int kind = work.GetKind();
-                if (kind != CUndoCommand::CreateTransaction && kind != CUndoCommand::DeleteTransaction && !fieldOnly)
+                if (ChangesDaysOtherwise(kind))
                     index.Invalidate();
                 if (kind == CUndoCommand::SetPeriod)
                     monthsReplaced = true;
@@ -679,6 +687,36 @@ void CManager::ReplayCreateTransaction(const CUndoCommand& command, CMonthList& 
     pDay->SortTransactions();
     if (m_pReplayIndex)
         m_pReplayIndex->Added(id, pDay);
+}
+
+CManager::CIndexedCommands::CIndexedCommands(CManager& manager, QStringView commands) : m_manager(manager)
+{
+    if (manager.m_pReplayIndex)
+        return;
+    m_index.ExpectCommands(commands);
+    manager.m_pReplayIndex = &m_index;
+    manager.m_replayTakenIds.clear();
+    m_bActive = true;
+}
+
+CManager::CIndexedCommands::~CIndexedCommands()
+{
+    if (!m_bActive)
+        return;
+    m_manager.m_pReplayIndex = nullptr;
+    m_manager.m_replayTakenIds.clear();
+}
+
+void CManager::CIndexedCommands::Executed(const CUndoCommand& command)
+{
+    if (!m_bActive)
+        return;
+    // As the replay of a record treats them.
+    const int kind = command.GetKind();
+    if (!IsTransactionFieldKind(kind))
+        m_manager.m_replayTakenIds.clear();
+    if (ChangesDaysOtherwise(kind))
+        m_index.Invalidate();
 }
 
 CDay* CManager::ReplayFindDayOfTransaction(CMonthList& months, int id)

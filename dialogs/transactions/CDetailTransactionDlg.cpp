@@ -313,7 +313,8 @@ void CDetailTransactionDlg::SetRequest(const CShowTransactionsRequest& request)
                                                      .pAccounts = request.pAccounts,
                                                      .pCategories = request.pCategories,
                                                      .pProject = request.pProject,
-                                                     .pSettings = request.pSettings}));
+                                                     .pSettings = request.pSettings}),
+                       request.pManager);
 }
 
 CShowTransactionsResult CDetailTransactionDlg::GetResult() const

@@ -351,7 +351,8 @@ void CDialogSearch::SetRequest(const CSearchRequest& request)
                                                      .pCategories = request.pCategories,
                                                      .pProject = request.pProject,
                                                      .pSettings = request.pSettings,
-                                                     .pCalculator = request.pCalculator}));
+                                                     .pCalculator = request.pCalculator}),
+                       request.pManager);
 }
 
 CChangedWithUndoResult CDialogSearch::GetResult() const

@@ -110,7 +110,7 @@ void CDlgVerifyBudget::BuildLayout()
 void CDlgVerifyBudget::SetSharedLists(CUndoList* pUndoList, CUndoList* pRedoList, CDialogUndo::Executor replay)
 {
     m_pUndo = std::make_unique<CDialogUndo>(pUndoList, pRedoList);
-    m_pUndo->SetExecutor(std::move(replay));
+    m_pUndo->SetExecutor(std::move(replay), m_pManager);
 }
 
 bool CDlgVerifyBudget::OnInitDialog()

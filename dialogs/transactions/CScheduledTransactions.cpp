@@ -122,7 +122,7 @@ void CScheduledTransactions::BuildLayout()
 void CScheduledTransactions::SetSharedLists(CUndoList* pUndoList, CUndoList* pRedoList, CDialogUndo::Executor replay)
 {
     m_pUndo = std::make_unique<CDialogUndo>(pUndoList, pRedoList);
-    m_pUndo->SetExecutor(std::move(replay));
+    m_pUndo->SetExecutor(std::move(replay), m_pManager);
 }
 
 bool CScheduledTransactions::OnInitDialog()

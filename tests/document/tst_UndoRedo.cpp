@@ -6,6 +6,7 @@
 #include "BalanceSnapshot.h"
 #include "DocumentTestTools.h"
 
+#include "document/CDialogUndo.h"
 #include "document/CScheduledItem.h"
 #include "document/CScheduledRows.h"
 #include "document/CommandIds.h"
@@ -434,6 +435,7 @@ private slots:
     void aDeleteUndoneLearnsThatItsIdsAreFreeWithoutAWalk();
     void randomEditsUndosAndRedosLeaveTheBalancesOfAFullRecalculation();
     void aDialogsEditsAreCalculatedFromTheFirstDayTheyChanged_data();
+    void aDialogsUndoOfFieldChangesFindsItsLinesWithoutWalkingThePeriod();
     void aDialogsEditsAreCalculatedFromTheFirstDayTheyChanged();
 
 private:
@@ -1396,6 +1398,58 @@ void tst_UndoRedo::aDialogsEditsAreCalculatedFromTheFirstDayTheyChanged()
         CompareWithAFullRecalculation(doc);
         if (QTest::currentTestFailed())
             return;
+    }
+    QVERIFY(m_pEnv->messages.shown.isEmpty());
+}
+
+// A dialog's own Ctrl+Z and Ctrl+Y of a record of field changes (a group
+// edit in the search dialog, Approve in the verification sheet) find each
+// line's day once for all, as the project's undo does, not by a walk from
+// the period's start for each command.
+void tst_UndoRedo::aDialogsUndoOfFieldChangesFindsItsLinesWithoutWalkingThePeriod()
+{
+    CTestDoc& doc = *m_pDoc;
+    FillWithMixedLines(doc);
+    int days = 0;
+    for (const CMonth& m : *doc.m_pMonths)
+        days += int(m.m_days.size());
+    CDialogUndo undo;
+    undo.SetExecutor(CDialogUndo::ManagerExecutor({.pManager = &doc.m_manager,
+                                                   .pMonths = doc.m_pMonths.get(),
+                                                   .pAccounts = &doc.m_accounts,
+                                                   .pCategories = &doc.m_categories,
+                                                   .pProject = doc.m_pProject.get(),
+                                                   .pSettings = doc.m_pSettings}),
+                     &doc.m_manager);
+    CUndoRecord record;
+    QStringList before;
+    QStringList after;
+    doc.m_manager.RunInTransaction([&] {
+        CMonth& last = doc.m_pMonths->back();
+        for (CDay& day : last.m_days)
+            for (CTransaction& t : day.m_transactions) {
+                before << t.GetCommandText(day.GetDate().GetPacked());
+                doc.m_manager.SetAmount(t.GetAmount() + 2.5, &t, &day, doc.m_pProject.get(), record.m_strUndo,
+                                        record.m_strRedo);
+                doc.m_manager.SetChecked(&t, true, record.m_strUndo, record.m_strRedo);
+                after << t.GetCommandText(day.GetDate().GetPacked());
+            }
+    });
+    QVERIFY(before.size() > 60);
+    undo.AddUndoRecord(record);
+    const auto lines = [&] {
+        QStringList out;
+        for (CDay& day : doc.m_pMonths->back().m_days)
+            for (const CTransaction& t : day.m_transactions)
+                out << t.GetCommandText(day.GetDate().GetPacked());
+        return out;
+    };
+    for (const bool undoing : {true, false}) {
+        const quint64 walked = CTransactionDayIndex::DaysWalked();
+        QVERIFY(undoing ? undo.OnUndo() : undo.OnRedo());
+        const quint64 cost = CTransactionDayIndex::DaysWalked() - walked;
+        QVERIFY2(cost <= quint64(2 * days), qPrintable(QStringLiteral("%1 days looked at").arg(cost)));
+        QCOMPARE(lines(), undoing ? before : after);
     }
     QVERIFY(m_pEnv->messages.shown.isEmpty());
 }
