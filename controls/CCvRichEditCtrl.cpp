@@ -137,8 +137,10 @@ struct CCvRichEditCtrl::CBuild
     std::mutex mutex;
     QTextDocument* pFirst = nullptr; // the first page, until it is shown
     QTextDocument* pResult = nullptr;
-    // A long content, kept compact, in place of a document.
+    // A long content, kept compact, in place of a document, and the window
+    // that shows its beginning.
     std::unique_ptr<CCompactReport> pReport;
+    QTextDocument* pBeginning = nullptr;
     bool bCut = false;
     std::thread worker;
 
@@ -149,6 +151,7 @@ struct CCvRichEditCtrl::CBuild
             worker.join();
         delete pFirst;
         delete pResult;
+        delete pBeginning;
     }
 };
 
@@ -303,7 +306,7 @@ void CCvRichEditCtrl::ShowDocument(QTextDocument* doc, bool cut)
     setTextCursor(QTextCursor(document()));
 }
 
-void CCvRichEditCtrl::ShowReport(std::unique_ptr<CCompactReport> report, bool atEnd)
+void CCvRichEditCtrl::ShowReport(std::unique_ptr<CCompactReport> report, bool atEnd, QTextDocument* beginning)
 {
     ReleasePrint();
     StopLayout();
@@ -311,7 +314,7 @@ void CCvRichEditCtrl::ShowReport(std::unique_ptr<CCompactReport> report, bool at
     // Kept compact, the whole is never cut.
     m_bContentCut = false;
     m_bShowsFirstPage = false;
-    m_pWindow->Take(std::move(report), atEnd);
+    m_pWindow->Take(std::move(report), atEnd, beginning);
 }
 
 void CCvRichEditCtrl::SetShown(QTextDocument* doc)
@@ -672,6 +675,7 @@ void CCvRichEditCtrl::StartBuild(CContentSource source)
         if (!report)
             return;
         QTextDocument* doc = nullptr;
+        QTextDocument* beginning = nullptr;
         bool cut = false;
         if (CReportWindow::IsLong(*report)) {
             // The parts hold the text now: the text itself goes before they
@@ -680,6 +684,10 @@ void CCvRichEditCtrl::StartBuild(CContentSource source)
             content = CRichContent();
             if (!report->Measure(&pBuild->cancel))
                 return;
+            // The window of its beginning is made here too, so that showing
+            // the report takes the window no time.
+            beginning = CReportWindow::MakeBeginning(*report);
+            beginning->moveToThread(target);
         } else {
             report.reset();
             const CRtfDocument model = CRtfReader::Read(content.text, &pBuild->cancel);
@@ -696,6 +704,7 @@ void CCvRichEditCtrl::StartBuild(CContentSource source)
             std::lock_guard<std::mutex> lock(pBuild->mutex);
             pBuild->pResult = doc;
             pBuild->pReport = std::move(report);
+            pBuild->pBeginning = beginning;
             pBuild->bCut = cut;
         }
         QMetaObject::invokeMethod(
@@ -714,10 +723,12 @@ void CCvRichEditCtrl::TakeBuild(const std::shared_ptr<CBuild>& build)
         return;
     QTextDocument* doc = nullptr;
     std::unique_ptr<CCompactReport> report;
+    QTextDocument* beginning = nullptr;
     {
         std::lock_guard<std::mutex> lock(build->mutex);
         doc = std::exchange(build->pResult, nullptr);
         report = std::move(build->pReport);
+        beginning = std::exchange(build->pBeginning, nullptr);
     }
     if (!doc && !report)
         return;
@@ -733,7 +744,7 @@ void CCvRichEditCtrl::TakeBuild(const std::shared_ptr<CBuild>& build)
     const bool keep = m_bShowsFirstPage && m_endWanted == EndWanted::None;
     const int firstPage = document()->characterCount();
     if (report)
-        ShowReport(std::move(report), m_endWanted != EndWanted::None);
+        ShowReport(std::move(report), m_endWanted != EndWanted::None, beginning);
     else
         ShowDocument(doc, cut);
     if (keep) {
