@@ -180,7 +180,7 @@ CCvRichEditCtrl::~CCvRichEditCtrl()
         setDocument(new QTextDocument(this));
         CDiscardedDocuments::Discard(shown, CReportWindow::IsWindowDocument(shown));
     }
-    m_pWindow->Drop();
+    DropReport();
 }
 
 void CCvRichEditCtrl::WaitForDiscards()
@@ -302,7 +302,7 @@ void CCvRichEditCtrl::ShowDocument(QTextDocument* doc, bool cut)
     m_bContentCut = cut;
     m_bShowsFirstPage = m_pBuild != nullptr;
     SetShown(doc);
-    m_pWindow->Drop();
+    DropReport();
     setTextCursor(QTextCursor(document()));
 }
 
@@ -314,7 +314,19 @@ void CCvRichEditCtrl::ShowReport(std::unique_ptr<CCompactReport> report, bool at
     // Kept compact, the whole is never cut.
     m_bContentCut = false;
     m_bShowsFirstPage = false;
+    const bool had = m_pWindow->IsActive();
     m_pWindow->Take(std::move(report), atEnd, beginning);
+    if (had)
+        CDiscardedDocuments::GiveBack();
+}
+
+void CCvRichEditCtrl::DropReport()
+{
+    // The report's memory goes back to the system, as a long document's.
+    if (!m_pWindow->IsActive())
+        return;
+    m_pWindow->Drop();
+    CDiscardedDocuments::GiveBack();
 }
 
 void CCvRichEditCtrl::SetShown(QTextDocument* doc)
