@@ -137,8 +137,10 @@ struct CCvRichEditCtrl::CBuild
     std::mutex mutex;
     QTextDocument* pFirst = nullptr; // the first page, until it is shown
     QTextDocument* pResult = nullptr;
-    // A long content, kept compact, in place of a document.
+    // A long content, kept compact, in place of a document, and the window
+    // that shows its beginning.
     std::unique_ptr<CCompactReport> pReport;
+    QTextDocument* pBeginning = nullptr;
     bool bCut = false;
     std::thread worker;
 
@@ -149,6 +151,7 @@ struct CCvRichEditCtrl::CBuild
             worker.join();
         delete pFirst;
         delete pResult;
+        delete pBeginning;
     }
 };
 
@@ -177,7 +180,7 @@ CCvRichEditCtrl::~CCvRichEditCtrl()
         setDocument(new QTextDocument(this));
         CDiscardedDocuments::Discard(shown, CReportWindow::IsWindowDocument(shown));
     }
-    m_pWindow->Drop();
+    DropReport();
 }
 
 void CCvRichEditCtrl::WaitForDiscards()
@@ -299,11 +302,11 @@ void CCvRichEditCtrl::ShowDocument(QTextDocument* doc, bool cut)
     m_bContentCut = cut;
     m_bShowsFirstPage = m_pBuild != nullptr;
     SetShown(doc);
-    m_pWindow->Drop();
+    DropReport();
     setTextCursor(QTextCursor(document()));
 }
 
-void CCvRichEditCtrl::ShowReport(std::unique_ptr<CCompactReport> report, bool atEnd)
+void CCvRichEditCtrl::ShowReport(std::unique_ptr<CCompactReport> report, bool atEnd, QTextDocument* beginning)
 {
     ReleasePrint();
     StopLayout();
@@ -311,7 +314,19 @@ void CCvRichEditCtrl::ShowReport(std::unique_ptr<CCompactReport> report, bool at
     // Kept compact, the whole is never cut.
     m_bContentCut = false;
     m_bShowsFirstPage = false;
-    m_pWindow->Take(std::move(report), atEnd);
+    const bool had = m_pWindow->IsActive();
+    m_pWindow->Take(std::move(report), atEnd, beginning);
+    if (had)
+        CDiscardedDocuments::GiveBack();
+}
+
+void CCvRichEditCtrl::DropReport()
+{
+    // The report's memory goes back to the system, as a long document's.
+    if (!m_pWindow->IsActive())
+        return;
+    m_pWindow->Drop();
+    CDiscardedDocuments::GiveBack();
 }
 
 void CCvRichEditCtrl::SetShown(QTextDocument* doc)
@@ -672,6 +687,7 @@ void CCvRichEditCtrl::StartBuild(CContentSource source)
         if (!report)
             return;
         QTextDocument* doc = nullptr;
+        QTextDocument* beginning = nullptr;
         bool cut = false;
         if (CReportWindow::IsLong(*report)) {
             // The parts hold the text now: the text itself goes before they
@@ -680,6 +696,10 @@ void CCvRichEditCtrl::StartBuild(CContentSource source)
             content = CRichContent();
             if (!report->Measure(&pBuild->cancel))
                 return;
+            // The window of its beginning is made here too, so that showing
+            // the report takes the window no time.
+            beginning = CReportWindow::MakeBeginning(*report);
+            beginning->moveToThread(target);
         } else {
             report.reset();
             const CRtfDocument model = CRtfReader::Read(content.text, &pBuild->cancel);
@@ -696,6 +716,7 @@ void CCvRichEditCtrl::StartBuild(CContentSource source)
             std::lock_guard<std::mutex> lock(pBuild->mutex);
             pBuild->pResult = doc;
             pBuild->pReport = std::move(report);
+            pBuild->pBeginning = beginning;
             pBuild->bCut = cut;
         }
         QMetaObject::invokeMethod(
@@ -714,10 +735,12 @@ void CCvRichEditCtrl::TakeBuild(const std::shared_ptr<CBuild>& build)
         return;
     QTextDocument* doc = nullptr;
     std::unique_ptr<CCompactReport> report;
+    QTextDocument* beginning = nullptr;
     {
         std::lock_guard<std::mutex> lock(build->mutex);
         doc = std::exchange(build->pResult, nullptr);
         report = std::move(build->pReport);
+        beginning = std::exchange(build->pBeginning, nullptr);
     }
     if (!doc && !report)
         return;
@@ -733,7 +756,7 @@ void CCvRichEditCtrl::TakeBuild(const std::shared_ptr<CBuild>& build)
     const bool keep = m_bShowsFirstPage && m_endWanted == EndWanted::None;
     const int firstPage = document()->characterCount();
     if (report)
-        ShowReport(std::move(report), m_endWanted != EndWanted::None);
+        ShowReport(std::move(report), m_endWanted != EndWanted::None, beginning);
     else
         ShowDocument(doc, cut);
     if (keep) {

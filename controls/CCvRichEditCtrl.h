@@ -243,7 +243,9 @@ private:
     void ShowDocument(QTextDocument* doc, bool cut);
     // Shows a long report through a window at its beginning (at its end
     // when atEnd).
-    void ShowReport(std::unique_ptr<CCompactReport> report, bool atEnd);
+    void ShowReport(std::unique_ptr<CCompactReport> report, bool atEnd, QTextDocument* beginning = nullptr);
+    // Lets go of a report shown through the window.
+    void DropReport();
     // Shows the document in the text control, letting go of the one shown.
     void SetShown(QTextDocument* doc);
 

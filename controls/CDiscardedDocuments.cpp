@@ -59,6 +59,13 @@ void CDiscardedDocuments::Discard(QTextDocument* doc, bool small)
         s_pTrimmer, [] { malloc_trim(0); }, Qt::QueuedConnection);
 }
 
+void CDiscardedDocuments::GiveBack()
+{
+    DiscardingThread();
+    QMetaObject::invokeMethod(
+        s_pTrimmer, [] { malloc_trim(0); }, Qt::QueuedConnection);
+}
+
 void CDiscardedDocuments::WaitForAll()
 {
     // The freeing thread takes its work in order: once this has run there,

@@ -74,7 +74,14 @@ bool CReportWindow::IsLong(const CCompactReport& report)
     return report.Parts() > 3 * kWindowParts;
 }
 
-void CReportWindow::Take(std::unique_ptr<CCompactReport> report, bool atEnd)
+QTextDocument* CReportWindow::MakeBeginning(const CCompactReport& report)
+{
+    auto* window = new CWindowDocument;
+    report.Window(0, std::min(report.Parts(), kWindowParts), window);
+    return window;
+}
+
+void CReportWindow::Take(std::unique_ptr<CCompactReport> report, bool atEnd, QTextDocument* beginning)
 {
     // Never laid out whole: the window shows its beginning.
     m_pReport = std::move(report);
@@ -89,10 +96,12 @@ void CReportWindow::Take(std::unique_ptr<CCompactReport> report, bool atEnd)
     m_nWantPart = -1;
     m_bWantEnd = false;
     m_bHeldAtEnd = false;
-    if (atEnd)
+    if (atEnd) {
+        delete beginning;
         SetWindow(Parts() - kWindowParts, Parts());
-    else
-        SetWindow(0, kWindowParts);
+    } else {
+        SetWindow(0, kWindowParts, beginning);
+    }
     ApplySelection(0, 0);
     UpdateBar();
 }
@@ -265,10 +274,13 @@ bool CReportWindow::SlideWindow(size_t first, size_t last)
     return true;
 }
 
-void CReportWindow::SetWindow(size_t first, size_t last)
+void CReportWindow::SetWindow(size_t first, size_t last, QTextDocument* made)
 {
-    auto* window = new CWindowDocument;
-    m_pReport->Window(first, last, window);
+    QTextDocument* window = made;
+    if (!window) {
+        window = new CWindowDocument;
+        m_pReport->Window(first, last, window);
+    }
     m_nOffset = m_cuts[first];
     m_nWinFirst = first;
     m_nWinLast = last;

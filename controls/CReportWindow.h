@@ -54,9 +54,13 @@ public:
     // A report of more parts than this is shown through a window; a shorter
     // one as one document.
     static bool IsLong(const CCompactReport& report);
-    // Takes the report over and shows its beginning (its end when atEnd).
-    // The whole shown before goes.
-    void Take(std::unique_ptr<CCompactReport> report, bool atEnd);
+    // Takes the report over and shows its beginning (its end when atEnd),
+    // the beginning's window made already when given. The whole shown
+    // before goes.
+    void Take(std::unique_ptr<CCompactReport> report, bool atEnd, QTextDocument* beginning = nullptr);
+    // The window that shows the report's beginning, made on whatever thread
+    // calls it.
+    static QTextDocument* MakeBeginning(const CCompactReport& report);
     // Puts the report in place of the one shown (the same report with more
     // pictures): the window is made again where it was.
     void Replace(std::unique_ptr<CCompactReport> report);
@@ -119,7 +123,8 @@ private:
     // others, keeping the selection (by its positions in the whole) and,
     // when keepView, the text at the top of the view where it is.
     void MoveWindow(size_t part, bool keepView, size_t before = kWindowParts / 2);
-    void SetWindow(size_t first, size_t last);
+    // Shows the parts [first, last); their window made already when given.
+    void SetWindow(size_t first, size_t last, QTextDocument* made = nullptr);
     // Moves the window down in place, when it shares parts with the one
     // asked for; false when it could not (a new window is then made).
     bool SlideWindow(size_t first, size_t last);
