@@ -10,7 +10,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <thread>
 
 namespace {
 
@@ -97,32 +96,21 @@ bool CCompactReport::Measure(const std::atomic<bool>* pCancel)
 {
     // The text of each part as its document holds it: the part ends where
     // the next begins, so its last paragraph end (the document's own) is
-    // the next part's first position. The parts are made on threads of
-    // their own, each trying every picture of one occurrence.
+    // the next part's first position. Each part tries every picture of one
+    // occurrence.
     const size_t parts = m_parts.size();
     std::vector<QString> texts(parts);
     std::vector<std::vector<long>> placed(parts);
-    const auto measure = [&](size_t part, std::vector<long>& tried) {
+    // On this thread alone: measuring threads of their own were faster,
+    // but their heaps kept 30-50 MB after a long report was closed.
+    for (size_t part = 0; part < parts; ++part) {
+        if (pCancel && pCancel->load())
+            return false;
+        placed[part].assign(m_placings.size(), -1);
         QTextDocument doc;
-        Build(part, part + 1, &doc, &tried);
+        Build(part, part + 1, &doc, &placed[part]);
         texts[part] = doc.toRawText().left(std::max(0, doc.characterCount() - 1));
-    };
-    std::atomic<size_t> next{0};
-    const auto work = [&] {
-        for (size_t part = next++; part < parts; part = next++) {
-            if (pCancel && pCancel->load())
-                return;
-            placed[part].assign(m_placings.size(), -1);
-            measure(part, placed[part]);
-        }
-    };
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1U, 8U);
-    std::vector<std::thread> workers;
-    for (unsigned i = 1; i < threads && i < parts; ++i)
-        workers.emplace_back(work);
-    work();
-    for (std::thread& worker : workers)
-        worker.join();
+    }
     if (pCancel && pCancel->load())
         return false;
 
