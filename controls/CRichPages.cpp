@@ -16,9 +16,11 @@ namespace {
 // Text layouts hold positions in 26.6 fixed point in 32 bits: past 2^25
 // pixels they wrap around, and at a printer's 1200 dpi a long report passes
 // that (some 2,600 A4 pages), its pages then blank or showing another part
-// of the report. A layout is kept within half of that range; the other half
-// is room for the drawing, which adds offsets in the same numbers.
-constexpr qreal kTallestLayout = qreal(1 << 24);
+// of the report. Before that, a layout without a page height takes 2^23
+// pixels as a page of its own: what comes there may be moved below it,
+// leaving a gap that a printed page shows blank, and the row moved with it
+// is not printed. A layout is kept below that, with room to spare.
+constexpr qreal kTallestLayout = qreal(1 << 23) - qreal(1 << 20);
 // Each lower resolution tried is at most this share of the one before, so
 // that the search ends after a few layouts.
 constexpr qreal kMostKept = 0.8;

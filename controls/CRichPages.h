@@ -21,9 +21,9 @@ class CRichPages
 {
 public:
     // Printing lays a document out at no finer resolution than this: glyphs
-    // are placed to a twelfth of a millimetre, and a report of 5,000 pages
-    // still fits a layout.
-    static constexpr int kFinestDpi = 300;
+    // are placed as the font designs them, lines to an eighth of a
+    // millimetre, and a report of some 3,400 A4 pages still fits one layout.
+    static constexpr int kFinestDpi = 200;
     // Takes the document over and lays it out for the device, widthPx
     // device pixels wide, at the device's resolution or finestDpi, the
     // lower, and lower still when the document is too tall for that.
