@@ -101,15 +101,18 @@ bool CCompactReport::Measure(const std::atomic<bool>* pCancel)
     const size_t parts = m_parts.size();
     std::vector<QString> texts(parts);
     std::vector<std::vector<long>> placed(parts);
+    const auto measure = [&](size_t part, std::vector<long>& tried) {
+        QTextDocument doc;
+        Build(part, part + 1, &doc, &tried);
+        texts[part] = doc.toRawText().left(std::max(0, doc.characterCount() - 1));
+    };
     // On this thread alone: measuring threads of their own were faster,
     // but their heaps kept 30-50 MB after a long report was closed.
     for (size_t part = 0; part < parts; ++part) {
         if (pCancel && pCancel->load())
             return false;
         placed[part].assign(m_placings.size(), -1);
-        QTextDocument doc;
-        Build(part, part + 1, &doc, &placed[part]);
-        texts[part] = doc.toRawText().left(std::max(0, doc.characterCount() - 1));
+        measure(part, placed[part]);
     }
     if (pCancel && pCancel->load())
         return false;
