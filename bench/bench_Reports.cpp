@@ -435,6 +435,15 @@ private:
         figure("longest stop of the window", &CShown::stall);
     }
 
+    static bool ShortMode() { return qEnvironmentVariableIntValue("CT_BENCH_SHORT") != 0; }
+    // The window benchmarks make a project of their own; the generator's
+    // benchmarks are done with theirs, so it goes first.
+    void DropGeneratorProject()
+    {
+        m_pGenerator.reset();
+        m_pBook.reset();
+    }
+
     // One run on the small project (CI only sees that it works), else as
     // many as CT_BENCH_RUNS asks for or the figures' usual count.
     static int WindowRuns(bool shortMode)
@@ -528,13 +537,11 @@ private slots:
 
     void reportsWindowAsAPersonWaits()
     {
-        const bool shortMode = qEnvironmentVariableIntValue("CT_BENCH_SHORT") != 0;
+        const bool shortMode = ShortMode();
         const int runs =
             std::max(1, qEnvironmentVariableIntValue("CT_BENCH_RUNS") ? qEnvironmentVariableIntValue("CT_BENCH_RUNS")
                                                                       : BenchFigures::kRuns);
-        // The generator's benchmarks are done with their project.
-        m_pGenerator.reset();
-        m_pBook.reset();
+        DropGeneratorProject();
         const double atStart = ResidentMegabytes();
         {
             CWindowProject project(shortMode);
@@ -704,10 +711,9 @@ private slots:
 
     void reportsWindowWhileAReportIsMade()
     {
-        const bool shortMode = qEnvironmentVariableIntValue("CT_BENCH_SHORT") != 0;
+        const bool shortMode = ShortMode();
         const int runs = WindowRuns(shortMode);
-        m_pGenerator.reset();
-        m_pBook.reset();
+        DropGeneratorProject();
         CWindowProject project(shortMode);
         QVERIFY(project.bTakenOver);
         QTemporaryDir dir;
@@ -824,10 +830,9 @@ private slots:
     // with pdftotext) against the report's.
     void printTransactionsReport()
     {
-        const bool shortMode = qEnvironmentVariableIntValue("CT_BENCH_SHORT") != 0;
+        const bool shortMode = ShortMode();
         const int runs = WindowRuns(shortMode);
-        m_pGenerator.reset();
-        m_pBook.reset();
+        DropGeneratorProject();
         CWindowProject project(shortMode);
         QVERIFY(project.bTakenOver);
         QTemporaryDir dir;
@@ -896,10 +901,9 @@ private slots:
     // built, and the time that takes.
     void copyingTheWholeReport()
     {
-        const bool shortMode = qEnvironmentVariableIntValue("CT_BENCH_SHORT") != 0;
+        const bool shortMode = ShortMode();
         const int runs = WindowRuns(shortMode);
-        m_pGenerator.reset();
-        m_pBook.reset();
+        DropGeneratorProject();
         CWindowProject project(shortMode);
         QVERIFY(project.bTakenOver);
         std::unique_ptr<CDlgReportsEx> dialog = OpenReportsWindow(project);
@@ -940,9 +944,8 @@ private slots:
     // the end reached, with the peak memory.
     void transactionsReportOfAMillion()
     {
-        const bool shortMode = qEnvironmentVariableIntValue("CT_BENCH_SHORT") != 0;
-        m_pGenerator.reset();
-        m_pBook.reset();
+        const bool shortMode = ShortMode();
+        DropGeneratorProject();
         CLargeProject::Size size;
         size.transactions = shortMode ? 3000 : 1000000;
         CWindowProject project(size);

@@ -23,6 +23,7 @@
 #include <array>
 #include <iterator>
 #include <random>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -182,6 +183,23 @@ void CompareWithAFullRecalculation(CTovrinDoc& doc)
     QCOMPARE(now.size(), full.size());
     for (qsizetype i = 0; i < full.size(); ++i)
         QCOMPARE(now.at(i), full.at(i));
+}
+
+// Ctrl+Z, then Ctrl+Y, each leaving the balances of a full recalculation;
+// afterStep checks what else the step (undoing or not) should have done.
+void UndoThenRedo(CTovrinDoc& doc, const std::function<void(bool)>& afterStep = {})
+{
+    for (const bool undoing : {true, false}) {
+        if (undoing)
+            doc.Undo();
+        else
+            doc.Redo();
+        if (afterStep)
+            afterStep(undoing);
+        CompareWithAFullRecalculation(doc);
+        if (QTest::currentTestFailed())
+            return;
+    }
 }
 
 // Every other transfer of the mixed lines takes the income category: the
@@ -1060,17 +1078,12 @@ void tst_UndoRedo::aMoveUndoneAndRedoneLeavesTheBalancesOfAFullRecalculation()
     const bool forward = from.GetPacked() <= to.GetPacked();
     doc.RecalculateChangedDays(forward ? from : to, forward ? to : from);
 
-    for (const bool undoing : {true, false}) {
-        if (undoing)
-            doc.Undo();
-        else
-            doc.Redo();
+    UndoThenRedo(doc, [&](bool undoing) {
         const CSimpleDate& landed = undoing ? from : to;
         QCOMPARE(doc.m_manager.FindDayOfTransaction(*doc.m_pMonths, id)->GetDate().GetPacked(), landed.GetPacked());
-        CompareWithAFullRecalculation(doc);
-        if (QTest::currentTestFailed())
-            return;
-    }
+    });
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(m_pEnv->messages.shown.isEmpty());
 }
 
@@ -1390,15 +1403,9 @@ void tst_UndoRedo::aDialogsEditsAreCalculatedFromTheFirstDayTheyChanged()
     CompareWithAFullRecalculation(doc);
     if (QTest::currentTestFailed())
         return;
-    for (const bool undoing : {true, false}) {
-        if (undoing)
-            doc.Undo();
-        else
-            doc.Redo();
-        CompareWithAFullRecalculation(doc);
-        if (QTest::currentTestFailed())
-            return;
-    }
+    UndoThenRedo(doc);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(m_pEnv->messages.shown.isEmpty());
 }
 
@@ -1410,9 +1417,7 @@ void tst_UndoRedo::aDialogsUndoOfFieldChangesFindsItsLinesWithoutWalkingThePerio
 {
     CTestDoc& doc = *m_pDoc;
     FillWithMixedLines(doc);
-    int days = 0;
-    for (const CMonth& m : *doc.m_pMonths)
-        days += int(m.m_days.size());
+    const int days = DaysOfThePeriod(doc);
     CDialogUndo undo;
     undo.SetExecutor(CDialogUndo::ManagerExecutor({.pManager = &doc.m_manager,
                                                    .pMonths = doc.m_pMonths.get(),
