@@ -850,6 +850,35 @@ private slots:
         QCOMPARE(report.skipped[CImportReport::OutsidePeriod], 1);
     }
 
+    // A date with a run of more digits than any number holds, in each of
+    // its three places: the row is skipped as a date the reader cannot
+    // read, and the file's other dates still decide their order.
+    void csvDatesOfEndlessDigitsAreSkipped_data()
+    {
+        QTest::addColumn<QByteArray>("date");
+        QTest::newRow("the year") << QByteArray("01/20/12345678901");
+        QTest::newRow("the month") << QByteArray("12345678901/20/2024");
+        QTest::newRow("the day") << QByteArray("01/12345678901/2024");
+        QTest::newRow("forty digits") << QByteArray("01/20/" + QByteArray(40, '9'));
+    }
+    void csvDatesOfEndlessDigitsAreSkipped()
+    {
+        QFETCH(QByteArray, date);
+        NewProject();
+        const QByteArray file =
+            "Accounts\nName,Number,Type,Currency,Bank Name,Notes\n"
+            "\"Cash\",\"#\",\"Cash\",\"EUR\",\"\",\"\"\n\nTransactions\nAccount:,\"Cash\"\n"
+            "#,Date,Time,Title,Type,Account,Target Account,Category,Amount,Currency,Approved,Notes\n"
+            "1,\"" +
+            date +
+            "\",\"09:00\",X,Expense,\"Cash\",-,\"-\",\"-3.00\",EUR,+,\"\"\n"
+            "2,\"11/25/2024\",\"09:00\",Y,Expense,\"Cash\",-,\"-\",\"-4.00\",EUR,+,\"\"\n";
+        const CImportReport report = Import(file, false);
+        QCOMPARE(report.skipped[CImportReport::UnreadableDate], 1);
+        QCOMPARE(report.nTransactions, 1);
+        QCOMPARE(m_pProject->Transactions().value(0).left(8), QStringLiteral("20241125"));
+    }
+
     // A section under a title in no language the reader knows, and a type
     // word it does not know: their records are skipped and counted, and the
     // closing message says so. A category line of a name alone is no
