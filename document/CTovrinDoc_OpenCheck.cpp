@@ -206,6 +206,25 @@ QString NeverWritten(const char* table, const char* column, const QString& id, c
         .arg(QString::fromLatin1(table), QString::fromLatin1(column), id, value);
 }
 
+// The codes a list of the project's currencies names, counted as the loader
+// cuts it (runs of ";" separate, no empty piece) and no further than the
+// bound.
+qint64 CurrencyCount(const QByteArray& list, qint64 bound)
+{
+    qint64 count = 0;
+    bool inCode = false;
+    for (const char c : list) {
+        if (c == ';') {
+            inCode = false;
+        } else if (!inCode) {
+            inCode = true;
+            if (++count >= bound)
+                break;
+        }
+    }
+    return count;
+}
+
 // The shopping list's ids: an item is changed and deleted by its id, which
 // the list reads as an int. An id stored as anything else (a text, a real,
 // a number beyond an int) loads as another number, so every edit and delete
@@ -889,6 +908,15 @@ QString DatabaseDamage(const QString& databasePath, CChecks checks = CChecks::Al
         const QString period = CProject::PeriodDamage(start.ToTime(), finish.ToTime());
         if (!period.isEmpty())
             return EngineTexts::Get(EngineTexts::InItsSettings).arg(period);
+        // Memory and time without bound: the loader gives the project a
+        // copy of a currency for every code its list names, a repeated code
+        // each time again, so a small file names millions. The program
+        // names each currency of the project once, and the currency table
+        // holds no more than its bound.
+        const QByteArray currencies(settings.FieldText(5));
+        if (CurrencyCount(currencies, Bounds::kMaxCurrencyRows + 1) > Bounds::kMaxCurrencyRows)
+            return NeverWritten("projectSettings", "currencies", QString::fromUtf8(settings.FieldText(0)),
+                                QString::fromUtf8(currencies.left(40)));
 
         // Before the open project is let go of: a file small on disk may
         // still ask for more balances than memory holds.

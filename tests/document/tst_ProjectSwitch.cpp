@@ -485,6 +485,11 @@ void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject_data()
     QTest::newRow("ends after 3000")
         << QByteArray("update projectSettings set startDate = '29950101', finishDate = '30010101'")
         << QStringLiteral("outside the years 1970 to 3000");
+    // Each code the list names is a copy of its currency in memory; a
+    // short file names millions.
+    QTest::newRow("a currency list longer than the currency table's bound")
+        << QByteArray("update projectSettings set currencies = replace(hex(zeroblob(17577)), '00', 'USD;')")
+        << QStringLiteral("holds a value no version of the program writes in the column \"currencies\"");
     QTest::newRow("more than 100 years")
         << QByteArray("update projectSettings set startDate = '19900101', finishDate = '20900102'")
         << QStringLiteral("more than 100 years");
@@ -998,6 +1003,8 @@ void tst_ProjectSwitch::soundReferencesInLooseFormsOpen_data()
         " /* ISO */ currencyCode varchar(3) not null, bankName varchar(256) not null,"
         " description text not null );"
         "insert into accounts select * from kept; drop table kept");
+    QTest::newRow("every currency of the list in the project")
+        << QByteArray("update projectSettings set currencies = (select group_concat(codeStr, ';') from currency)");
     QTest::newRow("a database of the fourth format without a shopping list")
         << QByteArray("drop table shoping; update projectSettings set projectVersion = 4");
     // A period of days picked in mid-month, with lines on the other days of
