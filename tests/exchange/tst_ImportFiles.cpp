@@ -7,6 +7,7 @@
 #include "ImportDialogTestTools.h"
 
 #include "core/CLanguageResources.h"
+#include "core/StoredText.h"
 #include "exchange/CCsvReader.h"
 #include "exchange/CCsvWriter.h"
 #include "exchange/CDlgImport.h"
@@ -991,18 +992,21 @@ private slots:
         QFETCH(bool, qif);
         QFETCH(QString, control);
         const auto write = [&](const QString& gap) {
+            // The project keeps its names as they are stored, so the
+            // transactions find the account and category by those.
+            const auto stored = [&](const char* first, const char* second) {
+                return StoredText::Cleaned(QLatin1String(first) + gap + QLatin1String(second));
+            };
             CProjectDoc& source = NewProject();
             source.AddAccount(QStringLiteral("Cash") + gap + QStringLiteral("box"), CAccount::Cash, u'1' + gap + u'2',
                               QStringLiteral("First") + gap + QStringLiteral("Bank"));
             source.AddAccount(QStringLiteral("Other") + gap + QStringLiteral("one"), CAccount::Bank);
             source.AddCategory(QStringLiteral("Food") + gap + QStringLiteral("stuff"), CCategory::Expense);
             source.AddTransaction(1, CTime(2024, 11, 20, 12, 0, 0), QStringLiteral("Pay") + gap + QStringLiteral("day"),
-                                  CTransaction::Expense, QStringLiteral("Cash") + gap + QStringLiteral("box"),
-                                  QStringLiteral("Food") + gap + QStringLiteral("stuff"), QString(), 12.34, false,
-                                  QStringLiteral("a b"));
+                                  CTransaction::Expense, stored("Cash", "box"), stored("Food", "stuff"), QString(),
+                                  12.34, false, QStringLiteral("a b"));
             source.AddTransaction(2, CTime(2024, 11, 21, 12, 0, 0), QStringLiteral("Move"), CTransaction::Transfer,
-                                  QStringLiteral("Cash") + gap + QStringLiteral("box"), QString(),
-                                  QStringLiteral("Other") + gap + QStringLiteral("one"), 5, true, QString());
+                                  stored("Cash", "box"), QString(), stored("Other", "one"), 5, true, QString());
             const CExportOptions options = source.ExportOptions();
             return qif ? CQifWriter(options).Write() : CCsvWriter(options).Write();
         };
