@@ -170,9 +170,11 @@ int CImportTarget::DateOrderVote(QStringView text)
             continue;
         }
         const qsizetype start = i;
+        // Only whether a number passes 12 counts: a long run of digits
+        // stops growing there instead of overflowing.
         int value = 0;
         while (i < text.size() && text.at(i).isDigit())
-            value = value * 10 + text.at(i++).digitValue();
+            value = std::min(value * 10 + text.at(i++).digitValue(), 100);
         if (count == 0 && i - start > 2)
             return 0;
         if (count < 2)

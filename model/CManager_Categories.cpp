@@ -1,5 +1,6 @@
 #include "core/CLanguage.h"
 #include "core/CNumberText.h"
+#include "core/StoredText.h"
 #include "model/CManager.h"
 #include "model/CManagerNotifier.h"
 #include "model/CProjectCalculator.h"
@@ -192,6 +193,10 @@ bool CManager::InsertCategory(const CCategory& category, CCategoryList& target, 
         NoteIdInUse(IdKind::Category, category.m_nId);
     }
     target.push_back(category);
+    // A category written now is kept as it is stored; one loaded keeps
+    // what its row holds.
+    if (withSql)
+        target.back().m_strName = StoredText::Cleaned(category.m_strName);
     const QString text = target.back().GetCommandText();
     undo.prepend(QStringLiteral("dc ") + text);
     redo.append(QStringLiteral("cc ") + text);
@@ -330,8 +335,9 @@ void CManager::DeleteAllCategories(CCategoryList& categories)
     }
 }
 
-void CManager::RenameCategory(CCategory* pCategory, const QString& name, QString& undo, QString& redo)
+void CManager::RenameCategory(CCategory* pCategory, const QString& typed, QString& undo, QString& redo)
 {
+    const QString name = StoredText::Cleaned(typed);
     if (!pCategory || pCategory->m_strName == name)
         return;
     Execute(QStringLiteral("update categories set name = ? where id = ?"),

@@ -7,6 +7,7 @@
 #include "ImportDialogTestTools.h"
 
 #include "core/CLanguageResources.h"
+#include "core/StoredText.h"
 #include "exchange/CCsvReader.h"
 #include "exchange/CCsvWriter.h"
 #include "exchange/CDlgImport.h"
@@ -850,6 +851,35 @@ private slots:
         QCOMPARE(report.skipped[CImportReport::OutsidePeriod], 1);
     }
 
+    // A date with a run of more digits than any number holds, in each of
+    // its three places: the row is skipped as a date the reader cannot
+    // read, and the file's other dates still decide their order.
+    void csvDatesOfEndlessDigitsAreSkipped_data()
+    {
+        QTest::addColumn<QByteArray>("date");
+        QTest::newRow("the year") << QByteArray("01/20/12345678901");
+        QTest::newRow("the month") << QByteArray("12345678901/20/2024");
+        QTest::newRow("the day") << QByteArray("01/12345678901/2024");
+        QTest::newRow("forty digits") << QByteArray("01/20/" + QByteArray(40, '9'));
+    }
+    void csvDatesOfEndlessDigitsAreSkipped()
+    {
+        QFETCH(QByteArray, date);
+        NewProject();
+        const QByteArray file =
+            "Accounts\nName,Number,Type,Currency,Bank Name,Notes\n"
+            "\"Cash\",\"#\",\"Cash\",\"EUR\",\"\",\"\"\n\nTransactions\nAccount:,\"Cash\"\n"
+            "#,Date,Time,Title,Type,Account,Target Account,Category,Amount,Currency,Approved,Notes\n"
+            "1,\"" +
+            date +
+            "\",\"09:00\",X,Expense,\"Cash\",-,\"-\",\"-3.00\",EUR,+,\"\"\n"
+            "2,\"11/25/2024\",\"09:00\",Y,Expense,\"Cash\",-,\"-\",\"-4.00\",EUR,+,\"\"\n";
+        const CImportReport report = Import(file, false);
+        QCOMPARE(report.skipped[CImportReport::UnreadableDate], 1);
+        QCOMPARE(report.nTransactions, 1);
+        QCOMPARE(m_pProject->Transactions().value(0).left(8), QStringLiteral("20241125"));
+    }
+
     // A section under a title in no language the reader knows, and a type
     // word it does not know: their records are skipped and counted, and the
     // closing message says so. A category line of a name alone is no
@@ -962,18 +992,21 @@ private slots:
         QFETCH(bool, qif);
         QFETCH(QString, control);
         const auto write = [&](const QString& gap) {
+            // The project keeps its names as they are stored, so the
+            // transactions find the account and category by those.
+            const auto stored = [&](const char* first, const char* second) {
+                return StoredText::Cleaned(QLatin1String(first) + gap + QLatin1String(second));
+            };
             CProjectDoc& source = NewProject();
             source.AddAccount(QStringLiteral("Cash") + gap + QStringLiteral("box"), CAccount::Cash, u'1' + gap + u'2',
                               QStringLiteral("First") + gap + QStringLiteral("Bank"));
             source.AddAccount(QStringLiteral("Other") + gap + QStringLiteral("one"), CAccount::Bank);
             source.AddCategory(QStringLiteral("Food") + gap + QStringLiteral("stuff"), CCategory::Expense);
             source.AddTransaction(1, CTime(2024, 11, 20, 12, 0, 0), QStringLiteral("Pay") + gap + QStringLiteral("day"),
-                                  CTransaction::Expense, QStringLiteral("Cash") + gap + QStringLiteral("box"),
-                                  QStringLiteral("Food") + gap + QStringLiteral("stuff"), QString(), 12.34, false,
-                                  QStringLiteral("a b"));
+                                  CTransaction::Expense, stored("Cash", "box"), stored("Food", "stuff"), QString(),
+                                  12.34, false, QStringLiteral("a b"));
             source.AddTransaction(2, CTime(2024, 11, 21, 12, 0, 0), QStringLiteral("Move"), CTransaction::Transfer,
-                                  QStringLiteral("Cash") + gap + QStringLiteral("box"), QString(),
-                                  QStringLiteral("Other") + gap + QStringLiteral("one"), 5, true, QString());
+                                  stored("Cash", "box"), QString(), stored("Other", "one"), 5, true, QString());
             const CExportOptions options = source.ExportOptions();
             return qif ? CQifWriter(options).Write() : CCsvWriter(options).Write();
         };
