@@ -504,12 +504,13 @@ private slots:
         viewer.GetSel(&range);
         QCOMPARE(range.cpMin, found);
         QCOMPARE(range.cpMax, found + at.size());
-        QCOMPARE(viewer.textCursor().selectedText(), at);
+        // The window's caret stands after the selected text.
+        const QString window = viewer.document()->toRawText();
+        const int local = viewer.textCursor().position() - int(at.size());
+        QCOMPARE(window.mid(local, at.size()), at);
         QVERIFY(TableRows(viewer.document()) <= int(CCvRichEditCtrl::kWindowParts) * CRtfTextBuilder::kRowsPerPart);
         // Around the selection, as far as the window reaches, its text is
         // the whole's.
-        const QString window = viewer.document()->toRawText();
-        const int local = viewer.textCursor().selectionStart();
         const int before = std::clamp(local - 2, 0, 300);
         const int after = std::clamp(int(window.size()) - local - 2, 0, 300);
         QVERIFY(before + after > 100);
@@ -1128,10 +1129,11 @@ private slots:
         QCOMPARE(range.cpMax, viewer.GetTextLength());
         QCOMPARE(viewer.cursorForPosition(QPoint(20, 6)).block().text(), top);
         QVERIFY(viewer.viewport()->grab().toImage() != before); // now shown selected
-        viewer.copy();
-        QTRY_VERIFY_WITH_TIMEOUT(QApplication::clipboard()->text().endsWith(QStringLiteral("After")), 60000);
-        QVERIFY(QApplication::clipboard()->text().startsWith(QStringLiteral("Before")));
-        QCOMPARE(QApplication::clipboard()->text().count(QStringLiteral("row")), 3000);
+        QApplication::clipboard()->clear();
+        const QString copied = CopyOf(viewer);
+        QVERIFY(copied.endsWith(QStringLiteral("After")));
+        QVERIFY(copied.startsWith(QStringLiteral("Before")));
+        QCOMPARE(copied.count(QStringLiteral("row")), 3000);
     }
 };
 
