@@ -28,6 +28,11 @@ size_t CCompactReport::RowsPerPart()
 
 CCompactReport::~CCompactReport() = default;
 
+std::unique_ptr<CCompactReport> CCompactReport::Clone() const
+{
+    return std::unique_ptr<CCompactReport>(new CCompactReport(*this));
+}
+
 std::unique_ptr<CCompactReport> CCompactReport::Make(const CRichContent& content, const QFont& font,
                                                      const QTextCharFormat& base, const std::atomic<bool>* pCancel)
 {

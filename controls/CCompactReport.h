@@ -40,8 +40,11 @@ public:
     // Makes each part's document once, for its text; false when cancelled.
     bool Measure(const std::atomic<bool>* pCancel);
     ~CCompactReport();
-    CCompactReport(const CCompactReport&) = delete;
     CCompactReport& operator=(const CCompactReport&) = delete;
+    // A copy of its own, made at once: the parts' compressed text and the
+    // plain text are shared until either changes, so that it can be read
+    // on another thread while this one changes or goes.
+    std::unique_ptr<CCompactReport> Clone() const;
 
     size_t Parts() const { return m_parts.size(); }
     // Where the part begins in the whole; Start(Parts()) is Length().
@@ -85,6 +88,7 @@ private:
     };
 
     CCompactReport() = default;
+    CCompactReport(const CCompactReport&) = default;
     CRtfDocument ReadPiece(size_t part) const;
     // Builds the parts into the document; placings of one picture that are
     // not placed yet are tried when pPlacedIn is given, and marked there.

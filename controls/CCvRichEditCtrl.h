@@ -17,6 +17,7 @@ class CCompactReport;
 class CRichPages;
 class CSelectionCopy;
 class QImage;
+class QLabel;
 class QPainter;
 class QThread;
 class QPaintDevice;
@@ -156,8 +157,9 @@ public:
     bool IsRedrawOn() const { return m_bRedraw; }
     // A kept content is being built.
     bool IsBuilding() const;
-    // A copy of a long selection is still being built (the clipboard then
-    // waits for it when asked).
+    // A copy is being built, or waits for the content being built: the
+    // clipboard takes it once it is built, and the viewer says meanwhile
+    // that it is copying.
     bool IsCopying() const;
     // Shows a content that is being built as soon as it is ready, waiting
     // for it here.
@@ -194,6 +196,15 @@ public:
     // the window and is hidden. Null until a content is windowed.
     QScrollBar* ReportScrollBar() const { return m_pWindow->Bar(); }
 
+public slots:
+    // Copies the selection: its text is built off the window's thread and
+    // put on the clipboard once built. While a long content is still being
+    // built, the copy waits for it, and the viewer says so.
+    void copy();
+    // Selects the whole content, the view staying where it is; while a
+    // long content is still being built, the whole of it once built.
+    void selectAll();
+
 signals:
     // A content built off the user-interface thread is shown.
     void ContentReady();
@@ -206,12 +217,15 @@ protected:
     // waits for the layout the viewer takes through it, instead of laying
     // the whole rest out at once with the window stopped.
     void keyPressEvent(QKeyEvent* event) override;
-    // A selection reaching beyond the window is copied from the whole, its
-    // text built off the window's thread.
-    QMimeData* createMimeDataFromSelection() const override;
-    // A click without Shift begins a new selection: the anchor of one that
-    // began outside the window goes.
+    // A click without Shift begins a new selection; with Shift, and a drag,
+    // take the caret to where the reader points, the anchor staying.
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The text control's menu, its Copy and Select All acting on the
+    // viewer's selection.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 public:
@@ -285,12 +299,41 @@ private:
     void SetBarRoom(int width) override;
     // The whole of a windowed content as one document, once asked for.
     mutable std::unique_ptr<QTextDocument> m_pWholeMade;
-    // Copies the whole's selection (Ctrl+C), also when no end of it is in
-    // the window.
-    void CopyWhole();
-    // The copies being built, stopped with the builds: their source reads
-    // the same data.
+    // The selection runs from the anchor to the caret, position by position
+    // (whole positions for a windowed content). The text control's own
+    // cursor is the caret alone: a selection of its own from one table into
+    // another would take those tables whole, and a table's parts are tables
+    // of their own. The viewer shows the selection itself.
+    void GetSelection(long* pAnchor, long* pPosition) const;
+    // For a content shown whole: selects, the caret at the position.
+    void SetSelection(long anchor, long position);
+    // Takes the text control's moves of its cursor into the selection.
+    void FollowCaret();
+    // The caret to where the reader points, the anchor staying.
+    void TakeCaret(const QPoint& at);
+    // Collapses the text control's own selection (a word picked) to its
+    // caret, the viewer's selection staying.
+    void CollapseCaret();
+    // Shows the selection (the part of it in the window).
+    void ShowSelection();
+    void SelectionChanged() override;
+    void SetNewSelection(bool fresh);
+    long m_nSelAnchor = 0;
+    long m_nSelPosition = 0;
+    bool m_bNewSelection = false;
+    bool m_bSettingCaret = false;
+    bool m_bDragging = false;
+    // Asked for while a long content's first page is shown: the whole
+    // selected, the selection copied, once the content is built.
+    bool m_bAllWanted = false;
+    bool m_bCopyWanted = false;
+    // The copies being built; each holds what it reads, so a copy goes on
+    // after the viewer has gone.
     std::vector<std::shared_ptr<CSelectionCopy>> m_copies;
+    void ReapCopies();
+    // Says that a copy is being built, or waits for the content.
+    QLabel* m_pNotice = nullptr;
+    void UpdateNotice();
     qint64 m_nMemoryBound;
 
     QTextCharFormat m_defaultFormat;

@@ -21,10 +21,10 @@ class QTextEdit;
 // where the reader is, and the window moves along as he scrolls, pages or
 // jumps. Each position of the window plus an offset is one of the whole.
 //
-// The selection is kept in positions of the whole, wherever the window is:
-// the text control's own cursor stands at the window's edge for an end
-// outside it. A scroll bar of its own stands for the whole report, the text
-// control's covering only the window.
+// The selection is kept in positions of the whole, wherever the window is,
+// and runs from the anchor to the caret: the text control's own cursor is
+// the caret alone, at the window's edge when the caret is outside it. A scroll bar of its own stands for the whole
+// report, the text control's covering only the window.
 class CReportWindow : public QObject
 {
 public:
@@ -41,6 +41,9 @@ public:
         virtual void RestartLayout() = 0;
         // Leaves room right of the text for the whole's scroll bar.
         virtual void SetBarRoom(int width) = 0;
+        // The selection or the window changed: the part of the selection in
+        // the window is to be shown again (LocalSelection).
+        virtual void SelectionChanged() {}
     };
 
     // A content of more parts than this is shown through a window.
@@ -80,9 +83,13 @@ public:
     // The selection, in positions of the whole.
     long Anchor() const { return m_nAnchor; }
     long Position() const { return m_nPosition; }
-    // Where the selection begins and ends as a document of the whole
-    // selects it (one reaching into a table takes whole cells or tables).
+    // Where the selection begins and ends: from the anchor to the caret,
+    // whatever tables lie between.
     void SelectionRange(long* pStart, long* pEnd) const;
+    // The part of the selection that lies in the window, in its positions.
+    void LocalSelection(int* pFrom, int* pTo) const;
+    // The caret to a position of the window, the anchor staying.
+    void MoveCaret(int local);
     // Selects, moving the window to the position when it is outside.
     void Select(long anchor, long position);
     // Selects everything, the view staying where it is.
