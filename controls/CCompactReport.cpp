@@ -101,9 +101,10 @@ bool CCompactReport::Measure(const std::atomic<bool>* pCancel)
     const size_t parts = m_parts.size();
     std::vector<QString> texts(parts);
     std::vector<std::vector<long>> placed(parts);
+    bool cut = false;
     const auto measure = [&](size_t part, std::vector<long>& tried) {
         QTextDocument doc;
-        Build(part, part + 1, &doc, &tried);
+        cut = !Build(part, part + 1, &doc, &tried) || cut;
         texts[part] = doc.toRawText().left(std::max(0, doc.characterCount() - 1));
     };
     // On this thread alone: measuring threads of their own were faster,
@@ -140,6 +141,7 @@ bool CCompactReport::Measure(const std::atomic<bool>* pCancel)
             measure(part, tried);
     }
 
+    m_bCut = cut;
     m_text.clear();
     m_nLength = 0;
     for (size_t part = 0; part < parts; ++part) {
@@ -164,13 +166,14 @@ CRtfDocument CCompactReport::ReadPiece(size_t part) const
     return model;
 }
 
-void CCompactReport::Build(size_t first, size_t last, QTextDocument* doc, std::vector<long>* pPlacedIn) const
+bool CCompactReport::Build(size_t first, size_t last, QTextDocument* doc, std::vector<long>* pPlacedIn) const
 {
     // The parts' models as one: a table that goes on from one part into
     // the next is one table, so the text builder cuts it as the whole.
     CRtfDocument model;
     for (size_t part = first; part < last; ++part) {
         CRtfDocument piece = ReadPiece(part);
+        model.bCut = model.bCut || piece.bCut;
         const auto offset = int(model.pictures.size());
         for (CRtfPicture& picture : piece.pictures)
             model.pictures.push_back(std::move(picture));
@@ -202,7 +205,9 @@ void CCompactReport::Build(size_t first, size_t last, QTextDocument* doc, std::v
 
     doc->setUndoRedoEnabled(false);
     doc->setDefaultFont(m_font);
-    CRtfTextBuilder::Build(model, doc, m_base, nullptr, CRtfTextBuilder::kMemoryBound);
+    const bool whole = CRtfTextBuilder::Build(model, doc, m_base, nullptr, CRtfTextBuilder::kMemoryBound) ==
+                           CRtfTextBuilder::Result::Complete &&
+                       !model.bCut;
     // A window that begins or ends inside a table begins or ends with the
     // paragraph joining two of its parts, as the whole has it there.
     if (first > 0 && first < m_parts.size() && m_parts[first].continuesTable) {
@@ -237,6 +242,16 @@ void CCompactReport::Build(size_t first, size_t last, QTextDocument* doc, std::v
             CRtfTextBuilder::PlacePictures(doc, placing.text, placing.image, false,
                                            int(Start(size_t(part)) - Start(first)));
     }
+    return whole;
+}
+
+size_t CCompactReport::PartOf(long position) const
+{
+    if (m_parts.empty())
+        return 0;
+    const auto after = std::upper_bound(m_parts.begin(), m_parts.end(), position,
+                                        [](long at, const CPiece& piece) { return at < piece.start; });
+    return after == m_parts.begin() ? 0 : size_t(after - m_parts.begin()) - 1;
 }
 
 long CCompactReport::Find(const QString& text, long from) const

@@ -62,6 +62,12 @@ public:
     void AddPlacing(const CRichPlacing& placing);
     // The font of the documents made from now on.
     void SetFont(const QFont& font) { m_font = font; }
+    // A part lacks some of its text: it passed the memory bound of one
+    // document, or nested too deep, when measured. No whole written from the
+    // parts would then be whole.
+    bool IsCut() const { return m_bCut; }
+    // The part holding the position (the last part for its length).
+    size_t PartOf(long position) const;
 
     // Moves the document of the parts [first, last) down to the parts
     // [newFirst, newLast): the parts it keeps stay as they are (laid out),
@@ -88,11 +94,13 @@ private:
     CRtfDocument ReadPiece(size_t part) const;
     // Builds the parts into the document; placings of one picture that are
     // not placed yet are tried when pPlacedIn is given, and marked there.
-    void Build(size_t first, size_t last, QTextDocument* doc, std::vector<long>* pPlacedIn) const;
+    // False when some of their text was cut.
+    bool Build(size_t first, size_t last, QTextDocument* doc, std::vector<long>* pPlacedIn) const;
 
     std::vector<CPiece> m_parts;
     QString m_text;
     long m_nLength = 0;
+    bool m_bCut = false;
     QFont m_font;
     QTextCharFormat m_base;
     std::vector<CRichPlacing> m_placings;

@@ -2,6 +2,7 @@
 
 #include "controls/CCompactReport.h"
 #include "controls/CDiscardedDocuments.h"
+#include "controls/CReportPages.h"
 #include "controls/CRichPages.h"
 #include "controls/CRtfTextBuilder.h"
 #include "controls/CRtfWriter.h"
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -155,7 +157,8 @@ struct CCvRichEditCtrl::CBuild
     }
 };
 
-CCvRichEditCtrl::CCvRichEditCtrl(QWidget* parent) : QTextEdit(parent), m_nMemoryBound(CRtfTextBuilder::kMemoryBound)
+CCvRichEditCtrl::CCvRichEditCtrl(QWidget* parent)
+    : QTextEdit(parent), m_nMemoryBound(CRtfTextBuilder::kMemoryBound), m_nWholeBound(CRtfTextBuilder::kMemoryBound)
 {
     setReadOnly(true);
     setUndoRedoEnabled(false);
@@ -933,7 +936,25 @@ long CCvRichEditCtrl::FindText(const QString& text, long from) const
 
 int CCvRichEditCtrl::SaveRtfToFile(const QString& path)
 {
-    return SaveRtfToFile(Content(), path, nullptr);
+    const std::atomic<bool> never{false};
+    const std::shared_ptr<const CCompactReport> report = WholeReport()(never);
+    return report ? SaveRtfToFile(*report, path, nullptr) : -1;
+}
+
+int CCvRichEditCtrl::SaveRtfToFile(const CCompactReport& report, const QString& path, const std::atomic<bool>* pCancel)
+{
+    // A file that lacked some of the report would be lost data that looks
+    // whole.
+    if (report.IsCut())
+        return -1;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return -1;
+    if (!CRtfWriter::Write(report, &file, QFileInfo(path).absolutePath(), pCancel) || (pCancel && pCancel->load())) {
+        file.cancelWriting();
+        return -1;
+    }
+    return file.commit() ? 0 : -1;
 }
 
 int CCvRichEditCtrl::SaveRtfToFile(const QTextDocument* doc, const QString& path, const std::atomic<bool>* pCancel)
@@ -950,19 +971,36 @@ int CCvRichEditCtrl::SaveRtfToFile(const QTextDocument* doc, const QString& path
     return file.commit() ? 0 : -1;
 }
 
+CCvRichEditCtrl::CContentSource CCvRichEditCtrl::SourceOfContent() const
+{
+    if (m_shownSource)
+        return m_shownSource;
+    // A picture put in by hand has no source that makes it again: the
+    // content as it stands, written out.
+    return [text = QString::fromLatin1(CRtfWriter::Write(Content()))](const std::atomic<bool>&) {
+        return CRichContent{text, {}};
+    };
+}
+
+CCvRichEditCtrl::CReportMaker CCvRichEditCtrl::WholeReport()
+{
+    if (m_pWindow->IsActive() && !m_pBuild)
+        return [report = m_pWindow->SharedReport()](const std::atomic<bool>&) { return report; };
+    return [source = SourceOfContent(), font = document()->defaultFont(),
+            base = m_defaultFormat](const std::atomic<bool>& cancel) -> std::shared_ptr<const CCompactReport> {
+        const CRichContent content = source(cancel);
+        if (cancel.load())
+            return nullptr;
+        return CCompactReport::Make(content, font, base, &cancel);
+    };
+}
+
 CCvRichEditCtrl::CDocumentMaker CCvRichEditCtrl::WholeContent()
 {
-    CContentSource source = m_shownSource;
-    if (!source) {
-        // A picture put in by hand has no source that makes it again: the
-        // content as it stands, written out.
-        source = [text = QString::fromLatin1(CRtfWriter::Write(Content()))](const std::atomic<bool>&) {
-            return CRichContent{text, {}};
-        };
-    }
+    CContentSource source = SourceOfContent();
     // A content kept compact is never cut by the viewer's bound, nor is what
     // is saved, printed or copied of it.
-    const qint64 bound = m_pWindow->IsActive() ? CRtfTextBuilder::kMemoryBound : m_nMemoryBound;
+    const qint64 bound = m_pWindow->IsActive() ? m_nWholeBound : m_nMemoryBound;
     return [source = std::move(source), font = document()->defaultFont(), base = m_defaultFormat,
             bound](const std::atomic<bool>& cancel) -> std::unique_ptr<QTextDocument> {
         const CRichContent content = source(cancel);
@@ -1024,7 +1062,10 @@ void CCvRichEditCtrl::PreparePrint(QPaintDevice* device, qreal widthPx)
     if (m_pPrint && m_pPrint->IsFor(device, widthPx))
         return;
     m_pPrint.reset();
-    m_pPrint = std::make_unique<CRichPages>(std::unique_ptr<QTextDocument>(Content()->clone()), device, widthPx);
+    const std::atomic<bool> never{false};
+    std::shared_ptr<const CCompactReport> report = WholeReport()(never);
+    if (report)
+        m_pPrint = std::make_unique<CReportPages>(std::move(report), device, widthPx);
 }
 
 long CCvRichEditCtrl::FormatRange(FORMATRANGE* range, bool render)
@@ -1042,5 +1083,7 @@ long CCvRichEditCtrl::FormatRange(FORMATRANGE* range, bool render)
     if (area.width() <= 0 || area.height() <= 0)
         return range->chrg.cpMin;
     PreparePrint(device, area.width());
+    if (!m_pPrint)
+        return range->chrg.cpMin;
     return m_pPrint->Page(range->chrg.cpMin, area, render ? range->hdc : nullptr);
 }
