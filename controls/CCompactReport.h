@@ -39,6 +39,30 @@ public:
                                                 const QTextCharFormat& base, const std::atomic<bool>* pCancel);
     // Makes each part's document once, for its text; false when cancelled.
     bool Measure(const std::atomic<bool>* pCancel);
+
+    // Reads a content's RTF text a piece at a time as it is made into its
+    // parts (as Read does), so that the text is never held whole.
+    class CFiller
+    {
+    public:
+        CFiller(const QFont& font, const QTextCharFormat& base);
+        ~CFiller();
+        CFiller(const CFiller&) = delete;
+        CFiller& operator=(const CFiller&) = delete;
+        // The next piece of the text; false when cancelled.
+        bool Add(QStringView piece, const std::atomic<bool>* pCancel);
+        // The report of the text given, with the pictures to place in it,
+        // to be measured; null when cancelled.
+        std::unique_ptr<CCompactReport> Finish(std::vector<CRichPlacing> placings, const std::atomic<bool>* pCancel);
+
+    private:
+        bool AddPart(CRtfDocument&& part, const CRtfReader::CPart& where, QStringView text);
+
+        std::unique_ptr<CCompactReport> m_pReport;
+        // The shape of the table the last part ended in.
+        std::shared_ptr<CRtfTableShape> m_open;
+        CRtfReader::CPartStream m_stream;
+    };
     ~CCompactReport();
     CCompactReport(const CCompactReport&) = delete;
     CCompactReport& operator=(const CCompactReport&) = delete;

@@ -600,6 +600,12 @@ bool CCvRichEditCtrl::IsCopying() const
 
 void CCvRichEditCtrl::SetRtfSource(CContentSource source)
 {
+    SetRtfStream(
+        [source = std::move(source)](const std::atomic<bool>& cancel, const CRichStream&) { return source(cancel); });
+}
+
+void CCvRichEditCtrl::SetRtfStream(CStreamedSource source)
+{
     m_bContentKept = false;
     m_keptText.clear();
     m_keptPlacings.clear();
@@ -612,13 +618,13 @@ void CCvRichEditCtrl::StartBuild()
     CRichContent content{std::move(m_keptText), std::move(m_keptPlacings)};
     m_keptText.clear();
     m_keptPlacings.clear();
-    StartBuild([content = std::move(content)](const std::atomic<bool>&) { return content; });
+    StartBuild([content = std::move(content)](const std::atomic<bool>&, const CRichStream&) { return content; });
 }
 
-void CCvRichEditCtrl::StartBuild(CContentSource source)
+void CCvRichEditCtrl::StartBuild(CStreamedSource source)
 {
     CancelBuild();
-    m_shownSource = source;
+    m_shownSource = [source](const std::atomic<bool>& cancel) { return source(cancel, CRichStream()); };
     m_endWanted = EndWanted::None;
     auto build = std::make_shared<CBuild>();
     m_pBuild = build;
@@ -651,25 +657,23 @@ void CCvRichEditCtrl::StartBuild(CContentSource source)
                     Qt::QueuedConnection);
             }
         } end{pBuild, self};
-        CRichContent content = source(pBuild->cancel);
-        if (pBuild->cancel.load())
-            return;
         // The first page first, read from the beginning of the text alone:
-        // it shows while the rest is read and built. A content of too few
-        // rows for it is built whole at once.
-        const qsizetype headEnd = HeadOf(content.text, 3 * kFirstRows);
-        const std::unique_ptr<CRtfDocument> head =
-            headEnd > 0
-                ? FirstRows(CRtfReader::Read(QStringView(content.text).left(headEnd), &pBuild->cancel), kFirstRows)
-                : nullptr;
-        if (pBuild->cancel.load())
-            return;
-        if (head) {
+        // it shows while the rest is made, read and built. A content of too
+        // few rows for it is built whole at once. True once it is on its way
+        // to the window.
+        const auto showFirstPage = [&](const CRichContent& beginning) {
+            const qsizetype headEnd = HeadOf(beginning.text, 3 * kFirstRows);
+            const std::unique_ptr<CRtfDocument> head =
+                headEnd > 0 ? FirstRows(CRtfReader::Read(QStringView(beginning.text).left(headEnd), &pBuild->cancel),
+                                        kFirstRows)
+                            : nullptr;
+            if (!head || pBuild->cancel.load())
+                return false;
             auto* first = new QTextDocument;
             bool cut = false;
-            if (!BuildDocument(first, *head, font, base, content.placings, &pBuild->cancel, bound, &cut)) {
+            if (!BuildDocument(first, *head, font, base, beginning.placings, &pBuild->cancel, bound, &cut)) {
                 delete first;
-                return;
+                return false;
             }
             first->moveToThread(target);
             {
@@ -683,16 +687,58 @@ void CCvRichEditCtrl::StartBuild(CContentSource source)
                         self->TakeFirstPage(running);
                 },
                 Qt::QueuedConnection);
-        }
+            return true;
+        };
+        bool firstPageShown = false;
+        // The text the source hands on piece by piece goes into parts as it
+        // comes.
+        std::unique_ptr<CCompactReport::CFiller> filler;
+        CRichStream stream;
+        stream.head = [&](const CRichContent& beginning) {
+            if (!firstPageShown && !pBuild->cancel.load())
+                firstPageShown = showFirstPage(beginning);
+        };
+        stream.piece = [&](QString&& piece) {
+            if (!filler)
+                filler = std::make_unique<CCompactReport::CFiller>(font, base);
+            if (!pBuild->cancel.load())
+                filler->Add(piece, &pBuild->cancel);
+        };
+        CRichContent content = source(pBuild->cancel, stream);
+        if (pBuild->cancel.load())
+            return;
+        if (!firstPageShown && !filler)
+            showFirstPage(content);
+        if (pBuild->cancel.load())
+            return;
         // A long content is kept compact and shown through a window; a
         // short one is built into one document.
-        std::unique_ptr<CCompactReport> report = CCompactReport::Read(content, font, base, &pBuild->cancel);
+        std::unique_ptr<CCompactReport> report;
+        const bool streamed = filler != nullptr;
+        if (streamed) {
+            if (!filler->Add(content.text, &pBuild->cancel))
+                return;
+            content.text = QString();
+            report = filler->Finish(std::move(content.placings), &pBuild->cancel);
+            filler.reset();
+        } else {
+            report = CCompactReport::Read(content, font, base, &pBuild->cancel);
+        }
         if (!report)
             return;
         QTextDocument* doc = nullptr;
         QTextDocument* beginning = nullptr;
         bool cut = false;
-        if (CReportWindow::IsLong(*report)) {
+        if (streamed && !CReportWindow::IsLong(*report)) {
+            // Handed on in pieces, the text is in the parts alone.
+            if (!report->Measure(&pBuild->cancel))
+                return;
+            doc = new QTextDocument;
+            report->Window(0, report->Parts(), doc);
+            cut = report->IsCut();
+            doc->moveToThread(target);
+            report.reset();
+        } else if (CReportWindow::IsLong(*report)) {
             // The parts hold the text now: the text itself goes before they
             // are measured, so a long report's text and its parts' plain
             // text are never held at once.

@@ -144,6 +144,12 @@ public:
     // window's thread: the shown content stays until the new one's first
     // page is built. WaitForContent waits for the source too.
     void SetRtfSource(CContentSource source);
+    // A source that hands its content on as it makes it (on the build's
+    // thread): the first page shows as soon as its beginning is made, and a
+    // long content's text is read into its parts piece by piece, never held
+    // whole.
+    using CStreamedSource = std::function<CRichContent(const std::atomic<bool>& cancel, const CRichStream& stream)>;
+    void SetRtfStream(CStreamedSource source);
     // Stops every build and waits for them to end: the data a source reads
     // may then go.
     void StopBuilds();
@@ -251,7 +257,7 @@ private:
     // Lets go of the stopped builds that have ended.
     void ReapBuilds();
     void StartBuild();
-    void StartBuild(CContentSource source);
+    void StartBuild(CStreamedSource source);
     void TakeBuild(const std::shared_ptr<CBuild>& build);
     void TakeFirstPage(const std::shared_ptr<CBuild>& build);
     void StartLayout();

@@ -652,11 +652,14 @@ void CDlgReportsEx::OnUpdateReport()
         request.categories.emplace_back(entry.m_pCategory, entry.m_bShown);
     // The report is made off the window's thread; the waiting page shows
     // until its first page is ready.
-    m_viewer->SetRtfSource(
-        [this, request = std::move(request)](const std::atomic<bool>& cancel) { return MakeReport(request, cancel); });
+    m_viewer->SetRtfStream(
+        [this, request = std::move(request)](const std::atomic<bool>& cancel, const CRichStream& stream) {
+            return MakeReport(request, cancel, &stream);
+        });
 }
 
-CRichContent CDlgReportsEx::MakeReport(const CReportRequest& request, const std::atomic<bool>& cancel)
+CRichContent CDlgReportsEx::MakeReport(const CReportRequest& request, const std::atomic<bool>& cancel,
+                                       const CRichStream* pStream)
 {
     std::lock_guard<std::mutex> lock(m_reportLock);
     CRichContent content;
@@ -688,7 +691,9 @@ CRichContent CDlgReportsEx::MakeReport(const CReportRequest& request, const std:
     // A report no longer wanted (another chosen, the window closing) stops
     // as it goes, so nothing waits for it.
     g.m_pCancel = &cancel;
+    g.m_pStream = pStream;
     g.Generate(request.nKind, request.start, request.finish, &m_pCopy->m_months, request.bIncludeTransactions);
+    g.m_pStream = nullptr;
     g.m_pCancel = nullptr;
     g.m_pContent = nullptr;
     return content;

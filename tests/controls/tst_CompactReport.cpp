@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -130,6 +131,13 @@ void SameAsWhole(const QTextDocument& doc, const QTextDocument& whole, long from
         for (auto it = block.begin(); !it.atEnd(); ++it)
             if (const QTextCharFormat format = it.fragment().charFormat(); format.isImageFormat())
                 QVERIFY(!doc.resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name())).isNull());
+}
+
+// The rich text with the pictures' names left out: each document names its
+// pictures its own way.
+QString PicturesNamedAlike(QString html)
+{
+    return html.replace(QRegularExpression(QStringLiteral("ct-picture:[0-9]+")), QStringLiteral("ct-picture"));
 }
 
 } // namespace
@@ -267,6 +275,70 @@ private slots:
         }
         // The scratch file is gone.
         QCOMPARE(QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+    }
+
+    // A text handed on a piece at a time, each ending after a row, gives
+    // the report that reading it whole gives: the same parts, text and
+    // windows, and the same file written.
+    void aTextReadPieceByPieceIsTheTextReadWhole_data()
+    {
+        QTest::addColumn<QString>("rtf");
+        QTest::addColumn<int>("rowsPerPiece");
+        const QString rows = LongReport(1000);
+        QTest::newRow("a row at a time") << rows << 1;
+        QTest::newRow("seven rows at a time") << rows << 7;
+        QTest::newRow("a part at a time") << rows << int(CCompactReport::RowsPerPart());
+        QTest::newRow("some hundred rows at a time") << rows << 333;
+        QTest::newRow("tables of many shapes") << ShapedTables() << 11;
+    }
+    void aTextReadPieceByPieceIsTheTextReadWhole()
+    {
+        QFETCH(QString, rtf);
+        QFETCH(int, rowsPerPiece);
+        const std::vector<CRichPlacing> placings = {{QStringLiteral("<Ok>"), Picture(qRgb(0, 160, 0), 8), true},
+                                                    {QStringLiteral("<Chart>"), Picture(qRgb(0, 0, 200), 30), false}};
+        QTextCharFormat base;
+        base.setFontPointSize(10);
+        QFont font;
+        font.setPointSize(10);
+        const std::unique_ptr<CCompactReport> whole =
+            CCompactReport::Make(CRichContent{rtf, placings}, font, base, nullptr);
+        QVERIFY(whole);
+
+        CCompactReport::CFiller filler(font, base);
+        qsizetype from = 0;
+        int rows = 0;
+        for (qsizetype at = rtf.indexOf(QStringLiteral("\\row")); at >= 0;
+             at = rtf.indexOf(QStringLiteral("\\row"), at + 1)) {
+            if (at + 4 < rtf.size() && rtf[at + 4].isLetter())
+                continue;
+            if (++rows % rowsPerPiece != 0)
+                continue;
+            QVERIFY(filler.Add(QStringView(rtf).mid(from, at + 4 - from), nullptr));
+            from = at + 4;
+        }
+        QVERIFY(filler.Add(QStringView(rtf).mid(from), nullptr));
+        const std::unique_ptr<CCompactReport> pieces = filler.Finish(placings, nullptr);
+        QVERIFY(pieces);
+        QVERIFY(pieces->Measure(nullptr));
+
+        QCOMPARE(pieces->Parts(), whole->Parts());
+        QCOMPARE(pieces->Text(), whole->Text());
+        for (size_t part = 0; part < whole->Parts(); ++part) {
+            QCOMPARE(pieces->Start(part), whole->Start(part));
+            QTextDocument ours;
+            pieces->Window(part, part + 1, &ours);
+            QTextDocument theirs;
+            whole->Window(part, part + 1, &theirs);
+            QCOMPARE(PicturesNamedAlike(ours.toHtml()), PicturesNamedAlike(theirs.toHtml()));
+        }
+        QTemporaryDir scratch;
+        QBuffer ours;
+        QBuffer theirs;
+        QVERIFY(ours.open(QIODevice::WriteOnly) && theirs.open(QIODevice::WriteOnly));
+        QVERIFY(CRtfWriter::Write(*pieces, &ours, scratch.path()));
+        QVERIFY(CRtfWriter::Write(*whole, &theirs, scratch.path()));
+        QCOMPARE(ours.data(), theirs.data());
     }
 
     void aCancelledReadingGivesNothing()
