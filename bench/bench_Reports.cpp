@@ -33,7 +33,8 @@
 // showing it whole.
 //
 // Then Print of the transactions report over the whole period, shown
-// whole, to a PDF file: the whole time, and the rows its pages hold.
+// whole, to a PDF file: the whole time, the rows its pages hold, and the
+// memory of the process before and after.
 //
 // Then Copy (Ctrl+A, Ctrl+C) of the whole transactions report in the
 // reports window, and a paste as soon as the clipboard offers it (by
@@ -44,7 +45,8 @@
 // Then the transactions report of a project of 1,000,000 transactions in
 // the reports window: its first page painted, the whole in the viewer,
 // Ctrl+End to its last row, the rows shown, and the peak memory of the
-// process from the choice on.
+// process from the choice on; then Save of it: the time, the rows the file
+// holds and the peak memory meanwhile.
 //
 // CT_BENCH_SHORT=1 builds a small project (CI runs it so the benchmark keeps
 // building and working); without it the generator's project of 10 years and
@@ -90,6 +92,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -861,6 +864,8 @@ private slots:
         std::vector<double> times;
         std::vector<double> stops;
         CHeartbeat beat;
+        CCvRichEditCtrl::WaitForDiscards();
+        const double beforePrint = ResidentMegabytes();
         for (int i = 0; i < runs; ++i) {
             QFile::remove(print.path);
             QElapsedTimer clock;
@@ -875,6 +880,8 @@ private slots:
         }
         PrintMinMedian("print: whole time", times);
         PrintMinMedian("print: longest stop of the window", stops);
+        CCvRichEditCtrl::WaitForDiscards();
+        qInfo("  memory: %.0f MB before the first print, %.0f MB after the last", beforePrint, ResidentMegabytes());
 
         // Every transaction's row once, in the report's order.
         QProcess text;
@@ -1047,6 +1054,45 @@ private slots:
         qInfo("  copy of everything: %zu rows pasted after %.0f ms, longest stop %.0f ms; memory %.0f MB before, "
               "peak %.0f MB",
               copiedRows.size(), pastedAfter, copyStall, beforeCopy, PeakMegabytes());
+        // Save: the whole time, the rows the file holds, in order, its
+        // totals, and the peak memory meanwhile.
+        QTemporaryDir dir;
+        CSaveTarget files;
+        files.path = dir.filePath(QStringLiteral("million.rtf"));
+        CDialogFactory::Register(&files);
+        ResetPeakMemory();
+        clock.start();
+        dialog->OnSaveRtf();
+        const double saved = BenchFigures::Milliseconds(clock);
+        const double savePeak = PeakMegabytes();
+        CDialogFactory::Register(nullptr);
+        QFile file(files.path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const qint64 bytes = file.size();
+        long rows = 0;
+        long inOrder = 0;
+        int last = 0;
+        QByteArray tail;
+        while (!file.atEnd()) {
+            const QByteArray line = file.readLine();
+            for (qsizetype at = line.indexOf("Transaction "); at >= 0; at = line.indexOf("Transaction ", at + 1)) {
+                qsizetype end = at + 12;
+                while (end < line.size() && std::isdigit(uchar(line[end])))
+                    ++end;
+                const int number = line.mid(at + 12, end - at - 12).toInt();
+                if (number <= 0)
+                    continue;
+                ++rows;
+                inOrder += number == last + 1 ? 1 : 0;
+                last = number;
+            }
+            tail = (tail + line).right(4096);
+        }
+        qInfo("  save: %.0f ms, %.1f MB, %ld rows (%ld each after the one before), the last %d; totals %s; peak "
+              "%.0f MB (load %s)",
+              saved, bytes / 1e6, rows, inOrder, last,
+              tail.contains(g_language.GetText(127).toLatin1()) ? "at the end" : "missing", savePeak,
+              BenchFigures::LoadAverage().constData());
         dialog->OnCloseButton();
     }
 };

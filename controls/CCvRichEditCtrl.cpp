@@ -2,6 +2,7 @@
 
 #include "controls/CCompactReport.h"
 #include "controls/CDiscardedDocuments.h"
+#include "controls/CReportPages.h"
 #include "controls/CRichPages.h"
 #include "controls/CRtfTextBuilder.h"
 #include "controls/CRtfWriter.h"
@@ -15,6 +16,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -217,7 +219,8 @@ struct CCvRichEditCtrl::CBuild
     }
 };
 
-CCvRichEditCtrl::CCvRichEditCtrl(QWidget* parent) : QTextEdit(parent), m_nMemoryBound(CRtfTextBuilder::kMemoryBound)
+CCvRichEditCtrl::CCvRichEditCtrl(QWidget* parent)
+    : QTextEdit(parent), m_nMemoryBound(CRtfTextBuilder::kMemoryBound), m_nWholeBound(CRtfTextBuilder::kMemoryBound)
 {
     setReadOnly(true);
     setUndoRedoEnabled(false);
@@ -927,6 +930,12 @@ bool CCvRichEditCtrl::IsCopying() const
 
 void CCvRichEditCtrl::SetRtfSource(CContentSource source)
 {
+    SetRtfStream(
+        [source = std::move(source)](const std::atomic<bool>& cancel, const CRichStream&) { return source(cancel); });
+}
+
+void CCvRichEditCtrl::SetRtfStream(CStreamedSource source)
+{
     m_bContentKept = false;
     m_keptText.clear();
     m_keptPlacings.clear();
@@ -939,13 +948,13 @@ void CCvRichEditCtrl::StartBuild()
     CRichContent content{std::move(m_keptText), std::move(m_keptPlacings)};
     m_keptText.clear();
     m_keptPlacings.clear();
-    StartBuild([content = std::move(content)](const std::atomic<bool>&) { return content; });
+    StartBuild([content = std::move(content)](const std::atomic<bool>&, const CRichStream&) { return content; });
 }
 
-void CCvRichEditCtrl::StartBuild(CContentSource source)
+void CCvRichEditCtrl::StartBuild(CStreamedSource source)
 {
     CancelBuild();
-    m_shownSource = source;
+    m_shownSource = [source](const std::atomic<bool>& cancel) { return source(cancel, CRichStream()); };
     m_endWanted = EndWanted::None;
     auto build = std::make_shared<CBuild>();
     m_pBuild = build;
@@ -978,25 +987,23 @@ void CCvRichEditCtrl::StartBuild(CContentSource source)
                     Qt::QueuedConnection);
             }
         } end{pBuild, self};
-        CRichContent content = source(pBuild->cancel);
-        if (pBuild->cancel.load())
-            return;
         // The first page first, read from the beginning of the text alone:
-        // it shows while the rest is read and built. A content of too few
-        // rows for it is built whole at once.
-        const qsizetype headEnd = HeadOf(content.text, 3 * kFirstRows);
-        const std::unique_ptr<CRtfDocument> head =
-            headEnd > 0
-                ? FirstRows(CRtfReader::Read(QStringView(content.text).left(headEnd), &pBuild->cancel), kFirstRows)
-                : nullptr;
-        if (pBuild->cancel.load())
-            return;
-        if (head) {
+        // it shows while the rest is made, read and built. A content of too
+        // few rows for it is built whole at once. True once it is on its way
+        // to the window.
+        const auto showFirstPage = [&](const CRichContent& beginning) {
+            const qsizetype headEnd = HeadOf(beginning.text, 3 * kFirstRows);
+            const std::unique_ptr<CRtfDocument> head =
+                headEnd > 0 ? FirstRows(CRtfReader::Read(QStringView(beginning.text).left(headEnd), &pBuild->cancel),
+                                        kFirstRows)
+                            : nullptr;
+            if (!head || pBuild->cancel.load())
+                return false;
             auto* first = new QTextDocument;
             bool cut = false;
-            if (!BuildDocument(first, *head, font, base, content.placings, &pBuild->cancel, bound, &cut)) {
+            if (!BuildDocument(first, *head, font, base, beginning.placings, &pBuild->cancel, bound, &cut)) {
                 delete first;
-                return;
+                return false;
             }
             first->moveToThread(target);
             {
@@ -1010,16 +1017,58 @@ void CCvRichEditCtrl::StartBuild(CContentSource source)
                         self->TakeFirstPage(running);
                 },
                 Qt::QueuedConnection);
-        }
+            return true;
+        };
+        bool firstPageShown = false;
+        // The text the source hands on piece by piece goes into parts as it
+        // comes.
+        std::unique_ptr<CCompactReport::CFiller> filler;
+        CRichStream stream;
+        stream.head = [&](const CRichContent& beginning) {
+            if (!firstPageShown && !pBuild->cancel.load())
+                firstPageShown = showFirstPage(beginning);
+        };
+        stream.piece = [&](QString&& piece) {
+            if (!filler)
+                filler = std::make_unique<CCompactReport::CFiller>(font, base);
+            if (!pBuild->cancel.load())
+                filler->Add(piece, &pBuild->cancel);
+        };
+        CRichContent content = source(pBuild->cancel, stream);
+        if (pBuild->cancel.load())
+            return;
+        if (!firstPageShown && !filler)
+            showFirstPage(content);
+        if (pBuild->cancel.load())
+            return;
         // A long content is kept compact and shown through a window; a
         // short one is built into one document.
-        std::unique_ptr<CCompactReport> report = CCompactReport::Read(content, font, base, &pBuild->cancel);
+        std::unique_ptr<CCompactReport> report;
+        const bool streamed = filler != nullptr;
+        if (streamed) {
+            if (!filler->Add(content.text, &pBuild->cancel))
+                return;
+            content.text = QString();
+            report = filler->Finish(std::move(content.placings), &pBuild->cancel);
+            filler.reset();
+        } else {
+            report = CCompactReport::Read(content, font, base, &pBuild->cancel);
+        }
         if (!report)
             return;
         QTextDocument* doc = nullptr;
         QTextDocument* beginning = nullptr;
         bool cut = false;
-        if (CReportWindow::IsLong(*report)) {
+        if (streamed && !CReportWindow::IsLong(*report)) {
+            // Handed on in pieces, the text is in the parts alone.
+            if (!report->Measure(&pBuild->cancel))
+                return;
+            doc = new QTextDocument;
+            report->Window(0, report->Parts(), doc);
+            cut = report->IsCut();
+            doc->moveToThread(target);
+            report.reset();
+        } else if (CReportWindow::IsLong(*report)) {
             // The parts hold the text now: the text itself goes before they
             // are measured, so a long report's text and its parts' plain
             // text are never held at once.
@@ -1268,7 +1317,25 @@ long CCvRichEditCtrl::FindText(const QString& text, long from) const
 
 int CCvRichEditCtrl::SaveRtfToFile(const QString& path)
 {
-    return SaveRtfToFile(Content(), path, nullptr);
+    const std::atomic<bool> never{false};
+    const std::shared_ptr<const CCompactReport> report = WholeReport()(never);
+    return report ? SaveRtfToFile(*report, path, nullptr) : -1;
+}
+
+int CCvRichEditCtrl::SaveRtfToFile(const CCompactReport& report, const QString& path, const std::atomic<bool>* pCancel)
+{
+    // A file that lacked some of the report would be lost data that looks
+    // whole.
+    if (report.IsCut())
+        return -1;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return -1;
+    if (!CRtfWriter::Write(report, &file, QFileInfo(path).absolutePath(), pCancel) || (pCancel && pCancel->load())) {
+        file.cancelWriting();
+        return -1;
+    }
+    return file.commit() ? 0 : -1;
 }
 
 int CCvRichEditCtrl::SaveRtfToFile(const QTextDocument* doc, const QString& path, const std::atomic<bool>* pCancel)
@@ -1285,19 +1352,36 @@ int CCvRichEditCtrl::SaveRtfToFile(const QTextDocument* doc, const QString& path
     return file.commit() ? 0 : -1;
 }
 
+CCvRichEditCtrl::CContentSource CCvRichEditCtrl::SourceOfContent() const
+{
+    if (m_shownSource)
+        return m_shownSource;
+    // A picture put in by hand has no source that makes it again: the
+    // content as it stands, written out.
+    return [text = QString::fromLatin1(CRtfWriter::Write(Content()))](const std::atomic<bool>&) {
+        return CRichContent{text, {}};
+    };
+}
+
+CCvRichEditCtrl::CReportMaker CCvRichEditCtrl::WholeReport()
+{
+    if (m_pWindow->IsActive() && !m_pBuild)
+        return [report = m_pWindow->SharedReport()](const std::atomic<bool>&) { return report; };
+    return [source = SourceOfContent(), font = document()->defaultFont(),
+            base = m_defaultFormat](const std::atomic<bool>& cancel) -> std::shared_ptr<const CCompactReport> {
+        const CRichContent content = source(cancel);
+        if (cancel.load())
+            return nullptr;
+        return CCompactReport::Make(content, font, base, &cancel);
+    };
+}
+
 CCvRichEditCtrl::CDocumentMaker CCvRichEditCtrl::WholeContent()
 {
-    CContentSource source = m_shownSource;
-    if (!source) {
-        // A picture put in by hand has no source that makes it again: the
-        // content as it stands, written out.
-        source = [text = QString::fromLatin1(CRtfWriter::Write(Content()))](const std::atomic<bool>&) {
-            return CRichContent{text, {}};
-        };
-    }
+    CContentSource source = SourceOfContent();
     // A content kept compact is never cut by the viewer's bound, nor is what
     // is saved, printed or copied of it.
-    const qint64 bound = m_pWindow->IsActive() ? CRtfTextBuilder::kMemoryBound : m_nMemoryBound;
+    const qint64 bound = m_pWindow->IsActive() ? m_nWholeBound : m_nMemoryBound;
     return [source = std::move(source), font = document()->defaultFont(), base = m_defaultFormat,
             bound](const std::atomic<bool>& cancel) -> std::unique_ptr<QTextDocument> {
         const CRichContent content = source(cancel);
@@ -1361,7 +1445,10 @@ void CCvRichEditCtrl::PreparePrint(QPaintDevice* device, qreal widthPx)
     if (m_pPrint && m_pPrint->IsFor(device, widthPx))
         return;
     m_pPrint.reset();
-    m_pPrint = std::make_unique<CRichPages>(std::unique_ptr<QTextDocument>(Content()->clone()), device, widthPx);
+    const std::atomic<bool> never{false};
+    std::shared_ptr<const CCompactReport> report = WholeReport()(never);
+    if (report)
+        m_pPrint = std::make_unique<CReportPages>(std::move(report), device, widthPx);
 }
 
 long CCvRichEditCtrl::FormatRange(FORMATRANGE* range, bool render)
@@ -1379,5 +1466,7 @@ long CCvRichEditCtrl::FormatRange(FORMATRANGE* range, bool render)
     if (area.width() <= 0 || area.height() <= 0)
         return range->chrg.cpMin;
     PreparePrint(device, area.width());
+    if (!m_pPrint)
+        return range->chrg.cpMin;
     return m_pPrint->Page(range->chrg.cpMin, area, render ? range->hdc : nullptr);
 }

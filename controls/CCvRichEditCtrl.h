@@ -14,7 +14,7 @@
 #include <vector>
 
 class CCompactReport;
-class CRichPages;
+class CReportPages;
 class CSelectionCopy;
 class QImage;
 class QLabel;
@@ -124,6 +124,10 @@ public:
     // cancel flag was set before the file was complete (the file is then
     // left as it was). Touches no window.
     static int SaveRtfToFile(const QTextDocument* doc, const QString& path, const std::atomic<bool>* pCancel);
+    // Writes the whole report as RTF a run of its parts at a time, as
+    // SaveRtfToFile does; -1 also for a report that lacks some of its text
+    // (IsCut), before anything is written.
+    static int SaveRtfToFile(const CCompactReport& report, const QString& path, const std::atomic<bool>* pCancel);
     // Puts a copy of the picture in place of the selection, its size in
     // layout pixels; the caller keeps its image.
     bool InsertPicture(const QImage& image);
@@ -141,6 +145,12 @@ public:
     // window's thread: the shown content stays until the new one's first
     // page is built. WaitForContent waits for the source too.
     void SetRtfSource(CContentSource source);
+    // A source that hands its content on as it makes it (on the build's
+    // thread): the first page shows as soon as its beginning is made, and a
+    // long content's text is read into its parts piece by piece, never held
+    // whole.
+    using CStreamedSource = std::function<CRichContent(const std::atomic<bool>& cancel, const CRichStream& stream)>;
+    void SetRtfStream(CStreamedSource source);
     // Stops every build and waits for them to end: the data a source reads
     // may then go.
     void StopBuilds();
@@ -152,6 +162,13 @@ public:
     // reads must stay until it has returned.
     using CDocumentMaker = std::function<std::unique_ptr<QTextDocument>(const std::atomic<bool>& cancel)>;
     CDocumentMaker WholeContent();
+    // The whole content kept compact, on whatever thread calls it: saving
+    // and printing write it a run of parts at a time, so that a report of
+    // any length is written whole. The report shown through a window is
+    // the one shown; any other is made from what makes the content (also
+    // one still being built). Null when cancelled.
+    using CReportMaker = std::function<std::shared_ptr<const CCompactReport>(const std::atomic<bool>& cancel)>;
+    CReportMaker WholeReport();
 
     void SetRedraw(bool redraw);
     bool IsRedrawOn() const { return m_bRedraw; }
@@ -173,6 +190,10 @@ public:
     // The memory bound of the contents from the next one on (the text
     // builder's own by default).
     void SetMemoryBound(qint64 bound) { m_nMemoryBound = bound; }
+    // The memory bound of a document of the whole of a content shown
+    // through a window (the text builder's own by default); a test lowers
+    // it to stand for a report longer than one document holds.
+    void SetWholeBound(qint64 bound) { m_nWholeBound = bound; }
 
     // The whole shown content is laid out: every part of it can be shown
     // at once. For a content shown through a window, the window is.
@@ -239,6 +260,9 @@ public:
 private:
     struct CBuild;
     void PreparePrint(QPaintDevice* device, qreal widthPx);
+    // What makes the content shown again (also once a picture was put in
+    // by hand).
+    CContentSource SourceOfContent() const;
     void ReleasePrint();
     // Stops a build that runs and forgets its result. A build that cannot
     // stop at once (its source is still making the content) ends on its
@@ -247,7 +271,7 @@ private:
     // Lets go of the stopped builds that have ended.
     void ReapBuilds();
     void StartBuild();
-    void StartBuild(CContentSource source);
+    void StartBuild(CStreamedSource source);
     void TakeBuild(const std::shared_ptr<CBuild>& build);
     void TakeFirstPage(const std::shared_ptr<CBuild>& build);
     void StartLayout();
@@ -335,10 +359,12 @@ private:
     QLabel* m_pNotice = nullptr;
     void UpdateNotice();
     qint64 m_nMemoryBound;
+    qint64 m_nWholeBound;
 
     QTextCharFormat m_defaultFormat;
     QPaintDevice* m_targetDevice = nullptr;
     long m_targetWidth = 0;
-    // The copy of the content laid out for printing, cut into pages.
-    std::unique_ptr<CRichPages> m_pPrint;
+    // The copy of the content laid out for printing, cut into pages, a run
+    // of its parts at a time.
+    std::unique_ptr<CReportPages> m_pPrint;
 };

@@ -75,6 +75,9 @@ public:
     // A whole is shown through the window.
     bool IsActive() const { return m_pReport != nullptr; }
     const CCompactReport* Report() const { return m_pReport.get(); }
+    // The report shown, kept for as long as the caller holds it (saving and
+    // printing read it off the window's thread).
+    std::shared_ptr<const CCompactReport> SharedReport() const { return m_pReport; }
     // The window is the last one of the whole.
     bool IsAtEnd() const;
     // The document is a window's: small, freed at once.
@@ -165,7 +168,7 @@ private:
 
     // The whole and the positions in it where a window may begin (0, then
     // the start of every part); the last one is its length.
-    std::unique_ptr<CCompactReport> m_pReport;
+    std::shared_ptr<CCompactReport> m_pReport;
     std::vector<long> m_cuts;
     // The window shows the parts [m_nWinFirst, m_nWinLast); a position of
     // the window plus m_nOffset is one of the whole.

@@ -297,6 +297,27 @@ private slots:
         QVERIFY(viewer.GetTextRange(0, -1).endsWith(g_resources.GetString(20341)));
     }
 
+    // Nor is it saved: a file lacking some of the content would look
+    // whole. A file already there stays as it was.
+    void aContentLackingSomeOfItsTextIsNotSaved()
+    {
+        CCvRichEditCtrl viewer;
+        viewer.SetRtfText(QStringLiteral("{\\rtf1 Top ") + QString(300, u'{') + QStringLiteral("deep") +
+                          QString(300, u'}') + QStringLiteral("}"));
+        QVERIFY(viewer.IsContentCut());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("kept.rtf"));
+        QFile before(path);
+        QVERIFY(before.open(QIODevice::WriteOnly));
+        before.write("kept");
+        before.close();
+        QCOMPARE(viewer.SaveRtfToFile(path), -1);
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), QByteArray("kept"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
     void aContentKeptWhileRedrawIsOffIsBuiltOffTheInterfaceThread()
     {
         CCvRichEditCtrl viewer;
