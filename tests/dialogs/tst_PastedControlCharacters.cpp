@@ -142,15 +142,7 @@ private slots:
 
         if (field == QLatin1String("category")) {
             CCategoriesDialog dialog(&g_language, &g_utilFuncs);
-            dialog.m_pManager = &doc.m_manager;
-            dialog.m_pProject = doc.m_pProject.get();
-            dialog.m_pSettings = doc.m_pSettings;
-            dialog.m_pCategories = &doc.m_categories;
-            dialog.m_pAccounts = &doc.m_accounts;
-            dialog.m_pMonths = doc.m_pMonths.get();
-            dialog.m_pShopingList = &doc.m_shopingList;
-            dialog.OnInitDialog();
-            dialog.show();
+            Attach(dialog, doc);
             PasteWhole(Find<QLineEdit>(&dialog, 1000), Controls(QStringLiteral("Groceries")));
             Click(&dialog, 1121);
             Click(&dialog, 1046);
