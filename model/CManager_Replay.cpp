@@ -823,6 +823,11 @@ void CManager::ReplayPeriod(const CUndoCommand& command, CMonthList& months, CAc
         return;
     const CTime start = startDate->ToTime();
     const CTime finish = finishDate->ToTime();
+    // The window records only periods it has let through; one it would refuse
+    // (centuries long, before 1970) would build millions of days here.
+    if (!CProject::PeriodDamage(start, finish).isEmpty()
+        || !CProject::SizeDamage(qint64(accounts.size()), start, finish).isEmpty())
+        return;
 
     // Nested in the replay's own batch the change joins it; a caller that
     // opened a plain "begin transaction" of its own has it committed first,
