@@ -9,8 +9,8 @@
 // input wrote are filled again from a copy taken when the project was built
 // (same rows, same row ids), and the lists in memory get their values back in
 // the very elements they had, so every pointer into them stays good. What
-// cannot be brought back that way (a new month list, a deleted account, a
-// statement left open) builds the project anew, as every input did before.
+// cannot be brought back that way (a deleted account, category or currency,
+// a statement left open) builds the project anew, as every input did before.
 //
 // With CT_FUZZ_CHECK_KEPT set (the replays under ctest set it) every input is
 // followed by a comparison of the project brought back with a fresh one, rows
@@ -86,13 +86,6 @@ private:
         p.util.m_pSettings = &p.settings;
         CopyTables();
         m_months = p.months;
-        m_monthNodes.clear();
-        m_dayNodes.clear();
-        for (CMonth& month : p.months) {
-            m_monthNodes.push_back(&month);
-            for (CDay& day : month.m_days)
-                m_dayNodes.push_back(&day);
-        }
         m_accounts = p.accounts;
         // The project's edits add to a day store in place: the copy keeps
         // stores of its own.
@@ -198,14 +191,17 @@ private:
     }
 
     // The lists' values put back into the elements they had; false when an
-    // element of theirs is gone or the month list was replaced.
+    // account, category or currency that something points at is gone.
     bool RestoreMemory()
     {
         CFuzzProject& p = *m_pProject;
-        if (!SameMonths(p.months) || !KeepsFirst(p.accounts, m_accountNodes) ||
+        if (!KeepsFirst(p.accounts, m_accountNodes) ||
             !KeepsFirst(p.project.m_currencies, m_currencyNodes) || !KeepsCategories(p.categories, m_categoryNodes))
             return false;
-        // Lists of equal length are assigned element by element, in place.
+        // Lists are assigned element by element, in place. Nothing outside
+        // the month list points at its days once the engine's overruns are
+        // gone, so a list a new period replaced takes the copy's months as
+        // well.
         p.months = m_months;
         RestoreAccounts(p.accounts);
         p.project.m_currencies = m_currencies;
@@ -247,21 +243,6 @@ private:
                 store = std::make_shared<CDayBalances>(*saved.m_pDayBalances);
             account.m_pDayBalances = std::move(store);
         }
-    }
-
-    bool SameMonths(CMonthList& months) const
-    {
-        if (months.size() != m_monthNodes.size())
-            return false;
-        size_t m = 0, d = 0;
-        for (CMonth& month : months) {
-            if (&month != m_monthNodes[m++])
-                return false;
-            for (CDay& day : month.m_days)
-                if (d >= m_dayNodes.size() || &day != m_dayNodes[d++])
-                    return false;
-        }
-        return d == m_dayNodes.size();
     }
 
     // Whether the list begins with the elements it had; those added after
@@ -458,8 +439,6 @@ private:
     bool m_bUnknownWrite = false;
     sqlite3_int64 m_nChangesBefore = 0;
     CMonthList m_months;
-    std::vector<CMonth*> m_monthNodes;
-    std::vector<CDay*> m_dayNodes;
     CAccountList m_accounts;
     std::vector<CAccount*> m_accountNodes;
     CCategoryList m_categories;
