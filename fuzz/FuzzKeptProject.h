@@ -25,9 +25,11 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 class CKeptProject
@@ -55,6 +57,8 @@ public:
             Drop();
             Build();
         }
+        // Asking for an id notes the ids the table holds, written or not.
+        RenewManager(*m_pProject);
         if (m_bCheck)
             Check();
     }
@@ -106,6 +110,8 @@ private:
         m_finish = p.project.m_finish;
         m_currencyItems = p.settings.currencyItems;
         m_filter = p.filter;
+        for (size_t kind = 0; kind < m_highestIds.size(); ++kind)
+            m_highestIds[kind] = p.manager.GetFreshId(CManager::IdKind(kind)) - 1;
         if (m_bCheck && m_fresh.isEmpty())
             m_fresh = Fingerprint(p);
         m_nChangesBefore = sqlite3_total_changes64(Handle());
@@ -224,6 +230,25 @@ private:
         p.calculator.m_busy = 0;
         p.calculator.Attach(&p.months, &p.accounts, &p.categories, &p.project, &p.filter);
         return true;
+    }
+
+    // The data manager remembers every id it has seen, so that an import never
+    // gives out one an undo record may name; kept, it would give the next
+    // input other ids than a fresh project does. A new manager takes over the
+    // connection and is told the ids the built project held.
+    void RenewManager(CFuzzProject& p) const
+    {
+        SQLite3DB connection;
+        connection.Swap(p.manager.GetDatabase());
+        const QString path = p.manager.GetDatabasePath();
+        p.manager.~CManager();
+        new (&p.manager) CManager();
+        p.manager.GetDatabase().Swap(connection);
+        p.manager.SetDatabasePath(path);
+        p.manager.SetUtilFuncs(&p.util);
+        p.manager.SetCalculator(&p.calculator);
+        for (size_t kind = 0; kind < m_highestIds.size(); ++kind)
+            p.manager.NoteIdInUse(CManager::IdKind(kind), m_highestIds[kind]);
     }
 
     // Each account's day store gets the copy's values, in the store itself
@@ -360,6 +385,9 @@ private:
             out << " known " << c.symbol << c.codeStr << c.name << c.inProject << c.isBase << c.code << '\n';
         for (const CAccountFilterEntry& entry : p.filter)
             out << " filter " << name(entry.m_pAccount) << entry.m_bShown << '\n';
+        // The ids an import would give out next.
+        for (size_t kind = 0; kind < m_highestIds.size(); ++kind)
+            out << "fresh id " << p.manager.GetFreshId(CManager::IdKind(kind)) << '\n';
         out << "lists " << p.reports.size() << ' ' << p.shoping.size() << ' ' << p.calculator.m_newOverruns.size()
             << ' ' << p.calculator.m_acknowledgedOverruns.size() << ' ' << p.year << p.month << p.day << '\n';
         out.flush();
@@ -450,5 +478,6 @@ private:
     CTime m_finish;
     std::list<CCurrencyItem> m_currencyItems;
     CAccountFilter m_filter;
+    std::array<int, 3> m_highestIds{};
     QString m_fresh;
 };
