@@ -138,18 +138,19 @@ private:
     {
         sqlite3* db = Handle();
         Exec(db, "attach database ':memory:' as ct_kept");
-        for (const QByteArray& name : Query(db, "select name from main.sqlite_master where type='table' order by name")) {
+        for (const QByteArray& name :
+             Query(db, "select name from main.sqlite_master where type='table' order by name")) {
             const QByteArray quoted = '"' + name + '"';
             QByteArray columns;
             for (const QByteArray& column : Query(db, "select name from pragma_table_info('" + name + "', 'main')"))
                 columns += ", \"" + column + '"';
-            Exec(db, "create table ct_kept." + quoted + " as select rowid as ct_rowid" + columns + " from main." +
-                         quoted);
+            Exec(db,
+                 "create table ct_kept." + quoted + " as select rowid as ct_rowid" + columns + " from main." + quoted);
             CTable table;
             table.name = name;
             table.pClear = Prepare(db, "delete from main." + quoted);
-            table.pFill = Prepare(db, "insert into main." + quoted + "(rowid" + columns + ") select ct_rowid" + columns +
-                                          " from ct_kept." + quoted + " order by ct_rowid");
+            table.pFill = Prepare(db, "insert into main." + quoted + "(rowid" + columns + ") select ct_rowid" +
+                                          columns + " from ct_kept." + quoted + " order by ct_rowid");
             m_tables.push_back(table);
         }
         m_nSchemaVersion = SchemaVersion(db);
@@ -201,8 +202,8 @@ private:
     bool RestoreMemory()
     {
         CFuzzProject& p = *m_pProject;
-        if (!KeepsFirst(p.accounts, m_accountNodes) ||
-            !KeepsFirst(p.project.m_currencies, m_currencyNodes) || !KeepsCategories(p.categories, m_categoryNodes))
+        if (!KeepsFirst(p.accounts, m_accountNodes) || !KeepsFirst(p.project.m_currencies, m_currencyNodes) ||
+            !KeepsCategories(p.categories, m_categoryNodes))
             return false;
         // Lists are assigned element by element, in place. Nothing outside
         // the month list points at its days once the engine's overruns are
