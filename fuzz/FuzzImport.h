@@ -1,13 +1,14 @@
 #pragma once
 
-// An import of a file into a fresh small project (FuzzProject.h), as the
-// import dialog runs one: the file's bytes decoded as the dialog decodes
-// them, every part taken, the reading in one batch whose database failure is
-// the one error it may end with, and the document's recompute afterwards. A
-// file without an account of its own gets "Cash" when it asks; messages go
-// nowhere.
+// An import of a file into the small project (FuzzProject.h), as the import
+// dialog runs one: the file's bytes decoded as the dialog decodes them, every
+// part taken, the reading in one batch whose database failure is the one
+// error it may end with, and the document's recompute afterwards when the
+// import changed anything. A file without an account of its own gets "Cash"
+// when it asks; messages go nowhere. The project is kept from one input to
+// the next and brought back after each (FuzzKeptProject.h).
 
-#include "FuzzProject.h"
+#include "FuzzKeptProject.h"
 #include "FuzzTools.h"
 #include "document/CDialogFactory.h"
 #include "exchange/CImportTarget.h"
@@ -42,10 +43,8 @@ template <typename Read> void Import(const uint8_t* data, size_t size, Read read
     CDialogFactory::Register(&answers);
     CMessageBox::Register(&unseen);
 
-    CFuzzProject fuzz;
-    // Amounts are read in the settings' number format, as the document's
-    // toolbox reads them.
-    fuzz.util.m_pSettings = &fuzz.settings;
+    static CKeptProject kept;
+    CFuzzProject& fuzz = kept.Project();
     CImportTarget target;
     target.pManager = &fuzz.manager;
     target.pProject = &fuzz.project;
@@ -63,7 +62,9 @@ template <typename Read> void Import(const uint8_t* data, size_t size, Read read
         target.RunBatch([&] { read(target, text); });
     } catch (const SQLite3Exception&) {
     }
-    fuzz.Recalculate();
+    if (kept.Changed())
+        fuzz.Recalculate();
+    kept.Restore();
 }
 
 } // namespace FuzzImport

@@ -12,10 +12,19 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
 cmake --build build-fuzz --target ct_fuzz --parallel "$(nproc)"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp:fast_unwind_on_malloc=0
 for source in fuzz/fuzz_*.cpp; do
   name=$(basename "$source" .cpp)
   name=${name#fuzz_}
+  # The one suppressed leak lies under a frame inside libzip, which only the
+  # full unwinder sees; it unwinds every allocation at many times the cost
+  # (a target of many allocations runs a tenth as fast). Only the targets
+  # that call into libzip pay for it; reports of faults unwind in full in any
+  # case.
+  unwind=
+  if nm -D --undefined-only "build-fuzz/fuzz_$name" | grep -q ' zip_'; then
+    unwind=:fast_unwind_on_malloc=0
+  fi
+  export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp$unwind
   if [ "$#" -eq 0 ]; then
     # Files, not folders: libFuzzer then only runs them and writes nothing.
     mapfile -t inputs < <(find "fuzz/corpus/$name" "fuzz/regressions/$name" -type f ! -name '.*' 2>/dev/null | sort)
