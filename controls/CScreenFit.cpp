@@ -83,7 +83,27 @@ bool CScreenFit::eventFilter(QObject* pWatched, QEvent* pEvent)
         if (pDialog && HasTitleBar(pDialog) && !qobject_cast<QMessageBox*>(pDialog))
             Fit(pDialog);
     }
+    // A dialog that grows while it shows (a longer entry in one of its
+    // boxes) is held inside the screen as well.
+    if (pEvent->type() == QEvent::Resize && !m_bFitting) {
+        auto* pDialog = qobject_cast<QDialog*>(pWatched);
+        if (pDialog && pDialog->isVisible() && HasTitleBar(pDialog) && !qobject_cast<QMessageBox*>(pDialog) &&
+            !Inside(pDialog)) {
+            m_bFitting = true;
+            Fit(pDialog);
+            m_bFitting = false;
+        }
+    }
     return QObject::eventFilter(pWatched, pEvent);
+}
+
+bool CScreenFit::Inside(const QWidget* pDialog)
+{
+    QScreen* pScreen = ScreenOf(pDialog);
+    if (!pScreen)
+        return true;
+    const QRect outer = pDialog->geometry().marginsAdded(FrameOf(pDialog));
+    return pScreen->availableGeometry().contains(outer);
 }
 
 QMargins CScreenFit::FrameOf(const QWidget* pDialog)
@@ -112,6 +132,16 @@ int CScreenFit::TitleWidth(const QWidget* pWindow)
     return QFontMetrics(font).horizontalAdvance(pWindow->windowTitle()) + kTitleBarRoom;
 }
 
+QSize CScreenFit::Room(const QWidget* pDialog)
+{
+    QScreen* pScreen = pDialog ? ScreenOf(pDialog) : nullptr;
+    if (!pScreen)
+        return QSize();
+    const QRect available = pScreen->availableGeometry();
+    const QMargins frame = FrameOf(pDialog);
+    return QSize(available.width() - frame.left() - frame.right(), available.height() - frame.top() - frame.bottom());
+}
+
 void CScreenFit::Fit(QWidget* pDialog)
 {
     QScreen* pScreen = pDialog ? ScreenOf(pDialog) : nullptr;
@@ -119,8 +149,7 @@ void CScreenFit::Fit(QWidget* pDialog)
         return;
     const QRect available = pScreen->availableGeometry();
     const QMargins frame = FrameOf(pDialog);
-    const QSize room(available.width() - frame.left() - frame.right(),
-                     available.height() - frame.top() - frame.bottom());
+    const QSize room = Room(pDialog);
     if (room.width() <= 0 || room.height() <= 0)
         return;
 
@@ -145,9 +174,10 @@ void CScreenFit::Fit(QWidget* pDialog)
     if (size != pDialog->size())
         pDialog->resize(size);
 
-    // A dialog placed by its caller is moved inside the area; one that is
-    // not places itself over its parent within the area as it is shown.
-    if (pDialog->testAttribute(Qt::WA_Moved)) {
+    // A dialog placed by its caller, or one that grew while it shows, is
+    // moved inside the area; one that is not places itself over its parent
+    // within the area as it is shown.
+    if (pDialog->testAttribute(Qt::WA_Moved) || pDialog->isVisible()) {
         const QSize outer = size.grownBy(frame);
         QPoint at = pDialog->pos();
         at.setX(std::max(available.left(), std::min(at.x(), available.left() + available.width() - outer.width())));

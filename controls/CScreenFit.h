@@ -2,6 +2,7 @@
 
 #include <QMargins>
 #include <QObject>
+#include <QSize>
 
 class QWidget;
 
@@ -22,6 +23,9 @@ public:
     // The width a title bar needs to show the window's title whole beside
     // its icon and buttons.
     static int TitleWidth(const QWidget* pWindow);
+    // The size a dialog may have inside the available area of its screen,
+    // its window frame left out.
+    static QSize Room(const QWidget* pDialog);
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
@@ -31,4 +35,9 @@ private:
     // The window frame around the dialog: its own once the window manager
     // has framed it, else that of a framed window of the program.
     static QMargins FrameOf(const QWidget* pDialog);
+    // True when the dialog with its frame lies inside its screen's
+    // available area.
+    static bool Inside(const QWidget* pDialog);
+
+    bool m_bFitting = false;
 };
