@@ -28,6 +28,8 @@ constexpr int kTitleLeft = 5;
 constexpr int kEdge = 2;
 // Account names up to this many average characters show whole.
 constexpr int kNameChars = 20;
+// A balance the least width leaves room for.
+constexpr double kReferenceBalance = -999999.99;
 } // namespace
 
 CPanelAccounts::CPanelAccounts(QWidget* pParent) : QWidget(pParent), m_pList(new CCvListCtrl(this)), m_look(this)
@@ -63,6 +65,7 @@ void CPanelAccounts::OnInitialUpdate()
     m_pList->setColumnCount(0);
     m_pList->InsertColumn(0, QString(), 0, 60);
     m_pList->InsertColumn(1, QString(), 1, 80);
+    m_pList->SetFiguresColumn(1);
     ClearFilter();
     RebuildFilter();
     // An empty list is not filled: its own notifications mean nothing yet.
@@ -338,8 +341,19 @@ int CPanelAccounts::ScrollBarWidth() const
 
 QSize CPanelAccounts::minimumSizeHint() const
 {
+    // The title, and the total row's text beside a balance of a million:
+    // the language and the font decide, never the project's names or
+    // figures, so that the column does not move on an edit nor keep a
+    // width another project needed.
     const int title = kTitleLeft + QFontMetrics(m_titleFont).horizontalAdvance(g_language.GetText(kTitleText));
-    return QSize(std::max(title, NamesWidth() + AmountsWidth() + ScrollBarWidth()) + kEdge, CPaneLook::kTitleHeight);
+    QFont bold = m_pList->font();
+    bold.setBold(true);
+    const int decimals = m_pSettings ? m_pSettings->decimals : 2;
+    const int amount =
+        QFontMetrics(bold).horizontalAdvance(g_utilFuncs.FormatNumber(kReferenceBalance, decimals)) + kAmountPadding;
+    const std::vector<int>& names = NameWidths();
+    const int total = names.empty() ? 0 : names.front();
+    return QSize(std::max(title, total + amount + ScrollBarWidth()) + kEdge, CPaneLook::kTitleHeight);
 }
 
 void CPanelAccounts::NoteNeededWidth()
