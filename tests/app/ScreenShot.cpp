@@ -1,10 +1,13 @@
 // For a person to look at the program: starts it (under Xvfb or offscreen),
 // switches to the language index given, lets it settle and saves a picture
 // of the whole screen, of the main window, the About box and the splash.
-// Not a test: `screenshot <out.png> [language index] [opening balance]`; the
-// balance, when given, is every account's, to see the panes with large
-// amounts.
+// Not a test: `screenshot <out.png> [language index] [opening balance]
+// [dialogs]`; the balance, when given, is every account's, to see the panes
+// with large amounts. With "dialogs" it also opens the day's transaction
+// list and the new-transaction sheet, chooses Income in each and saves the
+// screen with the dialog on it.
 #include "app/CAboutDlg.h"
+#include "app/CCommandActions.h"
 #include "app/CMainFrame.h"
 #include "app/CSplashWindow.h"
 #include "core/CLanguage.h"
@@ -13,10 +16,14 @@
 #include "document/CTovrinDoc.h"
 #include "resources/pictures/CPictures.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+
+#include <tuple>
 
 int main(int argc, char* argv[])
 {
@@ -60,6 +67,27 @@ int main(int argc, char* argv[])
                          splash.grab().save(named("-splash.png"))
                      ? 0
                      : 1;
+        if (argc > 4 && QByteArray(argv[4]) == "dialogs") {
+            // The transaction list, then the new-transaction sheet, each
+            // with Income chosen (its longest categories).
+            for (const auto& [command, income, suffix] :
+                 {std::tuple{32779, "1004", "-transactions.png"}, std::tuple{32778, "1089", "-new.png"}}) {
+                QTimer::singleShot(800, [&, income = QString::fromLatin1(income), suffix = suffix] {
+                    QWidget* pModal = QApplication::activeModalWidget();
+                    if (!pModal)
+                        return;
+                    if (auto* pButton = pModal->findChild<QAbstractButton*>(income))
+                        pButton->click();
+                    QTimer::singleShot(600, [&, pModal, suffix] {
+                        if (!QGuiApplication::primaryScreen()->grabWindow(0).save(named(suffix)))
+                            result = 1;
+                        if (auto* pDialog = qobject_cast<QDialog*>(pModal))
+                            pDialog->reject();
+                    });
+                });
+                app.GetMainWnd()->Actions().Route(command);
+            }
+        }
         app.SetLanguage(0);
         QApplication::quit();
     });
