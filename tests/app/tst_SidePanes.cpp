@@ -152,7 +152,7 @@ private slots:
     void summaryScrollsOverWhatItDrew();
     void summaryMarkColumnSwitchesTheCheckWithUndoAndSave();
     void summaryLabelsGiveWayToTheirAmountsInANarrowPane();
-    void summaryLeastWidthFollowsTheAmountsOfTheDay();
+    void summaryLeastWidthIgnoresTheAmountsOfTheDay();
     void accountsTotalRowAndAccountRowsFollowEachOther();
     void accountsPanelTotalMatchesTheGridAndTheFilterLowersIt();
     void accountNamesTakeWhatTheBalancesLeave();
@@ -417,9 +417,10 @@ void tst_SidePanes::summaryLabelsGiveWayToTheirAmountsInANarrowPane()
                  qPrintable(line.label));
 }
 
-// The least width is kept between layout passes, yet follows every change
-// of what it measures, also one no update told the pane of.
-void tst_SidePanes::summaryLeastWidthFollowsTheAmountsOfTheDay()
+// The least width follows the language, the font and the number format,
+// never the amounts of the day or their currency: an amount too wide for
+// its line is drawn whole in a smaller font.
+void tst_SidePanes::summaryLeastWidthIgnoresTheAmountsOfTheDay()
 {
     CPanesFixture f;
     CAccount& account = f.Account(0);
@@ -428,18 +429,24 @@ void tst_SidePanes::summaryLeastWidthFollowsTheAmountsOfTheDay()
     f.Recompute();
     CTransaction& t = f.doc->GetCurrentDay()->m_transactions.front();
     const int small = f.summary.minimumSizeHint().width();
-    QCOMPARE(f.summary.minimumSizeHint().width(), small);
 
     t.SetAmount(123456789012.0);
-    const int large = f.summary.minimumSizeHint().width();
-    QVERIFY2(large > small, qPrintable(QStringLiteral("%1 %2").arg(small).arg(large)));
+    QCOMPARE(f.summary.minimumSizeHint().width(), small);
     const QString symbol = account.m_pCurrency->symbol;
     account.m_pCurrency->symbol = QStringLiteral("WWWWWWWWWW");
-    QVERIFY(f.summary.minimumSizeHint().width() > large);
+    QCOMPARE(f.summary.minimumSizeHint().width(), small);
+    f.summary.resize(small, 300);
+    f.summary.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.summary));
+    const CSummaryView::CLine line = f.summary.LayLine(t.m_strName, f.summary.TransactionAmount(t),
+                                                      f.summary.font(), 10, 43, f.summary.viewport()->width());
+    QVERIFY2(QFontMetricsF(line.amountFont).horizontalAdvance(line.amount) <= line.amountRect.width() + 0.5 &&
+                 line.amountRect.left() > line.labelRect.right() &&
+                 line.amountRect.right() <= f.summary.viewport()->width(),
+             qPrintable(line.amount));
     account.m_pCurrency->symbol = symbol;
-    QCOMPARE(f.summary.minimumSizeHint().width(), large);
     f.doc->m_pSettings->decimals += 4;
-    QVERIFY(f.summary.minimumSizeHint().width() > large);
+    QVERIFY(f.summary.minimumSizeHint().width() > small);
     f.doc->m_pSettings->decimals -= 4;
     t.SetAmount(5.0);
     QCOMPARE(f.summary.minimumSizeHint().width(), small);
