@@ -33,7 +33,7 @@ constexpr int kTitleLeft = 5;
 // Room kept between a text and the pane's right edge.
 constexpr int kEdge = 2;
 // A label the least width leaves room for.
-constexpr double kReferenceLabel = -9999999;
+constexpr double kReferenceLabel = -999;
 
 // A balance far beyond what an int holds still draws as the largest bar.
 int CutToInt(double value)

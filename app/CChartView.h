@@ -64,7 +64,7 @@ public:
         QFont font;
     };
     std::vector<CLabel> Labels() const;
-    // As wide as the title and a label of a million need in the language
+    // As wide as the title and a label of hundreds need in the language
     // and font in use, never the figures of the month shown.
     QSize minimumSizeHint() const override;
 

@@ -29,7 +29,7 @@ constexpr int kEdge = 2;
 // Account names up to this many average characters show whole.
 constexpr int kNameChars = 20;
 // A balance the least width leaves room for.
-constexpr double kReferenceBalance = -999999.99;
+constexpr double kReferenceBalance = -999.99;
 } // namespace
 
 CPanelAccounts::CPanelAccounts(QWidget* pParent) : QWidget(pParent), m_pList(new CCvListCtrl(this)), m_look(this)
@@ -341,7 +341,7 @@ int CPanelAccounts::ScrollBarWidth() const
 
 QSize CPanelAccounts::minimumSizeHint() const
 {
-    // The title, and the total row's text beside a balance of a million:
+    // The title, and the total row's text beside a balance of hundreds:
     // the language and the font decide, never the project's names or
     // figures, so that the column does not move on an edit nor keep a
     // width another project needed.

@@ -35,7 +35,7 @@ constexpr int kTotals = 5;
 // The totals' labels: start, income, expense, difference, total.
 constexpr int kTotalTexts[kTotals] = {128, 57, 59, 127, 53};
 // A figure the least width leaves room for beside each total's label.
-constexpr double kReferenceAmount = -999999.99;
+constexpr double kReferenceAmount = -999.99;
 
 } // namespace
 
@@ -336,11 +336,9 @@ QSize CSummaryView::minimumSizeHint() const
             needed = std::max(needed, totals.horizontalAdvance(g_language.GetText(text) + QLatin1Char(':')) +
                                           kTextGap + amount);
     }
-    // Rounding of the texts' widths, and the scroll bar when it shows.
-    int width = int(std::ceil(needed)) + kEdge;
-    if (verticalScrollBar()->maximum() > 0)
-        width += verticalScrollBar()->sizeHint().width();
-    return QSize(width, CPaneLook::kTitleHeight);
+    // Rounding of the texts' widths. A scroll bar, when the day's lines
+    // need one, takes its width from the lines' amounts, which then shrink.
+    return QSize(int(std::ceil(needed)) + kEdge, CPaneLook::kTitleHeight);
 }
 
 void CSummaryView::NoteNeededWidth()

@@ -73,7 +73,7 @@ public:
                          double right);
     // A transaction's amount as its line shows it.
     QString TransactionAmount(const CTransaction& transaction) const;
-    // As wide as the title, the totals' labels with an amount of a million
+    // As wide as the title, the totals' labels with an amount of hundreds
     // and the settings' decimals need, in the language and font in use:
     // never the figures of the day shown, so the column does not move on
     // an edit.

@@ -37,11 +37,19 @@ QRect FieldRect(const QComboBox& box)
     return box.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &box);
 }
 
-// The box's own least width, from its least number of characters.
-int LeastWidth(QComboBox* pBox)
+// A screen too narrow for the dialog takes a box down to this many
+// characters; its entries then show whole in its list and tooltip.
+constexpr int kLeastChars = 8;
+
+// The box's width for a number of characters.
+int WidthForChars(QComboBox* pBox, int chars)
 {
     pBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    return pBox->minimumSizeHint().width();
+    const int kept = pBox->minimumContentsLength();
+    pBox->setMinimumContentsLength(chars);
+    const int width = pBox->minimumSizeHint().width();
+    pBox->setMinimumContentsLength(kept);
+    return width;
 }
 
 } // namespace
@@ -117,9 +125,12 @@ void CChoiceWidth::FitToScreen(QWidget* pDialog, const QList<QComboBox*>& boxes)
         if (!pBox)
             continue;
         pBox->setMinimumWidth(0);
-        const int least = LeastWidth(pBox);
+        // The box's own least number of characters where there is room,
+        // fewer where there is not.
+        const int usual = WidthForChars(pBox, pBox->minimumContentsLength());
+        const int least = std::min(usual, WidthForChars(pBox, kLeastChars));
         const int held = pBox->property(kHeldProperty).toInt();
-        const int width = std::max({least, held, WidestEntryWidth(*pBox)});
+        const int width = std::max({usual, held, WidestEntryWidth(*pBox)});
         pBox->setProperty(kHeldProperty, width);
         pBox->setMinimumWidth(width);
         sized.push_back({pBox, least, width});

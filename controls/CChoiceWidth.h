@@ -20,9 +20,9 @@ public:
 
     // Gives each box the width of its widest entry (and never less than the
     // widest it had before, so that a box does not jump as its list is
-    // refilled), at least its own least width, then narrows the boxes that
-    // are widest beyond their least width until the dialog with its frame
-    // is no wider than its screen's available area. Installs
+    // refilled), at least its own least number of characters, then narrows
+    // the boxes that are widest beyond a few characters until the dialog
+    // with its frame is no wider than its screen's available area. Installs
     // ShowCutEntries on every box.
     static void FitToScreen(QWidget* pDialog, const QList<QComboBox*>& boxes);
 

@@ -10,6 +10,7 @@
 #include "model/CDayBalances.h"
 #include "tests/app/GridTestTools.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
@@ -387,9 +388,9 @@ void tst_SidePanes::summaryMarkColumnSwitchesTheCheckWithUndoAndSave()
     QVERIFY(!checked(shown));
 }
 
-// A pane narrower than its texts need (the column grows to their width in
-// the main window) still never draws a label over its amount: the amount
-// shows whole and the label gives way.
+// A pane narrower than its texts need still never draws a label over its
+// amount: the amount shows whole, in a smaller font, and a label longer
+// than half the line gives way.
 void tst_SidePanes::summaryLabelsGiveWayToTheirAmountsInANarrowPane()
 {
     CPanesFixture f;
@@ -398,17 +399,17 @@ void tst_SidePanes::summaryLabelsGiveWayToTheirAmountsInANarrowPane()
     f.summary.resize(120, 300);
     f.summary.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.summary));
-    QVERIFY(f.summary.minimumSizeHint().width() > 120);
     const std::vector<CSummaryView::CLine> lines = f.summary.TotalLines();
     QCOMPARE(lines.size(), size_t(5));
     const QString opening = f.doc->m_pUtilFuncs->FormatCurrency(
         f.doc->GetCurrentDay()->m_dOpeningBalance, f.doc->m_pProject->GetBaseCurrencySymbol(),
         f.doc->m_pSettings->decimals);
     QCOMPARE(lines[0].amount, opening);
-    QVERIFY(lines[0].label.endsWith(QChar(0x2026)));
     for (const CSummaryView::CLine& line : lines) {
         QVERIFY2(line.labelRect.right() < line.amountRect.left(), qPrintable(line.label));
         QVERIFY(line.amountRect.right() <= f.summary.viewport()->width());
+        QVERIFY2(QFontMetricsF(line.amountFont).horizontalAdvance(line.amount) <= line.amountRect.width() + 0.5,
+                 qPrintable(line.amount));
     }
     // As wide as it asks to be, every label shows whole.
     f.summary.resize(f.summary.minimumSizeHint().width(), 300);
