@@ -221,6 +221,7 @@ void CMainView::OnUpdate(CViewBase*, long, void*)
     CTovrinDoc* pDoc = GetDocument();
     if (!pDoc)
         return;
+    RenewStaleCells();
     // The document only asks; the grid prints, whatever update flags the
     // last command left. The request is taken before the dialog opens, so
     // an update while it is open does not print again.
@@ -292,10 +293,12 @@ QRect CMainView::DrawnExtent(const CDayPlace& cell)
 
 bool CMainView::CellsShowCurrentMonth() const
 {
-    // Addresses only: after a project was loaded again the cells may point
-    // at days that are gone.
+    // Addresses only, never the days themselves: after the month list was
+    // replaced the cells may point at days that are gone, and the new list
+    // may hold its months and days where the old one had them, which only
+    // the list's generation tells.
     const CMonth* pMonth = CurrentMonth();
-    if (!pMonth || pMonth != m_pBuiltMonth)
+    if (!pMonth || pMonth != m_pBuiltMonth || GetDocument()->m_manager.MonthsGeneration() != m_nBuiltGeneration)
         return false;
     std::unordered_set<const CDay*> days;
     for (const CDay& day : pMonth->m_days)
@@ -371,6 +374,7 @@ void CMainView::BuildMonth()
     CMonth* pMonth = CurrentMonth();
     ClearCells();
     m_pBuiltMonth = pMonth;
+    m_nBuiltGeneration = pDoc->m_manager.MonthsGeneration();
     m_bMonthShown = true;
     if (!pMonth)
         return;
@@ -395,6 +399,22 @@ void CMainView::BuildMonth()
         cell.SetOrigin(kOriginX, kOriginY);
         m_cells.push_back(cell);
     }
+}
+
+void CMainView::RenewStaleCells()
+{
+    if (m_cells.empty() || CellsShowCurrentMonth())
+        return;
+    ClearCells();
+    m_pBuiltMonth = nullptr;
+    // The cells take the size of the last paint until the next one lays
+    // them out, so the pointer finds them meanwhile.
+    if (CurrentMonth()) {
+        BuildMonth();
+        for (CDayPlace& cell : m_cells)
+            cell.SetSize(m_layout.nCellWidth, m_layout.nCellHeight);
+    }
+    viewport()->update();
 }
 
 void CMainView::StartNewProject()
@@ -738,6 +758,7 @@ void CMainView::RouteCommand(int id)
 
 void CMainView::OnLButtonDown(const QPoint& point)
 {
+    RenewStaleCells();
     CTovrinDoc* pDoc = GetDocument();
     const QPoint pt = point + ScrollOffset();
     m_pressPoint = point;
@@ -785,6 +806,7 @@ void CMainView::OnLButtonDown(const QPoint& point)
 
 void CMainView::OnMouseMove(const QPoint& point, Qt::KeyboardModifiers modifiers)
 {
+    RenewStaleCells();
     CTovrinDoc* pDoc = GetDocument();
     m_lastMousePos = point;
     m_lastModifiers = modifiers;
@@ -834,6 +856,8 @@ void CMainView::OnMouseMove(const QPoint& point, Qt::KeyboardModifiers modifiers
 
 void CMainView::OnLButtonUp(const QPoint& point, Qt::KeyboardModifiers modifiers)
 {
+    // A drag whose days went with their month list ends here.
+    RenewStaleCells();
     CTovrinDoc* pDoc = GetDocument();
     if (pDoc->m_nDragMode == 0) {
         ScrollAfterRelease();
@@ -968,6 +992,7 @@ bool CMainView::DropDrag(const QPoint& pt, bool copy)
 
 void CMainView::OnLButtonDblClk(const QPoint& point)
 {
+    RenewStaleCells();
     const int day = DayAtPoint(point.x(), point.y());
     if (day < 0)
         return;
@@ -978,6 +1003,7 @@ void CMainView::OnLButtonDblClk(const QPoint& point)
 
 void CMainView::OnRButtonDown(const QPoint& point, const QPoint& globalPoint)
 {
+    RenewStaleCells();
     const int day = DayAtPoint(point.x(), point.y());
     if (day > 0)
         GetDocument()->SetCurrentDay(day);

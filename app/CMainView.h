@@ -227,6 +227,10 @@ private:
     // False when the cells were built for another month, or for days of a
     // month list since replaced.
     bool CellsShowCurrentMonth() const;
+    // Builds the cells again when they no longer show the current month,
+    // before a handler reads their days: those of a replaced month list are
+    // freed.
+    void RenewStaleCells();
 
     std::unique_ptr<CCalendarSkin> MakeSkin() const;
 
@@ -239,6 +243,9 @@ private:
     QBrush m_fillBrush;
     std::vector<CDayPlace> m_cells;
     CMonth* m_pBuiltMonth = nullptr;
+    // The month list's generation the cells were built under: a new list
+    // may hold its months and days at the addresses of the old one.
+    quint64 m_nBuiltGeneration = 0;
     CTransaction* m_pDragTransaction = nullptr;
     CDay* m_pDragDay = nullptr;
     CDayPlace* m_pDragCell = nullptr;

@@ -33,24 +33,28 @@
 // showing it whole.
 //
 // Then Print of the transactions report over the whole period, shown
-// whole, to a PDF file: the whole time, and the rows its pages hold.
+// whole, to a PDF file: the whole time, the rows its pages hold, and the
+// memory of the process before and after.
 //
 // Then Copy (Ctrl+A, Ctrl+C) of the whole transactions report in the
-// reports window: the longest stop of the window from the key until the
-// clipboard's text is built, and that time.
+// reports window, and a paste as soon as the clipboard offers it (by
+// another program under X11 when CT_PASTE_COMMAND names one): the longest
+// stop of the window from the key until the paste has the text, that time,
+// and the peak memory.
 //
 // Then the transactions report of a project of 1,000,000 transactions in
 // the reports window: its first page painted, the whole in the viewer,
 // Ctrl+End to its last row, the rows shown, and the peak memory of the
-// process from the choice on.
+// process from the choice on; then Save of it: the time, the rows the file
+// holds and the peak memory meanwhile.
 //
 // CT_BENCH_SHORT=1 builds a small project (CI runs it so the benchmark keeps
 // building and working); without it the generator's project of 10 years and
 // 100,000 transactions is used.
 #include "bench/BenchFigures.h"
-#include "bench/CReportBench.h"
 #include "bench/CBenchDocument.h"
 #include "bench/CLargeProject.h"
+#include "bench/CReportBench.h"
 #include "controls/CCvRichEditCtrl.h"
 #include "controls/CPrintDialogs.h"
 #include "controls/CRtfTextBuilder.h"
@@ -88,6 +92,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -456,7 +461,8 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY2(SetUpReports(QStringLiteral("sbc-default.rtf"), false), "the rates and the templates lie beside the benchmark");
+        QVERIFY2(SetUpReports(QStringLiteral("sbc-default.rtf"), false),
+                 "the rates and the templates lie beside the benchmark");
         CLargeProject& b = *m_pBook;
         qInfo("project: %d years, %d accounts, %d transactions", b.m_size.years, int(b.m_accounts.size()),
               b.m_nTransactions);
@@ -858,6 +864,8 @@ private slots:
         std::vector<double> times;
         std::vector<double> stops;
         CHeartbeat beat;
+        CCvRichEditCtrl::WaitForDiscards();
+        const double beforePrint = ResidentMegabytes();
         for (int i = 0; i < runs; ++i) {
             QFile::remove(print.path);
             QElapsedTimer clock;
@@ -872,6 +880,8 @@ private slots:
         }
         PrintMinMedian("print: whole time", times);
         PrintMinMedian("print: longest stop of the window", stops);
+        CCvRichEditCtrl::WaitForDiscards();
+        qInfo("  memory: %.0f MB before the first print, %.0f MB after the last", beforePrint, ResidentMegabytes());
 
         // Every transaction's row once, in the report's order.
         QProcess text;
@@ -896,10 +906,15 @@ private slots:
         CPrintDialogs::Set(nullptr);
     }
 
-    // Ctrl+A and Ctrl+C on the whole transactions report, as a person
-    // copies it: the window's longest stop until the clipboard's text is
-    // built, and the time that takes.
-    void copyingTheWholeReport()
+    // Ctrl+A and Ctrl+C on the whole transactions report, then a paste as
+    // soon as the clipboard offers the copy, as a clipboard manager asks at
+    // once: the window's longest stop from the key until the paste has the
+    // text, the time until then, and the peak memory. Under X11 with
+    // CT_PASTE_COMMAND set (a program that pastes the clipboard's text and
+    // prints its length and the milliseconds it waited), the paste is that
+    // other program's, started with the key; otherwise it is a paste inside
+    // this program.
+    void copyThenPaste()
     {
         const bool shortMode = ShortMode();
         const int runs = WindowRuns(shortMode);
@@ -912,30 +927,53 @@ private slots:
         CCvRichEditCtrl& viewer = *dialog->Viewer();
         PickReport(*dialog, g_language.GetText(138));
         WaitUntilShown(viewer);
-        qInfo("copy of the whole transactions report: %d transactions; load %s", project.book.m_nTransactions,
+        const QByteArray command = qgetenv("CT_PASTE_COMMAND");
+        const bool outside = !command.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb");
+        qInfo("copy and paste of the whole transactions report: %d transactions, pasted %s; load %s",
+              project.book.m_nTransactions, outside ? "by another program" : "inside the program",
               BenchFigures::LoadAverage().constData());
         viewer.setFocus();
         CHeartbeat beat;
-        std::vector<double> stops, built;
+        bool offered = false;
+        QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, [&offered] { offered = true; });
+        std::vector<double> stops, pasted, peaks;
         for (int i = 0; i < runs; ++i) {
+            QApplication::clipboard()->clear();
             QTest::keyClick(&viewer, Qt::Key_A, Qt::ControlModifier);
             QCoreApplication::processEvents();
+            offered = false;
+            const double before = ResidentMegabytes();
+            ResetPeakMemory();
             QElapsedTimer clock;
             beat.Start();
             clock.start();
             QTest::keyClick(&viewer, Qt::Key_C, Qt::ControlModifier);
+            qlonglong length = 0;
+            if (outside) {
+                QProcess paste;
+                paste.start(QStringLiteral("sh"), {QStringLiteral("-c"), QString::fromLocal8Bit(command)});
+                while (paste.state() != QProcess::NotRunning)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                length = paste.readAllStandardOutput().trimmed().split(' ').value(0).toLongLong();
+            } else {
+                while (!offered)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                length = QApplication::clipboard()->text().size();
+            }
+            pasted.push_back(BenchFigures::Milliseconds(clock));
             while (viewer.IsCopying())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            built.push_back(BenchFigures::Milliseconds(clock));
             stops.push_back(beat.Stop());
-            const QString text = QApplication::clipboard()->text();
-            QVERIFY(text.size() >= viewer.GetTextLength() / 2);
-            qInfo("    run %d: text of %lld characters built after %.0f ms, longest stop %.0f ms", i + 1,
-                  qlonglong(text.size()), built.back(), stops.back());
-            QApplication::clipboard()->clear();
+            peaks.push_back(PeakMegabytes());
+            qInfo("    run %d: %lld characters pasted after %.0f ms, longest stop %.0f ms, memory %.0f MB before, "
+                  "peak %.0f MB",
+                  i + 1, length, pasted.back(), stops.back(), before, peaks.back());
         }
-        PrintMinMedian("copy: longest stop of the window", stops);
-        PrintMinMedian("copy: text built after", built);
+        PrintMinMedian("copy and paste: longest stop of the window", stops);
+        PrintMinMedian("copy and paste: text pasted after", pasted);
+        std::sort(peaks.begin(), peaks.end());
+        qInfo("  %-44s min %9.0f MB, median %9.0f MB", "copy and paste: peak memory", peaks.front(),
+              peaks[peaks.size() / 2]);
         dialog->OnCloseButton();
     }
 
@@ -988,6 +1026,73 @@ private slots:
             named.insert(it.next().captured(1).toInt());
         qInfo("  rows shown %zu; cut: %s; memory %.0f MB before, peak %.0f MB", named.size(),
               viewer.IsContentCut() ? "yes" : "no", atStart, peak);
+
+        // Ctrl+A, Ctrl+C, and a paste inside the program as soon as the
+        // clipboard offers the copy: the rows it holds, when, the window's
+        // longest stop and the peak memory.
+        bool offered = false;
+        QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, [&offered] { offered = true; });
+        QApplication::clipboard()->clear();
+        QTest::keyClick(&viewer, Qt::Key_A, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        offered = false;
+        const double beforeCopy = ResidentMegabytes();
+        ResetPeakMemory();
+        beat.Start();
+        clock.restart();
+        QTest::keyClick(&viewer, Qt::Key_C, Qt::ControlModifier);
+        while (!offered)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const QString copied = QApplication::clipboard()->text();
+        const double pastedAfter = BenchFigures::Milliseconds(clock);
+        while (viewer.IsCopying())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const double copyStall = beat.Stop();
+        std::set<int> copiedRows;
+        for (auto it = name.globalMatch(copied); it.hasNext();)
+            copiedRows.insert(it.next().captured(1).toInt());
+        qInfo("  copy of everything: %zu rows pasted after %.0f ms, longest stop %.0f ms; memory %.0f MB before, "
+              "peak %.0f MB",
+              copiedRows.size(), pastedAfter, copyStall, beforeCopy, PeakMegabytes());
+        // Save: the whole time, the rows the file holds, in order, its
+        // totals, and the peak memory meanwhile.
+        QTemporaryDir dir;
+        CSaveTarget files;
+        files.path = dir.filePath(QStringLiteral("million.rtf"));
+        CDialogFactory::Register(&files);
+        ResetPeakMemory();
+        clock.start();
+        dialog->OnSaveRtf();
+        const double saved = BenchFigures::Milliseconds(clock);
+        const double savePeak = PeakMegabytes();
+        CDialogFactory::Register(nullptr);
+        QFile file(files.path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const qint64 bytes = file.size();
+        long rows = 0;
+        long inOrder = 0;
+        int last = 0;
+        QByteArray tail;
+        while (!file.atEnd()) {
+            const QByteArray line = file.readLine();
+            for (qsizetype at = line.indexOf("Transaction "); at >= 0; at = line.indexOf("Transaction ", at + 1)) {
+                qsizetype end = at + 12;
+                while (end < line.size() && std::isdigit(uchar(line[end])))
+                    ++end;
+                const int number = line.mid(at + 12, end - at - 12).toInt();
+                if (number <= 0)
+                    continue;
+                ++rows;
+                inOrder += number == last + 1 ? 1 : 0;
+                last = number;
+            }
+            tail = (tail + line).right(4096);
+        }
+        qInfo("  save: %.0f ms, %.1f MB, %ld rows (%ld each after the one before), the last %d; totals %s; peak "
+              "%.0f MB (load %s)",
+              saved, bytes / 1e6, rows, inOrder, last,
+              tail.contains(g_language.GetText(127).toLatin1()) ? "at the end" : "missing", savePeak,
+              BenchFigures::LoadAverage().constData());
         dialog->OnCloseButton();
     }
 };

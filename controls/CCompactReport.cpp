@@ -28,6 +28,11 @@ size_t CCompactReport::RowsPerPart()
 
 CCompactReport::~CCompactReport() = default;
 
+std::unique_ptr<CCompactReport> CCompactReport::Clone() const
+{
+    return std::unique_ptr<CCompactReport>(new CCompactReport(*this));
+}
+
 std::unique_ptr<CCompactReport> CCompactReport::Make(const CRichContent& content, const QFont& font,
                                                      const QTextCharFormat& base, const std::atomic<bool>* pCancel)
 {
@@ -40,56 +45,67 @@ std::unique_ptr<CCompactReport> CCompactReport::Make(const CRichContent& content
 std::unique_ptr<CCompactReport> CCompactReport::Read(const CRichContent& content, const QFont& font,
                                                      const QTextCharFormat& base, const std::atomic<bool>* pCancel)
 {
-    std::unique_ptr<CCompactReport> report(new CCompactReport);
-    report->m_font = font;
-    report->m_base = base;
-    report->m_placings = content.placings;
-
-    // First where each part begins and the shape of each table: a table's
-    // columns are those of the whole table, which is known at its end.
-    std::vector<qsizetype> ends;
-    std::shared_ptr<CRtfTableShape> open;
-    const bool read = CRtfReader::ReadParts(
-        content.text, RowsPerPart(),
-        [&](CRtfDocument&& part, const CRtfReader::CPart& where) {
-            if (!report->m_parts.empty())
-                ends.push_back(where.from);
-            CPiece piece;
-            piece.where = where;
-            piece.continuesTable = part.bContinuesTable;
-            std::shared_ptr<CRtfTableShape> shape;
-            for (const CRtfBlock& block : part.blocks) {
-                const auto* table = std::get_if<CRtfTable>(&block);
-                if (!table || table->rows.empty())
-                    continue;
-                if (piece.shapes.empty() && part.bContinuesTable && open) {
-                    shape = open;
-                } else {
-                    shape = std::make_shared<CRtfTableShape>();
-                    shape->first = table->rows.front();
-                }
-                for (const CRtfRow& row : table->rows) {
-                    shape->columns = std::max(shape->columns, row.cells.size());
-                    shape->borders = shape->borders || HasBorders(row);
-                }
-                piece.shapes.push_back(shape);
-            }
-            const bool endsInTable = !part.blocks.empty() && std::holds_alternative<CRtfTable>(part.blocks.back());
-            open = endsInTable ? shape : nullptr;
-            report->m_parts.push_back(std::move(piece));
-            return true;
-        },
-        pCancel);
-    if (!read)
+    CFiller filler(font, base);
+    if (!filler.Add(content.text, pCancel))
         return nullptr;
-    ends.push_back(content.text.size());
-    for (size_t part = 0; part < report->m_parts.size(); ++part) {
-        CPiece& piece = report->m_parts[part];
-        const qsizetype from = piece.where.from;
-        piece.text = qCompress(QStringView(content.text).mid(from, ends[part] - from).toUtf8(), 1);
-        piece.where.from = 0;
+    return filler.Finish(content.placings, pCancel);
+}
+
+CCompactReport::CFiller::CFiller(const QFont& font, const QTextCharFormat& base)
+    : m_pReport(new CCompactReport),
+      m_stream(RowsPerPart(), [this](CRtfDocument&& part, const CRtfReader::CPart& where, QStringView text) {
+          return AddPart(std::move(part), where, text);
+      })
+{
+    m_pReport->m_font = font;
+    m_pReport->m_base = base;
+}
+
+CCompactReport::CFiller::~CFiller() = default;
+
+bool CCompactReport::CFiller::Add(QStringView piece, const std::atomic<bool>* pCancel)
+{
+    return m_stream.Add(piece, pCancel);
+}
+
+std::unique_ptr<CCompactReport> CCompactReport::CFiller::Finish(std::vector<CRichPlacing> placings,
+                                                                const std::atomic<bool>* pCancel)
+{
+    if (!m_stream.Finish(pCancel))
+        return nullptr;
+    m_pReport->m_placings = std::move(placings);
+    return std::move(m_pReport);
+}
+
+bool CCompactReport::CFiller::AddPart(CRtfDocument&& part, const CRtfReader::CPart& where, QStringView text)
+{
+    // The shape of each table: a table's columns are those of the whole
+    // table, which is known at its end.
+    CPiece piece;
+    piece.where = where;
+    piece.continuesTable = part.bContinuesTable;
+    std::shared_ptr<CRtfTableShape> shape;
+    for (const CRtfBlock& block : part.blocks) {
+        const auto* table = std::get_if<CRtfTable>(&block);
+        if (!table || table->rows.empty())
+            continue;
+        if (piece.shapes.empty() && part.bContinuesTable && m_open) {
+            shape = m_open;
+        } else {
+            shape = std::make_shared<CRtfTableShape>();
+            shape->first = table->rows.front();
+        }
+        for (const CRtfRow& row : table->rows) {
+            shape->columns = std::max(shape->columns, row.cells.size());
+            shape->borders = shape->borders || HasBorders(row);
+        }
+        piece.shapes.push_back(shape);
     }
-    return report;
+    const bool endsInTable = !part.blocks.empty() && std::holds_alternative<CRtfTable>(part.blocks.back());
+    m_open = endsInTable ? shape : nullptr;
+    piece.text = qCompress(text.toUtf8(), 1);
+    m_pReport->m_parts.push_back(std::move(piece));
+    return true;
 }
 
 bool CCompactReport::Measure(const std::atomic<bool>* pCancel)
@@ -101,9 +117,10 @@ bool CCompactReport::Measure(const std::atomic<bool>* pCancel)
     const size_t parts = m_parts.size();
     std::vector<QString> texts(parts);
     std::vector<std::vector<long>> placed(parts);
+    bool cut = false;
     const auto measure = [&](size_t part, std::vector<long>& tried) {
         QTextDocument doc;
-        Build(part, part + 1, &doc, &tried);
+        cut = !Build(part, part + 1, &doc, &tried) || cut;
         texts[part] = doc.toRawText().left(std::max(0, doc.characterCount() - 1));
     };
     // On this thread alone: measuring threads of their own were faster,
@@ -140,6 +157,7 @@ bool CCompactReport::Measure(const std::atomic<bool>* pCancel)
             measure(part, tried);
     }
 
+    m_bCut = cut;
     m_text.clear();
     m_nLength = 0;
     for (size_t part = 0; part < parts; ++part) {
@@ -164,13 +182,14 @@ CRtfDocument CCompactReport::ReadPiece(size_t part) const
     return model;
 }
 
-void CCompactReport::Build(size_t first, size_t last, QTextDocument* doc, std::vector<long>* pPlacedIn) const
+bool CCompactReport::Build(size_t first, size_t last, QTextDocument* doc, std::vector<long>* pPlacedIn) const
 {
     // The parts' models as one: a table that goes on from one part into
     // the next is one table, so the text builder cuts it as the whole.
     CRtfDocument model;
     for (size_t part = first; part < last; ++part) {
         CRtfDocument piece = ReadPiece(part);
+        model.bCut = model.bCut || piece.bCut;
         const auto offset = int(model.pictures.size());
         for (CRtfPicture& picture : piece.pictures)
             model.pictures.push_back(std::move(picture));
@@ -202,7 +221,9 @@ void CCompactReport::Build(size_t first, size_t last, QTextDocument* doc, std::v
 
     doc->setUndoRedoEnabled(false);
     doc->setDefaultFont(m_font);
-    CRtfTextBuilder::Build(model, doc, m_base, nullptr, CRtfTextBuilder::kMemoryBound);
+    const bool whole = CRtfTextBuilder::Build(model, doc, m_base, nullptr, CRtfTextBuilder::kMemoryBound) ==
+                           CRtfTextBuilder::Result::Complete &&
+                       !model.bCut;
     // A window that begins or ends inside a table begins or ends with the
     // paragraph joining two of its parts, as the whole has it there.
     if (first > 0 && first < m_parts.size() && m_parts[first].continuesTable) {
@@ -237,6 +258,16 @@ void CCompactReport::Build(size_t first, size_t last, QTextDocument* doc, std::v
             CRtfTextBuilder::PlacePictures(doc, placing.text, placing.image, false,
                                            int(Start(size_t(part)) - Start(first)));
     }
+    return whole;
+}
+
+size_t CCompactReport::PartOf(long position) const
+{
+    if (m_parts.empty())
+        return 0;
+    const auto after = std::upper_bound(m_parts.begin(), m_parts.end(), position,
+                                        [](long at, const CPiece& piece) { return at < piece.start; });
+    return after == m_parts.begin() ? 0 : size_t(after - m_parts.begin()) - 1;
 }
 
 long CCompactReport::Find(const QString& text, long from) const

@@ -39,9 +39,36 @@ public:
                                                 const QTextCharFormat& base, const std::atomic<bool>* pCancel);
     // Makes each part's document once, for its text; false when cancelled.
     bool Measure(const std::atomic<bool>* pCancel);
+
+    // Reads a content's RTF text a piece at a time as it is made into its
+    // parts (as Read does), so that the text is never held whole.
+    class CFiller
+    {
+    public:
+        CFiller(const QFont& font, const QTextCharFormat& base);
+        ~CFiller();
+        CFiller(const CFiller&) = delete;
+        CFiller& operator=(const CFiller&) = delete;
+        // The next piece of the text; false when cancelled.
+        bool Add(QStringView piece, const std::atomic<bool>* pCancel);
+        // The report of the text given, with the pictures to place in it,
+        // to be measured; null when cancelled.
+        std::unique_ptr<CCompactReport> Finish(std::vector<CRichPlacing> placings, const std::atomic<bool>* pCancel);
+
+    private:
+        bool AddPart(CRtfDocument&& part, const CRtfReader::CPart& where, QStringView text);
+
+        std::unique_ptr<CCompactReport> m_pReport;
+        // The shape of the table the last part ended in.
+        std::shared_ptr<CRtfTableShape> m_open;
+        CRtfReader::CPartStream m_stream;
+    };
     ~CCompactReport();
-    CCompactReport(const CCompactReport&) = delete;
     CCompactReport& operator=(const CCompactReport&) = delete;
+    // A copy of its own, made at once: the parts' compressed text and the
+    // plain text are shared until either changes, so that it can be read
+    // on another thread while this one changes or goes.
+    std::unique_ptr<CCompactReport> Clone() const;
 
     size_t Parts() const { return m_parts.size(); }
     // Where the part begins in the whole; Start(Parts()) is Length().
@@ -62,6 +89,12 @@ public:
     void AddPlacing(const CRichPlacing& placing);
     // The font of the documents made from now on.
     void SetFont(const QFont& font) { m_font = font; }
+    // A part lacks some of its text: it passed the memory bound of one
+    // document, or nested too deep, when measured. No whole written from the
+    // parts would then be whole.
+    bool IsCut() const { return m_bCut; }
+    // The part holding the position (the last part for its length).
+    size_t PartOf(long position) const;
 
     // Moves the document of the parts [first, last) down to the parts
     // [newFirst, newLast): the parts it keeps stay as they are (laid out),
@@ -85,14 +118,17 @@ private:
     };
 
     CCompactReport() = default;
+    CCompactReport(const CCompactReport&) = default;
     CRtfDocument ReadPiece(size_t part) const;
     // Builds the parts into the document; placings of one picture that are
     // not placed yet are tried when pPlacedIn is given, and marked there.
-    void Build(size_t first, size_t last, QTextDocument* doc, std::vector<long>* pPlacedIn) const;
+    // False when some of their text was cut.
+    bool Build(size_t first, size_t last, QTextDocument* doc, std::vector<long>* pPlacedIn) const;
 
     std::vector<CPiece> m_parts;
     QString m_text;
     long m_nLength = 0;
+    bool m_bCut = false;
     QFont m_font;
     QTextCharFormat m_base;
     std::vector<CRichPlacing> m_placings;

@@ -2,6 +2,7 @@
 
 #include "controls/CCompactReport.h"
 #include "controls/CDiscardedDocuments.h"
+#include "controls/CReportPages.h"
 #include "controls/CRichPages.h"
 #include "controls/CRtfTextBuilder.h"
 #include "controls/CRtfWriter.h"
@@ -10,11 +11,16 @@
 #include "platform/CRtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
@@ -40,6 +46,10 @@
 // The string that says, at the end of a report, that the rest of it is not
 // shown.
 constexpr int kContentCutString = 20341;
+// The strings that say a copy is being built, and that it waits for the
+// report to be built first.
+constexpr int kCopyingString = 20355;
+constexpr int kCopyWaitsString = 20356;
 
 namespace {
 
@@ -125,6 +135,60 @@ bool BuildDocument(QTextDocument* doc, const CRtfDocument& model, const QFont& f
     return true;
 }
 
+// The selection [from, to) of the document as pieces that a text control
+// shows as they are: text within one cell or outside any table, and rows
+// of a table that lie wholly inside, as a block of their cells. Never a
+// piece from one cell into another, which the control would widen into a
+// block of cells or into whole tables.
+QList<QTextEdit::ExtraSelection> SelectionPieces(QTextDocument* doc, int from, int to, const QTextCharFormat& format)
+{
+    QList<QTextEdit::ExtraSelection> pieces;
+    const auto add = [&](int anchor, int position) {
+        if (position <= anchor)
+            return;
+        QTextEdit::ExtraSelection piece;
+        piece.cursor = QTextCursor(doc);
+        piece.cursor.setPosition(anchor);
+        piece.cursor.setPosition(position, QTextCursor::KeepAnchor);
+        piece.format = format;
+        pieces.append(piece);
+    };
+    for (QTextBlock block = doc->findBlock(from); block.isValid() && block.position() < to;) {
+        if (QTextTable* table = QTextCursor(block).currentTable()) {
+            const QTextTableCell cell = table->cellAt(block.position());
+            const int lastColumn = table->columns() - 1;
+            int lastRow = cell.row() - 1;
+            if (cell.column() == 0 && from <= cell.firstPosition())
+                while (lastRow + 1 < table->rows() && table->cellAt(lastRow + 1, lastColumn).lastPosition() <= to)
+                    ++lastRow;
+            if (lastRow >= cell.row()) {
+                const int end = table->cellAt(lastRow, lastColumn).lastPosition();
+                add(cell.firstPosition(), end);
+                block = doc->findBlock(end).next();
+                continue;
+            }
+        }
+        add(std::max(from, block.position()), std::min(to, block.position() + block.length() - 1));
+        block = block.next();
+    }
+    return pieces;
+}
+
+// The part of the compact report that holds the position.
+size_t PartAt(const CCompactReport& report, long position)
+{
+    size_t low = 0;
+    size_t high = report.Parts();
+    while (high - low > 1) {
+        const size_t middle = (low + high) / 2;
+        if (report.Start(middle) <= position)
+            low = middle;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 } // namespace
 
 // What the user-interface thread and a build share: the cancel flag, and
@@ -155,7 +219,8 @@ struct CCvRichEditCtrl::CBuild
     }
 };
 
-CCvRichEditCtrl::CCvRichEditCtrl(QWidget* parent) : QTextEdit(parent), m_nMemoryBound(CRtfTextBuilder::kMemoryBound)
+CCvRichEditCtrl::CCvRichEditCtrl(QWidget* parent)
+    : QTextEdit(parent), m_nMemoryBound(CRtfTextBuilder::kMemoryBound), m_nWholeBound(CRtfTextBuilder::kMemoryBound)
 {
     setReadOnly(true);
     setUndoRedoEnabled(false);
@@ -165,6 +230,8 @@ CCvRichEditCtrl::CCvRichEditCtrl(QWidget* parent) : QTextEdit(parent), m_nMemory
     // A place asked for through the whole's bar: the reader has gone on
     // from an end he asked for.
     connect(m_pWindow->Bar(), &QScrollBar::valueChanged, this, [this] { m_endWanted = EndWanted::None; });
+    connect(this, &QTextEdit::cursorPositionChanged, this, &CCvRichEditCtrl::FollowCaret);
+    connect(this, &QTextEdit::selectionChanged, this, &CCvRichEditCtrl::FollowCaret);
 }
 
 CCvRichEditCtrl::~CCvRichEditCtrl()
@@ -226,45 +293,33 @@ void CCvRichEditCtrl::LimitText(long count)
 void CCvRichEditCtrl::SetSel(long start, long end)
 {
     const long length = GetTextLength();
-    if (m_pWindow->IsActive()) {
-        if (start < 0) {
-            const long caret = std::clamp<long>(std::max(m_pWindow->Anchor(), m_pWindow->Position()), 0, length);
-            m_pWindow->Select(caret, caret);
-            return;
-        }
-        if (end < 0 || end > length)
-            end = length;
-        m_pWindow->Select(std::min(start, length), end);
-        return;
-    }
-    QTextCursor cursor(document());
+    long anchor = 0;
+    long position = 0;
+    GetSelection(&anchor, &position);
     if (start < 0) {
         // No selection: the caret stays where the selection ended.
-        cursor.setPosition(int(std::clamp<long>(textCursor().selectionEnd(), 0, length)));
-        setTextCursor(cursor);
-        return;
+        const long caret = std::clamp<long>(std::max(anchor, position), 0, length);
+        start = caret;
+        end = caret;
     }
     if (end < 0 || end > length)
         end = length;
     start = std::min(start, length);
-    cursor.setPosition(int(start));
-    cursor.setPosition(int(end), QTextCursor::KeepAnchor);
-    setTextCursor(cursor);
+    if (m_pWindow->IsActive())
+        m_pWindow->Select(start, end);
+    else
+        SetSelection(start, end);
 }
 
 void CCvRichEditCtrl::GetSel(CHARRANGE* range) const
 {
     if (!range)
         return;
-    if (m_pWindow->IsActive()) {
-        // As the whole content would select it (a selection reaching into
-        // a table takes whole cells).
-        m_pWindow->SelectionRange(&range->cpMin, &range->cpMax);
-        return;
-    }
-    const QTextCursor cursor = textCursor();
-    range->cpMin = cursor.selectionStart();
-    range->cpMax = cursor.selectionEnd();
+    long anchor = 0;
+    long position = 0;
+    GetSelection(&anchor, &position);
+    range->cpMin = std::min(anchor, position);
+    range->cpMax = std::max(anchor, position);
 }
 
 void CCvRichEditCtrl::SetRtfText(const QString& text, quint32 flags, quint32 codePage)
@@ -303,7 +358,7 @@ void CCvRichEditCtrl::ShowDocument(QTextDocument* doc, bool cut)
     m_bShowsFirstPage = m_pBuild != nullptr;
     SetShown(doc);
     DropReport();
-    setTextCursor(QTextCursor(document()));
+    SetSelection(0, 0);
 }
 
 void CCvRichEditCtrl::ShowReport(std::unique_ptr<CCompactReport> report, bool atEnd, QTextDocument* beginning)
@@ -337,7 +392,14 @@ void CCvRichEditCtrl::SetShown(QTextDocument* doc)
     const bool ownOld = old && old->parent() == this;
     const QFont font = doc->defaultFont();
     doc->setParent(this);
+    // The selection shown is of the document that goes; a new document
+    // begins with none (the window puts its own in once shown).
+    setExtraSelections({});
+    m_nSelAnchor = 0;
+    m_nSelPosition = 0;
+    const bool setting = std::exchange(m_bSettingCaret, true);
     setDocument(doc);
+    m_bSettingCaret = setting;
     if (doc->defaultFont() != font)
         doc->setDefaultFont(font);
     setUndoRedoEnabled(false);
@@ -378,36 +440,258 @@ void CCvRichEditCtrl::resizeEvent(QResizeEvent* event)
 {
     QTextEdit::resizeEvent(event);
     m_pWindow->Resized();
+    if (m_pNotice && m_pNotice->isVisible())
+        UpdateNotice();
 }
 
-QMimeData* CCvRichEditCtrl::createMimeDataFromSelection() const
+// ------------------------------------------------------------ selection
+
+void CCvRichEditCtrl::GetSelection(long* pAnchor, long* pPosition) const
 {
-    // Within the window, its own selection is the whole's, and small.
-    const CReportWindow& window = *m_pWindow;
-    if (!window.IsActive() || (!window.IsOutside(window.Anchor()) && !window.IsOutside(window.Position())))
-        return QTextEdit::createMimeDataFromSelection();
-    // A selection of up to the whole report would stop the window for as
-    // long as its text takes to build: it is built off the window's thread
-    // from a document of its own, the clipboard holding it meanwhile.
-    auto* self = const_cast<CCvRichEditCtrl*>(this);
-    std::erase_if(self->m_copies, [](const std::shared_ptr<CSelectionCopy>& copy) { return copy->IsDone(); });
-    std::shared_ptr<CSelectionCopy> copy =
-        CSelectionCopy::Start(self->WholeContent(), window.Anchor(), window.Position());
-    self->m_copies.push_back(copy);
-    return copy->Data();
+    if (m_pWindow->IsActive()) {
+        *pAnchor = m_pWindow->Anchor();
+        *pPosition = m_pWindow->Position();
+        return;
+    }
+    *pAnchor = m_nSelAnchor;
+    *pPosition = m_nSelPosition;
 }
 
-void CCvRichEditCtrl::CopyWhole()
+void CCvRichEditCtrl::SetSelection(long anchor, long position)
 {
-    if (m_pWindow->Anchor() != m_pWindow->Position())
-        QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection());
+    const long last = std::max(0, document()->characterCount() - 1);
+    m_nSelAnchor = std::clamp<long>(anchor, 0, last);
+    m_nSelPosition = std::clamp<long>(position, 0, last);
+    const bool setting = std::exchange(m_bSettingCaret, true);
+    QTextCursor caret(document());
+    caret.setPosition(int(m_nSelPosition));
+    setTextCursor(caret);
+    m_bSettingCaret = setting;
+    ShowSelection();
+}
+
+void CCvRichEditCtrl::FollowCaret()
+{
+    if (m_pWindow->IsActive() || m_bSettingCaret)
+        return;
+    const QTextCursor local = textCursor();
+    m_nSelPosition = local.position();
+    if (m_bNewSelection)
+        m_nSelAnchor = local.anchor();
+    ShowSelection();
+}
+
+void CCvRichEditCtrl::SetNewSelection(bool fresh)
+{
+    m_bNewSelection = fresh;
+    m_pWindow->SetNewSelection(fresh);
+}
+
+void CCvRichEditCtrl::TakeCaret(const QPoint& at)
+{
+    // The text control puts the caret at the edge of a table when the
+    // anchor lies in another one: the caret goes where the reader points.
+    const int local = cursorForPosition(at).position();
+    if (m_pWindow->IsActive())
+        m_pWindow->MoveCaret(local);
+    else
+        SetSelection(m_nSelAnchor, local);
+}
+
+void CCvRichEditCtrl::CollapseCaret()
+{
+    if (!textCursor().hasSelection())
+        return;
+    if (m_pWindow->IsActive())
+        m_pWindow->MoveCaret(textCursor().position());
+    else
+        SetSelection(m_nSelAnchor, m_nSelPosition);
+}
+
+void CCvRichEditCtrl::SelectionChanged()
+{
+    ShowSelection();
+}
+
+void CCvRichEditCtrl::ShowSelection()
+{
+    int from = 0;
+    int to = 0;
+    if (m_pWindow->IsActive()) {
+        m_pWindow->LocalSelection(&from, &to);
+    } else {
+        const int last = std::max(0, document()->characterCount() - 1);
+        from = int(std::clamp<long>(std::min(m_nSelAnchor, m_nSelPosition), 0, last));
+        to = int(std::clamp<long>(std::max(m_nSelAnchor, m_nSelPosition), 0, last));
+    }
+    QTextCharFormat format;
+    format.setBackground(palette().brush(QPalette::Active, QPalette::Highlight));
+    format.setForeground(palette().brush(QPalette::Active, QPalette::HighlightedText));
+    setExtraSelections(SelectionPieces(document(), from, to, format));
+}
+
+void CCvRichEditCtrl::selectAll()
+{
+    m_endWanted = EndWanted::None;
+    // On a first page, the whole is wanted once it is built.
+    m_bAllWanted = m_pBuild && m_bShowsFirstPage;
+    if (m_pWindow->IsActive()) {
+        m_pWindow->SelectAll();
+        return;
+    }
+    // Everything is selected where the reader is: the view stays.
+    const int scrolled = verticalScrollBar()->value();
+    const int across = horizontalScrollBar()->value();
+    SetSelection(0, GetTextLength());
+    verticalScrollBar()->setValue(scrolled);
+    horizontalScrollBar()->setValue(across);
+}
+
+void CCvRichEditCtrl::copy()
+{
+    if (m_pBuild && m_bShowsFirstPage) {
+        // The first page is not the report: the copy waits for the whole.
+        m_bCopyWanted = true;
+        UpdateNotice();
+        return;
+    }
+    long anchor = 0;
+    long position = 0;
+    GetSelection(&anchor, &position);
+    const long start = std::min(anchor, position);
+    const long end = std::max(anchor, position);
+    if (start == end)
+        return;
+    // What the copy reads is handed over by value, made in a moment: the
+    // text of the whole (shared), and what its rich text is made of for a
+    // short selection, a document of the parts it reaches into (no more),
+    // or of the content shown whole.
+    CSelectionCopy::CSource source;
+    source.start = start;
+    source.end = end;
+    const bool rich = end - start <= CSelectionCopy::kRichPositions;
+    if (m_pWindow->IsActive()) {
+        const CCompactReport& report = *m_pWindow->Report();
+        source.text = report.Text();
+        if (rich) {
+            std::shared_ptr<const CCompactReport> whole(report.Clone());
+            source.makeDocument = [whole, start, end](long* pOffset) {
+                const size_t first = PartAt(*whole, start);
+                const size_t last = PartAt(*whole, std::max(start, end - 1)) + 1;
+                auto doc = std::make_unique<QTextDocument>();
+                whole->Window(first, last, doc.get());
+                *pOffset = whole->Start(first);
+                return doc;
+            };
+        }
+    } else {
+        source.text = document()->toRawText();
+        if (rich) {
+            QTextDocument* shown = document()->clone();
+            // Read and freed on the copy's thread.
+            shown->moveToThread(nullptr);
+            auto held = std::make_shared<std::unique_ptr<QTextDocument>>(shown);
+            source.makeDocument = [held](long* pOffset) {
+                *pOffset = 0;
+                return std::move(*held);
+            };
+        }
+    }
+    QPointer<CCvRichEditCtrl> self(this);
+    ReapCopies();
+    m_copies.push_back(CSelectionCopy::Start(std::move(source), [self] {
+        if (self)
+            self->ReapCopies();
+    }));
+    UpdateNotice();
+}
+
+void CCvRichEditCtrl::ReapCopies()
+{
+    std::erase_if(m_copies, [](const std::shared_ptr<CSelectionCopy>& copy) { return copy->IsDone(); });
+    UpdateNotice();
+}
+
+void CCvRichEditCtrl::UpdateNotice()
+{
+    const bool copying = IsCopying();
+    if (!copying) {
+        if (m_pNotice)
+            m_pNotice->hide();
+        return;
+    }
+    if (!m_pNotice) {
+        m_pNotice = new QLabel(this);
+        m_pNotice->setObjectName(QStringLiteral("copyNotice"));
+        m_pNotice->setAutoFillBackground(true);
+        m_pNotice->setBackgroundRole(QPalette::ToolTipBase);
+        m_pNotice->setForegroundRole(QPalette::ToolTipText);
+        m_pNotice->setFrameShape(QFrame::Box);
+        m_pNotice->setMargin(4);
+    }
+    m_pNotice->setText(g_resources.GetString(m_bCopyWanted ? kCopyWaitsString : kCopyingString));
+    m_pNotice->adjustSize();
+    // At the bottom left of the text, over it.
+    const QRect area = viewport()->geometry();
+    m_pNotice->move(area.left() + 4, std::max(area.top(), area.bottom() - m_pNotice->height() - 3));
+    m_pNotice->show();
+    m_pNotice->raise();
 }
 
 void CCvRichEditCtrl::mousePressEvent(QMouseEvent* event)
 {
-    m_pWindow->SetNewSelection(!(event->modifiers() & Qt::ShiftModifier));
+    SetNewSelection(!(event->modifiers() & Qt::ShiftModifier));
     QTextEdit::mousePressEvent(event);
-    m_pWindow->SetNewSelection(false);
+    SetNewSelection(false);
+    m_bDragging = event->button() == Qt::LeftButton;
+    if (m_bDragging)
+        TakeCaret(event->position().toPoint());
+}
+
+void CCvRichEditCtrl::mouseMoveEvent(QMouseEvent* event)
+{
+    QTextEdit::mouseMoveEvent(event);
+    if (m_bDragging && (event->buttons() & Qt::LeftButton))
+        TakeCaret(event->position().toPoint());
+    else
+        CollapseCaret();
+}
+
+void CCvRichEditCtrl::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTextEdit::mouseReleaseEvent(event);
+    if (m_bDragging && event->button() == Qt::LeftButton)
+        TakeCaret(event->position().toPoint());
+    m_bDragging = false;
+    CollapseCaret();
+}
+
+void CCvRichEditCtrl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The word picked is a new selection.
+    SetNewSelection(true);
+    QTextEdit::mouseDoubleClickEvent(event);
+    SetNewSelection(false);
+    CollapseCaret();
+}
+
+void CCvRichEditCtrl::contextMenuEvent(QContextMenuEvent* event)
+{
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+    long anchor = 0;
+    long position = 0;
+    GetSelection(&anchor, &position);
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == QLatin1String("edit-copy")) {
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+            action->setEnabled(anchor != position);
+            connect(action, &QAction::triggered, this, &CCvRichEditCtrl::copy);
+        } else if (action->objectName() == QLatin1String("select-all")) {
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, &CCvRichEditCtrl::selectAll);
+        }
+    }
+    menu->exec(event->globalPos());
 }
 
 // The text layout goes through a document left to right after its first
@@ -481,6 +765,23 @@ void CCvRichEditCtrl::LayOutSome()
     }
 }
 
+namespace {
+
+// The keys that move the caret with the anchor staying.
+bool IsSelectingKey(const QKeyEvent* event)
+{
+    static constexpr QKeySequence::StandardKey kSelecting[] = {
+        QKeySequence::SelectNextChar,        QKeySequence::SelectPreviousChar, QKeySequence::SelectNextWord,
+        QKeySequence::SelectPreviousWord,    QKeySequence::SelectNextLine,     QKeySequence::SelectPreviousLine,
+        QKeySequence::SelectNextPage,        QKeySequence::SelectPreviousPage, QKeySequence::SelectStartOfLine,
+        QKeySequence::SelectEndOfLine,       QKeySequence::SelectStartOfBlock, QKeySequence::SelectEndOfBlock,
+        QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument};
+    return std::any_of(std::begin(kSelecting), std::end(kSelecting),
+                       [event](QKeySequence::StandardKey key) { return event->matches(key); });
+}
+
+} // namespace
+
 void CCvRichEditCtrl::keyPressEvent(QKeyEvent* event)
 {
     CReportWindow& window = *m_pWindow;
@@ -493,17 +794,20 @@ void CCvRichEditCtrl::keyPressEvent(QKeyEvent* event)
         GoToEndIfWanted();
         return;
     }
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+        event->accept();
+        return;
+    }
     if (window.IsActive()) {
-        // The beginning and the whole are in the whole content, not in the
-        // window.
+        // The beginning is in the whole content, not in the window.
         const bool home = event->matches(QKeySequence::MoveToStartOfDocument);
         const bool selectHome = event->matches(QKeySequence::SelectStartOfDocument);
-        if (event->matches(QKeySequence::SelectAll)) {
-            m_endWanted = EndWanted::None;
-            window.SelectAll();
-            event->accept();
-            return;
-        }
         if (home || selectHome) {
             m_endWanted = EndWanted::None;
             window.Select(selectHome ? window.Anchor() : 0, 0);
@@ -513,18 +817,46 @@ void CCvRichEditCtrl::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
-        if (event->matches(QKeySequence::Copy)) {
-            CopyWhole();
-            event->accept();
-            return;
-        }
         window.BeforeKey(event);
     }
     // Any other key: the reader has gone on from the end he asked for.
     m_endWanted = EndWanted::None;
-    window.SetNewSelection(!(event->modifiers() & Qt::ShiftModifier));
-    QTextEdit::keyPressEvent(event);
-    window.SetNewSelection(false);
+    const QRect before = cursorRect();
+    if (IsSelectingKey(event)) {
+        // The caret moves as the key moves it without Shift, and the anchor
+        // stays: the text control's own selecting would stop the caret at
+        // the edge of a table when the anchor lies in another one.
+        QKeyEvent moving(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier, event->text(),
+                         event->isAutoRepeat(), ushort(event->count()));
+        SetNewSelection(false);
+        QTextEdit::keyPressEvent(&moving);
+        event->setAccepted(moving.isAccepted());
+    } else {
+        SetNewSelection(!(event->modifiers() & Qt::ShiftModifier));
+        QTextEdit::keyPressEvent(event);
+    }
+    // The paragraph that joins two parts of a table takes no room: a line
+    // up or down goes on past it to the next row.
+    const bool line = event->matches(QKeySequence::MoveToNextLine) ||
+                      event->matches(QKeySequence::MoveToPreviousLine) ||
+                      event->matches(QKeySequence::SelectNextLine) || event->matches(QKeySequence::SelectPreviousLine);
+    if (line && textCursor().block().blockFormat().hasProperty(CRtfTextBuilder::kJoinProperty)) {
+        // The row of the next part in the caret's column: the text control
+        // would go on from the paragraph to the part's last cell instead.
+        const bool up =
+            event->matches(QKeySequence::MoveToPreviousLine) || event->matches(QKeySequence::SelectPreviousLine);
+        const QRect join = cursorRect();
+        const QTextCursor next =
+            cursorForPosition(QPoint(before.center().x(), up ? join.top() - 4 : join.bottom() + 4));
+        if (next.currentTable()) {
+            setTextCursor(next);
+        } else {
+            QKeyEvent again(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier, event->text());
+            QTextEdit::keyPressEvent(&again);
+        }
+    }
+    SetNewSelection(false);
+    CollapseCaret();
 }
 
 void CCvRichEditCtrl::GoToEndIfWanted()
@@ -545,15 +877,18 @@ void CCvRichEditCtrl::GoToEndIfWanted()
     if (window.IsActive()) {
         window.PlaceAtEnd(select);
     } else {
-        QTextCursor cursor = textCursor();
-        cursor.movePosition(QTextCursor::End, select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
-        setTextCursor(cursor);
+        const long end = GetTextLength();
+        SetSelection(select ? m_nSelAnchor : end, end);
     }
     ensureCursorVisible();
 }
 
 void CCvRichEditCtrl::CancelBuild()
 {
+    // What was asked for on the first page of the content that goes.
+    m_bAllWanted = false;
+    if (std::exchange(m_bCopyWanted, false))
+        UpdateNotice();
     if (m_pBuild) {
         m_pBuild->cancel = true;
         m_stopped.push_back(std::move(m_pBuild));
@@ -569,10 +904,8 @@ void CCvRichEditCtrl::ReapBuilds()
 void CCvRichEditCtrl::StopBuilds()
 {
     CancelBuild();
-    for (const std::shared_ptr<CSelectionCopy>& copy : m_copies)
-        copy->StopMaking();
-    m_copies.clear();
-    // Each joins its thread as it goes.
+    // The copies go on: each holds what it reads.
+    // Each build joins its thread as it goes.
     m_stopped.clear();
 }
 
@@ -591,11 +924,17 @@ bool CCvRichEditCtrl::IsBuilding() const
 
 bool CCvRichEditCtrl::IsCopying() const
 {
-    return std::any_of(m_copies.begin(), m_copies.end(),
-                       [](const std::shared_ptr<CSelectionCopy>& copy) { return !copy->IsDone(); });
+    return m_bCopyWanted || std::any_of(m_copies.begin(), m_copies.end(),
+                                        [](const std::shared_ptr<CSelectionCopy>& copy) { return !copy->IsDone(); });
 }
 
 void CCvRichEditCtrl::SetRtfSource(CContentSource source)
+{
+    SetRtfStream(
+        [source = std::move(source)](const std::atomic<bool>& cancel, const CRichStream&) { return source(cancel); });
+}
+
+void CCvRichEditCtrl::SetRtfStream(CStreamedSource source)
 {
     m_bContentKept = false;
     m_keptText.clear();
@@ -609,13 +948,13 @@ void CCvRichEditCtrl::StartBuild()
     CRichContent content{std::move(m_keptText), std::move(m_keptPlacings)};
     m_keptText.clear();
     m_keptPlacings.clear();
-    StartBuild([content = std::move(content)](const std::atomic<bool>&) { return content; });
+    StartBuild([content = std::move(content)](const std::atomic<bool>&, const CRichStream&) { return content; });
 }
 
-void CCvRichEditCtrl::StartBuild(CContentSource source)
+void CCvRichEditCtrl::StartBuild(CStreamedSource source)
 {
     CancelBuild();
-    m_shownSource = source;
+    m_shownSource = [source](const std::atomic<bool>& cancel) { return source(cancel, CRichStream()); };
     m_endWanted = EndWanted::None;
     auto build = std::make_shared<CBuild>();
     m_pBuild = build;
@@ -648,25 +987,23 @@ void CCvRichEditCtrl::StartBuild(CContentSource source)
                     Qt::QueuedConnection);
             }
         } end{pBuild, self};
-        CRichContent content = source(pBuild->cancel);
-        if (pBuild->cancel.load())
-            return;
         // The first page first, read from the beginning of the text alone:
-        // it shows while the rest is read and built. A content of too few
-        // rows for it is built whole at once.
-        const qsizetype headEnd = HeadOf(content.text, 3 * kFirstRows);
-        const std::unique_ptr<CRtfDocument> head =
-            headEnd > 0
-                ? FirstRows(CRtfReader::Read(QStringView(content.text).left(headEnd), &pBuild->cancel), kFirstRows)
-                : nullptr;
-        if (pBuild->cancel.load())
-            return;
-        if (head) {
+        // it shows while the rest is made, read and built. A content of too
+        // few rows for it is built whole at once. True once it is on its way
+        // to the window.
+        const auto showFirstPage = [&](const CRichContent& beginning) {
+            const qsizetype headEnd = HeadOf(beginning.text, 3 * kFirstRows);
+            const std::unique_ptr<CRtfDocument> head =
+                headEnd > 0 ? FirstRows(CRtfReader::Read(QStringView(beginning.text).left(headEnd), &pBuild->cancel),
+                                        kFirstRows)
+                            : nullptr;
+            if (!head || pBuild->cancel.load())
+                return false;
             auto* first = new QTextDocument;
             bool cut = false;
-            if (!BuildDocument(first, *head, font, base, content.placings, &pBuild->cancel, bound, &cut)) {
+            if (!BuildDocument(first, *head, font, base, beginning.placings, &pBuild->cancel, bound, &cut)) {
                 delete first;
-                return;
+                return false;
             }
             first->moveToThread(target);
             {
@@ -680,16 +1017,58 @@ void CCvRichEditCtrl::StartBuild(CContentSource source)
                         self->TakeFirstPage(running);
                 },
                 Qt::QueuedConnection);
-        }
+            return true;
+        };
+        bool firstPageShown = false;
+        // The text the source hands on piece by piece goes into parts as it
+        // comes.
+        std::unique_ptr<CCompactReport::CFiller> filler;
+        CRichStream stream;
+        stream.head = [&](const CRichContent& beginning) {
+            if (!firstPageShown && !pBuild->cancel.load())
+                firstPageShown = showFirstPage(beginning);
+        };
+        stream.piece = [&](QString&& piece) {
+            if (!filler)
+                filler = std::make_unique<CCompactReport::CFiller>(font, base);
+            if (!pBuild->cancel.load())
+                filler->Add(piece, &pBuild->cancel);
+        };
+        CRichContent content = source(pBuild->cancel, stream);
+        if (pBuild->cancel.load())
+            return;
+        if (!firstPageShown && !filler)
+            showFirstPage(content);
+        if (pBuild->cancel.load())
+            return;
         // A long content is kept compact and shown through a window; a
         // short one is built into one document.
-        std::unique_ptr<CCompactReport> report = CCompactReport::Read(content, font, base, &pBuild->cancel);
+        std::unique_ptr<CCompactReport> report;
+        const bool streamed = filler != nullptr;
+        if (streamed) {
+            if (!filler->Add(content.text, &pBuild->cancel))
+                return;
+            content.text = QString();
+            report = filler->Finish(std::move(content.placings), &pBuild->cancel);
+            filler.reset();
+        } else {
+            report = CCompactReport::Read(content, font, base, &pBuild->cancel);
+        }
         if (!report)
             return;
         QTextDocument* doc = nullptr;
         QTextDocument* beginning = nullptr;
         bool cut = false;
-        if (CReportWindow::IsLong(*report)) {
+        if (streamed && !CReportWindow::IsLong(*report)) {
+            // Handed on in pieces, the text is in the parts alone.
+            if (!report->Measure(&pBuild->cancel))
+                return;
+            doc = new QTextDocument;
+            report->Window(0, report->Parts(), doc);
+            cut = report->IsCut();
+            doc->moveToThread(target);
+            report.reset();
+        } else if (CReportWindow::IsLong(*report)) {
             // The parts hold the text now: the text itself goes before they
             // are measured, so a long report's text and its parts' plain
             // text are never held at once.
@@ -748,9 +1127,11 @@ void CCvRichEditCtrl::TakeBuild(const std::shared_ptr<CBuild>& build)
     m_pBuild.reset();
     // The whole content begins as its first page did: the reader keeps
     // the place and the selection he has there.
-    const QTextCursor cursor = textCursor();
-    const int anchor = cursor.anchor();
-    const int position = cursor.position();
+    long anchor = 0;
+    long position = 0;
+    GetSelection(&anchor, &position);
+    // Everything selected on the first page: the whole is.
+    const bool all = m_bAllWanted && std::min(anchor, position) == 0 && std::max(anchor, position) == GetTextLength();
     const int scrolled = verticalScrollBar()->value();
     const int across = horizontalScrollBar()->value();
     const bool keep = m_bShowsFirstPage && m_endWanted == EndWanted::None;
@@ -767,23 +1148,26 @@ void CCvRichEditCtrl::TakeBuild(const std::shared_ptr<CBuild>& build)
             layout->blockBoundingRect(document()->findBlock(std::min(2 * firstPage, document()->characterCount() - 1)));
             QMetaObject::invokeMethod(layout, "documentSizeChanged", Qt::DirectConnection, Q_ARG(QSizeF, QSizeF()));
         }
-        if (m_pWindow->IsActive()) {
-            // The first page's positions are the whole's.
-            const long length = GetTextLength();
-            m_pWindow->Select(std::min<long>(anchor, length), std::min<long>(position, length));
-        } else {
-            QTextCursor kept(document());
-            const int last = document()->characterCount() - 1;
-            kept.setPosition(std::clamp(anchor, 0, last));
-            kept.setPosition(std::clamp(position, 0, last), QTextCursor::KeepAnchor);
-            setTextCursor(kept);
+        // The first page's positions are the whole's.
+        const long length = GetTextLength();
+        if (all) {
+            anchor = 0;
+            position = length;
         }
+        if (m_pWindow->IsActive())
+            m_pWindow->Select(std::min(anchor, length), std::min(position, length));
+        else
+            SetSelection(anchor, position);
         verticalScrollBar()->setValue(scrolled);
         horizontalScrollBar()->setValue(across);
     }
+    m_bAllWanted = false;
     // An end asked for while it was built: the window goes there at once.
     GoToEndIfWanted();
     emit ContentReady();
+    // A copy asked for meanwhile: the selection of the whole.
+    if (std::exchange(m_bCopyWanted, false))
+        copy();
 }
 
 void CCvRichEditCtrl::TakeFirstPage(const std::shared_ptr<CBuild>& build)
@@ -933,7 +1317,25 @@ long CCvRichEditCtrl::FindText(const QString& text, long from) const
 
 int CCvRichEditCtrl::SaveRtfToFile(const QString& path)
 {
-    return SaveRtfToFile(Content(), path, nullptr);
+    const std::atomic<bool> never{false};
+    const std::shared_ptr<const CCompactReport> report = WholeReport()(never);
+    return report ? SaveRtfToFile(*report, path, nullptr) : -1;
+}
+
+int CCvRichEditCtrl::SaveRtfToFile(const CCompactReport& report, const QString& path, const std::atomic<bool>* pCancel)
+{
+    // A file that lacked some of the report would be lost data that looks
+    // whole.
+    if (report.IsCut())
+        return -1;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return -1;
+    if (!CRtfWriter::Write(report, &file, QFileInfo(path).absolutePath(), pCancel) || (pCancel && pCancel->load())) {
+        file.cancelWriting();
+        return -1;
+    }
+    return file.commit() ? 0 : -1;
 }
 
 int CCvRichEditCtrl::SaveRtfToFile(const QTextDocument* doc, const QString& path, const std::atomic<bool>* pCancel)
@@ -950,19 +1352,36 @@ int CCvRichEditCtrl::SaveRtfToFile(const QTextDocument* doc, const QString& path
     return file.commit() ? 0 : -1;
 }
 
+CCvRichEditCtrl::CContentSource CCvRichEditCtrl::SourceOfContent() const
+{
+    if (m_shownSource)
+        return m_shownSource;
+    // A picture put in by hand has no source that makes it again: the
+    // content as it stands, written out.
+    return [text = QString::fromLatin1(CRtfWriter::Write(Content()))](const std::atomic<bool>&) {
+        return CRichContent{text, {}};
+    };
+}
+
+CCvRichEditCtrl::CReportMaker CCvRichEditCtrl::WholeReport()
+{
+    if (m_pWindow->IsActive() && !m_pBuild)
+        return [report = m_pWindow->SharedReport()](const std::atomic<bool>&) { return report; };
+    return [source = SourceOfContent(), font = document()->defaultFont(),
+            base = m_defaultFormat](const std::atomic<bool>& cancel) -> std::shared_ptr<const CCompactReport> {
+        const CRichContent content = source(cancel);
+        if (cancel.load())
+            return nullptr;
+        return CCompactReport::Make(content, font, base, &cancel);
+    };
+}
+
 CCvRichEditCtrl::CDocumentMaker CCvRichEditCtrl::WholeContent()
 {
-    CContentSource source = m_shownSource;
-    if (!source) {
-        // A picture put in by hand has no source that makes it again: the
-        // content as it stands, written out.
-        source = [text = QString::fromLatin1(CRtfWriter::Write(Content()))](const std::atomic<bool>&) {
-            return CRichContent{text, {}};
-        };
-    }
+    CContentSource source = SourceOfContent();
     // A content kept compact is never cut by the viewer's bound, nor is what
     // is saved, printed or copied of it.
-    const qint64 bound = m_pWindow->IsActive() ? CRtfTextBuilder::kMemoryBound : m_nMemoryBound;
+    const qint64 bound = m_pWindow->IsActive() ? m_nWholeBound : m_nMemoryBound;
     return [source = std::move(source), font = document()->defaultFont(), base = m_defaultFormat,
             bound](const std::atomic<bool>& cancel) -> std::unique_ptr<QTextDocument> {
         const CRichContent content = source(cancel);
@@ -1006,9 +1425,11 @@ bool CCvRichEditCtrl::InsertPicture(const QImage& image)
         return true;
     }
     m_shownSource = nullptr;
-    QTextCursor cursor = textCursor();
+    QTextCursor cursor(document());
+    cursor.setPosition(int(m_nSelAnchor));
+    cursor.setPosition(int(m_nSelPosition), QTextCursor::KeepAnchor);
     CRtfTextBuilder::InsertImage(cursor, image);
-    setTextCursor(cursor);
+    SetSelection(cursor.position(), cursor.position());
     return true;
 }
 
@@ -1024,7 +1445,10 @@ void CCvRichEditCtrl::PreparePrint(QPaintDevice* device, qreal widthPx)
     if (m_pPrint && m_pPrint->IsFor(device, widthPx))
         return;
     m_pPrint.reset();
-    m_pPrint = std::make_unique<CRichPages>(std::unique_ptr<QTextDocument>(Content()->clone()), device, widthPx);
+    const std::atomic<bool> never{false};
+    std::shared_ptr<const CCompactReport> report = WholeReport()(never);
+    if (report)
+        m_pPrint = std::make_unique<CReportPages>(std::move(report), device, widthPx);
 }
 
 long CCvRichEditCtrl::FormatRange(FORMATRANGE* range, bool render)
@@ -1042,5 +1466,7 @@ long CCvRichEditCtrl::FormatRange(FORMATRANGE* range, bool render)
     if (area.width() <= 0 || area.height() <= 0)
         return range->chrg.cpMin;
     PreparePrint(device, area.width());
+    if (!m_pPrint)
+        return range->chrg.cpMin;
     return m_pPrint->Page(range->chrg.cpMin, area, render ? range->hdc : nullptr);
 }

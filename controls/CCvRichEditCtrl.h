@@ -14,9 +14,10 @@
 #include <vector>
 
 class CCompactReport;
-class CRichPages;
+class CReportPages;
 class CSelectionCopy;
 class QImage;
+class QLabel;
 class QPainter;
 class QThread;
 class QPaintDevice;
@@ -123,6 +124,10 @@ public:
     // cancel flag was set before the file was complete (the file is then
     // left as it was). Touches no window.
     static int SaveRtfToFile(const QTextDocument* doc, const QString& path, const std::atomic<bool>* pCancel);
+    // Writes the whole report as RTF a run of its parts at a time, as
+    // SaveRtfToFile does; -1 also for a report that lacks some of its text
+    // (IsCut), before anything is written.
+    static int SaveRtfToFile(const CCompactReport& report, const QString& path, const std::atomic<bool>* pCancel);
     // Puts a copy of the picture in place of the selection, its size in
     // layout pixels; the caller keeps its image.
     bool InsertPicture(const QImage& image);
@@ -140,6 +145,12 @@ public:
     // window's thread: the shown content stays until the new one's first
     // page is built. WaitForContent waits for the source too.
     void SetRtfSource(CContentSource source);
+    // A source that hands its content on as it makes it (on the build's
+    // thread): the first page shows as soon as its beginning is made, and a
+    // long content's text is read into its parts piece by piece, never held
+    // whole.
+    using CStreamedSource = std::function<CRichContent(const std::atomic<bool>& cancel, const CRichStream& stream)>;
+    void SetRtfStream(CStreamedSource source);
     // Stops every build and waits for them to end: the data a source reads
     // may then go.
     void StopBuilds();
@@ -151,13 +162,21 @@ public:
     // reads must stay until it has returned.
     using CDocumentMaker = std::function<std::unique_ptr<QTextDocument>(const std::atomic<bool>& cancel)>;
     CDocumentMaker WholeContent();
+    // The whole content kept compact, on whatever thread calls it: saving
+    // and printing write it a run of parts at a time, so that a report of
+    // any length is written whole. The report shown through a window is
+    // the one shown; any other is made from what makes the content (also
+    // one still being built). Null when cancelled.
+    using CReportMaker = std::function<std::shared_ptr<const CCompactReport>(const std::atomic<bool>& cancel)>;
+    CReportMaker WholeReport();
 
     void SetRedraw(bool redraw);
     bool IsRedrawOn() const { return m_bRedraw; }
     // A kept content is being built.
     bool IsBuilding() const;
-    // A copy of a long selection is still being built (the clipboard then
-    // waits for it when asked).
+    // A copy is being built, or waits for the content being built: the
+    // clipboard takes it once it is built, and the viewer says meanwhile
+    // that it is copying.
     bool IsCopying() const;
     // Shows a content that is being built as soon as it is ready, waiting
     // for it here.
@@ -171,6 +190,10 @@ public:
     // The memory bound of the contents from the next one on (the text
     // builder's own by default).
     void SetMemoryBound(qint64 bound) { m_nMemoryBound = bound; }
+    // The memory bound of a document of the whole of a content shown
+    // through a window (the text builder's own by default); a test lowers
+    // it to stand for a report longer than one document holds.
+    void SetWholeBound(qint64 bound) { m_nWholeBound = bound; }
 
     // The whole shown content is laid out: every part of it can be shown
     // at once. For a content shown through a window, the window is.
@@ -194,6 +217,15 @@ public:
     // the window and is hidden. Null until a content is windowed.
     QScrollBar* ReportScrollBar() const { return m_pWindow->Bar(); }
 
+public slots:
+    // Copies the selection: its text is built off the window's thread and
+    // put on the clipboard once built. While a long content is still being
+    // built, the copy waits for it, and the viewer says so.
+    void copy();
+    // Selects the whole content, the view staying where it is; while a
+    // long content is still being built, the whole of it once built.
+    void selectAll();
+
 signals:
     // A content built off the user-interface thread is shown.
     void ContentReady();
@@ -206,12 +238,15 @@ protected:
     // waits for the layout the viewer takes through it, instead of laying
     // the whole rest out at once with the window stopped.
     void keyPressEvent(QKeyEvent* event) override;
-    // A selection reaching beyond the window is copied from the whole, its
-    // text built off the window's thread.
-    QMimeData* createMimeDataFromSelection() const override;
-    // A click without Shift begins a new selection: the anchor of one that
-    // began outside the window goes.
+    // A click without Shift begins a new selection; with Shift, and a drag,
+    // take the caret to where the reader points, the anchor staying.
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The text control's menu, its Copy and Select All acting on the
+    // viewer's selection.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 public:
@@ -225,6 +260,9 @@ public:
 private:
     struct CBuild;
     void PreparePrint(QPaintDevice* device, qreal widthPx);
+    // What makes the content shown again (also once a picture was put in
+    // by hand).
+    CContentSource SourceOfContent() const;
     void ReleasePrint();
     // Stops a build that runs and forgets its result. A build that cannot
     // stop at once (its source is still making the content) ends on its
@@ -233,7 +271,7 @@ private:
     // Lets go of the stopped builds that have ended.
     void ReapBuilds();
     void StartBuild();
-    void StartBuild(CContentSource source);
+    void StartBuild(CStreamedSource source);
     void TakeBuild(const std::shared_ptr<CBuild>& build);
     void TakeFirstPage(const std::shared_ptr<CBuild>& build);
     void StartLayout();
@@ -285,17 +323,48 @@ private:
     void SetBarRoom(int width) override;
     // The whole of a windowed content as one document, once asked for.
     mutable std::unique_ptr<QTextDocument> m_pWholeMade;
-    // Copies the whole's selection (Ctrl+C), also when no end of it is in
-    // the window.
-    void CopyWhole();
-    // The copies being built, stopped with the builds: their source reads
-    // the same data.
+    // The selection runs from the anchor to the caret, position by position
+    // (whole positions for a windowed content). The text control's own
+    // cursor is the caret alone: a selection of its own from one table into
+    // another would take those tables whole, and a table's parts are tables
+    // of their own. The viewer shows the selection itself.
+    void GetSelection(long* pAnchor, long* pPosition) const;
+    // For a content shown whole: selects, the caret at the position.
+    void SetSelection(long anchor, long position);
+    // Takes the text control's moves of its cursor into the selection.
+    void FollowCaret();
+    // The caret to where the reader points, the anchor staying.
+    void TakeCaret(const QPoint& at);
+    // Collapses the text control's own selection (a word picked) to its
+    // caret, the viewer's selection staying.
+    void CollapseCaret();
+    // Shows the selection (the part of it in the window).
+    void ShowSelection();
+    void SelectionChanged() override;
+    void SetNewSelection(bool fresh);
+    long m_nSelAnchor = 0;
+    long m_nSelPosition = 0;
+    bool m_bNewSelection = false;
+    bool m_bSettingCaret = false;
+    bool m_bDragging = false;
+    // Asked for while a long content's first page is shown: the whole
+    // selected, the selection copied, once the content is built.
+    bool m_bAllWanted = false;
+    bool m_bCopyWanted = false;
+    // The copies being built; each holds what it reads, so a copy goes on
+    // after the viewer has gone.
     std::vector<std::shared_ptr<CSelectionCopy>> m_copies;
+    void ReapCopies();
+    // Says that a copy is being built, or waits for the content.
+    QLabel* m_pNotice = nullptr;
+    void UpdateNotice();
     qint64 m_nMemoryBound;
+    qint64 m_nWholeBound;
 
     QTextCharFormat m_defaultFormat;
     QPaintDevice* m_targetDevice = nullptr;
     long m_targetWidth = 0;
-    // The copy of the content laid out for printing, cut into pages.
-    std::unique_ptr<CRichPages> m_pPrint;
+    // The copy of the content laid out for printing, cut into pages, a run
+    // of its parts at a time.
+    std::unique_ptr<CReportPages> m_pPrint;
 };

@@ -13,7 +13,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QTextTable>
 
 #include <algorithm>
 #include <cmath>
@@ -23,15 +22,6 @@ namespace {
 // The window shown of a long content: small, so it is freed at once.
 class CWindowDocument : public QTextDocument
 {
-};
-
-// Where a position lies: the table at the top level that holds it (its
-// first and last positions), if any.
-struct CFramePlace
-{
-    bool inTable = false;
-    long first = 0;
-    long last = 0;
 };
 
 // Lets the text control's layout tell its view of the height laid out so
@@ -123,52 +113,25 @@ bool CReportWindow::IsAtEnd() const
 
 void CReportWindow::SelectionRange(long* pStart, long* pEnd) const
 {
-    long anchor = m_nAnchor;
-    long position = m_nPosition;
-    const size_t anchorPart = PartOf(anchor);
-    const size_t positionPart = PartOf(position);
-    if (anchor != position && anchorPart == positionPart) {
-        // Both ends in one part: its own document selects as the whole.
-        QTextDocument part;
-        m_pReport->Window(anchorPart, anchorPart + 1, &part);
-        const long from = m_cuts[anchorPart];
-        const int last = std::max(0, part.characterCount() - 1);
-        QTextCursor cursor(&part);
-        cursor.setPosition(int(std::clamp<long>(anchor - from, 0, last)));
-        cursor.setPosition(int(std::clamp<long>(position - from, 0, last)), QTextCursor::KeepAnchor);
-        *pStart = cursor.selectionStart() + from;
-        *pEnd = cursor.selectionEnd() + from;
-        return;
-    }
-    if (anchor != position) {
-        // The ends lie in different tables (a table never goes past its
-        // part), or one outside any: as a text cursor does, each end in a
-        // table takes that table whole, the selection's end going past it
-        // the way the selection goes.
-        const auto place = [this](long at) {
-            const size_t index = PartOf(at);
-            QTextDocument part;
-            m_pReport->Window(index, index + 1, &part);
-            const long from = m_cuts[index];
-            QTextCursor cursor(&part);
-            cursor.setPosition(int(std::clamp<long>(at - from, 0, std::max(0, part.characterCount() - 1))));
-            CFramePlace frame;
-            if (const QTextTable* table = cursor.currentTable()) {
-                frame.inTable = true;
-                frame.first = table->firstPosition() + from;
-                frame.last = table->lastPosition() + from;
-            }
-            return frame;
-        };
-        const CFramePlace atAnchor = place(anchor);
-        const CFramePlace atPosition = place(position);
-        if (atPosition.inTable)
-            position = position < anchor ? atPosition.first - 1 : atPosition.last + 1;
-        if (atAnchor.inTable)
-            anchor = position < anchor ? atAnchor.last + 1 : atAnchor.first - 1;
-    }
-    *pStart = std::min(anchor, position);
-    *pEnd = std::max(anchor, position);
+    // From the anchor to the caret, position by position, whatever parts
+    // and tables lie between.
+    *pStart = std::min(m_nAnchor, m_nPosition);
+    *pEnd = std::max(m_nAnchor, m_nPosition);
+}
+
+void CReportWindow::LocalSelection(int* pFrom, int* pTo) const
+{
+    long start = 0;
+    long end = 0;
+    SelectionRange(&start, &end);
+    *pFrom = ToLocal(start);
+    *pTo = ToLocal(end);
+}
+
+void CReportWindow::MoveCaret(int local)
+{
+    if (m_pReport)
+        ApplySelection(m_nAnchor, ToGlobal(local));
 }
 
 void CReportWindow::SelectAll()
@@ -199,14 +162,8 @@ void CReportWindow::ShowEnd()
 
 void CReportWindow::PlaceAtEnd(bool select)
 {
-    const bool moving = std::exchange(m_bMoving, true);
-    QTextCursor cursor = m_edit.textCursor();
-    cursor.movePosition(QTextCursor::End, select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
-    m_edit.setTextCursor(cursor);
-    m_nPosition = ToGlobal(cursor.position());
-    if (!select)
-        m_nAnchor = m_nPosition;
-    m_bMoving = moving;
+    const long end = ToGlobal(std::max(0, m_edit.document()->characterCount() - 1));
+    ApplySelection(select ? m_nAnchor : end, end);
 }
 
 void CReportWindow::LaidOut()
@@ -249,11 +206,12 @@ void CReportWindow::FollowCursor()
         return;
     const QTextCursor local = m_edit.textCursor();
     m_nPosition = ToGlobal(local.position());
-    // An anchor outside the window stands at the window's edge; while the
-    // window's anchor is still there, the selection goes on from it.
-    const bool goesOn = IsOutside(m_nAnchor) && local.anchor() == ToLocal(m_nAnchor) && !m_bNewSelection;
-    if (!goesOn)
+    // A new selection (a key or a click without Shift, a word picked)
+    // begins in the window; any other move keeps the anchor where it is,
+    // in the window or outside it.
+    if (m_bNewSelection)
         m_nAnchor = ToGlobal(local.anchor());
+    m_host.SelectionChanged();
 }
 
 bool CReportWindow::SlideWindow(size_t first, size_t last)
@@ -340,16 +298,19 @@ void CReportWindow::Select(long anchor, long position)
 
 void CReportWindow::ApplySelection(long anchor, long position)
 {
+    // The text control's cursor is the caret alone: a selection of its own
+    // from one table into another would take those tables whole. The
+    // viewer shows the selection itself (CHost::SelectionChanged).
     const bool moving = std::exchange(m_bMoving, true);
     QTextCursor cursor(m_edit.document());
-    cursor.setPosition(ToLocal(anchor));
-    cursor.setPosition(ToLocal(position), QTextCursor::KeepAnchor);
+    cursor.setPosition(ToLocal(position));
     m_edit.setTextCursor(cursor);
     // What lies outside the window is kept as positions of the whole; the
-    // window's cursor stands at its edge meanwhile.
+    // window's caret stands at its edge meanwhile.
     m_nAnchor = anchor;
     m_nPosition = position;
     m_bMoving = moving;
+    m_host.SelectionChanged();
 }
 
 void CReportWindow::OnScrolled()

@@ -21,10 +21,10 @@ class QTextEdit;
 // where the reader is, and the window moves along as he scrolls, pages or
 // jumps. Each position of the window plus an offset is one of the whole.
 //
-// The selection is kept in positions of the whole, wherever the window is:
-// the text control's own cursor stands at the window's edge for an end
-// outside it. A scroll bar of its own stands for the whole report, the text
-// control's covering only the window.
+// The selection is kept in positions of the whole, wherever the window is,
+// and runs from the anchor to the caret: the text control's own cursor is
+// the caret alone, at the window's edge when the caret is outside it. A scroll bar of its own stands for the whole
+// report, the text control's covering only the window.
 class CReportWindow : public QObject
 {
 public:
@@ -41,6 +41,9 @@ public:
         virtual void RestartLayout() = 0;
         // Leaves room right of the text for the whole's scroll bar.
         virtual void SetBarRoom(int width) = 0;
+        // The selection or the window changed: the part of the selection in
+        // the window is to be shown again (LocalSelection).
+        virtual void SelectionChanged() {}
     };
 
     // A content of more parts than this is shown through a window.
@@ -72,6 +75,9 @@ public:
     // A whole is shown through the window.
     bool IsActive() const { return m_pReport != nullptr; }
     const CCompactReport* Report() const { return m_pReport.get(); }
+    // The report shown, kept for as long as the caller holds it (saving and
+    // printing read it off the window's thread).
+    std::shared_ptr<const CCompactReport> SharedReport() const { return m_pReport; }
     // The window is the last one of the whole.
     bool IsAtEnd() const;
     // The document is a window's: small, freed at once.
@@ -80,9 +86,13 @@ public:
     // The selection, in positions of the whole.
     long Anchor() const { return m_nAnchor; }
     long Position() const { return m_nPosition; }
-    // Where the selection begins and ends as a document of the whole
-    // selects it (one reaching into a table takes whole cells or tables).
+    // Where the selection begins and ends: from the anchor to the caret,
+    // whatever tables lie between.
     void SelectionRange(long* pStart, long* pEnd) const;
+    // The part of the selection that lies in the window, in its positions.
+    void LocalSelection(int* pFrom, int* pTo) const;
+    // The caret to a position of the window, the anchor staying.
+    void MoveCaret(int local);
     // Selects, moving the window to the position when it is outside.
     void Select(long anchor, long position);
     // Selects everything, the view staying where it is.
@@ -158,7 +168,7 @@ private:
 
     // The whole and the positions in it where a window may begin (0, then
     // the start of every part); the last one is its length.
-    std::unique_ptr<CCompactReport> m_pReport;
+    std::shared_ptr<CCompactReport> m_pReport;
     std::vector<long> m_cuts;
     // The window shows the parts [m_nWinFirst, m_nWinLast); a position of
     // the window plus m_nOffset is one of the whole.

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // A picture to put in place of a text of a content: of its first
@@ -20,4 +21,15 @@ struct CRichContent
 {
     QString text;
     std::vector<CRichPlacing> placings;
+};
+
+// What a source hands on while it makes a content: its beginning (some rows
+// of its tables and the pictures to place in them) for a first page, and
+// its text a piece at a time, in order, each piece ending after a whole row
+// (the content it returns then holds only the rest of its text). Either may
+// be empty: the source then hands nothing on that way.
+struct CRichStream
+{
+    std::function<void(const CRichContent& head)> head;
+    std::function<void(QString&& piece)> piece;
 };

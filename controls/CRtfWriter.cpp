@@ -1,10 +1,13 @@
 #include "controls/CRtfWriter.h"
 
+#include "controls/CReportRuns.h"
 #include "controls/CRtfTextBuilder.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QPixmap>
+#include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextTable>
@@ -17,16 +20,30 @@ namespace {
 class CWriter
 {
 public:
-    explicit CWriter(const QTextDocument* doc) : m_doc(doc) {}
+    // Font 0 is the document's default font, so runs without a face of
+    // their own read back in it.
+    explicit CWriter(const QTextDocument* doc) : m_doc(doc) { FontIndex(m_doc->defaultFont().family()); }
 
     QByteArray Run()
     {
-        // Font 0 is the document's default font, so runs without a face of
-        // their own read back in it.
-        FontIndex(m_doc->defaultFont().family());
         QByteArray body;
-        WriteFrame(body, m_doc->rootFrame());
+        Body(body, m_doc, true);
+        return Header() + body + Footer();
+    }
 
+    // Appends the body of the document. A document of a run of parts that
+    // another follows ends with the paragraph the next one begins with: it
+    // is not written (toItsEnd false).
+    void Body(QByteArray& out, const QTextDocument* doc, bool toItsEnd)
+    {
+        m_doc = doc;
+        m_skipped = toItsEnd ? QTextBlock() : doc->lastBlock();
+        WriteFrame(out, doc->rootFrame());
+    }
+
+    // The tables of the fonts and colours the bodies written so far use.
+    QByteArray Header()
+    {
         QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
         for (int i = 0; i < m_fonts.size(); ++i)
             out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset0 " + Escape(m_fonts[i]) + ";}";
@@ -35,10 +52,10 @@ public:
             out += "\\red" + QByteArray::number(qRed(rgb)) + "\\green" + QByteArray::number(qGreen(rgb)) + "\\blue" +
                    QByteArray::number(qBlue(rgb)) + ";";
         out += "}\n";
-        out += body;
-        out += "}\n";
         return out;
     }
+
+    static QByteArray Footer() { return "}\n"; }
 
 private:
     int FontIndex(const QString& family)
@@ -71,7 +88,8 @@ private:
                     WriteTable(out, table);
                 else
                     WriteFrame(out, child);
-            } else if (!it.currentBlock().blockFormat().hasProperty(CRtfTextBuilder::kJoinProperty)) {
+            } else if (!it.currentBlock().blockFormat().hasProperty(CRtfTextBuilder::kJoinProperty) &&
+                       it.currentBlock() != m_skipped) {
                 WriteBlock(out, it.currentBlock(), false);
                 out += "\\par\n";
             }
@@ -267,6 +285,7 @@ private:
     }
 
     const QTextDocument* m_doc;
+    QTextBlock m_skipped;
     std::map<qint64, QByteArray> m_encoded;
     QStringList m_fonts;
     QList<QRgb> m_colors;
@@ -277,4 +296,40 @@ private:
 QByteArray CRtfWriter::Write(const QTextDocument* doc)
 {
     return CWriter(doc).Run();
+}
+
+bool CRtfWriter::Write(const CCompactReport& report, QIODevice* out, const QString& scratchFolder,
+                       const std::atomic<bool>* pCancel)
+{
+    // The font and colour tables come first in the file but are known only
+    // once every run is written: the runs' text waits in a scratch file
+    // beside the target (a report of a million rows writes some 500 MB).
+    QTemporaryFile body(QDir(scratchFolder).filePath(QStringLiteral(".report-XXXXXX.rtf")));
+    if (!body.open())
+        return false;
+    CReportRuns runs(report);
+    std::unique_ptr<QTextDocument> doc = runs.Next();
+    CWriter writer(doc.get());
+    QByteArray text;
+    while (doc) {
+        if (pCancel && pCancel->load())
+            return false;
+        text.clear();
+        writer.Body(text, doc.get(), runs.IsLast());
+        if (body.write(text) != text.size())
+            return false;
+        doc = runs.Next();
+    }
+    if (!body.flush() || !body.seek(0) || out->write(writer.Header()) < 0)
+        return false;
+    // Copied a block at a time.
+    constexpr qint64 kBlock = qint64(1) << 20;
+    while (!body.atEnd()) {
+        if (pCancel && pCancel->load())
+            return false;
+        const QByteArray block = body.read(kBlock);
+        if (block.isEmpty() || out->write(block) != block.size())
+            return false;
+    }
+    return out->write(CWriter::Footer()) >= 0;
 }

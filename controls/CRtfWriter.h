@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
+#include <atomic>
+
+class CCompactReport;
+class QIODevice;
 class QTextDocument;
 
 // Writes a QTextDocument as RTF that our reader and other RTF readers
@@ -13,4 +18,11 @@ class CRtfWriter
 {
 public:
     static QByteArray Write(const QTextDocument* doc);
+    // Writes the whole report to the device a run of its parts at a time,
+    // in the memory of one run however long it is: what writing a document
+    // of the whole would write. The text waits in a scratch file in the
+    // folder until the runs are written. False when a write failed or the
+    // cancel flag was set.
+    static bool Write(const CCompactReport& report, QIODevice* out, const QString& scratchFolder,
+                      const std::atomic<bool>* pCancel = nullptr);
 };

@@ -1,99 +1,89 @@
 #include "controls/CSelectionCopy.h"
 
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QThreadPool>
-
-#include <malloc.h>
 
 #include <algorithm>
 
-// What the clipboard holds: the formats at once, the data once built. It
-// keeps the copy alive, and lets it stop once the clipboard lets go of it.
-class CSelectionCopy::CMimeData : public QMimeData
-{
-public:
-    explicit CMimeData(std::shared_ptr<CSelectionCopy> copy) : m_pCopy(std::move(copy)) {}
-    ~CMimeData() override
-    {
-        // No one can ask for the text any more.
-        m_pCopy->m_cancel = true;
-    }
-    QStringList formats() const override { return {QStringLiteral("text/plain"), QStringLiteral("text/html")}; }
-    bool hasFormat(const QString& mime) const override { return formats().contains(mime); }
+namespace {
 
-protected:
-    QVariant retrieveData(const QString& mime, QMetaType) const override
-    {
-        if (mime == QLatin1String("text/plain"))
-            return m_pCopy->Text();
-        if (mime == QLatin1String("text/html"))
-            return m_pCopy->Html();
-        return {};
-    }
+// The copy started last: only it takes the clipboard, and the ones before
+// it stop building.
+std::atomic<quint64> s_latest{0};
 
-private:
-    std::shared_ptr<CSelectionCopy> m_pCopy;
-};
+} // namespace
 
-std::shared_ptr<CSelectionCopy> CSelectionCopy::Start(CDocumentMaker makeDocument, long anchor, long position)
+std::shared_ptr<CSelectionCopy> CSelectionCopy::Start(CSource source, std::function<void()> done)
 {
     std::shared_ptr<CSelectionCopy> copy(new CSelectionCopy);
-    // The application waits for the pool's work before it ends, so no copy
-    // outlives what it uses.
-    QThreadPool::globalInstance()->start([copy, makeDocument = std::move(makeDocument), anchor, position] {
-        copy->Run(makeDocument, anchor, position);
+    const quint64 id = ++s_latest;
+    // The application waits for the pool's work before it ends. The copy
+    // holds all it reads, so it outlives the viewer that started it.
+    QThreadPool::globalInstance()->start([copy, source = std::move(source), done = std::move(done), id]() mutable {
+        copy->Run(source, id);
+        // The whole content's text goes at once, not with the task.
+        source = CSource();
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [copy, done = std::move(done), id] {
+                if (s_latest.load() == id) {
+                    // The bytes themselves: answering a paste builds nothing.
+                    auto* data = new QMimeData;
+                    data->setText(copy->Text());
+                    if (const QString html = copy->Html(); !html.isEmpty())
+                        data->setHtml(html);
+                    QGuiApplication::clipboard()->setMimeData(data);
+                }
+                {
+                    std::lock_guard<std::mutex> lock(copy->m_mutex);
+                    copy->m_bDone = true;
+                }
+                if (done)
+                    done();
+            },
+            Qt::QueuedConnection);
     });
     return copy;
 }
 
-CSelectionCopy::~CSelectionCopy() = default;
-
-void CSelectionCopy::Run(const CDocumentMaker& makeDocument, long anchor, long position)
+void CSelectionCopy::Run(const CSource& source, quint64 id)
 {
-    std::unique_ptr<QTextDocument> doc = m_cancel.load() ? nullptr : makeDocument(m_cancel);
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_bMade = true;
-    }
-    m_changed.notify_all();
+    const auto superseded = [id] { return s_latest.load() != id; };
     QString text;
     QString html;
-    if (doc && !m_cancel.load()) {
-        // As the text control copies a selection of its own document.
-        const int last = std::max(0, doc->characterCount() - 1);
-        QTextCursor selection(doc.get());
-        selection.setPosition(int(std::clamp<long>(anchor, 0, last)));
-        selection.setPosition(int(std::clamp<long>(position, 0, last)), QTextCursor::KeepAnchor);
-        const QTextDocumentFragment fragment(selection);
-        text = fragment.toPlainText();
-        if (!m_cancel.load())
-            html = fragment.toHtml();
+    const long length = long(source.text.size());
+    const long start = std::clamp<long>(source.start, 0, length);
+    const long end = std::clamp<long>(source.end, start, length);
+    if (!superseded())
+        text = PlainText(QStringView(source.text).mid(start, end - start));
+    if (source.makeDocument && !superseded()) {
+        long offset = 0;
+        const std::unique_ptr<QTextDocument> doc = source.makeDocument(&offset);
+        if (doc && !superseded()) {
+            const int last = std::max(0, doc->characterCount() - 1);
+            html = RichText(*doc, int(std::clamp<long>(start - offset, 0, last)),
+                            int(std::clamp<long>(end - offset, 0, last)));
+        }
     }
-    // The document of a long report is large: it goes here, and its memory
-    // back to the system, rather than on the window's thread.
-    doc.reset();
-    malloc_trim(0);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_text = std::move(text);
         m_html = std::move(html);
-        m_bDone = true;
+        m_bBuilt = true;
     }
     m_changed.notify_all();
-}
-
-QMimeData* CSelectionCopy::Data()
-{
-    return new CMimeData(shared_from_this());
-}
-
-void CSelectionCopy::StopMaking()
-{
-    m_cancel = true;
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_bMade; });
 }
 
 bool CSelectionCopy::IsDone() const
@@ -105,7 +95,7 @@ bool CSelectionCopy::IsDone() const
 void CSelectionCopy::Wait() const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_bDone; });
+    m_changed.wait(lock, [this] { return m_bBuilt; });
 }
 
 QString CSelectionCopy::Text() const
@@ -120,4 +110,98 @@ QString CSelectionCopy::Html() const
     Wait();
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_html;
+}
+
+QString CSelectionCopy::PlainText(QStringView raw)
+{
+    QString text = raw.toString();
+    for (QChar& c : text) {
+        switch (c.unicode()) {
+        case 0xFDD0: // a frame's beginning
+        case 0xFDD1: // a frame's end
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+            c = u'\n';
+            break;
+        case QChar::Nbsp:
+            c = u' ';
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
+QString CSelectionCopy::RichText(QTextDocument& doc, int from, int to)
+{
+    if (to <= from)
+        return {};
+    // Within one cell, or outside any table: the text as it is.
+    QTextCursor first(&doc);
+    first.setPosition(from);
+    QTextCursor last(&doc);
+    last.setPosition(to - 1);
+    const QTextTable* table = first.currentTable();
+    if (table == last.currentTable() && (!table || table->cellAt(from) == table->cellAt(to - 1))) {
+        QTextCursor selection(&doc);
+        selection.setPosition(from);
+        selection.setPosition(to, QTextCursor::KeepAnchor);
+        return QTextDocumentFragment(selection).toHtml();
+    }
+
+    QTextDocument out;
+    QTextCursor end(&out);
+    const auto append = [&](const QTextCursor& piece) {
+        end.movePosition(QTextCursor::End);
+        end.insertFragment(QTextDocumentFragment(piece));
+    };
+    // The paragraphs outside tables are taken in runs, from where the
+    // selection reaches into them.
+    int runFrom = -1;
+    int runTo = -1;
+    const auto flush = [&] {
+        if (runFrom < 0)
+            return;
+        QTextCursor run(&doc);
+        run.setPosition(runFrom);
+        run.setPosition(runTo, QTextCursor::KeepAnchor);
+        append(run);
+        runFrom = -1;
+    };
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame* frame = it.currentFrame()) {
+            flush();
+            if (frame->lastPosition() < from || frame->firstPosition() > to - 1)
+                continue;
+            auto* piece = qobject_cast<QTextTable*>(frame);
+            if (!piece) {
+                QTextCursor whole(&doc);
+                whole.setPosition(frame->firstPosition() - 1);
+                whole.setPosition(frame->lastPosition() + 1, QTextCursor::KeepAnchor);
+                append(whole);
+                continue;
+            }
+            // Every row it reaches into, whole.
+            const QTextTableCell top = piece->cellAt(std::max(from, piece->firstPosition()));
+            const QTextTableCell bottom = piece->cellAt(std::min(to - 1, piece->lastPosition()));
+            if (!top.isValid() || !bottom.isValid())
+                continue;
+            QTextCursor rows(&doc);
+            rows.setPosition(piece->cellAt(top.row(), 0).firstPosition());
+            rows.setPosition(piece->cellAt(bottom.row(), piece->columns() - 1).lastPosition(), QTextCursor::KeepAnchor);
+            append(rows);
+            continue;
+        }
+        const QTextBlock block = it.currentBlock();
+        const int blockFrom = std::max(from, block.position());
+        const int blockTo = std::min(to, block.position() + block.length() - 1);
+        if (blockFrom > blockTo || block.position() + block.length() <= from)
+            continue;
+        if (runFrom < 0)
+            runFrom = blockFrom;
+        runTo = blockTo;
+    }
+    flush();
+    return out.toHtml();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QMimeData>
+#include <QString>
 
 #include <atomic>
 #include <condition_variable>
@@ -10,47 +10,66 @@
 
 class QTextDocument;
 
-// The copy of a selection of a long content: its plain text and rich text
-// are built off the window's thread, from a document of the content made
-// for the purpose, so that copying never stops the window however much is
-// selected. The clipboard holds it at once (Data); whoever asks it for the
-// text before it is built waits for it there, not the window that copied.
-class CSelectionCopy : public std::enable_shared_from_this<CSelectionCopy>
+// The copy of a selection: its plain text, and its rich text while it is
+// short, built off the window's thread from what the viewer hands over by
+// value, and put on the clipboard only once built, as plain bytes. Whoever
+// pastes it (another program asking the window, a clipboard manager that
+// asks at once) is answered at once, with nothing left to build on the
+// window's thread, and a copy made just before the viewer goes is still
+// put on the clipboard.
+class CSelectionCopy
 {
 public:
-    // Makes the whole content as a document of its own; null when cancelled.
-    using CDocumentMaker = std::function<std::unique_ptr<QTextDocument>(const std::atomic<bool>& cancel)>;
+    // Makes a document that holds the selection, on whatever thread calls
+    // it; where it begins in the whole comes back in *pOffset.
+    using CDocumentMaker = std::function<std::unique_ptr<QTextDocument>(long* pOffset)>;
+    struct CSource
+    {
+        // The whole content's text, one character per position.
+        QString text;
+        // The selection, in its positions: start included, end not.
+        long start = 0;
+        long end = 0;
+        // What the rich text is made of; none for a long selection.
+        CDocumentMaker makeDocument;
+    };
+    // The selections whose rich text is put on the clipboard too, in
+    // positions (a table row of a transactions report is about 60): the
+    // rich text of a row takes over 3 kB, so that of a long report would
+    // take hundreds of megabytes for which no program that pastes it asks.
+    static constexpr long kRichPositions = 50'000;
 
-    // Starts the building of the selection from anchor to position, whole
-    // content positions, of the document the maker makes.
-    static std::shared_ptr<CSelectionCopy> Start(CDocumentMaker makeDocument, long anchor, long position);
-    ~CSelectionCopy();
+    // Starts the building; once built, the copy takes the clipboard when it
+    // is still the last one started, then calls done, both on the
+    // application's thread.
+    static std::shared_ptr<CSelectionCopy> Start(CSource source, std::function<void()> done);
     CSelectionCopy(const CSelectionCopy&) = delete;
     CSelectionCopy& operator=(const CSelectionCopy&) = delete;
 
-    // The clipboard's data: text/plain and text/html, built or waited for
-    // when asked for. The clipboard owns it.
-    QMimeData* Data();
-    // Stops the making of the content if it has not ended and waits until
-    // the maker has returned: the data its source reads may then go. The
-    // copy is then empty.
-    void StopMaking();
-    // The text is built (or the building stopped).
+    // The copy is on the clipboard, or a later copy took its place.
     bool IsDone() const;
-    // Waits until it is.
+    // Waits until the text is built.
     void Wait() const;
     QString Text() const;
     QString Html() const;
 
-private:
-    class CMimeData;
-    CSelectionCopy() = default;
-    void Run(const CDocumentMaker& makeDocument, long anchor, long position);
+    // The text the clipboard gives for the positions of a document's text:
+    // paragraph ends and table marks as line ends, no-break spaces as
+    // spaces, as a text control's own copy gives it.
+    static QString PlainText(QStringView raw);
+    // The rich text of the positions [from, to) of the document: the text
+    // they hold, and the rows of a table they reach into whole, so that a
+    // selection that goes on from row to row copies those rows.
+    static QString RichText(QTextDocument& doc, int from, int to);
 
-    std::atomic<bool> m_cancel{false};
+private:
+    CSelectionCopy() = default;
+    void Run(const CSource& source, quint64 id);
+
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
-    bool m_bMade = false;
+    // The text is built; the clipboard has it (or a later copy took it).
+    bool m_bBuilt = false;
     bool m_bDone = false;
     QString m_text;
     QString m_html;

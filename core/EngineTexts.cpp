@@ -120,6 +120,8 @@ const CBuiltIn s_texts[] = {
     {ProjectHolderUnknown, "The project file %1 is marked as open in %2 on the computer %3 (user %4) since %5. Whether that program still runs cannot be told from this computer.\n\nOpen it anyway? If it is still open there, each window saves over the other's work."},
     {ProjectLockNotTaken, "The project file %1 could not be locked for this window: %2"},
     {HardLinkReplaced, "The project file %1 has other names (hard links) that the system does not let a save keep: they still show the project as it was before this save."},
+    {ProjectLockFileNotMade, "The project file %1 cannot be marked as open for other programs: its lock file %2 cannot be made (%3). A program that does not look at the file's own lock, or one on another computer, may open it at the same time, and each window would then save over the other's work.\n\nUse it anyway?"},
+    {OwnerNotKept, "The project file %1 belonged to the user %2 and the group %3; the system does not let this save give the new file back to them, so it now belongs to the user %4 and the group %5. Those who could open it before may no longer be able to."},
     {TableNotLaidOut, "the table \"%1\" is not laid out as the program lays it out (its columns, their types and order, or rules of its own)"},
     {TriggerInDatabase, "its database holds the trigger \"%1\", which would change the project behind the program's back"},
     {ViewInDatabase, "its database holds the view \"%1\", which no version of the program makes"},

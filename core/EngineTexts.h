@@ -122,6 +122,8 @@ enum Id
     ProjectHolderUnknown,
     ProjectLockNotTaken,
     HardLinkReplaced,
+    ProjectLockFileNotMade,
+    OwnerNotKept,
     // What a project database holds besides its rows.
     TableNotLaidOut = 20190,
     TriggerInDatabase,

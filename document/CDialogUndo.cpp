@@ -3,6 +3,7 @@
 #include "core/CLanguage.h"
 #include "core/CSettings.h"
 #include "core/EngineTexts.h"
+#include "model/CChangedDays.h"
 #include "model/CManager.h"
 #include "model/CProject.h"
 #include "model/SQLite3Exception.h"
@@ -48,17 +49,7 @@ bool CDialogUndo::Replay(CUndoList& from, CUndoList& to, bool bUndo)
     // Each command runs on its own, outside any transaction: a dialog's
     // commands were written one by one and are taken back the same way.
     try {
-        const QString text = bUndo ? record.UndoText() : record.RedoText();
-        std::optional<CManager::CIndexedCommands> indexed;
-        if (m_pIndexingManager && m_executor)
-            indexed.emplace(*m_pIndexingManager, text);
-        for (const QString& piece : CUndoCommand::SplitCommands(text)) {
-            work.Parse(piece);
-            if (m_executor)
-                m_executor(work);
-            if (indexed)
-                indexed->Executed(work);
-        }
+        Execute(bUndo ? record.UndoText() : record.RedoText(), work);
     } catch (const SQLite3Exception& error) {
         const QString what = EngineTexts::Get(bUndo ? EngineTexts::UndoFailure : EngineTexts::RedoFailure);
         CMessageBox::Message(what + QStringLiteral("\n\n") + QString::fromUtf8(error.errorMessage()),
@@ -72,6 +63,69 @@ bool CDialogUndo::Replay(CUndoList& from, CUndoList& to, bool bUndo)
     if (m_refresh)
         m_refresh();
     return true;
+}
+
+void CDialogUndo::Execute(const QString& text, CUndoCommand& work, const std::function<void()>& before)
+{
+    std::optional<CManager::CIndexedCommands> indexed;
+    if (m_pIndexingManager && m_executor)
+        indexed.emplace(*m_pIndexingManager, text);
+    for (const QString& piece : CUndoCommand::SplitCommands(text)) {
+        work.Parse(piece);
+        if (before)
+            before();
+        if (m_executor)
+            m_executor(work);
+        if (indexed)
+            indexed->Executed(work);
+    }
+}
+
+void CDialogUndo::RunBatch(CManager& manager, CUndoRecord& record, const std::function<void()>& work)
+{
+    const qsizetype undoBefore = record.m_strUndo.size();
+    const qsizetype redoBefore = record.m_strRedo.size();
+    try {
+        manager.RunInTransaction(work);
+    } catch (const SQLite3Exception&) {
+        // An edit's undo commands go in front of those before it.
+        const QString made = record.m_strUndo.left(record.m_strUndo.size() - undoBefore);
+        record.m_strUndo.remove(0, made.size());
+        record.m_strRedo.truncate(redoBefore);
+        TakeBack(manager, made);
+        throw;
+    }
+}
+
+void CDialogUndo::TakeBack(CManager& manager, const QString& undo)
+{
+    if (undo.isEmpty())
+        return;
+    // The replay writes rows only because every edit writes before it
+    // changes memory: it runs in a transaction rolled back at its end, on
+    // the rows as the file holds them again.
+    manager.BeginTransaction();
+    try {
+        CUndoCommand work;
+        Execute(undo, work, [&] {
+            // A line the batch had taken away still has its row in the file,
+            // which would keep the line from coming back: the row goes
+            // first, as it had gone in the batch.
+            if (work.GetKind() == CUndoCommand::CreateTransaction)
+                manager.GetDatabase().Execute("delete from transactions where id=?",
+                                              {QByteArray::number(work.Field(0).toInt())});
+        });
+    } catch (const SQLite3Exception&) {
+        // The lines keep what could not be taken back; the rollback below
+        // still leaves the file as it was.
+    }
+    try {
+        manager.RollbackTransaction();
+    } catch (const SQLite3Exception&) {
+        // SQLite may have ended the transaction itself.
+    }
+    // No row of the batch is left to tell which days it changed.
+    CChangedDays::NoteLinesTakenBack();
 }
 
 void CDialogUndo::HandOver(const CUndoList& undoList, const std::function<void(const CUndoRecord&)>& add)

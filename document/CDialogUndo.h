@@ -49,6 +49,15 @@ public:
     bool OnUndo();
     bool OnRedo();
 
+    // Runs one action's edits as one database transaction, their commands
+    // written into the record. When the database refuses a statement, the
+    // transaction is rolled back and the edits the action had already made
+    // in memory are taken back by replaying the undo commands the record
+    // gained (the data manager records an edit only once its statement
+    // succeeded), so the lines hold what the file holds. The record is then
+    // left as it was and the failure goes on to the caller.
+    void RunBatch(CManager& manager, CUndoRecord& record, const std::function<void()>& work);
+
     // Newest first.
     const CUndoList& UndoList() const { return *m_pUndo; }
     const CUndoList& RedoList() const { return *m_pRedo; }
@@ -76,6 +85,11 @@ public:
 
 private:
     bool Replay(CUndoList& from, CUndoList& to, bool bUndo);
+    // Runs each command of the text through the executor, each once the
+    // work object holds it and before runs.
+    void Execute(const QString& text, CUndoCommand& work, const std::function<void()>& before = {});
+    // Replays the undo commands of a refused batch on the lines in memory.
+    void TakeBack(CManager& manager, const QString& undo);
 
     CUndoList m_ownUndo;
     CUndoList m_ownRedo;

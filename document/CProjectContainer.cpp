@@ -14,12 +14,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStringList>
 #include <QtEndian>
 
 #include <cerrno>
 #include <cstdio>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 namespace {
 QString ErrnoText(int nError)
@@ -134,22 +139,95 @@ bool WriteCachedZipPart(const CSaveRequest& request, CZipPartCache& cache, QStri
     return true;
 }
 
-// The mode of the new project file: the old file's, always writable by its
-// owner (a read-only project is still replaced, and stays replaceable).
-bool TargetMode(const QString& strProjectPath, mode_t& nMode, bool& bKeep, QString& strError)
+// The project file a save replaces, as it is before the save.
+struct CTargetFile
 {
-    struct stat st;
-    bKeep = false;
-    nMode = 0666;
-    if (::stat(QFile::encodeName(strProjectPath).constData(), &st) != 0)
+    bool bExists = false;
+    struct stat st = {};
+};
+
+bool StatTarget(const QString& strProjectPath, CTargetFile& target, QString& strError)
+{
+    if (::stat(QFile::encodeName(strProjectPath).constData(), &target.st) != 0)
         return true; // a missing project is created; other faults show when the folder is used
-    if (S_ISDIR(st.st_mode)) {
+    if (S_ISDIR(target.st.st_mode)) {
         strError = EngineTexts::Get(EngineTexts::TargetIsFolder).arg(strProjectPath);
         return false;
     }
-    nMode = (st.st_mode & 07777) | S_IWUSR;
-    bKeep = true;
+    target.bExists = true;
     return true;
+}
+
+// The name of a user or a group (lookup and member say which), or its
+// number when it has none.
+template <typename TEntry, typename TId>
+QString EntryName(TId nId, int (*lookup)(TId, TEntry*, char*, size_t, TEntry**), char* TEntry::*pName)
+{
+    TEntry entry;
+    TEntry* pFound = nullptr;
+    char buffer[4096];
+    if (lookup(nId, &entry, buffer, sizeof buffer, &pFound) == 0 && pFound)
+        return QString::fromLocal8Bit(pFound->*pName);
+    return QString::number(nId);
+}
+
+QString UserName(uid_t nUid)
+{
+    return EntryName(nUid, &::getpwuid_r, &passwd::pw_name);
+}
+
+QString GroupName(gid_t nGid)
+{
+    return EntryName(nGid, &::getgrgid_r, &group::gr_name);
+}
+
+// Copies every extended attribute of the file at the path (labels, access
+// lists, tags other programs keep) onto the open file. One the system does
+// not let this user set is left out.
+void CopyAttributes(const QString& strFrom, int nFd)
+{
+    const QByteArray from = QFile::encodeName(strFrom);
+    const ssize_t nListSize = ::listxattr(from.constData(), nullptr, 0);
+    if (nListSize <= 0)
+        return;
+    QByteArray names(nListSize, '\0');
+    const ssize_t nListed = ::listxattr(from.constData(), names.data(), size_t(names.size()));
+    if (nListed <= 0)
+        return;
+    for (const QByteArray& name : names.left(nListed).split('\0')) {
+        if (name.isEmpty())
+            continue;
+        const ssize_t nSize = ::getxattr(from.constData(), name.constData(), nullptr, 0);
+        if (nSize < 0)
+            continue;
+        QByteArray value(nSize, '\0');
+        const ssize_t nRead = ::getxattr(from.constData(), name.constData(), value.data(), size_t(value.size()));
+        if (nRead >= 0)
+            ::fsetxattr(nFd, name.constData(), value.constData(), size_t(nRead), 0);
+    }
+}
+
+// Gives the new file what the one it replaces had: its owner and group (a
+// colleague's save in a shared folder must leave the file to its owner
+// and open to its group), its extended attributes and its mode (a
+// read-only file stays read-only). The mode comes last: a change of owner
+// clears the set-id bits. Where the system does not let the file go back
+// to its owner, the group is kept on its own where it can be, and strNote
+// says what the file belongs to now.
+int KeepWhatTheFileHad(const CTargetFile& old, const QString& strOldPath, const QString& strProjectPath, int nFd,
+                       CSaveFileOps& ops, QString& strNote)
+{
+    struct stat now;
+    if (::fstat(nFd, &now) == 0 && (now.st_uid != old.st.st_uid || now.st_gid != old.st.st_gid) &&
+        ops.SetOwner(nFd, old.st.st_uid, old.st.st_gid) != 0) {
+        ops.SetOwner(nFd, uid_t(-1), old.st.st_gid);
+        if (::fstat(nFd, &now) == 0 && (now.st_uid != old.st.st_uid || now.st_gid != old.st.st_gid))
+            strNote = EngineTexts::Get(EngineTexts::OwnerNotKept)
+                          .arg(strProjectPath, UserName(old.st.st_uid), GroupName(old.st.st_gid), UserName(now.st_uid),
+                               GroupName(now.st_gid));
+    }
+    CopyAttributes(strOldPath, nFd);
+    return ops.SetMode(nFd, old.st.st_mode & 07777);
 }
 // What the item at the position holds, for messages.
 QString ItemWord(int nItem)
@@ -218,16 +296,15 @@ CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& 
     // link names, beside it: the link stays a link, and its file (often in
     // a synced or shared folder) gets the change.
     const QString strTargetPath = CProjectLock::ResolvedPath(request.strProjectPath);
-    mode_t nMode = 0666;
-    bool bKeepMode = false;
+    CTargetFile old;
     QString strError;
-    if (!TargetMode(strTargetPath, nMode, bKeepMode, strError))
+    if (!StatTarget(strTargetPath, old, strError))
         return fail(strError);
     // The new file replaces the old one by its name: other names of the old
     // one (hard links) keep what it held, which the user is told.
-    struct stat linked;
-    if (::stat(QFile::encodeName(strTargetPath).constData(), &linked) == 0 && linked.st_nlink > 1)
-        result.strNote = EngineTexts::Get(EngineTexts::HardLinkReplaced).arg(request.strProjectPath);
+    QStringList notes;
+    if (old.bExists && old.st.st_nlink > 1)
+        notes << EngineTexts::Get(EngineTexts::HardLinkReplaced).arg(request.strProjectPath);
 
     CTempFiles temp(ops);
     QString strZipPath;
@@ -258,18 +335,22 @@ CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& 
     constexpr int kSuffixBytes = 16;
     const QString strBase = QDir(strFolder).filePath(
         CProjectLock::FittingName(target.fileName(), int(strTag.size()) + kSuffixBytes) + strTag);
+    // A file that replaces another is its owner's alone until it has what
+    // the old one had.
+    const mode_t nCreateMode = old.bExists ? 0600 : 0666;
     int nError = EEXIST;
     for (int nTry = 0; nTry < 16 && nError == EEXIST; ++nTry) {
         temp.m_strContainer = strBase + UniqueSuffix();
-        nError = ops.CreateNew(temp.m_strContainer, nMode, temp.m_nFd);
+        nError = ops.CreateNew(temp.m_strContainer, nCreateMode, temp.m_nFd);
     }
     if (nError != 0) {
         temp.m_strContainer.clear();
         temp.m_nFd = -1;
         return fail(EngineTexts::Get(EngineTexts::CannotCreateFileIn).arg(strFolder, ErrnoText(nError)));
     }
-    if (bKeepMode && (nError = ops.SetMode(temp.m_nFd, nMode)) != 0)
-        return fail(EngineTexts::Get(EngineTexts::CannotSetPermissions).arg(ErrnoText(nError)));
+    // Locked before it takes the project's name, so the lock this program
+    // holds on the project file moves to it without a moment between.
+    CReplacementLock replacementLock(temp.m_strContainer);
 
     const QString strHeaderText = CProjectPassword::PasswordCheck(request.strPasswordDigest) + request.strHint;
     const QByteArray head = ContainerHead(quint32(nZipSize), strHeaderText);
@@ -286,6 +367,12 @@ CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& 
         nCopied += nRead;
     }
     zipPart.close();
+    QString strOwnerNote;
+    if (old.bExists &&
+        (nError = KeepWhatTheFileHad(old, strTargetPath, request.strProjectPath, temp.m_nFd, ops, strOwnerNote)) != 0)
+        return fail(EngineTexts::Get(EngineTexts::CannotSetPermissions).arg(ErrnoText(nError)));
+    if (!strOwnerNote.isEmpty())
+        notes << strOwnerNote;
 
     const int nFd = temp.m_nFd;
     temp.m_nFd = -1;
@@ -294,12 +381,14 @@ CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& 
     if ((nError = ops.Rename(temp.m_strContainer, strTargetPath)) != 0)
         return fail(EngineTexts::Get(EngineTexts::CannotReplace).arg(request.strProjectPath, ErrnoText(nError)));
     temp.m_strContainer.clear();
+    replacementLock.Placed(strTargetPath);
     // Until the folder is on the disk, a power cut brings the old file back
     // under the project's name: a folder that cannot be flushed is a save
     // not done, reported like a file that cannot be.
     if ((nError = ops.SyncFolder(strFolder)) != 0)
         return fail(EngineTexts::Get(EngineTexts::CannotWriteProject).arg(ErrnoText(nError)));
     result.bOk = true;
+    result.strNote = notes.join(QStringLiteral("\n\n"));
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -73,13 +75,58 @@ QByteArray Encoded(const QString& path)
     return QFile::encodeName(path);
 }
 
-// What a lock file tells: the holder's process id, program and machine, one
-// a line (as desktop lock files of this kind are written).
+// What tests stand in for the folder's file system (0: the system answers).
+std::atomic<int> s_nNoLocksError{0};
+std::atomic<int> s_nNoLockFileError{0};
+
+// The lock of the whole file, held by the open file description whatever
+// it was opened for: 0 or the errno.
+int LockWhole(int nFd)
+{
+    if (const int nError = s_nNoLocksError.load())
+        return nError;
+    return ::flock(nFd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+}
+
+// A byte-range lock of the whole file, held by the open file description
+// (which other programs that honour such locks meet): 0 or the errno.
+int LockRange(int nFd, short nType)
+{
+    if (const int nError = s_nNoLocksError.load())
+        return nError;
+    struct flock range = {};
+    range.l_type = nType;
+    range.l_whence = SEEK_SET;
+    return ::fcntl(nFd, F_OFD_SETLK, &range) == 0 ? 0 : errno;
+}
+
+// Creates a lock file that must not exist yet; -1 with errno on failure.
+int CreateLockFile(const QByteArray& name)
+{
+    if (const int nError = s_nNoLockFileError.load()) {
+        errno = ::access(name.constData(), F_OK) == 0 ? EEXIST : nError;
+        return -1;
+    }
+    return ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
+// Removes a lock file: 0 or the errno (none for a file already gone).
+int RemoveLockFile(const QByteArray& name)
+{
+    if (const int nError = s_nNoLockFileError.load())
+        return nError;
+    return ::unlink(name.constData()) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+// What a lock file tells: the holder's process id, program, machine and
+// the boot of that machine, one a line (as desktop lock files of this kind
+// are written; other programs' files may stop after the machine).
 struct CLockInfo
 {
     qint64 nPid = 0;
     QString strProgram;
     QString strHost;
+    QByteArray bootId;
 };
 
 CLockInfo ReadInfo(int nFd)
@@ -93,6 +140,7 @@ CLockInfo ReadInfo(int nFd)
     info.nPid = lines.value(0).trimmed().toLongLong();
     info.strProgram = QString::fromUtf8(lines.value(1)).trimmed();
     info.strHost = QString::fromUtf8(lines.value(2)).trimmed();
+    info.bootId = lines.value(3).trimmed();
     return info;
 }
 
@@ -136,6 +184,17 @@ bool ProcessRuns(qint64 nPid)
     return ::kill(pid_t(nPid), 0) == 0 || errno == EPERM;
 }
 
+// Whether the process runs this very program file. False when that cannot
+// be read (another user's process).
+bool RunsThisProgram(qint64 nPid)
+{
+    const QByteArray exe = "/proc/" + QByteArray::number(nPid) + "/exe";
+    struct stat self;
+    struct stat other;
+    return ::stat("/proc/self/exe", &self) == 0 && ::stat(exe.constData(), &other) == 0 &&
+           self.st_dev == other.st_dev && self.st_ino == other.st_ino;
+}
+
 enum class CVerdict
 {
     Stale,  // the holder is gone: the lock file is taken over
@@ -143,16 +202,24 @@ enum class CVerdict
     Unknown // whether the holder runs cannot be told
 };
 
-// Whether the holder a lock file names runs, judged on the machine it names
-// when file locks cannot tell. A lock naming this process is not held by it
-// (a lock this process holds is found before any file is read).
+// Whether the holder a lock file names runs, judged by what the file says
+// when file locks cannot tell. A process id means something only on the
+// machine and boot that wrote it: one from before a reboot, or the first
+// process of a container (whose id the machine gives its own first
+// process), may belong to any program now. So a running process holds the
+// file only when it is this program; a process that has ended on this boot
+// held nothing; anything else is for the user. A lock naming this process
+// is not held by it (a lock this process holds is found before any file
+// is read).
 CVerdict JudgeByInfo(const CLockInfo& info)
 {
     if (!info.strHost.isEmpty() && info.strHost != QSysInfo::machineHostName())
         return CVerdict::Unknown;
-    if (info.nPid == qint64(::getpid()))
+    if (!info.bootId.isEmpty() && info.bootId != QSysInfo::bootUniqueId())
+        return CVerdict::Unknown;
+    if (info.nPid == qint64(::getpid()) || !ProcessRuns(info.nPid))
         return CVerdict::Stale;
-    return ProcessRuns(info.nPid) ? CVerdict::Held : CVerdict::Stale;
+    return RunsThisProgram(info.nPid) ? CVerdict::Held : CVerdict::Unknown;
 }
 
 enum class CFileLock
@@ -164,17 +231,23 @@ enum class CFileLock
     NotPossible
 };
 
-// Takes the lock file at the path; nFd receives its descriptor.
-CFileLock TakeLockFile(const QString& lockPath, CLockHolder* pHolder, bool bTakeOver, int& nFd)
+// Takes the lock file at the path; nFd receives its descriptor, nError
+// the reason of NotPossible.
+CFileLock TakeLockFile(const QString& lockPath, CLockHolder* pHolder, bool bTakeOver, int& nFd, int& nError)
 {
     nFd = -1;
+    nError = 0;
     const QByteArray name = Encoded(lockPath);
+    const auto notPossible = [&nError](int nReason) {
+        nError = nReason;
+        return CFileLock::NotPossible;
+    };
     for (int nTry = 0; nTry < 8; ++nTry) {
-        const int nNew = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const int nNew = CreateLockFile(name);
         if (nNew >= 0) {
             // A folder without file locks still gets the lock file, which
             // tells other programs who holds the project.
-            if (::flock(nNew, LOCK_EX | LOCK_NB) != 0 && !NoFileLocks(errno)) {
+            if (const int nLockError = LockWhole(nNew); nLockError != 0 && !NoFileLocks(nLockError)) {
                 ::close(nNew);
                 continue;
             }
@@ -183,12 +256,12 @@ CFileLock TakeLockFile(const QString& lockPath, CLockHolder* pHolder, bool bTake
             return CFileLock::Taken;
         }
         if (errno != EEXIST)
-            return CFileLock::NotPossible;
+            return notPossible(errno);
         struct stat st;
         if (::lstat(name.constData(), &st) != 0) {
             if (errno == ENOENT)
                 continue;
-            return CFileLock::NotPossible;
+            return notPossible(errno);
         }
         // A folder (or anything else that is no file) under the lock file's
         // name is no lock: no program writes one.
@@ -206,25 +279,26 @@ CFileLock TakeLockFile(const QString& lockPath, CLockHolder* pHolder, bool bTake
             FillHolder(pHolder, CLockInfo(), st);
             if (!bTakeOver)
                 return CFileLock::Unknown;
-            if (::unlink(name.constData()) != 0 && errno != ENOENT)
-                return CFileLock::NotPossible;
+            if (const int nRemoveError = RemoveLockFile(name))
+                return notPossible(nRemoveError);
             continue;
         }
         const CLockInfo info = ReadInfo(nOld);
         FillHolder(pHolder, info, st);
         CVerdict verdict;
-        if (::flock(nOld, LOCK_EX | LOCK_NB) == 0) {
+        const int nLockError = LockWhole(nOld);
+        if (nLockError == 0) {
             // No process on this machine holds it. Another machine's holder
             // may not show in a network folder's locks.
             const bool bOtherHost = !info.strHost.isEmpty() && info.strHost != QSysInfo::machineHostName();
             verdict = bOtherHost ? CVerdict::Unknown : CVerdict::Stale;
-        } else if (errno == EWOULDBLOCK) {
+        } else if (nLockError == EWOULDBLOCK) {
             verdict = CVerdict::Held;
-        } else if (NoFileLocks(errno)) {
+        } else if (NoFileLocks(nLockError)) {
             verdict = JudgeByInfo(info);
         } else {
             ::close(nOld);
-            return CFileLock::NotPossible;
+            return notPossible(nLockError);
         }
         if (verdict == CVerdict::Held) {
             ::close(nOld);
@@ -249,20 +323,58 @@ CFileLock TakeLockFile(const QString& lockPath, CLockHolder* pHolder, bool bTake
             nFd = nOld;
             return CFileLock::Taken;
         }
-        const bool bRemoved = ::unlink(name.constData()) == 0;
+        const int nRemoveError = RemoveLockFile(name);
         ::close(nOld);
-        if (!bRemoved)
-            return CFileLock::NotPossible;
+        if (nRemoveError != 0)
+            return notPossible(nRemoveError);
     }
-    return CFileLock::NotPossible;
+    return notPossible(EAGAIN);
+}
+
+// Locks an open project file for this program alone: a byte-range lock of
+// the whole file, which programs that honour those meet, and a lock of the
+// whole file that is exclusive whatever the file was opened for (the
+// byte-range lock of a file opened only for reading is shared: two
+// programs of a user who may only read the file would both get in). 0,
+// EAGAIN when another program holds it, or another error, which leaves the
+// file unlocked (a file system without locks).
+int LockOpenFile(int nFd, bool bWritable)
+{
+    const int nWholeError = LockWhole(nFd);
+    if (nWholeError == EWOULDBLOCK)
+        return EAGAIN;
+    const int nRangeError = LockRange(nFd, bWritable ? F_WRLCK : F_RDLCK);
+    return nRangeError == EACCES ? EAGAIN : nRangeError;
+}
+
+// Makes the open file the project file the lock holds; the file held
+// before (which a save or a rename has replaced) is let go.
+void HoldFile(CNativeLock& lock, int nFd, const struct stat& st)
+{
+    if (lock.nFileFd >= 0 && lock.nFileFd != nFd)
+        ::close(lock.nFileFd);
+    lock.nFileFd = nFd;
+    lock.nFileDev = st.st_dev;
+    lock.nFileIno = st.st_ino;
+}
+
+// Another lock of this program that holds the same file under another name
+// (a rename gave it the new one).
+CNativeLock* HolderInThisProgram(CHeldLocks& held, const CNativeLock& lock, const struct stat& st)
+{
+    for (auto& [path, entry] : held.byPath) {
+        CNativeLock* pOther = entry.pLock.get();
+        if (pOther != &lock && pOther->nFileFd >= 0 && pOther->nFileDev == st.st_dev && pOther->nFileIno == st.st_ino)
+            return pOther;
+    }
+    return nullptr;
 }
 
 // Locks the project file itself (its open file description), so that a
-// program that reaches it under another name meets the lock. Read-only
-// files take a read lock, which still meets another program's write lock.
-// False only when another program holds it; a file that is missing or
-// gives no locks is left unlocked.
-bool LockProjectFile(CNativeLock& lock, const QString& path)
+// program that reaches it under another name meets the lock. False only
+// when another program holds it; a file that is missing or gives no locks
+// is left unlocked. Called with the held locks' mutex taken.
+bool LockProjectFile(CHeldLocks& held, CNativeLock& lock, const QString& path)
 {
     const QByteArray name = Encoded(path);
     struct stat st;
@@ -270,28 +382,29 @@ bool LockProjectFile(CNativeLock& lock, const QString& path)
         return true;
     if (lock.nFileFd >= 0 && lock.nFileDev == st.st_dev && lock.nFileIno == st.st_ino)
         return true;
-    short nType = F_WRLCK;
+    bool bWritable = true;
     int nFd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
     if (nFd < 0) {
-        nType = F_RDLCK;
+        bWritable = false;
         nFd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     }
     if (nFd < 0)
         return true;
-    struct flock range = {};
-    range.l_type = nType;
-    range.l_whence = SEEK_SET;
-    if (::fcntl(nFd, F_OFD_SETLK, &range) != 0) {
-        const int nError = errno;
+    const int nError = LockOpenFile(nFd, bWritable);
+    if (nError != 0) {
         ::close(nFd);
-        return !(nError == EAGAIN || nError == EACCES);
+        if (nError != EAGAIN)
+            return true;
+        // This program holds the file under the name it had: the lock
+        // moves with the file to its new name.
+        CNativeLock* pOther = HolderInThisProgram(held, lock, st);
+        if (!pOther)
+            return false;
+        HoldFile(lock, pOther->nFileFd, st);
+        pOther->nFileFd = -1;
+        return true;
     }
-    // A save replaces the file: the lock moves to the new one.
-    if (lock.nFileFd >= 0)
-        ::close(lock.nFileFd);
-    lock.nFileFd = nFd;
-    lock.nFileDev = st.st_dev;
-    lock.nFileIno = st.st_ino;
+    HoldFile(lock, nFd, st);
     return true;
 }
 
@@ -359,18 +472,20 @@ CProjectLock::EResult CProjectLock::Take(const QString& strProjectPath, CLockHol
 {
     const QString path = ResolvedPath(strProjectPath);
     CHeldLocks& held = HeldLocks();
+    QString strReason;
     {
         std::lock_guard<std::mutex> guard(held.mutex);
         auto found = held.byPath.find(path);
         if (found != held.byPath.end()) {
-            // Held already: a save since may have put a new file in place.
-            LockProjectFile(*found->second.pLock, path);
+            // Held already: a rename since may have brought the file here.
+            LockProjectFile(held, *found->second.pLock, path);
             if (m_strPath == path)
                 return Taken;
         } else {
             auto pLock = std::make_unique<CNativeLock>();
             pLock->strLockPath = LockPathFor(path);
-            switch (TakeLockFile(pLock->strLockPath, pHolder, bTakeOver, pLock->nLockFd)) {
+            int nError = 0;
+            switch (TakeLockFile(pLock->strLockPath, pHolder, bTakeOver, pLock->nLockFd, nError)) {
             case CFileLock::Taken:
             case CFileLock::NoFile:
                 break;
@@ -379,9 +494,12 @@ CProjectLock::EResult CProjectLock::Take(const QString& strProjectPath, CLockHol
             case CFileLock::Unknown:
                 return HolderUnknown;
             case CFileLock::NotPossible:
-                return NotPossible;
+                // Said to the caller; the project file's own lock still
+                // keeps out a program that meets it.
+                strReason = QString::fromLocal8Bit(std::strerror(nError));
+                break;
             }
-            if (!LockProjectFile(*pLock, path)) {
+            if (!LockProjectFile(held, *pLock, path)) {
                 // Another name of this file is open elsewhere; that name's
                 // lock file is the one that tells who.
                 if (pHolder) {
@@ -400,7 +518,8 @@ CProjectLock::EResult CProjectLock::Take(const QString& strProjectPath, CLockHol
     }
     Release();
     m_strPath = path;
-    return Taken;
+    m_strReason = strReason;
+    return strReason.isEmpty() ? Taken : NotPossible;
 }
 
 void CProjectLock::Release()
@@ -413,4 +532,39 @@ void CProjectLock::Release()
     if (found != held.byPath.end() && --found->second.nUsers <= 0)
         held.byPath.erase(found);
     m_strPath.clear();
+}
+
+void CProjectLock::SetFolderFaults(int nNoLocksError, int nNoLockFileError)
+{
+    s_nNoLocksError = nNoLocksError;
+    s_nNoLockFileError = nNoLockFileError;
+}
+
+CReplacementLock::CReplacementLock(const QString& strTempPath)
+{
+    m_nFd = ::open(Encoded(strTempPath).constData(), O_RDWR | O_CLOEXEC);
+    if (m_nFd >= 0 && LockOpenFile(m_nFd, true) == EAGAIN) {
+        ::close(m_nFd);
+        m_nFd = -1;
+    }
+}
+
+CReplacementLock::~CReplacementLock()
+{
+    if (m_nFd >= 0)
+        ::close(m_nFd);
+}
+
+void CReplacementLock::Placed(const QString& strResolvedPath)
+{
+    struct stat st;
+    if (m_nFd < 0 || ::fstat(m_nFd, &st) != 0)
+        return;
+    CHeldLocks& held = HeldLocks();
+    std::lock_guard<std::mutex> guard(held.mutex);
+    const auto found = held.byPath.find(strResolvedPath);
+    if (found == held.byPath.end())
+        return;
+    HoldFile(*found->second.pLock, m_nFd, st);
+    m_nFd = -1;
 }

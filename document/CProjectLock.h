@@ -24,10 +24,16 @@ struct CLockHolder
 // The holder's process keeps a native lock on the lock file while it lives:
 // a lock file that no process has locked on this machine is stale and is
 // taken over, even when it names this very process (a sandbox starts the
-// program with the same small id every time). A holder that cannot be shown
-// to run (another machine, a folder without file locks, a lock file this
-// user cannot read) is reported for the user to decide. A lock file that is
-// no file (a folder) counts as none. Within one process the lock is shared.
+// program with the same small id every time). Where the folder gives no
+// file locks (a network share), the holder counts as running only when the
+// process the file names is this program on this boot of this machine; a
+// holder that cannot be shown to run (another machine, another boot, a
+// process id another program uses now, a lock file this user cannot read)
+// is reported for the user to decide. A lock file that is no file (a
+// folder) counts as none. The project file's own lock is exclusive for a
+// file this user may only read, too, and it is taken when no lock file can
+// be made; it follows the file that holds the project when a save replaces
+// it. Within one process the lock is shared.
 class CProjectLock
 {
 public:
@@ -35,7 +41,9 @@ public:
     {
         Taken,        // this program holds the file now
         HeldByOther,  // another running program holds it (see the holder)
-        NotPossible,  // no lock file can be made there (a read-only folder)
+        NotPossible,  // no lock file can be made there (a read-only folder, another
+                      // user's stale one in a shared folder): the project file
+                      // itself is locked all the same (see Reason)
         HolderUnknown // marked as held by a program that cannot be shown to run
     };
 
@@ -62,7 +70,34 @@ public:
     void Release();
     // The project file whose lock is held (resolved); empty when none is.
     QString HeldPath() const { return m_strPath; }
+    // Why the last Take gave NotPossible.
+    QString Reason() const { return m_strReason; }
+
+    // For tests: errors that stand in for the folder's file system, 0 for
+    // none. nNoLocksError fails every file lock (a network share without
+    // file locks); nNoLockFileError fails every lock file that would be made
+    // or removed (another user's stale one in a shared folder).
+    static void SetFolderFaults(int nNoLocksError, int nNoLockFileError);
 
 private:
     QString m_strPath;
+    QString m_strReason;
+};
+
+// The new file of a save, locked before it takes the project file's place
+// (made on the temporary file), so that the lock of a project this program
+// holds never stays on the file the save replaced. Placed hands the lock
+// to this program's lock of the project file (none: it is given up).
+class CReplacementLock
+{
+public:
+    explicit CReplacementLock(const QString& strTempPath);
+    ~CReplacementLock();
+    CReplacementLock(const CReplacementLock&) = delete;
+    CReplacementLock& operator=(const CReplacementLock&) = delete;
+
+    void Placed(const QString& strResolvedPath);
+
+private:
+    int m_nFd = -1;
 };

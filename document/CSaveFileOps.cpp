@@ -21,6 +21,11 @@ int CSaveFileOps::SetMode(int nFd, mode_t nMode)
     return ::fchmod(nFd, nMode) != 0 ? errno : 0;
 }
 
+int CSaveFileOps::SetOwner(int nFd, uid_t nUid, gid_t nGid)
+{
+    return ::fchown(nFd, nUid, nGid) != 0 ? errno : 0;
+}
+
 int CSaveFileOps::Write(int nFd, const char* pData, qint64 nSize)
 {
     while (nSize > 0) {

@@ -19,6 +19,8 @@ public:
     virtual int CreateNew(const QString& strPath, mode_t nMode, int& nFd);
     // Gives the open file exactly the permissions nMode.
     virtual int SetMode(int nFd, mode_t nMode);
+    // Gives the open file the owner and group (-1 keeps one as it is).
+    virtual int SetOwner(int nFd, uid_t nUid, gid_t nGid);
     // Writes all nSize bytes.
     virtual int Write(int nFd, const char* pData, qint64 nSize);
     // Flushes the file to the disk and closes it; the descriptor is closed

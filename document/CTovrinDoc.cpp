@@ -102,6 +102,7 @@ CTovrinDoc::CTovrinDoc(CSettings& settings)
         return pDb ? qint64(sqlite3_total_changes64(pDb)) : -1;
     });
     m_manager.SetCalculator(&m_calculator);
+    m_manager.SetCategoryUsers(m_pMonths.get(), &m_shopingList);
     m_manager.SetUtilFuncs(m_pUtilFuncs);
     m_manager.SetNotifier(&s_notifier);
 
@@ -189,6 +190,7 @@ void CTovrinDoc::ClearAccountFilter()
 
 void CTovrinDoc::ClearMonths()
 {
+    m_manager.NoteMonthsReplaced();
     m_pMonths->clear();
 }
 

@@ -252,6 +252,7 @@ void CTovrinDoc::TakeLoadedProject(CLoadedProject& loaded, const CUnpackedProjec
     loaded.m_bTaken = true;
     m_pSettings->currencyItems.swap(loaded.m_currencies);
     m_pMonths->swap(loaded.m_months);
+    m_manager.NoteMonthsReplaced();
     m_accounts.swap(loaded.m_accounts);
     m_categories.swap(loaded.m_categories);
     m_reports.swap(loaded.m_reports);

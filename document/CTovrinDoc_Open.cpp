@@ -26,7 +26,6 @@
 #include <QRandomGenerator>
 #include <QThread>
 
-#include <cstring>
 #include <new>
 
 namespace {
@@ -119,9 +118,19 @@ bool CTovrinDoc::LockCandidate(const QString& path, std::unique_ptr<CProjectLock
         candidate = std::move(pLock);
         return true;
     case CProjectLock::NotPossible:
-        // A folder where no lock file can be made (read-only media): the
-        // file is used without one, as before.
-        return true;
+        // No lock file can be made (read-only media, another user's stale
+        // one in a shared folder): the file itself is locked, which not
+        // every program meets, so the user decides. A folder that is not
+        // there holds no file yet; the save there reports it.
+        if (!QFileInfo(QFileInfo(resolved).absolutePath()).isDir() ||
+            CMessageBox::Message(EngineTexts::Get(EngineTexts::ProjectLockFileNotMade)
+                                     .arg(path, CProjectLock::LockPathFor(path), pLock->Reason()),
+                                 g_language.GetText(kProductNameText), CMessageBox::IconQuestion,
+                                 CMessageBox::ButtonsYesNo) == IDYES) {
+            candidate = std::move(pLock);
+            return true;
+        }
+        return false;
     case CProjectLock::HolderUnknown:
         // Only the user can tell whether that program still runs: a lock
         // left by a program on another machine, or in a folder without file
@@ -131,7 +140,10 @@ bool CTovrinDoc::LockCandidate(const QString& path, std::unique_ptr<CProjectLock
                                  g_language.GetText(kProductNameText), CMessageBox::IconQuestion,
                                  CMessageBox::ButtonsYesNo) != IDYES)
             return false;
-        if (pLock->Take(path, &holder, true) == CProjectLock::Taken) {
+        // A lock file the user may not replace (another user's in a shared
+        // folder) leaves the file's own lock, which is all there is then.
+        if (const CProjectLock::EResult taken = pLock->Take(path, &holder, true);
+            taken == CProjectLock::Taken || taken == CProjectLock::NotPossible) {
             candidate = std::move(pLock);
             return true;
         }
@@ -462,13 +474,16 @@ QString CTovrinDoc::RenameProjectFile(const QString& newName, QString* pError, b
         return fail(
             EngineTexts::Get(EngineTexts::ProjectInUse).arg(target, holder.strProgram, holder.strHost, holder.strUser));
     case CProjectLock::NotPossible:
-        return fail(EngineTexts::Get(EngineTexts::ProjectLockNotTaken)
-                        .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+        return fail(EngineTexts::Get(EngineTexts::ProjectLockNotTaken).arg(target, pTargetLock->Reason()));
     }
     m_pRenameLock.reset();
     const auto keepLock = [&](const QString& result) {
-        if (!result.isEmpty())
+        if (!result.isEmpty()) {
+            // The file under its new name: the lock of the project file
+            // itself goes with it.
+            pTargetLock->Take(result);
             m_pRenameLock = std::move(pTargetLock);
+        }
         return result;
     };
     CSaveFileOps& ops = FileOps();

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -203,6 +204,25 @@ QString NeverWritten(const char* table, const char* column, const QString& id, c
 {
     return EngineTexts::Get(EngineTexts::ValueNeverWritten)
         .arg(QString::fromLatin1(table), QString::fromLatin1(column), id, value);
+}
+
+// The codes a list of the project's currencies names, counted as the loader
+// cuts it (runs of ";" separate, no empty piece) and no further than the
+// bound.
+qint64 CurrencyCount(const QByteArray& list, qint64 bound)
+{
+    qint64 count = 0;
+    bool inCode = false;
+    for (const char c : list) {
+        if (c == ';') {
+            inCode = false;
+        } else if (!inCode) {
+            inCode = true;
+            if (++count >= bound)
+                break;
+        }
+    }
+    return count;
 }
 
 // The shopping list's ids: an item is changed and deleted by its id, which
@@ -571,48 +591,165 @@ QString OtherValueDamage(SQLite3DB& db, bool bShoping)
     return QString();
 }
 
-// A table's definition as SQLite keeps it, with spacing and letter case
-// left out: definitions that differ only in those lay the table out alike.
-QByteArray NormalizedDefinition(QByteArray sql)
+// A table's layout as its definition gives it: the columns in order, each
+// with its type and rules, the columns of the primary key, and the rules
+// of the table's own (checks, unique columns, options after the columns).
+// Spacing, comments, letter case and the quoting of names are left out, and
+// a primary key reads the same whether its column or the table names it:
+// definitions that differ only in those, as database tools rewrite them,
+// lay the table out alike.
+struct CTableLayout
 {
-    sql = sql.toLower();
-    sql.removeIf([](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
-    return sql;
+    std::vector<std::pair<QByteArray, QByteArray>> columns;
+    std::vector<QByteArray> key;
+    std::vector<QByteArray> rules;
+    bool operator==(const CTableLayout&) const = default;
+};
+
+bool IsWordByte(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
 }
 
-// The definitions each of the program's tables may have, normalized: the
-// one this program creates, and for the reports also those of earlier
-// versions, without the last column and with it added by the upgrade.
-// SQLite itself writes them, as it wrote them into every project file.
-const std::unordered_map<QString, std::vector<QByteArray>>& OwnDefinitions()
+// The definition's tokens as SQLite reads them: words and quoted names in
+// lower case without their quotes, string literals as written, every other
+// sign on its own.
+std::vector<QByteArray> DefinitionTokens(const QByteArray& sql)
 {
-    static const std::unordered_map<QString, std::vector<QByteArray>> definitions = [] {
-        std::unordered_map<QString, std::vector<QByteArray>> own;
+    std::vector<QByteArray> tokens;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n;) {
+        const char c = sql.at(i);
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+        } else if (c == '-' && i + 1 < n && sql.at(i + 1) == '-') {
+            while (i < n && sql.at(i) != '\n')
+                ++i;
+        } else if (c == '/' && i + 1 < n && sql.at(i + 1) == '*') {
+            const qsizetype end = sql.indexOf("*/", i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == '"' || c == '`' || c == '[' || c == '\'') {
+            // A doubled closing quote stands for itself inside the quotes.
+            const char close = c == '[' ? ']' : c;
+            QByteArray text;
+            for (++i; i < n; ++i) {
+                if (sql.at(i) != close) {
+                    text += sql.at(i);
+                } else if (close != ']' && i + 1 < n && sql.at(i + 1) == close) {
+                    text += close;
+                    ++i;
+                } else {
+                    ++i;
+                    break;
+                }
+            }
+            tokens.push_back(c == '\'' ? "'" + text + "'" : text.toLower());
+        } else if (IsWordByte(c)) {
+            const qsizetype start = i;
+            while (i < n && IsWordByte(sql.at(i)))
+                ++i;
+            tokens.push_back(sql.mid(start, i - start).toLower());
+        } else {
+            tokens.push_back(QByteArray(1, c));
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+QByteArray Joined(std::vector<QByteArray>::const_iterator first, std::vector<QByteArray>::const_iterator last)
+{
+    QByteArray joined;
+    for (auto it = first; it != last; ++it)
+        joined += (joined.isEmpty() ? "" : " ") + *it;
+    return joined;
+}
+
+// The layout of a CREATE TABLE statement, or nothing when it has no list
+// of columns.
+std::optional<CTableLayout> TableLayout(const QByteArray& sql)
+{
+    const std::vector<QByteArray> tokens = DefinitionTokens(sql);
+    auto open = std::find(tokens.begin(), tokens.end(), QByteArray("("));
+    if (open == tokens.end())
+        return std::nullopt;
+    // The items of the list: columns and the table's rules, cut at the
+    // commas outside parentheses.
+    std::vector<std::vector<QByteArray>> items(1);
+    int depth = 1;
+    auto it = open + 1;
+    for (; it != tokens.end(); ++it) {
+        if (*it == "(")
+            ++depth;
+        else if (*it == ")" && --depth == 0)
+            break;
+        if (depth == 1 && *it == ",")
+            items.emplace_back();
+        else
+            items.back().push_back(*it);
+    }
+    if (it == tokens.end())
+        return std::nullopt;
+    CTableLayout layout;
+    static const QSet<QByteArray> tableRules = {"constraint", "primary", "unique", "check", "foreign"};
+    for (const std::vector<QByteArray>& item : items) {
+        if (item.empty())
+            return std::nullopt;
+        const bool keyOfTable =
+            item.size() > 3 && item[0] == "primary" && item[1] == "key" && item[2] == "(" && item.back() == ")";
+        if (keyOfTable) {
+            std::vector<QByteArray> names(1);
+            for (auto part = item.begin() + 3; part != item.end() - 1; ++part) {
+                if (*part == ",")
+                    names.emplace_back();
+                else
+                    names.back() += (names.back().isEmpty() ? "" : " ") + *part;
+            }
+            layout.key.insert(layout.key.end(), names.begin(), names.end());
+        } else if (tableRules.contains(item.front())) {
+            layout.rules.push_back(Joined(item.begin(), item.end()));
+        } else {
+            static const QByteArray primaryKey[] = {"primary", "key"};
+            std::vector<QByteArray> rest(item.begin() + 1, item.end());
+            const auto primary = std::search(rest.begin(), rest.end(), std::begin(primaryKey), std::end(primaryKey));
+            if (primary != rest.end()) {
+                layout.key.push_back(item.front());
+                rest.erase(primary, primary + 2);
+            }
+            layout.columns.emplace_back(item.front(), Joined(rest.begin(), rest.end()));
+        }
+    }
+    if (it + 1 != tokens.end())
+        layout.rules.push_back(Joined(it + 1, tokens.end()));
+    return layout;
+}
+
+// The layouts each of the program's tables may have: the one this program
+// creates, and for the reports also that of earlier versions, without the
+// last column (the upgrade adds it where this program's definition has it).
+// SQLite itself writes the definitions, as it wrote them into every project
+// file.
+const std::unordered_map<QString, std::vector<CTableLayout>>& OwnLayouts()
+{
+    static const std::unordered_map<QString, std::vector<CTableLayout>> layouts = [] {
+        std::unordered_map<QString, std::vector<CTableLayout>> own;
         CManager manager;
         manager.CreateDatabase(QStringLiteral(":memory:"));
         SQLite3Table tables =
             manager.GetDatabase().QueryTable("select name, sql from sqlite_master where type = 'table'");
-        QByteArray reports;
         for (int row = 0; row < tables.RowCount(); ++row) {
             tables.SelectRow(row);
-            const QByteArray sql(tables.FieldText(1));
-            own[QString::fromUtf8(tables.FieldText(0))].push_back(NormalizedDefinition(sql));
-            if (QByteArray(tables.FieldText(0)) == "reports")
-                reports = sql;
+            const QString name = QString::fromUtf8(tables.FieldText(0));
+            CTableLayout layout = *TableLayout(QByteArray(tables.FieldText(1)));
+            own[name].push_back(layout);
+            if (name == QLatin1String("reports")) {
+                layout.columns.pop_back();
+                own[name].push_back(layout);
+            }
         }
-        QByteArray older = reports;
-        older.replace(", isTransactions varchar(1)", "");
-        SQLite3DB upgraded;
-        upgraded.Open(":memory:");
-        upgraded.Execute(older.constData());
-        upgraded.Execute("alter table reports add column isTransactions varchar(1);");
-        SQLite3Table after = upgraded.QueryTable("select sql from sqlite_master where name = 'reports'");
-        after.SelectRow(0);
-        own[QStringLiteral("reports")].push_back(NormalizedDefinition(older));
-        own[QStringLiteral("reports")].push_back(NormalizedDefinition(after.FieldText(0)));
         return own;
     }();
-    return definitions;
+    return layouts;
 }
 
 // Whether an index of one of the program's tables only speeds reads up: not
@@ -643,7 +780,7 @@ bool IsFourthFormat(SQLite3DB& db)
 // misbehave with it; empty when there is none.
 QString DefinitionDamage(SQLite3DB& db)
 {
-    const auto& own = OwnDefinitions();
+    const auto& own = OwnLayouts();
     SQLite3Table objects = db.QueryTable("select type, name, tbl_name, sql from sqlite_master");
     for (int row = 0; row < objects.RowCount(); ++row) {
         objects.SelectRow(row);
@@ -674,8 +811,9 @@ QString DefinitionDamage(SQLite3DB& db)
         // into others or refuses them.
         const auto accepted = own.find(name);
         if (type == "table" && accepted != own.end()) {
-            const QByteArray definition = NormalizedDefinition(sql ? QByteArray(sql) : QByteArray());
-            if (std::find(accepted->second.begin(), accepted->second.end(), definition) == accepted->second.end())
+            const std::optional<CTableLayout> layout = TableLayout(sql ? QByteArray(sql) : QByteArray());
+            if (!layout ||
+                std::find(accepted->second.begin(), accepted->second.end(), *layout) == accepted->second.end())
                 return EngineTexts::Get(EngineTexts::TableNotLaidOut).arg(name);
         }
     }
@@ -770,6 +908,15 @@ QString DatabaseDamage(const QString& databasePath, CChecks checks = CChecks::Al
         const QString period = CProject::PeriodDamage(start.ToTime(), finish.ToTime());
         if (!period.isEmpty())
             return EngineTexts::Get(EngineTexts::InItsSettings).arg(period);
+        // Memory and time without bound: the loader gives the project a
+        // copy of a currency for every code its list names, a repeated code
+        // each time again, so a small file names millions. The program
+        // names each currency of the project once, and the currency table
+        // holds no more than its bound.
+        const QByteArray currencies(settings.FieldText(5));
+        if (CurrencyCount(currencies, Bounds::kMaxCurrencyRows + 1) > Bounds::kMaxCurrencyRows)
+            return NeverWritten("projectSettings", "currencies", QString::fromUtf8(settings.FieldText(0)),
+                                QString::fromUtf8(currencies.left(40)));
 
         // Before the open project is let go of: a file small on disk may
         // still ask for more balances than memory holds.

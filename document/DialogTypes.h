@@ -243,6 +243,9 @@ struct CSelectAccountResult : CDialogResult
 {
     // The chosen account's name; empty when none was chosen.
     QString strChosenName;
+    // OK for this and every further account of the file the project lacks:
+    // each is made new, in the base currency, without another question.
+    bool bAllNew = false;
 };
 
 // Export (dialog 276); it writes its file itself.

@@ -12,6 +12,7 @@
 #include "model/CProject.h"
 
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <cmath>
 
@@ -291,6 +292,7 @@ void CCsvReader::Read(const CImportText& text)
         ReadTransactions(text, transactions, survey);
     m_report.skipped[CImportReport::LineTooLong] += m_target.nLongLines;
     m_report.nUnratedConversions = m_target.nUnratedConversions;
+    m_report.nAlreadyThere = m_target.nAlreadyThere;
     m_target.report = m_report;
 }
 
@@ -423,7 +425,7 @@ void CCsvReader::ReadAccounts(const CRows& rows)
         const CAccount* pExisting = m_target.FindAccount(name);
         // In a project of several currencies the person may place the
         // file's account in one of the project's accounts of its currency.
-        if (!pExisting && m_target.MayPlaceAccount(name) && HasAccountIn(pKnown->codeStr) &&
+        if (!pExisting && m_target.MayPlaceAccount(name, pKnown->codeStr) &&
             m_target.AskForAccount(name, pKnown->codeStr))
             continue;
         if (!pExisting)
@@ -433,10 +435,17 @@ void CCsvReader::ReadAccounts(const CRows& rows)
     }
 }
 
-bool CCsvReader::HasAccountIn(const QString& code) const
+// The column header our writer puts after every block head; another
+// writer may leave it out, and then the block's first row is a record.
+bool CCsvReader::IsColumnHeader(const QStringList& row)
 {
-    return std::any_of(m_target.pAccounts->begin(), m_target.pAccounts->end(),
-                       [&](const CAccount& account) { return account.GetCurrencyCodeText() == code; });
+    return row.front().trimmed() == QLatin1String("#");
+}
+
+// A line of one field (a note, a subtotal) has no date, type or amount.
+bool CCsvReader::IsRecordShaped(const QStringList& row)
+{
+    return !IsTitleShaped(row);
 }
 
 bool CCsvReader::IsBlockHead(const QStringList& row) const
@@ -456,26 +465,33 @@ QString CCsvReader::TwinKey(const QStringList& row)
 // looked at once.
 void CCsvReader::Survey(const QStringList& row, CSurvey& survey)
 {
-    if (survey.bHeader) {
-        survey.bHeader = false;
+    const bool header = survey.bHeader;
+    survey.bHeader = false;
+    if (header && IsColumnHeader(row))
         return;
-    }
     if (IsBlockHead(row)) {
         survey.block = Field(row, 1);
         survey.bHeader = true;
         return;
     }
+    if (!IsRecordShaped(row))
+        return;
     if (TypeOf(Field(row, 4)) == CTransaction::Transfer && Field(row, 6) != survey.block)
         survey.outgoing.insert(TwinKey(row));
     // The amounts show the file's decimal mark.
     survey.numbers.Observe(Field(row, 8));
-    // Rows of a day follow each other: a date is looked at once.
+    // Rows of a day follow each other: a date is looked at once, and
+    // counted for every row.
     if (Field(row, 1) != survey.lastDate) {
         survey.lastDate = Field(row, 1);
-        const int vote = CImportTarget::DateOrderVote(survey.lastDate);
-        if (vote != 0)
-            ++survey.votes[vote > 0 ? 0 : 1];
+        survey.lastVote = CImportTarget::DateOrderVote(survey.lastDate);
     }
+    const CImportTarget::CDateVote& vote = survey.lastVote;
+    if (vote.nVote != 0)
+        ++survey.votes[vote.nVote > 0 ? 0 : 1];
+    survey.nDotted += vote.bDotted ? 1 : 0;
+    survey.nDated += vote.nVote != 0 || vote.bEitherWay || vote.bDotted ? 1 : 0;
+    survey.bEitherWay = survey.bEitherWay || vote.bEitherWay;
 }
 
 void CCsvReader::ReadTransactions(const CImportText& text, const std::vector<CRange>& ranges, const CSurvey& survey)
@@ -486,9 +502,16 @@ void CCsvReader::ReadTransactions(const CImportText& text, const std::vector<CRa
     // A file's dates are all written in its writer's order: one date that
     // only one order reads decides it for the whole file. Dates that
     // disagree are read in the order most of them show, and reported.
+    // Without a date that decides, dotted dates are day first; others are
+    // read as the user's locale writes them, and the message says which
+    // order that was.
     m_report.bDatesDisagree = votes[0] > 0 && votes[1] > 0;
-    if (votes[0] != votes[1])
-        m_target.ReadDatesDayFirst(votes[0] > votes[1]);
+    const bool dotted = survey.nDotted * 2 > survey.nDated;
+    const bool dayFirst = CImportTarget::DayFirstByVotes(votes[0], votes[1], dotted);
+    if (votes[0] != votes[1] || dotted)
+        m_target.ReadDatesDayFirst(dayFirst);
+    if (votes[0] == 0 && votes[1] == 0 && survey.bEitherWay)
+        m_report.nDateOrderTaken = dayFirst ? 1 : -1;
     CAccount* pCurrent = nullptr;
     int rows = 0;
     // The rows of the section, one at a time; the column header follows a
@@ -499,16 +522,16 @@ void CCsvReader::ReadTransactions(const CImportText& text, const std::vector<CRa
         CRowCursor cursor(text, nullptr, range.start, range.end);
         bool header = false;
         while (cursor.Next(row)) {
-            if (header) {
-                header = false;
+            if (std::exchange(header, false) && IsColumnHeader(row))
                 continue;
-            }
             if ((++rows & 0x3ff) == 0)
                 m_target.Step(cursor.Position(), text.Size());
             if (IsBlockHead(row)) {
                 // Names are cut as the accounts were when they were made.
                 pCurrent = m_target.FindAccount(ImportTexts::Name(Field(row, 1)));
                 header = true;
+            } else if (!IsRecordShaped(row)) {
+                m_report.Skip(CImportReport::NotARecord, Quote(row));
             } else if (pCurrent) {
                 ReadTransactionRow(row, pCurrent, outgoing);
             } else {

@@ -74,9 +74,15 @@ private:
         // its block's.
         QSet<QString> outgoing;
         QString block;
-        // Dates that only one order of day and month reads, each way.
+        // Rows whose dates only one order of day and month reads, each way.
         int votes[2] = {};
+        // Rows with a date, those of dotted dates, and whether a date fits
+        // both orders.
+        int nDated = 0;
+        int nDotted = 0;
+        bool bEitherWay = false;
         QString lastDate;
+        CImportTarget::CDateVote lastVote;
         // The amounts' decimal mark; taken after the budgets are read.
         CFileNumbers numbers;
         // The next row is a block's column header.
@@ -101,8 +107,10 @@ private:
     // Whether a budget mode and values are not those the category holds.
     static bool BudgetsDiffer(const CCategory& category, int mode, const std::array<double, 12>& budgets);
     bool IsBlockHead(const QStringList& row) const;
-    // Whether the project has an account in the currency of that code.
-    bool HasAccountIn(const QString& code) const;
+    static bool IsColumnHeader(const QStringList& row);
+    // Whether a row of the transactions may be a record, rather than a
+    // line of one field.
+    static bool IsRecordShaped(const QStringList& row);
     static QString TwinKey(const QStringList& row);
     // The amount of a field, or nothing (counted) when it holds none or one
     // beyond every real amount.

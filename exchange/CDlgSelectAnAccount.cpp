@@ -38,10 +38,16 @@ CDlgSelectAnAccount::CDlgSelectAnAccount(CLanguage* pLanguage, CUtilFuncs* pUtil
     auto* pOk = new QPushButton(label(OkButton), this);
     pOk->setObjectName(QString::number(OkButton));
     pOk->setDefault(true);
+    // Shown with the text of the base currency when the question is about
+    // an account the file names.
+    m_pAllNew = new QPushButton(this);
+    m_pAllNew->setObjectName(QString::number(AllNewButton));
+    m_pAllNew->hide();
     auto* pCancel = new QPushButton(label(CancelButton), this);
     pCancel->setObjectName(QString::number(CancelButton));
     connect(pOk, &QPushButton::clicked, this, &CDlgSelectAnAccount::OnSelectOk);
     connect(pCancel, &QPushButton::clicked, this, &CDlgSelectAnAccount::OnSelectCancel);
+    connect(m_pAllNew, &QPushButton::clicked, this, &CDlgSelectAnAccount::OnAllNew);
     connect(pEdit, &QToolButton::clicked, this, &CDlgSelectAnAccount::OnEditAccounts);
 
     auto* pChoice = new QHBoxLayout;
@@ -51,6 +57,7 @@ CDlgSelectAnAccount::CDlgSelectAnAccount(CLanguage* pLanguage, CUtilFuncs* pUtil
     pLine->setFrameShape(QFrame::HLine);
     pLine->setFrameShadow(QFrame::Sunken);
     auto* pButtons = new QHBoxLayout;
+    pButtons->addWidget(m_pAllNew);
     pButtons->addStretch(1);
     pButtons->addWidget(pOk);
     pButtons->addWidget(pCancel);
@@ -78,6 +85,8 @@ bool CDlgSelectAnAccount::OnInitDialog()
         // a line.
         m_pFileAccount->setMinimumWidth(fontMetrics().averageCharWidth() * 48);
         m_pFileAccount->show();
+        m_pAllNew->setText(label(AllNewButton).arg(base));
+        m_pAllNew->show();
     }
     FillAccounts();
     return true;
@@ -104,6 +113,13 @@ void CDlgSelectAnAccount::OnSelectOk()
 {
     const int index = m_pAccountList->currentIndex();
     m_strChosenName = index < 0 ? QString() : m_pAccountList->itemData(index).toString();
+    accept();
+}
+
+void CDlgSelectAnAccount::OnAllNew()
+{
+    m_strChosenName.clear();
+    m_bAllNew = true;
     accept();
 }
 

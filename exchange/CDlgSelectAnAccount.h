@@ -16,6 +16,9 @@ class QPushButton;
 // In a project of several currencies the accounts are listed with their
 // currency, only those of the file's currency when the file says it, so
 // the person can choose one of the currency the file's amounts are in.
+// Asked about an account the file names, it offers to make that one and
+// every further one the project lacks new, in the base currency, at once;
+// Cancel there stops the whole import.
 // Its "..." opens the accounts dialog, so an account can be made first;
 // the engine is brought up to date before (the accounts dialog must see
 // what was imported so far), and that dialog's undo records are dropped,
@@ -32,11 +35,15 @@ public:
     void FillAccounts();
     void OnSelectOk();
     void OnSelectCancel();
+    // This and every further account of the file the project lacks made
+    // new: no more questions.
+    void OnAllNew();
     void OnEditAccounts();
     int DoModal();
 
     CSelectAccountRequest m_request;
     QString m_strChosenName;
+    bool m_bAllNew = false;
 
     QComboBox* AccountList() const { return m_pAccountList; }
 
@@ -45,4 +52,5 @@ private:
     CUtilFuncs* m_pUtilFuncs;
     QComboBox* m_pAccountList = nullptr;
     QLabel* m_pFileAccount = nullptr;
+    QPushButton* m_pAllNew = nullptr;
 };

@@ -43,6 +43,12 @@ bool CImportReport::IsEmpty() const
     return nTransactions == 0 && nAccounts == 0 && nCategories == 0 && nBudgets == 0;
 }
 
+int CImportReport::ReasonText(Reason reason)
+{
+    constexpr int kFirstTexts = 10;
+    return reason < kFirstTexts ? ImportReasonMessage + reason : ImportLaterReasonMessage + (reason - kFirstTexts);
+}
+
 QString CImportReport::Message() const
 {
     if (bCancelled)
@@ -50,8 +56,10 @@ QString CImportReport::Message() const
     QStringList lines;
     if (IsEmpty() && SkippedCount() == 0 && nKnownTransfers == 0)
         return Text(ImportNothingMessage);
+    // Only transfers the project had: nothing to import, but not for want
+    // of anything in the file.
     if (IsEmpty())
-        lines << Text(ImportNothingMessage);
+        lines << Text(nKnownTransfers > 0 && SkippedCount() == 0 ? ImportNothingNewMessage : ImportNothingMessage);
     else if (nTransactions > 0 || nAccounts > 0 || nCategories > 0)
         lines << Text(ImportCountsMessage).arg(nTransactions).arg(nAccounts).arg(nCategories);
     if (nBudgets > 0)
@@ -61,20 +69,24 @@ QString CImportReport::Message() const
     else if (nAccounts > 0 && !strNewAccountCurrency.isEmpty())
         lines << Text(ImportCurrencyMessage).arg(strNewAccountCurrency);
     // Counts that change no balance but tell how the file was read.
-    const std::pair<int, int> counts[] = {{nSplitRemainders, ImportSplitRemainderMessage},
+    const std::pair<int, int> counts[] = {{nAlreadyThere, ImportAlreadyThereMessage},
+                                          {nSplitRemainders, ImportSplitRemainderMessage},
                                           {nAgainstKind, ImportAgainstKindMessage},
                                           {nKnownTransfers, ImportKnownTransfersMessage},
-                                          {nUnratedConversions, ImportUnratedMessage}};
+                                          {nUnratedConversions, ImportUnratedMessage},
+                                          {nRateDifferences, ImportRateDifferenceMessage}};
     for (const auto& [count, text] : counts)
         if (count > 0)
             lines << Text(text).arg(count);
     if (bDatesDisagree)
         lines << Text(ImportDatesDisagreeMessage);
+    if (nDateOrderTaken != 0)
+        lines << Text(nDateOrderTaken > 0 ? ImportDayFirstTakenMessage : ImportMonthFirstTakenMessage);
     if (SkippedCount() > 0) {
         lines << Text(ImportSkippedMessage).arg(SkippedCount());
         for (int reason = 0; reason < ReasonCount; ++reason)
             if (skipped[size_t(reason)] > 0)
-                lines << QStringLiteral("  ") + Text(ImportReasonMessage + reason).arg(skipped[size_t(reason)]);
+                lines << QStringLiteral("  ") + Text(ReasonText(Reason(reason))).arg(skipped[size_t(reason)]);
         // Records skipped for an over-long line are not quoted.
         if (!quoted.isEmpty())
             lines << Text(ImportQuotedMessage);

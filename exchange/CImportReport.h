@@ -21,6 +21,8 @@ struct CImportReport
         LineTooLong,
         UnknownSection,
         UnknownWord,
+        // A line of the transactions that is no record: a note, a subtotal.
+        NotARecord,
         ReasonCount
     };
     // How many skipped records are quoted in the message.
@@ -46,11 +48,20 @@ struct CImportReport
     // Transfers between currencies converted on a day without a rate for
     // one of them.
     int nUnratedConversions = 0;
+    // Transfers between currencies whose two records' amounts the project's
+    // rate does not join: the difference came in as one more record.
+    int nRateDifferences = 0;
+    // Transactions the project held before (the same account, day, amount
+    // and title), added once more: the file may have been imported before.
+    int nAlreadyThere = 0;
     // Accounts made in the base currency of a project of several
     // currencies, the file naming none.
     int nAccountsWithoutCurrency = 0;
     // The file's dates read day first and month first.
     bool bDatesDisagree = false;
+    // No date of the file showed the order of day and month while some fit
+    // both: +1 they were read day first, -1 month first; 0 otherwise.
+    int nDateOrderTaken = 0;
     std::array<int, ReasonCount> skipped{};
     // The first few skipped records, a line each.
     QStringList quoted;
@@ -66,4 +77,6 @@ struct CImportReport
     bool IsEmpty() const;
     // The closing message in the interface language.
     QString Message() const;
+    // The text number of a reason's line.
+    static int ReasonText(Reason reason);
 };

@@ -109,7 +109,20 @@ QString CImportTarget::CategoryPath(const QString& text)
 
 void CImportTarget::BeginBatch()
 {
+    NoteProjectBefore();
     pManager->BeginTransaction();
+}
+
+void CImportTarget::NoteProjectBefore()
+{
+    if (m_bNoted)
+        return;
+    m_bNoted = true;
+    m_bSeveralCurrenciesBefore = pProject && pProject->HasSeveralCurrencies();
+    if (pAccounts)
+        for (const CAccount& account : *pAccounts)
+            m_accountCurrenciesBefore.insert(account.GetCurrencyCodeText());
+    IndexExisting();
 }
 
 void CImportTarget::EndBatch()
@@ -158,34 +171,60 @@ void CImportTarget::ReadDatesDayFirst(bool bDayFirst)
     m_dates.clear();
 }
 
-int CImportTarget::DateOrderVote(QStringView text)
+// Each number keeps at most its first few digits: a field of any length
+// is looked at without overflow, and a number of more digits is no day,
+// month or two-digit year.
+CImportTarget::CDateVote CImportTarget::DateOrderVote(QStringView text)
 {
+    constexpr int kDigitsKept = 4;
     int numbers[2] = {};
     int count = 0;
+    bool dotted = false;
     for (qsizetype i = 0; i < text.size() && count < 3;) {
         if (text.at(i).isLetter())
-            return 0;
+            return {};
         if (!text.at(i).isDigit()) {
+            dotted = dotted || (count > 0 && text.at(i) == u'.');
             ++i;
             continue;
         }
         const qsizetype start = i;
         int value = 0;
-        while (i < text.size() && text.at(i).isDigit())
-            value = value * 10 + text.at(i++).digitValue();
-        if (count == 0 && i - start > 2)
-            return 0;
+        for (; i < text.size() && text.at(i).isDigit(); ++i)
+            if (i - start < kDigitsKept)
+                value = value * 10 + text.at(i).digitValue();
+        if (count < 2 && i - start > 2)
+            return {};
         if (count < 2)
             numbers[count] = value;
         ++count;
     }
     if (count < 3)
-        return 0;
+        return {};
+    CDateVote vote;
+    vote.bDotted = dotted;
     if (numbers[0] > 12 && numbers[1] <= 12)
-        return 1;
-    if (numbers[1] > 12 && numbers[0] <= 12)
-        return -1;
-    return 0;
+        vote.nVote = 1;
+    else if (numbers[1] > 12 && numbers[0] <= 12)
+        vote.nVote = -1;
+    else
+        vote.bEitherWay = numbers[0] != numbers[1] && numbers[0] > 0 && numbers[1] > 0;
+    return vote;
+}
+
+bool CImportTarget::DayFirstByVotes(int dayFirst, int monthFirst, bool dotted)
+{
+    if (dayFirst != monthFirst)
+        return dayFirst > monthFirst;
+    return dotted || LocaleIsDayFirst();
+}
+
+bool CImportTarget::LocaleIsDayFirst()
+{
+    const QString pattern = CLocaleInfo::UserDefault().Get(CLocaleInfo::SShortDate);
+    const qsizetype day = pattern.indexOf(u'd');
+    const qsizetype month = pattern.indexOf(u'M');
+    return day >= 0 && month >= 0 && day < month;
 }
 
 std::optional<CTime> CImportTarget::ParseTime(const QString& text)
@@ -257,10 +296,12 @@ CAccount* CImportTarget::FindAccount(const QString& name)
     return m_accountsByName.value(name, nullptr);
 }
 
-bool CImportTarget::MayPlaceAccount(const QString& fileAccount) const
+bool CImportTarget::MayPlaceAccount(const QString& fileAccount, const QString& currency)
 {
-    return !fileAccount.isEmpty() && !m_placedAccounts.contains(fileAccount) && pProject &&
-           pProject->HasSeveralCurrencies();
+    NoteProjectBefore();
+    if (fileAccount.isEmpty() || m_bAllNew || m_placedAccounts.contains(fileAccount) || !m_bSeveralCurrenciesBefore)
+        return false;
+    return currency.isEmpty() ? !m_accountCurrenciesBefore.isEmpty() : m_accountCurrenciesBefore.contains(currency);
 }
 
 CAccount* CImportTarget::AskForAccount(const QString& fileAccount, const QString& currency)
@@ -278,7 +319,12 @@ CAccount* CImportTarget::AskForAccount(const QString& fileAccount, const QString
     OnWindowThread([&] { result = CDialogFactory::Current().RunSelectAccount(request); });
     // The accounts dialog it opens may have added accounts.
     Reindex();
-    const QString chosen = result.nModalResult == IDOK ? result.strChosenName : QString();
+    // Cancel (or Escape) stops the import, whichever account it asks about.
+    if (result.nModalResult != IDOK)
+        throw CImportCancelled();
+    if (result.bAllNew)
+        m_bAllNew = true;
+    const QString chosen = result.bAllNew ? QString() : result.strChosenName;
     CAccount* pChosen = chosen.isEmpty() ? nullptr : FindAccount(chosen);
     if (!fileAccount.isEmpty())
         m_placedAccounts.insert(fileAccount, pChosen ? pChosen->m_strName : QString());
@@ -380,6 +426,14 @@ int CImportTarget::InsertTransaction(CDay* pDay, const CSimpleTime& time, const 
     // A refused import writes nothing more: it is rolled back at its end.
     if (!m_refusedAccounts.isEmpty())
         return -1;
+    NoteProjectBefore();
+    if (!m_existing->isEmpty()) {
+        const auto known = m_existing->find(RecordKey(pAccount, pTarget, pDay, type, amount, title));
+        if (known != m_existing->end() && known.value() > 0) {
+            --known.value();
+            ++nAlreadyThere;
+        }
+    }
     if (!m_pRows)
         m_pRows = std::make_unique<CTransactionRowWriter>(*pManager);
     const int id =
@@ -393,23 +447,67 @@ int CImportTarget::InsertTransaction(CDay* pDay, const CSimpleTime& time, const 
         const int from = pAccount->GetCurrencyCode();
         const int to = pTarget->GetCurrencyCode();
         const CSimpleDate& day = pDay->GetDate();
-        if (from != to && (!HasRate(from, day) || !HasRate(to, day)))
+        if (from != to && !IsRated(from, to, day))
             ++nUnratedConversions;
     }
     PackLongTexts();
     return id;
 }
 
-// A day whose rate is still the 1.0 every new rate store starts with, or is
-// unreadable, has none: the project then converts one to one. The pivot
-// currency needs none.
-bool CImportTarget::HasRate(int code, const CSimpleDate& day) const
+// Every rate of a new store is 1.0, and a rate store does not tell a rate
+// set to 1.0 (a currency pegged one to one to the pivot) from one never
+// set. A day for which the rates were entered or fetched holds some rate
+// other than 1.0 among the project's currencies: a 1.0 there is a rate.
+// A day whose every rate is 1.0 has none, and the project converts one to
+// one; so does an unreadable rate. The pivot currency needs none.
+bool CImportTarget::IsRated(int fromCode, int toCode, const CSimpleDate& day) const
 {
-    if (code == CProject::PivotCode || code < 1 || code > CRateManager::CurrencySlots)
-        return true;
     const CRateManager* pRates = pProject->GetRateManager();
-    const double rate = pRates ? double(pRates->GetRate(day.GetYear(), day.GetMonth(), day.GetDay(), code)) : 0.0;
-    return std::isfinite(rate) && rate != 0.0 && rate != 1.0;
+    const auto rate = [&](int code) {
+        if (code == CProject::PivotCode || code < 1 || code > CRateManager::CurrencySlots)
+            return 1.0;
+        return pRates ? double(pRates->GetRate(day.GetYear(), day.GetMonth(), day.GetDay(), code)) : 0.0;
+    };
+    for (int code : {fromCode, toCode})
+        if (const double r = rate(code); !std::isfinite(r) || r == 0.0)
+            return false;
+    for (int code : {fromCode, toCode})
+        if (rate(code) != 1.0)
+            return true;
+    for (const CCurrencyItem& currency : pProject->m_currencies)
+        if (rate(currency.code) != 1.0 && std::isfinite(rate(currency.code)) && rate(currency.code) != 0.0)
+            return true;
+    return false;
+}
+
+QString CImportTarget::RecordKey(const CAccount* pAccount, const CAccount* pTarget, const CDay* pDay, int type,
+                                 double amount, const QString& title)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5 ")
+               .arg(quintptr(pAccount))
+               .arg(quintptr(pTarget))
+               .arg(pDay->GetDate().GetPacked())
+               .arg(type)
+               .arg(std::llround(amount * 100.0)) +
+           title;
+}
+
+void CImportTarget::IndexExisting()
+{
+    m_existing.emplace();
+    if (!pMonths)
+        return;
+    for (const CMonth& month : *pMonths)
+        for (const CDay& day : month.m_days)
+            for (const CTransaction& t : day.m_transactions)
+                ++(*m_existing)[RecordKey(t.m_pAccount, t.IsTransfer() ? t.m_pTargetAccount : nullptr, &day, t.m_nType,
+                                          t.GetAmount(), t.m_strName)];
+}
+
+int CImportTarget::ExistingCount(const QString& key)
+{
+    NoteProjectBefore();
+    return m_existing->value(key, 0);
 }
 
 void CImportTarget::Keep(const QString& undo, const QString& redo)

@@ -109,6 +109,9 @@ struct CImportTarget
     int nLongLines = 0;
     // Transfers between currencies added on a day without a rate for them.
     int nUnratedConversions = 0;
+    // Transactions added that the project held before the import: the same
+    // account (and target), day, kind, amount and title.
+    int nAlreadyThere = 0;
     // What the reader brought in and skipped, for the closing message.
     CImportReport report;
 
@@ -120,10 +123,25 @@ struct CImportTarget
     // From now on the file's dates are read day first or month first, as
     // the file's own dates decided, whatever the user's locale says.
     void ReadDatesDayFirst(bool bDayFirst);
-    // How a date of three numbers decides the order of day and month: +1 day
-    // first ("31/12/2024"), -1 month first ("12/31/2024"), 0 when it fits
-    // both, names its month or starts with the year.
-    static int DateOrderVote(QStringView text);
+    // What a date of three numbers says of the order of day and month.
+    struct CDateVote
+    {
+        // +1 day first ("31/12/2024"), -1 month first ("12/31/2024"), 0 when
+        // it fits both, names its month or starts with the year.
+        int nVote = 0;
+        // Day and month may be either way round ("03/04/2024").
+        bool bEitherWay = false;
+        // Its parts are joined by dots, which only day-first writers use.
+        bool bDotted = false;
+    };
+    static CDateVote DateOrderVote(QStringView text);
+    // The order of day and month of a file whose dates vote so, one vote a
+    // record: the order most of them show; when none shows one, day first
+    // for dotted dates, else the order the user's locale writes. True when
+    // day first.
+    static bool DayFirstByVotes(int dayFirst, int monthFirst, bool dotted);
+    // Whether the user's locale writes the day before the month.
+    static bool LocaleIsDayFirst();
     std::optional<CTime> ParseTime(const QString& text);
     // The id of the next transaction: above every id the table holds or
     // has held, taken once and then counted on.
@@ -173,14 +191,19 @@ struct CImportTarget
     // account choice opens) the look-ups are made again.
     void Reindex();
     // The account question (dialog 312) on the window's thread: the account
-    // the person chose, or null. fileAccount and currency are those of
-    // CSelectAccountRequest; a named account the person places in one of
-    // the project's is found under its file name from then on.
+    // the person chose, or null for none (a new account). Cancel ends the
+    // import (CImportCancelled): nothing of it is kept. fileAccount and
+    // currency are those of CSelectAccountRequest; a named account the
+    // person places in one of the project's is found under its file name
+    // from then on.
     CAccount* AskForAccount(const QString& fileAccount = QString(), const QString& currency = QString());
     // Whether the person may be asked where a named account the project
-    // lacks goes: a project of several currencies, whose accounts may be
-    // of the currency the file's amounts are in. Asked once per name.
-    bool MayPlaceAccount(const QString& fileAccount) const;
+    // lacks goes: a project that had several currencies and an account of
+    // the file's currency (of any, when the file names none) before the
+    // import, whose accounts may be of the currency the file's amounts are
+    // in. Asked once per name, and no more once the person chose to make
+    // the rest new. Accounts the import itself made are no reason to ask.
+    bool MayPlaceAccount(const QString& fileAccount, const QString& currency = QString());
     // The category of the path, made (with its missing parent) of the type
     // when there is none; null for an empty path.
     CCategory* AddCategory(const QString& path, int type);
@@ -197,6 +220,15 @@ struct CImportTarget
     int InsertTransaction(CDay* pDay, const CSimpleTime& time, const QString& title, int type, CAccount* pAccount,
                           CCategory* pCategory, CAccount* pTarget, double amount, bool approved,
                           const QString& description);
+    // Whether a transfer between the currencies on that day is converted at
+    // a rate the project holds, rather than one to one for want of one.
+    bool IsRated(int fromCode, int toCode, const CSimpleDate& day) const;
+    // The key by which a transaction is found among those the project held
+    // before the import.
+    static QString RecordKey(const CAccount* pAccount, const CAccount* pTarget, const CDay* pDay, int type,
+                             double amount, const QString& title);
+    // How many transactions of the key the project held before the import.
+    int ExistingCount(const QString& key);
     // After the whole file is read: ends the import (CImportRefused) when
     // its accounts break the project's size bound, naming how many accounts
     // the project would have with all of the file's.
@@ -224,12 +256,16 @@ struct CImportTarget
     template <typename Work> void RunBatch(Work work);
 
 private:
+    // What the project held before the import changed anything: the
+    // reasons to ask where a file's account goes, and the transactions a
+    // file may bring again. Taken when the batch begins, or at the first
+    // look when there is no batch.
+    void NoteProjectBefore();
+    void IndexExisting();
     void BeginBatch();
     void EndBatch();
     void AbandonBatch();
     void IndexLists();
-    // Whether the rate store holds a rate of the currency for the day.
-    bool HasRate(int code, const CSimpleDate& day) const;
     static QString KindKey(const QString& path, int type);
     void IndexCategory(const QString& path, CCategory* pCategory);
     // Packs what the undo and redo texts hold once it makes a piece.
@@ -244,6 +280,15 @@ private:
     // The file's account names that the person was asked about, each with
     // the name of the project's account chosen for it (empty: none).
     QHash<QString, QString> m_placedAccounts;
+    // Taken before the import changed anything.
+    bool m_bNoted = false;
+    bool m_bSeveralCurrenciesBefore = false;
+    QSet<QString> m_accountCurrenciesBefore;
+    // The person chose to make the file's further accounts new.
+    bool m_bAllNew = false;
+    // The project's transactions before the import, by RecordKey, with how
+    // many of each the import has not added again.
+    std::optional<QHash<QString, int>> m_existing;
     // The names of the file's accounts past the size bound, not added.
     QSet<QString> m_refusedAccounts;
     QHash<QString, CCategory*> m_categoriesByPath;

@@ -237,21 +237,84 @@ template <typename OnRecord> void CQifReader::Walk(const CImportText& text, bool
     }
 }
 
-QString CQifReader::TwinKey(const QString& source, const QString& target, const CRecord& record)
+QString CQifReader::TitleOf(const CRecord& record)
 {
-    return source + u'\x1f' + target + u'\x1f' + Trimmed(record.d) + u'\x1f' + Trimmed(record.p) + u'\x1f' +
-           Trimmed(record.m);
+    const QString payee = Name(Trimmed(record.p));
+    return payee.isEmpty() ? Name(Trimmed(record.m)) : payee;
 }
 
-// The order of day and month is the file's: the dates that only one order
-// reads decide it. A file whose dates fit both is read as the user's own
-// short dates are written, which is how this program exports them.
+QString CQifReader::LegKey(const QString& pair, const CDay* pDay, int offset)
+{
+    const QDate day = QDate(pDay->GetDate().GetYear(), pDay->GetDate().GetMonth(), pDay->GetDate().GetDay());
+    return pair + u'\x1f' + QString::number(day.toJulianDay() + offset);
+}
+
+// A card issuer books a payment a day or two after the bank, and over a
+// weekend later still; a transfer of the same two accounts a week apart
+// is another transfer. A leg of the same amount is taken first, nearest
+// day first. Between accounts of two currencies, or of accounts whose
+// currency the file does not say, the amounts need not agree: the
+// nearest leg of the two accounts is the other one.
+CQifReader::CLeg* CQifReader::FindLeg(CLegs& legs, const QString& pair, const CDay* pDay, double amount) const
+{
+    constexpr int kWindowDays = 4;
+    const qint64 cents = std::llround(std::fabs(amount) * 100.0);
+    for (const bool anyAmount : {false, true})
+        for (int distance = 0; distance <= kWindowDays; ++distance)
+            for (const int offset : {-distance, distance}) {
+                if (distance == 0 && offset != 0)
+                    continue;
+                const auto found = legs.find(LegKey(pair, pDay, offset));
+                if (found == legs.end())
+                    continue;
+                for (CLeg& leg : found.value()) {
+                    if (leg.bTaken)
+                        continue;
+                    const bool oneCurrency = leg.pSource->GetCurrencyCode() == leg.pTarget->GetCurrencyCode();
+                    const bool unsure = m_accountsWithoutCurrency.contains(leg.pSource) ||
+                                        m_accountsWithoutCurrency.contains(leg.pTarget);
+                    if (anyAmount ? !oneCurrency || unsure
+                                  : oneCurrency && std::llround(leg.dAmount * 100.0) == cents)
+                        return &leg;
+                }
+            }
+    return nullptr;
+}
+
+void CQifReader::KeepFileAmount(const CLeg& leg, bool sourceSide, double fileAmount, CDay* pDay, const CTime& date,
+                                const QString& title, bool approved, const QString& quote)
+{
+    const int from = leg.pSource->GetCurrencyCode();
+    const int to = leg.pTarget->GetCurrencyCode();
+    const CSimpleDate& day = leg.pDay->GetDate();
+    if (from == to || !m_target.IsRated(from, to, day))
+        return;
+    // What the transfer gives the record's account, and what the file says.
+    const double given =
+        sourceSide ? -leg.dAmount
+                   : m_target.pProject->Convert(leg.dAmount, from, to, day.GetYear(), day.GetMonth(), day.GetDay());
+    const double file = sourceSide ? -std::fabs(fileAmount) : std::fabs(fileAmount);
+    const double difference = std::round((file - given) * 100.0) / 100.0;
+    if (difference == 0.0 || !Bounds::IsAmountInBounds(difference))
+        return;
+    CAccount* pAccount = sourceSide ? leg.pSource : leg.pTarget;
+    Insert(pDay, date, title, difference > 0 ? CTransaction::Income : CTransaction::Expense, pAccount, nullptr,
+           nullptr, std::fabs(difference), approved, QString(), quote);
+    ++m_report.nRateDifferences;
+}
+
+// The order of day and month is the file's: the dates that only one
+// order reads decide it, a vote a record. A file whose dates fit both is
+// read day first when they are dotted, else as the user's own short dates
+// are written (which is how this program exports them), and the message
+// says which.
 void CQifReader::Survey(const CImportText& text)
 {
     int dayFirst = 0;
     int monthFirst = 0;
-    bool dotted = false;
-    bool anyDate = false;
+    int dotted = 0;
+    int dated = 0;
+    bool eitherWay = false;
     Walk(text, false, [&](Kind kind, const CRecord& record) {
         const QString name = Trimmed(record.n);
         if (kind == Kind::AccountList && !name.isEmpty() && !m_accountTypes.contains(Name(name))) {
@@ -266,26 +329,24 @@ void CQifReader::Survey(const CImportText& text)
         for (const CSplit& split : record.splits)
             if (split.amount)
                 m_numbers.Observe(*split.amount);
-        if (const std::optional<CDateParts> parts = SplitDate(Trimmed(record.d))) {
-            if (parts->digits[0] >= 3)
-                return;
-            anyDate = true;
-            dotted = dotted || parts->yearMark == u'.';
-            if (parts->value[0] > 12 && parts->value[1] <= 12)
-                ++dayFirst;
-            else if (parts->value[1] > 12 && parts->value[0] <= 12)
-                ++monthFirst;
-        }
+        const QString date = Trimmed(record.d);
+        const std::optional<CDateParts> parts = SplitDate(date);
+        if (!parts || parts->digits[0] >= 3)
+            return;
+        const CImportTarget::CDateVote vote = CImportTarget::DateOrderVote(date);
+        ++dated;
+        dotted += parts->yearMark == u'.' ? 1 : 0;
+        eitherWay = eitherWay || vote.bEitherWay;
+        if (vote.nVote > 0)
+            ++dayFirst;
+        else if (vote.nVote < 0)
+            ++monthFirst;
     });
     m_report.bDatesDisagree = dayFirst > 0 && monthFirst > 0;
-    if (dayFirst != monthFirst) {
-        m_dateOrder = dayFirst > monthFirst ? DateOrder::DayFirst : DateOrder::MonthFirst;
-    } else if (anyDate) {
-        const QString pattern = CLocaleInfo::UserDefault().Get(CLocaleInfo::SShortDate);
-        const qsizetype day = pattern.indexOf(u'd');
-        const qsizetype month = pattern.indexOf(u'M');
-        m_dateOrder = dotted || (day >= 0 && month >= 0 && day < month) ? DateOrder::DayFirst : DateOrder::MonthFirst;
-    }
+    const bool first = CImportTarget::DayFirstByVotes(dayFirst, monthFirst, dotted * 2 > dated);
+    m_dateOrder = first ? DateOrder::DayFirst : DateOrder::MonthFirst;
+    if (dayFirst == 0 && monthFirst == 0 && eitherWay)
+        m_report.nDateOrderTaken = first ? 1 : -1;
 }
 
 std::optional<QDate> CQifReader::ParseDate(const QString& text) const
@@ -350,6 +411,7 @@ void CQifReader::Read(const CImportText& text)
     if (!Prepare(text))
         throw CImportCancelled();
     IndexKnownTransfers();
+    SurveyRecords(text);
     Walk(text, true, [this](Kind kind, const CRecord& record) {
         switch (kind) {
         case Kind::AccountList:
@@ -365,16 +427,12 @@ void CQifReader::Read(const CImportText& text)
             break;
         }
     });
-    for (const CIncoming& incoming : m_incoming) {
-        auto twin = m_outgoing.find(incoming.strKey);
-        if (twin != m_outgoing.end() && twin.value() > 0)
-            --twin.value();
-        else
-            InsertIncoming(incoming);
-    }
+    for (const CIncoming& incoming : m_incoming)
+        TakeIncoming(incoming);
     m_incoming.clear();
     m_report.skipped[CImportReport::LineTooLong] += m_target.nLongLines;
     m_report.nUnratedConversions = m_target.nUnratedConversions;
+    m_report.nAlreadyThere = m_target.nAlreadyThere;
     m_target.report = m_report;
 }
 
@@ -442,8 +500,10 @@ CAccount* CQifReader::AccountNamed(const QString& name, const QString& notes)
         ++m_report.nAccounts;
         m_report.strNewAccountCurrency = pAccount->GetCurrencyCodeText();
         // Its records may be in another of the project's currencies.
-        if (project.HasSeveralCurrencies())
+        if (project.HasSeveralCurrencies()) {
             ++m_report.nAccountsWithoutCurrency;
+            m_accountsWithoutCurrency.insert(pAccount);
+        }
     }
     return pAccount;
 }
@@ -459,15 +519,14 @@ void CQifReader::ReadAccount(const CRecord& record)
     m_pCurrentAccount = AccountNamed(name, Trimmed(record.d));
     m_strCurrentName = name;
     m_bBlockStart = true;
+    m_bRepeatedBlock = m_repeatedBlocks.contains(name);
 }
 
 void CQifReader::ReadTransaction(const CRecord& record)
 {
     if (!m_target.bTransactions)
         return;
-    QString title = Name(Trimmed(record.p));
-    if (title.isEmpty())
-        title = Name(Trimmed(record.m));
+    QString title = TitleOf(record);
     if (title.isEmpty())
         title = QStringLiteral("%1 %2")
                     .arg(m_target.pLanguage->GetText(ExchangeId::TransactionText))
@@ -590,14 +649,19 @@ void CQifReader::ReadPart(const CRecord& record, CDay* pDay, const CTime& date, 
             // project: the money stays where it is.
             if (pTarget == m_pCurrentAccount)
                 return;
-            ++m_outgoing[TwinKey(m_strCurrentName, other, record)];
-            if (TakeKnownTransfer(m_pCurrentAccount, pTarget, pDay, absolute))
-                return;
+            if (!m_bRepeatedBlock) {
+                if (const CLeg* pKnown = TakeKnownTransfer(m_pCurrentAccount, pTarget, pDay, absolute)) {
+                    KeepFileAmount(*pKnown, true, absolute, pDay, date, title, approved, record.strQuote);
+                    return;
+                }
+            }
+            m_outgoing[LegKey(m_strCurrentName + u'\x1f' + other, pDay)].push_back(
+                {m_pCurrentAccount, pTarget, pDay, absolute, false});
             Insert(pDay, date, title, CTransaction::Transfer, m_pCurrentAccount, nullptr, pTarget, absolute, approved,
                    description, record.strQuote);
             return;
         }
-        CIncoming incoming{TwinKey(other, m_strCurrentName, record),
+        CIncoming incoming{other + u'\x1f' + m_strCurrentName,
                            pDay,
                            date,
                            title,
@@ -606,12 +670,14 @@ void CQifReader::ReadPart(const CRecord& record, CDay* pDay, const CTime& date, 
                            other,
                            absolute,
                            approved,
-                           record.strQuote};
-        auto twin = m_outgoing.find(incoming.strKey);
-        if (twin != m_outgoing.end() && twin.value() > 0)
-            --twin.value();
-        else
+                           record.strQuote,
+                           m_bRepeatedBlock};
+        if (CLeg* pTwin = FindLeg(m_outgoing, incoming.strPair, pDay, absolute)) {
+            pTwin->bTaken = true;
+            KeepFileAmount(*pTwin, false, absolute, pDay, date, title, approved, record.strQuote);
+        } else {
             m_incoming.push_back(std::move(incoming));
+        }
         return;
     }
 
@@ -625,13 +691,26 @@ void CQifReader::ReadPart(const CRecord& record, CDay* pDay, const CTime& date, 
         }
         if (!path->isEmpty()) {
             bool againstKind = false;
-            pCategory = m_target.CategoryForType(CategoryOf(*path, type), type, againstKind);
+            const double net = m_categoryNet.value(*path, 0.0);
+            const int kind = net > 0 ? CTransaction::Income : (net < 0 ? CTransaction::Expense : type);
+            pCategory = m_target.CategoryForType(CategoryOf(*path, kind), type, againstKind);
             if (againstKind)
                 ++m_report.nAgainstKind;
         }
     }
     Insert(pDay, date, title, type, m_pCurrentAccount, pCategory, nullptr, absolute, approved, description,
            record.strQuote);
+}
+
+void CQifReader::TakeIncoming(const CIncoming& incoming)
+{
+    if (CLeg* pTwin = FindLeg(m_outgoing, incoming.strPair, incoming.pDay, incoming.dAmount)) {
+        pTwin->bTaken = true;
+        KeepFileAmount(*pTwin, false, incoming.dAmount, incoming.pDay, incoming.date, incoming.strTitle,
+                       incoming.bApproved, incoming.strQuote);
+        return;
+    }
+    InsertIncoming(incoming);
 }
 
 // The money came from the other account: the transfer is that account's,
@@ -645,22 +724,23 @@ void CQifReader::InsertIncoming(const CIncoming& incoming)
     }
     if (pSource == incoming.pTarget)
         return;
+    if (!incoming.bRepeated) {
+        if (const CLeg* pKnown = TakeKnownTransfer(pSource, incoming.pTarget, incoming.pDay, incoming.dAmount)) {
+            KeepFileAmount(*pKnown, false, incoming.dAmount, incoming.pDay, incoming.date, incoming.strTitle,
+                           incoming.bApproved, incoming.strQuote);
+            return;
+        }
+    }
     const CTime& d = incoming.date;
     const double amount = m_target.pProject->Convert(incoming.dAmount, incoming.pTarget->GetCurrencyCode(),
                                                      pSource->GetCurrencyCode(), d.GetYear(), d.GetMonth(), d.GetDay());
-    if (TakeKnownTransfer(pSource, incoming.pTarget, incoming.pDay, amount))
-        return;
     Insert(incoming.pDay, incoming.date, incoming.strTitle, CTransaction::Transfer, pSource, nullptr, incoming.pTarget,
            amount, incoming.bApproved, incoming.strDescription, incoming.strQuote);
 }
 
-QString CQifReader::TransferKey(const CAccount* pSource, const CAccount* pTarget, const CDay* pDay, double amount)
+QString CQifReader::AccountPair(const CAccount* pSource, const CAccount* pTarget)
 {
-    return QStringLiteral("%1 %2 %3 %4")
-        .arg(quintptr(pSource))
-        .arg(quintptr(pTarget))
-        .arg(pDay->GetDate().GetPacked())
-        .arg(std::llround(amount * 100.0));
+    return QString::number(quintptr(pSource)) + u' ' + QString::number(quintptr(pTarget));
 }
 
 // Only the transfers there before the import: two equal transfers of one
@@ -669,23 +749,103 @@ void CQifReader::IndexKnownTransfers()
 {
     if (!m_target.bTransactions)
         return;
-    for (const CMonth& month : *m_target.pMonths)
-        for (const CDay& day : month.m_days)
+    for (CMonth& month : *m_target.pMonths)
+        for (CDay& day : month.m_days)
             for (const CTransaction& t : day.m_transactions)
                 if (t.IsTransfer() && t.m_pAccount && t.m_pTargetAccount)
-                    ++m_knownTransfers[TransferKey(t.m_pAccount, t.m_pTargetAccount, &day, t.GetAmount())];
+                    m_knownTransfers[LegKey(AccountPair(t.m_pAccount, t.m_pTargetAccount), &day)].push_back(
+                        {t.m_pAccount, t.m_pTargetAccount, &day, t.GetAmount(), false});
 }
 
-bool CQifReader::TakeKnownTransfer(const CAccount* pSource, const CAccount* pTarget, const CDay* pDay, double amount)
+// The record's amount is in its own account's currency: between accounts
+// of one currency it must be the transfer's, between two currencies the
+// rates differ and only the accounts, the direction and the day tell.
+const CQifReader::CLeg* CQifReader::TakeKnownTransfer(const CAccount* pSource, const CAccount* pTarget,
+                                                      const CDay* pDay, double amount)
 {
     if (m_knownTransfers.isEmpty())
-        return false;
-    auto known = m_knownTransfers.find(TransferKey(pSource, pTarget, pDay, amount));
-    if (known == m_knownTransfers.end() || known.value() <= 0)
-        return false;
-    --known.value();
+        return nullptr;
+    CLeg* pKnown = FindLeg(m_knownTransfers, AccountPair(pSource, pTarget), pDay, amount);
+    if (!pKnown)
+        return nullptr;
+    pKnown->bTaken = true;
     ++m_report.nKnownTransfers;
-    return true;
+    return pKnown;
+}
+
+// A block whose records the project mostly holds already, by account, day,
+// kind, amount and title, was imported before: its transfers are its own
+// again, not the other leg of another account's file. A category the file
+// uses without listing it gets the kind most of its money (its net sum)
+// gives: a refund that comes first does not make a spending category an
+// income one.
+void CQifReader::SurveyRecords(const CImportText& text)
+{
+    if (!m_target.bTransactions)
+        return;
+    const bool repeats = !m_knownTransfers.isEmpty();
+    const bool categories = m_target.bCategories;
+    if (!repeats && !categories)
+        return;
+    QHash<QString, std::pair<int, int>> blocks;
+    QHash<QString, int> seen;
+    QString name = m_pChosenAccount ? m_pChosenAccount->m_strName : QString();
+    const auto addToCategory = [&](const QString& field, double amount) {
+        const QString l = WithoutClass(field.trimmed());
+        if (l.isEmpty() || l.startsWith(u'[') || l == QLatin1String("-"))
+            return;
+        const std::optional<QString> path = CategoryPath(l);
+        if (path && !path->isEmpty() && Bounds::IsAmountInBounds(amount))
+            m_categoryNet[*path] += amount;
+    };
+    Walk(text, false, [&](Kind kind, const CRecord& record) {
+        if (kind == Kind::AccountList) {
+            const QString named = Name(Trimmed(record.n));
+            if (!named.isEmpty())
+                name = named;
+            return;
+        }
+        if (kind != Kind::Transactions)
+            return;
+        const std::optional<QString>& amountText = record.t ? record.t : record.u;
+        const std::optional<double> amount = amountText ? m_numbers.Read(*amountText) : std::nullopt;
+        if (categories) {
+            double placed = 0.0;
+            for (const CSplit& split : record.splits)
+                if (const std::optional<double> part = split.amount ? m_numbers.Read(*split.amount) : std::nullopt) {
+                    addToCategory(split.strCategory, *part);
+                    placed += *part;
+                }
+            if (record.splits.empty() && amount)
+                addToCategory(Trimmed(record.l), *amount);
+            else if (amount)
+                addToCategory(Trimmed(record.l), *amount - placed);
+        }
+        if (!repeats || !record.splits.empty() || Trimmed(record.l).startsWith(u'['))
+            return;
+        const CAccount* pAccount = m_target.FindAccount(name);
+        const std::optional<QDate> day = ParseDate(Trimmed(record.d));
+        if (!pAccount || !day || !amount || !Bounds::IsAmountInBounds(*amount))
+            return;
+        CDay* pDay = m_target.pManager->FindDay(CTime(day->year(), day->month(), day->day(), 12, 0, 0),
+                                                *m_target.pMonths);
+        if (!pDay)
+            return;
+        std::pair<int, int>& block = blocks[name];
+        ++block.first;
+        const QString key =
+            CImportTarget::RecordKey(pAccount, nullptr, pDay, *amount < 0 ? CTransaction::Expense : CTransaction::Income,
+                                     std::fabs(*amount), TitleOf(record));
+        int& used = seen[key];
+        if (used < m_target.ExistingCount(key)) {
+            ++used;
+            ++block.second;
+        }
+    });
+    for (auto it = blocks.cbegin(); it != blocks.cend(); ++it)
+        if (it->second * 2 > it->first)
+            m_repeatedBlocks.insert(it.key());
+    m_bRepeatedBlock = m_pChosenAccount && m_repeatedBlocks.contains(m_pChosenAccount->m_strName);
 }
 
 // Every amount is held to the bound as it is stored, a transfer's after it

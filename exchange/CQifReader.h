@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 
@@ -23,12 +24,18 @@ class CAccount;
 // and other-asset or liability transactions into the project, each part
 // only when the import takes it. A file that names no account before its
 // first transaction asks the user for one, once, before anything is
-// written (CDialogFactory::RunSelectAccount); Cancel there reads nothing.
+// written (CDialogFactory::RunSelectAccount); Cancel there, or in the
+// question where an account the file names goes, reads nothing.
 // A transfer's direction is its amount's sign: a negative amount leaves
 // the block's account for the bracketed one, a positive one comes in from
 // it. The outgoing record of a transfer is taken; its incoming twin in the
 // other account's block is skipped, and an incoming record whose outgoing
-// twin the file lacks is taken as the transfer it describes. A split
+// twin the file lacks is taken as the transfer it describes. Twins are
+// found by their two accounts, their day (the later one a few days after
+// the other at most) and, between accounts of one currency, their amount
+// in cents: banks word the two legs differently. Between currencies the
+// two records' amounts are both kept, at a bank's rate the project's rate
+// never equals: the difference is one more record, counted. A split
 // record gives its account the record's total: what its lines leave of it
 // comes in as one more line, counted in the report. A record that is not
 // taken for want of a date, an amount (within the bound as stored), an
@@ -39,7 +46,8 @@ public:
     explicit CQifReader(CImportTarget& target);
 
     // Looks the text over and asks for the account when the file needs one;
-    // false when the question was cancelled. Read calls it when nobody did.
+    // false when none was chosen, and Cancel there ends the import
+    // (CImportCancelled). Read calls it when nobody did.
     bool Prepare(const CImportText& text);
     void Read(const CImportText& text);
     const CImportReport& Report() const { return m_report; }
@@ -89,7 +97,13 @@ private:
     // and the decimal mark of its amounts, before anything is read in.
     void Survey(const CImportText& text);
     std::optional<QDate> ParseDate(const QString& text) const;
-    static QString TwinKey(const QString& source, const QString& target, const CRecord& record);
+    // The title of a transaction record: its payee, else its memo.
+    static QString TitleOf(const CRecord& record);
+    // Before the records are read, with the file's dates and amounts
+    // known: the blocks of accounts whose records the project already
+    // holds (a file imported before), whose transfers are not the other
+    // leg of the project's own; the net sum of each category path.
+    void SurveyRecords(const CImportText& text);
 
     void ReadCategory(const CRecord& record);
     void ReadAccount(const CRecord& record);
@@ -107,11 +121,34 @@ private:
     CCategory* CategoryOf(const QString& path, int type);
     // The category text of an "L" or split line without its class.
     QString WithoutClass(const QString& text);
+    // One leg of a transfer, of the file or of the project, kept to be
+    // found by the other leg.
+    struct CLeg
+    {
+        CAccount* pSource = nullptr;
+        CAccount* pTarget = nullptr;
+        const CDay* pDay = nullptr;
+        // The amount in the source's currency.
+        double dAmount = 0.0;
+        bool bTaken = false;
+    };
+    // By the two accounts and the day.
+    using CLegs = QHash<QString, std::vector<CLeg>>;
+    static QString LegKey(const QString& pair, const CDay* pDay, int offset = 0);
+    // The leg of the pair nearest to the day within the window; between
+    // accounts of one currency only one of the amount in cents. Null when
+    // there is none.
+    CLeg* FindLeg(CLegs& legs, const QString& pair, const CDay* pDay, double amount) const;
+    // What the file's record gives its account when the project's transfer
+    // (the leg) does otherwise, between currencies on a day with rates: the
+    // difference as one more record of the account.
+    void KeepFileAmount(const CLeg& leg, bool sourceSide, double fileAmount, CDay* pDay, const CTime& date,
+                        const QString& title, bool approved, const QString& quote);
     // An incoming transfer whose outgoing record has not been read: kept
     // until the end of the file, when every outgoing record is known.
     struct CIncoming
     {
-        QString strKey;
+        QString strPair;
         CDay* pDay = nullptr;
         CTime date;
         QString strTitle;
@@ -121,13 +158,17 @@ private:
         double dAmount = 0.0;
         bool bApproved = false;
         QString strQuote;
+        // Its block's account's records were in the project before.
+        bool bRepeated = false;
     };
+    // Takes the incoming record when the file lacks its outgoing twin.
+    void TakeIncoming(const CIncoming& incoming);
     void InsertIncoming(const CIncoming& incoming);
-    // Whether the project held that transfer before the import (a peer
-    // writes a file per account, each with its leg of a transfer): the
-    // record is then its other leg, taken once and counted.
-    bool TakeKnownTransfer(const CAccount* pSource, const CAccount* pTarget, const CDay* pDay, double amount);
-    static QString TransferKey(const CAccount* pSource, const CAccount* pTarget, const CDay* pDay, double amount);
+    // The project's transfer, from before the import, that the record is
+    // the other leg of (a peer writes a file per account, each with its
+    // leg of a transfer): taken once and counted. Null when there is none.
+    const CLeg* TakeKnownTransfer(const CAccount* pSource, const CAccount* pTarget, const CDay* pDay, double amount);
+    static QString AccountPair(const CAccount* pSource, const CAccount* pTarget);
     void IndexKnownTransfers();
     // Adds the transaction, or skips and counts it (quoting the record) when
     // its amount breaks the bound.
@@ -148,11 +189,22 @@ private:
     int m_nTitleCounter = 1;
     DateOrder m_dateOrder = DateOrder::MonthFirst;
     CFileNumbers m_numbers;
-    // The outgoing transfers read so far, by TwinKey.
-    QHash<QString, int> m_outgoing;
+    // The outgoing transfers read so far, by the file's names of their
+    // accounts.
+    CLegs m_outgoing;
     std::vector<CIncoming> m_incoming;
     QHash<QString, int> m_accountTypes;
-    // The project's transfers before the import, by TransferKey, with how
-    // many of each are not yet matched.
-    QHash<QString, int> m_knownTransfers;
+    // The project's transfers before the import.
+    CLegs m_knownTransfers;
+    // The names of the file's accounts whose records the project held
+    // before the import.
+    QSet<QString> m_repeatedBlocks;
+    // The current block's account is one of them.
+    bool m_bRepeatedBlock = false;
+    // The accounts made in the base currency of a project of several, the
+    // file saying none: their amounts may be in another currency.
+    QSet<const CAccount*> m_accountsWithoutCurrency;
+    // The net sum of the file's records of each category path: the kind of
+    // a category the file makes.
+    QHash<QString, double> m_categoryNet;
 };

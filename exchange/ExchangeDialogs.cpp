@@ -59,5 +59,6 @@ CSelectAccountResult RunSelectAnAccountDialog(const CSelectAccountRequest& reque
     CSelectAccountResult result;
     result.nModalResult = dialog.DoModal();
     result.strChosenName = dialog.m_strChosenName;
+    result.bAllNew = dialog.m_bAllNew;
     return result;
 }

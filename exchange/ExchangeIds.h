@@ -36,6 +36,7 @@ constexpr int PromptLabel = 2005;
 constexpr int FileAccountLabel = 2006;
 constexpr int CurrencyLabel = 2007;
 constexpr int NoCurrencyLabel = 2008;
+constexpr int AllNewButton = 2009;
 constexpr int CannotWriteMessage = 2101;
 constexpr int CannotReadMessage = 2102;
 constexpr int ImportFailedMessage = 2103;
@@ -58,8 +59,15 @@ constexpr int ImportKnownTransfersMessage = 2119;
 constexpr int ImportDatesDisagreeMessage = 2130;
 constexpr int ImportUnratedMessage = 2131;
 constexpr int ImportNoCurrencyMessage = 2132;
-// One text per CImportReport::Reason, in its order.
+constexpr int ImportAlreadyThereMessage = 2133;
+constexpr int ImportRateDifferenceMessage = 2134;
+constexpr int ImportDayFirstTakenMessage = 2135;
+constexpr int ImportMonthFirstTakenMessage = 2136;
+constexpr int ImportNothingNewMessage = 2137;
+// One text per CImportReport::Reason, in its order, the first ten from
+// 2120 on, the others from 2138 on.
 constexpr int ImportReasonMessage = 2120;
+constexpr int ImportLaterReasonMessage = 2138;
 
 // Numbered texts (CLanguage).
 constexpr int AccountText = 48;

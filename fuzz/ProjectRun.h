@@ -7,7 +7,9 @@
 // transaction list's edits, drags and pastes on the month grid, group edits,
 // imports of the project's own exports and of mutated ones, changes of the
 // period with days picked in mid-month, currencies and rates, accounts and
-// categories added, renamed and deleted, undo and redo. Texts are anything
+// categories added, renamed and deleted, budgets set, overruns acknowledged
+// and read as the over-budget page shows them, transactions moved to other
+// categories, undo and redo. Texts are anything
 // the bytes give, control characters included. Every so many commands the
 // project is saved and opened again beside the one in use: the open must
 // pass its check without a message, and every table must read as it was
@@ -18,6 +20,7 @@
 #include "core/CUtilFuncs.h"
 #include "document/CDialogFactory.h"
 #include "document/CGroupEdit.h"
+#include "document/COverrunRows.h"
 #include "document/CTovrinDoc.h"
 #include "exchange/CCsvReader.h"
 #include "exchange/CCsvWriter.h"
@@ -313,6 +316,10 @@ public:
         Shopping,
         Undo,
         Redo,
+        Budget,
+        Acknowledge,
+        ChangeCategory,
+        ReadOverruns,
         CommandCount
     };
 
@@ -793,6 +800,62 @@ private:
             Finish(record);
             return;
         }
+        case Budget: {
+            // As the categories dialog's Change keeps them: the values the
+            // mode leaves out as -1.
+            CCategory* pCategory = AnyCategory();
+            if (!pCategory)
+                return;
+            const int mode = C().Pick(3);
+            std::array<double, 12> budgets;
+            budgets.fill(-1.0);
+            for (int month = 0; month < (mode == CCategory::PerMonth ? 12 : mode); ++month)
+                budgets[size_t(month)] = C().Pick(30000) / 100.0;
+            manager.SetCategoryBudgets(pCategory, mode, budgets, record.m_strUndo, record.m_strRedo);
+            Finish(record);
+            return;
+        }
+        case Acknowledge: {
+            // Ignore, or Don't Ignore, on the over-budget page.
+            const bool acknowledge = calculator.m_acknowledgedOverruns.empty() || C().Chance(70);
+            CBudgetErrorList& from = acknowledge ? calculator.m_newOverruns : calculator.m_acknowledgedOverruns;
+            if (from.empty())
+                return;
+            auto it = from.begin();
+            std::advance(it, C().Pick(int(from.size())));
+            manager.SetBudgetError(it->m_nTransactionId, acknowledge, calculator.m_newOverruns,
+                                   calculator.m_acknowledgedOverruns, record.m_strUndo, record.m_strRedo);
+            Finish(record);
+            return;
+        }
+        case ChangeCategory: {
+            // The transaction list's category box and Change, an overrun's
+            // transaction more often than not.
+            CTransaction* pTransaction = AnyTransaction().second;
+            CBudgetErrorList& overruns = C().Chance(50) ? calculator.m_acknowledgedOverruns : calculator.m_newOverruns;
+            if (!overruns.empty() && C().Chance(60)) {
+                auto it = overruns.begin();
+                std::advance(it, C().Pick(int(overruns.size())));
+                pTransaction = OverrunRows::Resolve(*it, months, manager);
+            }
+            if (!pTransaction || pTransaction->IsTransfer())
+                return;
+            CCategory* pCategory = AnyCategory();
+            if (!pCategory || pCategory->m_nType != (pTransaction->IsIncome() ? CCategory::Income : CCategory::Expense))
+                return;
+            manager.SetCategory(pCategory, pTransaction, record.m_strUndo, record.m_strRedo);
+            Finish(record);
+            return;
+        }
+        case ReadOverruns:
+            // The over-budget page: every row and its description.
+            for (CBudgetErrorList* pList : {&calculator.m_newOverruns, &calculator.m_acknowledgedOverruns})
+                for (CBudgetError& overrun : *pList)
+                    if (const CTransaction* pTransaction = OverrunRows::Resolve(overrun, months, manager))
+                        m_nDescribed += OverrunRows::Description(overrun, *pTransaction, *Doc().m_pProject,
+                                                                 m_pEnv->settings, g_utilFuncs, g_language)
+                                            .size();
+            return;
         case Undo:
             Doc().Undo();
             return;
@@ -840,6 +903,9 @@ private:
     CEnvironment* m_pEnv = nullptr;
     CTovrinDoc* m_pDoc = nullptr;
     QStringList m_history;
+    // The length of the descriptions read, so that reading them is not left
+    // out.
+    qsizetype m_nDescribed = 0;
 };
 
 } // namespace ProjectRun

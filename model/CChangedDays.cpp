@@ -61,6 +61,8 @@ private:
 // The watches alive: an inner one would end the outer one's triggers, so
 // only the outermost watches (an inner one says nothing of single days).
 int s_nWatches = 0;
+// How often lines were taken back since the program started.
+quint64 s_nTakenBack = 0;
 
 int IntField(const SQLite3Table& table, int column)
 {
@@ -71,7 +73,7 @@ int IntField(const SQLite3Table& table, int column)
 } // namespace
 
 CChangedDays::CChangedDays(CManager& manager, const CMonthList& months, const CAccountList& accounts)
-    : m_manager(manager), m_nAccounts(OfAccounts(accounts)), m_nMonths(OfMonths(months))
+    : m_manager(manager), m_nAccounts(OfAccounts(accounts)), m_nMonths(OfMonths(months)), m_nTakenBack(s_nTakenBack)
 {
     if (s_nWatches++ > 0 || !m_manager.GetDatabase().IsOpen())
         return;
@@ -105,7 +107,8 @@ void CChangedDays::EndWatch()
 CChangedDays::CChange CChangedDays::Result(const CMonthList& months, const CAccountList& accounts) const
 {
     CChange change;
-    if (!m_bWatching || OfAccounts(accounts) != m_nAccounts || OfMonths(months) != m_nMonths)
+    if (!m_bWatching || s_nTakenBack != m_nTakenBack || OfAccounts(accounts) != m_nAccounts ||
+        OfMonths(months) != m_nMonths)
         return change;
     try {
         SQLite3Table days =
@@ -122,6 +125,11 @@ CChangedDays::CChange CChangedDays::Result(const CMonthList& months, const CAcco
     }
     change.bComparable = true;
     return change;
+}
+
+void CChangedDays::NoteLinesTakenBack()
+{
+    ++s_nTakenBack;
 }
 
 quint64 CChangedDays::OfAccounts(const CAccountList& accounts)

@@ -22,6 +22,11 @@ class CManager;
 // approval leaves no day. The accounts (their opening balances and
 // currencies are not in that table) and the months are compared as they
 // were: when they differ, single days say nothing.
+//
+// An edit the database refused leaves no row, though the lines it had
+// changed in memory were changed back: the balances those lines booked and
+// took back again need not add up to the same bits. Once that has happened,
+// single days say nothing either.
 class CChangedDays
 {
 public:
@@ -41,6 +46,10 @@ public:
     };
     CChange Result(const CMonthList& months, const CAccountList& accounts) const;
 
+    // Lines were changed in memory and changed back after the database
+    // refused the rows of their edit.
+    static void NoteLinesTakenBack();
+
 private:
     void EndWatch();
     static quint64 OfAccounts(const CAccountList& accounts);
@@ -50,4 +59,5 @@ private:
     bool m_bWatching = false;
     quint64 m_nAccounts = 0;
     quint64 m_nMonths = 0;
+    quint64 m_nTakenBack = 0;
 };

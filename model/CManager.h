@@ -57,6 +57,19 @@ public:
     CUtilFuncs* GetUtilFuncs() const { return m_pUtilFuncs; }
     void SetCalculator(CProjectCalculator* pCalculator) { m_pCalculator = pCalculator; }
     CProjectCalculator* GetCalculator() const { return m_pCalculator; }
+    // The project's months and shopping list, which DeleteCategory looks
+    // through for what names a category; not owned, either may be null.
+    void SetCategoryUsers(CMonthList* pMonths, CShopingList* pShoping)
+    {
+        m_pCategoryMonths = pMonths;
+        m_pCategoryShoping = pShoping;
+    }
+
+    // Counts the replacements of the project's month list (a period change,
+    // its undo and redo, a load): whatever keeps pointers into the days
+    // compares it with the count it built them under.
+    quint64 MonthsGeneration() const { return m_nMonthsGeneration; }
+    void NoteMonthsReplaced() { ++m_nMonthsGeneration; }
 
     SQLite3DB& GetDatabase() { return m_db; }
     // The statement that creates the table "transactions", as stored.
@@ -314,6 +327,9 @@ public:
     // Whether any transaction books on the account or transfers to it: such an
     // account cannot go, or its transactions would point at nothing.
     static bool AccountIsUsed(const CAccount* pAccount, const CMonthList& months);
+    // Whether a transaction or a shopping item names the category or one of
+    // its subcategories; either list may be null.
+    static bool CategoryIsUsed(const CCategory* pCategory, const CMonthList* pMonths, const CShopingList* pShoping);
 
     bool InsertCategory(const CCategory& category, CCategoryList& target, QString& undo, QString& redo, bool withSql);
     virtual bool AddCategoryByPath(const QString& path, int type, CCategoryList& categories, QString& undo,
@@ -559,6 +575,9 @@ protected:
     struct ParentAndType;
     bool MoveSubcategoriesFirst(CCategoryList& categories, CCategory* pCategory, const QString& parentName,
                                 int parentType, CLanguage* pLanguage, QString& undo, QString& redo);
+    // Lets go of a category about to be freed: what still names it points
+    // at nothing or is dropped.
+    void ForgetCategory(const CCategory* pCategory);
 
     SQLite3DB m_db;
     QString m_strDbPath;
@@ -578,6 +597,9 @@ protected:
     CDay* m_pKnownDay = nullptr;
     int m_nKnownId = 0;
     CManagerNotifier* m_pNotifier = nullptr;
+    CMonthList* m_pCategoryMonths = nullptr;
+    CShopingList* m_pCategoryShoping = nullptr;
+    quint64 m_nMonthsGeneration = 0;
     int m_nTransactionDepth = 0;
     // By IdKind: the largest id each table has held since loading.
     std::array<int, 3> m_highestIds{};

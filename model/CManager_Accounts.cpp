@@ -1,8 +1,9 @@
 #include "core/CNumberText.h"
+#include "core/StoredText.h"
 #include "model/CDayBalances.h"
 #include "model/CManager.h"
-#include "model/TransactionBooking.h"
 #include "model/CProjectCalculator.h"
+#include "model/TransactionBooking.h"
 
 #include <algorithm>
 
@@ -14,6 +15,13 @@ using TransactionBooking::ConvertOn;
 QString Num(qint64 value)
 {
     return QString::fromLatin1(CNumberText::Int(value));
+}
+
+// The account's texts as the database stores them.
+void KeepAsStored(CAccount& account)
+{
+    for (QString* text : {&account.m_strName, &account.m_strNumber, &account.m_strBankName, &account.m_strDescription})
+        *text = StoredText::Cleaned(*text);
 }
 
 } // namespace
@@ -34,6 +42,10 @@ bool CManager::InsertAccount(const CAccount& account, CAccountList& accounts, co
     }
     accounts.push_back(account);
     CAccount& added = accounts.back();
+    // An account written now is kept as it is stored; one loaded keeps what
+    // its row holds.
+    if (withSql)
+        KeepAsStored(added);
     added.CreateDayBalances(project.m_start, project.m_finish);
 
     const QString text = added.GetCommandText();
@@ -101,6 +113,7 @@ void CManager::EditAccount(CAccount* pAccount, const QString& name, const QStrin
     pAccount->m_strNumber = number;
     pAccount->m_strBankName = bankName;
     pAccount->m_nType = type;
+    KeepAsStored(*pAccount);
     undo.prepend(QStringLiteral("ea ") + before);
     redo.append(QStringLiteral("ea ") + pAccount->GetCommandText());
 }

@@ -1,7 +1,9 @@
 #include "core/CLanguage.h"
 #include "core/CNumberText.h"
+#include "core/StoredText.h"
 #include "model/CManager.h"
 #include "model/CManagerNotifier.h"
+#include "model/CProjectCalculator.h"
 #include "model/CUndoCommand.h"
 
 #include <algorithm>
@@ -191,6 +193,10 @@ bool CManager::InsertCategory(const CCategory& category, CCategoryList& target, 
         NoteIdInUse(IdKind::Category, category.m_nId);
     }
     target.push_back(category);
+    // A category written now is kept as it is stored; one loaded keeps
+    // what its row holds.
+    if (withSql)
+        target.back().m_strName = StoredText::Cleaned(category.m_strName);
     const QString text = target.back().GetCommandText();
     undo.prepend(QStringLiteral("dc ") + text);
     redo.append(QStringLiteral("cc ") + text);
@@ -260,10 +266,32 @@ CCategory* CManager::FindCategoryByPath(const QString& path, CCategoryList& cate
     return nullptr;
 }
 
+bool CManager::CategoryIsUsed(const CCategory* pCategory, const CMonthList* pMonths, const CShopingList* pShoping)
+{
+    auto inTree = [pCategory](const CCategory* p) { return p && (p == pCategory || p->m_pParent == pCategory); };
+    if (pMonths)
+        for (const CMonth& month : *pMonths)
+            for (const CDay& day : month.m_days)
+                for (const CTransaction& t : day.m_transactions)
+                    if (inTree(t.m_pCategory))
+                        return true;
+    if (pShoping)
+        for (const CShopingItem& item : *pShoping)
+            if (inTree(item.m_pCategory))
+                return true;
+    return false;
+}
+
 void CManager::DeleteCategory(int id, CCategoryList& categories, QString& undo, QString& redo)
 {
     auto it = std::find_if(categories.begin(), categories.end(), [id](const CCategory& c) { return c.m_nId == id; });
     if (it == categories.end())
+        return;
+    // A transaction or a shopping item keeps its category by address and the
+    // saved file by id: one that names the category would read freed memory
+    // and make the file fail the open check. Whichever dialog or replay
+    // asks, such a category stays.
+    if (CategoryIsUsed(&*it, m_pCategoryMonths, m_pCategoryShoping))
         return;
     // Each subcategory writes its own statements and commands, so undo
     // brings them back one by one.
@@ -276,19 +304,40 @@ void CManager::DeleteCategory(int id, CCategoryList& categories, QString& undo, 
     const QString text = it->GetCommandText();
     undo.prepend(QStringLiteral("cc ") + text);
     redo.append(QStringLiteral("dc ") + text);
+    ForgetCategory(&*it);
     it->ClearSubcategories();
     categories.erase(it);
+}
+
+void CManager::ForgetCategory(const CCategory* pCategory)
+{
+    if (!m_pCalculator)
+        return;
+    // A current overrun is found again by the next budget check, under the
+    // category its transaction has then. An acknowledged one stays (the
+    // user's acknowledgment is stored), naming no category until the check
+    // names the one its transaction is over.
+    m_pCalculator->m_newOverruns.remove_if([pCategory](const CBudgetError& e) { return e.m_pCategory == pCategory; });
+    for (CBudgetError& error : m_pCalculator->m_acknowledgedOverruns)
+        if (error.m_pCategory == pCategory)
+            error.m_pCategory = nullptr;
 }
 
 void CManager::DeleteAllCategories(CCategoryList& categories)
 {
     QString undo, redo;
-    while (!categories.empty())
+    // A category that stays (still in use) ends the loop.
+    while (!categories.empty()) {
+        const size_t before = categories.size();
         DeleteCategory(categories.front().m_nId, categories, undo, redo);
+        if (categories.size() == before)
+            break;
+    }
 }
 
-void CManager::RenameCategory(CCategory* pCategory, const QString& name, QString& undo, QString& redo)
+void CManager::RenameCategory(CCategory* pCategory, const QString& typed, QString& undo, QString& redo)
 {
+    const QString name = StoredText::Cleaned(typed);
     if (!pCategory || pCategory->m_strName == name)
         return;
     Execute(QStringLiteral("update categories set name = ? where id = ?"),

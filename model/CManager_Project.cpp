@@ -314,6 +314,7 @@ void CManager::ChangePeriod(CMonthList& months, CProject& project, const CTime& 
     // The caller's list object now holds the new months; the old months are
     // released with the local list.
     months.swap(newMonths);
+    NoteMonthsReplaced();
     RepointOverruns(months, m_pCalculator);
     if (!record)
         return;

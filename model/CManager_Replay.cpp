@@ -132,27 +132,6 @@ CSimpleTime TimeField(const CUndoCommand& command, int index)
     return time;
 }
 
-bool IsInTree(const CCategory* pCategory, const CCategory* pTree)
-{
-    return pCategory && (pCategory == pTree || pCategory->m_pParent == pTree);
-}
-
-// Whether a transaction or a shopping item refers to the category or to one
-// of its subcategories.
-bool CategoryIsUsed(const CCategory* pCategory, CMonthList& months, const CShopingList* pShoping)
-{
-    for (CMonth& month : months)
-        for (CDay& day : month.m_days)
-            for (const CTransaction& t : day.m_transactions)
-                if (IsInTree(t.m_pCategory, pCategory))
-                    return true;
-    if (pShoping)
-        for (const CShopingItem& item : *pShoping)
-            if (IsInTree(item.m_pCategory, pCategory))
-                return true;
-    return false;
-}
-
 } // namespace
 
 bool CManager::AccountIsUsed(const CAccount* pAccount, const CMonthList& months)
@@ -330,7 +309,7 @@ void CManager::ExecuteCommand(const CUndoCommand& command, CMonthList& months, C
         break;
     case CUndoCommand::DeleteCategory: {
         CCategory* pCategory = FindCategoryById(IntField(command, 0), categories);
-        if (!pCategory || CategoryIsUsed(pCategory, months, pShoping))
+        if (!pCategory || CategoryIsUsed(pCategory, &months, pShoping))
             break;
         CCategoryList& list = pCategory->m_pParent ? pCategory->m_pParent->m_subcategories : categories;
         DeleteCategory(pCategory->m_nId, list, undo, redo);

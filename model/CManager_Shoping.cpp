@@ -1,5 +1,6 @@
 #include "core/Bounds.h"
 #include "core/CNumberText.h"
+#include "core/StoredText.h"
 #include "model/CManager.h"
 #include "model/CUndoCommand.h"
 
@@ -157,7 +158,7 @@ void CManager::SetDayNote(CDay* pDay, const QString& typed, QString& undo, QStri
 {
     // A note longer than the bound would make the project refused as
     // damaged on its next open.
-    const QString note = typed.left(Bounds::kMaxTextLength);
+    const QString note = StoredText::Cleaned(typed.left(Bounds::kMaxTextLength));
     if (!pDay || pDay->m_strNote == note)
         return;
     const qint32 dayId = pDay->m_date.GetPacked();

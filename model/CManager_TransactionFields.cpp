@@ -1,9 +1,10 @@
-#include "core/CNumberText.h"
-#include "model/CDayBalances.h"
 #include "core/Bounds.h"
+#include "core/CNumberText.h"
+#include "core/StoredText.h"
+#include "model/CDayBalances.h"
 #include "model/CManager.h"
-#include "model/TransactionBooking.h"
 #include "model/CUndoCommand.h"
+#include "model/TransactionBooking.h"
 
 #include <cmath>
 
@@ -202,10 +203,13 @@ void CManager::SetType(CDay* pDay, CTransaction* pTransaction, int type, CMonthL
 
 void CManager::SetName(CTransaction* pTransaction, const QString& name, QString& undo, QString& redo)
 {
-    if (!pTransaction || pTransaction->m_strName == name)
+    // Kept as it is stored, so that the open project shows what the file
+    // holds. The uncut name is compared: a long name set again is set again.
+    const QString cleaned = StoredText::Cleaned(name);
+    if (!pTransaction || pTransaction->m_strName == cleaned)
         return;
     CTransaction& t = *pTransaction;
-    const QString stored = name.left(MaxNameLength);
+    const QString stored = cleaned.left(MaxNameLength);
     Execute(QStringLiteral("update transactions set name=? where id=?"),
             {EscapeSqlText(EscapeSqlText(stored)).toUtf8(), Num(t.m_nId)});
     const QString oldName = t.m_strName;
@@ -217,7 +221,7 @@ void CManager::SetDescription(CTransaction* pTransaction, const QString& typed, 
 {
     // A description longer than the bound would make the project refused
     // as damaged on its next open.
-    const QString description = typed.left(Bounds::kMaxTextLength);
+    const QString description = StoredText::Cleaned(typed.left(Bounds::kMaxTextLength));
     if (!pTransaction || pTransaction->m_strDescription == description)
         return;
     CTransaction& t = *pTransaction;

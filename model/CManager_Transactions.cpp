@@ -2,6 +2,7 @@
 #include "core/CNumberText.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
+#include "core/StoredText.h"
 #include "model/CDayBalances.h"
 #include "model/CDayPlacement.h"
 #include "model/CManager.h"
@@ -302,8 +303,11 @@ int CManager::InsertTransactionAt(CDay* pDay, const CSimpleTime& time, const QSt
     // (a row or command whose account no longer exists) is refused.
     if (!pDay || !pMonths || !pAccount)
         return -1;
-    const CTransaction t = MakeDayTransaction(time, name, type, pAccount, pCategory, pTargetAccount, amount, checked,
-                                              description, id > 0 ? id : GetMaxTransactionId() + 1);
+    // A transaction written now is kept as it is stored; one loaded keeps
+    // what its row holds.
+    const CTransaction t = MakeDayTransaction(
+        time, write ? StoredText::Cleaned(name) : name, type, pAccount, pCategory, pTargetAccount, amount, checked,
+        write ? StoredText::Cleaned(description) : description, id > 0 ? id : GetMaxTransactionId() + 1);
     if (write)
         WriteNewTransactionRow(t, pDay->GetDate().GetPacked());
     PlaceTransaction(*pDay, t, undo, redo);
@@ -330,8 +334,8 @@ int CManager::InsertTransaction(CTransactionRowWriter& rows, CDayPlacement& plac
 {
     if (!pDay || !pMonths || !pAccount || id <= 0)
         return -1;
-    CTransaction t =
-        MakeDayTransaction(time, name, type, pAccount, pCategory, pTargetAccount, amount, checked, description, id);
+    CTransaction t = MakeDayTransaction(time, StoredText::Cleaned(name), type, pAccount, pCategory, pTargetAccount,
+                                        amount, checked, StoredText::Cleaned(description), id);
     rows.Insert(t, pDay->GetDate().GetPacked());
     NoteIdInUse(IdKind::Transaction, id);
     RecordPlaced(*pDay, t, undo, redo);

@@ -887,6 +887,10 @@ void CProjectCalculator::RunBudgetCheck()
                     t.m_nOverBudget = 1;
                     const auto acknowledged = acknowledgedOf.find(t.m_nId);
                     if (acknowledged != acknowledgedOf.end()) {
+                        // The category too: the transaction may have moved
+                        // to another one since, and the one it names may be
+                        // deleted.
+                        acknowledged->second->m_pCategory = r->pCategory;
                         acknowledged->second->m_dCategoryAmount = r->amount;
                         acknowledged->second->m_dCategoryLimit = r->limit;
                     } else {

@@ -1185,6 +1185,56 @@ CRtfDocument CRtfReader::ReadPart(QStringView text, const CPart& part, qsizetype
     return CParser(part.resume->parser, text, part.from, to, pCancel).Run();
 }
 
+CRtfReader::CPartStream::CPartStream(size_t rows, CTextPartSink onPart)
+    : m_nRows(std::max<size_t>(rows, 1)), m_onPart(std::move(onPart))
+{
+}
+
+bool CRtfReader::CPartStream::Add(QStringView piece, const std::atomic<bool>* pCancel)
+{
+    // A piece that begins a part is read where it is, not copied.
+    if (m_pending.isEmpty())
+        return Read(piece, false, pCancel);
+    m_pending += piece;
+    return Read(m_pending, false, pCancel);
+}
+
+bool CRtfReader::CPartStream::Finish(const std::atomic<bool>* pCancel)
+{
+    return Read(m_pending, true, pCancel);
+}
+
+bool CRtfReader::CPartStream::Read(QStringView text, bool last, const std::atomic<bool>* pCancel)
+{
+    // The text is read from where its part begins: a part that has not
+    // ended may yet go on, and what the reader made of its end so far is
+    // let go of, to be read again with the text that follows.
+    qsizetype from = 0;
+    std::shared_ptr<const CResume> resume = m_resume;
+    const CParser::CPartSink sink = [&](CRtfDocument&& model, qsizetype next, const CParser& reader) {
+        if (!m_onPart(std::move(model), CPart{0, resume}, text.mid(from, next - from)))
+            return false;
+        from = next;
+        resume = std::make_shared<const CResume>(reader);
+        return true;
+    };
+    CParser parser = m_resume ? CParser(m_resume->parser, text, 0, text.size(), pCancel) : CParser(text, pCancel);
+    parser.SetParts(m_nRows, &sink);
+    CRtfDocument rest = parser.Run();
+    if (parser.IsStopped() || (pCancel && pCancel->load()))
+        return false;
+    if (last) {
+        const bool kept = m_onPart(std::move(rest), CPart{0, resume}, text.mid(from));
+        m_pending.clear();
+        m_resume.reset();
+        return kept;
+    }
+    QString left = text.mid(from).toString();
+    m_pending = std::move(left);
+    m_resume = resume;
+    return true;
+}
+
 int CRtfReader::CodePageOfCharset(int charset)
 {
     static const std::map<int, int> codePages = {

@@ -55,4 +55,29 @@ public:
     // the next one begins (the text's end for the last).
     static CRtfDocument ReadPart(QStringView text, const CPart& part, qsizetype to,
                                  const std::atomic<bool>* pCancel = nullptr);
+
+    // Reads a text that comes a piece at a time, each going on where the
+    // one before ended, into the parts ReadParts gives for the whole text:
+    // each part is handed on with its own text (where.from 0) once the
+    // text after it has come, the last at Finish. Only the text of the part
+    // not yet ended is kept. Pieces should end after a whole row or
+    // paragraph, as a text cut inside a control word is read as two words.
+    using CTextPartSink = std::function<bool(CRtfDocument&& part, const CPart& where, QStringView text)>;
+    class CPartStream
+    {
+    public:
+        CPartStream(size_t rows, CTextPartSink onPart);
+        // False when stopped (by the sink or the cancel flag).
+        bool Add(QStringView piece, const std::atomic<bool>* pCancel = nullptr);
+        bool Finish(const std::atomic<bool>* pCancel = nullptr);
+
+    private:
+        bool Read(QStringView text, bool last, const std::atomic<bool>* pCancel);
+
+        size_t m_nRows;
+        CTextPartSink m_onPart;
+        // The text of the part not yet ended, and the reader where it begins.
+        QString m_pending;
+        std::shared_ptr<const CResume> m_resume;
+    };
 };

@@ -1,10 +1,13 @@
 #include "reports/CDlgReportsEx.h"
 
+#include "controls/CCompactReport.h"
 #include "controls/CCvListCtrl.h"
 #include "controls/CCvRichEditCtrl.h"
 #include "controls/CDialogAccelerators.h"
+#include "controls/CDiscardedDocuments.h"
 #include "controls/CDlgWait.h"
 #include "controls/CPrintDialogs.h"
+#include "controls/CReportPages.h"
 #include "controls/CRichContent.h"
 #include "controls/CRichPages.h"
 #include "core/CLanguage.h"
@@ -53,6 +56,8 @@ constexpr int kStartAfterFinishText = 44;
 constexpr int kDetailsShownText = 69;
 constexpr int kDetailsHiddenText = 70;
 constexpr int kSaveFailedString = 20342;
+// Said instead of saving or printing a report that lacks some of its text.
+constexpr int kNotWholeString = 20349;
 constexpr int kNoDefinitionsString = 20343;
 constexpr int kNewString = 20344;
 constexpr int kIdColumn = 1;
@@ -647,11 +652,14 @@ void CDlgReportsEx::OnUpdateReport()
         request.categories.emplace_back(entry.m_pCategory, entry.m_bShown);
     // The report is made off the window's thread; the waiting page shows
     // until its first page is ready.
-    m_viewer->SetRtfSource(
-        [this, request = std::move(request)](const std::atomic<bool>& cancel) { return MakeReport(request, cancel); });
+    m_viewer->SetRtfStream(
+        [this, request = std::move(request)](const std::atomic<bool>& cancel, const CRichStream& stream) {
+            return MakeReport(request, cancel, &stream);
+        });
 }
 
-CRichContent CDlgReportsEx::MakeReport(const CReportRequest& request, const std::atomic<bool>& cancel)
+CRichContent CDlgReportsEx::MakeReport(const CReportRequest& request, const std::atomic<bool>& cancel,
+                                       const CRichStream* pStream)
 {
     std::lock_guard<std::mutex> lock(m_reportLock);
     CRichContent content;
@@ -683,7 +691,9 @@ CRichContent CDlgReportsEx::MakeReport(const CReportRequest& request, const std:
     // A report no longer wanted (another chosen, the window closing) stops
     // as it goes, so nothing waits for it.
     g.m_pCancel = &cancel;
+    g.m_pStream = pStream;
     g.Generate(request.nKind, request.start, request.finish, &m_pCopy->m_months, request.bIncludeTransactions);
+    g.m_pStream = nullptr;
     g.m_pCancel = nullptr;
     g.m_pContent = nullptr;
     return content;
@@ -1001,37 +1011,37 @@ void CDlgReportsEx::OnPrint()
         return;
     printer.setDocName(PrintDocumentName());
     // The whole report, also one still being made, is laid out and printed
-    // off the window's thread; the window waits behind the wait dialog,
-    // whose Cancel ends the job.
-    const CCvRichEditCtrl::CDocumentMaker makeDocument = m_viewer->WholeContent();
-    CDlgWait::RunWork(
+    // a run of its parts at a time off the window's thread; the window waits
+    // behind the wait dialog, whose Cancel ends the job. Each page is laid
+    // out before it is printed, so the pages are counted as they go.
+    const CCvRichEditCtrl::CReportMaker makeReport = m_viewer->WholeReport();
+    bool refused = false;
+    const bool done = CDlgWait::RunWork(
         [&](const std::atomic<bool>& cancel) {
-            std::unique_ptr<QTextDocument> doc = makeDocument(cancel);
-            if (!doc || cancel.load())
+            std::shared_ptr<const CCompactReport> report = makeReport(cancel);
+            if (!report || cancel.load())
                 return;
-            // Laid out for the printer, its lines as wide as the page's area.
-            const CRichPages pages(std::move(doc), &printer, area.width());
-            const long length = pages.Length();
-            int count = 0;
-            for (long position = 0; position < length; ++count) {
-                if (cancel.load())
-                    return;
-                const long next = pages.Page(position, area, nullptr);
-                if (next <= position)
-                    break;
-                position = next;
+            // Pages that lacked some of the report would look whole.
+            if (report->IsCut()) {
+                refused = true;
+                return;
             }
+            // Laid out for the printer, its lines as wide as the page's area.
+            CReportPages pages(std::move(report), &printer, area.width());
+            const long length = pages.Length();
             QPainter painter;
             bool good = painter.begin(&printer);
-            long position = 0;
-            for (int page = 1; good && page <= count; ++page) {
+            for (long position = 0, page = 1; good && position < length; ++page) {
                 if (cancel.load())
                     good = false;
                 else if (page > 1)
                     good = printer.newPage();
                 if (!good)
                     break;
-                position = pages.Page(position, area, &painter);
+                const long next = pages.Page(position, area, &painter);
+                if (next <= position)
+                    break;
+                position = next;
             }
             if (good)
                 painter.end();
@@ -1039,6 +1049,10 @@ void CDlgReportsEx::OnPrint()
                 printer.abort();
         },
         QString(), this);
+    CDiscardedDocuments::GiveBack();
+    if (done && refused)
+        CMessageBox::Message(g_resources.GetString(kNotWholeString), Text(kProductNameText),
+                             CMessageBox::IconExclamation);
 }
 
 void CDlgReportsEx::OnSaveRtf()
@@ -1055,15 +1069,21 @@ void CDlgReportsEx::OnSaveRtf()
     // The whole report, also one still being made, is written off the
     // window's thread behind the wait dialog; Cancel leaves the file as it
     // was.
-    const CCvRichEditCtrl::CDocumentMaker makeDocument = m_viewer->WholeContent();
+    const CCvRichEditCtrl::CReportMaker makeReport = m_viewer->WholeReport();
     bool written = false;
+    bool refused = false;
     const bool done = CDlgWait::RunWork(
         [&](const std::atomic<bool>& cancel) {
-            const std::unique_ptr<QTextDocument> doc = makeDocument(cancel);
-            written = doc && CCvRichEditCtrl::SaveRtfToFile(doc.get(), result.strPath, &cancel) == 0;
+            const std::shared_ptr<const CCompactReport> report = makeReport(cancel);
+            refused = report && report->IsCut();
+            written = report && !refused && CCvRichEditCtrl::SaveRtfToFile(*report, result.strPath, &cancel) == 0;
         },
         QString(), this);
-    if (done && !written)
+    CDiscardedDocuments::GiveBack();
+    if (done && refused)
+        CMessageBox::Message(g_resources.GetString(kNotWholeString), Text(kProductNameText),
+                             CMessageBox::IconExclamation);
+    else if (done && !written)
         CMessageBox::Message(g_resources.GetString(kSaveFailedString).arg(result.strPath), Text(kProductNameText),
                              CMessageBox::IconExclamation);
 }

@@ -21,6 +21,7 @@ class CNewReportDlg;
 class CProjectCopy;
 class CSettings;
 struct CRichContent;
+struct CRichStream;
 class CUtilFuncs;
 class QCheckBox;
 class QComboBox;
@@ -201,7 +202,9 @@ public:
     // Makes the report off the window's thread, one at a time, on the
     // window's own copy of the project: the balances the main window shows
     // are never touched.
-    CRichContent MakeReport(const CReportRequest& request, const std::atomic<bool>& cancel);
+    // The stream, when given, gets what the report hands on as it is made.
+    CRichContent MakeReport(const CReportRequest& request, const std::atomic<bool>& cancel,
+                            const CRichStream* pStream = nullptr);
 
 protected:
     // Asks for the name of a new definition; true on OK.

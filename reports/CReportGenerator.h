@@ -21,6 +21,7 @@
 class CCvRichEditCtrl;
 class CLanguage;
 struct CRichContent;
+struct CRichStream;
 class CManager;
 class CProject;
 class CProjectCalculator;
@@ -139,6 +140,8 @@ public:
     // Appends a piece that Finish already gave.
     void AppendFinished(QStringView piece) { m_text += piece; }
     bool MarksPictureTags() const { return m_bMark; }
+    // The text made so far.
+    const QString& Text() const { return m_text; }
     QString Take() { return std::move(m_text); }
 
 private:
@@ -311,6 +314,12 @@ public:
     // report made off the window's thread, which no viewer may be touched
     // from, hands them to the viewer afterwards.
     CRichContent* m_pContent = nullptr;
+    // Set by the owner with a content: what the transactions report hands
+    // on as it is made, its beginning (with its check marks) and then its
+    // text some fifteen hundred rows at a time, so that the first page shows at
+    // once and the whole text of a long report is never held. Generate then
+    // returns, and the content gets, only the text not handed on.
+    const CRichStream* m_pStream = nullptr;
     CManager* m_pManager = nullptr;
     // Set by the owner while a report is made off the window's thread: the
     // builders look at it as they go, month by month and row by row, and

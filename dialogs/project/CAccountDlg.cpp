@@ -5,6 +5,7 @@
 #include "controls/CCvStatic.h"
 #include "core/CLanguage.h"
 #include "core/CUtilFuncs.h"
+#include "core/StoredText.h"
 #include "dialogs/project/ProjectDialogTools.h"
 #include "model/CManager.h"
 #include "model/CProject.h"
@@ -307,7 +308,8 @@ void CAccountDlg::UpdateControls()
 
 QString CAccountDlg::TakeName()
 {
-    const QString name = m_pName->text().left(kMaxNameLength).trimmed();
+    // Compared with the other names as it will be stored.
+    const QString name = StoredText::Cleaned(m_pName->text().left(kMaxNameLength)).trimmed();
     if (name != m_pName->text()) {
         const QSignalBlocker block(m_pName);
         m_pName->setText(name);

@@ -7,6 +7,7 @@
 #include "core/CLanguage.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
+#include "core/StoredText.h"
 #include "dialogs/project/ProjectDialogTools.h"
 #include "document/CDialogChoices.h"
 #include "model/CManager.h"
@@ -485,8 +486,9 @@ std::array<double, 12> CCategoriesDialog::Budgets(int mode) const
 
 QString CCategoriesDialog::EnteredName() const
 {
-    // Blanks at either end would make names that look alike yet differ.
-    return m_pName->text().trimmed();
+    // Blanks at either end would make names that look alike yet differ;
+    // the name is compared as it will be stored.
+    return StoredText::Cleaned(m_pName->text()).trimmed();
 }
 
 bool CCategoriesDialog::RefuseName(const QString& name) const

@@ -911,21 +911,33 @@ void CDetailTransactionDlg::OnChange()
         QString& undo = record.m_strUndo;
         QString& redo = record.m_strRedo;
         if (CTransaction* pT = EditorTransaction()) {
-            CAccount* pOrigin = FindAccountOfText(m_pOrigin->currentText());
-            CAccount* pTarget = type == CTransaction::Transfer ? FindAccountOfText(m_pTarget->currentText()) : nullptr;
-            if (type != pT->m_nType)
-                m_pManager->SetType(m_pDay, pT, type, *m_pMonths, undo, redo, pTarget);
-            m_pManager->SetAccount(pT, pOrigin, *m_pMonths, undo, redo);
-            m_pManager->SetTargetAccount(pT, pTarget, *m_pMonths, undo, redo);
-            m_pManager->SetCategory(FindCategoryOfText(m_pCategory->currentText(), type), pT, undo, redo);
-            m_pManager->SetAmount(*ReadAmount(), pT, m_pDay, m_pProject, undo, redo);
-            m_pManager->SetName(pT, m_pName->text().trimmed(), undo, redo);
-            m_pManager->SetDescription(pT, EditedNotes(), undo, redo);
-            const QTime time = m_pTime->time();
-            m_pManager->SetTime(pT, CSimpleTime(time.hour(), time.minute(), time.second()), undo, redo);
-
             const CTime moment = ChosenMoment();
-            if (!TransactionListRows::IsInPeriod(*m_pProject, CSimpleDate(moment))) {
+            const bool inPeriod = TransactionListRows::IsInPeriod(*m_pProject, CSimpleDate(moment));
+            CDay* pTargetDay = inPeriod ? m_pManager->FindDay(CSimpleDate(moment), *m_pMonths) : nullptr;
+            // The field edits and the move are one batch: a refused row
+            // leaves the line as it was, in the file and in the list.
+            m_undo.RunBatch(*m_pManager, record, [&] {
+                CAccount* pOrigin = FindAccountOfText(m_pOrigin->currentText());
+                CAccount* pTarget =
+                    type == CTransaction::Transfer ? FindAccountOfText(m_pTarget->currentText()) : nullptr;
+                if (type != pT->m_nType)
+                    m_pManager->SetType(m_pDay, pT, type, *m_pMonths, undo, redo, pTarget);
+                m_pManager->SetAccount(pT, pOrigin, *m_pMonths, undo, redo);
+                m_pManager->SetTargetAccount(pT, pTarget, *m_pMonths, undo, redo);
+                m_pManager->SetCategory(FindCategoryOfText(m_pCategory->currentText(), type), pT, undo, redo);
+                m_pManager->SetAmount(*ReadAmount(), pT, m_pDay, m_pProject, undo, redo);
+                m_pManager->SetName(pT, m_pName->text().trimmed(), undo, redo);
+                m_pManager->SetDescription(pT, EditedNotes(), undo, redo);
+                const QTime time = m_pTime->time();
+                m_pManager->SetTime(pT, CSimpleTime(time.hour(), time.minute(), time.second()), undo, redo);
+                if (pTargetDay) {
+                    CProjectCalculator* pCalculator = m_pCalculator;
+                    m_pManager->MoveTransaction(
+                        pT, *m_pMonths, m_pDay, pTargetDay, pCalculator ? pCalculator->m_newOverruns : m_spareFound,
+                        pCalculator ? pCalculator->m_acknowledgedOverruns : m_spareAcknowledged, undo, redo);
+                }
+            });
+            if (!inPeriod) {
                 CMessageBox::Message(
                     TransactionListRows::PeriodRefusalText(*m_pProject, *m_pLanguage, *m_pUtilFuncs, true),
                     m_pLanguage->GetText(kWarningText), CMessageBox::IconExclamation);
@@ -935,13 +947,6 @@ void CDetailTransactionDlg::OnChange()
                 RecalculateDay();
                 FillList();
                 return;
-            }
-            CDay* pTargetDay = m_pManager->FindDay(CSimpleDate(moment), *m_pMonths);
-            if (pTargetDay) {
-                CProjectCalculator* pCalculator = m_pCalculator;
-                m_pManager->MoveTransaction(
-                    pT, *m_pMonths, m_pDay, pTargetDay, pCalculator ? pCalculator->m_newOverruns : m_spareFound,
-                    pCalculator ? pCalculator->m_acknowledgedOverruns : m_spareAcknowledged, undo, redo);
             }
             AddUndoRecord(record);
             if (pTargetDay)
@@ -1072,7 +1077,7 @@ void CDetailTransactionDlg::OnPaste()
         if (text.isEmpty() || !CClipboardText::Read(text, *m_pAccounts, *m_pCategories, pasted))
             return;
         CUndoRecord record;
-        m_pManager->RunInTransaction([&] {
+        m_undo.RunBatch(*m_pManager, record, [&] {
             for (const CTransaction& transaction : pasted)
                 m_pManager->AddTransactionToDay(m_pDay, &transaction, m_pMonths, record.m_strUndo, record.m_strRedo,
                                                 true);

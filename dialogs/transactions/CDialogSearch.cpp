@@ -564,8 +564,7 @@ void CDialogSearch::RunSearch()
         return;
     // An amount to compare with that is no amount is refused: it never
     // searches for 0.
-    if (m_pAmountSwitch->isChecked() && m_pSettings &&
-        !DialogChoices::ReadAmount(m_pAmount->text(), *m_pSettings)) {
+    if (m_pAmountSwitch->isChecked() && m_pSettings && !DialogChoices::ReadAmount(m_pAmount->text(), *m_pSettings)) {
         CMessageBox::Message(DialogChoices::AmountRefusalText(m_pAmount->text()),
                              m_pLanguage->GetText(kProductNameText), CMessageBox::IconExclamation);
         return;
@@ -668,7 +667,7 @@ void CDialogSearch::OnDeleteSelected()
     m_bChanged = true;
     RunAction([&] {
         CUndoRecord record;
-        m_pManager->RunInTransaction([&] {
+        m_undo.RunBatch(*m_pManager, record, [&] {
             for (int row : rows)
                 m_pManager->DeleteTransactionById(*m_pMonths, m_pResults->GetItemText(row, ColId).toInt(),
                                                   record.m_strUndo, record.m_strRedo);
@@ -767,9 +766,10 @@ void CDialogSearch::ApplyGroupEdit(const CGroupEditValues& values, CFoundItems& 
     CUndoRecord record;
     bool applied = false;
     RunAction([&] {
-        // One batch: all of it is written, or none.
-        m_pManager->RunInTransaction(
-            [&] { GroupEdit::Apply(lists, values, items, record.m_strUndo, record.m_strRedo); });
+        // One batch: all of it is written, or none, in the file and in the
+        // lines.
+        m_undo.RunBatch(*m_pManager, record,
+                        [&] { GroupEdit::Apply(lists, values, items, record.m_strUndo, record.m_strRedo); });
         applied = true;
     });
     // A refused batch was taken back whole; its commands are no record.

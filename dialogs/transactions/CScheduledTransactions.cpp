@@ -390,8 +390,10 @@ void CScheduledTransactions::OnApply()
 
 void CScheduledTransactions::RunAction(const std::function<void()>& action)
 {
+    // A refused action has put its lines back, some perhaps at new
+    // addresses: the rows find them by id again.
     if (!ProjectDialogTools::RunAction(m_pManager, action))
-        FillList();
+        RefreshAfterReplay();
 }
 
 void CScheduledTransactions::ApproveSelected()
@@ -400,7 +402,7 @@ void CScheduledTransactions::ApproveSelected()
         return;
     RunAction([this] {
         CUndoRecord record;
-        ScheduledRows::ApproveSelected(*m_pItems, *m_pManager, record);
+        m_pUndo->RunBatch(*m_pManager, record, [&] { ScheduledRows::ApproveSelected(*m_pItems, *m_pManager, record); });
         AddUndoRecord(record);
         FillList();
     });
@@ -412,7 +414,8 @@ void CScheduledTransactions::DeleteSelected()
         return;
     RunAction([this] {
         CUndoRecord record;
-        ScheduledRows::DeleteSelected(*m_pItems, *m_pMonths, *m_pManager, record);
+        m_pUndo->RunBatch(*m_pManager, record,
+                          [&] { ScheduledRows::DeleteSelected(*m_pItems, *m_pMonths, *m_pManager, record); });
         AddUndoRecord(record);
         FillList();
     });
@@ -431,9 +434,11 @@ void CScheduledTransactions::MoveSelected()
         CBudgetErrorList spareFound;
         CBudgetErrorList spareAcknowledged;
         CUndoRecord record;
-        ScheduledRows::MoveSelected(*m_pItems, *pTarget, *m_pMonths, *m_pManager,
-                                    m_pCalculator ? m_pCalculator->m_newOverruns : spareFound,
-                                    m_pCalculator ? m_pCalculator->m_acknowledgedOverruns : spareAcknowledged, record);
+        m_pUndo->RunBatch(*m_pManager, record, [&] {
+            ScheduledRows::MoveSelected(
+                *m_pItems, *pTarget, *m_pMonths, *m_pManager, m_pCalculator ? m_pCalculator->m_newOverruns : spareFound,
+                m_pCalculator ? m_pCalculator->m_acknowledgedOverruns : spareAcknowledged, record);
+        });
         AddUndoRecord(record);
         FillList();
     });

@@ -1,8 +1,14 @@
 #include "controls/CCompactReport.h"
+#include "controls/CReportRuns.h"
 #include "controls/CRtfTextBuilder.h"
+#include "controls/CRtfWriter.h"
 #include "platform/CRtfReader.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -27,11 +33,11 @@ QString ReportRow(int r, const QString& mark = QString())
         .arg(r);
 }
 
-QString LongReport()
+QString LongReport(int rows = 203)
 {
     QString rtf = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fswiss Arial;}}"
                                  "{\\colortbl;\\red200\\green0\\blue0;}\\f0\\fs20 Title <Chart>\\par\n");
-    for (int r = 0; r < 203; ++r)
+    for (int r = 0; r < rows; ++r)
         rtf += ReportRow(r, r % 3 == 0 ? QStringLiteral("<Ok>") : QString());
     rtf += QStringLiteral("\\pard\\sa120\\par\n");
     return rtf + QStringLiteral("Totals\\par}");
@@ -57,6 +63,19 @@ QString ShapedTables()
             rtf += QStringLiteral("{\\trowd\\cellx900\\cellx2500\\pard\\intbl\\i %1\\cell\\pard\\intbl x\\cell\\row}\n")
                        .arg(r);
     }
+    return rtf + QStringLiteral("\\pard After\\par}");
+}
+
+// A table that ends where a run of parts ends, a paragraph, and a second
+// table that goes on into the next run.
+QString TableAtARunsEnd()
+{
+    QString rtf = QStringLiteral("{\\rtf1 Before\\par\n");
+    for (int r = 0; r < int(40 * CReportRuns::kRunParts); ++r)
+        rtf += QStringLiteral("\\trowd\\cellx1000\\cellx3000\\pard\\intbl %1\\cell\\pard\\intbl a\\cell\\row\n").arg(r);
+    rtf += QStringLiteral("\\pard Between\\par\n");
+    for (int r = 0; r < 130; ++r)
+        rtf += QStringLiteral("\\trowd\\clbrdrb\\brdrs\\cellx900\\pard\\intbl\\i %1\\cell\\row\n").arg(r);
     return rtf + QStringLiteral("\\pard After\\par}");
 }
 
@@ -112,6 +131,13 @@ void SameAsWhole(const QTextDocument& doc, const QTextDocument& whole, long from
         for (auto it = block.begin(); !it.atEnd(); ++it)
             if (const QTextCharFormat format = it.fragment().charFormat(); format.isImageFormat())
                 QVERIFY(!doc.resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name())).isNull());
+}
+
+// The rich text with the pictures' names left out: each document names its
+// pictures its own way.
+QString PicturesNamedAlike(QString html)
+{
+    return html.replace(QRegularExpression(QStringLiteral("ct-picture:[0-9]+")), QStringLiteral("ct-picture"));
 }
 
 } // namespace
@@ -194,6 +220,125 @@ private slots:
             ++slid;
         }
         QVERIFY(slid > 0);
+    }
+
+    // Written a run of parts at a time, the report is byte for byte what a
+    // document of the whole writes: no part, join or run end shows in it.
+    void theWholeWrittenARunAtATimeIsTheWholeDocumentWritten_data()
+    {
+        QTest::addColumn<QString>("rtf");
+        QTest::addColumn<int>("pictures");
+        const QString rows = LongReport(int(40 * CReportRuns::kRunParts * 2 + 17));
+        QTest::newRow("report rows over three runs") << rows << 0;
+        QTest::newRow("with pictures of every and of one occurrence") << rows << 1;
+        QTest::newRow("a table ending where a run ends") << TableAtARunsEnd() << 0;
+        QTest::newRow("one run") << LongReport() << 1;
+        QTest::newRow("no text") << QStringLiteral("{\\rtf1 }") << 0;
+    }
+    void theWholeWrittenARunAtATimeIsTheWholeDocumentWritten()
+    {
+        QFETCH(QString, rtf);
+        QFETCH(int, pictures);
+        CRichContent content{rtf, {}};
+        if (pictures == 1) {
+            content.placings.push_back({QStringLiteral("<Ok>"), Picture(qRgb(0, 160, 0), 8), true});
+            content.placings.push_back({QStringLiteral("<Chart>"), Picture(qRgb(0, 0, 200), 30), false});
+        }
+        QTextCharFormat base;
+        base.setFontPointSize(10);
+        QFont font;
+        font.setPointSize(10);
+        QTextDocument whole;
+        whole.setDefaultFont(font);
+        CRtfTextBuilder::Build(CRtfReader::Read(rtf), &whole, base);
+        for (const CRichPlacing& placing : content.placings)
+            CRtfTextBuilder::PlacePictures(&whole, placing.text, placing.image, placing.every);
+
+        const std::unique_ptr<CCompactReport> report = CCompactReport::Make(content, font, base, nullptr);
+        QVERIFY(report);
+        QVERIFY(!report->IsCut());
+        QTemporaryDir scratch;
+        QBuffer written;
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        QVERIFY(CRtfWriter::Write(*report, &written, scratch.path()));
+        const QByteArray expected = CRtfWriter::Write(&whole);
+        if (written.data() != expected) {
+            // Where they part, for the failure's message.
+            qsizetype at = 0;
+            while (at < expected.size() && at < written.data().size() && expected[at] == written.data()[at])
+                ++at;
+            QFAIL(qPrintable(QStringLiteral("at %1 of %2: written \"%3\", whole \"%4\"")
+                                 .arg(at)
+                                 .arg(expected.size())
+                                 .arg(QString::fromLatin1(written.data().mid(std::max<qsizetype>(0, at - 40), 100)))
+                                 .arg(QString::fromLatin1(expected.mid(std::max<qsizetype>(0, at - 40), 100)))));
+        }
+        // The scratch file is gone.
+        QCOMPARE(QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+    }
+
+    // A text handed on a piece at a time, each ending after a row, gives
+    // the report that reading it whole gives: the same parts, text and
+    // windows, and the same file written.
+    void aTextReadPieceByPieceIsTheTextReadWhole_data()
+    {
+        QTest::addColumn<QString>("rtf");
+        QTest::addColumn<int>("rowsPerPiece");
+        const QString rows = LongReport(1000);
+        QTest::newRow("a row at a time") << rows << 1;
+        QTest::newRow("seven rows at a time") << rows << 7;
+        QTest::newRow("a part at a time") << rows << int(CCompactReport::RowsPerPart());
+        QTest::newRow("some hundred rows at a time") << rows << 333;
+        QTest::newRow("tables of many shapes") << ShapedTables() << 11;
+    }
+    void aTextReadPieceByPieceIsTheTextReadWhole()
+    {
+        QFETCH(QString, rtf);
+        QFETCH(int, rowsPerPiece);
+        const std::vector<CRichPlacing> placings = {{QStringLiteral("<Ok>"), Picture(qRgb(0, 160, 0), 8), true},
+                                                    {QStringLiteral("<Chart>"), Picture(qRgb(0, 0, 200), 30), false}};
+        QTextCharFormat base;
+        base.setFontPointSize(10);
+        QFont font;
+        font.setPointSize(10);
+        const std::unique_ptr<CCompactReport> whole =
+            CCompactReport::Make(CRichContent{rtf, placings}, font, base, nullptr);
+        QVERIFY(whole);
+
+        CCompactReport::CFiller filler(font, base);
+        qsizetype from = 0;
+        int rows = 0;
+        for (qsizetype at = rtf.indexOf(QStringLiteral("\\row")); at >= 0;
+             at = rtf.indexOf(QStringLiteral("\\row"), at + 1)) {
+            if (at + 4 < rtf.size() && rtf[at + 4].isLetter())
+                continue;
+            if (++rows % rowsPerPiece != 0)
+                continue;
+            QVERIFY(filler.Add(QStringView(rtf).mid(from, at + 4 - from), nullptr));
+            from = at + 4;
+        }
+        QVERIFY(filler.Add(QStringView(rtf).mid(from), nullptr));
+        const std::unique_ptr<CCompactReport> pieces = filler.Finish(placings, nullptr);
+        QVERIFY(pieces);
+        QVERIFY(pieces->Measure(nullptr));
+
+        QCOMPARE(pieces->Parts(), whole->Parts());
+        QCOMPARE(pieces->Text(), whole->Text());
+        for (size_t part = 0; part < whole->Parts(); ++part) {
+            QCOMPARE(pieces->Start(part), whole->Start(part));
+            QTextDocument ours;
+            pieces->Window(part, part + 1, &ours);
+            QTextDocument theirs;
+            whole->Window(part, part + 1, &theirs);
+            QCOMPARE(PicturesNamedAlike(ours.toHtml()), PicturesNamedAlike(theirs.toHtml()));
+        }
+        QTemporaryDir scratch;
+        QBuffer ours;
+        QBuffer theirs;
+        QVERIFY(ours.open(QIODevice::WriteOnly) && theirs.open(QIODevice::WriteOnly));
+        QVERIFY(CRtfWriter::Write(*pieces, &ours, scratch.path()));
+        QVERIFY(CRtfWriter::Write(*whole, &theirs, scratch.path()));
+        QCOMPARE(ours.data(), theirs.data());
     }
 
     void aCancelledReadingGivesNothing()

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -23,10 +24,13 @@
 #include <QTextEdit>
 #include <QTextTable>
 #include <QThread>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <atomic>
 #include <climits>
+#include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -86,11 +90,37 @@ bool ShowViewer(CCvRichEditCtrl& viewer)
     return QTest::qWaitForWindowExposed(&viewer);
 }
 
-// The rich text with the pictures' names left out: each document names its
-// pictures its own way.
-QString PictureNamesOut(QString html)
+// Copies the viewer's selection as Ctrl+C does and waits until the
+// clipboard has it.
+QString CopyOf(CCvRichEditCtrl& viewer)
 {
-    return html.replace(QRegularExpression(QStringLiteral("ct-picture:[0-9]+")), QStringLiteral("ct-picture"));
+    viewer.copy();
+    if (!QTest::qWaitFor([&viewer] { return !viewer.IsCopying(); }, 120000))
+        return QStringLiteral("(still copying)");
+    return QApplication::clipboard()->text();
+}
+
+// The pixels of the highlight on the text of a cell (or paragraph), found
+// by its text, in the viewer's window as shown.
+int HighlightOn(CCvRichEditCtrl& viewer, const QString& text, int cell)
+{
+    const QRegularExpression exact(QStringLiteral("^%1$").arg(QRegularExpression::escape(text)));
+    QTextBlock block = viewer.document()->find(exact).block();
+    for (int i = 0; i < cell && block.isValid(); ++i)
+        block = block.next();
+    if (!block.isValid())
+        return -1;
+    QTextCursor start(block);
+    QTextCursor end(block);
+    end.movePosition(QTextCursor::EndOfBlock);
+    const QRect area = viewer.cursorRect(start).united(viewer.cursorRect(end)).adjusted(0, 1, 0, -1);
+    const QImage shot = viewer.viewport()->grab().toImage();
+    const QColor highlight = viewer.palette().color(QPalette::Active, QPalette::Highlight);
+    int count = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(shot.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(shot.width() - 1, area.right()); ++x)
+            count += shot.pixelColor(x, y) == highlight ? 1 : 0;
+    return count;
 }
 
 } // namespace
@@ -265,6 +295,27 @@ private slots:
         QVERIFY(viewer.IsContentCut());
         QVERIFY(viewer.GetTextRange(0, -1).startsWith(QStringLiteral("Top ")));
         QVERIFY(viewer.GetTextRange(0, -1).endsWith(g_resources.GetString(20341)));
+    }
+
+    // Nor is it saved: a file lacking some of the content would look
+    // whole. A file already there stays as it was.
+    void aContentLackingSomeOfItsTextIsNotSaved()
+    {
+        CCvRichEditCtrl viewer;
+        viewer.SetRtfText(QStringLiteral("{\\rtf1 Top ") + QString(300, u'{') + QStringLiteral("deep") +
+                          QString(300, u'}') + QStringLiteral("}"));
+        QVERIFY(viewer.IsContentCut());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("kept.rtf"));
+        QFile before(path);
+        QVERIFY(before.open(QIODevice::WriteOnly));
+        before.write("kept");
+        before.close();
+        QCOMPARE(viewer.SaveRtfToFile(path), -1);
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), QByteArray("kept"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
     void aContentKeptWhileRedrawIsOffIsBuiltOffTheInterfaceThread()
@@ -474,12 +525,13 @@ private slots:
         viewer.GetSel(&range);
         QCOMPARE(range.cpMin, found);
         QCOMPARE(range.cpMax, found + at.size());
-        QCOMPARE(viewer.textCursor().selectedText(), at);
+        // The window's caret stands after the selected text.
+        const QString window = viewer.document()->toRawText();
+        const int local = viewer.textCursor().position() - int(at.size());
+        QCOMPARE(window.mid(local, at.size()), at);
         QVERIFY(TableRows(viewer.document()) <= int(CCvRichEditCtrl::kWindowParts) * CRtfTextBuilder::kRowsPerPart);
         // Around the selection, as far as the window reaches, its text is
         // the whole's.
-        const QString window = viewer.document()->toRawText();
-        const int local = viewer.textCursor().selectionStart();
         const int before = std::clamp(local - 2, 0, 300);
         const int after = std::clamp(int(window.size()) - local - 2, 0, 300);
         QVERIFY(before + after > 100);
@@ -642,24 +694,17 @@ private slots:
         QCOMPARE(viewer.FindText(QStringLiteral("2900"), to + 1), -1);
 
         viewer.SetSel(from, to + 4);
-        // As a selection of the whole content: from one table into another
-        // it takes whole cells.
-        QTextCursor asWhole(const_cast<QTextDocument*>(viewer.Content()));
-        asWhole.setPosition(int(from));
-        asWhole.setPosition(int(to + 4), QTextCursor::KeepAnchor);
+        // From the anchor to the caret, whatever parts lie between.
         CHARRANGE range;
         viewer.GetSel(&range);
-        QCOMPARE(range.cpMin, long(asWhole.selectionStart()));
-        QCOMPARE(range.cpMax, long(asWhole.selectionEnd()));
-        QVERIFY(range.cpMin <= from && range.cpMax >= to + 4);
+        QCOMPARE(range.cpMin, from);
+        QCOMPARE(range.cpMax, to + 4);
         const QString text = viewer.GetTextRange(from, to + 4);
         QVERIFY(text.startsWith(QStringLiteral("100\n<Mark>")));
         QVERIFY(text.endsWith(QStringLiteral("2900")));
         QCOMPARE(text.count(QStringLiteral("<Mark>")), 2800);
-        viewer.copy();
-        const QString copied = QApplication::clipboard()->text();
-        QCOMPARE(copied.count(QStringLiteral("<Mark>")),
-                 viewer.GetTextRange(range.cpMin, range.cpMax).count(QStringLiteral("<Mark>")));
+        const QString copied = CopyOf(viewer);
+        QCOMPARE(copied, text);
         QVERIFY(copied.contains(QStringLiteral("1500")));
         const long selectedTo = range.cpMax;
         // Shift+Ctrl+Home selects from the selection's anchor, far out of
@@ -694,54 +739,36 @@ private slots:
         QVERIFY(whole);
         QCOMPARE(file.readAll(), CRtfWriter::Write(whole.get()));
     }
-    // Copying a long selection builds its text off the window's thread, from
-    // the content made again: the copy returns at once, while the content is
-    // still being made, and the clipboard then gives exactly the text and
-    // the rich text of the selection.
-    void copyingALongSelectionNeverHoldsTheWindow()
+    // Copying a long selection makes no document of the whole: its text is
+    // the whole's text from the anchor to the caret, its rich text is made
+    // of the few parts the selection reaches into, and the content is not
+    // made again for it. (A document of a report of a million rows is cut
+    // at the memory bound, and the copy of rows past the cut was empty.)
+    void copyingALongSelectionMakesNoDocumentOfTheWhole()
     {
-        // What the source sees, kept until the viewer, which stops its
-        // builds, has gone.
         std::atomic<int> made{0};
-        std::atomic<bool> hold{false};
-        std::atomic<bool> offThread{true};
-        QThread* window = QThread::currentThread();
         CCvRichEditCtrl viewer;
         QVERIFY(ShowViewer(viewer));
-        viewer.SetRtfSource([&](const std::atomic<bool>& cancel) {
-            if (QThread::currentThread() == window)
-                offThread = false;
+        viewer.SetRtfSource([&made](const std::atomic<bool>&) {
             ++made;
-            while (hold.load() && !cancel.load())
-                QThread::msleep(2);
             return CRichContent{LongTable(3000), {}};
         });
         QTRY_VERIFY_WITH_TIMEOUT(!viewer.IsBuilding(), 60000);
         QVERIFY(viewer.IsWindowed());
         QCOMPARE(made.load(), 1);
-        const long from = viewer.FindText(QStringLiteral("100"));
+        const long from = viewer.FindText(QStringLiteral("2700"));
         const long to = viewer.FindText(QStringLiteral("2900"));
         viewer.SetSel(from, to + 4);
-        QTextCursor asWhole(const_cast<QTextDocument*>(viewer.Content()));
-        asWhole.setPosition(int(from));
-        asWhole.setPosition(int(to + 4), QTextCursor::KeepAnchor);
-        const QTextDocumentFragment wanted(asWhole);
-        // A long content is kept compact: its whole as one document is made
-        // again from the source when asked for.
-        const int before = made.load();
-        offThread = true;
-
-        // The content cannot be made again until it is let go of: the copy
-        // has returned before its text could be built.
-        hold = true;
-        viewer.copy();
-        QTRY_COMPARE_WITH_TIMEOUT(made.load(), before + 1, 10000);
-        hold = false;
-        QVERIFY(offThread.load());
-        const QMimeData* data = QApplication::clipboard()->mimeData();
-        QVERIFY(data && data->hasText() && data->hasHtml());
-        QCOMPARE(data->text(), wanted.toPlainText());
-        QCOMPARE(PictureNamesOut(data->html()), PictureNamesOut(wanted.toHtml()));
+        QApplication::clipboard()->clear();
+        const QString copied = CopyOf(viewer);
+        QCOMPARE(made.load(), 1);
+        QCOMPARE(copied, viewer.GetTextRange(from, to + 4));
+        // The rich text holds the rows the selection reaches into.
+        const QString html = QApplication::clipboard()->mimeData()->html();
+        QVERIFY(html.contains(QStringLiteral(">2700<")));
+        QVERIFY(html.contains(QStringLiteral(">2900<")));
+        QVERIFY(!html.contains(QStringLiteral(">2901<")));
+        QVERIFY(!html.contains(QStringLiteral(">2699<")));
         QCOMPARE(viewer.GetTextRange(0, 10), QStringLiteral("Before\n0\n<"));
     }
 
@@ -785,11 +812,10 @@ private slots:
         viewer.GetSel(&range);
         QVERIFY2(range.cpMax >= anchor && range.cpMin < anchor, qPrintable(QString::number(range.cpMin)));
         const QString selected = viewer.GetTextRange(range.cpMin, range.cpMax);
-        QVERIFY2(selected.count(QStringLiteral("row")) >= rows, qPrintable(QString::number(selected.count(u'\n'))));
-        // Whole parts of the table: the rows asked for, and no more than a
-        // part more at each end.
-        if (!byKeys)
-            QVERIFY(selected.count(QStringLiteral("row")) <= rows + 2 * CRtfTextBuilder::kRowsPerPart);
+        // The rows from the caret up to the anchor, row by row: none below
+        // the anchor, none above the caret.
+        QCOMPARE(int(selected.count(QStringLiteral("row"))), rows);
+        QVERIFY(selected.contains(QRegularExpression(QStringLiteral("\\b1399\nrow\n+$"))));
         // The wheel takes the view down until the row asked for is at its
         // top.
         const auto topRow = [&viewer] { return viewer.cursorForPosition(QPoint(20, 6)).block().text().toInt(); };
@@ -804,13 +830,9 @@ private slots:
         viewer.GetSel(&after);
         QCOMPARE(after.cpMin, range.cpMin);
         QCOMPARE(after.cpMax, range.cpMax);
-        viewer.copy();
-        QTextCursor asWhole(const_cast<QTextDocument*>(viewer.Content()));
-        asWhole.setPosition(int(range.cpMax));
-        asWhole.setPosition(int(range.cpMin), QTextCursor::KeepAnchor);
-        const QString copied = QApplication::clipboard()->text();
+        const QString copied = CopyOf(viewer);
         QCOMPARE(copied.count(QStringLiteral("row")), selected.count(QStringLiteral("row")));
-        QCOMPARE(copied, QTextDocumentFragment(asWhole).toPlainText());
+        QCOMPARE(copied, selected);
     }
 
     // A selection extended by pages beyond the window and back past its
@@ -853,18 +875,13 @@ private slots:
             QCoreApplication::processEvents();
         }
         viewer.GetSel(&range);
-        // From above up to the start: a selection from one table into
-        // another takes the whole table of its start, and no more.
-        QTextCursor start(const_cast<QTextDocument*>(viewer.Content()));
-        start.setPosition(int(anchor));
-        QVERIFY(start.currentTable());
-        const long tableEnd = start.currentTable()->lastPosition() + 1;
-        QVERIFY2(range.cpMin < anchor && range.cpMax == tableEnd,
-                 qPrintable(
-                     QStringLiteral("%1-%2 for %3 (%4)").arg(range.cpMin).arg(range.cpMax).arg(anchor).arg(tableEnd)));
+        // From above up to the start, and not a row past it.
+        QVERIFY2(range.cpMin < anchor && range.cpMax == anchor,
+                 qPrintable(QStringLiteral("%1-%2 for %3").arg(range.cpMin).arg(range.cpMax).arg(anchor)));
         const QString selected = viewer.GetTextRange(range.cpMin, range.cpMax);
-        QVERIFY(selected.contains(QStringLiteral("1039")));
-        QVERIFY(!selected.contains(QStringLiteral("1040")));
+        QVERIFY(selected.contains(QRegularExpression(QStringLiteral("\\b1009\nrow\n+$"))));
+        QVERIFY(!selected.contains(QStringLiteral("1010")));
+        QCOMPARE(CopyOf(viewer), selected);
     }
 
     // Dragging the thumb to the bottom of its track shows the end of the
@@ -929,6 +946,188 @@ private slots:
         QCOMPARE(last.block().text(), QStringLiteral("After"));
     }
 
+    // A selection made upward across the edge of a table's part (a table of
+    // its own in the viewer) runs from the anchor to the caret row by row:
+    // both cells of the rows between are shown selected, none below the
+    // anchor or above the caret, and GetSel and Copy give those rows. By
+    // keys and by Shift+click, in a report shown whole and in one shown
+    // through a window.
+    void aSelectionRunsRowByRowAcrossThePartsOfATable_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("shown whole, Shift+Up") << 200 << true;
+        QTest::newRow("shown whole, Shift+click") << 200 << false;
+        QTest::newRow("through a window, Shift+Up") << 3000 << true;
+        QTest::newRow("through a window, Shift+click") << 3000 << false;
+    }
+
+    void aSelectionRunsRowByRowAcrossThePartsOfATable()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, byKeys);
+        CCvRichEditCtrl viewer;
+        QVERIFY(ShowViewer(viewer));
+        viewer.resize(400, 1100);
+        viewer.SetRtfText(LongTable(rows, QStringLiteral("row")));
+        QCOMPARE(viewer.IsWindowed(), rows > 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.IsLaidOut(), 60000);
+        // Row 40 begins the table's second part.
+        const long anchor = viewer.FindText(QStringLiteral("44"));
+        const long caret = viewer.FindText(QStringLiteral("36"));
+        viewer.setFocus();
+        if (byKeys) {
+            viewer.SetSel(anchor, anchor);
+            for (int i = 0; i < 8; ++i)
+                QTest::keyClick(&viewer, Qt::Key_Up, Qt::ShiftModifier);
+        } else {
+            const auto pointAt = [&viewer](const QString& text) {
+                QTextCursor at = viewer.document()->find(text);
+                at.setPosition(at.selectionStart());
+                return viewer.cursorRect(at).center() + QPoint(1, 0);
+            };
+            QTest::mouseClick(viewer.viewport(), Qt::LeftButton, Qt::NoModifier, pointAt(QStringLiteral("44")));
+            QTest::mouseClick(viewer.viewport(), Qt::LeftButton, Qt::ShiftModifier, pointAt(QStringLiteral("36")));
+        }
+        QCoreApplication::processEvents();
+        CHARRANGE range;
+        viewer.GetSel(&range);
+        QCOMPARE(range.cpMin, caret);
+        QCOMPARE(range.cpMax, anchor);
+        const QString selected = viewer.GetTextRange(range.cpMin, range.cpMax);
+        QCOMPARE(int(selected.count(QStringLiteral("row"))), 8);
+        QVERIFY(selected.startsWith(QStringLiteral("36\nrow\n37\n")));
+        QVERIFY(selected.contains(QRegularExpression(QStringLiteral("\\b43\nrow\n+$"))));
+
+        if (qEnvironmentVariableIsSet("CT_SNAPSHOT_DIR"))
+            viewer.viewport()->grab().save(qEnvironmentVariable("CT_SNAPSHOT_DIR") +
+                                           QStringLiteral("/selection-%1.png").arg(QTest::currentDataTag()));
+        for (const char* row : {"36", "38", "39", "40", "43"}) {
+            QVERIFY2(HighlightOn(viewer, QLatin1String(row), 0) > 0, row);
+            QVERIFY2(HighlightOn(viewer, QLatin1String(row), 1) > 0, row);
+        }
+        for (const char* row : {"30", "35", "45", "50", "79"})
+            QVERIFY2(HighlightOn(viewer, QLatin1String(row), 1) == 0, row);
+        QCOMPARE(CopyOf(viewer), selected);
+    }
+
+    // A copy takes the clipboard only once its text is built, and then as
+    // bytes: another program that pastes it, or a clipboard manager that
+    // asks at once, is answered by the window without building anything on
+    // its thread, and meanwhile the clipboard holds what it held. The rich
+    // text goes with a short selection only (that of a long report would
+    // take hundreds of megabytes).
+    void aCopyTakesTheClipboardOnlyOnceItsTextIsBuilt_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("rich");
+        QTest::newRow("rows 1000 to 1300") << 5000 << 1000 << 1300 << true;
+        QTest::newRow("all 8000 rows") << 8000 << -1 << -1 << false;
+    }
+
+    void aCopyTakesTheClipboardOnlyOnceItsTextIsBuilt()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, rich);
+        CCvRichEditCtrl viewer;
+        QVERIFY(ShowViewer(viewer));
+        viewer.SetRtfText(LongTable(rows, QStringLiteral("row")));
+        QVERIFY(viewer.IsWindowed());
+        viewer.setFocus();
+        if (from < 0)
+            QTest::keyClick(&viewer, Qt::Key_A, Qt::ControlModifier);
+        else
+            viewer.SetSel(viewer.FindText(QString::number(from)), viewer.FindText(QString::number(to)));
+        CHARRANGE range;
+        viewer.GetSel(&range);
+        const QString expected = viewer.GetTextRange(range.cpMin, range.cpMax);
+        QVERIFY(expected.size() > 2000);
+        auto* held = new QMimeData;
+        held->setText(QStringLiteral("held"));
+        QApplication::clipboard()->setMimeData(held);
+        // The window answers its timers while the copy is built.
+        int ticks = 0;
+        QTimer tick;
+        tick.setInterval(0);
+        connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+        tick.start();
+        QTest::keyClick(&viewer, Qt::Key_C, Qt::ControlModifier);
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        QVERIFY2(typeid(*data) == typeid(QMimeData), typeid(*data).name());
+        QVERIFY(data->text() == QStringLiteral("held") || data->text() == expected);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.IsCopying(), 60000);
+        QVERIFY(ticks > 0);
+        data = QApplication::clipboard()->mimeData();
+        QVERIFY2(typeid(*data) == typeid(QMimeData), typeid(*data).name());
+        QCOMPARE(QString::fromUtf8(data->data(QStringLiteral("text/plain"))), expected);
+        QCOMPARE(data->hasHtml(), rich);
+        if (rich) {
+            const QString html = data->html();
+            QVERIFY(html.contains(QStringLiteral(">%1<").arg(from)));
+            QVERIFY(html.contains(QStringLiteral(">%1<").arg(to - 1)));
+            QVERIFY(!html.contains(QStringLiteral(">%1<").arg(to + 1)));
+        }
+    }
+
+    // A copy made just before the viewer goes is still put on the
+    // clipboard, whole.
+    void aCopyMadeJustBeforeTheViewerGoesIsKept()
+    {
+        auto viewer = std::make_unique<CCvRichEditCtrl>();
+        QVERIFY(ShowViewer(*viewer));
+        viewer->SetRtfText(LongTable(3000, QStringLiteral("row")));
+        QVERIFY(viewer->IsWindowed());
+        viewer->setFocus();
+        QApplication::clipboard()->clear();
+        QTest::keyClick(viewer.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(viewer.get(), Qt::Key_C, Qt::ControlModifier);
+        viewer.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::clipboard()->text().endsWith(QStringLiteral("After")), 60000);
+        QVERIFY(QApplication::clipboard()->text().startsWith(QStringLiteral("Before\n0\nrow")));
+        QCOMPARE(QApplication::clipboard()->text().count(QStringLiteral("row")), 3000);
+    }
+
+    // Select All and Copy while a long report shows its first page take the
+    // whole report once it is built: the viewer says meanwhile that the
+    // copy waits for it, and the clipboard never holds the first page.
+    void selectAllAndCopyOnTheFirstPageTakeTheWholeReport()
+    {
+        CCvRichEditCtrl viewer;
+        QVERIFY(ShowViewer(viewer));
+        viewer.SetRtfText(QStringLiteral("{\\rtf1 Please wait}"));
+        const QTextDocument* waiting = viewer.document();
+        viewer.SetRedraw(false);
+        viewer.SetRtfText(LongTable(20000, QStringLiteral("row")));
+        viewer.SetRedraw(true);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.document() != waiting, 60000);
+        if (!viewer.IsBuilding())
+            QSKIP("the whole content was built before its first page could be looked at");
+        QApplication::clipboard()->clear();
+        viewer.setFocus();
+        QTest::keyClick(&viewer, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&viewer, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(viewer.IsCopying());
+        const auto* notice = viewer.findChild<QLabel*>(QStringLiteral("copyNotice"));
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(notice->text(), g_resources.GetString(20356));
+        QVERIFY(QApplication::clipboard()->text().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.IsCopying(), 180000);
+        QVERIFY(!notice->isVisible());
+        const QString copied = QApplication::clipboard()->text();
+        QCOMPARE(copied.count(QStringLiteral("row")), 20000);
+        QVERIFY(copied.startsWith(QStringLiteral("Before\n0\nrow")));
+        QVERIFY(copied.endsWith(QStringLiteral("After")));
+        CHARRANGE range;
+        viewer.GetSel(&range);
+        QCOMPARE(range.cpMin, 0);
+        QCOMPARE(range.cpMax, viewer.GetTextLength());
+    }
+
     // Selecting all selects the whole report where the reader is: the view
     // stays.
     void selectingAllKeepsTheView()
@@ -951,10 +1150,11 @@ private slots:
         QCOMPARE(range.cpMax, viewer.GetTextLength());
         QCOMPARE(viewer.cursorForPosition(QPoint(20, 6)).block().text(), top);
         QVERIFY(viewer.viewport()->grab().toImage() != before); // now shown selected
-        viewer.copy();
-        QTRY_VERIFY_WITH_TIMEOUT(QApplication::clipboard()->text().endsWith(QStringLiteral("After")), 60000);
-        QVERIFY(QApplication::clipboard()->text().startsWith(QStringLiteral("Before")));
-        QCOMPARE(QApplication::clipboard()->text().count(QStringLiteral("row")), 3000);
+        QApplication::clipboard()->clear();
+        const QString copied = CopyOf(viewer);
+        QVERIFY(copied.endsWith(QStringLiteral("After")));
+        QVERIFY(copied.startsWith(QStringLiteral("Before")));
+        QCOMPARE(copied.count(QStringLiteral("row")), 3000);
     }
 };
 

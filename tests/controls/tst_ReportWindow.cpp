@@ -100,7 +100,8 @@ private slots:
         window.Select(far, far + 4);
         QCOMPARE(window.Anchor(), far);
         QCOMPARE(window.Position(), far + 4);
-        QCOMPARE(edit.textCursor().selectedText(), QStringLiteral("2500"));
+        // The window's caret stands after the selected text.
+        QCOMPARE(edit.document()->toRawText().mid(edit.textCursor().position() - 4, 4), QStringLiteral("2500"));
         QVERIFY(!window.IsOutside(far));
         QVERIFY(window.IsOutside(10));
 
@@ -126,10 +127,12 @@ private slots:
         QVERIFY(!window.IsActive());
     }
 
-    // Where the selection begins and ends is where a document of the whole
-    // puts them: ends in one cell, in two cells of one table, in tables of
-    // two parts, in a table and outside any, either way round.
-    void theSelectionIsTheWholeDocumentsSelection_data()
+    // The selection runs from the anchor to the caret, position by
+    // position: ends in one cell, in two cells of one table, in tables of
+    // two parts, in a table and outside any, either way round. (A document
+    // of the whole would widen a selection from one table into another to
+    // both tables whole, and the parts are tables of their own.)
+    void theSelectionRunsFromTheAnchorToTheCaret_data()
     {
         QTest::addColumn<int>("anchorRow");
         QTest::addColumn<int>("positionRow");
@@ -138,12 +141,13 @@ private slots:
         QTest::newRow("one table, upward") << 510 << 501;
         QTest::newRow("two parts") << 300 << 1500;
         QTest::newRow("two parts, upward") << 1500 << 300;
+        QTest::newRow("across a part's edge, upward") << 45 << 35;
         QTest::newRow("from before the table") << -1 << 2000;
         QTest::newRow("back to before the table") << 2000 << -1;
         QTest::newRow("to after the table") << 10 << 3000;
         QTest::newRow("from after the table") << 3000 << 1200;
     }
-    void theSelectionIsTheWholeDocumentsSelection()
+    void theSelectionRunsFromTheAnchorToTheCaret()
     {
         QFETCH(int, anchorRow);
         QFETCH(int, positionRow);
@@ -156,21 +160,28 @@ private slots:
                 return doc->find(QStringLiteral("After")).selectionStart() + 2;
             return doc->find(QRegularExpression(QStringLiteral("^%1$").arg(row))).selectionStart() + 1;
         };
-        QTextCursor expected(doc.get());
-        expected.setPosition(int(at(anchorRow)));
-        expected.setPosition(int(at(positionRow)) + (anchorRow == positionRow ? 1 : 0), QTextCursor::KeepAnchor);
+        const long anchor = at(anchorRow);
+        const long position = at(positionRow) + (anchorRow == positionRow ? 1 : 0);
 
         QTextEdit edit;
         edit.resize(400, 300);
         CPlainHost host(edit);
         CReportWindow window(edit, host);
         window.Take(Compact(LongTable(3000)), false);
-        window.Select(at(anchorRow), at(positionRow) + (anchorRow == positionRow ? 1 : 0));
+        window.Select(anchor, position);
         long start = -1;
         long end = -1;
         window.SelectionRange(&start, &end);
-        QCOMPARE(start, long(expected.selectionStart()));
-        QCOMPARE(end, long(expected.selectionEnd()));
+        QCOMPARE(start, std::min(anchor, position));
+        QCOMPARE(end, std::max(anchor, position));
+        // The rows between, and no more: the row of the end above is taken
+        // from the end on, the one of the end below up to it.
+        const QString text = doc->toRawText().mid(start, end - start);
+        const int top = std::clamp(std::min(anchorRow, positionRow), 0, 3000);
+        const int bottom = std::clamp(std::max(anchorRow, positionRow), 0, 3000);
+        QCOMPARE(int(text.count(QStringLiteral("row"))), bottom - top);
+        // The text control's own cursor is the caret alone.
+        QVERIFY(!edit.textCursor().hasSelection());
     }
 };
 

@@ -7,6 +7,7 @@
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
 #include "core/CUtilFuncs.h"
+#include "dialogs/project/CCategoriesDialog.h"
 #include "tests/document/DocumentTestTools.h"
 
 #include <QAbstractButton>
@@ -117,3 +118,20 @@ inline void TypeCtrl(QWidget* pTarget, Qt::Key key, Qt::KeyboardModifiers extra 
 }
 
 } // namespace ProjectDialogTest
+
+// The categories dialog over the document's lists, shown, as the document
+// opens it.
+inline void Attach(CCategoriesDialog& dialog, CTovrinDoc& doc, const QString& select = QString(), bool pick = false)
+{
+    dialog.m_pManager = &doc.m_manager;
+    dialog.m_pProject = doc.m_pProject.get();
+    dialog.m_pSettings = doc.m_pSettings;
+    dialog.m_pCategories = &doc.m_categories;
+    dialog.m_pAccounts = &doc.m_accounts;
+    dialog.m_pMonths = doc.m_pMonths.get();
+    dialog.m_pShopingList = &doc.m_shopingList;
+    dialog.m_strSelectName = select;
+    dialog.m_bPickMode = pick;
+    dialog.OnInitDialog();
+    dialog.show();
+}

@@ -37,21 +37,6 @@ constexpr int kMonthEdits[12] = {1016, 1001, 1002, 1017, 1018, 1005, 1007, 1008,
 const QString kRefusedCharacters = QStringLiteral(
     "Names cannot contain the following: []:|^\r\nPlease enter a name that does not include these characters.");
 
-void Attach(CCategoriesDialog& dialog, CTovrinDoc& doc, const QString& select = QString(), bool pick = false)
-{
-    dialog.m_pManager = &doc.m_manager;
-    dialog.m_pProject = doc.m_pProject.get();
-    dialog.m_pSettings = doc.m_pSettings;
-    dialog.m_pCategories = &doc.m_categories;
-    dialog.m_pAccounts = &doc.m_accounts;
-    dialog.m_pMonths = doc.m_pMonths.get();
-    dialog.m_pShopingList = &doc.m_shopingList;
-    dialog.m_strSelectName = select;
-    dialog.m_bPickMode = pick;
-    dialog.OnInitDialog();
-    dialog.show();
-}
-
 CCvListCtrl* List(CCategoriesDialog& dialog)
 {
     return Find<CCvListCtrl>(&dialog, kList);

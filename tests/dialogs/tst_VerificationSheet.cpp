@@ -9,7 +9,10 @@
 #include "controls/CCvListCtrl.h"
 #include "controls/CRequiredMark.h"
 #include "core/CUtilFuncs.h"
+#include "dialogs/project/CCategoriesDialog.h"
+#include "dialogs/project/ProjectDialogRunners.h"
 #include "dialogs/transactions/CCVPropertySheet.h"
+#include "dialogs/transactions/CDetailTransactionDlg.h"
 #include "dialogs/transactions/CDlgVerifyBudget.h"
 #include "dialogs/transactions/CScheduledTransactions.h"
 #include "dialogs/transactions/CVerificationSheet.h"
@@ -20,6 +23,7 @@
 #include "tests/document/DocumentTestTools.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -48,6 +52,18 @@ CTime At(const QString& text)
     return CTime(packed / 10000, packed / 100 % 100, packed % 100, text.mid(9, 2).toInt(), text.mid(12, 2).toInt(), 0);
 }
 
+// Works on the modal dialog of that class once its event loop runs.
+template <class TDialog> void WhenModalOf(std::function<void(TDialog*)> work)
+{
+    QTimer::singleShot(0, qApp, [work = std::move(work)] {
+        if (auto* pDialog = qobject_cast<TDialog*>(QApplication::activeModalWidget())) {
+            work(pDialog);
+            return;
+        }
+        WhenModalOf<TDialog>(work);
+    });
+}
+
 // Runs the real sheet for the document, shown but not modal, works the
 // script on it and answers OK; the transaction list answers as scripted.
 class CSheetScript : public CDialogFactory
@@ -69,10 +85,20 @@ public:
         ++nShowTransactions;
         return showTransactions ? showTransactions(request) : CDialogFactory::RunShowTransactions(request);
     }
+    // The program's categories dialog, which the script works while it is
+    // open.
+    CCategoriesResult RunCategories(const CCategoriesRequest& request) override
+    {
+        if (!categories)
+            return CDialogFactory::RunCategories(request);
+        WhenModalOf<CCategoriesDialog>(categories);
+        return RunCategoriesDialog(request);
+    }
     int nRuns = 0;
     int nShowTransactions = 0;
     std::function<void(CVerificationSheet&)> script;
     std::function<CShowTransactionsResult(const CShowTransactionsRequest&)> showTransactions;
+    std::function<void(CCategoriesDialog*)> categories;
 };
 
 // A new project (1 November 2024 to 31 December 2025) at 15 November 2024,
@@ -216,6 +242,7 @@ private slots:
     void theRangeTakesItsStartButNotItsEnd();
     void editingTheOverrunsTransactionRechecksTheBudget();
     void aTransactionDeletedOnTheDuePageLeavesTheBudgetPageSound();
+    void anIgnoredOverrunMovedToAnotherCategoryOutlivesTheDeletedOne();
 
     void theProgramsFactoryRunsTheSheet();
     void noLabelIsCut_data();
@@ -732,6 +759,73 @@ void tst_VerificationSheet::aTransactionDeletedOnTheDuePageLeavesTheBudgetPageSo
     };
     f.doc->OnVerifyTransactions();
     QCOMPARE(f.sheets.nRuns, 1);
+}
+
+// An acknowledged overrun whose transaction the person moves to another
+// budgeted category, and whose first category the person then deletes
+// (nothing uses it now), names the category it is over now.
+void tst_VerificationSheet::anIgnoredOverrunMovedToAnotherCategoryOutlivesTheDeletedOne()
+{
+    CFixture f;
+    std::vector<CCategory*> expenses;
+    for (CCategory& category : f.doc->m_categories)
+        if (category.GetType() == CCategory::Expense)
+            expenses.push_back(&category);
+    QVERIFY(expenses.size() >= 2);
+    CCategory* pFood = expenses[0];
+    CCategory* pTravel = expenses[1];
+    const QString food = pFood->m_strName;
+    const QString travel = pTravel->m_strName;
+    const int foodId = pFood->m_nId;
+    CFixture::SetBudget(*pFood, 10.0);
+    CFixture::SetBudget(*pTravel, 10.0);
+    const int id = f.Add("20241104 08:00", "Tickets", 500.0, pFood);
+
+    // In the transaction list: the category becomes Travel, Change; then
+    // "..." and Delete of Food in the categories dialog; both closed.
+    f.sheets.categories = [&](CCategoriesDialog* pDialog) {
+        CCvListCtrl* pList = Control<CCvListCtrl>(pDialog, 1029);
+        for (int row = 0; row < pList->GetItemCount(); ++row)
+            if (pList->GetItemText(row, 1) == food)
+                pList->setCurrentItem(pList->topLevelItem(row));
+        QTest::mouseClick(Control<QPushButton>(pDialog, 1047), Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(pDialog, 2), Qt::LeftButton);
+    };
+    f.sheets.showTransactions = [&](const CShowTransactionsRequest& request) {
+        using List = CDetailTransactionDlg;
+        WhenModalOf<List>([&](List* pList) {
+            auto* pCategory = pList->Control<QComboBox>(List::IdCategory);
+            pCategory->setCurrentIndex(pCategory->findText(travel));
+            QTest::mouseClick(pList->Control<QPushButton>(List::IdChange), Qt::LeftButton);
+            QTest::mouseClick(pList->Control<QPushButton>(List::IdChooseCategory), Qt::LeftButton);
+            QTest::mouseClick(pList->Control<QPushButton>(List::IdClose), Qt::LeftButton);
+        });
+        return RunDetailTransactionDialog(request);
+    };
+    f.sheets.script = [&](CVerificationSheet& sheet) {
+        sheet.Sheet().SetActivePage(1);
+        Budget& page = sheet.BudgetPage();
+        QCOMPARE(Column(page.List(), Budget::ColName), QStringList{"Tickets"});
+        QTest::mouseClick(page.Control<QPushButton>(Budget::IdIgnore), Qt::LeftButton);
+        QCOMPARE(f.doc->m_calculator.m_acknowledgedOverruns.size(), size_t(1));
+        page.List()->setCurrentItem(page.List()->topLevelItem(0));
+        QTest::mouseClick(page.Control<QPushButton>(Budget::IdEdit), Qt::LeftButton);
+        QCOMPARE(f.sheets.nShowTransactions, 1);
+        QCOMPARE(f.Find(id)->m_pCategory, pTravel);
+        QVERIFY(!f.doc->m_manager.FindCategoryById(foodId, f.doc->m_categories));
+
+        QCOMPARE(Column(page.List(), Budget::ColName), QStringList{"Tickets"});
+        page.List()->setCurrentItem(page.List()->topLevelItem(0));
+        QVERIFY2(page.m_strDescription.contains(QLatin1Char('"') + travel + QLatin1Char('"')),
+                 qPrintable(page.m_strDescription));
+    };
+    f.doc->OnVerifyTransactions();
+    QCOMPARE(f.sheets.nRuns, 1);
+    // The budget check after the sheet names the category too.
+    f.doc->RecalculateAfterChange();
+    QCOMPARE(f.doc->m_calculator.m_acknowledgedOverruns.size(), size_t(1));
+    QCOMPARE(f.doc->m_calculator.m_acknowledgedOverruns.front().m_pCategory, pTravel);
+    QCOMPARE(f.doc->m_calculator.m_acknowledgedOverruns.front().m_dCategoryAmount, 500.0);
 }
 
 // ------------------------------------------------------------- the program

@@ -516,9 +516,10 @@ private slots:
         QVERIFY(CProjectContainer::Write(setup.Request("new", "new"), ops).bOk);
         const CReadBack back = ReadBack(setup.project, dir.filePath("reopen"), QString());
         QCOMPARE(back.database, QByteArray("new"));
+        // It stays read-only: the mode is the file's, not the saver's.
         QCOMPARE(QFile::permissions(setup.project) &
                      (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther),
-                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+                 QFile::ReadOwner | QFile::ReadGroup);
         QCOMPARE(Entries(dir.filePath("plans")), QStringList{"Home.tovrin"});
     }
 

@@ -15,7 +15,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <grp.h>
 #include <pwd.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 
@@ -24,12 +28,46 @@ using namespace FilesTest;
 namespace {
 
 const char s_childMode[] = "CT_PROJECT_LOCK_CHILD";
+// The user id the child runs as (empty: this test's own).
+const char s_childUser[] = "CT_PROJECT_LOCK_CHILD_UID";
+// A user id no account has, as a colleague's, and one for a colleague's
+// group.
+constexpr uid_t kColleague = 54321;
+constexpr gid_t kColleagueGroup = 54322;
+// The unprivileged user of the system.
+constexpr uid_t kNobody = 65534;
+
+// Runs the rest of the child as another user, as a program that user
+// started would run.
+bool BecomeUser(uid_t nUid)
+{
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(nUid, nUid, nUid) != 0 || ::setresuid(nUid, nUid, nUid) != 0)
+        return false;
+    // The sanitizers read this process's memory at the end, as before.
+    ::prctl(PR_SET_DUMPABLE, 1);
+    return true;
+}
 
 // Another running program and the project file: "hold <path>" holds the
-// file's lock as an open does, says so and lives until it is killed; "try
-// <path>" tries to take it once and says who holds it.
+// file's lock as an open does (when no lock file can be made, the user is
+// taken to have chosen to open it all the same), says so ("locked", or
+// "notpossible" then) and lives until it is killed; "try <path>" tries to
+// take it once and says who holds it; "wait" only runs, as this program
+// with no project.
 int RunChild(const QString& task)
 {
+    const QByteArray user = qgetenv(s_childUser);
+    if (!user.isEmpty() && !BecomeUser(uid_t(user.toUInt())))
+        return 3;
+    const auto waitForEver = [] {
+        std::fflush(stdout);
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    };
+    if (task == QLatin1String("wait")) {
+        std::printf("waiting\n");
+        waitForEver();
+    }
     const QString path = task.section(QLatin1Char(' '), 1);
     CProjectLock lock;
     CLockHolder holder;
@@ -42,21 +80,69 @@ int RunChild(const QString& task)
         std::printf("%s\n", line.toUtf8().constData());
         return 0;
     }
-    if (result != CProjectLock::Taken)
+    if (result != CProjectLock::Taken && result != CProjectLock::NotPossible)
         return 2;
-    std::printf("locked\n");
-    std::fflush(stdout);
-    for (;;)
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::printf(result == CProjectLock::Taken ? "locked\n" : "notpossible\n");
+    waitForEver();
+    return 0;
 }
 
-QString AskChild(const QString& task)
+// The child's start, as the user (0: this test's own).
+void StartChild(QProcess& child, const QString& task, uid_t nUser = 0)
+{
+    QStringList more;
+    if (nUser != 0)
+        more << QStringLiteral("%1=%2").arg(QLatin1String(s_childUser)).arg(nUser);
+    ChildRun::Start(child, s_childMode, task, more);
+}
+
+QString AskChild(const QString& task, uid_t nUser = 0)
 {
     QProcess child;
-    ChildRun::Start(child, s_childMode, task);
+    StartChild(child, task, nUser);
     const QString line = ChildRun::ReadLine(child, 60000);
     child.waitForFinished(30000);
     return line;
+}
+
+// Whether the folder is this test's own: its temporary folder, or the
+// folder around it that the test runner made for this run alone.
+bool IsTestsOwn(const QString& folder)
+{
+    const QString temp = QFileInfo(QDir::tempPath()).canonicalFilePath();
+    const QFileInfo around(QFileInfo(temp).absolutePath());
+    return folder == temp || folder.startsWith(temp + QLatin1Char('/')) ||
+           (folder == around.absoluteFilePath() && around.fileName().startsWith(QLatin1String("ct-test.")));
+}
+
+// Lets other users pass through the folders above the folder (this test's
+// temporary folders are its user's alone), as a shared folder is reached.
+// False when a folder that blocks them is not the test's own.
+bool LetOthersReach(const QString& folder)
+{
+    for (QString path = QFileInfo(folder).canonicalFilePath(); path != QLatin1String("/") && !path.isEmpty();
+         path = QFileInfo(path).absolutePath()) {
+        struct stat st;
+        const QByteArray name = QFile::encodeName(path);
+        if (::stat(name.constData(), &st) != 0)
+            return false;
+        if (st.st_mode & S_IXOTH)
+            continue;
+        if (!IsTestsOwn(path) || ::chmod(name.constData(), (st.st_mode & 07777) | S_IXOTH) != 0)
+            return false;
+    }
+    return true;
+}
+
+// A folder of the test's temporary folder that other users may reach, with
+// the mode (such as 01777, a shared folder where each user may remove only
+// their own files).
+QString SharedFolder(const QString& parent, const QString& name, mode_t mode)
+{
+    const QString folder = QDir(parent).filePath(name);
+    if (!QDir().mkpath(folder) || ::chmod(QFile::encodeName(folder).constData(), mode) != 0 || !LetOthersReach(folder))
+        return QString();
+    return folder;
 }
 
 QString UserName()
@@ -95,6 +181,24 @@ QString Message(const CEnvironment& env)
     return env.messages.shown.isEmpty() ? QString() : env.messages.shown.front().text;
 }
 
+// The first of the parts that the first message shown leaves out, with
+// that message; empty when it names them all.
+QString MissingFromMessage(const CEnvironment& env, const QStringList& parts)
+{
+    for (const QString& part : parts)
+        if (!Message(env).contains(part))
+            return part + QStringLiteral(" | ") + Message(env);
+    return QString();
+}
+
+// The rows of a test of the user's answer to a question.
+void AddAnswers()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("no") << int(IDNO);
+    QTest::newRow("yes") << int(IDYES);
+}
+
 } // namespace
 
 class tst_ProjectLock : public QObject
@@ -103,7 +207,11 @@ class tst_ProjectLock : public QObject
 
 private slots:
     void init() { SetUp(m_pEnv, m_pDialogs, m_strBackups); }
-    void cleanup() { TearDown(m_pEnv, m_pDialogs); }
+    void cleanup()
+    {
+        CProjectLock::SetFolderFaults(0, 0);
+        TearDown(m_pEnv, m_pDialogs);
+    }
 
     void aFileAnotherProgramHasOpenIsLeftToIt();
     void aFileThisProgramHasOpenIsLockedForOthers();
@@ -117,6 +225,16 @@ private slots:
     void aProjectOfTheLongestNameIsLockedAndSaved();
     void savingThroughALinkChangesTheFileItNames_data();
     void savingThroughALinkChangesTheFileItNames();
+    void aHolderInAFolderWithoutFileLocksIsJudgedByProgramAndBoot_data();
+    void aHolderInAFolderWithoutFileLocksIsJudgedByProgramAndBoot();
+    void aLockFileThatCannotBeMadeIsSaidAndTheFileIsLockedAllTheSame_data();
+    void aLockFileThatCannotBeMadeIsSaidAndTheFileIsLockedAllTheSame();
+    void anotherUsersStaleLockInASharedFolderKeepsASecondProgramOut();
+    void theLockFollowsTheFileThatHoldsTheProject_data();
+    void theLockFollowsTheFileThatHoldsTheProject();
+    void aFileTheUserMayOnlyReadIsOpenInOneProgramAtATime();
+    void aSaveKeepsTheFilesOwnerGroupModeAndAttributes_data();
+    void aSaveKeepsTheFilesOwnerGroupModeAndAttributes();
 
 private:
     // A project saved at Home.tovrin in the projects folder by the document,
@@ -124,6 +242,10 @@ private:
     QString SaveHome(CTestDoc& doc, const QString& account);
     // Home.tovrin saved with the first account "Saved" and closed again.
     QString SavedHome();
+    // The document, given a project of its own (first account "Own"),
+    // opens the file; the user gives the answer to any question. The
+    // folder faults stand while it opens.
+    bool OpenOverOwn(CTestDoc& doc, const QString& path, int answer, int noLockFileError = 0);
 
     std::unique_ptr<CEnvironment> m_pEnv;
     std::unique_ptr<CScriptedFiles> m_pDialogs;
@@ -146,6 +268,23 @@ QString tst_ProjectLock::SavedHome()
 {
     CTestDoc doc(m_pEnv->settings);
     return SaveHome(doc, QStringLiteral("Saved"));
+}
+
+bool tst_ProjectLock::OpenOverOwn(CTestDoc& doc, const QString& path, int answer, int noLockFileError)
+{
+    doc.CreateWorkingDatabase();
+    SettleSaves(doc);
+    doc.m_bBackupDue = 0;
+    Change(doc, QStringLiteral("Own"));
+    m_pEnv->messages.shown.clear();
+    m_pEnv->messages.answer = answer;
+    if (noLockFileError != 0)
+        CProjectLock::SetFolderFaults(0, noLockFileError);
+    const bool opened = doc.OpenProjectFile(path);
+    if (noLockFileError != 0)
+        CProjectLock::SetFolderFaults(0, 0);
+    m_pEnv->messages.answer = IDOK;
+    return opened;
 }
 
 // Another running program has the file open: this one's open is told who
@@ -175,9 +314,9 @@ void tst_ProjectLock::aFileAnotherProgramHasOpenIsLeftToIt()
 
     QVERIFY(!doc.OpenProjectFile(path));
     QCOMPARE(m_pEnv->messages.shown.size(), 1);
-    const QString told = Message(*m_pEnv);
-    for (const QString& part : {path, QSysInfo::machineHostName(), QCoreApplication::applicationName(), UserName()})
-        QVERIFY2(told.contains(part), qPrintable(part + QStringLiteral(" | ") + told));
+    const QString missing = MissingFromMessage(
+        *m_pEnv, {path, QSysInfo::machineHostName(), QCoreApplication::applicationName(), UserName()});
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QCOMPARE(doc.GetProjectPath(), own);
     QCOMPARE(FirstAccountName(doc), QStringLiteral("Own"));
 
@@ -321,9 +460,7 @@ void tst_ProjectLock::aLockThatHoldsNobodyOpensSilently()
 // and leaves it to the user: No keeps the file closed, Yes opens it.
 void tst_ProjectLock::aHolderThatCannotBeShownToRunIsLeftToTheUser_data()
 {
-    QTest::addColumn<int>("answer");
-    QTest::newRow("no") << int(IDNO);
-    QTest::newRow("yes") << int(IDYES);
+    AddAnswers();
 }
 
 void tst_ProjectLock::aHolderThatCannotBeShownToRunIsLeftToTheUser()
@@ -342,19 +479,12 @@ void tst_ProjectLock::aHolderThatCannotBeShownToRunIsLeftToTheUser()
     }
 
     CTestDoc doc(m_pEnv->settings);
-    doc.CreateWorkingDatabase();
-    QVERIFY(SettleSaves(doc));
-    doc.m_bBackupDue = 0;
-    Change(doc, QStringLiteral("Own"));
-    m_pEnv->messages.shown.clear();
-    m_pEnv->messages.answer = answer;
-    const bool opened = doc.OpenProjectFile(path);
-    m_pEnv->messages.answer = IDOK;
+    const bool opened = OpenOverOwn(doc, path, answer);
     QCOMPARE(m_pEnv->messages.shown.size(), 1);
-    const QString told = Message(*m_pEnv);
-    for (const QString& part : {path, QStringLiteral("laptop-in-the-hall"), QStringLiteral("Corvane Tovrin"),
-                                QStringLiteral("54321"), QStringLiteral("2026-03-17 09:41")})
-        QVERIFY2(told.contains(part), qPrintable(part + QStringLiteral(" | ") + told));
+    const QString missing =
+        MissingFromMessage(*m_pEnv, {path, QStringLiteral("laptop-in-the-hall"), QStringLiteral("Corvane Tovrin"),
+                                     QStringLiteral("54321"), QStringLiteral("2026-03-17 09:41")});
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QCOMPARE(m_pEnv->messages.shown.front().buttons, int(CMessageBox::ButtonsYesNo));
     QCOMPARE(opened, answer == IDYES);
     QCOMPARE(FirstAccountName(doc), answer == IDYES ? QStringLiteral("Saved") : QStringLiteral("Own"));
@@ -461,6 +591,323 @@ void tst_ProjectLock::savingThroughALinkChangesTheFileItNames()
     QCOMPARE(QDir(QFileInfo(link).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     CTestDoc reader(m_pEnv->settings);
     QVERIFY(reader.OpenProjectFile(hardLink ? link : real));
+    QCOMPARE(FirstAccountName(reader), QStringLiteral("Changed"));
+    reader.m_bBackupDue = 0;
+}
+
+// In a folder without file locks (a network share) the lock file alone
+// tells who holds the project. A process id it names means something only
+// on the machine and boot that wrote it: the first process of a container
+// shows on the machine as the machine's own first process, and an id from
+// before a reboot may be any program's now. Only a running process of this
+// very program keeps the file closed; one that cannot be shown to be it is
+// named and left to the user; one that has ended needs no question.
+void tst_ProjectLock::aHolderInAFolderWithoutFileLocksIsJudgedByProgramAndBoot_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<bool>("sameBoot");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("killed in a container (id 1)") << QStringLiteral("first") << true << QStringLiteral("asked");
+    QTest::newRow("before a reboot, id now another program's")
+        << QStringLiteral("other") << false << QStringLiteral("asked");
+    QTest::newRow("before a reboot, id now this program's")
+        << QStringLiteral("this") << false << QStringLiteral("asked");
+    QTest::newRow("this boot, id of another program") << QStringLiteral("other") << true << QStringLiteral("asked");
+    QTest::newRow("this boot, this program runs") << QStringLiteral("this") << true << QStringLiteral("refused");
+    QTest::newRow("this boot, the holder has ended") << QStringLiteral("ended") << true << QStringLiteral("opened");
+}
+
+void tst_ProjectLock::aHolderInAFolderWithoutFileLocksIsJudgedByProgramAndBoot()
+{
+    QFETCH(QString, holder);
+    QFETCH(bool, sameBoot);
+    QFETCH(QString, expected);
+    const QString path = SavedHome();
+    QVERIFY(!path.isEmpty());
+    // Another running instance of this program, with no project.
+    QProcess running;
+    qint64 pid = 1;
+    if (holder == QLatin1String("this")) {
+        StartChild(running, QStringLiteral("wait"));
+        QCOMPARE(ChildRun::ReadLine(running, 60000), QStringLiteral("waiting"));
+        pid = running.processId();
+    } else if (holder == QLatin1String("other")) {
+        pid = qint64(::getppid());
+    } else if (holder == QLatin1String("ended")) {
+        pid = EndedPid();
+    }
+    QVERIFY(pid == 1 || ::kill(pid_t(pid), 0) == 0 || holder == QLatin1String("ended"));
+    const QByteArray boot = sameBoot ? QSysInfo::bootUniqueId() : QByteArray("0b5e4c7e-1a2b-4c3d-8e9f-a0b1c2d3e4f5");
+    QVERIFY(!sameBoot || !boot.isEmpty());
+    QVERIFY(ContainerTest::WriteFile(CProjectLock::LockPathFor(path),
+                                     QByteArray::number(pid) + "\n" + QCoreApplication::applicationName().toUtf8() +
+                                         "\n" + QSysInfo::machineHostName().toUtf8() + "\n" + boot + "\n"));
+    CProjectLock::SetFolderFaults(ENOLCK, 0);
+
+    CTestDoc doc(m_pEnv->settings);
+    const bool opened = OpenOverOwn(doc, path, IDYES);
+    if (expected == QLatin1String("opened")) {
+        QVERIFY2(m_pEnv->messages.shown.isEmpty(), qPrintable(Message(*m_pEnv)));
+    } else {
+        QCOMPARE(m_pEnv->messages.shown.size(), 1);
+        const QString missing =
+            MissingFromMessage(*m_pEnv, {path, QSysInfo::machineHostName(), QCoreApplication::applicationName()});
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+        QCOMPARE(m_pEnv->messages.shown.front().buttons,
+                 int(expected == QLatin1String("asked") ? CMessageBox::ButtonsYesNo : CMessageBox::ButtonsOk));
+    }
+    QCOMPARE(opened, expected != QLatin1String("refused"));
+    QCOMPARE(FirstAccountName(doc), opened ? QStringLiteral("Saved") : QStringLiteral("Own"));
+    if (running.state() != QProcess::NotRunning) {
+        running.kill();
+        running.waitForFinished(30000);
+    }
+    QVERIFY(SettleSaves(doc));
+    doc.m_bBackupDue = 0;
+}
+
+// No lock file can be made beside the project (another user's stale one
+// that this user may not remove, read-only media): the open says so and
+// leaves it to the user, and the project file itself is locked all the
+// same, so a second program that meets that lock is kept out.
+void tst_ProjectLock::aLockFileThatCannotBeMadeIsSaidAndTheFileIsLockedAllTheSame_data()
+{
+    AddAnswers();
+}
+
+void tst_ProjectLock::aLockFileThatCannotBeMadeIsSaidAndTheFileIsLockedAllTheSame()
+{
+    QFETCH(int, answer);
+    const QString path = SavedHome();
+    QVERIFY(!path.isEmpty());
+    const QString lockPath = CProjectLock::LockPathFor(path);
+    QVERIFY(ContainerTest::WriteFile(lockPath, QByteArray::number(EndedPid()) + "\nCorvane Tovrin\n" +
+                                                   QSysInfo::machineHostName().toUtf8() + "\n"));
+    QCOMPARE(::chown(QFile::encodeName(lockPath).constData(), kColleague, kColleague), 0);
+
+    CTestDoc doc(m_pEnv->settings);
+    const bool opened = OpenOverOwn(doc, path, answer, EPERM);
+    QCOMPARE(m_pEnv->messages.shown.size(), 1);
+    const QString missing = MissingFromMessage(*m_pEnv, {path, lockPath, qt_error_string(EPERM)});
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    QCOMPARE(m_pEnv->messages.shown.front().buttons, int(CMessageBox::ButtonsYesNo));
+    QCOMPARE(opened, answer == IDYES);
+    QCOMPARE(FirstAccountName(doc), opened ? QStringLiteral("Saved") : QStringLiteral("Own"));
+    // The stale lock file is as it was; a second program is kept out by the
+    // file's own lock while this one has it open.
+    QCOMPARE(QFileInfo(lockPath).ownerId(), uint(kColleague));
+    QCOMPARE(AskChild(QStringLiteral("try ") + path).startsWith(QLatin1String("held|")), opened);
+    // Later saves do not ask again.
+    m_pEnv->messages.shown.clear();
+    Change(doc, QStringLiteral("Changed"));
+    doc.SaveProject(QString());
+    QVERIFY(SettleSaves(doc));
+    QVERIFY2(m_pEnv->messages.shown.isEmpty(), qPrintable(Message(*m_pEnv)));
+    doc.m_bBackupDue = 0;
+}
+
+// A shared folder where each user may remove only their own files (mode
+// 1777) holds a colleague's lock file of a program that has ended. Two
+// programs of another user open the project there: the second is kept out,
+// though neither can make a lock file.
+void tst_ProjectLock::anotherUsersStaleLockInASharedFolderKeepsASecondProgramOut()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs to start programs as other users");
+    const QString path = SavedHome();
+    QVERIFY(!path.isEmpty());
+    const QString shared = SharedFolder(m_pEnv->dir.path(), QStringLiteral("shared"), 01777);
+    QVERIFY2(!shared.isEmpty(), "the shared folder cannot be reached by other users");
+    const QString project = QDir(shared).filePath(QStringLiteral("Home.tovrin"));
+    QVERIFY(QFile::copy(path, project));
+    QCOMPARE(::chown(QFile::encodeName(project).constData(), kNobody, kNobody), 0);
+    const QString lockPath = CProjectLock::LockPathFor(project);
+    QVERIFY(ContainerTest::WriteFile(lockPath, QByteArray::number(EndedPid()) + "\nCorvane Tovrin\n" +
+                                                   QSysInfo::machineHostName().toUtf8() + "\n"));
+    QCOMPARE(::chown(QFile::encodeName(lockPath).constData(), kColleague, kColleague), 0);
+
+    QProcess first;
+    StartChild(first, QStringLiteral("hold ") + project, kNobody);
+    QCOMPARE(ChildRun::ReadLine(first, 60000), QStringLiteral("notpossible"));
+    QVERIFY(AskChild(QStringLiteral("try ") + project, kNobody).startsWith(QLatin1String("held|")));
+    first.kill();
+    QVERIFY(first.waitForFinished(30000));
+    QCOMPARE(QFileInfo(lockPath).ownerId(), uint(kColleague));
+}
+
+// The lock of the project file itself stays on the file that holds the
+// project: after the save that made it (the first of a new project, or any
+// later one, whose rename puts a new file in place) and after a rename, a
+// second program that reaches the project under another name (a hard link)
+// is kept out.
+void tst_ProjectLock::theLockFollowsTheFileThatHoldsTheProject_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("the first save of a new project") << QStringLiteral("first save");
+    QTest::newRow("a save of an opened project") << QStringLiteral("save");
+    QTest::newRow("a rename") << QStringLiteral("rename");
+}
+
+void tst_ProjectLock::theLockFollowsTheFileThatHoldsTheProject()
+{
+    QFETCH(QString, step);
+    const QString other = QDir(m_pEnv->dir.path()).filePath(QStringLiteral("Other name.tovrin"));
+    CTestDoc doc(m_pEnv->settings);
+    QString path;
+    if (step == QLatin1String("first save")) {
+        path = SaveHome(doc, QStringLiteral("Saved"));
+        QVERIFY(!path.isEmpty());
+        QVERIFY(MakeLink(true, QFile::encodeName(path), other));
+    } else {
+        path = SavedHome();
+        QVERIFY(!path.isEmpty());
+        QVERIFY(doc.OpenProjectFile(path));
+        if (step == QLatin1String("save")) {
+            Change(doc, QStringLiteral("Changed"));
+            doc.SaveProject(QString());
+            QVERIFY(SettleSaves(doc));
+            QVERIFY(MakeLink(true, QFile::encodeName(path), other));
+        } else {
+            QVERIFY(MakeLink(true, QFile::encodeName(path), other));
+            m_pDialogs->pDoc = &doc;
+            m_pDialogs->renameTo = QStringLiteral("Moved");
+            doc.OnRenameProject();
+            path = QDir(m_pEnv->projects).filePath(QStringLiteral("Moved.tovrin"));
+            QCOMPARE(doc.GetProjectPath(), path);
+        }
+    }
+    QVERIFY(QFileInfo(other).isFile());
+    QVERIFY(AskChild(QStringLiteral("try ") + other).startsWith(QLatin1String("held|")));
+    QVERIFY(AskChild(QStringLiteral("try ") + path).startsWith(QLatin1String("held|")));
+    QVERIFY(SettleSaves(doc));
+    doc.m_bBackupDue = 0;
+}
+
+// A project another user's programs may read but not write, in a folder
+// where they may make files, reached by one program under its name and by
+// a second one through a hard link: the second is kept out, though
+// neither can lock the file for writing.
+void tst_ProjectLock::aFileTheUserMayOnlyReadIsOpenInOneProgramAtATime()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs to start programs as other users");
+    const QString path = SavedHome();
+    QVERIFY(!path.isEmpty());
+    const QString shared = SharedFolder(m_pEnv->dir.path(), QStringLiteral("shared"), 0777);
+    QVERIFY2(!shared.isEmpty(), "the shared folder cannot be reached by other users");
+    const QString project = QDir(shared).filePath(QStringLiteral("Home.tovrin"));
+    const QString other = QDir(shared).filePath(QStringLiteral("Other name.tovrin"));
+    QVERIFY(QFile::copy(path, project));
+    QCOMPARE(::chmod(QFile::encodeName(project).constData(), 0644), 0);
+    QVERIFY(MakeLink(true, QFile::encodeName(project), other));
+
+    QProcess first;
+    StartChild(first, QStringLiteral("hold ") + project, kNobody);
+    QCOMPARE(ChildRun::ReadLine(first, 60000), QStringLiteral("locked"));
+    QVERIFY(AskChild(QStringLiteral("try ") + other, kNobody).startsWith(QLatin1String("held|")));
+    first.kill();
+    QVERIFY(first.waitForFinished(30000));
+    QCOMPARE(AskChild(QStringLiteral("try ") + other, kNobody), QStringLiteral("taken"));
+}
+
+namespace {
+
+// File operations that may not give a file to another user, as for anyone
+// but an administrator.
+class COwnerRefused : public CSaveFileOps
+{
+public:
+    int SetOwner(int nFd, uid_t nUid, gid_t nGid) override
+    {
+        return nUid != uid_t(-1) ? EPERM : CSaveFileOps::SetOwner(nFd, nUid, nGid);
+    }
+};
+
+QByteArray Attribute(const QString& path, const char* name)
+{
+    char value[256];
+    const ssize_t size = ::getxattr(QFile::encodeName(path).constData(), name, value, sizeof value);
+    return size < 0 ? QByteArray() : QByteArray(value, int(size));
+}
+
+QString GroupOf(gid_t gid)
+{
+    const group* pEntry = ::getgrgid(gid);
+    return pEntry ? QString::fromLocal8Bit(pEntry->gr_name) : QString::number(gid);
+}
+
+} // namespace
+
+// A save keeps what the project file had: a colleague's file in a shared
+// folder stays theirs and open to their group, the file a symbolic link
+// names keeps its owner, a read-only file stays read-only, and extended
+// attributes stay. Where the system does not let the file go back to its
+// owner, the group is kept and the user is told whose the file is now.
+void tst_ProjectLock::aSaveKeepsTheFilesOwnerGroupModeAndAttributes_data()
+{
+    QTest::addColumn<uint>("owner");
+    QTest::addColumn<uint>("group");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("throughLink");
+    QTest::addColumn<bool>("ownerRefused");
+    QTest::newRow("a colleague's file in a shared folder")
+        << uint(kColleague) << uint(kColleagueGroup) << 0660 << false << false;
+    QTest::newRow("a colleague's file through a symbolic link")
+        << uint(kColleague) << uint(kColleagueGroup) << 0640 << true << false;
+    QTest::newRow("a read-only file") << uint(::geteuid()) << uint(::getegid()) << 0444 << false << false;
+    QTest::newRow("a colleague's file the saver may not give back")
+        << uint(kColleague) << uint(kColleagueGroup) << 0660 << false << true;
+}
+
+void tst_ProjectLock::aSaveKeepsTheFilesOwnerGroupModeAndAttributes()
+{
+    QFETCH(uint, owner);
+    QFETCH(uint, group);
+    QFETCH(int, mode);
+    QFETCH(bool, throughLink);
+    QFETCH(bool, ownerRefused);
+    if (::geteuid() != 0 && owner != ::geteuid())
+        QSKIP("needs to give files to other users");
+    const QString real = SavedHome();
+    QVERIFY(!real.isEmpty());
+    const QByteArray name = QFile::encodeName(real);
+    QCOMPARE(::chown(name.constData(), owner, group), 0);
+    QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
+    const QByteArray tag("budget 2026");
+    QCOMPARE(::setxattr(name.constData(), "user.tag", tag.constData(), size_t(tag.size()), 0), 0);
+    const QString opened = throughLink ? QDir(m_pEnv->dir.path()).filePath(QStringLiteral("Home link.tovrin")) : real;
+    if (throughLink)
+        QVERIFY(MakeLink(false, name, opened));
+    {
+        CTestDoc doc(m_pEnv->settings);
+        if (ownerRefused)
+            doc.SetSaveFileOps(std::make_shared<COwnerRefused>());
+        QVERIFY(doc.OpenProjectFile(opened));
+        m_pEnv->messages.shown.clear();
+        Change(doc, QStringLiteral("Changed"));
+        doc.SaveProject(QString());
+        QVERIFY(SettleSaves(doc));
+        if (ownerRefused) {
+            QCOMPARE(m_pEnv->messages.shown.size(), 1);
+            const QString missing = MissingFromMessage(
+                *m_pEnv, {opened, QString::number(kColleague), GroupOf(kColleagueGroup), UserName()});
+            QVERIFY2(missing.isEmpty(), qPrintable(missing));
+        } else {
+            QVERIFY2(m_pEnv->messages.shown.isEmpty(), qPrintable(Message(*m_pEnv)));
+        }
+        doc.m_bBackupDue = 0;
+    }
+    const QFileInfo saved(real);
+    QVERIFY(saved.isFile() && !saved.isSymLink());
+    QCOMPARE(QFileInfo(opened).isSymLink(), throughLink);
+    QCOMPARE(saved.ownerId(), ownerRefused ? uint(::geteuid()) : owner);
+    QCOMPARE(saved.groupId(), group);
+    struct stat st;
+    QCOMPARE(::stat(name.constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), mode);
+    QCOMPARE(Attribute(real, "user.tag"), tag);
+    CTestDoc reader(m_pEnv->settings);
+    QVERIFY(reader.OpenProjectFile(real));
     QCOMPARE(FirstAccountName(reader), QStringLiteral("Changed"));
     reader.m_bBackupDue = 0;
 }

@@ -97,6 +97,12 @@ void tst_ProjectRuns::noCommandWritesWhatTheOpenCheckRefuses_data()
         << false;
     QTest::newRow("shopping items of int ids")
         << std::vector<Command>{C::Shopping, C::AddCategory, C::DeleteCategory, C::Undo, C::Redo} << false;
+    QTest::newRow("categories of budgets, overruns and deletes")
+        << std::vector<Command>{C::AddCategory,    C::Budget,      C::NewTransaction,
+                                C::ChangeCategory, C::Acknowledge, C::DeleteCategory,
+                                C::ReadOverruns,   C::Shopping,    C::ListEdit,
+                                C::Undo,           C::Redo}
+        << false;
     QTest::newRow("report lists of ids") << std::vector<Command>{C::AddAccount,     C::DeleteAccount, C::AddCategory,
                                                                  C::DeleteCategory, C::Undo,          C::Redo}
                                          << false;

@@ -125,6 +125,20 @@ bool DamagePages(const QString& databaseFile)
     return ContainerTest::WriteFile(databaseFile, bytes);
 }
 
+// The transactions' table made again as a database tool writes it: names
+// quoted, its own spacing, the key given by the table; the rule after the
+// last column's.
+QByteArray TransactionsAsAToolWritesThem(const QByteArray& rule = QByteArray())
+{
+    return "create table kept as select * from transactions; drop table transactions;"
+           "CREATE TABLE \"transactions\" (\"id\" int, \"name\" VARCHAR(256) NOT NULL, \"amount\" double NOT NULL,"
+           " \"description\" TEXT NOT NULL, \"type\" int NOT NULL, \"parentId\" int NOT NULL, \"accountId\" int"
+           " NOT NULL, \"targetAccountId\" int NOT NULL, \"categoryId\" int NOT NULL, \"vendorId\" int NOT NULL,"
+           " \"repeatRuleId\" int NOT NULL, \"startDate\" int NOT NULL, \"startTime\" int NOT NULL, \"isChecked\""
+           " varchar(1) NOT NULL" +
+           rule + ", PRIMARY KEY(\"id\"));insert into transactions select * from kept; drop table kept";
+}
+
 } // namespace
 
 class tst_ProjectSwitch : public QObject
@@ -471,6 +485,11 @@ void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject_data()
     QTest::newRow("ends after 3000")
         << QByteArray("update projectSettings set startDate = '29950101', finishDate = '30010101'")
         << QStringLiteral("outside the years 1970 to 3000");
+    // Each code the list names is a copy of its currency in memory; a
+    // short file names millions.
+    QTest::newRow("a currency list longer than the currency table's bound")
+        << QByteArray("update projectSettings set currencies = replace(hex(zeroblob(17577)), '00', 'USD;')")
+        << QStringLiteral("holds a value no version of the program writes in the column \"currencies\"");
     QTest::newRow("more than 100 years")
         << QByteArray("update projectSettings set startDate = '19900101', finishDate = '20900102'")
         << QStringLiteral("more than 100 years");
@@ -628,6 +647,9 @@ void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject_data()
                       " null,budget12 double not null,PRIMARY KEY ( id ));"
                       "insert into categories select * from kept; drop table kept")
         << QStringLiteral("the table \"categories\" is not laid out");
+    QTest::newRow("a rule of its own in a table as a database tool writes it")
+        << TransactionsAsAToolWritesThem(" COLLATE NOCASE")
+        << QStringLiteral("the table \"transactions\" is not laid out");
     QTest::newRow("a view") << QByteArray("create view spent as select sum(amount) from transactions")
                             << QStringLiteral("its database holds the view \"spent\"");
     QTest::newRow("a unique index on the names") << QByteArray("create unique index oneName on accounts (name)")
@@ -971,6 +993,18 @@ void tst_ProjectSwitch::soundReferencesInLooseFormsOpen_data()
                       " text not null, PRIMARY KEY ( id ));"
                       "alter table reports add column isTransactions varchar(1);"
                       "insert into reports select * from kept; drop table kept");
+    // A database tool rewrites a definition in its own spacing and quoting,
+    // the key given by the column or by the table.
+    QTest::newRow("the transactions as a database tool writes them") << TransactionsAsAToolWritesThem();
+    QTest::newRow("the accounts with other spacing, brackets, a comment and the key on its column") << QByteArray(
+        "create table kept as select * from accounts; drop table accounts;"
+        "CREATE TABLE [accounts] ( -- written by hand\n [id] INT NOT NULL PRIMARY KEY, `name` varchar (256)"
+        " not null, orderInList int not null, number varchar(256) not null, type VARCHAR(3) not null,"
+        " /* ISO */ currencyCode varchar(3) not null, bankName varchar(256) not null,"
+        " description text not null );"
+        "insert into accounts select * from kept; drop table kept");
+    QTest::newRow("every currency of the list in the project")
+        << QByteArray("update projectSettings set currencies = (select group_concat(codeStr, ';') from currency)");
     QTest::newRow("a database of the fourth format without a shopping list")
         << QByteArray("drop table shoping; update projectSettings set projectVersion = 4");
     // A period of days picked in mid-month, with lines on the other days of

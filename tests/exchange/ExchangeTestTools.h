@@ -53,9 +53,14 @@ public:
         const QString answer = answersFor.value(request.strFileAccount, strAnswer);
         CSelectAccountResult result;
         result.nModalResult = answer.isEmpty() ? IDCANCEL : IDOK;
-        result.strChosenName = answer;
+        result.bAllNew = answer == AllNew();
+        if (answer != NoAccount() && answer != AllNew())
+            result.strChosenName = answer;
         return result;
     }
+    // Answers: OK with no account chosen (make this one); "All new".
+    static QString NoAccount() { return QStringLiteral("<none>"); }
+    static QString AllNew() { return QStringLiteral("<all new>"); }
     CFileDialogResult RunSaveFileDialog(const CFileDialogRequest& request) override
     {
         savedRequests << request.strProposedPath;
@@ -119,6 +124,20 @@ public:
         QString redo;
         CProject& project = *pDoc->m_pProject;
         Manager().AddAccount(name, number, type, project.m_pBase->codeStr, bank, notes, pDoc->m_accounts,
+                             project.m_currencies, project, undo, redo, true);
+        return Manager().FindAccountByName(name, pDoc->m_accounts);
+    }
+
+    // An account in the currency of the code, which the project takes in
+    // first when it does not hold it yet.
+    CAccount* AddAccountIn(const QString& name, int type, const QString& code)
+    {
+        QString undo;
+        QString redo;
+        CProject& project = *pDoc->m_pProject;
+        if (!project.FindCurrencyByCode(code))
+            Manager().AddProjectCurrency(code, pDoc->m_pSettings->currencyItems, project, undo, redo);
+        Manager().AddAccount(name, QString(), type, code, QString(), QString(), pDoc->m_accounts,
                              project.m_currencies, project, undo, redo, true);
         return Manager().FindAccountByName(name, pDoc->m_accounts);
     }

@@ -9,6 +9,7 @@
 #include "exchange/CDlgExport.h"
 #include "exchange/CDlgImport.h"
 #include "exchange/CDlgSelectAnAccount.h"
+#include "exchange/ExchangeDialogs.h"
 #include "model/CProjectCalculator.h"
 #include "platform/CRegistryStore.h"
 
@@ -17,6 +18,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
 
 using namespace ExchangeTest;
 
@@ -108,6 +112,9 @@ class tst_ExchangeDialogs : public QObject
             QVERIFY2(dialog.rect().contains(pLabel->geometry()), qPrintable(pLabel->text()));
         }
         for (QAbstractButton* pButton : dialog.findChildren<QAbstractButton*>()) {
+            // A button the dialog does not show has nothing to cut.
+            if (pButton->isHidden())
+                continue;
             QVERIFY2(!pButton->text().isEmpty(), qPrintable(language + u' ' + pButton->objectName()));
             QVERIFY2(pButton->width() >= pButton->sizeHint().width(),
                      qPrintable(language + u' ' + dialog.objectName() + u' ' + pButton->text()));
@@ -433,6 +440,54 @@ private slots:
         dialog.AccountList()->setCurrentIndex(offered.indexOf(QStringLiteral("Travel (GBP)")));
         dialog.OnSelectOk();
         QCOMPARE(dialog.m_strChosenName, QStringLiteral("Travel"));
+    }
+
+    // Asked about an account the file names, the question offers to make
+    // that one and the file's further ones new, in the base currency, at
+    // once; Escape there is Cancel, which stops the import. The question
+    // for records before any account offers no such thing.
+    void accountQuestionOffersAllNewAndEscapeCancels()
+    {
+        CTovrinDoc& doc = m_pProject->Doc();
+        CSelectAccountRequest request;
+        request.pAccounts = &doc.m_accounts;
+        request.pProject = doc.m_pProject.get();
+        request.strFileAccount = QStringLiteral("Pounds");
+        // The dialog is closed whatever it shows, so a failure cannot leave
+        // it waiting.
+        QString buttonText;
+        QTimer::singleShot(0, [&] {
+            auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            auto* pAllNew = pDialog ? pDialog->findChild<QPushButton*>(QStringLiteral("2009")) : nullptr;
+            if (pAllNew && pAllNew->isVisible()) {
+                buttonText = pAllNew->text();
+                pAllNew->click();
+            } else if (pDialog) {
+                pDialog->reject();
+            }
+        });
+        CSelectAccountResult result = RunSelectAnAccountDialog(request);
+        QCOMPARE(buttonText, QStringLiteral("All new in EUR"));
+        QCOMPARE(result.nModalResult, IDOK);
+        QVERIFY(result.bAllNew);
+        QVERIFY(result.strChosenName.isEmpty());
+
+        QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
+        result = RunSelectAnAccountDialog(request);
+        QCOMPARE(result.nModalResult, IDCANCEL);
+        QVERIFY(!result.bAllNew);
+
+        request.strFileAccount.clear();
+        bool shown = true;
+        QTimer::singleShot(0, [&] {
+            QWidget* pDialog = QApplication::activeModalWidget();
+            const auto* pAllNew = pDialog->findChild<QPushButton*>(QStringLiteral("2009"));
+            shown = pAllNew && pAllNew->isVisible();
+            QTest::keyClick(pDialog, Qt::Key_Escape);
+        });
+        result = RunSelectAnAccountDialog(request);
+        QVERIFY(!shown);
+        QCOMPARE(result.nModalResult, IDCANCEL);
     }
 
     void labelsFitInEveryLanguage()

@@ -284,10 +284,93 @@ private slots:
         QVERIFY2(report.Message().contains(QStringLiteral("do not agree on the order of day and month")),
                  qPrintable(report.Message()));
 
+        // A dotted date is day first, whatever the locale.
         NewProject();
         report = Import(head + row("12.11.2024"), false);
-        QCOMPARE(Days(m_pProject->Transactions()), QStringList({"20241211 1000|X"}));
+        QCOMPARE(Days(m_pProject->Transactions()), QStringList({"20241112 1000|X"}));
         QVERIFY(!report.bDatesDisagree);
+    }
+
+    // Dates that all fit both orders of day and month: dotted ones are day
+    // first, others are read as the locale writes them, and the message
+    // says which order was taken, in both readers. A date that decides,
+    // or one whose day is its month, needs no word.
+    void datesThatFitBothOrders_data()
+    {
+        QTest::addColumn<bool>("qif");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QByteArray>("dates");
+        QTest::addColumn<QStringList>("days");
+        QTest::addColumn<int>("taken");
+        const QByteArray dotted = "01.11.2024|02.11.2024|03.11.2024|04.11.2024|05.11.2024";
+        const QStringList november = {"20241101", "20241102", "20241103", "20241104", "20241105"};
+        QTest::newRow("CSV, dotted, English locale") << false << 0 << dotted << november << 1;
+        QTest::newRow("QIF, dotted, English locale") << true << 0 << dotted << november << 1;
+        QTest::newRow("CSV, slashes, English locale")
+            << false << 0 << QByteArray("11/01/2024|11/02/2024") << november.mid(0, 2) << -1;
+        QTest::newRow("QIF, slashes, English locale")
+            << true << 0 << QByteArray("11/01/2024|11/02/2024") << november.mid(0, 2) << -1;
+        QTest::newRow("CSV, slashes, German locale")
+            << false << 1 << QByteArray("01/11/2024|02/11/2024") << november.mid(0, 2) << 1;
+        QTest::newRow("QIF, slashes, German locale")
+            << true << 1 << QByteArray("01/11/2024|02/11/2024") << november.mid(0, 2) << 1;
+        QTest::newRow("CSV, a date decides")
+            << false << 1 << QByteArray("11/01/2024|11/20/2024") << QStringList({"20241101", "20241120"}) << 0;
+        QTest::newRow("QIF, day and month alike") << true << 0 << QByteArray("11/11/2024") << QStringList({"20241111"})
+                                                  << 0;
+    }
+    void datesThatFitBothOrders()
+    {
+        QFETCH(bool, qif);
+        QFETCH(int, language);
+        QFETCH(QByteArray, dates);
+        QFETCH(QStringList, days);
+        QFETCH(int, taken);
+        UseLanguage(language, m_pEnv->settings);
+        QByteArray file = qif ? QByteArray("!Account\nNCash\nTCash\n^\n!Type:Cash\n")
+                              : QByteArray("Accounts\nName,Number,Type,Currency,Bank Name,Notes\n"
+                                           "\"Cash\",\"\",\"Cash\",\"EUR\",\"\",\"\"\nTransactions\nAccount:,\"Cash\"\n"
+                                           "#,Date,Time,Title,Type,Account,Target Account,Category,Amount,Currency,"
+                                           "Approved,Notes\n");
+        for (const QByteArray& date : dates.split('|'))
+            file += qif ? "D" + date + "\nT-1.00\nPX\n^\n"
+                        : "1,\"" + date + "\",\"10:00\",X,Expense,\"Cash\",-,\"-\",\"-1.00\",EUR,-,\"\"\n";
+        CProjectDoc& project = NewProject();
+        const CImportReport report = Import(file, qif);
+        QStringList read;
+        for (const QString& line : project.Transactions())
+            read << line.left(8);
+        QCOMPARE(read, days);
+        QCOMPARE(report.nDateOrderTaken, taken);
+        UseLanguage(0, m_pEnv->settings);
+        const QString message = report.Message();
+        QCOMPARE(message.contains(QStringLiteral("they were read with the day first")), taken > 0);
+        QCOMPARE(message.contains(QStringLiteral("they were read with the month first")), taken < 0);
+    }
+
+    // Every row's date is a vote, not every run of one date: thirty rows of
+    // a day-first date outweigh five of month-first ones, which are the
+    // rows skipped. A date field of many digits is looked at without
+    // overflow and read as no date.
+    void csvDateVotesCountRows()
+    {
+        QByteArray file = "Accounts\nName,Number,Type,Currency,Bank Name,Notes\n"
+                          "\"Cash\",\"\",\"Cash\",\"EUR\",\"\",\"\"\nTransactions\nAccount:,\"Cash\"\n"
+                          "#,Date,Time,Title,Type,Account,Target Account,Category,Amount,Currency,Approved,Notes\n";
+        const auto row = [](const QByteArray& date) {
+            return "1,\"" + date + "\",\"10:00\",X,Expense,\"Cash\",-,\"-\",\"-1.00\",EUR,-,\"\"\n";
+        };
+        for (int i = 0; i < 30; ++i)
+            file += row("25/11/2024");
+        for (int day = 13; day < 18; ++day)
+            file += row("11/" + QByteArray::number(day) + "/2024");
+        file += row("11/12/99999999999999999999") + row("99999999999999999999/11/2024");
+        CProjectDoc& project = NewProject();
+        const CImportReport report = Import(file, false);
+        QCOMPARE(project.Transactions().size(), 30);
+        QCOMPARE(project.Transactions().filter(QStringLiteral("20241125 1000|X")).size(), 30);
+        QVERIFY(report.bDatesDisagree);
+        QCOMPARE(report.skipped[CImportReport::UnreadableDate], 7);
     }
 
     // A line of one field between blocks (a subtotal, a note) leaves the
@@ -306,6 +389,82 @@ private slots:
         const CImportReport report = Import(file, false);
         QCOMPARE(Days(project.Transactions()), QStringList({"20241105 1000|A", "20241106 1000|B"}));
         QCOMPARE(report.skipped[CImportReport::UnknownSection], 0);
+        QCOMPARE(report.skipped[CImportReport::UnreadableDate], 0);
+    }
+
+    // A line of one field inside a block is no record and is counted as
+    // such; a block head whose column line another writer left out keeps
+    // its first row.
+    void csvLinesThatAreNoRecords()
+    {
+        CProjectDoc& project = NewProject();
+        project.AddAccount(QStringLiteral("One"), CAccount::Cash);
+        project.AddAccount(QStringLiteral("Two"), CAccount::Cash);
+        const QByteArray file = "Transactions\nAccount:,\"One\"\n"
+                                "#,Date,Time,Title,Type,Account,Target Account,Category,Amount,Currency,Approved,Notes\n"
+                                "1,\"11/05/2024\",\"10:00\",A,Expense,\"One\",-,\"-\",\"-1.00\",EUR,-,\"\"\n"
+                                "Subtotal,,,,,,,,\n"
+                                "2,\"11/07/2024\",\"10:00\",C,Expense,\"One\",-,\"-\",\"-3.00\",EUR,-,\"\"\n"
+                                "Account:,\"Two\"\n"
+                                "3,\"11/06/2024\",\"10:00\",B,Expense,\"Two\",-,\"-\",\"-2.00\",EUR,-,\"\"\n";
+        const CImportReport report = Import(file, false);
+        QCOMPARE(Days(project.Transactions()), QStringList({"20241105 1000|A", "20241106 1000|B", "20241107 1000|C"}));
+        QCOMPARE(report.skipped[CImportReport::UnreadableDate], 0);
+        QCOMPARE(report.skipped[CImportReport::NotARecord], 1);
+        QCOMPARE(report.SkippedCount(), 1);
+        QVERIFY2(report.Message().contains(QStringLiteral("1 lines that are no record")), qPrintable(report.Message()));
+    }
+
+    // Our own CSV of a project of two currencies, with two accounts of
+    // each, read into a new project: the import asks about none of the
+    // accounts it makes itself.
+    void ownCsvIntoANewProjectAsksNothing()
+    {
+        QByteArray bytes;
+        {
+            CProjectDoc& source = NewProject();
+            BuildTwoCurrencies(source);
+            source.AddAccount(QStringLiteral("Euros 2"), CAccount::Bank);
+            source.AddAccountIn(QStringLiteral("Pounds 2"), CAccount::Bank, QStringLiteral("GBP"));
+            bytes = CCsvWriter(source.ExportOptions()).Write();
+        }
+        CProjectDoc& target = NewProject();
+        const CImportReport report = Import(bytes, false);
+        QCOMPARE(m_choice.nAsked, 0);
+        QVERIFY(!report.bCancelled);
+        QCOMPARE(target.Accounts(),
+                 QStringList({"Euros|1||||EUR", "Pounds|1||||GBP", "Euros 2|1||||EUR", "Pounds 2|1||||GBP"}));
+        QCOMPARE(report.nTransactions, 2);
+    }
+
+    // A currency held at exactly 1.0 on a day the project has rates for
+    // (pegged one to one) has a rate: a transfer into it is not told as
+    // converted without one. A day without any rate still is.
+    void peggedCurrencyHasARate_data()
+    {
+        QTest::addColumn<bool>("rates");
+        QTest::addColumn<int>("unrated");
+        QTest::newRow("a day with rates") << true << 0;
+        QTest::newRow("a day without rates") << false << 1;
+    }
+    void peggedCurrencyHasARate()
+    {
+        QFETCH(bool, rates);
+        QFETCH(int, unrated);
+        CProjectDoc& target = NewProject();
+        CProject& p = *target.Doc().m_pProject;
+        if (rates)
+            p.GetRateManager()->SetRateFillForward(0.8f, 1, 11, 2024, p.FindCurrencyByCode(QStringLiteral("EUR"))->code);
+        const QByteArray file =
+            "Accounts\nName,Number,Type,Currency,Bank Name,Notes\n\"Euros\",\"\",\"Bank\",\"EUR\",\"\",\"\"\n"
+            "\"Island\",\"\",\"Bank\",\"BSD\",\"\",\"\"\n\nTransactions\nAccount:,\"Euros\"\n"
+            "#,Date,Time,Title,Type,Account,Target Account,Category,Amount,Currency,Approved,Notes\n"
+            "1,\"11/12/2024\",\"10:00\",Wire,Transfer,\"Euros\",\"Island\",\"-\",\"-100.00\",EUR,-,\"\"\n";
+        const CImportReport report = Import(file, false);
+        QCOMPARE(report.nTransactions, 1);
+        QVERIFY(p.FindCurrencyByCode(QStringLiteral("BSD")));
+        QVERIFY(p.FindCurrencyByCode(QStringLiteral("BSD"))->code != CProject::PivotCode);
+        QCOMPARE(report.nUnratedConversions, unrated);
     }
 
     // A project of two currencies exported and read into a new one: the
@@ -333,10 +492,10 @@ private slots:
                                                 undo, redo);
         }
         const CImportReport report = Import(bytes, qif);
-        // QIF does not say the accounts' currency: the person was asked
-        // where each goes (and made it new). The CSV's accounts came with
-        // their currency, of which the project had no account.
-        QCOMPARE(m_choice.requests.size(), qif ? 2 : 0);
+        // The project had no account before the import: nobody is asked
+        // where the file's accounts go, whether the file says their
+        // currency (CSV) or not (QIF).
+        QCOMPARE(m_choice.requests.size(), 0);
         for (const CSelectAccountRequest& request : std::as_const(m_choice.requests))
             QVERIFY(request.strCurrency.isEmpty());
         // The new project's rates are the new store's: none for the day.
@@ -372,13 +531,8 @@ private slots:
         CProjectDoc& target = NewProject();
         CTovrinDoc& doc = target.Doc();
         CProject& project = *doc.m_pProject;
-        QString undo;
-        QString redo;
-        target.Manager().AddProjectCurrency(QStringLiteral("GBP"), doc.m_pSettings->currencyItems, project, undo, redo);
         target.AddAccount(QStringLiteral("Giro"), CAccount::Bank);
-        target.Manager().AddAccount(QStringLiteral("Sterling"), QString(), CAccount::Bank, QStringLiteral("GBP"),
-                                    QString(), QString(), doc.m_accounts, project.m_currencies, project, undo, redo,
-                                    true);
+        target.AddAccountIn(QStringLiteral("Sterling"), CAccount::Bank, QStringLiteral("GBP"));
         m_choice.answersFor = {{"Euros", "Giro"}, {"Pounds", "Sterling"}};
         const CImportReport report = Import(bytes, qif);
 

@@ -7,6 +7,7 @@
 #include "ImportDialogTestTools.h"
 
 #include "core/CLanguageResources.h"
+#include "core/StoredText.h"
 #include "exchange/CCsvReader.h"
 #include "exchange/CCsvWriter.h"
 #include "exchange/CDlgImport.h"
@@ -107,6 +108,32 @@ class tst_ImportFiles : public QObject
         return lines;
     }
 
+    // The same in each account's own currency: a transfer reaches its
+    // target converted at the project's rate of its day.
+    QStringList ConvertedTotals()
+    {
+        const CProject& project = *m_pProject->Doc().m_pProject;
+        std::map<QString, double> totals;
+        for (const CAccount& account : m_pProject->Doc().m_accounts)
+            totals[account.m_strName] = 0.0;
+        for (CMonth& month : *m_pProject->Doc().m_pMonths)
+            for (CDay& day : month.m_days)
+                for (CTransaction& t : day.m_transactions) {
+                    totals[t.m_pAccount->m_strName] += (t.IsIncome() ? 1.0 : -1.0) * t.GetAmount();
+                    if (t.m_nType == CTransaction::Transfer && t.m_pTargetAccount) {
+                        const CSimpleDate& d = day.GetDate();
+                        totals[t.m_pTargetAccount->m_strName] +=
+                            project.Convert(t.GetAmount(), t.m_pAccount->GetCurrencyCode(),
+                                            t.m_pTargetAccount->GetCurrencyCode(), d.GetYear(), d.GetMonth(),
+                                            d.GetDay());
+                    }
+                }
+        QStringList lines;
+        for (const auto& [name, total] : totals)
+            lines << name + u'=' + Cents(total);
+        return lines;
+    }
+
     // "category=sum" of the transactions in each category, incomes counted
     // up and expenses down.
     QStringList CategoryTotals()
@@ -157,8 +184,9 @@ private slots:
         QTest::newRow("bank, transfers and opening balance")
             << "bank.qif" << 2024 << QStringList({"Brokerage=-562.00", "Checking=286.90"})
             << QStringList({"Food=-75.10", "Housing : Rent=-1200.00"}) << 7;
+        // Books holds more refunded money than spent: an income category.
         QTest::newRow("dates of other programs") << "dates.qif" << 1997 << QStringList({"Wallet=-77.74"})
-                                                 << QStringList({"Books=-10.00", "Gifts=-99.99", "Travel=-7.75"}) << 5;
+                                                 << QStringList({"Books=40.00", "Gifts=-99.99", "Travel=-7.75"}) << 5;
         QTest::newRow("splits") << "split.qif" << 2024 << QStringList({"Checking=-268.05", "Savings=100.00"})
                                 << QStringList({"Food=-50.00", "Food : Groceries=-53.30", "Household=-64.75"}) << 5;
         QTest::newRow("classes and other sections")
@@ -190,7 +218,7 @@ private slots:
         QCOMPARE(m_pProject->Transactions(),
                  QStringList(
                      {"19970801 1200|Bus|1|Wallet|-|Travel|2.50|-|",
-                      "19990325 1200|Newsstand|1|Wallet|-|Books|10.00|-|", "20000229 1200|Refund|0|Wallet|-|-|40.00|-|",
+                      "19990325 1200|Newsstand|1|Wallet|-|-|10.00|-|", "20000229 1200|Refund|0|Wallet|-|Books|40.00|-|",
                       "20041231 1200|Party|1|Wallet|-|Gifts|99.99|-|", "20240115 1200|Bus|1|Wallet|-|Travel|5.25|-|"}));
 
         NewProject();
@@ -310,6 +338,183 @@ private slots:
         QCOMPARE(m_pProject->Transactions().size(), 6);
         const QString message = second.Message();
         QVERIFY2(message.contains(QStringLiteral("4 transfers were already in the project")), qPrintable(message));
+    }
+
+    // One file with both legs of a card payment, each worded as the bank
+    // and the card issuer word it: the legs pair by their two accounts,
+    // their amount and their day (the card's a few days later at most),
+    // whatever payee and memo say, in either block order, and each account
+    // ends with the file's balance.
+    void legsOfOneFilePairWhateverTheirWords_data()
+    {
+        QTest::addColumn<QByteArray>("cardLeg");
+        QTest::addColumn<bool>("cardFirst");
+        const QByteArray same = "D3/10/24\nT500.00\nPCard payment\nL[Checking]\n^\n";
+        const QByteArray payee = "D3/10/24\nT500.00\nPPayment\nL[Checking]\n^\n";
+        const QByteArray memo = "D3/10/24\nT500.00\nPCard payment\nMThank you\nL[Checking]\n^\n";
+        const QByteArray later = "D3/11/24\nT500.00\nPPayment - thank you\nL[Checking]\n^\n";
+        const QByteArray weekend = "D3/14/24\nT500.00\nPPAYMENT RECEIVED\nL[Checking]\n^\n";
+        QTest::newRow("the same words") << same << false;
+        QTest::newRow("another payee") << payee << false;
+        QTest::newRow("a memo on one leg") << memo << false;
+        QTest::newRow("a day later") << later << false;
+        QTest::newRow("four days later") << weekend << false;
+        QTest::newRow("another payee, card's block first") << payee << true;
+        QTest::newRow("a day later, card's block first") << later << true;
+    }
+    void legsOfOneFilePairWhateverTheirWords()
+    {
+        QFETCH(QByteArray, cardLeg);
+        QFETCH(bool, cardFirst);
+        const QByteArray checking = "!Account\nNChecking\nTBank\n^\n!Type:Bank\n"
+                                    "D3/1/24\nT4000.00\nPSalary\nLSalary\n^\n"
+                                    "D3/4/24\nT-159.50\nPRent\nLHousing\n^\n"
+                                    "D3/10/24\nT-500.00\nPCard payment\nL[Visa]\n^\n";
+        const QByteArray visa = "!Account\nNVisa\nTCCard\n^\n!Type:CCard\n"
+                                "D3/6/24\nT-155.01\nPBistro\nLDining\n^\n" + cardLeg;
+        NewProject();
+        const CImportReport report = Import(cardFirst ? visa + checking : checking + visa);
+        QCOMPARE(AccountTotals(), QStringList({"Checking=3340.50", "Visa=344.99"}));
+        QCOMPARE(report.nTransactions, 4);
+        QCOMPARE(m_pProject->Transactions().filter(QStringLiteral("|2|Checking|Visa|-|500.00|")).size(), 1);
+    }
+
+    // Another program's per-account files of a euro and a dollar account:
+    // the bank booked the transfer at its own rate, a day later, which is
+    // never the project's. The other leg is found by the two accounts, the
+    // direction and the day, not by a converted amount, in either order;
+    // the transfer keeps the amounts both files give (the difference from
+    // the project's rate is one more record, counted) and every balance is
+    // the file's.
+    void perAccountFilesOfTwoCurrencies_data()
+    {
+        QTest::addColumn<bool>("giroFirst");
+        QTest::newRow("Giro's file first") << true;
+        QTest::newRow("US Checking's file first") << false;
+    }
+    void perAccountFilesOfTwoCurrencies()
+    {
+        QFETCH(bool, giroFirst);
+        CProjectDoc& project = NewProject();
+        CProject& p = *project.Doc().m_pProject;
+        project.AddAccount(QStringLiteral("Giro"), CAccount::Bank);
+        project.AddAccountIn(QStringLiteral("US Checking"), CAccount::Checking, QStringLiteral("USD"));
+        // 0.925 euros to the dollar: 1,000.00 EUR are 1,081.08 USD.
+        p.GetRateManager()->SetRateFillForward(0.925f, 1, 1, 2024, p.FindCurrencyByCode(QStringLiteral("EUR"))->code);
+        const QByteArray giro = "!Account\nNGiro\nTBank\n^\n!Type:Bank\n"
+                                "D3/1/24\nT1950.00\nPSalary\nLSalary\n^\n"
+                                "D3/12/24\nT-1000.00\nPTo US account\nL[US Checking]\n^\n";
+        const QByteArray dollars = "!Account\nNUS Checking\nTBank\n^\n!Type:Bank\n"
+                                   "D3/13/24\nT1080.00\nPIncoming wire GIRO\nL[Giro]\n^\n"
+                                   "D3/14/24\nT-30.00\nPDiner\nLDining\n^\n";
+        const CImportReport first = Import(giroFirst ? giro : dollars);
+        const CImportReport second = Import(giroFirst ? dollars : giro);
+        QCOMPARE(m_choice.nAsked, 0);
+        QCOMPARE(first.nKnownTransfers, 0);
+        QCOMPARE(second.nKnownTransfers, 1);
+        QCOMPARE(second.nRateDifferences, 1);
+        QCOMPARE(ConvertedTotals(), QStringList({"Giro=950.00", "US Checking=1050.00"}));
+        QCOMPARE(m_pProject->Transactions().filter(QStringLiteral("|2|Giro|US Checking|")).size(), 1);
+        const QString message = second.Message();
+        QVERIFY2(message.contains(QStringLiteral("1 transfers between currencies keep the amounts")), qPrintable(message));
+    }
+
+    // The same per-account file imported a second time, after the other
+    // account's file or alone: its records come in again, its transfers
+    // too (they come from the same side, not from the other account's
+    // file), so each balance moves by the file's own once more, and the
+    // message says how many records the project already held.
+    void fileImportedTwiceComesInTwiceAndSaysSo_data()
+    {
+        QTest::addColumn<bool>("withSavings");
+        QTest::addColumn<QStringList>("totals");
+        QTest::newRow("alone") << false << QStringList({"Giro=780.00", "Savings=220.00"});
+        QTest::newRow("after the other account's file") << true << QStringList({"Giro=780.00", "Savings=210.00"});
+    }
+    void fileImportedTwiceComesInTwiceAndSaysSo()
+    {
+        QFETCH(bool, withSavings);
+        QFETCH(QStringList, totals);
+        const QByteArray giro = "!Account\nNGiro\nTBank\n^\n!Type:Bank\n"
+                                "D1/5/24\nT-100.00\nPTo savings\nL[Savings]\n^\n"
+                                "D1/6/24\nT40.00\nPFrom savings\nL[Savings]\n^\n"
+                                "D1/7/24\nT500.00\nPPay\nLSalary\n^\n"
+                                "D1/9/24\nT-25.00\nPTwice\nL[Savings]\n^\nD1/9/24\nT-25.00\nPTwice\nL[Savings]\n^\n";
+        const QByteArray savings = "!Account\nNSavings\nTBank\n^\n!Type:Bank\n"
+                                   "D1/5/24\nT100.00\nPTo savings\nL[Giro]\n^\n"
+                                   "D1/6/24\nT-40.00\nPFrom savings\nL[Giro]\n^\n"
+                                   "D1/8/24\nT-10.00\nPFee\nLFees\n^\n";
+        NewProject();
+        const CImportReport first = Import(giro);
+        QCOMPARE(first.nAlreadyThere, 0);
+        if (withSavings)
+            Import(savings);
+        const CImportReport again = Import(giro);
+        QCOMPARE(AccountTotals(), totals);
+        QCOMPARE(again.nKnownTransfers, 0);
+        QCOMPARE(again.nTransactions, 5);
+        QCOMPARE(again.nAlreadyThere, 5);
+        const QString message = again.Message();
+        QVERIFY2(message.contains(QStringLiteral("5 of the file's records were already in the project")),
+                 qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("from the other account's file")), qPrintable(message));
+    }
+
+    // A file whose transfers are all in the project from the other
+    // account's file brings nothing new, and says so without saying it
+    // holds nothing.
+    void fileOfKnownTransfersBringsNothingNew()
+    {
+        NewProject();
+        Import("!Account\nNGiro\nTBank\n^\n!Type:Bank\nD1/5/24\nT-100.00\nPTo savings\nL[Savings]\n^\n");
+        const CImportReport report =
+            Import("!Account\nNSavings\nTBank\n^\n!Type:Bank\nD1/5/24\nT100.00\nPFrom giro\nL[Giro]\n^\n");
+        QCOMPARE(report.nKnownTransfers, 1);
+        QVERIFY(report.IsEmpty());
+        const QString message = report.Message();
+        QVERIFY2(message.startsWith(QStringLiteral("Everything the file holds is already in the project.")),
+                 qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("nothing that could be imported")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("1 transfers were already in the project")), qPrintable(message));
+    }
+
+    // A file without a category list makes its categories of the kind
+    // most of their money gives, whichever record comes first: a refund
+    // first does not make a spending category an income one. The refund
+    // then comes in as the income it is, outside the category, and the
+    // account's balance is the file's.
+    void categoryTheFileMakesTakesTheKindOfItsMoney_data()
+    {
+        QTest::addColumn<QByteArray>("records");
+        QTest::addColumn<QStringList>("categories");
+        QTest::addColumn<QStringList>("categoryTotals");
+        QTest::addColumn<QString>("balance");
+        QTest::addColumn<int>("againstKind");
+        QTest::newRow("a refund first")
+            << QByteArray("D1/3/24\nT25.00\nPRefund\nLDining\n^\nD1/5/24\nT-40.00\nPBistro\nLDining\n^\n"
+                          "D1/9/24\nT-40.00\nPBistro\nLDining\n^\n")
+            << QStringList({"Dining|1|0|"}) << QStringList({"Dining=-80.00"}) << "Checking=-55.00" << 1;
+        QTest::newRow("a correction of pay first")
+            << QByteArray("D1/3/24\nT-10.00\nPCorrection\nLSalary:Bonus\n^\nD1/5/24\nT300.00\nPBonus\nLSalary:Bonus\n^\n")
+            << QStringList({"Salary|0|0|", "Salary : Bonus|0|0|"}) << QStringList({"Salary : Bonus=300.00"})
+            << "Checking=290.00" << 1;
+        QTest::newRow("a split's line")
+            << QByteArray("D1/3/24\nT5.00\nPReturn\nSGarden\n$5.00\n^\nD1/4/24\nT-60.00\nPShop\nSGarden\n$-60.00\n^\n")
+            << QStringList({"Garden|1|0|"}) << QStringList({"Garden=-60.00"}) << "Checking=-55.00" << 1;
+    }
+    void categoryTheFileMakesTakesTheKindOfItsMoney()
+    {
+        QFETCH(QByteArray, records);
+        QFETCH(QStringList, categories);
+        QFETCH(QStringList, categoryTotals);
+        QFETCH(QString, balance);
+        QFETCH(int, againstKind);
+        CProjectDoc& project = NewProject();
+        const CImportReport report = Import(BankFile(records));
+        QCOMPARE(project.Categories(), categories);
+        QCOMPARE(CategoryTotals(), categoryTotals);
+        QCOMPARE(AccountTotals(), QStringList({balance}));
+        QCOMPARE(report.nAgainstKind, againstKind);
     }
 
     // A transfer's direction is its amount's sign, whatever its "N" line.
@@ -804,16 +1009,23 @@ private slots:
         report.nAgainstKind = 1;
         report.nKnownTransfers = 1;
         report.nUnratedConversions = 1;
+        report.nAlreadyThere = 1;
+        report.nRateDifferences = 1;
         report.bDatesDisagree = true;
+        report.nDateOrderTaken = 1;
         for (int reason = 0; reason < CImportReport::ReasonCount; ++reason)
             report.Skip(CImportReport::Reason(reason), QStringLiteral("line"));
         for (int language = 0; language < 5; ++language) {
             QVERIFY(g_resources.Load(QCoreApplication::applicationDirPath() + QStringLiteral("/Lang/") +
                                      CLanguageResources::FileName(language)));
             const QStringList lines = report.Message().split(u'\n');
-            QCOMPARE(lines.size(), 3 + 4 + CImportReport::ReasonCount + 1 + CImportReport::kQuotedLines);
+            QCOMPARE(lines.size(), 3 + 7 + CImportReport::ReasonCount + 1 + CImportReport::kQuotedLines);
             for (const QString& line : lines)
                 QVERIFY2(!line.trimmed().isEmpty() && !line.contains(u'%'), qPrintable(line));
+            // The texts the message above does not show.
+            for (const int id : {2136, 2137})
+                QVERIFY2(!g_resources.GetDialogText(277, id).isEmpty(), qPrintable(QString::number(id)));
+            QVERIFY(g_resources.GetDialogText(312, 2009).contains(QStringLiteral("%1")));
         }
     }
 
@@ -848,6 +1060,35 @@ private slots:
         QCOMPARE(report.skipped[CImportReport::AmountOutOfBounds], 1);
         QCOMPARE(report.skipped[CImportReport::UnknownAccount], 2);
         QCOMPARE(report.skipped[CImportReport::OutsidePeriod], 1);
+    }
+
+    // A date with a run of more digits than any number holds, in each of
+    // its three places: the row is skipped as a date the reader cannot
+    // read, and the file's other dates still decide their order.
+    void csvDatesOfEndlessDigitsAreSkipped_data()
+    {
+        QTest::addColumn<QByteArray>("date");
+        QTest::newRow("the year") << QByteArray("01/20/12345678901");
+        QTest::newRow("the month") << QByteArray("12345678901/20/2024");
+        QTest::newRow("the day") << QByteArray("01/12345678901/2024");
+        QTest::newRow("forty digits") << QByteArray("01/20/" + QByteArray(40, '9'));
+    }
+    void csvDatesOfEndlessDigitsAreSkipped()
+    {
+        QFETCH(QByteArray, date);
+        NewProject();
+        const QByteArray file =
+            "Accounts\nName,Number,Type,Currency,Bank Name,Notes\n"
+            "\"Cash\",\"#\",\"Cash\",\"EUR\",\"\",\"\"\n\nTransactions\nAccount:,\"Cash\"\n"
+            "#,Date,Time,Title,Type,Account,Target Account,Category,Amount,Currency,Approved,Notes\n"
+            "1,\"" +
+            date +
+            "\",\"09:00\",X,Expense,\"Cash\",-,\"-\",\"-3.00\",EUR,+,\"\"\n"
+            "2,\"11/25/2024\",\"09:00\",Y,Expense,\"Cash\",-,\"-\",\"-4.00\",EUR,+,\"\"\n";
+        const CImportReport report = Import(file, false);
+        QCOMPARE(report.skipped[CImportReport::UnreadableDate], 1);
+        QCOMPARE(report.nTransactions, 1);
+        QCOMPARE(m_pProject->Transactions().value(0).left(8), QStringLiteral("20241125"));
     }
 
     // A section under a title in no language the reader knows, and a type
@@ -962,18 +1203,21 @@ private slots:
         QFETCH(bool, qif);
         QFETCH(QString, control);
         const auto write = [&](const QString& gap) {
+            // The project keeps its names as they are stored, so the
+            // transactions find the account and category by those.
+            const auto stored = [&](const char* first, const char* second) {
+                return StoredText::Cleaned(QLatin1String(first) + gap + QLatin1String(second));
+            };
             CProjectDoc& source = NewProject();
             source.AddAccount(QStringLiteral("Cash") + gap + QStringLiteral("box"), CAccount::Cash, u'1' + gap + u'2',
                               QStringLiteral("First") + gap + QStringLiteral("Bank"));
             source.AddAccount(QStringLiteral("Other") + gap + QStringLiteral("one"), CAccount::Bank);
             source.AddCategory(QStringLiteral("Food") + gap + QStringLiteral("stuff"), CCategory::Expense);
             source.AddTransaction(1, CTime(2024, 11, 20, 12, 0, 0), QStringLiteral("Pay") + gap + QStringLiteral("day"),
-                                  CTransaction::Expense, QStringLiteral("Cash") + gap + QStringLiteral("box"),
-                                  QStringLiteral("Food") + gap + QStringLiteral("stuff"), QString(), 12.34, false,
-                                  QStringLiteral("a b"));
+                                  CTransaction::Expense, stored("Cash", "box"), stored("Food", "stuff"), QString(),
+                                  12.34, false, QStringLiteral("a b"));
             source.AddTransaction(2, CTime(2024, 11, 21, 12, 0, 0), QStringLiteral("Move"), CTransaction::Transfer,
-                                  QStringLiteral("Cash") + gap + QStringLiteral("box"), QString(),
-                                  QStringLiteral("Other") + gap + QStringLiteral("one"), 5, true, QString());
+                                  stored("Cash", "box"), QString(), stored("Other", "one"), 5, true, QString());
             const CExportOptions options = source.ExportOptions();
             return qif ? CQifWriter(options).Write() : CCsvWriter(options).Write();
         };

@@ -365,6 +365,58 @@ private slots:
         QVERIFY(pDoc->m_undoList.empty());
     }
 
+    // A QIF file of several accounts the project lacks, read into a project
+    // of two currencies, asks where the first goes. Cancel (Escape is the
+    // same answer) stops the whole import: nothing changes, nothing is
+    // saved, and the message says so. "All new" answers for the rest of the
+    // file: one question, every account made in the base currency. OK with
+    // no account chosen makes that one and asks about the next.
+    void accountQuestionOfATwoCurrencyProject_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("accountsMade");
+        QTest::newRow("Cancel") << QString() << 1 << 0;
+        QTest::newRow("All new") << CScriptedChoice::AllNew() << 1 << 3;
+        QTest::newRow("none chosen, each time") << CScriptedChoice::NoAccount() << 3 << 3;
+    }
+    void accountQuestionOfATwoCurrencyProject()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, asked);
+        QFETCH(int, accountsMade);
+        CTovrinDoc& doc = m_pProject->Doc();
+        m_pProject->AddAccountIn(QStringLiteral("Sterling"), CAccount::Bank, QStringLiteral("GBP"));
+        m_factory.strAnswer = answer;
+        auto* pDoc = static_cast<CTestDoc*>(&doc);
+        const QStringList before = State();
+        const qsizetype accountsBefore = doc.m_accounts.size();
+        const qsizetype savedBefore = pDoc->savedPaths.size();
+        QByteArray file;
+        for (const char* name : {"Holiday", "Car", "Pension"})
+            file += "!Account\nN" + QByteArray(name) + "\nTBank\n^\n!Type:Bank\nD11/5/2024\nT-10.00\nPFee\nLFees\n^\n";
+
+        Import(QStringLiteral("three.qif"), file);
+
+        QCOMPARE(m_factory.nAsked, asked);
+        QCOMPARE(m_pEnv->messages.shown.size(), 1);
+        if (accountsMade == 0) {
+            QVERIFY(!m_factory.bAccepted);
+            QCOMPARE(m_pEnv->messages.shown.front().text,
+                     QStringLiteral("The import was cancelled. Nothing was changed."));
+            QCOMPARE(State(), before);
+            QCOMPARE(pDoc->savedPaths.size(), savedBefore);
+            QVERIFY(pDoc->m_undoList.empty());
+            return;
+        }
+        QVERIFY(m_factory.bAccepted);
+        QCOMPARE(qsizetype(doc.m_accounts.size()), accountsBefore + accountsMade);
+        for (const char* name : {"Holiday", "Car", "Pension"})
+            QCOMPARE(doc.m_manager.FindAccountByName(QString::fromLatin1(name), doc.m_accounts)->GetCurrencyCodeText(),
+                     QStringLiteral("EUR"));
+        QCOMPARE(pDoc->savedPaths.size(), savedBefore + 1);
+    }
+
     void amountBoundHoldsAsItIsStored_data()
     {
         QTest::addColumn<QString>("name");

@@ -232,6 +232,24 @@ private slots:
         QCOMPARE(Texts(acknowledged), QStringList{"2:10:100:115"});
     }
 
+    // Moved to another budgeted category, an acknowledged overrun names the
+    // category it is over now: the first may be deleted next.
+    void anAcknowledgedOverrunNamesTheCategoryItIsOverNow()
+    {
+        Project p;
+        Budget(p.m_pFood, 1, Months(10.0));
+        Budget(p.m_pTravel, 1, Months(20.0));
+        p.Put(2011, 3, 9, 1, 1, p.m_pEur, 500.0, p.m_pFood);
+        p.Check();
+        CBudgetErrorList& acknowledged = p.m_calc.m_acknowledgedOverruns;
+        acknowledged.push_back(p.m_calc.m_newOverruns.front());
+        acknowledged.front().m_nAcknowledged = 1;
+        p.T(1)->m_pCategory = p.m_pTravel;
+        p.Check();
+        QCOMPARE(Texts(acknowledged), QStringList{"1:30:20:500"});
+        QVERIFY(p.m_calc.m_newOverruns.empty());
+    }
+
     void withoutAProjectNothingIsTold()
     {
         Project p;

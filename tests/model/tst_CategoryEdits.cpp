@@ -2,6 +2,7 @@
 #include "core/CLanguage.h"
 #include "core/CUtilFuncs.h"
 #include "model/CManagerNotifier.h"
+#include "model/CProjectCalculator.h"
 #include "model/CUndoCommand.h"
 #include "model/SQLite3Exception.h"
 
@@ -310,6 +311,83 @@ private slots:
         QCOMPARE(redos.size(), 4);
         QVERIFY(redos[1].startsWith("dc 2::Lunch::") && redos[2].startsWith("dc 3::Dinner::") &&
                 redos[3].startsWith("dc 1::Food::"));
+    }
+
+    // A transaction or a shopping item keeps its category by address: a
+    // category that one of them names, itself or through a subcategory,
+    // stays whichever caller asks for its delete.
+    void aCategoryInUseStaysWhoeverAsks_data()
+    {
+        QTest::addColumn<int>("usedId");
+        QTest::addColumn<bool>("byShopping");
+        QTest::newRow("a transaction of the category") << 6 << false;
+        QTest::newRow("a transaction of a subcategory") << 3 << false;
+        QTest::newRow("a shopping item of the category") << 6 << true;
+        QTest::newRow("a shopping item of a subcategory") << 2 << true;
+    }
+    void aCategoryInUseStaysWhoeverAsks()
+    {
+        QFETCH(int, usedId);
+        QFETCH(bool, byShopping);
+        BuildFixture();
+        CMonthList months(1);
+        months.front().m_days.emplace_back();
+        CShopingList shoping;
+        CCategory* pUsed = m_pManager->FindCategoryById(usedId, m_categories);
+        if (byShopping)
+            shoping.emplace_back().m_pCategory = pUsed;
+        else
+            months.front().m_days.front().m_transactions.emplace_back().m_pCategory = pUsed;
+        m_pManager->SetCategoryUsers(&months, &shoping);
+        const bool sub = pUsed->m_pParent != nullptr;
+        const int topId = sub ? pUsed->m_pParent->m_nId : usedId;
+
+        CStatementLog log(*m_pManager);
+        QString undo, redo;
+        m_pManager->DeleteCategory(topId, m_categories, undo, redo);
+        QVERIFY(log.Changes().isEmpty());
+        QCOMPARE(Tree(m_categories), kFixtureTree);
+        if (sub)
+            m_pManager->DeleteCategory(usedId, m_pManager->FindCategoryById(topId, m_categories)->m_subcategories,
+                                       undo, redo);
+        QVERIFY(log.Changes().isEmpty());
+        QVERIFY(undo.isEmpty() && redo.isEmpty());
+        QCOMPARE(Tree(m_categories), kFixtureTree);
+        QCOMPARE(Rows(*m_pManager, kTreeRows), kFixtureRows);
+
+        // Once nothing names it, it goes.
+        shoping.clear();
+        months.front().m_days.front().m_transactions.clear();
+        m_pManager->DeleteCategory(topId, m_categories, undo, redo);
+        QVERIFY(!m_pManager->FindCategoryById(usedId, m_categories));
+    }
+
+    // Overruns point at their category: a deleted one is no longer named.
+    // A current overrun is dropped (the next budget check finds it again
+    // under its transaction's category); an acknowledged one is kept, the
+    // acknowledgment being the user's, naming no category until the check
+    // names one.
+    void deletingACategoryLetsGoOfItsOverruns()
+    {
+        BuildFixture();
+        CProjectCalculator calculator;
+        m_pManager->SetCalculator(&calculator);
+        CCategory* pDinner = m_pManager->FindCategoryById(3, m_categories);
+        CCategory* pFuel = m_pManager->FindCategoryById(7, m_categories);
+        calculator.m_newOverruns.emplace_back(nullptr, nullptr, pDinner, 10.0, 20.0, 0);
+        calculator.m_newOverruns.emplace_back(nullptr, nullptr, pFuel, 10.0, 30.0, 0);
+        calculator.m_acknowledgedOverruns.emplace_back(nullptr, nullptr, pDinner, 10.0, 40.0, 1);
+        calculator.m_acknowledgedOverruns.emplace_back(nullptr, nullptr, pFuel, 10.0, 50.0, 1);
+
+        QString undo, redo;
+        m_pManager->DeleteCategory(1, m_categories, undo, redo);
+        QCOMPARE(calculator.m_newOverruns.size(), size_t(1));
+        QCOMPARE(calculator.m_newOverruns.front().m_pCategory, pFuel);
+        QCOMPARE(calculator.m_acknowledgedOverruns.size(), size_t(2));
+        QCOMPARE(calculator.m_acknowledgedOverruns.front().m_pCategory, nullptr);
+        QCOMPARE(calculator.m_acknowledgedOverruns.front().m_dCategoryAmount, 40.0);
+        QCOMPARE(calculator.m_acknowledgedOverruns.back().m_pCategory, pFuel);
+        m_pManager->SetCalculator(nullptr);
     }
 
     void deletingAnUnknownIdDoesNothing()

@@ -3,8 +3,10 @@
 #include "controls/CCvRichEditCtrl.h"
 #include "controls/CDlgWait.h"
 #include "controls/CPrintDialogs.h"
+#include "controls/CRtfTextBuilder.h"
 #include "core/CLanguageResources.h"
 #include "platform/CRegistryStore.h"
+#include "platform/CRtfReader.h"
 #include "reports/CDlgReportsEx.h"
 #include "reports/CNewReportDlg.h"
 #include "tests/app/AppTestTools.h"
@@ -24,6 +26,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <condition_variable>
@@ -649,6 +652,83 @@ private slots:
             expected << i;
         QCOMPARE(printed, expected);
         QVERIFY(text.contains(QStringLiteral("Groceries")) && text.contains(QStringLiteral("Cinema")));
+    }
+
+    // A report longer than one document of it can hold (the bound lowered
+    // here to some two hundred rows) is saved and printed whole: its file,
+    // read back by our reader and by another, and its printed pages hold
+    // every row once, in order, then the totals, and no word of a cut. The
+    // report is long enough to reach the viewer in pieces as it is made.
+    void aReportPastTheOneDocumentBoundIsSavedAndPrintedWhole()
+    {
+        CReportsProject p;
+        CAccount& account = p.doc.m_accounts.front();
+        QString undo, redo;
+        const int rows = 3000;
+        for (int i = 0; i < rows; ++i)
+            p.doc.m_manager.InsertTransaction(
+                p.doc.m_manager.FindDay(CSimpleDate(2024, 12, 1 + i / 100), *p.doc.m_pMonths),
+                CTime(2024, 1, 1, 9, 0, 0), QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0')), CTransaction::Income,
+                &account, nullptr, nullptr, 1.0, QString(), false, QString(), p.doc.m_pMonths.get(), 0, undo, redo,
+                true);
+        QTemporaryDir dir;
+        CSaveAnswer files;
+        files.path = dir.filePath(QStringLiteral("long.rtf"));
+        CDialogFactory::Register(&files);
+        CPdfDialogs print;
+        print.path = dir.filePath(QStringLiteral("long.pdf"));
+        print.resolution = 300;
+        CPrintDialogs::Set(&print);
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        dialog.Viewer()->SetWholeBound(200 * 8 * CRtfTextBuilder::kBlockCost);
+        Pick(Box(&dialog, CDlgReportsEx::IdReportBox), g_language.GetText(138));
+        dialog.Viewer()->WaitForContent();
+        QVERIFY(dialog.Viewer()->IsWindowed());
+        const qsizetype said = p.env.messages.shown.size();
+        dialog.OnSaveRtf();
+        dialog.OnPrint();
+        QCOMPARE(p.env.messages.shown.size(), said);
+
+        const QString symbol = p.doc.m_pProject->GetBaseCurrencySymbol();
+        // The totals' figures, whatever a reader makes of the currency sign.
+        QStringList totals;
+        for (const double total : {3000.0, 25.0, 2975.0})
+            totals << g_utilFuncs.FormatCurrency(total, symbol, -1).remove(symbol).trimmed();
+        const auto wholeIn = [&](const QString& text, const char* reader) {
+            QList<int> found;
+            const QRegularExpression number(QStringLiteral("N(\\d{4})"));
+            qsizetype last = 0;
+            for (auto it = number.globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch match = it.next();
+                found << match.captured(1).toInt();
+                last = match.capturedEnd();
+            }
+            QList<int> expected;
+            for (int i = 0; i < rows; ++i)
+                expected << i;
+            QVERIFY2(found == expected, qPrintable(QStringLiteral("%1: %2 rows, the last %3")
+                                                       .arg(QLatin1String(reader))
+                                                       .arg(found.size())
+                                                       .arg(found.isEmpty() ? -1 : found.back())));
+            // The totals after the last row.
+            const QString after = text.mid(last);
+            for (const QString& total : totals)
+                QVERIFY2(after.contains(total), qPrintable(QLatin1String(reader) + QLatin1String(": ") + total));
+            const QString cutWords = g_resources.GetString(20341).left(20);
+            QVERIFY2(cutWords.isEmpty() || !text.contains(cutWords), reader);
+        };
+
+        const QByteArray saved = FileBytes(files.path);
+        QTextDocument read;
+        CRtfTextBuilder::Build(CRtfReader::ReadBytes(saved), &read, QTextCharFormat());
+        wholeIn(read.toPlainText(), "our reader");
+        const QString outside =
+            RunTool(QStringLiteral("unrtf"), {QStringLiteral("--nopict"), QStringLiteral("--text"), files.path});
+        wholeIn(outside, "unrtf");
+        wholeIn(RunTool(QStringLiteral("pdftotext"), {print.path, QStringLiteral("-")}), "pdftotext");
+        CDialogFactory::Register(nullptr);
     }
 
     // The first report is offered in the documents folder, never in the
