@@ -16,6 +16,8 @@ namespace {
 
 // The widest width a box was given, kept on the box.
 const char kHeldProperty[] = "ctHeldChoiceWidth";
+// The least width a box may be narrowed to, kept on the box.
+const char kLeastProperty[] = "ctLeastChoiceWidth";
 // Room beside an entry's text in the drop-down list: the item's margins (the
 // list's frame and scroll bar come on top).
 constexpr int kItemPadding = 12;
@@ -114,13 +116,6 @@ bool CChoiceWidth::Cuts(const QComboBox& box, const QString& text)
 
 void CChoiceWidth::FitToScreen(QWidget* pDialog, const QList<QComboBox*>& boxes)
 {
-    struct CBox
-    {
-        QComboBox* pBox;
-        int nLeast;
-        int nWidth;
-    };
-    std::vector<CBox> sized;
     for (QComboBox* pBox : boxes) {
         if (!pBox)
             continue;
@@ -128,16 +123,42 @@ void CChoiceWidth::FitToScreen(QWidget* pDialog, const QList<QComboBox*>& boxes)
         // The box's own least number of characters where there is room,
         // fewer where there is not.
         const int usual = WidthForChars(pBox, pBox->minimumContentsLength());
-        const int least = std::min(usual, WidthForChars(pBox, kLeastChars));
         const int held = pBox->property(kHeldProperty).toInt();
         const int width = std::max({usual, held, WidestEntryWidth(*pBox)});
         pBox->setProperty(kHeldProperty, width);
+        pBox->setProperty(kLeastProperty, std::min(usual, WidthForChars(pBox, kLeastChars)));
         pBox->setMinimumWidth(width);
-        sized.push_back({pBox, least, width});
     }
+    GiveWay(pDialog);
+    for (QComboBox* pBox : boxes)
+        ShowCutEntries(pBox);
+    // A dialog on the screen takes the width its boxes now need, inside
+    // the screen.
+    if (pDialog && pDialog->window()->isVisible())
+        CScreenFit::Fit(pDialog->window());
+}
+
+void CChoiceWidth::GiveWay(QWidget* pDialog)
+{
+    struct CBox
+    {
+        QComboBox* pBox;
+        int nLeast;
+        int nWidth;
+    };
     QWidget* pWindow = pDialog ? pDialog->window() : nullptr;
-    QLayout* pLayout = pWindow ? pWindow->layout() : nullptr;
-    const int room = pWindow ? CScreenFit::Room(pWindow).width() : 0;
+    if (!pWindow)
+        return;
+    std::vector<CBox> sized;
+    for (QComboBox* pBox : pWindow->findChildren<QComboBox*>()) {
+        const QVariant least = pBox->property(kLeastProperty);
+        if (least.isValid())
+            sized.push_back({pBox, least.toInt(), pBox->minimumWidth()});
+    }
+    // The content's own layout: a dialog whose content scrolls measures
+    // what it holds, not the scroll area.
+    QLayout* pLayout = CScreenFit::ContentLayout(pWindow);
+    const int room = CScreenFit::ContentRoom(pWindow);
     // Each pass narrows the box with the most width to spare; boxes in one
     // column of a grid give way in turn.
     for (size_t pass = 0; pLayout && room > 0 && pass < 2 * sized.size(); ++pass) {
@@ -153,6 +174,4 @@ void CChoiceWidth::FitToScreen(QWidget* pDialog, const QList<QComboBox*>& boxes)
         widest->nWidth -= std::min(excess, widest->nWidth - widest->nLeast);
         widest->pBox->setMinimumWidth(widest->nWidth);
     }
-    for (const CBox& box : sized)
-        ShowCutEntries(box.pBox);
 }

@@ -26,6 +26,12 @@ public:
     // ShowCutEntries on every box.
     static void FitToScreen(QWidget* pDialog, const QList<QComboBox*>& boxes);
 
+    // Narrows the dialog's boxes that FitToScreen sized, those widest
+    // beyond their least width first, until the dialog's content with its
+    // frame is no wider than its screen's available area, or the boxes are
+    // at their least.
+    static void GiveWay(QWidget* pDialog);
+
     // The width the box needs to show its widest entry whole.
     static int WidestEntryWidth(const QComboBox& box);
     // True when the box's field is too narrow for the text.

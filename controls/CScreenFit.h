@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSize>
 
+class QLayout;
 class QWidget;
 
 // Keeps every dialog of the program on its screen. A dialog larger than the
@@ -26,6 +27,11 @@ public:
     // The size a dialog may have inside the available area of its screen,
     // its window frame left out.
     static QSize Room(const QWidget* pDialog);
+    // The layout of the dialog's own content: its layout, or the one moved
+    // into the scroll area when the content had to scroll.
+    static QLayout* ContentLayout(const QWidget* pDialog);
+    // The width that layout may take inside the room.
+    static int ContentRoom(const QWidget* pDialog);
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;

@@ -1394,7 +1394,15 @@ private slots:
             for (QWidget* pWidget : {static_cast<QWidget*>(pDlg->Control<QPushButton>(Dlg::IdClose)),
                                      static_cast<QWidget*>(pDlg->Control<QTimeEdit>(Dlg::IdTime))}) {
                 const QRect place(pWidget->mapToGlobal(QPoint()), pWidget->size());
-                QVERIFY2(pWidget->isVisible() && available.contains(place), qPrintable(pWidget->objectName()));
+                QVERIFY2(pWidget->isVisible() && available.contains(place),
+                         qPrintable(QStringLiteral("%1 at %2,%3 %4 x %5 in a dialog of %6 x %7")
+                                        .arg(pWidget->objectName())
+                                        .arg(place.x())
+                                        .arg(place.y())
+                                        .arg(place.width())
+                                        .arg(place.height())
+                                        .arg(frame.width())
+                                        .arg(frame.height())));
             }
         }
     }
