@@ -346,14 +346,18 @@ QSize CPanelAccounts::minimumSizeHint() const
     // figures, so that the column does not move on an edit nor keep a
     // width another project needed.
     const int title = kTitleLeft + QFontMetrics(m_titleFont).horizontalAdvance(g_language.GetText(kTitleText));
-    QFont bold = m_pList->font();
-    bold.setBold(true);
-    const int decimals = m_pSettings ? m_pSettings->decimals : 2;
-    const int amount =
-        QFontMetrics(bold).horizontalAdvance(g_utilFuncs.FormatNumber(kReferenceBalance, decimals)) + kAmountPadding;
+    const int amount = ReferenceBalanceWidth();
     const std::vector<int>& names = NameWidths();
     const int total = names.empty() ? 0 : names.front();
     return QSize(std::max(title, total + amount + ScrollBarWidth()) + kEdge, CPaneLook::kTitleHeight);
+}
+
+int CPanelAccounts::ReferenceBalanceWidth() const
+{
+    QFont bold = m_pList->font();
+    bold.setBold(true);
+    const int decimals = m_pSettings ? m_pSettings->decimals : 2;
+    return QFontMetrics(bold).horizontalAdvance(g_utilFuncs.FormatNumber(kReferenceBalance, decimals)) + kAmountPadding;
 }
 
 void CPanelAccounts::NoteNeededWidth()
@@ -368,17 +372,22 @@ void CPanelAccounts::NoteNeededWidth()
 void CPanelAccounts::PlaceList()
 {
     m_pList->setGeometry(0, CPaneLook::kTitleHeight + 1, width(), height() - CPaneLook::kTitleHeight);
-    // The balances take no more than the widest of them needs, and the
-    // names keep what the total row's text needs ("All Accounts" in a
-    // longer language) while there is room for both; in a pane too narrow
-    // for both the balances take half of it.
+    // The balances take no more than the widest of them needs. The names
+    // keep what the total row's text ("All Accounts" in a longer language)
+    // and every account name up to kNameChars average characters need,
+    // while the balances keep a third of the pane; a balance wider than its
+    // room is drawn smaller, whole, and a longer name shows in its tooltip.
+    // The total row's text gives way only in a pane too narrow for it, and
+    // the balances then keep a quarter of the pane.
     const int amounts = AmountsWidth();
+    const std::vector<int>& names = NameWidths();
+    const int total = names.empty() ? 0 : names.front();
     // A scroll bar takes its width from the names.
     const int listWidth = width() - ScrollBarWidth();
-    const int amountWidth = std::min(amounts, std::max(width() / 2 - 5, listWidth - NamesWidth()));
+    const int least = std::max(std::min(width() / 3, listWidth - total), width() / 4);
+    const int amountWidth = std::max(0, std::min(amounts, std::max(least, listWidth - NamesWidth())));
     m_pList->setColumnWidth(0, listWidth - amountWidth);
     m_pList->setColumnWidth(1, amountWidth);
-    const std::vector<int>& names = NameWidths();
     for (int row = 1; row < int(names.size()); ++row) {
         const bool cut = names[size_t(row)] > m_pList->columnWidth(0);
         m_pList->topLevelItem(row)->setToolTip(0, cut ? m_pList->GetItemText(row, 0).trimmed() : QString());

@@ -267,16 +267,16 @@ QString CSummaryView::TransactionAmount(const CTransaction& t) const
 }
 
 CSummaryView::CLine CSummaryView::LayLine(const QString& label, const QString& amount, const QFont& font, double left,
-                                          double top, double right)
+                                          double top, double right, double leastAmount)
 {
     const QFontMetricsF metrics(font);
     CLine line;
     line.amount = amount;
-    // The amount keeps its font while it fits beside its label (a label
-    // takes at most half of the line); beyond that it is drawn smaller,
-    // whole.
+    // The amount keeps its font while it fits beside its label; beyond that
+    // it is drawn smaller, whole.
     const double lineWidth = right - left;
-    const double labelRoom = std::min(metrics.horizontalAdvance(label), lineWidth / 2);
+    const double labelRoom =
+        std::min(metrics.horizontalAdvance(label), std::max(lineWidth / 2, lineWidth - kTextGap - leastAmount));
     line.amountFont = CTextFit::FontToFit(font, amount, std::max(0.0, lineWidth - labelRoom - kTextGap));
     const double amountWidth = QFontMetricsF(line.amountFont).horizontalAdvance(amount);
     line.amountRect = QRectF(right - amountWidth, top, amountWidth, kRowHeight);
@@ -316,9 +316,13 @@ std::vector<CSummaryView::CLine> CSummaryView::TotalLines() const
     const CDay* pDay = GetDocument() ? GetDocument()->GetCurrentDay() : nullptr;
     if (!pDay)
         return lines;
+    // A pane as wide as it asks to be shows every label whole: the label
+    // keeps all but the room of the figure the least width is made for,
+    // and a wider figure shrinks into what is left.
+    const double least = ReferenceAmountWidth();
     double top = TotalsTop();
     for (const auto& [label, amount] : TotalTexts()) {
-        lines.push_back(LayLine(label, amount, m_totalsFont, 0, top, viewport()->width()));
+        lines.push_back(LayLine(label, amount, m_totalsFont, 0, top, viewport()->width(), least));
         top += kRowHeight;
     }
     return lines;
@@ -330,8 +334,7 @@ QSize CSummaryView::minimumSizeHint() const
     CTovrinDoc* pDoc = GetDocument();
     if (pDoc && pDoc->m_pSettings) {
         const QFontMetricsF totals(m_totalsFont);
-        const double amount =
-            totals.horizontalAdvance(m_pUtilFuncs->FormatNumber(kReferenceAmount, pDoc->m_pSettings->decimals));
+        const double amount = ReferenceAmountWidth();
         for (int text : kTotalTexts)
             needed = std::max(needed, totals.horizontalAdvance(g_language.GetText(text) + QLatin1Char(':')) +
                                           kTextGap + amount);
@@ -339,6 +342,13 @@ QSize CSummaryView::minimumSizeHint() const
     // Rounding of the texts' widths. A scroll bar, when the day's lines
     // need one, takes its width from the lines' amounts, which then shrink.
     return QSize(int(std::ceil(needed)) + kEdge, CPaneLook::kTitleHeight);
+}
+
+double CSummaryView::ReferenceAmountWidth() const
+{
+    const CTovrinDoc* pDoc = GetDocument();
+    const int decimals = pDoc && pDoc->m_pSettings ? pDoc->m_pSettings->decimals : 2;
+    return QFontMetricsF(m_totalsFont).horizontalAdvance(m_pUtilFuncs->FormatNumber(kReferenceAmount, decimals));
 }
 
 void CSummaryView::NoteNeededWidth()

@@ -68,9 +68,12 @@ public:
     std::vector<CLine> TotalLines() const;
     // The top of the totals in the viewport.
     double TotalsTop() const;
-    // A label and its amount laid out on one line from left to right.
+    // A label and its amount laid out on one line from left to right. The
+    // label shows whole while it takes no more than half of the line, or no
+    // more than the line less a gap and leastAmount; beyond that it gives
+    // way. The amount takes the rest, in a smaller font where it must.
     static CLine LayLine(const QString& label, const QString& amount, const QFont& font, double left, double top,
-                         double right);
+                         double right, double leastAmount = 0);
     // A transaction's amount as its line shows it.
     QString TransactionAmount(const CTransaction& transaction) const;
     // As wide as the title, the totals' labels with an amount of hundreds
@@ -88,6 +91,8 @@ protected:
 private:
     CTovrinDoc* GetDocument() const;
     void CreateFonts();
+    // The width of the figure the least width leaves beside each total.
+    double ReferenceAmountWidth() const;
     bool IsShown(const CTransaction& transaction) const;
     void DrawSummary(QPainter& painter, QRectF r);
     void DrawTitle(QPainter& painter);

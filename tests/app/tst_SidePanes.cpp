@@ -501,7 +501,8 @@ void tst_SidePanes::accountsPanelTotalMatchesTheGridAndTheFilterLowersIt()
 }
 
 // In a narrow pane short balances leave the names room ("Alle Konten" was
-// cut at half the width); long balances still get half of it.
+// cut at half the width); long balances take what the names leave, at least
+// a third of the pane, and are drawn whole in a smaller font.
 void tst_SidePanes::accountNamesTakeWhatTheBalancesLeave()
 {
     CPanesFixture f;
@@ -518,8 +519,14 @@ void tst_SidePanes::accountNamesTakeWhatTheBalancesLeave()
 
     f.Account(0).m_dOpeningBalance = 123456789.0;
     f.Recompute();
-    QCOMPARE(list.columnWidth(1), 170 / 2 - 5);
-    QCOMPARE(list.columnWidth(0), 170 - (170 / 2 - 5));
+    QVERIFY(list.columnWidth(1) >= 170 / 3);
+    QCOMPARE(list.columnWidth(0) + list.columnWidth(1), 170);
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        QVERIFY2(list.WidthToShowText(row, 0) <= list.columnWidth(0), qPrintable(list.GetItemText(row, 0)));
+        const QString balance = list.GetItemText(row, 1);
+        QVERIFY2(QFontMetrics(list.DrawnFont(row, 1)).horizontalAdvance(balance) <= list.TextRect(row, 1).width(),
+                 qPrintable(balance));
+    }
 }
 
 // The panel measures its names again only when one changed, and repaints
