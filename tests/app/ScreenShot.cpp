@@ -5,7 +5,8 @@
 // [dialogs]`; the balance, when given, is every account's, to see the panes
 // with large amounts. With "dialogs" it also opens the day's transaction
 // list and the new-transaction sheet, chooses Income in each and saves the
-// screen with the dialog on it.
+// screen with the dialog on it. With "day<N>" (day0, day3...) the current
+// day is given N transactions first, to see the day summary with them.
 #include "app/CAboutDlg.h"
 #include "app/CCommandActions.h"
 #include "app/CMainFrame.h"
@@ -43,11 +44,26 @@ int main(int argc, char* argv[])
     if (language >= 0 && language < int(std::size(codes)))
         app.m_settings.language = QString::fromLatin1(codes[language]);
     app.SetLanguage(language);
-    if (argc > 3) {
+    // "-" leaves the balances as they are.
+    if (argc > 3 && QByteArray(argv[3]) != "-") {
         const double balance = QString::fromLocal8Bit(argv[3]).toDouble();
         for (CAccount& account : app.GetDocument()->m_accounts)
             account.m_dOpeningBalance = balance;
         app.GetDocument()->Recalculate();
+    }
+    if (argc > 4 && QByteArray(argv[4]).startsWith("day")) {
+        CTovrinDoc* pDoc = app.GetDocument();
+        const int count = QByteArray(argv[4]).mid(3).toInt();
+        CDay* pDay = pDoc->GetCurrentDay();
+        const CSimpleDate date = pDay ? pDay->GetDate() : CSimpleDate();
+        for (int i = 0; pDay && i < count && !pDoc->m_accounts.empty(); ++i) {
+            QString undo, redo;
+            pDoc->m_manager.InsertTransaction(pDay, CTime(date.GetYear(), date.GetMonth(), date.GetDay(), 9 + i, 0, 0),
+                                              QStringLiteral("Groceries %1").arg(i + 1), CTransaction::Expense,
+                                              &pDoc->m_accounts.front(), nullptr, nullptr, 12.5 * (i + 1), QString(),
+                                              false, QString(), pDoc->m_pMonths.get(), -1, undo, redo, true);
+        }
+        pDoc->Recalculate();
     }
     app.GetDocument()->m_updateViews.SetAll();
     app.GetDocument()->m_updateViews.m_nHint = CUpdateViews::HintOptionsChanged;
