@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -131,6 +132,23 @@ bool CScreenFit::eventFilter(QObject* pWatched, QEvent* pEvent)
             m_bFitting = true;
             Fit(pDialog);
             m_bFitting = false;
+        }
+    }
+    // A modal dialog that was minimised (a window manager may offer that
+    // whatever the dialog asks) comes back at once: it blocks the rest of
+    // the program, and without a task bar nothing would bring it back.
+    if (pEvent->type() == QEvent::WindowStateChange) {
+        auto* pDialog = qobject_cast<QDialog*>(pWatched);
+        if (pDialog && pDialog->isModal() && pDialog->isMinimized()) {
+            QPointer<QDialog> pShown(pDialog);
+            QTimer::singleShot(0, pDialog, [pShown] {
+                if (!pShown || !pShown->isVisible() || !pShown->isMinimized())
+                    return;
+                pShown->setWindowState(pShown->windowState() & ~Qt::WindowMinimized);
+                pShown->show();
+                pShown->raise();
+                pShown->activateWindow();
+            });
         }
     }
     return QObject::eventFilter(pWatched, pEvent);

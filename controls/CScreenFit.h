@@ -11,7 +11,8 @@ class QWidget;
 // screen's available area (the screen less the desktop's panels) with its
 // window frame is shrunk to it; when its content cannot be made that small,
 // the content scrolls inside it. Every dialog is also at least as wide as
-// the title bar needs to show its title whole, as far as the screen allows.
+// the title bar needs to show its title whole, as far as the screen allows,
+// and a modal dialog that was minimised is shown again at once.
 class CScreenFit : public QObject
 {
 public:

@@ -109,6 +109,30 @@ private slots:
         QCOMPARE(f.pBox->toolTip(), wide);
     }
 
+    // A modal dialog minimised by the window manager (some offer it
+    // whatever the dialog asks) comes back at once: the program waits for
+    // it, and without a task bar nothing else would bring it back. A
+    // dialog that is not modal stays minimised.
+    void aMinimisedModalDialogComesBack_data()
+    {
+        QTest::addColumn<bool>("modal");
+        QTest::newRow("modal") << true;
+        QTest::newRow("not modal") << false;
+    }
+    void aMinimisedModalDialogComesBack()
+    {
+        QFETCH(bool, modal);
+        CDialogFixture f(QSize(300, 200));
+        f.dialog.setModal(modal);
+        f.dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.dialog));
+        f.dialog.setWindowState(f.dialog.windowState() | Qt::WindowMinimized);
+        QVERIFY(f.dialog.isMinimized());
+        QTest::qWait(50);
+        QCOMPARE(f.dialog.isMinimized(), !modal);
+        QVERIFY(f.dialog.isVisible());
+    }
+
     // A dialog that fits once its box gives way does not scroll at all.
     void aDialogThatFitsWithNarrowerBoxesDoesNotScroll()
     {
