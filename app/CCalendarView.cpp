@@ -2,6 +2,7 @@
 
 #include "app/CCalendarSkin.h"
 #include "controls/CCvMemDc.h"
+#include "controls/CTextFit.h"
 #include "core/CLanguage.h"
 #include "core/CUtilFuncs.h"
 #include "document/CTovrinDoc.h"
@@ -12,6 +13,12 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+
+namespace {
+// Where the long date and the weekday begin.
+constexpr int kDateLeft = 5;
+constexpr int kWeekdayLeft = 10;
+} // namespace
 
 CCalendarView::CCalendarView(QWidget* pParent) : QWidget(pParent), m_look(this)
 {
@@ -79,13 +86,17 @@ void CCalendarView::DrawDate(QPainter& painter, const QRect& client)
 {
     const CTovrinDoc* pDoc = GetDocument();
     if (pDoc && pDoc->m_pUtilFuncs) {
+        // A date too long for the pane (a long month name in the number
+        // format's language) is drawn smaller, whole, left of the strip.
+        const int right = client.width() - kStripWidth - 2;
+        const QString weekday = pDoc->m_pUtilFuncs->FormatWeekdayName(pDoc->m_nMonth, pDoc->m_nDay, pDoc->m_nYear);
+        const QString date = pDoc->m_pUtilFuncs->FormatLongDateNoWeekday(pDoc->m_nMonth, pDoc->m_nDay, pDoc->m_nYear);
         painter.setPen(Qt::black);
-        painter.setFont(m_weekdayFont);
-        painter.drawText(QRect(10, 50, client.width(), client.height()), Qt::AlignLeft | Qt::AlignTop,
-                         pDoc->m_pUtilFuncs->FormatWeekdayName(pDoc->m_nMonth, pDoc->m_nDay, pDoc->m_nYear));
-        painter.setFont(m_dateFont);
-        painter.drawText(QRect(5, 30, client.width(), client.height()), Qt::AlignLeft | Qt::AlignTop,
-                         pDoc->m_pUtilFuncs->FormatLongDateNoWeekday(pDoc->m_nMonth, pDoc->m_nDay, pDoc->m_nYear));
+        painter.setFont(CTextFit::FontToFit(m_weekdayFont, weekday, right - kWeekdayLeft));
+        painter.drawText(QRect(kWeekdayLeft, 50, client.width(), client.height()), Qt::AlignLeft | Qt::AlignTop,
+                         weekday);
+        painter.setFont(CTextFit::FontToFit(m_dateFont, date, right - kDateLeft));
+        painter.drawText(QRect(kDateLeft, 30, client.width(), client.height()), Qt::AlignLeft | Qt::AlignTop, date);
     }
 
     const int right = client.left() + client.width();

@@ -2,6 +2,7 @@
 
 #include "app/CCalendarSkin.h"
 #include "controls/CCvMemDc.h"
+#include "controls/CTextFit.h"
 #include "core/CLanguage.h"
 #include "core/CUtilFuncs.h"
 #include "document/CTovrinDoc.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -30,6 +32,8 @@ constexpr int kLeastSpan = 40;
 constexpr int kTitleLeft = 5;
 // Room kept between a text and the pane's right edge.
 constexpr int kEdge = 2;
+// A label the least width leaves room for.
+constexpr double kReferenceLabel = -999;
 
 // A balance far beyond what an int holds still draws as the largest bar.
 int CutToInt(double value)
@@ -81,10 +85,13 @@ void CChartView::NoteNeededWidth()
 
 QSize CChartView::minimumSizeHint() const
 {
-    // The title from 5 pixels in, and every label from its left edge.
+    // The title from 5 pixels in, and a label from its left edge.
     int needed = kTitleLeft + QFontMetrics(m_titleFont).horizontalAdvance(g_language.GetText(kTitleText)) + kEdge;
-    for (const CLabel& label : Labels())
-        needed = std::max(needed, label.rect.right() + 1 + kEdge);
+    const CTovrinDoc* pDoc = GetDocument();
+    if (pDoc && pDoc->m_pUtilFuncs)
+        needed = std::max(needed, kLabelX + QFontMetrics(m_labelFont).horizontalAdvance(
+                                                pDoc->m_pUtilFuncs->FormatNumber(kReferenceLabel, 0)) +
+                                      kEdge);
     return QSize(needed, CPaneLook::kTitleHeight);
 }
 
@@ -108,14 +115,47 @@ std::vector<CChartView::CLabel> CChartView::Labels() const
     const CScale s = ShownScale();
     if (s.lines.empty())
         return labels;
-    const QFontMetrics metrics(m_labelFont);
-    const auto add = [&](int y, const QString& text) {
-        labels.push_back({text, QRect(kLabelX, y - kLabelAbove, metrics.horizontalAdvance(text), metrics.height())});
+    // The labels of the highest and lowest lines first, then the zero
+    // line's, then the steps between.
+    std::vector<std::pair<int, QString>> wanted;
+    const auto text = [pDoc](int value) {
+        return pDoc->m_pUtilFuncs ? pDoc->m_pUtilFuncs->FormatNumber(value, 0) : QString::number(value);
     };
     for (int value : s.lines)
-        add(int(s.nBase - value * s.dScale),
-            pDoc->m_pUtilFuncs ? pDoc->m_pUtilFuncs->FormatNumber(value, 0) : QString::number(value));
-    add(s.nBase, QStringLiteral("0"));
+        wanted.emplace_back(int(s.nBase - value * s.dScale), text(value));
+    wanted.insert(wanted.begin() + std::min<ptrdiff_t>(2, ptrdiff_t(wanted.size())),
+                  std::make_pair(s.nBase, QStringLiteral("0")));
+    std::vector<int> ys;
+    const int room = width() - kLabelX - kEdge;
+    const int top = CPaneLook::kTitleHeight + 1;
+    for (const auto& [y, label] : wanted) {
+        // The same figure on the same line (an all-zero month) needs one
+        // label.
+        bool same = false;
+        for (size_t i = 0; i < labels.size(); ++i)
+            same = same || (ys[i] == y && labels[i].text == label);
+        if (same)
+            continue;
+        const QFont font = CTextFit::FontToFit(m_labelFont, label, room);
+        const QFontMetrics metrics(font);
+        QRect rect(kLabelX, y - kLabelAbove, metrics.horizontalAdvance(label), metrics.height());
+        const auto lying = [&](const QRect& r) {
+            return std::find_if(labels.begin(), labels.end(),
+                                [&](const CLabel& other) { return other.rect.intersects(r); });
+        };
+        // A label on another one moves to the side of it its line lies on.
+        for (int step = 0; step < 4 && lying(rect) != labels.end(); ++step) {
+            const QRect other = lying(rect)->rect;
+            if (rect.center().y() >= other.center().y())
+                rect.moveTop(other.bottom() + 1);
+            else
+                rect.moveBottom(other.top() - 1);
+        }
+        if (lying(rect) != labels.end() || rect.top() < top || rect.bottom() >= height())
+            continue;
+        labels.push_back({label, rect, font});
+        ys.push_back(y);
+    }
     return labels;
 }
 
@@ -237,9 +277,11 @@ void CChartView::DrawChart(QPainter& painter)
     }
     painter.setFont(m_labelFont);
     painter.setPen(Qt::black);
-    for (const CLabel& label : Labels())
+    for (const CLabel& label : Labels()) {
+        painter.setFont(label.font);
         painter.drawText(QRect(label.rect.topLeft(), QSize(width() - kLabelX, 2 * label.rect.height())),
                          Qt::AlignLeft | Qt::AlignTop, label.text);
+    }
 
     for (int i = 0; i < kDays; ++i) {
         const int h = int(values[i] * s.dScale);

@@ -52,14 +52,20 @@ public:
     void Draw(QPainter& painter);
 
     // The labels of the dashed lines and of the zero line as they are drawn
-    // for the shown month: the text and the rectangle it takes.
+    // for the shown month: the text, the rectangle it takes and its font (a
+    // smaller one where the pane is too narrow for the figure). No two
+    // overlap: one that would lie on another moves beside it, or, where
+    // there is no room, is left out (the zero line's and the highest and
+    // lowest lines' labels come first).
     struct CLabel
     {
         QString text;
         QRect rect;
+        QFont font;
     };
     std::vector<CLabel> Labels() const;
-    // The pane is never narrower than its title and its widest label need.
+    // As wide as the title and a label of hundreds need in the language
+    // and font in use, never the figures of the month shown.
     QSize minimumSizeHint() const override;
 
 protected:

@@ -1,6 +1,7 @@
 #include "app/CDayPlace.h"
 
 #include "app/CCalendarSkin.h"
+#include "controls/CTextFit.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
 #include "model/CDay.h"
@@ -26,6 +27,18 @@ void DrawElided(QPainter& g, CCalendarSkin& skin, const QColor& colour, const QR
     g.setFont(skin.m_textFont);
     g.setPen(colour);
     skin.m_textCache.DrawElided(g, skin.m_textFont, rect, int(align | Qt::AlignTop) | Qt::TextSingleLine, text);
+}
+
+// An amount shows whole: one too wide for its strip is drawn in a smaller
+// font, never cut (a balance without its decimals reads as another number).
+void DrawFigure(QPainter& g, CCalendarSkin& skin, const QColor& colour, const QRectF& rect, Qt::Alignment align,
+                const QString& text)
+{
+    if (QFontMetricsF(skin.m_textFont).horizontalAdvance(text) <= rect.width())
+        return DrawElided(g, skin, colour, rect, align, text);
+    g.setFont(CTextFit::FontToFit(skin.m_textFont, text, rect.width()));
+    g.setPen(colour);
+    g.drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, text);
 }
 
 } // namespace
@@ -214,10 +227,7 @@ void CDayPlace::DrawDayChange(QPainter& g)
         corner = m_bSelected ? CCalendarSkin::SelLdExp : CCalendarSkin::LdE;
     DrawImage(g, corner, x, y + h - 16);
     const QColor colour = QColor::fromRgba(positive ? m_pSettings->positiveTextArgb : m_pSettings->negativeTextArgb);
-    g.setFont(m_pSkin->m_textFont);
-    g.setPen(colour);
-    m_pSkin->m_textCache.Draw(g, QRectF(x + 5, y + h - 17, w, 15), int(Qt::AlignLeft | Qt::AlignTop) | Qt::TextDontClip,
-                              TotalText(c));
+    DrawFigure(g, *m_pSkin, colour, QRectF(x + 5, y + h - 17, (w - 2) / 2 - 6, 15), Qt::AlignLeft, TotalText(c));
     m_pThinPen->setColor(m_pSkin->GetColor(CCalendarSkin::Gray2));
     g.setPen(*m_pThinPen);
     g.drawLine(QPointF(x + 1 + 0.5, y + h - 18 + 0.5), QPointF(x + (w - 2) / 2 + 0.5, y + h - 18 + 0.5));
@@ -238,8 +248,8 @@ void CDayPlace::DrawClosingBalance(QPainter& g)
         corner = m_bSelected ? CCalendarSkin::SelRdExp : CCalendarSkin::RdE;
     DrawImage(g, corner, x + w - 16, y + h - 16);
     const QColor colour = QColor::fromRgba(positive ? m_pSettings->positiveTextArgb : m_pSettings->negativeTextArgb);
-    DrawElided(g, *m_pSkin, colour, QRectF(x + (w - 2) / 2, y + h - 17, (w - 2) / 2 - 6, 15),
-               Qt::AlignRight, TotalText(b));
+    DrawFigure(g, *m_pSkin, colour, QRectF(x + (w - 2) / 2, y + h - 17, (w - 2) / 2 - 6, 15), Qt::AlignRight,
+               TotalText(b));
     m_pThinPen->setColor(m_pSkin->GetColor(CCalendarSkin::Gray2));
     g.setPen(*m_pThinPen);
     g.drawLine(QPointF(strip.x() + 0.5, strip.y() + 0.5), QPointF(strip.x() + strip.width() - 1 + 0.5, strip.y() + 0.5));
@@ -294,7 +304,7 @@ void CDayPlace::DrawTransactions(QPainter& g)
             colour = QColor::fromRgba(m_pSettings->positiveTextArgb);
         }
         const QString text = a > 999999999.0 ? ExponentText(value) : m_pUtilFuncs->FormatCurrency(value, symbol, -1);
-        DrawElided(g, *m_pSkin, colour, QRectF(x + w / 2 + 3, top, w / 2.0 - 5, 15), Qt::AlignRight, text);
+        DrawFigure(g, *m_pSkin, colour, QRectF(x + w / 2 + 3, top, w / 2.0 - 5, 15), Qt::AlignRight, text);
         ++i;
     }
     // There is more than the cell shows (hidden transactions count too).

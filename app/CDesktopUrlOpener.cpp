@@ -1,11 +1,32 @@
 #include "app/CDesktopUrlOpener.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <memory>
+
+namespace {
+
+// How long at most the pointer says that an address is on its way: an
+// opener that found a program may wait for that program to end.
+constexpr int kBusyLimit = 5000;
+
+} // namespace
+
+// What is on its way: each address once, however often it is asked for.
+struct CDesktopUrlOpener::CPending
+{
+    QList<QUrl> urls;
+};
+
+CDesktopUrlOpener::CDesktopUrlOpener() : m_pPending(std::make_shared<CPending>()) {}
+
+CDesktopUrlOpener::~CDesktopUrlOpener() = default;
 
 bool CDesktopUrlOpener::Open(const QUrl& url)
 {
@@ -17,20 +38,43 @@ QString CDesktopUrlOpener::FileOpener()
     return QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
 }
 
+bool CDesktopUrlOpener::IsPending(const QUrl& url) const
+{
+    return m_pPending->urls.contains(url);
+}
+
 void CDesktopUrlOpener::OpenOrTell(const QUrl& url, std::function<void()> whenRefused)
 {
-    const QString opener = url.isLocalFile() ? FileOpener() : QString();
+    const QString opener = FileOpener();
     if (opener.isEmpty())
         return CUrlOpener::OpenOrTell(url, std::move(whenRefused));
-    // The opener runs the file's program and may wait for it to end, so it
-    // is not waited for here. A program that shows the file ends well; an
-    // opener that finds none ends with a failure code at once. The file
+    // A second press while the first is on its way adds nothing: one
+    // refusal gives one message.
+    if (IsPending(url))
+        return;
+    m_pPending->urls << url;
+    // The opener may take seconds to find that nothing shows the address;
+    // meanwhile the pointer says that the program is at work.
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    auto done = std::make_shared<bool>(false);
+    const auto finish = [pending = m_pPending, url, done] {
+        if (*done)
+            return;
+        *done = true;
+        pending->urls.removeOne(url);
+        QGuiApplication::restoreOverrideCursor();
+    };
+
+    // The opener runs the address's program and may wait for it to end, so
+    // it is not waited for here. A program that shows the address ends
+    // well; an opener that finds none ends with a failure code. The address
     // goes as one argument, never through a shell.
     auto* pProcess = new QProcess(QCoreApplication::instance());
     pProcess->setProgram(opener);
-    pProcess->setArguments({url.toLocalFile()});
+    pProcess->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
     pProcess->setStandardOutputFile(QProcess::nullDevice());
     pProcess->setStandardErrorFile(QProcess::nullDevice());
+    QTimer::singleShot(kBusyLimit, pProcess, finish);
     auto told = std::make_shared<bool>(false);
     auto tell = [whenRefused = std::move(whenRefused), told] {
         if (!*told && whenRefused) {
@@ -39,16 +83,19 @@ void CDesktopUrlOpener::OpenOrTell(const QUrl& url, std::function<void()> whenRe
         }
     };
     QObject::connect(pProcess, &QProcess::finished, pProcess,
-                     [pProcess, tell](int exitCode, QProcess::ExitStatus status) {
+                     [pProcess, tell, finish](int exitCode, QProcess::ExitStatus status) {
+                         finish();
                          if (status != QProcess::NormalExit || exitCode != 0)
                              tell();
                          pProcess->deleteLater();
                      });
-    QObject::connect(pProcess, &QProcess::errorOccurred, pProcess, [pProcess, tell](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        tell();
-        pProcess->deleteLater();
-    });
+    QObject::connect(pProcess, &QProcess::errorOccurred, pProcess,
+                     [pProcess, tell, finish](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         finish();
+                         tell();
+                         pProcess->deleteLater();
+                     });
     pProcess->start();
 }

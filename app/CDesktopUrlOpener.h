@@ -4,17 +4,31 @@
 
 #include <QString>
 
+#include <memory>
+
 // Opens links and help files with the desktop's default programs.
 class CDesktopUrlOpener : public CUrlOpener
 {
 public:
+    CDesktopUrlOpener();
+    ~CDesktopUrlOpener() override;
+
     bool Open(const QUrl& url) override;
-    // A local file goes to the desktop's opener program, whose answer comes
-    // when it ends: it says so when no program shows the file (it ends with
-    // a failure), which the desktop services would not tell.
+    // A file or a web page goes to the desktop's opener program, whose
+    // answer comes when it ends: it says so when no program shows the
+    // address (it ends with a failure), which the desktop services would
+    // not tell. Until the answer comes the pointer shows that the program is
+    // at work, and the same address asked for again adds nothing.
     void OpenOrTell(const QUrl& url, std::function<void()> whenRefused) override;
+    // True while the address is on its way.
+    bool IsPending(const QUrl& url) const;
 
     // The program that opens files on this desktop; empty leaves them to the
     // desktop services.
     static QString FileOpener();
+
+private:
+    struct CPending;
+    // Shared with the answers still to come, which may outlive the opener.
+    std::shared_ptr<CPending> m_pPending;
 };

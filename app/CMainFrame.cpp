@@ -17,12 +17,15 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -245,6 +248,10 @@ bool CMainFrame::OnCreateClient()
         m_pLeftSplitter->setStretchFactor(row, row == 3 ? 1 : 0);
     }
     m_rowHeights = heights;
+    // No row of the column is ever squeezed away: a pane that asks for more
+    // height (the accounts of a large project) takes it from the others
+    // down to their least, never below.
+    m_pLeftSplitter->setChildrenCollapsible(false);
     // Rows a person drags to a height keep it; the window's own resizing
     // does not take it from them (see resizeEvent).
     connect(m_pLeftSplitter, &QSplitter::splitterMoved, this, [this] {
@@ -300,7 +307,10 @@ void CMainFrame::HoldLeftWidth()
 {
     if (!m_pSplitter || !m_bSizesApplied)
         return;
-    m_nLeftHeld = std::max({m_nLeftHeld, m_nLeftWidth, m_pLeftSplitter->minimumSizeHint().width()});
+    // The panes' least widths follow the language and the font, never the
+    // figures shown: the column is as the person left it, or as wide as the
+    // texts of the language need.
+    m_nLeftHeld = std::max(m_nLeftWidth, m_pLeftSplitter->minimumSizeHint().width());
     const QList<int> sizes = m_pSplitter->sizes();
     if (sizes.size() != 2 || sizes[0] == m_nLeftHeld)
         return;
@@ -552,9 +562,14 @@ void CMainFrame::resizeEvent(QResizeEvent* pEvent)
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)
 {
-    // The document is closed before the window goes.
-    if (m_onClose)
+    // The document is closed before the window goes. Closing a large
+    // project (its last save, the backup) takes seconds: the pointer says
+    // that the program is at work meanwhile.
+    if (m_onClose) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
         m_onClose();
+    }
     DestroyWindow();
     pEvent->accept();
 }

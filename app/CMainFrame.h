@@ -139,9 +139,10 @@ private:
     QTimer* m_pFrameWatch = nullptr;
     int m_nFrameLooks = 0;
     // The left column's width as the person left it (or remembered), and
-    // the width it holds now: as wide as its panes' texts need, which only
-    // grows while the window's size stays, so an edit that changes a figure
-    // does not move the grid sideways.
+    // the width it holds now: at least as wide as its panes' texts need in
+    // the language and font in use. The figures shown play no part (a
+    // figure too wide is drawn smaller), so an edit does not move the grid
+    // sideways and another project opens with the same column.
     int m_nLeftWidth = 0;
     int m_nLeftHeld = 0;
     // Gives the left column the width its panes need, at least the held one.

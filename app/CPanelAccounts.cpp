@@ -28,6 +28,8 @@ constexpr int kTitleLeft = 5;
 constexpr int kEdge = 2;
 // Account names up to this many average characters show whole.
 constexpr int kNameChars = 20;
+// A balance the least width leaves room for.
+constexpr double kReferenceBalance = -999.99;
 } // namespace
 
 CPanelAccounts::CPanelAccounts(QWidget* pParent) : QWidget(pParent), m_pList(new CCvListCtrl(this)), m_look(this)
@@ -63,6 +65,7 @@ void CPanelAccounts::OnInitialUpdate()
     m_pList->setColumnCount(0);
     m_pList->InsertColumn(0, QString(), 0, 60);
     m_pList->InsertColumn(1, QString(), 1, 80);
+    m_pList->SetFiguresColumn(1);
     ClearFilter();
     RebuildFilter();
     // An empty list is not filled: its own notifications mean nothing yet.
@@ -338,8 +341,23 @@ int CPanelAccounts::ScrollBarWidth() const
 
 QSize CPanelAccounts::minimumSizeHint() const
 {
+    // The title, and the total row's text beside a balance of hundreds:
+    // the language and the font decide, never the project's names or
+    // figures, so that the column does not move on an edit nor keep a
+    // width another project needed.
     const int title = kTitleLeft + QFontMetrics(m_titleFont).horizontalAdvance(g_language.GetText(kTitleText));
-    return QSize(std::max(title, NamesWidth() + AmountsWidth() + ScrollBarWidth()) + kEdge, CPaneLook::kTitleHeight);
+    const int amount = ReferenceBalanceWidth();
+    const std::vector<int>& names = NameWidths();
+    const int total = names.empty() ? 0 : names.front();
+    return QSize(std::max(title, total + amount + ScrollBarWidth()) + kEdge, CPaneLook::kTitleHeight);
+}
+
+int CPanelAccounts::ReferenceBalanceWidth() const
+{
+    QFont bold = m_pList->font();
+    bold.setBold(true);
+    const int decimals = m_pSettings ? m_pSettings->decimals : 2;
+    return QFontMetrics(bold).horizontalAdvance(g_utilFuncs.FormatNumber(kReferenceBalance, decimals)) + kAmountPadding;
 }
 
 void CPanelAccounts::NoteNeededWidth()
@@ -354,17 +372,22 @@ void CPanelAccounts::NoteNeededWidth()
 void CPanelAccounts::PlaceList()
 {
     m_pList->setGeometry(0, CPaneLook::kTitleHeight + 1, width(), height() - CPaneLook::kTitleHeight);
-    // The balances take no more than the widest of them needs, and the
-    // names keep what the total row's text needs ("All Accounts" in a
-    // longer language) while there is room for both; in a pane too narrow
-    // for both the balances take half of it.
+    // The balances take no more than the widest of them needs. The names
+    // keep what the total row's text ("All Accounts" in a longer language)
+    // and every account name up to kNameChars average characters need,
+    // while the balances keep a third of the pane; a balance wider than its
+    // room is drawn smaller, whole, and a longer name shows in its tooltip.
+    // The total row's text gives way only in a pane too narrow for it, and
+    // the balances then keep a quarter of the pane.
     const int amounts = AmountsWidth();
+    const std::vector<int>& names = NameWidths();
+    const int total = names.empty() ? 0 : names.front();
     // A scroll bar takes its width from the names.
     const int listWidth = width() - ScrollBarWidth();
-    const int amountWidth = std::min(amounts, std::max(width() / 2 - 5, listWidth - NamesWidth()));
+    const int least = std::max(std::min(width() / 3, listWidth - total), width() / 4);
+    const int amountWidth = std::max(0, std::min(amounts, std::max(least, listWidth - NamesWidth())));
     m_pList->setColumnWidth(0, listWidth - amountWidth);
     m_pList->setColumnWidth(1, amountWidth);
-    const std::vector<int>& names = NameWidths();
     for (int row = 1; row < int(names.size()); ++row) {
         const bool cut = names[size_t(row)] > m_pList->columnWidth(0);
         m_pList->topLevelItem(row)->setToolTip(0, cut ? m_pList->GetItemText(row, 0).trimmed() : QString());

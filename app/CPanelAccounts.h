@@ -83,6 +83,8 @@ private:
     int AmountsWidth() const;
     int NamesWidth() const;
     int ScrollBarWidth() const;
+    // The room of the balance the least width is made for, with its padding.
+    int ReferenceBalanceWidth() const;
     // Tells the column the pane lies in when the width it needs changed.
     void NoteNeededWidth();
 

@@ -2,6 +2,7 @@
 
 #include "app/CCalendarSkin.h"
 #include "controls/CCvMemDc.h"
+#include "controls/CTextFit.h"
 #include "controls/ControlColors.h"
 #include "core/CLanguage.h"
 #include "core/CSettings.h"
@@ -11,7 +12,6 @@
 #include "resources/pictures/CPictures.h"
 
 #include <QFontMetrics>
-#include <QHashFunctions>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -29,6 +29,13 @@ constexpr int kTitleLeft = 5;
 // Room kept between a label and its amount, and at the pane's right edge.
 constexpr int kTextGap = 8;
 constexpr int kEdge = 2;
+// The gap between the day's last line and the totals.
+constexpr int kTotalsGap = 20;
+constexpr int kTotals = 5;
+// The totals' labels: start, income, expense, difference, total.
+constexpr int kTotalTexts[kTotals] = {128, 57, 59, 127, 53};
+// A figure the least width leaves room for beside each total's label.
+constexpr double kReferenceAmount = -999.99;
 
 } // namespace
 
@@ -151,11 +158,37 @@ void CSummaryView::Draw(QPainter& painter)
     painter.fillRect(QRect(QPoint(0, 0), client), Qt::white);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     const QPoint scroll = ScrollPosition();
+    const double totalsTop = TotalsTop();
     painter.save();
+    // The day's lines pass under the totals as they scroll.
+    painter.setClipRect(QRectF(0, 0, client.width(), totalsTop - (kTotalsGap - kRowHeight)));
     painter.translate(-scroll);
     DrawSummary(painter, QRectF(0, 0, client.width(), client.height()));
     painter.restore();
+    DrawTotals(painter);
     DrawTitle(painter);
+}
+
+void CSummaryView::DrawTotals(QPainter& painter)
+{
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+    painter.setPen(Qt::black);
+    for (const CLine& line : TotalLines()) {
+        painter.setFont(m_totalsFont);
+        painter.drawText(line.labelRect, flags, line.label);
+        painter.setFont(line.amountFont);
+        painter.drawText(line.amountRect, flags, line.amount);
+    }
+}
+
+double CSummaryView::TotalsTop() const
+{
+    const CTovrinDoc* pDoc = GetDocument();
+    const CDay* pDay = pDoc ? const_cast<CTovrinDoc*>(pDoc)->GetCurrentDay() : nullptr;
+    const size_t rows = pDay ? std::max<size_t>(pDay->m_transactions.size(), 1) : 1;
+    const double under = kDateTop + kRowHeight * double(rows) + kTotalsGap - ScrollPosition().y();
+    // At the foot of the pane when the lines reach below it.
+    return std::min(under, double(viewport()->height() - kTotals * kRowHeight));
 }
 
 void CSummaryView::DrawTitle(QPainter& painter)
@@ -196,6 +229,7 @@ void CSummaryView::DrawSummary(QPainter& painter, QRectF r)
         const bool shown = IsShown(t);
         const CLine line =
             LayLine(ShortName(t.m_strName), TransactionAmount(t), m_rowFont, r.left(), r.top(), r.right());
+        painter.setFont(m_rowFont);
         painter.setPen(shown ? ToQColor(settings.defaultTextColor) : QColor(100, 100, 100));
         painter.drawText(line.labelRect, flags, line.label);
 
@@ -207,25 +241,18 @@ void CSummaryView::DrawSummary(QPainter& painter, QRectF r)
         if (t.m_bChecked && !m_checkMark.isNull())
             painter.drawImage(QPointF(r.left() - 8, r.top() + 5), m_checkMark);
         painter.setPen(ToQColor(colour));
+        painter.setFont(line.amountFont);
         painter.drawText(line.amountRect, flags, line.amount);
         painter.setPen(QColor(230, 230, 230));
         painter.drawLine(QPointF(0, r.top() + 14), QPointF(r.width(), r.top() + 14));
     }
     if (pDay->m_transactions.empty()) {
         r.translate(0, kRowHeight);
+        painter.setFont(m_rowFont);
         painter.setPen(QColor(200, 200, 200));
         painter.drawText(r, flags, g_language.GetText(kNoTransactionsText));
     }
-
-    painter.setFont(m_totalsFont);
-    painter.setPen(Qt::black);
-    int bottom = int(r.top());
-    for (const CLine& line : TotalLines()) {
-        painter.drawText(line.labelRect, flags, line.label);
-        painter.drawText(line.amountRect, flags, line.amount);
-        bottom = int(line.amountRect.top());
-    }
-    SetContentSize(QSize(kScrollWidth, bottom + kRowHeight));
+    SetContentSize(QSize(kScrollWidth, ContentHeight(int(pDay->m_transactions.size()))));
     NoteNeededWidth();
 }
 
@@ -240,12 +267,18 @@ QString CSummaryView::TransactionAmount(const CTransaction& t) const
 }
 
 CSummaryView::CLine CSummaryView::LayLine(const QString& label, const QString& amount, const QFont& font, double left,
-                                          double top, double right)
+                                          double top, double right, double leastAmount)
 {
     const QFontMetricsF metrics(font);
     CLine line;
     line.amount = amount;
-    const double amountWidth = metrics.horizontalAdvance(amount);
+    // The amount keeps its font while it fits beside its label; beyond that
+    // it is drawn smaller, whole.
+    const double lineWidth = right - left;
+    const double labelRoom =
+        std::min(metrics.horizontalAdvance(label), std::max(lineWidth / 2, lineWidth - kTextGap - leastAmount));
+    line.amountFont = CTextFit::FontToFit(font, amount, std::max(0.0, lineWidth - labelRoom - kTextGap));
+    const double amountWidth = QFontMetricsF(line.amountFont).horizontalAdvance(amount);
     line.amountRect = QRectF(right - amountWidth, top, amountWidth, kRowHeight);
     // What the amount leaves, short of a gap, is the label's.
     const double room = std::max(0.0, line.amountRect.left() - kTextGap - left);
@@ -266,11 +299,11 @@ std::vector<std::pair<QString, QString>> CSummaryView::TotalTexts() const
     {
         int nText;
         double dValue;
-    } totals[] = {{128, pDay->m_dOpeningBalance},
-                  {57, pDay->m_dIncome},
-                  {59, pDay->m_dExpense},
-                  {127, pDay->m_dChange},
-                  {53, pDay->m_dClosingBalance}};
+    } totals[] = {{kTotalTexts[0], pDay->m_dOpeningBalance},
+                  {kTotalTexts[1], pDay->m_dIncome},
+                  {kTotalTexts[2], pDay->m_dExpense},
+                  {kTotalTexts[3], pDay->m_dChange},
+                  {kTotalTexts[4], pDay->m_dClosingBalance}};
     for (const auto& total : totals)
         texts.emplace_back(g_language.GetText(total.nText) + QLatin1Char(':'),
                            m_pUtilFuncs->FormatCurrency(total.dValue, symbol, pDoc->m_pSettings->decimals));
@@ -283,11 +316,13 @@ std::vector<CSummaryView::CLine> CSummaryView::TotalLines() const
     const CDay* pDay = GetDocument() ? GetDocument()->GetCurrentDay() : nullptr;
     if (!pDay)
         return lines;
-    // Under the date, the transactions (or the line that says there are
-    // none) and a gap of 20.
-    double top = kDateTop + kRowHeight * double(std::max<size_t>(pDay->m_transactions.size(), 1)) + 20;
+    // A pane as wide as it asks to be shows every label whole: the label
+    // keeps all but the room of the figure the least width is made for,
+    // and a wider figure shrinks into what is left.
+    const double least = ReferenceAmountWidth();
+    double top = TotalsTop();
     for (const auto& [label, amount] : TotalTexts()) {
-        lines.push_back(LayLine(label, amount, m_totalsFont, 0, top, viewport()->width()));
+        lines.push_back(LayLine(label, amount, m_totalsFont, 0, top, viewport()->width(), least));
         top += kRowHeight;
     }
     return lines;
@@ -298,39 +333,22 @@ QSize CSummaryView::minimumSizeHint() const
     double needed = kTitleLeft + QFontMetricsF(m_titleFont).horizontalAdvance(g_language.GetText(kTitleText));
     CTovrinDoc* pDoc = GetDocument();
     if (pDoc && pDoc->m_pSettings) {
-        const QString date = m_pUtilFuncs->FormatLongDateNoWeekday(pDoc->m_nMonth, pDoc->m_nDay, pDoc->m_nYear);
-        needed = std::max(needed, kLeftMargin + QFontMetricsF(m_dateFont).horizontalAdvance(date));
         const QFontMetricsF totals(m_totalsFont);
-        for (const auto& [label, amount] : TotalTexts())
-            needed = std::max(needed, totals.horizontalAdvance(label) + kTextGap + totals.horizontalAdvance(amount));
-        if (const CDay* pDay = pDoc->GetCurrentDay(); pDay && !pDay->m_transactions.empty())
-            needed = std::max(needed, kLeftMargin + kTextGap + WidestTransactionAmount(*pDay));
+        const double amount = ReferenceAmountWidth();
+        for (int text : kTotalTexts)
+            needed = std::max(needed, totals.horizontalAdvance(g_language.GetText(text) + QLatin1Char(':')) +
+                                          kTextGap + amount);
     }
-    // Rounding of the texts' widths, and the scroll bar when it shows.
-    int width = int(std::ceil(needed)) + kEdge;
-    if (verticalScrollBar()->maximum() > 0)
-        width += verticalScrollBar()->sizeHint().width();
-    return QSize(width, CPaneLook::kTitleHeight);
+    // Rounding of the texts' widths. A scroll bar, when the day's lines
+    // need one, takes its width from the lines' amounts, which then shrink.
+    return QSize(int(std::ceil(needed)) + kEdge, CPaneLook::kTitleHeight);
 }
 
-double CSummaryView::WidestTransactionAmount(const CDay& day) const
+double CSummaryView::ReferenceAmountWidth() const
 {
-    // Every layout pass asks for the least width: formatting and measuring
-    // each amount of a day of hundreds of transactions each time cost more
-    // than the rest of the pass. The width is measured again only when what
-    // it depends on changed.
     const CTovrinDoc* pDoc = GetDocument();
-    size_t digest = qHashMulti(0, &day, pDoc->m_pSettings->decimals, m_rowFont);
-    for (const CTransaction& t : day.m_transactions)
-        digest = qHashMulti(digest, t.m_dAmount, t.IsTransfer() || t.IsIncome(), t.GetCurrencySymbol());
-    if (m_widestAmount && m_widestAmount->first == digest)
-        return m_widestAmount->second;
-    const QFontMetricsF rows(m_rowFont);
-    double widest = 0;
-    for (const CTransaction& t : day.m_transactions)
-        widest = std::max(widest, rows.horizontalAdvance(TransactionAmount(t)));
-    m_widestAmount.emplace(digest, widest);
-    return widest;
+    const int decimals = pDoc && pDoc->m_pSettings ? pDoc->m_pSettings->decimals : 2;
+    return QFontMetricsF(m_totalsFont).horizontalAdvance(m_pUtilFuncs->FormatNumber(kReferenceAmount, decimals));
 }
 
 void CSummaryView::NoteNeededWidth()
@@ -356,7 +374,9 @@ void CSummaryView::Click(const QPoint& viewportPoint)
         return;
     const QPoint point = viewportPoint + ScrollPosition();
     CDay* pDay = pDoc->GetCurrentDay();
-    if (pDay && point.x() >= kMarkLeft && point.x() <= kMarkRight) {
+    // A line that passed under the totals is not under the pointer.
+    const bool onLines = viewportPoint.y() < TotalsTop() - (kTotalsGap - kRowHeight);
+    if (pDay && onLines && point.x() >= kMarkLeft && point.x() <= kMarkRight) {
         int top = kFirstRowTop;
         for (CTransaction& t : pDay->m_transactions) {
             if (point.y() >= top && point.y() <= top + kRowHeight) {

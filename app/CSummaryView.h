@@ -8,7 +8,6 @@
 #include <QImage>
 
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -51,21 +50,36 @@ public:
     void Click(const QPoint& viewportPoint);
 
     // A line of a label at the left and an amount at the right, as drawn:
-    // the texts shown and their rectangles in content coordinates. The
-    // amount shows whole; a label that would run into it is cut with an
-    // ellipsis, which the pane's least width avoids for the totals.
+    // the texts shown, their rectangles and the amount's font. The amount
+    // shows whole, in a smaller font where the line is too narrow for it; a
+    // label that would run into it is cut with an ellipsis.
     struct CLine
     {
         QString label;
         QRectF labelRect;
         QString amount;
         QRectF amountRect;
+        QFont amountFont;
     };
-    // The five totals of the shown day for the viewport's width; none
-    // without a day.
+    // The five totals of the shown day in viewport coordinates; none
+    // without a day. They stand under the day's lines, and at the foot of
+    // the pane when the lines are more than the pane shows: the lines then
+    // scroll above them, so the five figures always show.
     std::vector<CLine> TotalLines() const;
-    // Never narrower than the title, the date and every total with its
-    // label need, nor than the amounts of the day's transactions.
+    // The top of the totals in the viewport.
+    double TotalsTop() const;
+    // A label and its amount laid out on one line from left to right. The
+    // label shows whole while it takes no more than half of the line, or no
+    // more than the line less a gap and leastAmount; beyond that it gives
+    // way. The amount takes the rest, in a smaller font where it must.
+    static CLine LayLine(const QString& label, const QString& amount, const QFont& font, double left, double top,
+                         double right, double leastAmount = 0);
+    // A transaction's amount as its line shows it.
+    QString TransactionAmount(const CTransaction& transaction) const;
+    // As wide as the title, the totals' labels with an amount of hundreds
+    // and the settings' decimals need, in the language and font in use:
+    // never the figures of the day shown, so the column does not move on
+    // an edit.
     QSize minimumSizeHint() const override;
 
 protected:
@@ -77,19 +91,17 @@ protected:
 private:
     CTovrinDoc* GetDocument() const;
     void CreateFonts();
+    // The width of the figure the least width leaves beside each total.
+    double ReferenceAmountWidth() const;
     bool IsShown(const CTransaction& transaction) const;
     void DrawSummary(QPainter& painter, QRectF r);
     void DrawTitle(QPainter& painter);
+    void DrawTotals(QPainter& painter);
     void SetContentSize(const QSize& size);
-    static CLine LayLine(const QString& label, const QString& amount, const QFont& font, double left, double top,
-                         double right);
     // The totals' labels and amounts, whole.
     std::vector<std::pair<QString, QString>> TotalTexts() const;
-    QString TransactionAmount(const CTransaction& transaction) const;
     // Tells the column the pane lies in when the width it needs changed.
     void NoteNeededWidth();
-    // The width of the day's widest transaction amount in the row font.
-    double WidestTransactionAmount(const CDay& day) const;
 
     std::unique_ptr<CUtilFuncs> m_pUtilFuncs;
     CPaneLook m_look;
@@ -100,8 +112,4 @@ private:
     QImage m_checkMark;
     QSize m_contentSize{100, 100};
     int m_nNeededWidth = 0;
-    // The last width WidestTransactionAmount measured, with the digest of
-    // what it measured: the day, the amounts, their currencies, the
-    // decimals and the font.
-    mutable std::optional<std::pair<size_t, double>> m_widestAmount;
 };

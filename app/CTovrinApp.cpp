@@ -12,6 +12,7 @@
 #include "app/CMainView.h"
 #include "app/CSplashWindow.h"
 #include "controls/CScreenFit.h"
+#include "controls/CTypeAhead.h"
 #include "core/CCvMd5.h"
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
@@ -183,6 +184,8 @@ bool CTovrinApp::InitInstance(const QStringList& arguments)
 
     // Every dialog keeps to the screen, also on a small one.
     CScreenFit::Install();
+    // Keys typed while a dialog opens reach it.
+    CTypeAhead::Install();
     m_pSplash = std::make_unique<CSplashWindow>();
     m_pSplash->ShowCentred();
     CSystemInfo::SetDisplay(DescribeDisplay());

@@ -16,6 +16,15 @@ if("$ENV{DESTDIR}" STREQUAL "")
     set(ct_bindir "${CMAKE_INSTALL_PREFIX}/${ct_bindir}")
   endif()
   set(ct_program "${ct_bindir}/corvane-tovrin")
+  # A percent sign in the path: the format asks for it doubled, but gio
+  # looks the program up by the Exec line's first word before it undoes the
+  # doubling, finds no such file and refuses the whole entry. So the shell
+  # starts the program, named by a later argument, where the doubling is
+  # undone as for every argument.
+  set(ct_through_shell FALSE)
+  if(ct_program MATCHES "%")
+    set(ct_through_shell TRUE)
+  endif()
   # The Exec line's own quoting: a path with a reserved character goes in
   # double quotes, with its quote, backquote, dollar and backslash escaped,
   # and a percent sign doubled so it is no field code.
@@ -23,9 +32,13 @@ if("$ENV{DESTDIR}" STREQUAL "")
   if(ct_program MATCHES "[] \t\n\"'\\\\><~|&;$*?#()`[]")
     string(REGEX REPLACE "([\"`$\\\\])" "\\\\\\1" ct_program "${ct_program}")
     set(ct_program "\"${ct_program}\"")
-    # The entry's string values escape a backslash once more.
-    string(REPLACE "\\" "\\\\" ct_program "${ct_program}")
   endif()
+  if(ct_through_shell)
+    # The script runs its first argument with the rest (the file chosen).
+    set(ct_program "/bin/sh -c \"exec \\\"\\$0\\\" \\\"\\$@\\\"\" ${ct_program}")
+  endif()
+  # The entry's string values escape a backslash once more.
+  string(REPLACE "\\" "\\\\" ct_program "${ct_program}")
 endif()
 file(READ "${CT_ENTRY}" ct_text)
 string(REPLACE "\nExec=corvane-tovrin " "\nExec=${ct_program} " ct_text "${ct_text}")

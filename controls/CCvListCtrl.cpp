@@ -1,5 +1,7 @@
 #include "controls/CCvListCtrl.h"
 
+#include "controls/CTextFit.h"
+
 #include <QHeaderView>
 #include <QPainter>
 #include <QProxyStyle>
@@ -86,11 +88,14 @@ public:
                 pPainter->drawPixmap(parts.icon, pList->Images()[size_t(pRow->nImage)]);
         }
 
-        const QFont font = pList->TextFont(row, col);
+        QFont font = pList->TextFont(row, col);
+        QString text = index.data(Qt::DisplayRole).toString();
+        if (pList->IsFiguresColumn(col))
+            font = CTextFit::FontToFit(font, text, parts.text.width());
+        else
+            text = QFontMetrics(font).elidedText(text, Qt::ElideRight, parts.text.width());
         pPainter->setFont(font);
         pPainter->setPen(look.text);
-        const QString text =
-            QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, parts.text.width());
         pPainter->drawText(parts.text, pList->ColumnAlignment(col) | Qt::AlignVCenter, text);
         pPainter->restore();
     }
@@ -196,6 +201,23 @@ int CCvListCtrl::InsertColumn(int nCol, const QString& heading, int nFormat, int
     if (nWidth >= 0)
         setColumnWidth(index, nWidth);
     return index;
+}
+
+QFont CCvListCtrl::DrawnFont(int nRow, int nCol) const
+{
+    const QFont font = TextFont(nRow, nCol);
+    if (!IsFiguresColumn(nCol))
+        return font;
+    return CTextFit::FontToFit(font, GetItemText(nRow, nCol), TextRect(nRow, nCol).width());
+}
+
+void CCvListCtrl::SetFiguresColumn(int nCol, bool bFigures)
+{
+    if (bFigures)
+        m_figureColumns.insert(nCol);
+    else
+        m_figureColumns.erase(nCol);
+    viewport()->update();
 }
 
 int CCvListCtrl::ColumnAlignment(int nCol) const

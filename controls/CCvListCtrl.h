@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include <list>
+#include <set>
 #include <vector>
 
 // The style of one row (held by the row) or of one further cell of a row
@@ -99,6 +100,13 @@ public:
     int WidthToShowText(int nRow, int nCol) const;
     int ColumnAlignment(int nCol) const;
     const std::vector<QPixmap>& Images() const { return m_images; }
+    // A column of figures: a text too wide for its cell is drawn whole in a
+    // smaller font rather than cut (a cut balance reads as another number).
+    void SetFiguresColumn(int nCol, bool bFigures = true);
+    bool IsFiguresColumn(int nCol) const { return m_figureColumns.count(nCol) > 0; }
+    // The font the cell's text is drawn in: TextFont, or for a figure too
+    // wide for its cell a smaller size of it in which it shows whole.
+    QFont DrawnFont(int nRow, int nCol) const;
 
     int m_nSortColumn = -1;
     bool m_bSortAscending = true;
@@ -120,6 +128,7 @@ protected:
 
 private:
     friend class CCvListItem;
+    std::set<int> m_figureColumns;
     void OnCheckChanged(QTreeWidgetItem* pItem);
     void OnHeaderClicked(int nCol);
     void UpdateSelectionColours();

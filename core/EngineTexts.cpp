@@ -128,6 +128,7 @@ const CBuiltIn s_texts[] = {
     {IndexInDatabase, "its database holds the index \"%1\", which would refuse or fail the program's own changes"},
     {NoHelpFile, "No help file is installed. The program looks for it here:\n%1"},
     {NoHelpViewer, "No program on this computer shows the help file:\n%1"},
+    {NoWebBrowser, "No program on this computer opens web pages. The page's address is:\n%1"},
 };
 // clang-format on
 

@@ -132,7 +132,8 @@ enum Id
     // What the program says of what it does not ship.
     NoHelpFile = 20570,
     NoHelpViewer,
-    LastId = NoHelpViewer
+    NoWebBrowser,
+    LastId = NoWebBrowser
 };
 
 // The message in the language in use.

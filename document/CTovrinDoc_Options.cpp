@@ -215,20 +215,37 @@ void CTovrinDoc::OnHelp()
     });
 }
 
+namespace {
+
+// Opens the page, or says that nothing on this computer opens one: without
+// a browser the desktop opens nothing and says nothing, so the person is
+// told, with the address to take elsewhere.
+void OpenWebPage(const QString& address)
+{
+    CUrlOpener::OpenUrl(QUrl(address), [address] {
+        CMessageBox::Message(EngineTexts::Get(EngineTexts::NoWebBrowser).arg(address),
+                             g_language.GetText(kProductNameText), CMessageBox::IconInformation);
+    });
+}
+
+} // namespace
+
 void CTovrinDoc::OnWebHome()
 {
-    CUrlOpener::OpenUrl(QUrl(QString::fromLatin1(WebLinks::kProductSite)));
+    OpenWebPage(QString::fromLatin1(WebLinks::kProductSite));
 }
 
 void CTovrinDoc::OnWebTwitter()
 {
-    CUrlOpener::OpenUrl(QUrl(QString::fromLatin1(WebLinks::kTwitterPage)));
+    OpenWebPage(QString::fromLatin1(WebLinks::kTwitterPage));
 }
 
 void CTovrinDoc::OnWebFacebook()
 {
-    CUrlOpener::OpenUrl(QUrl(QString::fromLatin1(WebLinks::kFacebookPage)));
+    OpenWebPage(QString::fromLatin1(WebLinks::kFacebookPage));
 }
+
+
 
 void CTovrinDoc::OnCheckForUpdates()
 {

@@ -9,10 +9,12 @@
 #include "exchange/ExchangeIds.h"
 #include "model/CProject.h"
 #include "platform/CRegistryStore.h"
+#include "platform/CMessageBox.h"
 #include "platform/DialogResults.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -139,8 +141,12 @@ void CDlgExport::OnExportOk()
         WriteValue(*m_pUtilFuncs, "1032", m_strPath);
         written = WriteCsv();
     }
-    if (written)
-        accept();
+    if (!written)
+        return;
+    // A person who exported is told where the file went, whichever kind.
+    CMessageBox::Message(Label(ExportWrittenMessage).arg(QDir::toNativeSeparators(m_strPath)),
+                         m_pLanguage->GetText(ProductNameText), CMessageBox::IconInformation);
+    accept();
 }
 
 CExportOptions CDlgExport::Options() const

@@ -43,6 +43,8 @@ constexpr int ImportFailedMessage = 2103;
 constexpr int FileTooLargeMessage = 2104;
 constexpr int ImportRefusedMessage = 2105;
 constexpr int NotAFileMessage = 2106;
+// What an export says once its file is written.
+constexpr int ExportWrittenMessage = 2150;
 // The closing message of an import (CImportReport).
 constexpr int ImportCountsMessage = 2110;
 constexpr int ImportNothingMessage = 2111;

@@ -1,5 +1,6 @@
 #include "dialogs/transactions/CCVPropertySheet.h"
 
+#include "controls/CTypeAhead.h"
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
 #include "platform/DialogResults.h"
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -45,6 +47,40 @@ CCVPropertySheet::CCVPropertySheet(const QString& caption, QWidget* pParent, int
     pLayout->addLayout(pButtons);
     // The sheet is as large as its largest page needs and keeps that size.
     pLayout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Ctrl+Tab and Ctrl+Page Down go to the next page, Ctrl+Shift+Tab and
+    // Ctrl+Page Up back, whichever field has the focus: a drop-down box
+    // would take the key for its search.
+    const struct
+    {
+        QKeyCombination keys;
+        int nStep;
+    } pageKeys[] = {{Qt::CTRL | Qt::Key_Tab, 1},
+                    {Qt::CTRL | Qt::Key_PageDown, 1},
+                    {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, -1},
+                    {Qt::CTRL | Qt::Key_PageUp, -1}};
+    for (const auto& pageKey : pageKeys) {
+        auto* pShortcut = new QShortcut(QKeySequence(pageKey.keys), this);
+        pShortcut->setContext(Qt::WindowShortcut);
+        const int step = pageKey.nStep;
+        connect(pShortcut, &QShortcut::activated, this, [this, step] { StepPage(step); });
+    }
+    // What a person types right after the key that opened the sheet, while
+    // it was built, goes into its first field.
+    CTypeAhead::TakeKeysTypedBefore(this);
+    // A modal sheet cannot be minimised: without a task bar to bring it
+    // back, the program would wait for a window no one can see.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+}
+
+void CCVPropertySheet::StepPage(int nStep)
+{
+    const int count = m_pTabs->count();
+    if (count < 2)
+        return;
+    m_pTabs->setCurrentIndex((m_pTabs->currentIndex() + nStep + count) % count);
+    OrderFields(true);
 }
 
 void CCVPropertySheet::AddPage(QWidget* pPage, const QString& title)

@@ -50,6 +50,9 @@ protected:
 
 private:
     void OnOk();
+    // Shows the page nStep pages on, round, with the focus in its first
+    // field.
+    void StepPage(int nStep);
     // Tab goes through the shown page's fields in reading order, then OK,
     // Cancel and the tabs; with fFocusFirst the first field takes the
     // focus, its text selected so that typing replaces it.

@@ -1,6 +1,7 @@
 #include "dialogs/transactions/CDetailTransactionDlg.h"
 
 #include "controls/CChoiceSearch.h"
+#include "controls/CChoiceWidth.h"
 #include "controls/CCvCalculatorCtrl.h"
 #include "controls/CCvListCtrl.h"
 #include "controls/CCvPlainTextEdit.h"
@@ -177,9 +178,7 @@ void CDetailTransactionDlg::BuildLayout()
     m_pExpense->setChecked(true);
     m_pCategory = Named(new QComboBox(this), IdCategory);
     CChoiceSearch::Install(m_pCategory);
-    // The boxes are as wide as their longest entry, and never narrower
-    // than 18 characters.
-    m_pCategory->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // The boxes are never narrower than 18 characters (FitBoxes).
     m_pCategory->setMinimumContentsLength(18);
     // A glyph, the same in every language.
     m_pChooseCategory = Named(new QPushButton(QStringLiteral("…"), this), IdChooseCategory);
@@ -188,10 +187,8 @@ void CDetailTransactionDlg::BuildLayout()
     m_pCalculate = Named(new QPushButton(Label(IdCalculate), this), IdCalculate);
     m_pOrigin = Named(new QComboBox(this), IdOrigin);
     m_pTarget = Named(new QComboBox(this), IdTarget);
-    for (QComboBox* pBox : {m_pOrigin, m_pTarget}) {
-        pBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (QComboBox* pBox : {m_pOrigin, m_pTarget})
         pBox->setMinimumContentsLength(18);
-    }
     m_pTargetLabel = label(IdTargetLabel);
     m_pDate = Named(new QDateEdit(this), IdDate);
     m_pDate->setCalendarPopup(true);
@@ -377,8 +374,7 @@ bool CDetailTransactionDlg::OnInitDialog()
     // In the account list's order, as the new-transaction sheet offers them.
     m_pOrigin->addItems(accounts);
     m_pTarget->addItems(accounts);
-    HoldWidestEntry(m_pOrigin);
-    HoldWidestEntry(m_pTarget);
+    FitBoxes();
     if (!m_pAccounts->empty())
         SelectAccount(m_pOrigin, m_pAccounts->front().m_strName);
     if (!accounts.isEmpty())
@@ -597,15 +593,16 @@ void CDetailTransactionDlg::FillCategoryList()
         if (choice.nId == -1 || !hidden.count(choice.nId))
             m_pCategory->addItem(choice.strText, choice.nId);
     m_pCategory->setCurrentIndex(m_pCategory->count() > 0 ? 0 : -1);
-    HoldWidestEntry(m_pCategory);
+    FitBoxes();
 }
 
-void CDetailTransactionDlg::HoldWidestEntry(QComboBox* pBox)
+void CDetailTransactionDlg::FitBoxes()
 {
     // The layout would squeeze a box to its 18 characters at the dialog's
-    // size; it keeps the widest entry it has had instead, so no entry is cut
-    // and the box does not shrink when the kind changes its list.
-    pBox->setMinimumWidth(std::max(pBox->minimumWidth(), pBox->sizeHint().width()));
+    // size; it keeps the widest entry it has had instead, so the box does
+    // not shrink when the kind changes its list, as far as the screen has
+    // room for the whole dialog.
+    CChoiceWidth::FitToScreen(this, {m_pCategory, m_pOrigin, m_pTarget});
 }
 
 void CDetailTransactionDlg::DropNoCategoryEntry(int nKind)

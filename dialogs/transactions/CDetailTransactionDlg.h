@@ -115,7 +115,9 @@ public:
 
     // The editor's and the list's handlers.
     void FillCategoryList();
-    static void HoldWidestEntry(QComboBox* pBox);
+    // The drop-down boxes as wide as their widest entries, as far as the
+    // screen leaves room for the whole dialog.
+    void FitBoxes();
     void LoadSelectedTransaction();
     QString FindAccountName(int accountId) const;
     void UpdateButtons();

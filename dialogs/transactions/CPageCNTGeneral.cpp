@@ -1,6 +1,7 @@
 #include "dialogs/transactions/CPageCNTGeneral.h"
 
 #include "controls/CChoiceSearch.h"
+#include "controls/CChoiceWidth.h"
 #include "controls/CCvCalculatorCtrl.h"
 #include "controls/CCvPlainTextEdit.h"
 #include "controls/CRequiredMark.h"
@@ -376,6 +377,7 @@ void CPageCNTGeneral::OnInitDialog()
     }
     FillCategoryList(false);
     FillAccountBoxes();
+    FitBoxes();
 
     const CTime now = CTime::GetCurrentTime();
     m_time = QTime(now.GetHour(), now.GetMinute(), now.GetSecond());
@@ -444,7 +446,16 @@ void CPageCNTGeneral::FillCategoryList(bool bDash)
     m_pCategory->setCurrentIndex(std::max(0, pending));
     m_strCategory = m_pCategory->currentText();
     WriteControls();
+    FitBoxes();
     m_bWriting = wasWriting;
+}
+
+void CPageCNTGeneral::FitBoxes()
+{
+    // A long category or account name widens its box, as far as the screen
+    // has room for the sheet; beyond that it shows whole in the box's list
+    // and tooltip.
+    CChoiceWidth::FitToScreen(this, {m_pCategory, m_pOrigin, m_pTarget});
 }
 
 int CPageCNTGeneral::FindAccountId(const QString& text) const

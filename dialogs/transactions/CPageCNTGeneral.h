@@ -151,6 +151,9 @@ private:
     void BuildLayout();
     void ConnectControls();
     void FillAccountBoxes();
+    // The boxes as wide as their widest entries, as far as the screen has
+    // room for the sheet.
+    void FitBoxes();
     void OnTypeChange(int nKind);
     void EnableOk(bool bEnable);
     QString Label(int nControlId) const;

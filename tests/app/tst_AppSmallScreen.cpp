@@ -5,6 +5,7 @@
 
 #include "app/CMainFrame.h"
 
+#include <QCursor>
 #include <QScreen>
 
 namespace {
@@ -98,6 +99,25 @@ private slots:
         QFETCH(int, column);
         QFETCH(QList<int>, fitted);
         QCOMPARE(CMainFrame::FitRowHeights(wanted, column, 4), fitted);
+    }
+
+    // Closing the window closes the project (its last save and backup take
+    // seconds on a large one): meanwhile the pointer says the program is at
+    // work, and it is itself again after.
+    void closingShowsThatTheProgramIsAtWork()
+    {
+        CTestApp app;
+        QVERIFY(app.InitInstance({}));
+        CMainFrame& frame = *app.GetMainWnd();
+        int shape = -1;
+        frame.SetCloseHandler([&] {
+            shape = QGuiApplication::overrideCursor() ? int(QGuiApplication::overrideCursor()->shape()) : -1;
+            app.GetDocument()->OnCloseDocument();
+        });
+        frame.close();
+        QCOMPARE(shape, int(Qt::WaitCursor));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        app.ExitInstance();
     }
 
     void theCalendarKeepsItsRowWhenTheAccountsWantMoreThanTheScreenHas()

@@ -162,6 +162,11 @@ private slots:
         QTest::addColumn<QString>("exec");
         QTest::newRow("prefix") << "prefix" << false << "Exec=<prefix>/bin/corvane-tovrin %f";
         QTest::newRow("prefix with a blank") << "my prefix" << false << "Exec=\"<prefix>/bin/corvane-tovrin\" %f";
+        // The shell starts a program whose path holds a percent sign: gio
+        // would look for the doubled sign's path and refuse the entry.
+        QTest::newRow("prefix with a percent sign")
+            << "50%off" << false
+            << "Exec=/bin/sh -c \"exec \\\\\"\\\\$0\\\\\" \\\\\"\\\\$@\\\\\"\" <prefix>/bin/corvane-tovrin %f";
         QTest::newRow("staged (DESTDIR)") << "prefix" << true << "Exec=corvane-tovrin %f";
     }
     void theEntryNamesTheInstalledProgram()
@@ -185,10 +190,63 @@ private slots:
                      &output, environment),
                  0);
         const QString entry = QString::fromUtf8(ReadAll(entryPath));
-        exec.replace(QStringLiteral("<prefix>"), prefix);
+        // The entry doubles a percent sign, so that it is no field code.
+        exec.replace(QStringLiteral("<prefix>"), QString(prefix).replace(QLatin1Char('%'), QStringLiteral("%%")));
         QVERIFY2(entry.contains(QStringLiteral("\n") + exec + QStringLiteral("\n")), qPrintable(entry));
         if (!QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty())
             QCOMPARE(Run(QStringLiteral("desktop-file-validate"), {entryPath}, &output), 0);
+    }
+
+    // As a file manager starts the program: gio reads the installed entry
+    // and runs what its Exec line names with the file chosen, with the
+    // prefix's program folder off the path, whatever the prefix holds.
+    void theDesktopStartsTheInstalledProgram_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("prefix") << "prefix";
+        QTest::newRow("prefix with a blank") << "my prefix";
+        QTest::newRow("prefix with a percent sign") << "50%off";
+        QTest::newRow("prefix with a percent sign, a blank and a dollar") << "100% $HOME";
+    }
+    void theDesktopStartsTheInstalledProgram()
+    {
+        QFETCH(QString, folder);
+        const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+        if (gio.isEmpty())
+            QFAIL("gio is missing (scripts/install-deps.sh installs it)");
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString prefix = root.filePath(folder);
+        QString output;
+        QCOMPARE(Run(QStringLiteral("cmake"),
+                     {QStringLiteral("--install"), QStringLiteral(CT_BUILD_DIR), QStringLiteral("--prefix"), prefix},
+                     &output),
+                 0);
+        // The installed command gives way to one that notes what it was
+        // given, so that no window opens.
+        const QString command = prefix + QStringLiteral("/bin/corvane-tovrin");
+        const QString noted = root.filePath(QStringLiteral("noted.txt"));
+        QVERIFY(QFile::remove(command));
+        QFile script(command);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(
+            "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$CT_NOTED.part\" && mv \"$CT_NOTED.part\" \"$CT_NOTED\"\n");
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+        const QString project = root.filePath(QStringLiteral("plan 1.tovrin"));
+        QFile file(project);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ProjectBytes());
+        file.close();
+
+        QProcessEnvironment environment = DesktopEnvironment(root.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        environment.insert(QStringLiteral("CT_NOTED"), noted);
+        const QString entry = prefix + QStringLiteral("/share/applications/corvane-tovrin.desktop");
+        QCOMPARE(Run(gio, {QStringLiteral("launch"), entry, project}, &output, environment), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(noted), 20000);
+        const QStringList given = QString::fromLocal8Bit(ReadAll(noted)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(given, QStringList({command, project}));
     }
 
     // The install compiles the prefix's MIME and desktop databases, from

@@ -4,7 +4,9 @@
 #include "app/CDesktopUrlOpener.h"
 
 #include <QDir>
+#include <QCursor>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -69,6 +71,36 @@ private slots:
             QTest::qWait(300);
             QCOMPARE(tells, 0);
         }
+    }
+
+    // F1 pressed three times while the opener looks for a program, or a Web
+    // menu item chosen three times: the pointer says at once that the
+    // program is at work, the opener runs once and its refusal is told
+    // once, and the pointer is itself again after it.
+    void pressesWhileOnItsWayGiveOneAnswer_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::newRow("help file") << QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("Corvane Tovrin en.chm")));
+        QTest::newRow("web page") << QUrl(QStringLiteral("https://www.example.org/tovrin/"));
+    }
+    void pressesWhileOnItsWayGiveOneAnswer()
+    {
+        QFETCH(QUrl, url);
+        PutOpener(3);
+        CDesktopUrlOpener opener;
+        int tells = 0;
+        for (int press = 0; press < 3; ++press) {
+            opener.OpenOrTell(url, [&] { ++tells; });
+            QVERIFY(QGuiApplication::overrideCursor());
+            QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        }
+        QTRY_COMPARE(tells, 1);
+        QTRY_VERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(!opener.IsPending(url));
+        QCOMPARE(tells, 1);
+        QFile written(m_dir.filePath(QStringLiteral("argument")));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(written.readAll()), url.isLocalFile() ? url.toLocalFile() : url.toString());
     }
 
     void noOpenerProgramLeavesItToTheDesktop()

@@ -5,16 +5,22 @@
 // still shows the whole week, and an edit does not move the grid sideways.
 #include "AppTestTools.h"
 
+#include "app/CCalendarView.h"
 #include "app/CChartView.h"
 #include "app/CMainFrame.h"
 #include "app/CMainView.h"
 #include "app/CSummaryView.h"
 #include "document/CTovrinDoc.h"
 #include "model/CMonth.h"
+#include "core/CLocaleInfo.h"
 #include "platform/CClock.h"
 
+#include <QFontMetrics>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplitter>
+
+#include <utility>
 
 namespace {
 
@@ -42,6 +48,53 @@ class tst_LowScreen : public QObject, public CWindowTest
         return pGrid;
     }
     int LeftWidth() { return Frame().GetSplitter()->sizes().first(); }
+
+    // Expenses of 12.50 on the shown day, taken away again by Clear.
+    void AddLines(int count)
+    {
+        CDay* pDay = Doc().GetCurrentDay();
+        QVERIFY(pDay);
+        const CSimpleDate& date = pDay->GetDate();
+        for (int i = 0; i < count; ++i) {
+            QString undo, redo;
+            m_added << Doc().m_manager.InsertTransaction(
+                pDay, CTime(date.GetYear(), date.GetMonth(), date.GetDay(), 9, i, 0),
+                QStringLiteral("Line %1").arg(i + 1), CTransaction::Expense, &Doc().m_accounts.front(), nullptr,
+                nullptr, 12.5, QString(), false, QString(), Doc().m_pMonths.get(), -1, undo, redo, true);
+        }
+        UseBalance(0.0);
+    }
+    void ClearLines()
+    {
+        CDay* pDay = Doc().GetCurrentDay();
+        for (int id : std::exchange(m_added, {})) {
+            QString undo, redo;
+            Doc().m_manager.DeleteTransaction(pDay, id, undo, redo);
+        }
+        UseBalance(0.0);
+    }
+    QList<int> m_added;
+
+    // Each of the five figures lies whole below the title band and inside
+    // the pane, and is drawn.
+    void CheckFiveFigures(const char* step)
+    {
+        auto& summary = Pane<CSummaryView>(CMainFrame::SummaryView);
+        const std::vector<CSummaryView::CLine> lines = summary.TotalLines();
+        QCOMPARE(lines.size(), size_t(5));
+        const QImage image = summary.viewport()->grab().toImage();
+        for (const CSummaryView::CLine& line : lines) {
+            const QString where = QStringLiteral("%1: %2 %3 at %4 in %5")
+                                      .arg(QLatin1String(step), line.label, line.amount)
+                                      .arg(line.amountRect.top())
+                                      .arg(summary.viewport()->height());
+            QVERIFY2(line.amountRect.top() >= CPaneLook::kTitleHeight &&
+                         line.amountRect.bottom() <= summary.viewport()->height(),
+                     qPrintable(where));
+            QVERIFY2(DarkPixels(image, line.amountRect.toAlignedRect()) > 0, qPrintable(where));
+            QVERIFY2(DarkPixels(image, line.labelRect.toAlignedRect()) > 0, qPrintable(where));
+        }
+    }
 
     // The chosen day's cell in content coordinates.
     QRect ChosenCell()
@@ -108,6 +161,131 @@ private slots:
         const QList<int> rows = Frame().GetLeftSplitter()->sizes();
         QVERIFY2(rows[2] < 210, qPrintable(QString::number(rows[2])));
         QVERIFY2(rows[0] >= 70, qPrintable(QString::number(rows[0])));
+    }
+
+    // However many transactions the day holds, the five figures show: the
+    // day's lines scroll above them, and the last line shows whole above
+    // them when scrolled to the end.
+    void theFiveFiguresShowWhateverTheDayHolds_data()
+    {
+        QTest::addColumn<int>("lines");
+        for (int lines : {0, 1, 2, 3, 8, 40})
+            QTest::newRow(qPrintable(QStringLiteral("%1 lines").arg(lines))) << lines;
+    }
+    void theFiveFiguresShowWhateverTheDayHolds()
+    {
+        QFETCH(int, lines);
+        UseLanguage(0);
+        AddLines(lines);
+        const auto clear = qScopeGuard([this] { ClearLines(); });
+        auto& summary = Pane<CSummaryView>(CMainFrame::SummaryView);
+        summary.verticalScrollBar()->setValue(0);
+        Settle();
+        CheckFiveFigures("at the top");
+        summary.verticalScrollBar()->setValue(summary.verticalScrollBar()->maximum());
+        Settle();
+        CheckFiveFigures("scrolled to the end");
+        if (lines > 0) {
+            // The last line's amount lies above the totals, drawn.
+            const int lastTop = CSummaryView::kFirstRowTop + CSummaryView::kRowHeight * (lines - 1) -
+                                summary.verticalScrollBar()->value();
+            QVERIFY2(lastTop + CSummaryView::kRowHeight <= summary.TotalsTop(),
+                     qPrintable(QStringLiteral("%1 under %2").arg(lastTop).arg(summary.TotalsTop())));
+            const QImage image = summary.viewport()->grab().toImage();
+            QVERIFY(DarkPixels(image, QRect(0, lastTop, summary.viewport()->width(), CSummaryView::kRowHeight)) > 0);
+        }
+        summary.verticalScrollBar()->setValue(0);
+    }
+
+    // The chart keeps a row of its own whatever the accounts list asks for
+    // (a project of many accounts), and its labels never lie on each other.
+    void theChartKeepsItsRowAndItsLabelsApart()
+    {
+        UseLanguage(0);
+        auto* pColumn = Frame().GetLeftSplitter();
+        const QList<int> before = pColumn->sizes();
+        QList<int> asked = before;
+        asked[1] = 2000;
+        pColumn->setSizes(asked);
+        Settle();
+        auto& chart = Pane<CChartView>(CMainFrame::ChartView);
+        QVERIFY2(chart.height() >= 25, qPrintable(QString::number(chart.height())));
+        pColumn->setSizes(before);
+        Settle();
+    }
+
+    // A small lowest value beside the zero line: "0" and "-55" do not run
+    // into each other, nor any other two labels.
+    void theChartsLabelsNeverOverlap_data()
+    {
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<double>("lowest");
+        QTest::newRow("-55 under 1000") << 1000.0 << -55.0;
+        QTest::newRow("-1 under 5000") << 5000.0 << -1.0;
+        QTest::newRow("all -55") << -55.0 << -55.0;
+        QTest::newRow("millions") << 98765432.0 << -3.0;
+    }
+    void theChartsLabelsNeverOverlap()
+    {
+        QFETCH(double, balance);
+        QFETCH(double, lowest);
+        UseLanguage(0);
+        // The month's balances: the opening balance, and one day that
+        // falls to the lowest value and rises again.
+        UseBalance(balance);
+        CDay* pDay = Doc().GetCurrentDay();
+        QString undo, redo;
+        const CSimpleDate& date = pDay->GetDate();
+        const int down = Doc().m_manager.InsertTransaction(
+            pDay, CTime(date.GetYear(), date.GetMonth(), date.GetDay(), 9, 0, 0), QStringLiteral("Down"),
+            CTransaction::Expense, &Doc().m_accounts.front(), nullptr, nullptr, balance - lowest, QString(), false,
+            QString(), Doc().m_pMonths.get(), -1, undo, redo, true);
+        m_added << down;
+        UseBalance(balance);
+        const auto clear = qScopeGuard([this] {
+            ClearLines();
+            UseBalance(0.0);
+        });
+        auto& chart = Pane<CChartView>(CMainFrame::ChartView);
+        const std::vector<CChartView::CLabel> labels = chart.Labels();
+        QVERIFY(labels.size() >= 2);
+        for (size_t i = 0; i < labels.size(); ++i)
+            for (size_t j = i + 1; j < labels.size(); ++j)
+                QVERIFY2(!labels[i].rect.intersects(labels[j].rect),
+                         qPrintable(labels[i].text + QStringLiteral(" on ") + labels[j].text));
+        // A figure wider than the pane's room is drawn smaller, whole.
+        for (const CChartView::CLabel& label : labels)
+            QVERIFY2(label.rect.right() < chart.width(), qPrintable(label.text));
+    }
+
+    // In a window 1000 pixels wide, an English interface with the dates of
+    // Brazil: the date panel's long date is drawn whole left of its strip,
+    // in a smaller font where it needs one.
+    void theDatePanelShowsTheWholeDate()
+    {
+        UseLanguage(0);
+        CLocaleInfo::SetUserDefault(CLocaleInfo(QLocale(QStringLiteral("pt_BR"))));
+        const QRect before = Frame().geometry();
+        const auto restore = qScopeGuard([&] {
+            CLocaleInfo::ResetUserDefault();
+            Frame().setGeometry(before);
+            Settle();
+        });
+        Frame().resize(1000, 560);
+        Settle();
+        // The column as narrow as it goes.
+        Frame().GetSplitter()->setSizes({1, 2000});
+        Doc().SetCurrentMonth(12, 2026);
+        Doc().SetCurrentDay(16);
+        UseBalance(0.0);
+        auto* pPanel = Frame().GetPane(CMainFrame::CalendarView);
+        const QImage image = pPanel->grab().toImage();
+        const int strip = pPanel->width() - CCalendarView::kStripWidth;
+        // The date's line: text at its start, none where the strip begins.
+        const QRect start(5, 30, 30, 18);
+        const QRect end(strip - 3, 30, 3, 18);
+        QVERIFY(DarkPixels(image, start) > 0);
+        QVERIFY2(DarkPixels(image, end) == 0, qPrintable(QStringLiteral("panel %1 wide").arg(pPanel->width())));
     }
 
     // Its lowest label too, a negative value whose comma reaches below the
@@ -200,22 +378,34 @@ private slots:
         Settle();
     }
 
-    // An edit that makes a figure wider widens the column as far as the
-    // figure needs; one that makes it narrower again leaves the column as
-    // it is, so the grid beside it stays put.
+    // The column's width follows the window and the language's texts, not
+    // the figures shown: an edit that makes a figure wider or narrower
+    // leaves it as it is, and so does another day; a figure too wide for
+    // it is drawn whole in a smaller font.
     void theLeftColumnKeepsItsWidthOnEdits()
     {
         UseLanguage(0);
         UseBalance(0.0);
         const int start = LeftWidth();
+        for (double balance : {1234.5, -98765.5, -987654321.5, 12.0, 0.0}) {
+            UseBalance(balance);
+            QCOMPARE(LeftWidth(), start);
+        }
         UseBalance(-987654321.5);
-        const int wide = LeftWidth();
-        QVERIFY2(wide >= start, qPrintable(QStringLiteral("%1 then %2").arg(start).arg(wide)));
-        QVERIFY(Frame().GetLeftSplitter()->minimumSizeHint().width() <= wide);
-        UseBalance(-98765.5);
-        QCOMPARE(LeftWidth(), wide);
-        UseBalance(12.0);
-        QCOMPARE(LeftWidth(), wide);
+        auto& summary = Pane<CSummaryView>(CMainFrame::SummaryView);
+        for (const CSummaryView::CLine& line : summary.TotalLines()) {
+            QVERIFY2(line.amountRect.left() >= line.labelRect.right() &&
+                         line.amountRect.right() <= summary.viewport()->width(),
+                     qPrintable(line.amount));
+            QVERIFY2(QFontMetricsF(line.amountFont).horizontalAdvance(line.amount) <= line.amountRect.width() + 0.5,
+                     qPrintable(line.amount));
+        }
+        Doc().SetCurrentMonth(12, 2026);
+        Doc().SetCurrentDay(31);
+        UseBalance(1150.25);
+        QCOMPARE(LeftWidth(), start);
+        UseBalance(0.0);
+        Doc().SetCurrentDay(16);
         UseBalance(0.0);
     }
 };

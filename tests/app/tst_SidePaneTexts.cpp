@@ -72,15 +72,16 @@ private slots:
         CCvListCtrl& list = *accounts.List();
         QCOMPARE(list.GetItemText(0, 0), g_language.GetText(CPanelAccounts::kAllAccountsText));
         for (int row = 0; row < list.GetItemCount(); ++row) {
-            // The total row's name, and every balance.
+            // The total row's name, and every balance (a balance too wide
+            // for its column in a smaller font).
             for (int column = row == 0 ? 0 : 1; column < 2; ++column) {
                 const QString text = list.GetItemText(row, column);
-                const int needed = QFontMetrics(list.TextFont(row, column)).horizontalAdvance(text);
+                const int needed = QFontMetrics(list.DrawnFont(row, column)).horizontalAdvance(text);
                 QVERIFY2(needed <= list.TextRect(row, column).width(), qPrintable(text));
                 QVERIFY2(list.TextRect(row, column).right() < list.viewport()->width(), qPrintable(text));
             }
         }
-        // The column gave the pane its room at the grid's cost.
+        // The column keeps at least its width.
         QVERIFY(Frame().GetSplitter()->sizes().first() >= 180);
     }
 

@@ -10,6 +10,7 @@
 #include "model/CDayBalances.h"
 #include "tests/app/GridTestTools.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
@@ -152,7 +153,7 @@ private slots:
     void summaryScrollsOverWhatItDrew();
     void summaryMarkColumnSwitchesTheCheckWithUndoAndSave();
     void summaryLabelsGiveWayToTheirAmountsInANarrowPane();
-    void summaryLeastWidthFollowsTheAmountsOfTheDay();
+    void summaryLeastWidthIgnoresTheAmountsOfTheDay();
     void accountsTotalRowAndAccountRowsFollowEachOther();
     void accountsPanelTotalMatchesTheGridAndTheFilterLowersIt();
     void accountNamesTakeWhatTheBalancesLeave();
@@ -387,9 +388,9 @@ void tst_SidePanes::summaryMarkColumnSwitchesTheCheckWithUndoAndSave()
     QVERIFY(!checked(shown));
 }
 
-// A pane narrower than its texts need (the column grows to their width in
-// the main window) still never draws a label over its amount: the amount
-// shows whole and the label gives way.
+// A pane narrower than its texts need still never draws a label over its
+// amount: the amount shows whole, in a smaller font, and a label longer
+// than half the line gives way.
 void tst_SidePanes::summaryLabelsGiveWayToTheirAmountsInANarrowPane()
 {
     CPanesFixture f;
@@ -398,17 +399,17 @@ void tst_SidePanes::summaryLabelsGiveWayToTheirAmountsInANarrowPane()
     f.summary.resize(120, 300);
     f.summary.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.summary));
-    QVERIFY(f.summary.minimumSizeHint().width() > 120);
     const std::vector<CSummaryView::CLine> lines = f.summary.TotalLines();
     QCOMPARE(lines.size(), size_t(5));
     const QString opening = f.doc->m_pUtilFuncs->FormatCurrency(
         f.doc->GetCurrentDay()->m_dOpeningBalance, f.doc->m_pProject->GetBaseCurrencySymbol(),
         f.doc->m_pSettings->decimals);
     QCOMPARE(lines[0].amount, opening);
-    QVERIFY(lines[0].label.endsWith(QChar(0x2026)));
     for (const CSummaryView::CLine& line : lines) {
         QVERIFY2(line.labelRect.right() < line.amountRect.left(), qPrintable(line.label));
         QVERIFY(line.amountRect.right() <= f.summary.viewport()->width());
+        QVERIFY2(QFontMetricsF(line.amountFont).horizontalAdvance(line.amount) <= line.amountRect.width() + 0.5,
+                 qPrintable(line.amount));
     }
     // As wide as it asks to be, every label shows whole.
     f.summary.resize(f.summary.minimumSizeHint().width(), 300);
@@ -417,9 +418,10 @@ void tst_SidePanes::summaryLabelsGiveWayToTheirAmountsInANarrowPane()
                  qPrintable(line.label));
 }
 
-// The least width is kept between layout passes, yet follows every change
-// of what it measures, also one no update told the pane of.
-void tst_SidePanes::summaryLeastWidthFollowsTheAmountsOfTheDay()
+// The least width follows the language, the font and the number format,
+// never the amounts of the day or their currency: an amount too wide for
+// its line is drawn whole in a smaller font.
+void tst_SidePanes::summaryLeastWidthIgnoresTheAmountsOfTheDay()
 {
     CPanesFixture f;
     CAccount& account = f.Account(0);
@@ -428,18 +430,24 @@ void tst_SidePanes::summaryLeastWidthFollowsTheAmountsOfTheDay()
     f.Recompute();
     CTransaction& t = f.doc->GetCurrentDay()->m_transactions.front();
     const int small = f.summary.minimumSizeHint().width();
-    QCOMPARE(f.summary.minimumSizeHint().width(), small);
 
     t.SetAmount(123456789012.0);
-    const int large = f.summary.minimumSizeHint().width();
-    QVERIFY2(large > small, qPrintable(QStringLiteral("%1 %2").arg(small).arg(large)));
+    QCOMPARE(f.summary.minimumSizeHint().width(), small);
     const QString symbol = account.m_pCurrency->symbol;
     account.m_pCurrency->symbol = QStringLiteral("WWWWWWWWWW");
-    QVERIFY(f.summary.minimumSizeHint().width() > large);
+    QCOMPARE(f.summary.minimumSizeHint().width(), small);
+    f.summary.resize(small, 300);
+    f.summary.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.summary));
+    const CSummaryView::CLine line = f.summary.LayLine(t.m_strName, f.summary.TransactionAmount(t),
+                                                      f.summary.font(), 10, 43, f.summary.viewport()->width());
+    QVERIFY2(QFontMetricsF(line.amountFont).horizontalAdvance(line.amount) <= line.amountRect.width() + 0.5 &&
+                 line.amountRect.left() > line.labelRect.right() &&
+                 line.amountRect.right() <= f.summary.viewport()->width(),
+             qPrintable(line.amount));
     account.m_pCurrency->symbol = symbol;
-    QCOMPARE(f.summary.minimumSizeHint().width(), large);
     f.doc->m_pSettings->decimals += 4;
-    QVERIFY(f.summary.minimumSizeHint().width() > large);
+    QVERIFY(f.summary.minimumSizeHint().width() > small);
     f.doc->m_pSettings->decimals -= 4;
     t.SetAmount(5.0);
     QCOMPARE(f.summary.minimumSizeHint().width(), small);
@@ -493,7 +501,8 @@ void tst_SidePanes::accountsPanelTotalMatchesTheGridAndTheFilterLowersIt()
 }
 
 // In a narrow pane short balances leave the names room ("Alle Konten" was
-// cut at half the width); long balances still get half of it.
+// cut at half the width); long balances take what the names leave, at least
+// a third of the pane, and are drawn whole in a smaller font.
 void tst_SidePanes::accountNamesTakeWhatTheBalancesLeave()
 {
     CPanesFixture f;
@@ -510,8 +519,14 @@ void tst_SidePanes::accountNamesTakeWhatTheBalancesLeave()
 
     f.Account(0).m_dOpeningBalance = 123456789.0;
     f.Recompute();
-    QCOMPARE(list.columnWidth(1), 170 / 2 - 5);
-    QCOMPARE(list.columnWidth(0), 170 - (170 / 2 - 5));
+    QVERIFY(list.columnWidth(1) >= 170 / 3);
+    QCOMPARE(list.columnWidth(0) + list.columnWidth(1), 170);
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        QVERIFY2(list.WidthToShowText(row, 0) <= list.columnWidth(0), qPrintable(list.GetItemText(row, 0)));
+        const QString balance = list.GetItemText(row, 1);
+        QVERIFY2(QFontMetrics(list.DrawnFont(row, 1)).horizontalAdvance(balance) <= list.TextRect(row, 1).width(),
+                 qPrintable(balance));
+    }
 }
 
 // The panel measures its names again only when one changed, and repaints

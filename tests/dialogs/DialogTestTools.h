@@ -9,13 +9,17 @@
 #include "tests/app/AppTestTools.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -116,6 +120,45 @@ inline QStringList CutTexts(QWidget* pDialog)
         }
     }
     return cut;
+}
+
+// Every entry of the box that a person cannot read whole: one too wide for
+// the box's field that neither the opened list nor, while chosen, the box's
+// tooltip shows whole. The box's choice is left as it was.
+inline QStringList UnreadableEntries(QComboBox* pBox)
+{
+    QStringList unreadable;
+    const QFontMetrics metrics(pBox->font());
+    QStyleOptionComboBox option;
+    option.initFrom(pBox);
+    option.editable = pBox->isEditable();
+    const int field =
+        pBox->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, pBox).width();
+    int list = 0;
+    if (pBox->isVisible()) {
+        pBox->showPopup();
+        list = pBox->view()->viewport()->width();
+        pBox->hidePopup();
+    }
+    const int chosen = pBox->currentIndex();
+    for (int i = 0; i < pBox->count(); ++i) {
+        const QString text = pBox->itemText(i);
+        const int width = metrics.horizontalAdvance(text);
+        if (width <= field)
+            continue;
+        pBox->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        // The item's own margins in the list.
+        if (width + 6 > list || pBox->toolTip() != text)
+            unreadable << QStringLiteral("%1 \"%2\" (%3 in %4, list %5, tip \"%6\")")
+                              .arg(pBox->objectName(), text)
+                              .arg(width)
+                              .arg(field)
+                              .arg(list)
+                              .arg(pBox->toolTip());
+    }
+    pBox->setCurrentIndex(chosen);
+    return unreadable;
 }
 
 // Shows the dialog, waits until it is drawn, and keeps a picture of it

@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTimeEdit>
 
 #include <iterator>
@@ -756,6 +758,44 @@ private slots:
         QCOMPARE(Column(Doc(), "select name from transactions"), QStringList{"Coffee"});
     }
 
+    // In each language, on a laptop's screen 1000 pixels wide, every
+    // category and account of every kind reads whole: in its box, or, where
+    // the screen leaves the box too narrow, in its opened list and tooltip;
+    // the sheet stays inside the screen.
+    void everyChoiceReadsWholeInEveryLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        for (int i = 0; i < int(std::size(kLanguages)); ++i)
+            QTest::newRow(kLanguages[i].name) << i;
+    }
+    void everyChoiceReadsWholeInEveryLanguage()
+    {
+        QFETCH(int, language);
+        const auto english = qScopeGuard([] { UseEnglish(); });
+        QVERIFY(UseLanguage(kLanguages[language]));
+        // The seed categories of a project made in the language.
+        m_pDoc = std::make_unique<CTestDoc>(m_pEnv->settings);
+        Doc().CreateWorkingDatabase();
+        Doc().RebuildAccountFilter();
+        QStringList unreadable;
+        QRect frame;
+        m_pFactory->script = [&](QWidget* pSheet) {
+            QWidget* pPage = Control<QWidget>(pSheet, G::kDialogId);
+            for (int kind : {G::IdIncome, G::IdTransfer, G::IdExpense}) {
+                Click(pPage, kind);
+                QApplication::processEvents();
+                for (int box : {G::IdCategory, G::IdOrigin, G::IdTarget})
+                    unreadable << UnreadableEntries(Control<QComboBox>(pPage, box));
+            }
+            frame = pSheet->frameGeometry();
+            QTest::keyClick(pSheet, Qt::Key_Escape);
+        };
+        Doc().OnNewTransaction();
+        QCOMPARE(unreadable, QStringList());
+        QVERIFY2(QGuiApplication::primaryScreen()->availableGeometry().contains(frame),
+                 qPrintable(QStringLiteral("%1 x %2").arg(frame.width()).arg(frame.height())));
+    }
+
     void cancelCreatesNothing()
     {
         m_pFactory->script = [&](QWidget* pSheet) {
@@ -771,5 +811,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_NewTransactionSheet)
+CT_APP_TEST_MAIN(tst_NewTransactionSheet, 1000, 700)
 #include "tst_NewTransactionSheet.moc"

@@ -23,9 +23,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QKeyEvent>
 #include <QTabBar>
 
 #include <sqlite3.h>
+
+#include <utility>
 
 using DialogTest::Control;
 using DialogTest::WhenModal;
@@ -43,6 +46,8 @@ public:
     CNewTransactionResult RunNewTransaction(const CNewTransactionRequest& request) override
     {
         WhenModal(script);
+        if (whileBuilding)
+            std::exchange(whileBuilding, nullptr)();
         return RunNewTransactionSheet(request);
     }
     CCategoriesResult RunCategories(const CCategoriesRequest&) override { return pick; }
@@ -53,6 +58,8 @@ public:
     }
 
     std::function<void(QWidget*)> script;
+    // What happens while the sheet is being built.
+    std::function<void()> whileBuilding;
     CCategoriesResult pick;
 };
 
@@ -287,6 +294,77 @@ private slots:
         QCOMPARE(offered, QStringLiteral("Rent"));
         QCOMPARE(Rows(doc, "select name from transactions where name = 'Gym'").size(), 0);
         QCOMPARE(faults, QStringList());
+    }
+
+    // Ctrl+Tab and Ctrl+Page Down reach the Frequency page, and Ctrl+Page Up
+    // comes back, also while a drop-down box has the focus; the sheet has
+    // no minimise button (it would hide a modal window no task bar brings
+    // back).
+    void pageKeysWorkFromEveryField_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::newRow("category box") << int(G::IdCategory);
+        QTest::newRow("origin account box") << int(G::IdOrigin);
+        QTest::newRow("amount") << int(G::IdAmount);
+    }
+    void pageKeysWorkFromEveryField()
+    {
+        QFETCH(int, field);
+        QList<int> pages;
+        Qt::WindowFlags flags;
+        bool worked = false;
+        m_pApp->pDialogs->script = [&](QWidget* pModal) {
+            auto* pSheet = qobject_cast<CCVPropertySheet*>(pModal);
+            QVERIFY(pSheet);
+            const auto close = qScopeGuard([&] { pSheet->reject(); });
+            flags = pSheet->windowFlags();
+            pSheet->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(pSheet));
+            QWidget* pGeneral = Control<QWidget>(pSheet, G::kDialogId);
+            QWidget* pField = Control<QWidget>(pGeneral, field);
+            pField->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+            pages << pSheet->GetActiveIndex();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+            pages << pSheet->GetActiveIndex();
+            pField->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+            pages << pSheet->GetActiveIndex();
+            worked = true;
+        };
+        QTest::keyClick(Grid(), Qt::Key_Insert);
+        QVERIFY(worked);
+        QCOMPARE(pages, (QList<int>{1, 0, 1}));
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    }
+
+    // A person presses Insert and types the name at once: the keys wait
+    // for the main window while the sheet is being built, and reach the
+    // sheet's name once it shows.
+    void keysTypedRightAfterInsertReachTheName()
+    {
+        QString name;
+        bool worked = false;
+        QWidget* pGrid = Grid();
+        QVERIFY(pGrid);
+        m_pApp->pDialogs->whileBuilding = [pGrid] {
+            for (const QString& key : {QStringLiteral("T"), QStringLiteral("e"), QStringLiteral("a")})
+                QCoreApplication::postEvent(pGrid, new QKeyEvent(QEvent::KeyPress, QKeySequence(key)[0].key(),
+                                                                 Qt::NoModifier, key));
+        };
+        m_pApp->pDialogs->script = [&](QWidget* pModal) {
+            auto* pSheet = qobject_cast<CCVPropertySheet*>(pModal);
+            QVERIFY(pSheet);
+            const auto close = qScopeGuard([&] { pSheet->reject(); });
+            auto* pName = Control<QComboBox>(Control<QWidget>(pSheet, G::kDialogId), G::IdName);
+            QTRY_COMPARE(pName->currentText(), QStringLiteral("Tea"));
+            name = pName->currentText();
+            worked = true;
+        };
+        QTest::keyClick(pGrid, Qt::Key_Insert);
+        QVERIFY(worked);
+        QCOMPARE(name, QStringLiteral("Tea"));
     }
 
     void aDeletedNoteComesBackWithCtrlZ()

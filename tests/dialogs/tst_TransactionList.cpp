@@ -3,9 +3,12 @@
 // category pick, copy, cut and paste through the clipboard (also with the
 // month grid), the dialog's own keys in its edits, and its labels in the
 // five languages.
+#include "DialogTestTools.h"
+
 #include "app/CAppDialogFactory.h"
 #include "controls/CCvListCtrl.h"
 #include "controls/CCvStatic.h"
+#include "controls/CScreenFit.h"
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
 #include "core/CUtilFuncs.h"
@@ -26,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTimeEdit>
@@ -1314,7 +1318,9 @@ private slots:
 
     // Every box shows its longest text whole at the dialog's own size: the
     // date box each date of the project's years (a long weekday with a long
-    // month), the time box every hour, the drop-down lists every entry.
+    // month), the time box every hour; a drop-down list's entry shows whole
+    // in its box or, where the screen leaves the box too narrow for it, in
+    // the box's opened list and tooltip.
     void everyBoxFitsItsLongestText_data() { labelsFitInEveryLanguage_data(); }
     void everyBoxFitsItsLongestText()
     {
@@ -1345,15 +1351,59 @@ private slots:
             QVERIFY2(metrics.horizontalAdvance(widest) < room,
                      qPrintable(QStringLiteral("%1 in %2").arg(widest).arg(room)));
         }
-        for (QComboBox* pBox : pDlg->findChildren<QComboBox*>()) {
-            QStyleOptionComboBox option;
-            option.initFrom(pBox);
-            option.editable = pBox->isEditable();
-            const QRect field =
-                pBox->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, pBox);
-            for (int i = 0; i < pBox->count(); ++i)
-                QVERIFY2(pBox->fontMetrics().horizontalAdvance(pBox->itemText(i)) <= field.width(),
-                         qPrintable(pBox->objectName() + QStringLiteral(": ") + pBox->itemText(i)));
+        for (QRadioButton* pKind : {pDlg->Control<QRadioButton>(Dlg::IdIncome),
+                                    pDlg->Control<QRadioButton>(Dlg::IdTransfer),
+                                    pDlg->Control<QRadioButton>(Dlg::IdExpense)}) {
+            QTest::mouseClick(pKind, Qt::LeftButton);
+            QApplication::processEvents();
+            for (QComboBox* pBox : pDlg->findChildren<QComboBox*>()) {
+                const QStringList unreadable = DialogTest::UnreadableEntries(pBox);
+                QVERIFY2(unreadable.isEmpty(), qPrintable(pKind->text() + QStringLiteral(": ") + unreadable.join(u',')));
+            }
+        }
+    }
+
+    // On a laptop's screen 1000 pixels wide, whichever kind a person
+    // chooses, the dialog with its frame stays inside the screen: its Close
+    // button, its time box and its title bar stay in reach.
+    void theDialogStaysInsideTheScreenWhateverTheKind_data() { labelsFitInEveryLanguage_data(); }
+    void theDialogStaysInsideTheScreenWhateverTheKind()
+    {
+        QFETCH(int, language);
+        QVERIFY(LoadLanguage(language));
+        CListFixture f;
+        QVERIFY(LoadLanguage(language));
+        f.Add(QStringLiteral("Salary"), CTransaction::Income, 1800, 10, &f.First());
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        for (QRadioButton* pKind : {pDlg->Control<QRadioButton>(Dlg::IdIncome),
+                                    pDlg->Control<QRadioButton>(Dlg::IdTransfer),
+                                    pDlg->Control<QRadioButton>(Dlg::IdExpense),
+                                    pDlg->Control<QRadioButton>(Dlg::IdIncome)}) {
+            QTest::mouseClick(pKind, Qt::LeftButton);
+            QApplication::processEvents();
+            const QRect frame = pDlg->frameGeometry();
+            QVERIFY2(available.contains(frame),
+                     qPrintable(QStringLiteral("%1: %2,%3 %4 x %5")
+                                    .arg(pKind->text())
+                                    .arg(frame.x())
+                                    .arg(frame.y())
+                                    .arg(frame.width())
+                                    .arg(frame.height())));
+            for (QWidget* pWidget : {static_cast<QWidget*>(pDlg->Control<QPushButton>(Dlg::IdClose)),
+                                     static_cast<QWidget*>(pDlg->Control<QTimeEdit>(Dlg::IdTime))}) {
+                const QRect place(pWidget->mapToGlobal(QPoint()), pWidget->size());
+                QVERIFY2(pWidget->isVisible() && available.contains(place),
+                         qPrintable(QStringLiteral("%1 at %2,%3 %4 x %5 in a dialog of %6 x %7")
+                                        .arg(pWidget->objectName())
+                                        .arg(place.x())
+                                        .arg(place.y())
+                                        .arg(place.width())
+                                        .arg(place.height())
+                                        .arg(frame.width())
+                                        .arg(frame.height())));
+            }
         }
     }
 
@@ -1416,8 +1466,12 @@ private slots:
 
 int main(int argc, char* argv[])
 {
+    // A laptop's screen 1000 pixels wide, whose windows get frames, and the
+    // program's guard that keeps every dialog on its screen.
+    UseOffscreenScreen(1000, 700, true);
     QApplication application(argc, argv);
     CtInitPictures();
+    CScreenFit::Install();
     tst_TransactionList test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -87,6 +87,8 @@ private slots:
     void helpOpensTheFileOfTheLanguage_data();
     void helpOpensTheFileOfTheLanguage();
     void helpWithoutAProgramToShowItSaysSo();
+    void aWebPageWithoutABrowserSaysSo_data();
+    void aWebPageWithoutABrowserSaysSo();
     void aDownloadedInstallerIsNeverStarted_data();
     void aDownloadedInstallerIsNeverStarted();
 
@@ -534,6 +536,41 @@ void tst_ProjectCommands::helpWithoutAProgramToShowItSaysSo()
     QVERIFY2(message.text.contains(path), qPrintable(message.text));
     QVERIFY(message.text.contains(QStringLiteral("No program on this computer shows the help file")));
     QCOMPARE(message.icon, int(CMessageBox::IconInformation));
+}
+
+// Each Web menu item either opens its page or says, with the page's
+// address, that nothing on this computer opens one.
+void tst_ProjectCommands::aWebPageWithoutABrowserSaysSo_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("refused");
+    for (const auto& [name, id] : {std::pair{"home", CommandId::WebHome}, std::pair{"twitter", CommandId::WebTwitter},
+                                   std::pair{"facebook", CommandId::WebFacebook}}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 opened").arg(QLatin1String(name)))) << id << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, no browser").arg(QLatin1String(name)))) << id << true;
+    }
+}
+
+void tst_ProjectCommands::aWebPageWithoutABrowserSaysSo()
+{
+    QFETCH(int, command);
+    QFETCH(bool, refused);
+    CCommandFixture& fix = *m_fixture;
+    fix.urls->bRefuse = refused;
+    QVERIFY(fix.router.Route(command));
+    fix.urls->bRefuse = false;
+
+    QCOMPARE(fix.log.events.size(), 1);
+    const QString address = fix.log.events[0].mid(int(std::strlen("open:")));
+    QVERIFY2(address.startsWith(QStringLiteral("https://")), qPrintable(address));
+    if (!refused) {
+        QVERIFY(fix.env->messages.shown.isEmpty());
+        return;
+    }
+    QCOMPARE(fix.env->messages.shown.size(), 1);
+    const CShownMessage& message = fix.env->messages.shown[0];
+    QVERIFY2(message.text.contains(address), qPrintable(message.text));
+    QVERIFY(message.text.contains(QStringLiteral("No program on this computer opens web pages")));
 }
 
 void tst_ProjectCommands::helpOpensTheFileOfTheLanguage()

@@ -146,7 +146,8 @@ private slots:
         CLocaleInfo::ResetUserDefault();
     }
 
-    // The export's ending is compared with case; the import's is not.
+    // The export's ending is compared with case; the import's is not. A
+    // written file of either kind is told, with its path.
     void exportTakesOnlyExactEndings_data()
     {
         QTest::addColumn<QString>("name");
@@ -169,8 +170,11 @@ private slots:
         dialog.OnExportOk();
         QCOMPARE(dialog.result() == QDialog::Accepted, written);
         QCOMPARE(QFile::exists(path), written);
-        QCOMPARE(m_pEnv->messages.shown.size(), 0);
+        QCOMPARE(m_pEnv->messages.shown.size(), written ? 1 : 0);
         if (written) {
+            QVERIFY2(m_pEnv->messages.shown.front().text.contains(path),
+                     qPrintable(m_pEnv->messages.shown.front().text));
+            QCOMPARE(m_pEnv->messages.shown.front().icon, int(CMessageBox::IconInformation));
             QCOMPARE(ReadValue("1032"), path);
             QCOMPARE(ReadValue("1031"), m_files.path());
             const QByteArray head = name.endsWith(QLatin1String("qif")) ? "!Type:Cat\n" : "Categories\n";
