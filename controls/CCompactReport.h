@@ -105,6 +105,9 @@ public:
 
     // Makes the (empty) document that of the parts [first, last).
     void Window(size_t first, size_t last, QTextDocument* doc) const;
+    // The memory its text takes: the parts' compressed text and the plain
+    // text of the whole, in bytes.
+    qint64 HeldBytes() const;
 
 private:
     struct CPiece
