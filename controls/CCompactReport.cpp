@@ -112,7 +112,7 @@ bool CCompactReport::CFiller::AddPart(CRtfDocument&& part, const CRtfReader::CPa
     return true;
 }
 
-bool CCompactReport::Measure(const std::atomic<bool>* pCancel)
+bool CCompactReport::Measure(const std::atomic<bool>* pCancel, const std::function<void()>& betweenParts)
 {
     // The text of each part as its document holds it: the part ends where
     // the next begins, so its last paragraph end (the document's own) is
@@ -132,6 +132,8 @@ bool CCompactReport::Measure(const std::atomic<bool>* pCancel)
     for (size_t part = 0; part < parts; ++part) {
         if (pCancel && pCancel->load())
             return false;
+        if (betweenParts)
+            betweenParts();
         placed[part].assign(m_placings.size(), -1);
         measure(part, placed[part]);
     }
@@ -263,7 +265,7 @@ bool CCompactReport::Build(size_t first, size_t last, QTextDocument* doc, std::v
                 (*pPlacedIn)[i] = long(first);
             continue;
         }
-        const long part = m_placedIn[i];
+        const long part = i < m_placedIn.size() ? m_placedIn[i] : -1;
         if (part >= long(first) && part < long(last))
             CRtfTextBuilder::PlacePictures(doc, placing.text, placing.image, false,
                                            int(Start(size_t(part)) - Start(first)));
@@ -277,6 +279,11 @@ qint64 CCompactReport::HeldBytes() const
     for (const CPiece& piece : m_parts)
         bytes += piece.text.capacity();
     return bytes;
+}
+
+bool CCompactReport::HasSinglePictures() const
+{
+    return std::any_of(m_placings.begin(), m_placings.end(), [](const CRichPlacing& placing) { return !placing.every; });
 }
 
 size_t CCompactReport::PartOf(long position) const
