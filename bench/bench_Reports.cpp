@@ -558,28 +558,6 @@ private slots:
             const double atOpen = ResidentMegabytes();
             qInfo("reports window: %d transactions; memory at the open %.0f MB (%.0f MB before the project); load %s",
                   book.m_nTransactions, atOpen, atStart, BenchFigures::LoadAverage().constData());
-            // The open of the same project from its file, in the same run, as
-            // the measure the window's figures are read against.
-            {
-                const QString path = QDir(project.env.projects).filePath(QStringLiteral("open.tovrin"));
-                {
-                    // The document took the project's lists over: the same
-                    // project is made again for its file.
-                    const CLargeProject same(shortMode ? CLargeProject::ShortSize() : CLargeProject::FullSize());
-                    LargeProjectFile::Write(same, g_utilFuncs, project.env.projects, "open", path);
-                }
-                std::vector<double> opens;
-                for (int i = 0; i < runs; ++i) {
-                    CTovrinDoc other(project.env.settings);
-                    QElapsedTimer clock;
-                    clock.start();
-                    QVERIFY(other.OpenProjectFile(path));
-                    opens.push_back(BenchFigures::Milliseconds(clock));
-                    QCOMPARE(CLoadedProject::TransactionCount(*other.m_pMonths), book.m_nTransactions);
-                    other.OnCloseDocument();
-                }
-                PrintMinMedian("open of the same project from its file", opens);
-            }
             double withTransactions = 0.0;
             {
                 CDlgReportsEx dialog(&g_language, &g_utilFuncs);
@@ -742,6 +720,30 @@ private slots:
             const double afterFreeing = ResidentMegabytes();
             qInfo("  memory after the window closed, its report freed: %.0f MB (%+.0f MB from the open)", afterFreeing,
                   afterFreeing - atOpen);
+            // The open of the same project from its file, in the same run, as
+            // the measure the window's figures are read against; after the
+            // window's memory is taken, so what it leaves is not counted as
+            // the window's.
+            {
+                const QString path = QDir(project.env.projects).filePath(QStringLiteral("open.tovrin"));
+                {
+                    // The document took the project's lists over: the same
+                    // project is made again for its file.
+                    const CLargeProject same(shortMode ? CLargeProject::ShortSize() : CLargeProject::FullSize());
+                    LargeProjectFile::Write(same, g_utilFuncs, project.env.projects, "open", path);
+                }
+                std::vector<double> opens;
+                for (int i = 0; i < runs; ++i) {
+                    CTovrinDoc other(project.env.settings);
+                    QElapsedTimer clock;
+                    clock.start();
+                    QVERIFY(other.OpenProjectFile(path));
+                    opens.push_back(BenchFigures::Milliseconds(clock));
+                    QCOMPARE(CLoadedProject::TransactionCount(*other.m_pMonths), book.m_nTransactions);
+                    other.OnCloseDocument();
+                }
+                PrintMinMedian("open of the same project from its file", opens);
+            }
         }
     }
 
