@@ -11,13 +11,16 @@
 // Each also prints the minimum and median of five runs.
 //
 // Then the reports window itself on a document holding the same project,
-// as a person waits for it: each built-in report over the whole period
+// as a person waits for it (first the open of that project from its file,
+// the figure the window's are read against in the same run): each
+// built-in report over the whole period
 // chosen in the report box (with its transaction lists, the definitions'
 // default, and for the three reports that have lists also without them,
 // through Update), timed from the choice to the first page painted and
 // to the whole content, with the longest stop of the window's event loop
 // from the choice on; for the transactions report also Ctrl+End, pressed
-// as soon as the first page shows, to the last row painted, then Page
+// as soon as the first page shows, to the last row painted (while the
+// rest is still being built, too), then Page
 // Down held from the top and resizing the window (the longest stop of
 // each). The memory of the process (resident) is printed at the open,
 // with the transactions report shown and after the window has closed.
@@ -54,6 +57,8 @@
 #include "bench/BenchFigures.h"
 #include "bench/CBenchDocument.h"
 #include "bench/CLargeProject.h"
+#include "bench/CLargeProjectFile.h"
+#include "bench/CLoadedProject.h"
 #include "bench/CReportBench.h"
 #include "controls/CCvRichEditCtrl.h"
 #include "controls/CPrintDialogs.h"
@@ -267,15 +272,11 @@ void WaitUntilShown(CCvRichEditCtrl& viewer)
 }
 
 // The reader is at the end of the content, and sees it: the caret at the
-// last position, in view, the content whole and laid out where it is shown.
+// last position, in view, laid out where it is shown (also the last page a
+// report still being built shows).
 bool ShowsTheEnd(CCvRichEditCtrl& viewer)
 {
-    if (viewer.IsBuilding() || !viewer.IsLaidOut())
-        return false;
-    CHARRANGE range;
-    viewer.GetSel(&range);
-    return range.cpMin == viewer.GetTextLength() && range.cpMax == range.cpMin &&
-           viewer.viewport()->rect().intersects(viewer.cursorRect());
+    return viewer.ShowsEnd();
 }
 
 // Ctrl+End pressed as a reader presses it, then the wait until its last
@@ -555,8 +556,8 @@ private slots:
             CLargeProject& book = project.book;
             CTovrinDoc& doc = project.doc;
             const double atOpen = ResidentMegabytes();
-            qInfo("reports window: %d transactions; memory at the open %.0f MB (%.0f MB before the project)",
-                  book.m_nTransactions, atOpen, atStart);
+            qInfo("reports window: %d transactions; memory at the open %.0f MB (%.0f MB before the project); load %s",
+                  book.m_nTransactions, atOpen, atStart, BenchFigures::LoadAverage().constData());
             double withTransactions = 0.0;
             {
                 CDlgReportsEx dialog(&g_language, &g_utilFuncs);
@@ -606,22 +607,29 @@ private slots:
                     shown.firstPaint = BenchFigures::Milliseconds(clock);
                     beat();
                     // Ctrl+End as soon as the first page shows: the last
-                    // row timed from the key.
+                    // row timed from the key, then the whole.
                     QElapsedTimer sinceKey;
                     sinceKey.start();
-                    if (toLastRow)
-                        QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
-                    while (viewer.IsBuilding())
-                        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-                    viewer.repaint();
-                    shown.whole = BenchFigures::Milliseconds(clock);
-                    beat();
                     if (toLastRow) {
+                        QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
                         while (!ShowsTheEnd(viewer))
                             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                         viewer.repaint();
                         shown.lastRow = BenchFigures::Milliseconds(sinceKey);
                         beat();
+                    }
+                    while (viewer.IsBuilding())
+                        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                    viewer.repaint();
+                    shown.whole = BenchFigures::Milliseconds(clock);
+                    beat();
+                    // The end stays shown once the whole is there and laid
+                    // out where it is shown.
+                    if (toLastRow) {
+                        while (!viewer.IsLaidOut())
+                            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                        if (!ShowsTheEnd(viewer))
+                            qWarning("the end is no longer shown once the whole is built");
                     }
                     tick.stop();
                     return shown;
@@ -712,6 +720,30 @@ private slots:
             const double afterFreeing = ResidentMegabytes();
             qInfo("  memory after the window closed, its report freed: %.0f MB (%+.0f MB from the open)", afterFreeing,
                   afterFreeing - atOpen);
+            // The open of the same project from its file, in the same run, as
+            // the measure the window's figures are read against; after the
+            // window's memory is taken, so what it leaves is not counted as
+            // the window's.
+            {
+                const QString path = QDir(project.env.projects).filePath(QStringLiteral("open.tovrin"));
+                {
+                    // The document took the project's lists over: the same
+                    // project is made again for its file.
+                    const CLargeProject same(shortMode ? CLargeProject::ShortSize() : CLargeProject::FullSize());
+                    LargeProjectFile::Write(same, g_utilFuncs, project.env.projects, "open", path);
+                }
+                std::vector<double> opens;
+                for (int i = 0; i < runs; ++i) {
+                    CTovrinDoc other(project.env.settings);
+                    QElapsedTimer clock;
+                    clock.start();
+                    QVERIFY(other.OpenProjectFile(path));
+                    opens.push_back(BenchFigures::Milliseconds(clock));
+                    QCOMPARE(CLoadedProject::TransactionCount(*other.m_pMonths), book.m_nTransactions);
+                    other.OnCloseDocument();
+                }
+                PrintMinMedian("open of the same project from its file", opens);
+            }
         }
     }
 
@@ -985,7 +1017,9 @@ private slots:
         const bool shortMode = ShortMode();
         DropGeneratorProject();
         CLargeProject::Size size;
-        size.transactions = shortMode ? 3000 : 1000000;
+        // CT_BENCH_MILLION sets another size (for profiling by hand).
+        const int asked = qEnvironmentVariableIntValue("CT_BENCH_MILLION");
+        size.transactions = asked > 0 ? asked : (shortMode ? 3000 : 1000000);
         CWindowProject project(size);
         QVERIFY(project.bTakenOver);
         std::unique_ptr<CDlgReportsEx> dialog = OpenReportsWindow(project);

@@ -103,12 +103,16 @@ bool CCompactReport::CFiller::AddPart(CRtfDocument&& part, const CRtfReader::CPa
     }
     const bool endsInTable = !part.blocks.empty() && std::holds_alternative<CRtfTable>(part.blocks.back());
     m_open = endsInTable ? shape : nullptr;
+    // The compressed text keeps the room the compressor asked for (the
+    // whole text and more) unless it is given back: a long report held
+    // its parts about uncompressed.
     piece.text = qCompress(text.toUtf8(), 1);
+    piece.text.squeeze();
     m_pReport->m_parts.push_back(std::move(piece));
     return true;
 }
 
-bool CCompactReport::Measure(const std::atomic<bool>* pCancel)
+bool CCompactReport::Measure(const std::atomic<bool>* pCancel, const std::function<void()>& betweenParts)
 {
     // The text of each part as its document holds it: the part ends where
     // the next begins, so its last paragraph end (the document's own) is
@@ -128,6 +132,8 @@ bool CCompactReport::Measure(const std::atomic<bool>* pCancel)
     for (size_t part = 0; part < parts; ++part) {
         if (pCancel && pCancel->load())
             return false;
+        if (betweenParts)
+            betweenParts();
         placed[part].assign(m_placings.size(), -1);
         measure(part, placed[part]);
     }
@@ -158,7 +164,14 @@ bool CCompactReport::Measure(const std::atomic<bool>* pCancel)
     }
 
     m_bCut = cut;
-    m_text.clear();
+    // The text of the whole is made at its length at once: grown part by
+    // part, its copies while it grew and the parts' texts held at once
+    // took more than twice its size, the most a long report needed.
+    qsizetype length = 0;
+    for (const QString& text : texts)
+        length += text.size();
+    m_text = QString();
+    m_text.reserve(length);
     m_nLength = 0;
     for (size_t part = 0; part < parts; ++part) {
         m_parts[part].start = m_nLength;
@@ -166,7 +179,6 @@ bool CCompactReport::Measure(const std::atomic<bool>* pCancel)
         m_nLength += long(texts[part].size());
         texts[part] = QString();
     }
-    m_text.squeeze();
     return true;
 }
 
@@ -253,12 +265,25 @@ bool CCompactReport::Build(size_t first, size_t last, QTextDocument* doc, std::v
                 (*pPlacedIn)[i] = long(first);
             continue;
         }
-        const long part = m_placedIn[i];
+        const long part = i < m_placedIn.size() ? m_placedIn[i] : -1;
         if (part >= long(first) && part < long(last))
             CRtfTextBuilder::PlacePictures(doc, placing.text, placing.image, false,
                                            int(Start(size_t(part)) - Start(first)));
     }
     return whole;
+}
+
+qint64 CCompactReport::HeldBytes() const
+{
+    qint64 bytes = qint64(m_text.capacity()) * qint64(sizeof(QChar));
+    for (const CPiece& piece : m_parts)
+        bytes += piece.text.capacity();
+    return bytes;
+}
+
+bool CCompactReport::HasSinglePictures() const
+{
+    return std::any_of(m_placings.begin(), m_placings.end(), [](const CRichPlacing& placing) { return !placing.every; });
 }
 
 size_t CCompactReport::PartOf(long position) const

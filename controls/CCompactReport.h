@@ -9,6 +9,7 @@
 #include <QTextCharFormat>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,7 +39,10 @@ public:
     static std::unique_ptr<CCompactReport> Read(const CRichContent& content, const QFont& font,
                                                 const QTextCharFormat& base, const std::atomic<bool>* pCancel);
     // Makes each part's document once, for its text; false when cancelled.
-    bool Measure(const std::atomic<bool>* pCancel);
+    // betweenParts, when given, is called before each part (on the thread
+    // that measures), so that work asked for meanwhile need not wait for
+    // the whole.
+    bool Measure(const std::atomic<bool>* pCancel, const std::function<void()>& betweenParts = {});
 
     // Reads a content's RTF text a piece at a time as it is made into its
     // parts (as Read does), so that the text is never held whole.
@@ -103,8 +107,15 @@ public:
     // that of any parts).
     bool Slide(QTextDocument* doc, size_t first, size_t last, size_t newFirst, size_t newLast) const;
 
-    // Makes the (empty) document that of the parts [first, last).
+    // Makes the (empty) document that of the parts [first, last). Before
+    // the report is measured, a picture of one occurrence is in no part
+    // yet: such a window lacks it.
     void Window(size_t first, size_t last, QTextDocument* doc) const;
+    // The memory its text takes: the parts' compressed text and the plain
+    // text of the whole, in bytes.
+    qint64 HeldBytes() const;
+    // Some picture goes in place of the first occurrence of its text only.
+    bool HasSinglePictures() const;
 
 private:
     struct CPiece

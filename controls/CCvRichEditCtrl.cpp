@@ -206,6 +206,10 @@ struct CCvRichEditCtrl::CBuild
     std::unique_ptr<CCompactReport> pReport;
     QTextDocument* pBeginning = nullptr;
     bool bCut = false;
+    // Ctrl+End while it is built: its last parts are shown as soon as they
+    // are read (pLast, until shown).
+    std::atomic<bool> endWanted{false};
+    QTextDocument* pLast = nullptr;
     std::thread worker;
 
     ~CBuild()
@@ -216,6 +220,7 @@ struct CCvRichEditCtrl::CBuild
         delete pFirst;
         delete pResult;
         delete pBeginning;
+        delete pLast;
     }
 };
 
@@ -305,6 +310,7 @@ void CCvRichEditCtrl::SetSel(long start, long end)
     if (end < 0 || end > length)
         end = length;
     start = std::min(start, length);
+    m_nHeadAnchor = -1;
     if (m_pWindow->IsActive())
         m_pWindow->Select(start, end);
     else
@@ -356,7 +362,9 @@ void CCvRichEditCtrl::ShowDocument(QTextDocument* doc, bool cut)
     m_pWholeMade.reset();
     m_bContentCut = cut;
     m_bShowsFirstPage = m_pBuild != nullptr;
+    m_bShowsLastPage = false;
     SetShown(doc);
+    m_pFirstPage.reset();
     DropReport();
     SetSelection(0, 0);
 }
@@ -369,6 +377,8 @@ void CCvRichEditCtrl::ShowReport(std::unique_ptr<CCompactReport> report, bool at
     // Kept compact, the whole is never cut.
     m_bContentCut = false;
     m_bShowsFirstPage = false;
+    m_bShowsLastPage = false;
+    m_pFirstPage.reset();
     const bool had = m_pWindow->IsActive();
     m_pWindow->Take(std::move(report), atEnd, beginning);
     if (had)
@@ -389,6 +399,15 @@ void CCvRichEditCtrl::SetShown(QTextDocument* doc)
     // The first document is the text control's, which deletes it itself
     // when another takes its place; the later ones are the viewer's.
     QTextDocument* old = document();
+    if (doc == old) {
+        // A last page shown while the whole was built is the whole's
+        // window there: it stays, laid out and scrolled as it is.
+        setExtraSelections({});
+        m_nSelAnchor = 0;
+        m_nSelPosition = 0;
+        StartLayout();
+        return;
+    }
     const bool ownOld = old && old->parent() == this;
     const QFont font = doc->defaultFont();
     doc->setParent(this);
@@ -476,8 +495,10 @@ void CCvRichEditCtrl::FollowCaret()
         return;
     const QTextCursor local = textCursor();
     m_nSelPosition = local.position();
-    if (m_bNewSelection)
+    if (m_bNewSelection) {
         m_nSelAnchor = local.anchor();
+        m_nHeadAnchor = -1;
+    }
     ShowSelection();
 }
 
@@ -521,8 +542,10 @@ void CCvRichEditCtrl::ShowSelection()
         m_pWindow->LocalSelection(&from, &to);
     } else {
         const int last = std::max(0, document()->characterCount() - 1);
-        from = int(std::clamp<long>(std::min(m_nSelAnchor, m_nSelPosition), 0, last));
-        to = int(std::clamp<long>(std::max(m_nSelAnchor, m_nSelPosition), 0, last));
+        // An anchor on the beginning lies before a last page.
+        const long anchor = m_bShowsLastPage && m_nHeadAnchor >= 0 ? 0 : m_nSelAnchor;
+        from = int(std::clamp<long>(std::min(anchor, m_nSelPosition), 0, last));
+        to = int(std::clamp<long>(std::max(anchor, m_nSelPosition), 0, last));
     }
     QTextCharFormat format;
     format.setBackground(palette().brush(QPalette::Active, QPalette::Highlight));
@@ -533,8 +556,9 @@ void CCvRichEditCtrl::ShowSelection()
 void CCvRichEditCtrl::selectAll()
 {
     m_endWanted = EndWanted::None;
-    // On a first page, the whole is wanted once it is built.
-    m_bAllWanted = m_pBuild && m_bShowsFirstPage;
+    m_nHeadAnchor = -1;
+    // On a first or last page, the whole is wanted once it is built.
+    m_bAllWanted = ShowsPage();
     if (m_pWindow->IsActive()) {
         m_pWindow->SelectAll();
         return;
@@ -549,8 +573,8 @@ void CCvRichEditCtrl::selectAll()
 
 void CCvRichEditCtrl::copy()
 {
-    if (m_pBuild && m_bShowsFirstPage) {
-        // The first page is not the report: the copy waits for the whole.
+    if (ShowsPage()) {
+        // A page is not the report: the copy waits for the whole.
         m_bCopyWanted = true;
         UpdateNotice();
         return;
@@ -790,6 +814,15 @@ void CCvRichEditCtrl::keyPressEvent(QKeyEvent* event)
     const bool lastWindow = !window.IsActive() || window.IsAtEnd();
     if ((move || select) && (m_pLaidOut || m_pBuild || !lastWindow)) {
         m_endWanted = select ? EndWanted::Select : EndWanted::Move;
+        m_homeWanted = EndWanted::None;
+        if (m_pBuild && !m_bShowsLastPage) {
+            // The anchor stays where it is in the whole: on the first page
+            // its position is the whole's; the content begins at 0.
+            m_nHeadAnchor = !select ? -1 : (m_bShowsFirstPage ? m_nSelAnchor : 0);
+            m_pBuild->endWanted = true;
+        } else if (!select) {
+            m_nHeadAnchor = -1;
+        }
         event->accept();
         GoToEndIfWanted();
         return;
@@ -801,6 +834,14 @@ void CCvRichEditCtrl::keyPressEvent(QKeyEvent* event)
     }
     if (event->matches(QKeySequence::Copy)) {
         copy();
+        event->accept();
+        return;
+    }
+    if (m_bShowsLastPage && m_pBuild &&
+        (event->matches(QKeySequence::MoveToStartOfDocument) || event->matches(QKeySequence::SelectStartOfDocument))) {
+        // The beginning is the first page's, not the last page's.
+        m_endWanted = EndWanted::None;
+        BackToFirstPage(event->matches(QKeySequence::SelectStartOfDocument));
         event->accept();
         return;
     }
@@ -861,8 +902,20 @@ void CCvRichEditCtrl::keyPressEvent(QKeyEvent* event)
 
 void CCvRichEditCtrl::GoToEndIfWanted()
 {
-    if (m_endWanted == EndWanted::None || m_pBuild)
+    if (m_endWanted == EndWanted::None)
         return;
+    if (m_pBuild) {
+        // A last page shown while the rest is built: the caret goes to its
+        // end, the whole's, once it is laid out.
+        if (!m_bShowsLastPage || m_pLaidOut)
+            return;
+        const bool select = m_endWanted == EndWanted::Select;
+        m_endWanted = EndWanted::None;
+        const long end = GetTextLength();
+        SetSelection(select ? m_nSelAnchor : end, end);
+        ensureCursorVisible();
+        return;
+    }
     CReportWindow& window = *m_pWindow;
     if (window.IsActive() && !window.IsAtEnd()) {
         // The window goes to the end first; the cursor follows once it is
@@ -875,18 +928,25 @@ void CCvRichEditCtrl::GoToEndIfWanted()
     const bool select = m_endWanted == EndWanted::Select;
     m_endWanted = EndWanted::None;
     if (window.IsActive()) {
-        window.PlaceAtEnd(select);
+        window.PlaceAtEnd(select, m_nHeadAnchor);
     } else {
         const long end = GetTextLength();
-        SetSelection(select ? m_nSelAnchor : end, end);
+        SetSelection(select ? (m_nHeadAnchor >= 0 ? m_nHeadAnchor : m_nSelAnchor) : end, end);
     }
+    m_nHeadAnchor = -1;
     ensureCursorVisible();
 }
 
 void CCvRichEditCtrl::CancelBuild()
 {
-    // What was asked for on the first page of the content that goes.
+    // What was asked for on the first or last page of the content that
+    // goes. A last page shown stays until the next content shows, but no
+    // longer stands for a part of it.
     m_bAllWanted = false;
+    m_bShowsLastPage = false;
+    m_nHeadAnchor = -1;
+    m_homeWanted = EndWanted::None;
+    m_pFirstPage.reset();
     if (std::exchange(m_bCopyWanted, false))
         UpdateNotice();
     if (m_pBuild) {
@@ -1073,7 +1133,32 @@ void CCvRichEditCtrl::StartBuild(CStreamedSource source)
             // are measured, so a long report's text and its parts' plain
             // text are never held at once.
             content = CRichContent();
-            if (!report->Measure(&pBuild->cancel))
+            // Measuring takes a while; an end asked for meanwhile is shown
+            // from the last parts at once, as the whole will show them.
+            const auto showEnd = [&] {
+                if (pBuild->cancel.load() || !pBuild->endWanted.exchange(false))
+                    return;
+                {
+                    std::lock_guard<std::mutex> lock(pBuild->mutex);
+                    if (pBuild->pLast)
+                        return;
+                }
+                QTextDocument* last = CReportWindow::MakeEnd(*report);
+                last->moveToThread(target);
+                {
+                    std::lock_guard<std::mutex> lock(pBuild->mutex);
+                    pBuild->pLast = last;
+                }
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, weak] {
+                        if (std::shared_ptr<CBuild> running = weak.lock(); running && self)
+                            self->TakeLastPage(running);
+                    },
+                    Qt::QueuedConnection);
+            };
+            showEnd();
+            if (!report->Measure(&pBuild->cancel, showEnd))
                 return;
             // The window of its beginning is made here too, so that showing
             // the report takes the window no time.
@@ -1125,24 +1210,46 @@ void CCvRichEditCtrl::TakeBuild(const std::shared_ptr<CBuild>& build)
         return;
     const bool cut = build->bCut;
     m_pBuild.reset();
-    // The whole content begins as its first page did: the reader keeps
-    // the place and the selection he has there.
+    // The whole content begins as its first page did, and ends as its last
+    // page did: the reader keeps the place and the selection he has there.
     long anchor = 0;
     long position = 0;
     GetSelection(&anchor, &position);
-    // Everything selected on the first page: the whole is.
+    // Everything selected on a page: the whole is.
     const bool all = m_bAllWanted && std::min(anchor, position) == 0 && std::max(anchor, position) == GetTextLength();
     const int scrolled = verticalScrollBar()->value();
     const int across = horizontalScrollBar()->value();
-    const bool keep = m_bShowsFirstPage && m_endWanted == EndWanted::None;
+    const bool lastPage = m_bShowsLastPage && report;
+    const EndWanted home = std::exchange(m_homeWanted, EndWanted::None);
+    const bool keep = (m_bShowsFirstPage || lastPage) && m_endWanted == EndWanted::None && home == EndWanted::None;
     const int firstPage = document()->characterCount();
-    if (report)
-        ShowReport(std::move(report), m_endWanted != EndWanted::None, beginning);
-    else
+    if (lastPage) {
+        // The last page's positions count from where its parts begin in the
+        // whole; an anchor on the beginning is the whole's already.
+        const size_t parts = report->Parts();
+        const long offset = report->Start(parts > kWindowParts ? parts - kWindowParts : 0);
+        anchor = m_nHeadAnchor >= 0 ? m_nHeadAnchor : anchor + offset;
+        position += offset;
+        if (m_endWanted == EndWanted::Select)
+            m_nHeadAnchor = anchor;
+    }
+    if (report) {
+        const bool atEnd = m_endWanted != EndWanted::None || (lastPage && home == EndWanted::None);
+        QTextDocument* made = beginning;
+        if (atEnd) {
+            delete beginning;
+            // The last page shown is the window of the whole's end, unless a
+            // picture of one occurrence, placed once the whole was
+            // measured, goes there.
+            made = lastPage && !report->HasSinglePictures() ? document() : nullptr;
+        }
+        ShowReport(std::move(report), atEnd, made);
+    } else {
         ShowDocument(doc, cut);
+    }
     if (keep) {
-        // Beyond where the first page ended, so the scroll bar reaches the
-        // place again.
+        // Beyond where the page ended, so the scroll bar reaches the place
+        // again.
         if (scrolled > 0) {
             QAbstractTextDocumentLayout* layout = document()->documentLayout();
             layout->blockBoundingRect(document()->findBlock(std::min(2 * firstPage, document()->characterCount() - 1)));
@@ -1154,10 +1261,24 @@ void CCvRichEditCtrl::TakeBuild(const std::shared_ptr<CBuild>& build)
             anchor = 0;
             position = length;
         }
+        m_nHeadAnchor = -1;
         if (m_pWindow->IsActive())
             m_pWindow->Select(std::min(anchor, length), std::min(position, length));
         else
             SetSelection(anchor, position);
+        verticalScrollBar()->setValue(scrolled);
+        horizontalScrollBar()->setValue(across);
+    } else if (home != EndWanted::None) {
+        // Ctrl+Home asked for on the last page: the beginning, the anchor
+        // staying with Shift.
+        m_nHeadAnchor = -1;
+        if (m_pWindow->IsActive())
+            m_pWindow->Select(home == EndWanted::Select ? std::min(anchor, GetTextLength()) : 0, 0);
+        else
+            SetSelection(home == EndWanted::Select ? anchor : 0, 0);
+        verticalScrollBar()->setValue(0);
+    } else if (lastPage) {
+        // The end asked for is shown already: the view stays on it.
         verticalScrollBar()->setValue(scrolled);
         horizontalScrollBar()->setValue(across);
     }
@@ -1181,6 +1302,68 @@ void CCvRichEditCtrl::TakeFirstPage(const std::shared_ptr<CBuild>& build)
     }
     if (doc)
         ShowDocument(doc, false);
+}
+
+void CCvRichEditCtrl::TakeLastPage(const std::shared_ptr<CBuild>& build)
+{
+    if (build != m_pBuild)
+        return;
+    QTextDocument* doc = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(build->mutex);
+        doc = std::exchange(build->pLast, nullptr);
+    }
+    // The reader went on from the end he asked for meanwhile.
+    if (!doc || m_endWanted == EndWanted::None || m_bShowsLastPage) {
+        delete doc;
+        return;
+    }
+    // The first page is kept for Ctrl+Home.
+    std::unique_ptr<QTextDocument> first;
+    if (m_bShowsFirstPage && document()->parent() == this) {
+        first.reset(document());
+        first->setParent(nullptr);
+    }
+    ReleasePrint();
+    StopLayout();
+    m_pWholeMade.reset();
+    m_bContentCut = false;
+    SetShown(doc);
+    DropReport();
+    m_bShowsFirstPage = false;
+    m_bShowsLastPage = true;
+    m_pFirstPage = std::move(first);
+    SetSelection(0, 0);
+    // The caret goes to the end once the page is laid out.
+    GoToEndIfWanted();
+}
+
+void CCvRichEditCtrl::BackToFirstPage(bool select)
+{
+    // An anchor on the last page lies where the whole's positions are not
+    // known yet: the beginning then waits for the whole, as without a
+    // first page.
+    if (!m_pFirstPage || (select && m_nHeadAnchor < 0)) {
+        m_homeWanted = select ? EndWanted::Select : EndWanted::Move;
+        return;
+    }
+    const long anchor = select ? m_nHeadAnchor : 0;
+    ReleasePrint();
+    StopLayout();
+    SetShown(m_pFirstPage.release());
+    m_bShowsLastPage = false;
+    m_bShowsFirstPage = true;
+    m_nHeadAnchor = -1;
+    SetSelection(anchor, 0);
+    verticalScrollBar()->setValue(0);
+}
+
+bool CCvRichEditCtrl::ShowsEnd() const
+{
+    if (m_pLaidOut || (m_pBuild && !m_bShowsLastPage) || (m_pWindow->IsActive() && !m_pWindow->IsAtEnd()))
+        return false;
+    const int end = std::max(0, document()->characterCount() - 1);
+    return textCursor().position() == end && viewport()->rect().intersects(cursorRect());
 }
 
 void CCvRichEditCtrl::WaitForContent()

@@ -195,6 +195,13 @@ public:
     // it to stand for a report longer than one document holds.
     void SetWholeBound(qint64 bound) { m_nWholeBound = bound; }
 
+    // The reader sees the end of the content: the caret at its last
+    // position and in view, laid out there. While a long content is still
+    // being built, Ctrl+End shows its last parts as soon as they are read,
+    // before the rest is measured; the caret and selection made there are
+    // those of the whole once it is built.
+    bool ShowsEnd() const;
+
     // The whole shown content is laid out: every part of it can be shown
     // at once. For a content shown through a window, the window is.
     bool IsLaidOut() const;
@@ -274,6 +281,13 @@ private:
     void StartBuild(CStreamedSource source);
     void TakeBuild(const std::shared_ptr<CBuild>& build);
     void TakeFirstPage(const std::shared_ptr<CBuild>& build);
+    void TakeLastPage(const std::shared_ptr<CBuild>& build);
+    // The first page shown again in place of the last one (Ctrl+Home); the
+    // anchor stays when select and it lies on the first page.
+    void BackToFirstPage(bool select);
+    // The shown document is the first or last page of the content being
+    // built.
+    bool ShowsPage() const { return m_pBuild && (m_bShowsFirstPage || m_bShowsLastPage); }
     void StartLayout();
     void StopLayout();
     void LayOutSome();
@@ -297,8 +311,17 @@ private:
     std::shared_ptr<CBuild> m_pBuild;
     std::vector<std::shared_ptr<CBuild>> m_stopped;
     bool m_bContentCut = false;
-    // The shown document is the first page of the content being built.
+    // The shown document is the first page of the content being built, or
+    // its last parts (Ctrl+End), positions of the last page counting from
+    // where those parts begin in the whole (known once it is measured).
     bool m_bShowsFirstPage = false;
+    bool m_bShowsLastPage = false;
+    // The first page while the last one is shown.
+    std::unique_ptr<QTextDocument> m_pFirstPage;
+    // The anchor lies on the content's beginning, at this position of the
+    // whole, while its end is asked for or shown on a last page (-1: the
+    // anchor is the shown document's own).
+    long m_nHeadAnchor = -1;
     // The layout that the viewer takes through the shown content, and how
     // far it has come.
     QAbstractTextDocumentLayout* m_pLaidOut = nullptr;
@@ -312,6 +335,10 @@ private:
         Select
     };
     EndWanted m_endWanted = EndWanted::None;
+    // Ctrl+Home (with Shift, selecting) on a last page whose first page is
+    // not kept, or whose anchor lies on it: the beginning is shown once the
+    // whole is built.
+    EndWanted m_homeWanted = EndWanted::None;
     void GoToEndIfWanted();
     QTimer* m_pLayoutTimer = nullptr;
 

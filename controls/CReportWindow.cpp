@@ -71,7 +71,15 @@ QTextDocument* CReportWindow::MakeBeginning(const CCompactReport& report)
     return window;
 }
 
-void CReportWindow::Take(std::unique_ptr<CCompactReport> report, bool atEnd, QTextDocument* beginning)
+QTextDocument* CReportWindow::MakeEnd(const CCompactReport& report)
+{
+    auto* window = new CWindowDocument;
+    const size_t parts = report.Parts();
+    report.Window(parts > kWindowParts ? parts - kWindowParts : 0, parts, window);
+    return window;
+}
+
+void CReportWindow::Take(std::unique_ptr<CCompactReport> report, bool atEnd, QTextDocument* made)
 {
     // Never laid out whole: the window shows its beginning.
     m_pReport = std::move(report);
@@ -86,12 +94,10 @@ void CReportWindow::Take(std::unique_ptr<CCompactReport> report, bool atEnd, QTe
     m_nWantPart = -1;
     m_bWantEnd = false;
     m_bHeldAtEnd = false;
-    if (atEnd) {
-        delete beginning;
-        SetWindow(Parts() - kWindowParts, Parts());
-    } else {
-        SetWindow(0, kWindowParts, beginning);
-    }
+    if (atEnd)
+        SetWindow(Parts() - kWindowParts, Parts(), made);
+    else
+        SetWindow(0, kWindowParts, made);
     ApplySelection(0, 0);
     UpdateBar();
 }
@@ -160,10 +166,10 @@ void CReportWindow::ShowEnd()
     MoveWindow(Parts() - 1, false);
 }
 
-void CReportWindow::PlaceAtEnd(bool select)
+void CReportWindow::PlaceAtEnd(bool select, long anchor)
 {
     const long end = ToGlobal(std::max(0, m_edit.document()->characterCount() - 1));
-    ApplySelection(select ? m_nAnchor : end, end);
+    ApplySelection(select ? (anchor >= 0 ? std::min(anchor, end) : m_nAnchor) : end, end);
 }
 
 void CReportWindow::LaidOut()

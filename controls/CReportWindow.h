@@ -58,12 +58,14 @@ public:
     // one as one document.
     static bool IsLong(const CCompactReport& report);
     // Takes the report over and shows its beginning (its end when atEnd),
-    // the beginning's window made already when given. The whole shown
-    // before goes.
-    void Take(std::unique_ptr<CCompactReport> report, bool atEnd, QTextDocument* beginning = nullptr);
-    // The window that shows the report's beginning, made on whatever thread
-    // calls it.
+    // the window of that place made already when given (MakeBeginning,
+    // MakeEnd; it may be the document shown). The whole shown before goes.
+    void Take(std::unique_ptr<CCompactReport> report, bool atEnd, QTextDocument* made = nullptr);
+    // The window that shows the report's beginning, and the one that shows
+    // its end, made on whatever thread calls it; the end's also before the
+    // report is measured, for a report without pictures of one occurrence.
     static QTextDocument* MakeBeginning(const CCompactReport& report);
+    static QTextDocument* MakeEnd(const CCompactReport& report);
     // Puts the report in place of the one shown (the same report with more
     // pictures): the window is made again where it was.
     void Replace(std::unique_ptr<CCompactReport> report);
@@ -108,7 +110,8 @@ public:
     // Shows the last parts (Ctrl+End); the cursor goes there once they are
     // laid out (PlaceAtEnd).
     void ShowEnd();
-    void PlaceAtEnd(bool select);
+    // With select, the anchor stays (at anchor instead, when that is given).
+    void PlaceAtEnd(bool select, long anchor = -1);
     // The window is laid out: its parts' heights are known.
     void LaidOut();
     void SetDefaultFont(const QFont& font);

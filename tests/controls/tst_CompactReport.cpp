@@ -341,6 +341,22 @@ private slots:
         QCOMPARE(ours.data(), theirs.data());
     }
 
+    // A long report is held in a fraction of its text's size: its parts'
+    // text compressed, and the plain text of the whole once, without the
+    // room either took while it was made.
+    void aLongReportIsHeldInAFractionOfItsText()
+    {
+        const QString rtf = LongReport(4000);
+        const std::unique_ptr<CCompactReport> report =
+            CCompactReport::Make(CRichContent{rtf, {}}, QFont(), QTextCharFormat(), nullptr);
+        QVERIFY(report);
+        const qint64 plain = qint64(report->Text().size()) * qint64(sizeof(QChar));
+        const qint64 compressed = report->HeldBytes() - plain;
+        const qint64 written = rtf.toUtf8().size();
+        QVERIFY2(compressed > 0 && compressed < written / 4,
+                 qPrintable(QStringLiteral("%1 bytes held for %2 bytes of text").arg(compressed).arg(written)));
+    }
+
     void aCancelledReadingGivesNothing()
     {
         std::atomic<bool> cancel{true};

@@ -123,6 +123,25 @@ int HighlightOn(CCvRichEditCtrl& viewer, const QString& text, int cell)
     return count;
 }
 
+// The text of the paragraph at the bottom of the viewer's view.
+QString BottomText(CCvRichEditCtrl& viewer)
+{
+    return viewer.cursorForPosition(QPoint(20, viewer.viewport()->height() - 8)).block().text();
+}
+
+// A table of 20,000 rows given while redraw is off, as the reports window
+// gives a report: true once its first page is shown while the rest is
+// still being built.
+bool ShowFirstPageOfALongTable(CCvRichEditCtrl& viewer)
+{
+    viewer.SetRtfText(QStringLiteral("{\\rtf1 Please wait}"));
+    const QTextDocument* waiting = viewer.document();
+    viewer.SetRedraw(false);
+    viewer.SetRtfText(LongTable(20000, QStringLiteral("row")));
+    viewer.SetRedraw(true);
+    return QTest::qWaitFor([&] { return viewer.document() != waiting; }, 60000) && viewer.IsBuilding();
+}
+
 } // namespace
 
 // Reports of many rows in the viewer: every row is kept, a long table is
@@ -677,6 +696,121 @@ private slots:
         QCoreApplication::processEvents();
         const QTextCursor bottom = viewer.cursorForPosition(QPoint(20, viewer.viewport()->height() - 8));
         QCOMPARE(bottom.block().text(), QStringLiteral("After"));
+    }
+
+    // Ctrl+End (Ctrl+Shift+End) on the first page of a long report shows
+    // its last row and what follows at once, while the rest is still being
+    // measured; once the whole is built the caret is at its end and the
+    // selection runs from where the reader put the anchor on the first
+    // page.
+    void ctrlEndOnTheFirstPageShowsTheEndBeforeTheWholeIsBuilt_data()
+    {
+        QTest::addColumn<bool>("shift");
+        QTest::newRow("move") << false;
+        QTest::newRow("select") << true;
+    }
+
+    void ctrlEndOnTheFirstPageShowsTheEndBeforeTheWholeIsBuilt()
+    {
+        QFETCH(bool, shift);
+        CCvRichEditCtrl viewer;
+        QVERIFY(ShowViewer(viewer));
+        if (!ShowFirstPageOfALongTable(viewer))
+            QSKIP("the whole content was built before its first page could be looked at");
+        viewer.setFocus();
+        viewer.SetSel(8, 8);
+        const Qt::KeyboardModifiers modifiers = shift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
+        QTest::keyClick(&viewer, Qt::Key_End, modifiers);
+        QTRY_VERIFY_WITH_TIMEOUT(BottomText(viewer) == QStringLiteral("After") || !viewer.IsBuilding(), 120000);
+        QVERIFY2(viewer.IsBuilding(), "the end waited for the whole to be built");
+        QVERIFY(viewer.ShowsEnd());
+        QVERIFY(viewer.viewport()->rect().contains(viewer.cursorRect()));
+        QVERIFY(HighlightOn(viewer, QStringLiteral("19999"), 0) >= 0);
+        // With Shift the rows from the first page on are selected: those on
+        // the page shown too.
+        QCOMPARE(HighlightOn(viewer, QStringLiteral("19999"), 0) > 0, shift);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.IsBuilding() && viewer.IsLaidOut(), 180000);
+        QCoreApplication::processEvents();
+        QVERIFY(viewer.IsWindowed());
+        const long end = viewer.GetTextLength();
+        CHARRANGE range;
+        viewer.GetSel(&range);
+        QCOMPARE(range.cpMax, end);
+        QCOMPARE(range.cpMin, shift ? 8 : end);
+        QVERIFY(viewer.ShowsEnd());
+        QCOMPARE(BottomText(viewer), QStringLiteral("After"));
+        QCOMPARE(HighlightOn(viewer, QStringLiteral("19999"), 0) > 0, shift);
+        if (shift) {
+            const QString copied = CopyOf(viewer);
+            QCOMPARE(copied, viewer.GetTextRange(8, end));
+            QVERIFY(copied.endsWith(QStringLiteral("19999\nrow\nAfter")));
+        }
+    }
+
+    // What the reader does on the last page shown while the rest is built
+    // is where he is in the whole once it is built: the caret, a selection
+    // made there, the view; Ctrl+Home goes back to the first page.
+    void aPlaceTakenOnTheLastPageStaysOnceTheWholeIsBuilt_data()
+    {
+        QTest::addColumn<bool>("home");
+        QTest::newRow("rows selected upwards") << false;
+        QTest::newRow("Ctrl+Home") << true;
+    }
+
+    void aPlaceTakenOnTheLastPageStaysOnceTheWholeIsBuilt()
+    {
+        QFETCH(bool, home);
+        CCvRichEditCtrl viewer;
+        QVERIFY(ShowViewer(viewer));
+        if (!ShowFirstPageOfALongTable(viewer))
+            QSKIP("the whole content was built before its first page could be looked at");
+        viewer.setFocus();
+        QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.ShowsEnd() || !viewer.IsBuilding(), 120000);
+        if (!viewer.IsBuilding())
+            QSKIP("the whole content was built before its last page could be looked at");
+        if (home) {
+            QTest::keyClick(&viewer, Qt::Key_Home, Qt::ControlModifier);
+            QVERIFY(viewer.IsBuilding());
+            QCOMPARE(viewer.verticalScrollBar()->value(), 0);
+            QCOMPARE(viewer.cursorForPosition(QPoint(2, 2)).block().text(), QStringLiteral("Before"));
+            QTRY_VERIFY_WITH_TIMEOUT(!viewer.IsBuilding() && viewer.IsLaidOut(), 180000);
+            CHARRANGE range;
+            viewer.GetSel(&range);
+            QCOMPARE(range.cpMin, 0);
+            QCOMPARE(range.cpMax, 0);
+            QCOMPARE(viewer.verticalScrollBar()->value(), 0);
+            QCOMPARE(viewer.cursorForPosition(QPoint(2, 2)).block().text(), QStringLiteral("Before"));
+            return;
+        }
+        // Up into the table, then rows selected upwards from there.
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(&viewer, Qt::Key_Up);
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(&viewer, Qt::Key_Up, Qt::ShiftModifier);
+        QVERIFY(viewer.IsBuilding());
+        CHARRANGE onPage;
+        viewer.GetSel(&onPage);
+        QVERIFY(onPage.cpMin < onPage.cpMax);
+        const QString selected = Plain(viewer.document()->toRawText().mid(onPage.cpMin, onPage.cpMax - onPage.cpMin));
+        QVERIFY(selected.contains(QStringLiteral("row")));
+        const QString caretBlock = viewer.textCursor().block().text();
+        const int scrolled = viewer.verticalScrollBar()->value();
+        const QImage shown = viewer.viewport()->grab().toImage();
+
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.IsBuilding() && viewer.IsLaidOut(), 180000);
+        QCoreApplication::processEvents();
+        QVERIFY(viewer.IsWindowed());
+        CHARRANGE range;
+        viewer.GetSel(&range);
+        QCOMPARE(viewer.GetTextRange(range.cpMin, range.cpMax), selected);
+        QCOMPARE(range.cpMax - range.cpMin, onPage.cpMax - onPage.cpMin);
+        QVERIFY(range.cpMax < viewer.GetTextLength());
+        QCOMPARE(viewer.textCursor().block().text(), caretBlock);
+        QCOMPARE(viewer.verticalScrollBar()->value(), scrolled);
+        QCOMPARE(viewer.viewport()->grab().toImage(), shown);
+        QCOMPARE(CopyOf(viewer), selected);
     }
 
     // Search, selection, copying, pictures and saving count in the whole
