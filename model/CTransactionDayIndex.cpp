@@ -1,5 +1,7 @@
 #include "model/CTransactionDayIndex.h"
 
+#include <algorithm>
+
 CDay* CTransactionDayIndex::FindByWalking(CMonthList& months, int id)
 {
     for (CMonth& month : months)
@@ -14,21 +16,63 @@ CDay* CTransactionDayIndex::FindByWalking(CMonthList& months, int id)
 void CTransactionDayIndex::Build(CMonthList& months)
 {
     ++s_nBuilds;
-    // Built again over the same project, the tables keep their buckets.
-    m_days.clear();
-    m_shared.clear();
-    m_knownDays.clear();
-    m_nCount = 0;
+    Invalidate();
+    qsizetype count = 0;
+    size_t days = 0;
+    for (const CMonth& month : months) {
+        days += month.m_days.size();
+        for (const CDay& day : month.m_days)
+            count += qsizetype(day.m_transactions.size());
+    }
+    m_knownDays.reserve(days);
+    m_dense.reserve(size_t(count) + 1);
+    m_nCount = count;
     for (CMonth& month : months)
         for (CDay& day : month.m_days) {
             ++s_nDaysWalked;
             m_knownDays.insert(&day);
-            for (const CTransaction& t : day.m_transactions)
-                if (!m_days.emplace(t.m_nId, &day).second)
+            for (const CTransaction& t : day.m_transactions) {
+                CDay*& entry = Entry(t.m_nId);
+                if (entry)
                     m_shared.insert(t.m_nId);
-            m_nCount += qsizetype(day.m_transactions.size());
+                else
+                    entry = &day;
+            }
         }
     m_bBuilt = true;
+}
+
+CDay*& CTransactionDayIndex::Entry(int id)
+{
+    // Room for ids up to a few times the count of transactions: deleted
+    // lines leave gaps, and new ones take the next ids.
+    // An id once put in the hash table stays there.
+    const qint64 limit = 4 * qint64(m_nCount) + 4096;
+    if (id < 0 || id >= limit)
+        return m_days[id];
+    if (!m_days.empty())
+        if (const auto it = m_days.find(id); it != m_days.end())
+            return it->second;
+    if (size_t(id) >= m_dense.size())
+        m_dense.resize(std::max(size_t(id) + 1, m_dense.size() + m_dense.size() / 2), nullptr);
+    return m_dense[size_t(id)];
+}
+
+CDay* const* CTransactionDayIndex::FindEntry(int id) const
+{
+    if (id >= 0 && size_t(id) < m_dense.size() && m_dense[size_t(id)])
+        return &m_dense[size_t(id)];
+    if (m_days.empty())
+        return nullptr;
+    const auto it = m_days.find(id);
+    return it != m_days.end() ? &it->second : nullptr;
+}
+
+void CTransactionDayIndex::EraseEntry(int id)
+{
+    if (id >= 0 && size_t(id) < m_dense.size())
+        m_dense[size_t(id)] = nullptr;
+    m_days.erase(id);
 }
 
 CDay* CTransactionDayIndex::Find(CMonthList& months, int id)
@@ -44,20 +88,20 @@ CDay* CTransactionDayIndex::Find(CMonthList& months, int id)
         Build(months);
     if (m_shared.count(id))
         return FindByWalking(months, id);
-    auto it = m_days.find(id);
-    if (it == m_days.end())
+    CDay* const* entry = FindEntry(id);
+    if (!entry)
         return nullptr;
     // A day that no longer holds the line means a change went unreported:
     // the index is built again rather than send an edit to the wrong line.
-    if (!it->second->FindTransaction(id)) {
+    if (!(*entry)->FindTransaction(id)) {
         Build(months);
         if (m_shared.count(id))
             return FindByWalking(months, id);
-        it = m_days.find(id);
-        if (it == m_days.end())
+        entry = FindEntry(id);
+        if (!entry)
             return nullptr;
     }
-    return it->second;
+    return *entry;
 }
 
 void CTransactionDayIndex::StartCommands(QStringView commands)
@@ -87,8 +131,11 @@ void CTransactionDayIndex::Added(int id, CDay* pDay)
         return;
     }
     ++m_nCount;
-    if (!m_days.emplace(id, pDay).second)
+    CDay*& entry = Entry(id);
+    if (entry)
         m_shared.insert(id);
+    else
+        entry = pDay;
 }
 
 void CTransactionDayIndex::Removed(int id, CDay* pDay)
@@ -102,9 +149,9 @@ void CTransactionDayIndex::Removed(int id, CDay* pDay)
     --m_nCount;
     if (m_shared.count(id) || pDay->FindTransaction(id))
         return;
-    const auto it = m_days.find(id);
-    if (it != m_days.end() && it->second == pDay)
-        m_days.erase(it);
+    CDay* const* entry = FindEntry(id);
+    if (entry && *entry == pDay)
+        EraseEntry(id);
 }
 
 void CTransactionDayIndex::Renamed(int from, int to, CDay* pDay)
@@ -117,10 +164,12 @@ void CTransactionDayIndex::Renamed(int from, int to, CDay* pDay)
 
 void CTransactionDayIndex::Invalidate()
 {
+    // The memory goes too: an index left invalid may stay so for long.
     m_bBuilt = false;
-    m_days.clear();
-    m_shared.clear();
-    m_knownDays.clear();
+    std::vector<CDay*>().swap(m_dense);
+    std::unordered_map<int, CDay*>().swap(m_days);
+    std::unordered_set<int>().swap(m_shared);
+    std::unordered_set<const CDay*>().swap(m_knownDays);
     m_nCount = 0;
 }
 
@@ -148,14 +197,22 @@ void CTransactionDayIndex::Check(const CMonthList& months)
 
 bool CTransactionDayIndex::AnswersAs(const CTransactionDayIndex& other) const
 {
-    if (!m_bBuilt || !other.m_bBuilt || m_nCount != other.m_nCount || m_shared != other.m_shared ||
-        m_days.size() != other.m_days.size())
+    if (!m_bBuilt || !other.m_bBuilt || m_nCount != other.m_nCount || m_shared != other.m_shared)
         return false;
-    // A shared id is answered by walking, whichever day its entry names.
-    for (const auto& [id, pDay] : m_days) {
-        const auto it = other.m_days.find(id);
-        if (it == other.m_days.end() || (it->second != pDay && !m_shared.count(id)))
-            return false;
-    }
-    return true;
+    // Every id one of them holds, the other gives the same day; a shared id
+    // is answered by walking, whichever day its entry names.
+    const auto sameFor = [&](const CTransactionDayIndex& a, const CTransactionDayIndex& b) {
+        const auto same = [&](int id, const CDay* pDay) {
+            CDay* const* entry = b.FindEntry(id);
+            return entry && (*entry == pDay || a.m_shared.count(id));
+        };
+        for (size_t id = 0; id < a.m_dense.size(); ++id)
+            if (a.m_dense[id] && !same(int(id), a.m_dense[id]))
+                return false;
+        for (const auto& [id, pDay] : a.m_days)
+            if (!same(id, pDay))
+                return false;
+        return true;
+    };
+    return sameFor(*this, other) && sameFor(other, *this);
 }

@@ -6,6 +6,7 @@
 
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 // Which day holds a transaction, by id. Each delete and create of an undo
 // record looks its transaction up, and walking every day of the project for
@@ -63,8 +64,19 @@ private:
     static constexpr int kWalksBeforeBuild = 4;
     int m_nWalks = 0;
     bool m_bBuilt = false;
+    // The entry of the id, made when missing.
+    CDay*& Entry(int id);
+    // The entry of the id, or null when there is none.
+    CDay* const* FindEntry(int id) const;
+    void EraseEntry(int id);
+
     // The transactions indexed, those of shared ids included.
     qsizetype m_nCount = 0;
+    // Ids run from 1 up, nearly without gaps: most are entries of a table
+    // by id, a fifth of the memory and the time of a hash table's nodes;
+    // an id far beyond the count of transactions (a file's own numbering)
+    // goes to the hash table.
+    std::vector<CDay*> m_dense;
     std::unordered_map<int, CDay*> m_days;
     // Ids that more than one transaction carries: these are looked up by
     // walking the days, which finds the first of them.
