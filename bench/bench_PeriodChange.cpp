@@ -15,7 +15,8 @@
 // the saved file five times, without a window: the file unpacked, every row
 // loaded, every balance computed), and the memory the process holds
 // (resident set) after each step, once the save worker and the packing of
-// the kept undo record are done: the most it reaches after the first change,
+// the kept undo record are done and the window has been idle for half a
+// second: the most it reaches after the first change,
 // less what it held then, is what the changes keep. The memory is the
 // program's when the benchmark runs with the allocator settings of the
 // program's command (app/AllocatorSettings.h), for example
@@ -104,6 +105,9 @@ class bench_PeriodChange : public QObject
         while (Doc().GetRunningSaves() > 0 && timer.elapsed() < 120000)
             QTest::qWait(5);
         Doc().FinishUndoPacking();
+        // What the window does once it is idle for a moment (pages given
+        // back) happens before the memory is read.
+        QTest::qWait(500);
         Settle();
     }
 
