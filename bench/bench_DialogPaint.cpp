@@ -3,10 +3,12 @@
 // action for it (as its menu entry or key gives it), until the dialog's
 // window is shown and its first paint is done, over a saved project of 10
 // years, 20 accounts in 3 currencies and 100,000 transactions. The dialogs
-// are the program's own: search, new transaction, project statistics and
-// accounts. The other dialog benchmarks time building a dialog alone; this
-// one takes in what the command does before it, the window's show and its
-// paint.
+// are the program's own: the accounts, the day's transaction list and the new
+// transaction sheet, which read the whole project or the shown day, and
+// beside them, as the comparison, about, search, categories, reports,
+// verification and project statistics. The other dialog benchmarks time
+// building a dialog alone; this one takes in what the command does before
+// it, the window's show and its paint.
 //
 // The first paint is taken as done when the event loop runs again after the
 // first paint event of a widget of the dialog's window: the paint of the
@@ -24,6 +26,7 @@
 //
 // CT_BENCH_SHORT=1 builds a small project (CI runs it so the benchmark keeps
 // building and working).
+#include "app/AppIds.h"
 #include "app/CAppDialogFactory.h"
 #include "app/CMainFrame.h"
 #include "bench/BenchFigures.h"
@@ -257,10 +260,15 @@ private slots:
         m_pApp.reset();
     }
 
-    void search() { TimeCommand("search", CommandId::Search); }
-    void newTransaction() { TimeCommand("new transaction", CommandId::NewTransaction); }
-    void projectStatistics() { TimeCommand("statistics", CommandId::ProjectStatistics); }
     void accounts() { TimeCommand("accounts", CommandId::Accounts); }
+    void transactionList() { TimeCommand("transaction list", CommandId::ShowTransactions); }
+    void newTransaction() { TimeCommand("new transaction", CommandId::NewTransaction); }
+    void about() { TimeCommand("about", AppId::About); }
+    void search() { TimeCommand("search", CommandId::Search); }
+    void categories() { TimeCommand("categories", CommandId::Categories); }
+    void reports() { TimeCommand("reports", CommandId::Reports); }
+    void verification() { TimeCommand("verification", CommandId::VerifyTransactions); }
+    void projectStatistics() { TimeCommand("statistics", CommandId::ProjectStatistics); }
 };
 
 int main(int argc, char* argv[])

@@ -1,172 +1,261 @@
-// Benchmark of the period command on the generator's project (10 years, 20
-// accounts in 3 currencies, 100,000 transactions, each a row of the
-// database): the period made a year longer at each end, then set back, each
-// through the document's command as the user gives it; then the undo and the
-// redo of the last change. Every change moves each transaction of the
-// project; its undo record carries a delete and an insert command only for
-// the moves that its period command does not give back.
+// Benchmark of the period command in the program's own main window, over a
+// saved project of 10 years, 20 accounts in 3 currencies and 100,000
+// transactions (each a row of the database): the period made a year longer
+// at each end, then set back, each through the window's action for the
+// command (the period dialog answers at once, as a person who pressed OK
+// leaves it); then Ctrl+Z and Ctrl+Y of the change back, sent to the month
+// grid as a person presses them. Each step runs from the command until the
+// window is painted again, its save and the packing of its undo record
+// included as far as the window waits for them; every change moves each
+// transaction of the project.
 //
-// Printed: the minimum and median of five rounds for each step, with the
-// changes, the undo and the redo as ratios to the open of the same project
-// (its file saved after the rounds and opened five times by a fresh
-// document), and the memory the process holds after each change (resident
-// set), since every change keeps its undo record (read once the worker has
-// packed a long record; the packing is not part of the timed step), each
-// against the first change of its own kind. The memory is the program's
-// when the benchmark runs with the allocator settings of the program's
-// command (app/AllocatorSettings.h), for example
-//   GLIBC_TUNABLES=glibc.malloc.top_pad=16777216:glibc.malloc.hugetlb=1 build/bench_period_change
+// Printed: the minimum and median of five rounds for each step (wall time,
+// the user-interface thread's CPU time and the process's), each as a ratio
+// to a plain open of the same project in the same run (a document opening
+// the saved file five times, without a window: the file unpacked, every row
+// loaded, every balance computed), and the memory the process holds
+// (resident set) after each step, once the save worker and the packing of
+// the kept undo record are done and the window has been idle for half a
+// second: the most it reaches after the first change,
+// less what it held then, is what the changes keep. The memory is the
+// program's when the benchmark runs with the allocator settings of the
+// program's command (app/AllocatorSettings.h), for example
+//   GLIBC_TUNABLES=glibc.malloc.top_pad=16777216:glibc.malloc.hugetlb=1 \
+//     QT_QPA_PLATFORM=offscreen build/bench_period_change
 //
 // CT_BENCH_SHORT=1 uses a small project and one round (CI runs it so the
 // benchmark keeps building and working).
+#include "app/CMainFrame.h"
+#include "app/CMainView.h"
 #include "bench/BenchFigures.h"
-#include "bench/CBenchDocument.h"
+#include "bench/CBenchApp.h"
 #include "bench/CLargeProject.h"
-#include "bench/CLargeProjectFile.h"
 #include "bench/CLoadedProject.h"
-#include "platform/CHeapSteps.h"
+#include "document/CTovrinDoc.h"
+#include "document/CommandIds.h"
+#include "resources/pictures/CPictures.h"
 #include "tests/document/DocumentTestTools.h"
 
-#include <QDir>
-#include <QFile>
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
-#include <QThread>
+
+#include <time.h>
 
 #include <algorithm>
-#include <memory>
+#include <functional>
 #include <vector>
 
-using namespace DocumentTest;
 using BenchFigures::LoadAverage;
 using BenchFigures::ResidentMegabytes;
+
+namespace {
+
+double ThreadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+std::pair<double, double> MinMedian(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return {values.front(), values[values.size() / 2]};
+}
+
+// The figures of one step over the rounds.
+struct CStep
+{
+    const char* what;
+    std::vector<double> wall, ui, process, resident;
+};
+
+} // namespace
 
 class bench_PeriodChange : public QObject
 {
     Q_OBJECT
 
+    QString m_strProject;
+    int m_nTransactions = 0;
+    std::unique_ptr<BenchApp::CBenchApp> m_pApp;
+
+    QByteArray SizeName() const { return QByteArray::number(m_nTransactions / 1000) + "k"; }
+    CMainFrame& Frame() { return *m_pApp->GetMainWnd(); }
+    CTovrinDoc& Doc() { return *m_pApp->GetDocument(); }
+    CMainView& Grid() { return *static_cast<CMainView*>(Frame().GetPane(CMainFrame::MainView)); }
+
+    static void Settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // The save worker's files and the packing of the kept record, waited
+    // for untimed, as the window's event loop takes them in.
+    void WaitForWorkers()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (Doc().GetRunningSaves() > 0 && timer.elapsed() < 120000)
+            QTest::qWait(5);
+        Doc().FinishUndoPacking();
+        // What the window does once it is idle for a moment (pages given
+        // back) happens before the memory is read.
+        QTest::qWait(500);
+        Settle();
+    }
+
+    QAction* CommandAction(int id)
+    {
+        for (QAction* pAction : Frame().findChildren<QAction*>())
+            if (pAction->data().toInt() == id)
+                return pAction;
+        return nullptr;
+    }
+
+    // Times the event from its sending until the window is painted again,
+    // then reads the memory once the workers are done.
+    void Time(CStep& step, const std::function<void()>& send)
+    {
+        WaitForWorkers();
+        const double processStart = BenchFigures::ProcessCpuMilliseconds();
+        const double uiStart = ThreadCpuMilliseconds();
+        QElapsedTimer timer;
+        timer.start();
+        send();
+        Settle();
+        step.wall.push_back(BenchFigures::Milliseconds(timer));
+        step.ui.push_back(ThreadCpuMilliseconds() - uiStart);
+        step.process.push_back(BenchFigures::ProcessCpuMilliseconds() - processStart);
+        WaitForWorkers();
+        step.resident.push_back(ResidentMegabytes());
+    }
+
 private slots:
+    void initTestCase()
+    {
+        const bool shortRun = qEnvironmentVariableIntValue("CT_BENCH_SHORT") == 1;
+        qInfo("%s, load average at start: %s", BenchFigures::TimeZone().constData(), LoadAverage().constData());
+        {
+            CLargeProject large(shortRun ? CLargeProject::ShortSize() : CLargeProject::FullSize());
+            m_strProject = BenchApp::SaveLargeProject(large);
+            QVERIFY(!m_strProject.isEmpty());
+            m_nTransactions = large.m_nTransactions;
+        }
+        // The start opens it again, as the last project.
+        m_pApp = std::make_unique<BenchApp::CBenchApp>();
+        QVERIFY(m_pApp->InitInstance({}));
+        QCOMPARE(Doc().GetProjectPath(), m_strProject);
+        Frame().showNormal();
+        Frame().resize(1280, 1000);
+        QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
+        // The checks of the first paint and the splash's end.
+        QTest::qWait(1500);
+        Doc().SetCurrentMonth(6, CLargeProject::FirstYear + (shortRun ? 0 : 4));
+        Doc().SetCurrentDay(10);
+        Settle();
+        Grid().setFocus();
+        Settle();
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_pApp)
+            m_pApp->ExitInstance();
+        m_pApp.reset();
+    }
+
     void changeThePeriodAndBack()
     {
-        const bool shortMode = qEnvironmentVariableIntValue("CT_BENCH_SHORT") != 0;
-        qInfo("%s, load average at start: %s", BenchFigures::TimeZone().constData(), LoadAverage().constData());
-        CEnvironment env;
-        env.settings.autoCheckTransactions = 0;
-        env.settings.autoCheckBudget = 0;
-        CPeriodAnswer answers;
+        const bool shortRun = qEnvironmentVariableIntValue("CT_BENCH_SHORT") == 1;
+        DocumentTest::CPeriodAnswer answers;
         CDialogFactory::Register(&answers);
-        auto pBook =
-            std::make_unique<CLargeProject>(shortMode ? CLargeProject::ShortSize() : CLargeProject::FullSize());
-        const int transactions = pBook->m_nTransactions;
-        // The same project as a file, for the open the undo and redo are
-        // read against.
-        const QString path = QDir(env.projects).filePath(QStringLiteral("period.tovrin"));
-        {
-            CUtilFuncs util;
-            LargeProjectFile::Write(*pBook, util, env.dir.path(), "period", path);
-        }
-        CTovrinDoc doc(env.settings);
-        doc.CreateWorkingDatabase();
-        // The book keeps the rate store that the project converts with.
-        QVERIFY(BenchDocument::TakeOver(doc, *pBook));
-        // The heaps as the program has them after its start's open: their
-        // large steps are for loading only.
-        CHeapSteps::SettleAfterLoading();
-        const QByteArray size = QByteArray::number(transactions / 1000) + "k";
+        const auto unregister = qScopeGuard([] { CDialogFactory::Register(nullptr); });
+        QAction* pPeriod = CommandAction(CommandId::SetCalendarPeriod);
+        QVERIFY(pPeriod);
 
-        const CTime start = doc.m_pProject->m_start;
-        const CTime finish = doc.m_pProject->m_finish;
+        const CTime start = Doc().m_pProject->m_start;
+        const CTime finish = Doc().m_pProject->m_finish;
         const CTime longerStart(start.GetYear() - 1, start.GetMonth(), 1, 0, 0, 0);
         const CTime longerFinish(finish.GetYear() + 1, finish.GetMonth(), finish.GetDay(), 23, 59, 59);
         const auto setPeriod = [&](const CTime& from, const CTime& to) {
             answers.start = from;
             answers.finish = to;
-            doc.OnSetCalendarPeriod();
+            pPeriod->trigger();
         };
-        // The packing of the kept record runs on a worker too; the memory
-        // is read once the record holds its packed form.
-        const auto waitForSaves = [&] {
-            while (doc.GetRunningSaves() > 0)
-                QThread::usleep(200);
-            doc.FinishUndoPacking();
+        const auto key = [&](Qt::Key which) {
+            Grid().setFocus();
+            QTest::keyClick(&Grid(), which, Qt::ControlModifier);
         };
 
-        BenchFigures::CSamples longer, back, undo, redo;
-        std::vector<double> memory;
-        qInfo("resident before the first change: %.0f MB", ResidentMegabytes());
-        const int rounds = shortMode ? 1 : BenchFigures::kRuns;
+        WaitForWorkers();
+        const double residentBefore = ResidentMegabytes();
+        CStep longer{"a year more at each end"}, back{"and back"}, undo{"ctrl+z of the change back"},
+            redo{"ctrl+y of it"};
+        const int rounds = shortRun ? 1 : BenchFigures::kRuns;
         for (int round = 0; round < rounds; ++round) {
-            longer.Run([&] { setPeriod(longerStart, longerFinish); });
-            waitForSaves();
-            memory.push_back(ResidentMegabytes());
-            QCOMPARE(doc.m_pProject->m_start.GetYear(), start.GetYear() - 1);
-            back.Run([&] { setPeriod(start, finish); });
-            waitForSaves();
-            memory.push_back(ResidentMegabytes());
-            QCOMPARE(doc.m_pProject->m_start.GetYear(), start.GetYear());
-            undo.Run([&] { doc.Undo(); });
-            waitForSaves();
-            QCOMPARE(doc.m_pProject->m_start.GetYear(), start.GetYear() - 1);
-            redo.Run([&] { doc.Redo(); });
-            waitForSaves();
-            QCOMPARE(doc.m_pProject->m_start.GetYear(), start.GetYear());
+            Time(longer, [&] { setPeriod(longerStart, longerFinish); });
+            QCOMPARE(Doc().m_pProject->m_start.GetYear(), start.GetYear() - 1);
+            Time(back, [&] { setPeriod(start, finish); });
+            QCOMPARE(Doc().m_pProject->m_start.GetYear(), start.GetYear());
+            Time(undo, [&] { key(Qt::Key_Z); });
+            QCOMPARE(Doc().m_pProject->m_start.GetYear(), start.GetYear() - 1);
+            Time(redo, [&] { key(Qt::Key_Y); });
+            QCOMPARE(Doc().m_pProject->m_start.GetYear(), start.GetYear());
             // Each round as it ends: a slow build shows its figures before
             // the last round.
-            qInfo("round %d: longer %.0f ms, back %.0f ms, undo %.0f ms, redo %.0f ms (cpu %.0f/%.0f/%.0f/%.0f), "
-                  "resident %.0f MB",
-                  round + 1, longer.Last(), back.Last(), undo.Last(), redo.Last(), longer.LastCpu(), back.LastCpu(),
-                  undo.LastCpu(), redo.LastCpu(), ResidentMegabytes());
+            qInfo("round %d: longer %.0f ms, back %.0f ms, undo %.0f ms, redo %.0f ms; resident after each "
+                  "%.0f/%.0f/%.0f/%.0f MB",
+                  round + 1, longer.wall.back(), back.wall.back(), undo.wall.back(), redo.wall.back(),
+                  longer.resident.back(), back.resident.back(), undo.resident.back(), redo.resident.back());
         }
-        QCOMPARE(CLoadedProject::TransactionCount(*doc.m_pMonths), transactions);
-        longer.Print("a year more at each end", size);
-        back.Print("and back", size);
-        undo.Print("undo of the change back", size);
-        redo.Print("redo of it", size);
-        // What the worker spends packing one record, and what a replay of
-        // it spends unpacking its text.
-        const CUndoRecord& kept = doc.m_undoList.front();
-        QString undoText;
-        BenchFigures::CSamples pack, unpack;
-        unpack.Run([&] { undoText = kept.UndoText(); });
-        pack.Run([&] { CUndoRecord::PackText(undoText); });
-        qInfo("undo record of one change: %lld + %lld characters, kept as %lld + %lld bytes packed",
-              qint64(undoText.size()), qint64(kept.RedoText().size()), qint64(kept.m_packedUndo.size()),
-              qint64(kept.m_packedRedo.size()));
-        qInfo("packing its undo text (worker): %.0f ms, unpacking it (replay): %.0f ms", pack.Last(), unpack.Last());
-        for (size_t i = 0; i < memory.size(); ++i)
-            qInfo("resident after change %d (%s): %.0f MB", int(i + 1), i % 2 ? "back" : "longer", memory[i]);
-        // A longer period holds more days than a shorter one: each change is
-        // read against the first change of its own kind, the widening
-        // against the first widening, the narrowing against the first
-        // narrowing.
-        for (size_t kind = 0; kind < 2 && kind < memory.size(); ++kind) {
-            double most = memory[kind];
-            for (size_t i = kind + 2; i < memory.size(); i += 2)
-                most = std::max(most, memory[i]);
-            qInfo("%s: first %.0f MB, the most after it %.0f MB (+%.0f MB)", kind ? "back" : "longer", memory[kind],
-                  most, most - memory[kind]);
-        }
-        if (memory.size() >= 4)
-            qInfo("after four changes less after the first of the same kind: longer %+.0f MB, back %+.0f MB",
-                  memory[2] - memory[0], memory[3] - memory[1]);
-        // The open of the same project, for the undo and redo to be read
-        // against the wait a person knows.
-        doc.OnCloseDocument();
-        BenchFigures::CSamples open;
+        QCOMPARE(CLoadedProject::TransactionCount(*Doc().m_pMonths), m_nTransactions);
+
+        // The open of the same project, for each step to be read against
+        // the wait a person knows.
+        std::vector<double> opens;
         for (int run = 0; run < rounds; ++run) {
-            CTovrinDoc reader(env.settings);
+            CTovrinDoc reader(m_pApp->m_settings);
             bool opened = false;
-            open.Run([&] { opened = reader.OpenProjectFile(path); });
-            for (const auto& shown : env.messages.shown)
-                qWarning("message: %s", qPrintable(shown.text));
+            QElapsedTimer timer;
+            timer.start();
+            opened = reader.OpenProjectFile(m_strProject);
+            opens.push_back(BenchFigures::Milliseconds(timer));
             QVERIFY(opened);
             reader.OnCloseDocument();
         }
-        open.Print("open of the same project", size);
-        qInfo("longer / open: min %.2f x, median %.2f x; back / open: min %.2f x, median %.2f x",
-              longer.Min() / open.Min(), longer.Median() / open.Median(), back.Min() / open.Min(),
-              back.Median() / open.Median());
-        qInfo("undo / open: min %.2f x, median %.2f x; redo / open: min %.2f x, median %.2f x", undo.Min() / open.Min(),
-              undo.Median() / open.Median(), redo.Min() / open.Min(), redo.Median() / open.Median());
+        const auto [openMin, openMedian] = MinMedian(opens);
+        qInfo("%-28s %4s: min %7.1f ms, median %7.1f ms", "open of the same project", SizeName().constData(), openMin,
+              openMedian);
+        for (CStep* pStep : {&longer, &back, &undo, &redo}) {
+            const auto [wallMin, wallMedian] = MinMedian(pStep->wall);
+            const auto [uiMin, uiMedian] = MinMedian(pStep->ui);
+            const auto [cpuMin, cpuMedian] = MinMedian(pStep->process);
+            qInfo("%-28s %4s: wall min %7.1f ms, median %7.1f ms (%.2f x, %.2f x an open); ui thread cpu min %7.1f "
+                  "ms, median %7.1f ms; process cpu min %7.1f ms, median %7.1f ms",
+                  pStep->what, SizeName().constData(), wallMin, wallMedian, wallMin / openMin,
+                  wallMedian / openMedian, uiMin, uiMedian, cpuMin, cpuMedian);
+        }
+
+        // The memory in the order of the steps: what the first change
+        // brought, and the most any step after it held beyond that.
+        std::vector<double> inOrder;
+        for (int round = 0; round < rounds; ++round)
+            for (CStep* pStep : {&longer, &back, &undo, &redo})
+                inOrder.push_back(pStep->resident[size_t(round)]);
+        QByteArray list;
+        for (double mb : inOrder)
+            list += QByteArray::number(mb, 'f', 0) + ' ';
+        qInfo("resident before the first change %.0f MB; after each step: %s", residentBefore, list.constData());
+        const double most = *std::max_element(inOrder.begin(), inOrder.end());
+        qInfo("resident after the first change %.0f MB, the most after it %.0f MB (%+.1f MB)", inOrder.front(), most,
+              most - inOrder.front());
         qInfo("load average after: %s", LoadAverage().constData());
     }
 };
@@ -177,7 +266,8 @@ int main(int argc, char* argv[])
     // function on a busy machine.
     if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
         qputenv("QTEST_FUNCTION_TIMEOUT", "3600000");
-    QCoreApplication application(argc, argv);
+    QApplication application(argc, argv);
+    CtInitPictures();
     bench_PeriodChange bench;
     return QTest::qExec(&bench, argc, argv);
 }

@@ -12,11 +12,15 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build-bench/bench/bench_real_start
 //
 // On an X display it also takes the moment the grid's pixels reach the
-// screen, which is what a person waits for: it grabs the whole screen every
-// few milliseconds while the program starts, and takes the first grab that
-// already shows the picture the screen settles on after the program's own
-// stamp (a picture that then stays unchanged for 100 ms). The moment is the
-// end of that grab, so it is late by at most one grab (its time is printed).
+// screen, which is what a person waits for: it grabs a strip of the screen
+// 8 pixels high across its whole width, a third of the way down, every 2 ms
+// while the program starts (the strip crosses the month grid of the window a
+// first start opens, and the bare window below), and takes the first grab
+// that already shows the picture the strip settles on after the program's
+// own stamp (a picture that then stays unchanged for 100 ms). The moment is
+// the end of that grab, so it is late by at most one grab (its time is
+// printed). A grab of the whole screen that often would take the cores the
+// program runs on and slow what it measures.
 //
 // Before each start, in the same run, the floor: a bare Qt Widgets window
 // that paints a gradient (bench_floor_window), started and timed the same
@@ -116,8 +120,7 @@ bool ScreenGrabs()
            QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-// One grab of the screen: when it ended, how long it took, and every
-// eighth pixel of every eighth line.
+// One grab of the strip: when it ended, how long it took, and every pixel.
 struct CGrab
 {
     qint64 nEndNs = 0;
@@ -125,18 +128,27 @@ struct CGrab
     std::vector<quint32> pixels;
 };
 
+// The strip the grabs watch, in screen coordinates.
+QRect GrabbedStrip()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    return QRect(screen.left(), screen.top() + screen.height() / 3, screen.width(), 8);
+}
+
 CGrab GrabScreen()
 {
     CGrab grab;
+    const QRect strip = GrabbedStrip();
     const qint64 began = MonotonicNanoseconds();
-    const QImage image =
-        QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage image = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, strip.x(), strip.y(), strip.width(), strip.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
     grab.nEndNs = MonotonicNanoseconds();
     grab.dTookMs = double(grab.nEndNs - began) / 1e6;
-    for (int y = 0; y < image.height(); y += 8) {
+    for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); x += 8)
-            grab.pixels.push_back(line[x]);
+        grab.pixels.insert(grab.pixels.end(), line, line + image.width());
     }
     return grab;
 }
@@ -496,7 +508,7 @@ private slots:
         }
         if (!pixels.empty()) {
             Print("start to grid pixels on screen", size, pixels);
-            Print("  one grab of the screen", size, grabTimes);
+            Print("  one grab of the strip", size, grabTimes);
         }
         Print("start to painted grid (stamp)", size, clock);
         Print("  cpu of the program", size, cpu);

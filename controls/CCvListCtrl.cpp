@@ -487,10 +487,20 @@ QRect CCvListCtrl::TextRect(int nRow, int nCol) const
 
 int CCvListCtrl::WidthToShowText(int nRow, int nCol) const
 {
+    return WidthToShowText(nRow, nCol, FirstRowHeight());
+}
+
+int CCvListCtrl::FirstRowHeight() const
+{
+    return std::max(1, sizeHintForRow(0));
+}
+
+int CCvListCtrl::WidthToShowText(int nRow, int nCol, int rowHeight) const
+{
     // The parts before the text keep their place from the cell's left edge
     // whatever its width.
     const int wide = 10000;
-    const QRect text = CellTextRect(nRow, nCol, QRect(0, 0, wide, std::max(1, sizeHintForRow(0))));
+    const QRect text = CellTextRect(nRow, nCol, QRect(0, 0, wide, rowHeight));
     if (!text.isValid())
         return 0;
     // Eliding compares the text's unrounded width: a rounded-down advance

@@ -98,6 +98,10 @@ public:
     QRect TextRect(int nRow, int nCol) const;
     // The column width in which the cell's text shows whole.
     int WidthToShowText(int nRow, int nCol) const;
+    // The same with the height of the list's first row given: a caller
+    // that measures many cells finds it once.
+    int WidthToShowText(int nRow, int nCol, int rowHeight) const;
+    int FirstRowHeight() const;
     int ColumnAlignment(int nCol) const;
     const std::vector<QPixmap>& Images() const { return m_images; }
     // A column of figures: a text too wide for its cell is drawn whole in a

@@ -39,10 +39,31 @@ QStringList TransactionNames(const CMonthList& months, const CShopingList& shopp
 
 QString FirstTransactionName(const CMonthList& months, const CShopingList& shopping)
 {
+    // A comparison without regard to case folds one code unit after the
+    // other and answers at the first that differs: the first units, folded
+    // alike, decide most names of a project at once, and a name equal to
+    // the first so far is not before it. Only the rest are compared whole,
+    // so the answer is the comparison's own.
     const QString* pFirst = nullptr;
+    char32_t firstUnit = 0;
+    const auto foldedFirstUnit = [](const QString& name) {
+        return name.isEmpty() ? char32_t(0) : QChar::toCaseFolded(char32_t(name.front().unicode()));
+    };
     const auto take = [&](const QString& name) {
-        if (!pFirst || name.compare(*pFirst, Qt::CaseInsensitive) < 0)
+        if (pFirst && !name.isEmpty() && !pFirst->isEmpty()) {
+            const char32_t unit = foldedFirstUnit(name);
+            if (unit > firstUnit || (unit == firstUnit && name == *pFirst))
+                return;
+            if (unit < firstUnit) {
+                pFirst = &name;
+                firstUnit = unit;
+                return;
+            }
+        }
+        if (!pFirst || name.compare(*pFirst, Qt::CaseInsensitive) < 0) {
             pFirst = &name;
+            firstUnit = foldedFirstUnit(name);
+        }
     };
     for (const CMonth& month : months)
         for (const CDay& day : month.m_days)

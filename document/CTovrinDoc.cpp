@@ -69,6 +69,8 @@ CMessageBoxNotifier s_notifier;
 CTovrinDoc::CTovrinDoc(CSettings& settings)
 {
     m_pMonths = std::make_unique<CMonthList>();
+    // Undo and redo find their lines through an index kept with the months.
+    m_manager.KeepDayIndexOf(m_pMonths.get());
     m_pSettings = &settings;
 
     m_pProject = std::make_unique<CProject>(&g_language);

@@ -110,6 +110,9 @@ public:
     virtual CDay* GetCurrentDay();
     virtual CDay* GetDay(int year, int month, int day);
     virtual void Recalculate();
+    // Recalculate, taking the totals from the months' kept shares when they
+    // are current.
+    void RecalculateUnlessCurrent();
     virtual bool SortCurrentMonth();
     virtual CMonth* GetCurrentMonth();
     virtual CMonth* HasPreviousMonth(int month, int year);

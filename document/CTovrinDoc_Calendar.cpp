@@ -83,6 +83,18 @@ void CTovrinDoc::Recalculate()
     m_calculator.Start(m_hMonthView, m_pMonths.get(), 1);
 }
 
+void CTovrinDoc::RecalculateUnlessCurrent()
+{
+    // Every edit calculates the months it changed and keeps their shares;
+    // while those stand for the months as they are, the totals a full pass
+    // would give come from them, without summing every day of the project
+    // again.
+    m_calculator.m_pMonths = m_pMonths.get();
+    if (!m_calculator.TakeTotalsFromMonths())
+        m_calculator.Recalculate(true);
+    m_calculator.Start(m_hMonthView, m_pMonths.get(), 1);
+}
+
 bool CTovrinDoc::SortCurrentMonth()
 {
     CMonth* pMonth = GetCurrentMonth();

@@ -198,7 +198,7 @@ void CTovrinDoc::OnAccounts()
 void CTovrinDoc::ShowAccountsDialog(const QString& accountName)
 {
     CModalScope modal(m_bModalOpen);
-    Recalculate();
+    RecalculateUnlessCurrent();
 
     CAccountsRequest request;
     request.pManager = &m_manager;

@@ -11,6 +11,7 @@
 #include "document/CUpdateAuthenticity.h"
 #include "document/WebLinks.h"
 #include "model/CProject.h"
+#include "platform/CHeapSteps.h"
 #include "platform/CMessageBox.h"
 #include "platform/CUiServices.h"
 #include "platform/CUrlOpener.h"
@@ -100,6 +101,9 @@ void CTovrinDoc::OnSetCalendarPeriod()
     m_updateViews.m_bSummaryView = 1;
     UpdateAllViews(nullptr, 0);
     SaveProject(QString());
+    // The months replaced were freed whole: their pages go back to the
+    // system, so that a period changed again and again does not hold them.
+    CHeapSteps::GiveBackFreePagesSoon();
 }
 
 void CTovrinDoc::KeepPositionInPeriod()

@@ -125,10 +125,11 @@ void CTovrinDoc::Replay(CUndoList& from, CUndoList& to, bool undo)
     // engine is pointed at again, so the document keeps its list. The text
     // is the replay's own: a packed one is unpacked for it only.
     const QString commands = undo ? record.UndoText() : record.RedoText();
+    bool monthsReplaced = false;
     try {
-        m_manager.ReplayCommands(commands, undo ? record.m_undoCommand : record.m_redoCommand, *m_pMonths, m_accounts,
-                                 m_categories, *m_pProject, *m_pSettings, m_nYear, m_nMonth, m_nDay, &m_calculator,
-                                 nullptr, &g_language, &m_shopingList);
+        monthsReplaced = m_manager.ReplayCommands(
+            commands, undo ? record.m_undoCommand : record.m_redoCommand, *m_pMonths, m_accounts, m_categories,
+            *m_pProject, *m_pSettings, m_nYear, m_nMonth, m_nDay, &m_calculator, nullptr, &g_language, &m_shopingList);
     } catch (const SQLite3Exception& error) {
         // The record stays where it was; the batch is rolled back and the
         // lists are loaded again from the database.
@@ -139,6 +140,9 @@ void CTovrinDoc::Replay(CUndoList& from, CUndoList& to, bool undo)
     to.push_front(record);
     from.pop_front();
     RecomputeAfterReplay();
+    // As after the period command: the months replaced go back whole.
+    if (monthsReplaced)
+        CHeapSteps::GiveBackFreePagesSoon();
 }
 
 void CTovrinDoc::RecomputeAfterReplay()

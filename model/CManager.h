@@ -69,7 +69,22 @@ public:
     // its undo and redo, a load): whatever keeps pointers into the days
     // compares it with the count it built them under.
     quint64 MonthsGeneration() const { return m_nMonthsGeneration; }
-    void NoteMonthsReplaced() { ++m_nMonthsGeneration; }
+    void NoteMonthsReplaced()
+    {
+        ++m_nMonthsGeneration;
+        m_keptIndex.Invalidate();
+    }
+    // The month list whose id-to-day index the manager keeps from one replay
+    // of an undo record to the next (the document's, which lives as long as
+    // the manager); null keeps none. Every edit of the manager tells the
+    // index of the lines it places, takes or renumbers; the list must be
+    // replaced only with NoteMonthsReplaced.
+    void KeepDayIndexOf(CMonthList* pMonths)
+    {
+        m_pKeptMonths = pMonths;
+        m_keptIndex.Invalidate();
+    }
+    const CTransactionDayIndex& KeptDayIndex() const { return m_keptIndex; }
 
     SQLite3DB& GetDatabase() { return m_db; }
     // The statement that creates the table "transactions", as stored.
@@ -549,6 +564,12 @@ protected:
     void ReplayPlaceTransaction(CDay& day, const CTransaction& transaction, CTransactionRowWriter& rows);
     void ReplayTakeTransaction(CDay& day, int id, CTransactionRowWriter& rows);
     void NoteReplayedDay(const CDay& day);
+    // Tell the kept index, and a replay's own, of a line placed on the day,
+    // taken from it, or given another id there; called once the day holds
+    // the change.
+    void NoteTransactionPlaced(CDay& day, int id);
+    void NoteTransactionTaken(CDay& day, int id);
+    void NoteTransactionRenamed(CDay& day, int from, int to);
     // FindDayOfTransaction, through the replay's index while one runs.
     CDay* ReplayFindDayOfTransaction(CMonthList& months, int id);
     // Whether a transaction carries the id, for a replayed create that
@@ -586,6 +607,9 @@ protected:
     // While ReplayCommands runs: where its creates and deletes find the
     // transactions of its month list.
     CTransactionDayIndex* m_pReplayIndex = nullptr;
+    // The index kept with the month list below (see KeepDayIndexOf).
+    CTransactionDayIndex m_keptIndex;
+    CMonthList* m_pKeptMonths = nullptr;
     // While ReplayCommands runs: the ids its deletes took, which no
     // transaction carries until a create places one under them again.
     std::unordered_set<int> m_replayTakenIds;

@@ -896,8 +896,10 @@ void CManager::LoadTransactionsOneByOne(CMonthList& months, const CAccountIndex&
         const int newId = AddTransactionToDay(pDay, &row.transaction, &months, undo, redo, false);
         if (newId == -1 || newId == row.transaction.m_nId)
             continue;
-        if (CTransaction* pPlaced = pDay->FindTransaction(newId))
+        if (CTransaction* pPlaced = pDay->FindTransaction(newId)) {
             pPlaced->m_nId = row.transaction.m_nId;
+            NoteTransactionRenamed(*pDay, newId, pPlaced->m_nId);
+        }
     }
 }
 

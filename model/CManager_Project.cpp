@@ -7,6 +7,8 @@
 #include "model/CUndoCommand.h"
 #include "model/SQLite3Exception.h"
 
+#include <QScopeGuard>
+
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -276,6 +278,8 @@ void CManager::ChangePeriod(CMonthList& months, CProject& project, const CTime& 
                     const std::optional<CPeriodMoveTexts::CFoundAgain> found = ReferencesFoundAgain(*this);
                     moveTexts.Start(moves, found ? &*found : nullptr);
                 }
+                rows.TrustRowsInMemory(true);
+                const auto untrust = qScopeGuard([&] { rows.TrustRowsInMemory(false); });
                 for (const auto& [pDay, pTarget] : moves) {
                     MovePeriodDay(*pDay, *pTarget, rows);
                     pTarget->SortTransactions();

@@ -75,11 +75,11 @@ bool IsTransactionFieldKind(int kind)
 }
 
 // Whether the command may change which day holds a transaction other than
-// by a create or a delete the index is told of.
+// by a create, a delete or a new id the index is told of.
 bool ChangesDaysOtherwise(int kind)
 {
     return kind != CUndoCommand::CreateTransaction && kind != CUndoCommand::DeleteTransaction &&
-           !IsTransactionFieldKind(kind);
+           kind != CUndoCommand::EditTransaction && !IsTransactionFieldKind(kind);
 }
 
 bool HasEnoughFields(const CUndoCommand& command)
@@ -251,11 +251,8 @@ void CManager::ExecuteCommand(const CUndoCommand& command, CMonthList& months, C
         break;
     case CUndoCommand::DeleteTransaction: {
         const int id = IntField(command, 0);
-        if (CDay* pDay = ReplayFindDayOfTransaction(months, id)) {
+        if (CDay* pDay = ReplayFindDayOfTransaction(months, id))
             DeleteTransaction(pDay, id, undo, redo);
-            if (m_pReplayIndex)
-                m_pReplayIndex->Removed(id, pDay);
-        }
         break;
     }
     case CUndoCommand::EditTransaction:
@@ -430,9 +427,14 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
     bool monthsReplaced = false;
     bool categoryNamesChanged = false;
     // Creates and deletes keep the index true; any other command may change
-    // the days in other ways, and the index is built again when needed.
-    CTransactionDayIndex index;
-    index.ExpectCommands(commands);
+    // the days in other ways, and the index is built again when needed. The
+    // document's months keep theirs from one record to the next.
+    CTransactionDayIndex ownIndex;
+    const bool kept = &months == m_pKeptMonths;
+    CTransactionDayIndex& index = kept ? m_keptIndex : ownIndex;
+    if (kept)
+        index.Check(months);
+    index.StartCommands(commands);
     m_pReplayIndex = &index;
     m_replayTakenIds.clear();
     m_replayReach = CReplayReach();
@@ -489,6 +491,9 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
                 work.Parse(lastInPlace.toString());
         });
     } catch (...) {
+        // Memory may hold part of the record, which the caller restores by
+        // loading the project again.
+        index.Invalidate();
         m_pReplayIndex = nullptr;
         m_replayTakenIds.clear();
         m_pReplayRows = nullptr;
@@ -526,8 +531,6 @@ bool CManager::ReplayTransactionRecord(QStringView text, CRecordFields& fields, 
         CDay* pDay = pNamed && pNamed->FindTransaction(id) ? pNamed : ReplayFindDayOfTransaction(months, id);
         if (pDay) {
             ReplayTakeTransaction(*pDay, id, rows);
-            if (m_pReplayIndex)
-                m_pReplayIndex->Removed(id, pDay);
             // No other transaction carries the id now, until one is placed
             // under it: a create of it (a drag undone puts the line back)
             // needs no walk to learn that.
@@ -567,8 +570,6 @@ bool CManager::ReplayTransactionRecord(QStringView text, CRecordFields& fields, 
     restored.SetParentId(fields.Int(8));
     ReplayPlaceTransaction(*pDay, restored, rows);
     m_replayTakenIds.erase(id);
-    if (m_pReplayIndex)
-        m_pReplayIndex->Added(id, pDay);
     return true;
 }
 
@@ -661,11 +662,10 @@ void CManager::ReplayCreateTransaction(const CUndoCommand& command, CMonthList& 
     restored.SetParentId(IntField(command, 8));
     UpdateTransactionRow(&restored, pDay->GetDate().GetPacked(), newId);
     pPlaced->m_nId = restored.m_nId;
+    NoteTransactionRenamed(*pDay, newId, restored.m_nId);
     pPlaced->SetTime(time.GetHour(), time.GetMinute(), time.GetSecond());
     pPlaced->SetParentId(restored.m_nParentId);
     pDay->SortTransactions();
-    if (m_pReplayIndex)
-        m_pReplayIndex->Added(id, pDay);
 }
 
 CManager::CIndexedCommands::CIndexedCommands(CManager& manager, QStringView commands) : m_manager(manager)
@@ -745,7 +745,9 @@ void CManager::ReplayEditTransaction(const CUndoCommand& command, CMonthList& mo
     const CSimpleTime time = TimeField(command, 24);
     edited.SetTime(time.GetHour(), time.GetMinute(), time.GetSecond());
     UpdateTransactionRow(&edited, pDay->GetDate().GetPacked(), IntField(command, 0));
+    const int previousId = pTransaction->m_nId;
     *pTransaction = edited;
+    NoteTransactionRenamed(*pDay, previousId, edited.m_nId);
 }
 
 void CManager::ReplayCreateCategory(const CUndoCommand& command, CCategoryList& categories)

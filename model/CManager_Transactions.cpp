@@ -224,6 +224,7 @@ void CManager::PlaceTransaction(CDay& day, const CTransaction& t, CUndoTextBuild
 {
     day.InsertInOrder(t);
     day.m_nTransactionCount += 1;
+    NoteTransactionPlaced(day, t.m_nId);
     RecordPlaced(day, t, undo, redo);
 }
 
@@ -253,8 +254,10 @@ void CManager::TakeTransaction(CDay& day, CTransactionList::iterator it, CUndoTe
     undo.Prepend(QLatin1String("ct "), text);
     redo += QLatin1String("dt ");
     redo += text;
+    const int id = it->m_nId;
     day.m_transactions.erase(it);
     day.m_nTransactionCount -= 1;
+    NoteTransactionTaken(day, id);
 }
 
 void CManager::TakeTransaction(CDay& day, CTransactionList::iterator it, QString& undo, QString& redo)
@@ -339,6 +342,11 @@ int CManager::InsertTransaction(CTransactionRowWriter& rows, CDayPlacement& plac
     rows.Insert(t, pDay->GetDate().GetPacked());
     NoteIdInUse(IdKind::Transaction, id);
     RecordPlaced(*pDay, t, undo, redo);
+    // The line reaches its day only when the batch places it: until then
+    // no index could answer for it, so each is built again when needed.
+    m_keptIndex.Invalidate();
+    if (m_pReplayIndex)
+        m_pReplayIndex->Invalidate();
     placement.Add(*pDay, std::move(t));
     return id;
 }
@@ -404,6 +412,7 @@ bool CManager::MovePeriodTransaction(CDay& day, int id, CDay& target, CTransacti
     }
     day.m_transactions.erase(it);
     day.m_nTransactionCount -= 1;
+    NoteTransactionTaken(day, id);
 
     // What InsertTransactionAt does with the copy.
     if (!copy.m_pAccount)
@@ -420,6 +429,7 @@ bool CManager::MovePeriodTransaction(CDay& day, int id, CDay& target, CTransacti
     // What PlaceTransaction does.
     target.InsertInOrder(t);
     target.m_nTransactionCount += 1;
+    NoteTransactionPlaced(target, t.m_nId);
     if (pUndo && pRedo) {
         QString& undo = pUndo->StartCommand();
         undo += QLatin1String("dt ");
@@ -455,11 +465,13 @@ void CManager::MovePeriodDay(const CDay& day, CDay& target, CTransactionRowWrite
             return CDay::CompareInDay(a, b) >= 0;
         }) == copies.end();
     for (CTransaction& copy : copies) {
+        const int id = copy.m_nId;
         if (inOrder)
             target.m_transactions.push_back(std::move(copy));
         else
             target.InsertInOrder(copy);
         target.m_nTransactionCount += 1;
+        NoteTransactionPlaced(target, id);
     }
 }
 
@@ -469,6 +481,7 @@ void CManager::ReplayPlaceTransaction(CDay& day, const CTransaction& t, CTransac
     // A day comes out of InsertInOrder sorted, as sorting it again leaves it.
     day.InsertInOrder(t);
     day.m_nTransactionCount += 1;
+    NoteTransactionPlaced(day, t.m_nId);
     BookTransaction(t, day, +1.0);
     NoteReplayedDay(day);
 }
@@ -485,7 +498,29 @@ void CManager::ReplayTakeTransaction(CDay& day, int id, CTransactionRowWriter& r
     rows.DeleteBeforeNext(std::move(*it), day.GetDate().GetPacked());
     day.m_transactions.erase(it);
     day.m_nTransactionCount -= 1;
+    NoteTransactionTaken(day, id);
     NoteReplayedDay(day);
+}
+
+void CManager::NoteTransactionPlaced(CDay& day, int id)
+{
+    m_keptIndex.Added(id, &day);
+    if (m_pReplayIndex && m_pReplayIndex != &m_keptIndex)
+        m_pReplayIndex->Added(id, &day);
+}
+
+void CManager::NoteTransactionTaken(CDay& day, int id)
+{
+    m_keptIndex.Removed(id, &day);
+    if (m_pReplayIndex && m_pReplayIndex != &m_keptIndex)
+        m_pReplayIndex->Removed(id, &day);
+}
+
+void CManager::NoteTransactionRenamed(CDay& day, int from, int to)
+{
+    m_keptIndex.Renamed(from, to, &day);
+    if (m_pReplayIndex && m_pReplayIndex != &m_keptIndex)
+        m_pReplayIndex->Renamed(from, to, &day);
 }
 
 void CManager::NoteReplayedDay(const CDay& day)
@@ -631,8 +666,10 @@ void CManager::MoveTransaction(CTransaction* pTransaction, CMonthList&, CDay* pS
     TakeTransaction(*pSource, it, undo, redo);
     PlaceTransaction(*pTarget, moved, undo, redo);
     CTransaction* placed = pTarget->FindTransaction(moved.m_nId);
-    if (placed)
+    if (placed) {
         placed->m_nId = keptId;
+        NoteTransactionRenamed(*pTarget, moved.m_nId, keptId);
+    }
     for (CBudgetError* error : {foundError, acknowledgedError}) {
         if (!error)
             continue;

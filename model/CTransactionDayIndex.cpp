@@ -1,5 +1,7 @@
 #include "model/CTransactionDayIndex.h"
 
+#include <algorithm>
+
 CDay* CTransactionDayIndex::FindByWalking(CMonthList& months, int id)
 {
     for (CMonth& month : months)
@@ -13,16 +15,64 @@ CDay* CTransactionDayIndex::FindByWalking(CMonthList& months, int id)
 
 void CTransactionDayIndex::Build(CMonthList& months)
 {
-    m_days.clear();
-    m_shared.clear();
+    ++s_nBuilds;
+    Invalidate();
+    qsizetype count = 0;
+    size_t days = 0;
+    for (const CMonth& month : months) {
+        days += month.m_days.size();
+        for (const CDay& day : month.m_days)
+            count += qsizetype(day.m_transactions.size());
+    }
+    m_knownDays.reserve(days);
+    m_dense.reserve(size_t(count) + 1);
+    m_nCount = count;
     for (CMonth& month : months)
         for (CDay& day : month.m_days) {
             ++s_nDaysWalked;
-            for (const CTransaction& t : day.m_transactions)
-                if (!m_days.emplace(t.m_nId, &day).second)
+            m_knownDays.insert(&day);
+            for (const CTransaction& t : day.m_transactions) {
+                CDay*& entry = Entry(t.m_nId);
+                if (entry)
                     m_shared.insert(t.m_nId);
+                else
+                    entry = &day;
+            }
         }
     m_bBuilt = true;
+}
+
+CDay*& CTransactionDayIndex::Entry(int id)
+{
+    // Room for ids up to a few times the count of transactions: deleted
+    // lines leave gaps, and new ones take the next ids.
+    // An id once put in the hash table stays there.
+    const qint64 limit = 4 * qint64(m_nCount) + 4096;
+    if (id < 0 || id >= limit)
+        return m_days[id];
+    if (!m_days.empty())
+        if (const auto it = m_days.find(id); it != m_days.end())
+            return it->second;
+    if (size_t(id) >= m_dense.size())
+        m_dense.resize(std::max(size_t(id) + 1, m_dense.size() + m_dense.size() / 2), nullptr);
+    return m_dense[size_t(id)];
+}
+
+CDay* const* CTransactionDayIndex::FindEntry(int id) const
+{
+    if (id >= 0 && size_t(id) < m_dense.size() && m_dense[size_t(id)])
+        return &m_dense[size_t(id)];
+    if (m_days.empty())
+        return nullptr;
+    const auto it = m_days.find(id);
+    return it != m_days.end() ? &it->second : nullptr;
+}
+
+void CTransactionDayIndex::EraseEntry(int id)
+{
+    if (id >= 0 && size_t(id) < m_dense.size())
+        m_dense[size_t(id)] = nullptr;
+    m_days.erase(id);
 }
 
 CDay* CTransactionDayIndex::Find(CMonthList& months, int id)
@@ -38,8 +88,26 @@ CDay* CTransactionDayIndex::Find(CMonthList& months, int id)
         Build(months);
     if (m_shared.count(id))
         return FindByWalking(months, id);
-    const auto it = m_days.find(id);
-    return it != m_days.end() ? it->second : nullptr;
+    CDay* const* entry = FindEntry(id);
+    if (!entry)
+        return nullptr;
+    // A day that no longer holds the line means a change went unreported:
+    // the index is built again rather than send an edit to the wrong line.
+    if (!(*entry)->FindTransaction(id)) {
+        Build(months);
+        if (m_shared.count(id))
+            return FindByWalking(months, id);
+        entry = FindEntry(id);
+        if (!entry)
+            return nullptr;
+    }
+    return *entry;
+}
+
+void CTransactionDayIndex::StartCommands(QStringView commands)
+{
+    m_nWalks = 0;
+    ExpectCommands(commands);
 }
 
 void CTransactionDayIndex::ExpectCommands(QStringView commands)
@@ -56,22 +124,95 @@ void CTransactionDayIndex::ExpectCommands(QStringView commands)
 
 void CTransactionDayIndex::Added(int id, CDay* pDay)
 {
-    if (!m_bBuilt || !pDay)
+    if (!m_bBuilt)
         return;
-    if (!m_days.emplace(id, pDay).second)
+    if (!pDay || !m_knownDays.count(pDay)) {
+        Invalidate();
+        return;
+    }
+    ++m_nCount;
+    CDay*& entry = Entry(id);
+    if (entry)
         m_shared.insert(id);
+    else
+        entry = pDay;
 }
 
 void CTransactionDayIndex::Removed(int id, CDay* pDay)
 {
-    if (!m_bBuilt || m_shared.count(id) || !pDay || pDay->FindTransaction(id))
+    if (!m_bBuilt)
         return;
-    m_days.erase(id);
+    if (!pDay || !m_knownDays.count(pDay)) {
+        Invalidate();
+        return;
+    }
+    --m_nCount;
+    if (m_shared.count(id) || pDay->FindTransaction(id))
+        return;
+    CDay* const* entry = FindEntry(id);
+    if (entry && *entry == pDay)
+        EraseEntry(id);
+}
+
+void CTransactionDayIndex::Renamed(int from, int to, CDay* pDay)
+{
+    if (from == to)
+        return;
+    Removed(from, pDay);
+    Added(to, pDay);
 }
 
 void CTransactionDayIndex::Invalidate()
 {
+    // The memory goes too: an index left invalid may stay so for long.
     m_bBuilt = false;
-    m_days.clear();
-    m_shared.clear();
+    std::vector<CDay*>().swap(m_dense);
+    std::unordered_map<int, CDay*>().swap(m_days);
+    std::unordered_set<int>().swap(m_shared);
+    std::unordered_set<const CDay*>().swap(m_knownDays);
+    m_nCount = 0;
+}
+
+void CTransactionDayIndex::Check(const CMonthList& months)
+{
+    if (!m_bBuilt)
+        return;
+    // Every day of the months one the index saw, and no other: a day it
+    // names is then one that still lives. The same count of lines: no line
+    // came or went unreported.
+    size_t days = 0;
+    qsizetype count = 0;
+    for (const CMonth& month : months)
+        for (const CDay& day : month.m_days) {
+            if (!m_knownDays.count(&day)) {
+                Invalidate();
+                return;
+            }
+            ++days;
+            count += qsizetype(day.m_transactions.size());
+        }
+    if (days != m_knownDays.size() || count != m_nCount)
+        Invalidate();
+}
+
+bool CTransactionDayIndex::AnswersAs(const CTransactionDayIndex& other) const
+{
+    if (!m_bBuilt || !other.m_bBuilt || m_nCount != other.m_nCount || m_shared != other.m_shared)
+        return false;
+    // Every id one of them holds, the other gives the same day; a shared id
+    // is answered by walking, whichever day its entry names.
+    const auto sameFor = [&](const CTransactionDayIndex& a, const CTransactionDayIndex& b) {
+        const auto same = [&](int id, const CDay* pDay) {
+            CDay* const* entry = b.FindEntry(id);
+            return entry && (*entry == pDay || a.m_shared.count(id));
+        };
+        for (size_t id = 0; id < a.m_dense.size(); ++id)
+            if (a.m_dense[id] && !same(int(id), a.m_dense[id]))
+                return false;
+        for (const auto& [id, pDay] : a.m_days)
+            if (!same(id, pDay))
+                return false;
+        return true;
+    };
+    return sameFor(*this, other) && sameFor(other, *this);
 }

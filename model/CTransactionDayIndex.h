@@ -6,48 +6,83 @@
 
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
-// Which day holds a transaction, by id, for a replay of many commands: each
-// delete and create of an undo record looks its transaction up, and walking
-// every day of the project for each would make the replay of a record that
-// moved every transaction quadratic. It answers as
-// CManager::FindDayOfTransaction does (the first day, in the order of the
-// months, that holds the id). The first few look-ups walk the days; it is
-// built at the next one and is kept true by the owner, who reports every
-// transaction added or removed, or invalidates it when the days change in
-// any other way.
+// Which day holds a transaction, by id. Each delete and create of an undo
+// record looks its transaction up, and walking every day of the project for
+// each would make the replay of a record that moved every transaction
+// quadratic. It answers as CManager::FindDayOfTransaction does (the first
+// day, in the order of the months, that holds the id). The first few
+// look-ups of a run of commands walk the days; it is built at the next one
+// and is kept true by the owner, who reports every transaction added,
+// removed or given another id, or invalidates it when the days change in
+// any other way. The data manager keeps one with the document's months
+// from one undo or redo to the next, so that a Ctrl+Z of a large record
+// does not index the whole project each time.
 class CTransactionDayIndex
 {
 public:
     CDay* Find(CMonthList& months, int id);
-    // A replay of more commands that look a transaction up than the index
-    // walks for before it is built builds it at its first look-up: in a
-    // long period each walk costs about what the build costs.
+    // A run of commands starts: the walks before the build count from here.
+    // A run of more commands that look a transaction up than the index
+    // walks for before it is built builds it at its first look-up: in a long
+    // period each walk costs about what the build costs.
+    void StartCommands(QStringView commands);
     void ExpectCommands(QStringView commands);
-    // A transaction placed in, or deleted from, the day.
+    // A transaction placed in, or deleted from, the day; told after the day
+    // changed. A day the index did not see when it was built (another month
+    // list, or days made since) invalidates it: it must never hold a day
+    // that may go away without its knowing.
     void Added(int id, CDay* pDay);
     void Removed(int id, CDay* pDay);
+    // The transaction on the day now carries another id.
+    void Renamed(int from, int to, CDay* pDay);
     // The days changed otherwise: the next look-up builds the index again.
     void Invalidate();
+    // Invalidates the index unless the months hold exactly the days it was
+    // built over and as many transactions as it counts: the days it names
+    // are then alive, and an edit that went unreported cannot leave it
+    // answering for lines that are gone or blind to new ones. Walks the
+    // days, not the transactions.
+    void Check(const CMonthList& months);
 
+    void Build(CMonthList& months);
     static CDay* FindByWalking(CMonthList& months, int id);
     bool IsBuilt() const { return m_bBuilt; }
+    // Whether both are built and give every id the same day.
+    bool AnswersAs(const CTransactionDayIndex& other) const;
     // The days that walks and builds have looked at so far, over every
     // index and CManager::FindDayOfTransaction: what a look-up costs a long
     // period, counted rather than timed.
     static quint64 DaysWalked() { return s_nDaysWalked; }
+    // The builds so far, over every index.
+    static quint64 Builds() { return s_nBuilds; }
 
 private:
-    void Build(CMonthList& months);
-
     // The look-ups answered by walking before the index is built; counted
-    // over the whole replay.
+    // over one run of commands.
     static constexpr int kWalksBeforeBuild = 4;
     int m_nWalks = 0;
     bool m_bBuilt = false;
+    // The entry of the id, made when missing.
+    CDay*& Entry(int id);
+    // The entry of the id, or null when there is none.
+    CDay* const* FindEntry(int id) const;
+    void EraseEntry(int id);
+
+    // The transactions indexed, those of shared ids included.
+    qsizetype m_nCount = 0;
+    // Ids run from 1 up, nearly without gaps: most are entries of a table
+    // by id, a fifth of the memory and the time of a hash table's nodes;
+    // an id far beyond the count of transactions (a file's own numbering)
+    // goes to the hash table.
+    std::vector<CDay*> m_dense;
     std::unordered_map<int, CDay*> m_days;
     // Ids that more than one transaction carries: these are looked up by
     // walking the days, which finds the first of them.
     std::unordered_set<int> m_shared;
+    // The days of the months the index was built over.
+    std::unordered_set<const CDay*> m_knownDays;
     static inline quint64 s_nDaysWalked = 0;
+    static inline quint64 s_nBuilds = 0;
 };

@@ -101,8 +101,11 @@ void CTransactionRowWriter::Replace(const CTransaction& t, int packedDate)
 void CTransactionRowWriter::Replace(const CTransaction& t, int packedDate, const CTransaction& current, int currentDate)
 {
     Flush();
-    if (m_bRemember && t.m_nId == current.m_nId && IsMarked(t.m_nId) && SameRow(t, packedDate, current, currentDate))
+    if (t.m_nId == current.m_nId && (m_bTrustMemory || (m_bRemember && IsMarked(t.m_nId))) &&
+        SameRow(t, packedDate, current, currentDate)) {
+        Mark(t.m_nId, true);
         return;
+    }
     Write(m_pReplace, s_replaceRow, t, packedDate);
 }
 

@@ -43,6 +43,14 @@ public:
     // Replace for a transaction that takes the place of the one now in
     // memory under its id (written at its own date).
     void Replace(const CTransaction& transaction, int packedDate, const CTransaction& current, int currentDate);
+    // While set, that Replace trusts the row of the transaction in memory to
+    // hold what this writer writes for it, marked or not, and runs no
+    // statement when the new transaction gives the same row. Every edit
+    // writes its row before it changes memory, and a failed batch loads the
+    // project again, so the rows of the lines in memory follow them; a
+    // period change, which gives nearly every line its own row again, then
+    // writes only the rows that change.
+    void TrustRowsInMemory(bool trust) { m_bTrustMemory = trust; }
     // A delete of the row of the transaction now in memory, run only with
     // the next statement of this writer, or by Flush: when that statement
     // inserts a row with the same id, the two run as one Replace. The
@@ -59,6 +67,7 @@ private:
 
     CManager& m_manager;
     bool m_bRemember = false;
+    bool m_bTrustMemory = false;
     // By id; ids far beyond the table's are not marked.
     std::vector<bool> m_marks;
     // The transaction a pending delete takes out, while it is pending.

@@ -1,7 +1,9 @@
 #include "platform/CHeapSteps.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <atomic>
@@ -20,6 +22,8 @@ std::size_t s_nGiven = 0;
 std::size_t s_nCurrent = 0;
 int s_nLoading = 0;
 std::atomic<int> s_nGivenBack{0};
+// Long enough for the window to paint what the change left.
+constexpr int kGiveBackDelayMs = 300;
 
 // The "glibc.malloc.top_pad" the program was started with.
 std::size_t StepInEnvironment()
@@ -110,6 +114,19 @@ void CHeapSteps::GiveBackFreePages()
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+}
+
+void CHeapSteps::GiveBackFreePagesSoon()
+{
+    // One pending give-back serves any number of requests before it.
+    static bool s_bPending = false;
+    if (s_bPending || !QCoreApplication::instance())
+        return;
+    s_bPending = true;
+    QTimer::singleShot(kGiveBackDelayMs, QCoreApplication::instance(), [] {
+        s_bPending = false;
+        GiveBackFreePages();
+    });
 }
 
 int CHeapSteps::GiveBackCount()

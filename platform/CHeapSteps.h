@@ -39,6 +39,10 @@ public:
     static void SettleAfterLoading();
     // Gives the free pages of every heap back to the system.
     static void GiveBackFreePages();
+    // The same once the event loop has been idle for a moment: a person
+    // then sees the window painted first (giving back the pages of a
+    // replaced project period takes about a tenth of a second).
+    static void GiveBackFreePagesSoon();
     // How often pages were given back, for tests.
     static int GiveBackCount();
 

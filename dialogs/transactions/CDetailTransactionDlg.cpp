@@ -458,10 +458,11 @@ void CDetailTransactionDlg::FitColumnsToTexts()
     // that narrowing a column and seeing it widened back leaves the least
     // width where the texts put it.
     std::array<int, ColumnCount> least = m_openingWidths;
+    const int rowHeight = m_pList->FirstRowHeight();
     for (int col : {int(ColTime), int(ColAmount), int(ColTotal)}) {
         int& needed = least[size_t(col)];
         for (int row = 0; row < m_pList->GetItemCount(); ++row)
-            needed = std::max(needed, m_pList->WidthToShowText(row, col));
+            needed = std::max(needed, m_pList->WidthToShowText(row, col, rowHeight));
         if (needed > m_pList->columnWidth(col))
             m_pList->setColumnWidth(col, needed);
     }
@@ -473,7 +474,7 @@ void CDetailTransactionDlg::FitColumnsToTexts()
     for (int row = 0; row < m_pList->GetItemCount(); ++row) {
         QTreeWidgetItem* pItem = m_pList->topLevelItem(row);
         for (int col : {int(ColName), int(ColOrigin), int(ColTarget), int(ColCategory)})
-            pItem->setToolTip(col, m_pList->WidthToShowText(row, col) > m_pList->columnWidth(col)
+            pItem->setToolTip(col, m_pList->WidthToShowText(row, col, rowHeight) > m_pList->columnWidth(col)
                                        ? m_pList->GetItemText(row, col)
                                        : QString());
     }

@@ -441,6 +441,7 @@ private slots:
     void aRecordUndoneAndRedoneWhileItIsPackedStaysWhole();
     void aRecordDroppedWhileItIsPackedLeavesTheListsAlone();
     void aPeriodChangedBackAndForthKeepsNoFurtherTexts();
+    void theMonthsAPeriodChangeReplacedGoBackOnceTheWindowIsIdle();
     void aSettledProjectsPeriodChangeRecordsItsPeriodOnly();
     void aPeriodChangeUndoneAndRedoneLeavesWhatItsFullCommandsLeave_data();
     void aPeriodChangeUndoneAndRedoneLeavesWhatItsFullCommandsLeave();
@@ -866,6 +867,31 @@ void tst_UndoRedo::aRecordDroppedWhileItIsPackedLeavesTheListsAlone()
     QVERIFY(doc.m_undoList.front().m_packedUndo.isEmpty());
     doc.Undo();
     QCOMPARE(AccountNames(doc), (QStringList{"Cash", "Bank"}));
+}
+
+// A period change frees every month it replaced, also one whose record is
+// too short to be packed: its pages go back to the system a moment after
+// the change (and after its undo and redo), not while the window waits
+// to be painted.
+void tst_UndoRedo::theMonthsAPeriodChangeReplacedGoBackOnceTheWindowIsIdle()
+{
+    CTestDoc& doc = *m_pDoc;
+    FillThePeriod(doc, 400);
+    CPeriodAnswer dialogs;
+    CDialogFactory::Register(&dialogs);
+    dialogs.start = CTime(2024, 1, 1, 0, 0, 0);
+    dialogs.finish = CTime(2026, 6, 30, 23, 59, 59);
+    const std::function<void()> steps[] = {[&] { doc.OnSetCalendarPeriod(); }, [&] { doc.Undo(); },
+                                           [&] { doc.Redo(); }};
+    for (const std::function<void()>& step : steps) {
+        const int givenBack = CHeapSteps::GiveBackCount();
+        step();
+        QCOMPARE(CHeapSteps::GiveBackCount(), givenBack);
+        QTRY_VERIFY(CHeapSteps::GiveBackCount() > givenBack);
+    }
+    QCOMPARE(doc.m_pProject->m_start.GetYear(), 2024);
+    QVERIFY(!doc.m_undoList.front().WantsPacking());
+    CDialogFactory::Register(nullptr);
 }
 
 void tst_UndoRedo::aPeriodChangedBackAndForthKeepsNoFurtherTexts()

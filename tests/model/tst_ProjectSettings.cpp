@@ -447,8 +447,11 @@ private slots:
         AddAccount(f, 1, "USD");
         AddTransaction(f, 2010, 1, 10, 1, 10.0);
         AddTransaction(f, 2010, 6, 10, 2, 20.0);
+        // The line of January goes, the line of June keeps its row as it
+        // is; the period's own row is refused, the last of the change's
+        // statements.
         f.manager.GetDatabase().Execute(
-            "create trigger refuse before insert on transactions begin select raise(abort, 'refused'); end");
+            "create trigger refuse before update on projectSettings begin select raise(abort, 'refused'); end");
         const QStringList before = ProjectDump::Tables(f.manager);
 
         QString undo = "u;", redo = "r;";

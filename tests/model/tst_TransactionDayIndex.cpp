@@ -89,6 +89,41 @@ private slots:
         QCOMPARE(index.Find(f.months, 1), f.days[5]);
     }
 
+    // A file's own numbering may leave ids far apart or below 0; they are
+    // answered as the walk answers them, also once moved, deleted or given
+    // to a second line.
+    void idsFarApartAnswerAsTheWalk()
+    {
+        CFixture f;
+        const int ids[] = {5, 2000000000, -3, 70000, 4100};
+        for (size_t i = 0; i < std::size(ids); ++i)
+            f.Put(ids[i], i);
+        CTransactionDayIndex index;
+        index.Build(f.months);
+        auto check = [&] {
+            for (int id : {5, 2000000000, -3, 70000, 4100, 4101, 6, 0})
+                QCOMPARE(index.Find(f.months, id), CTransactionDayIndex::FindByWalking(f.months, id));
+            CTransactionDayIndex fresh;
+            fresh.Build(f.months);
+            QVERIFY(index.AnswersAs(fresh));
+        };
+        check();
+        f.Take(70000, 3);
+        index.Removed(70000, f.days[3]);
+        f.Put(70000, 5);
+        index.Added(70000, f.days[5]);
+        check();
+        f.Put(4101, 1);
+        index.Added(4101, f.days[1]);
+        f.Take(2000000000, 1);
+        index.Removed(2000000000, f.days[1]);
+        check();
+        f.Put(-3, 0);
+        index.Added(-3, f.days[0]);
+        check();
+        QCOMPARE(index.Find(f.months, -3), f.days[0]);
+    }
+
     void aRecordOfManyLookUpsBuildsAtOnce_data()
     {
         QTest::addColumn<QString>("commands");
