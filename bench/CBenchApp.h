@@ -7,7 +7,11 @@
 #include "bench/CLargeProject.h"
 #include "document/CDialogFactory.h"
 #include "document/CTovrinDoc.h"
+#include "app/CMainFrame.h"
 #include "platform/CMessageBox.h"
+
+#include <QCoreApplication>
+#include <QTest>
 
 #include <sqlite3.h>
 
@@ -50,6 +54,31 @@ inline QString SaveLargeProject(const CLargeProject& large)
     }
     app.ExitInstance();
     return path;
+}
+
+// The events the window has posted, and those they post in turn, handled.
+inline void Settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The program started on the saved project as its last one, its window
+// 1280x1000 on screen, past the checks of the first paint and the splash:
+// false when it did not start on that project.
+inline bool ShowOnProject(CBenchApp& app, const QString& project)
+{
+    if (!app.InitInstance({}) || app.GetDocument()->GetProjectPath() != project)
+        return false;
+    CMainFrame& frame = *app.GetMainWnd();
+    frame.showNormal();
+    frame.resize(1280, 1000);
+    if (!QTest::qWaitForWindowExposed(&frame))
+        return false;
+    QTest::qWait(1500);
+    return true;
 }
 
 } // namespace BenchApp

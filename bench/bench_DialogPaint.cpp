@@ -158,13 +158,7 @@ class bench_DialogPaint : public QObject
     CMainFrame& Frame() { return *m_pApp->GetMainWnd(); }
     CTovrinDoc& Doc() { return *m_pApp->GetDocument(); }
 
-    static void Settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-    }
+    static void Settle() { BenchApp::Settle(); }
 
     QAction* CommandAction(int id)
     {
@@ -231,13 +225,7 @@ private slots:
         }
         QVERIFY(QFileInfo(m_strProject).isFile());
         m_pApp = std::make_unique<BenchApp::CBenchApp>();
-        QVERIFY(m_pApp->InitInstance({}));
-        QCOMPARE(Doc().GetProjectPath(), m_strProject);
-        Frame().showNormal();
-        Frame().resize(1280, 1000);
-        QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
-        // The checks of the first paint and the splash's end.
-        QTest::qWait(1500);
+        QVERIFY(BenchApp::ShowOnProject(*m_pApp, m_strProject));
         Doc().SetCurrentMonth(6, CLargeProject::FirstYear + (shortRun ? 0 : 4));
         Doc().SetCurrentDay(10);
         Settle();

@@ -224,13 +224,7 @@ class bench_GridInput : public QObject
 
     // Everything the event left to do: posted events, the updates of the
     // panes and the paint of what changed.
-    static void Settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-    }
+    static void Settle() { BenchApp::Settle(); }
 
     // The save worker's files, written after an edit, waited for untimed.
     void WaitForSaves()

@@ -88,13 +88,7 @@ class bench_PeriodChange : public QObject
     CTovrinDoc& Doc() { return *m_pApp->GetDocument(); }
     CMainView& Grid() { return *static_cast<CMainView*>(Frame().GetPane(CMainFrame::MainView)); }
 
-    static void Settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-    }
+    static void Settle() { BenchApp::Settle(); }
 
     // The save worker's files and the packing of the kept record, waited
     // for untimed, as the window's event loop takes them in.
@@ -150,13 +144,7 @@ private slots:
         }
         // The start opens it again, as the last project.
         m_pApp = std::make_unique<BenchApp::CBenchApp>();
-        QVERIFY(m_pApp->InitInstance({}));
-        QCOMPARE(Doc().GetProjectPath(), m_strProject);
-        Frame().showNormal();
-        Frame().resize(1280, 1000);
-        QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
-        // The checks of the first paint and the splash's end.
-        QTest::qWait(1500);
+        QVERIFY(BenchApp::ShowOnProject(*m_pApp, m_strProject));
         Doc().SetCurrentMonth(6, CLargeProject::FirstYear + (shortRun ? 0 : 4));
         Doc().SetCurrentDay(10);
         Settle();

@@ -6,6 +6,7 @@
 // a document that counts the saves it asked for.
 
 #include "core/CSettings.h"
+#include "core/CSimpleDate.h"
 #include "document/CDialogFactory.h"
 #include "document/CTovrinDoc.h"
 #include "platform/CClock.h"
@@ -214,6 +215,12 @@ inline QStringList Column(CTovrinDoc& doc, const char* sql)
 inline bool InAutocommit(CTovrinDoc& doc)
 {
     return sqlite3_get_autocommit(doc.m_manager.GetDatabase().Handle()) != 0;
+}
+
+// The document's day of that date, or null outside the period.
+inline CDay* DayOf(CTovrinDoc& doc, int year, int month, int day)
+{
+    return doc.m_manager.FindDay(CSimpleDate(year, month, day), *doc.m_pMonths);
 }
 
 inline int AccountCount(CTovrinDoc& doc)

@@ -36,11 +36,6 @@ public:
     quint64 daysSummed = 0;
 };
 
-CDay* DayOf(CTovrinDoc& doc, int year, int month, int day)
-{
-    return doc.m_manager.FindDay(CSimpleDate(year, month, day), *doc.m_pMonths);
-}
-
 void AddLine(CTovrinDoc& doc, CDay* pDay, double amount, CUndoRecord& record)
 {
     CTransaction t;

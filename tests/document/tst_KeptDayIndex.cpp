@@ -27,11 +27,6 @@ std::vector<CDay*> DaysOf(CTovrinDoc& doc)
     return days;
 }
 
-CDay* DayOf(CTovrinDoc& doc, int year, int month, int day)
-{
-    return doc.m_manager.FindDay(CSimpleDate(year, month, day), *doc.m_pMonths);
-}
-
 // Two lines on every day of the period, one on each account.
 void FillThePeriod(CTovrinDoc& doc)
 {
