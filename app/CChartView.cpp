@@ -71,15 +71,15 @@ void CChartView::OnUpdate(CViewBase*, long, void*)
     if (pDoc->m_updateViews.m_nHint == 5)
         CreateFonts();
     update();
-    NoteNeededWidth();
+    NoteNeededSize();
 }
 
-void CChartView::NoteNeededWidth()
+void CChartView::NoteNeededSize()
 {
-    const int needed = minimumSizeHint().width();
-    if (needed == m_nNeededWidth)
+    const QSize needed = minimumSizeHint();
+    if (needed == m_neededSize)
         return;
-    m_nNeededWidth = needed;
+    m_neededSize = needed;
     updateGeometry();
 }
 
@@ -92,7 +92,11 @@ QSize CChartView::minimumSizeHint() const
         needed = std::max(needed, kLabelX + QFontMetrics(m_labelFont).horizontalAdvance(
                                                 pDoc->m_pUtilFuncs->FormatNumber(kReferenceLabel, 0)) +
                                       kEdge);
-    return QSize(needed, CPaneLook::kTitleHeight);
+    // Below the title, the least span of the values with the highest
+    // label above it and the lowest label's descent below: the least
+    // height at which the bars are drawn at all.
+    const int below = std::max(0, QFontMetrics(m_labelFont).height() - kLabelAbove);
+    return QSize(needed, CPaneLook::kTitleHeight + kLabelAbove + 1 + kLeastSpan + 1 + below);
 }
 
 std::array<int, CChartView::kDays> CChartView::ShownValues() const

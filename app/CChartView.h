@@ -81,11 +81,11 @@ private:
     // that every label shows whole. Empty (no lines) when not even that
     // fits.
     CScale ShownScale() const;
-    // Tells the column the pane lies in when the width it needs changed.
-    void NoteNeededWidth();
+    // Tells the column the pane lies in when the size it needs changed.
+    void NoteNeededSize();
 
     CPaneLook m_look;
     QFont m_titleFont;
     QFont m_labelFont;
-    int m_nNeededWidth = 0;
+    QSize m_neededSize;
 };

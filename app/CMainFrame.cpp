@@ -244,10 +244,27 @@ bool CMainFrame::OnCreateClient()
         if (height <= kRowLimit)
             height = s_rows[row].nDefault;
         heights << height;
-        m_pLeftSplitter->widget(row)->setMinimumHeight(kRowMinimum);
+        // The chart's least is its title and a plot with room for its bars
+        // (its own least size, which follows its font); a row squeezed to
+        // its title would show no bars at all.
+        if (row != 2)
+            m_pLeftSplitter->widget(row)->setMinimumHeight(kRowMinimum);
         m_pLeftSplitter->setStretchFactor(row, row == 3 ? 1 : 0);
     }
     m_rowHeights = heights;
+    // The accounts list asks for room for all its rows: it takes what the
+    // day summary and the chart can spare above their least, and scrolls
+    // for the rest.
+    m_pLeftSplitter->m_onPaneAsks = [this](QWidget* pPane, int height) {
+        const int row = m_pLeftSplitter->indexOf(pPane);
+        if (row < 0 || row > 2 || m_rowHeights.size() != 4 || m_rowHeights[row] >= height)
+            return;
+        m_rowHeights[row] = height;
+        if (m_bSizesApplied)
+            m_pLeftSplitter->setSizes(FitRowHeights(m_rowHeights, m_pLeftSplitter->contentsRect().height(),
+                                                    m_pLeftSplitter->handleWidth(), SummaryLeastHeight(),
+                                                    ChartLeastHeight()));
+    };
     // No row of the column is ever squeezed away: a pane that asks for more
     // height (the accounts of a large project) takes it from the others
     // down to their least, never below.
@@ -267,7 +284,8 @@ bool CMainFrame::OnCreateClient()
     m_pLeftSplitter->m_onResized = [this] {
         if (m_bSizesApplied && m_rowHeights.size() == 4)
             m_pLeftSplitter->setSizes(FitRowHeights(m_rowHeights, m_pLeftSplitter->contentsRect().height(),
-                                                    m_pLeftSplitter->handleWidth(), SummaryLeastHeight()));
+                                                    m_pLeftSplitter->handleWidth(), SummaryLeastHeight(),
+                                                    ChartLeastHeight()));
     };
     ApplySplitterSizes();
     return true;
@@ -280,7 +298,7 @@ QSize CMainFrame::LeastSize() const
     // The calendar and the accounts keep their rows; the chart gets its
     // least height and the day summary the height of its figures.
     const int handle = m_pLeftSplitter->handleWidth();
-    int height = m_rowHeights[0] + m_rowHeights[1] + kRowMinimum + SummaryLeastHeight() + 3 * handle;
+    int height = m_rowHeights[0] + m_rowHeights[1] + ChartLeastHeight() + SummaryLeastHeight() + 3 * handle;
     if (menuBar())
         height += menuBar()->sizeHint().height();
     if (m_pToolBar && !m_pToolBar->isHidden())
@@ -295,6 +313,11 @@ QSize CMainFrame::LeastSize() const
     const QMargins outer = m_pSplitter->contentsMargins();
     const int width = outer.left() + left + handle + right.left() + grid + right.right() + outer.right();
     return QSize(width, height).expandedTo(minimumSizeHint());
+}
+
+int CMainFrame::ChartLeastHeight() const
+{
+    return m_panes[ChartView] ? std::max(kRowMinimum, m_panes[ChartView]->minimumSizeHint().height()) : kRowMinimum;
 }
 
 int CMainFrame::SummaryLeastHeight() const
@@ -317,17 +340,26 @@ void CMainFrame::HoldLeftWidth()
     m_pSplitter->setSizes({m_nLeftHeld, std::max(1, sizes[0] + sizes[1] - m_nLeftHeld)});
 }
 
-QList<int> CMainFrame::FitRowHeights(const QList<int>& wanted, int columnHeight, int handleWidth, int summaryLeast)
+QList<int> CMainFrame::FitRowHeights(const QList<int>& wanted, int columnHeight, int handleWidth, int summaryLeast,
+                                     int chartLeast)
 {
     QList<int> heights = wanted;
     if (heights.size() != 4)
         return heights;
+    // A chart remembered lower than its least (a column once squeezed)
+    // comes back with its bars.
+    chartLeast = std::max(kRowMinimum, chartLeast);
+    heights[2] = std::max(heights[2], chartLeast);
     const int available = columnHeight - 3 * handleWidth;
     int missing = heights[0] + heights[1] + heights[2] + std::max(kRowMinimum, summaryLeast) - available;
-    for (const int row : {2, 1, 0}) {
+    // The chart down to its plot's least, the accounts list (it scrolls),
+    // the chart down to its title only on a column too short for anything
+    // else, and the calendar last.
+    const std::pair<int, int> steps[] = {{2, chartLeast}, {1, kRowMinimum}, {2, kRowMinimum}, {0, kRowMinimum}};
+    for (const auto& [row, least] : steps) {
         if (missing <= 0)
             break;
-        const int given = std::clamp(heights[row] - kRowMinimum, 0, missing);
+        const int given = std::clamp(heights[row] - least, 0, missing);
         heights[row] -= given;
         missing -= given;
     }
@@ -344,7 +376,7 @@ void CMainFrame::ApplySplitterSizes()
     const int rest = std::max(1, m_pSplitter->width() - m_nLeftHeld - m_pSplitter->handleWidth());
     m_pSplitter->setSizes({m_nLeftHeld, rest});
     m_pLeftSplitter->setSizes(FitRowHeights(m_rowHeights, m_pLeftSplitter->contentsRect().height(),
-                                            m_pLeftSplitter->handleWidth(), SummaryLeastHeight()));
+                                            m_pLeftSplitter->handleWidth(), SummaryLeastHeight(), ChartLeastHeight()));
     m_pRightSplitter->setSizes({kStripHeight, std::max(1, m_pRightSplitter->height() - kStripHeight - 1)});
 }
 

@@ -81,9 +81,13 @@ public:
     // wanted heights of the calendar, the accounts and the chart, the day
     // summary the rest, at least summaryLeast (its date and five figures).
     // Where the column is shorter than that (a small screen), the chart
-    // gives up height first, then the accounts list, which scrolls, and the
-    // calendar last, so the day's date stays in view.
-    static QList<int> FitRowHeights(const QList<int>& wanted, int columnHeight, int handleWidth, int summaryLeast = 25);
+    // gives up height first down to chartLeast (its title and a plot that
+    // shows bars), then the accounts list, which scrolls, and the calendar
+    // last, so the day's date stays in view.
+    static QList<int> FitRowHeights(const QList<int>& wanted, int columnHeight, int handleWidth, int summaryLeast = 25,
+                                    int chartLeast = 25);
+    // The chart's least height: its title and a plot with room for bars.
+    int ChartLeastHeight() const;
     // The height the day summary needs to show a day's date, its line and
     // its five figures whole.
     int SummaryLeastHeight() const;

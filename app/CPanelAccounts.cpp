@@ -2,6 +2,7 @@
 
 #include "app/CCalendarSkin.h"
 #include "controls/CCvListCtrl.h"
+#include "controls/CCvSplitter.h"
 #include "controls/CCvMemDc.h"
 #include "core/CLanguage.h"
 #include "core/CSettings.h"
@@ -91,9 +92,15 @@ void CPanelAccounts::RequestIdealHeight()
     auto* pSplitter = qobject_cast<QSplitter*>(parentWidget());
     if (!pSplitter || !m_pFilter)
         return;
+    const int ideal = IdealHeight(int(m_pFilter->size()));
+    // The main window's column gives the list what its other rows can
+    // spare; what it cannot give, the list scrolls for.
+    if (auto* pOwned = qobject_cast<CCvSplitter*>(pSplitter); pOwned && pOwned->m_onPaneAsks) {
+        pOwned->m_onPaneAsks(this, ideal);
+        return;
+    }
     const int index = pSplitter->indexOf(this);
     QList<int> sizes = pSplitter->sizes();
-    const int ideal = IdealHeight(int(m_pFilter->size()));
     if (index < 0 || sizes[index] >= ideal)
         return;
     // The day summary at the bottom gives up what the accounts need.

@@ -59,6 +59,10 @@ public:
     // Called once the splitter has taken a change of its panes' least
     // sizes, for an owner that keeps a pane's size by rules of its own.
     std::function<void()> m_onLeastChanged;
+    // Called when a pane asks for a height of its own (a list that wants
+    // room for all its rows), for an owner that shares the height by rules
+    // of its own: it gives what the other panes can spare.
+    std::function<void(QWidget* pPane, int height)> m_onPaneAsks;
 
     // The least size across the panes (the width of a splitter whose panes
     // lie one under the other). The splitter is never narrower than this,

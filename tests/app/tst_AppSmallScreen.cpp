@@ -80,17 +80,21 @@ private slots:
     }
 
     // On a short screen the calendar keeps its row (the day's date stays in
-    // view): the chart and then the accounts list, which scrolls, give up
-    // the height that is missing.
+    // view): the chart down to a plot that still shows its bars, then the
+    // accounts list, which scrolls, give up the height that is missing; the
+    // chart goes down to its title only where nothing else is left.
     void aShortColumnTakesHeightFromTheChartThenTheAccounts_data()
     {
         QTest::addColumn<QList<int>>("wanted");
         QTest::addColumn<int>("column");
         QTest::addColumn<QList<int>>("fitted");
-        // Three handles of 4 pixels: 12 of the column are not rows.
+        // Three handles of 4 pixels: 12 of the column are not rows. The
+        // chart's least is 85.
         QTest::newRow("room for all") << QList<int>{70, 140, 210, 0} << 600 << QList<int>{70, 140, 210, 168};
         QTest::newRow("the chart gives way") << QList<int>{70, 140, 210, 0} << 400 << QList<int>{70, 140, 153, 25};
-        QTest::newRow("then the accounts") << QList<int>{70, 330, 210, 0} << 430 << QList<int>{70, 298, 25, 25};
+        QTest::newRow("then the accounts") << QList<int>{70, 330, 210, 0} << 430 << QList<int>{70, 238, 85, 25};
+        QTest::newRow("a chart remembered on its title")
+            << QList<int>{70, 140, 25, 0} << 600 << QList<int>{70, 140, 85, 293};
         QTest::newRow("the calendar last") << QList<int>{70, 330, 210, 0} << 120 << QList<int>{33, 25, 25, 25};
     }
     void aShortColumnTakesHeightFromTheChartThenTheAccounts()
@@ -98,7 +102,7 @@ private slots:
         QFETCH(QList<int>, wanted);
         QFETCH(int, column);
         QFETCH(QList<int>, fitted);
-        QCOMPARE(CMainFrame::FitRowHeights(wanted, column, 4), fitted);
+        QCOMPARE(CMainFrame::FitRowHeights(wanted, column, 4, 25, 85), fitted);
     }
 
     // Closing the window closes the project (its last save and backup take

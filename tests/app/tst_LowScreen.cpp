@@ -11,6 +11,7 @@
 #include "app/CMainView.h"
 #include "app/CSummaryView.h"
 #include "document/CTovrinDoc.h"
+#include "model/CAccount.h"
 #include "model/CMonth.h"
 #include "core/CLocaleInfo.h"
 #include "platform/CClock.h"
@@ -23,6 +24,18 @@
 #include <utility>
 
 namespace {
+
+// The chart's bars: green above the zero line, red below.
+int BarPixels(const QImage& image)
+{
+    int bars = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            bars += c.blue() < 60 && std::abs(c.green() - c.red()) > 100;
+        }
+    return bars;
+}
 
 int DarkPixels(const QImage& image, const QRect& rect)
 {
@@ -209,7 +222,8 @@ private slots:
         pColumn->setSizes(asked);
         Settle();
         auto& chart = Pane<CChartView>(CMainFrame::ChartView);
-        QVERIFY2(chart.height() >= 25, qPrintable(QString::number(chart.height())));
+        QVERIFY2(chart.height() >= Frame().ChartLeastHeight() && !chart.Labels().empty(),
+                 qPrintable(QString::number(chart.height())));
         pColumn->setSizes(before);
         Settle();
     }
@@ -407,6 +421,50 @@ private slots:
         UseBalance(0.0);
         Doc().SetCurrentDay(16);
         UseBalance(0.0);
+    }
+
+    // A project of twenty accounts on this low screen: the accounts list
+    // takes what the day summary and the chart can spare and scrolls for
+    // the rest; the chart keeps a plot that shows its bars, and so it does
+    // in the next start, which reads the heights the window left.
+    void aLargeProjectsAccountsScrollAndTheChartKeepsItsBars()
+    {
+        UseLanguage(0);
+        const QString currency = Doc().m_accounts.front().m_strCurrencyCode;
+        for (int id = 500; Doc().m_accounts.size() < 20; ++id) {
+            CAccount account;
+            account.m_nId = id;
+            account.m_strName = QStringLiteral("Account %1").arg(id);
+            account.m_strCurrencyCode = currency;
+            QString undo, redo;
+            QVERIFY(Doc().GetManager().InsertAccount(account, Doc().m_accounts, *Doc().m_pProject, undo, redo, true));
+        }
+        QVERIFY(Doc().SaveNow());
+        const QString path = Doc().GetProjectPath();
+        for (const char* start : {"opened", "opened again"}) {
+            Frame().close();
+            m_pApp->ExitInstance();
+            m_pApp = std::make_unique<CTestApp>();
+            QVERIFY(m_pApp->InitInstance({path}));
+            QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
+            QCOMPARE(Doc().m_accounts.size(), size_t(20));
+            UseBalance(1000.0);
+            Settle();
+            auto& chart = Pane<CChartView>(CMainFrame::ChartView);
+            const QList<int> rows = Frame().GetLeftSplitter()->sizes();
+            const QString where = QStringLiteral("%1: rows %2 %3 %4 %5")
+                                      .arg(QLatin1String(start))
+                                      .arg(rows[0])
+                                      .arg(rows[1])
+                                      .arg(rows[2])
+                                      .arg(rows[3]);
+            QVERIFY2(chart.height() >= Frame().ChartLeastHeight(), qPrintable(where));
+            QVERIFY2(Frame().ChartLeastHeight() >= CPaneLook::kTitleHeight + 40, qPrintable(where));
+            QVERIFY2(BarPixels(chart.grab().toImage()) > 0, qPrintable(where));
+            // The five figures still show, and the accounts scroll.
+            CheckFiveFigures(start);
+            QVERIFY2(rows[1] < 20 * 20 + 35, qPrintable(where));
+        }
     }
 };
 
