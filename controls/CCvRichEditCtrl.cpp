@@ -24,6 +24,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -416,9 +417,27 @@ void CCvRichEditCtrl::SetShown(QTextDocument* doc)
     setExtraSelections({});
     m_nSelAnchor = 0;
     m_nSelPosition = 0;
+    // The text control makes the document's layout as it takes it, which
+    // lays the document out at once at its page size (at no width when it
+    // has none), and then lays it out again at the view's width, both as
+    // far as its first screen and each a whole table at a time: with a
+    // null page size only the second is done. Its scroll bar stays while
+    // it takes the document (the new one, not laid out yet, would let it
+    // go, and bring it back once laid out): a document taller than the
+    // view is laid out once, beside the bar, and one that fits is laid out
+    // again without it, which costs little.
+    doc->setPageSize(QSizeF(0, 0));
+    const bool pinBar = verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
+    HoldLayout();
+    if (pinBar)
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     const bool setting = std::exchange(m_bSettingCaret, true);
     setDocument(doc);
     m_bSettingCaret = setting;
+    m_laidOutSize = viewport()->size();
+    if (pinBar)
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ReleaseLayout();
     if (doc->defaultFont() != font)
         doc->setDefaultFont(font);
     setUndoRedoEnabled(false);
@@ -439,9 +458,32 @@ void CCvRichEditCtrl::RestartLayout()
     StartLayout();
 }
 
-void CCvRichEditCtrl::SetBarRoom(int width)
+void CCvRichEditCtrl::SetBarRoom(Qt::ScrollBarPolicy own, int width)
 {
+    // The whole's bar takes the place of the text control's own, or gives
+    // it back, in one step: the view is then as wide as before, and the
+    // shown document is not laid out twice on the way.
+    HoldLayout();
+    setVerticalScrollBarPolicy(own);
     setViewportMargins(0, 0, width, 0);
+    ReleaseLayout();
+}
+
+void CCvRichEditCtrl::HoldLayout()
+{
+    if (m_nLayoutHeld++ == 0)
+        m_laidOutSize = viewport()->size();
+}
+
+void CCvRichEditCtrl::ReleaseLayout()
+{
+    if (--m_nLayoutHeld > 0 || viewport()->size() == m_laidOutSize)
+        return;
+    // As the text control takes a resize, from the size the document was
+    // laid out at: laid out again when the width changed, its scroll bars
+    // set again in any case.
+    QResizeEvent resized(viewport()->size(), m_laidOutSize);
+    QTextEdit::resizeEvent(&resized);
 }
 
 const QTextDocument* CCvRichEditCtrl::Content() const
@@ -457,7 +499,9 @@ const QTextDocument* CCvRichEditCtrl::Content() const
 
 void CCvRichEditCtrl::resizeEvent(QResizeEvent* event)
 {
-    QTextEdit::resizeEvent(event);
+    // While held, the view's new size is taken once it is released.
+    if (m_nLayoutHeld == 0)
+        QTextEdit::resizeEvent(event);
     m_pWindow->Resized();
     if (m_pNotice && m_pNotice->isVisible())
         UpdateNotice();

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QRectF>
+#include <QSize>
 #include <QTextCharFormat>
 #include <QTextEdit>
 
@@ -347,7 +348,14 @@ private:
     // CReportWindow::CHost
     void ShowWindowDocument(QTextDocument* window) override;
     void RestartLayout() override;
-    void SetBarRoom(int width) override;
+    void SetBarRoom(Qt::ScrollBarPolicy own, int width) override;
+    // While held, a change of the view's width does not lay the shown
+    // document out again; ReleaseLayout does, once, when the width it was
+    // laid out at is no longer the view's.
+    void HoldLayout();
+    void ReleaseLayout();
+    int m_nLayoutHeld = 0;
+    QSize m_laidOutSize;
     // The whole of a windowed content as one document, once asked for.
     mutable std::unique_ptr<QTextDocument> m_pWholeMade;
     // The selection runs from the anchor to the caret, position by position

@@ -533,10 +533,9 @@ void CReportWindow::UpdateBar()
     // The text control's own bar covers only the window: the whole's
     // stands in its place.
     const Qt::ScrollBarPolicy policy = m_bBarShown ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
-    m_edit.setVerticalScrollBarPolicy(m_pReport ? Qt::ScrollBarAlwaysOff : policy);
     const bool shown = m_pReport && m_bBarShown;
     const int width = shown ? m_pBar->sizeHint().width() : 0;
-    m_host.SetBarRoom(width);
+    m_host.SetBarRoom(m_pReport ? Qt::ScrollBarAlwaysOff : policy, width);
     m_pBar->setVisible(shown);
     if (shown)
         Resized();

@@ -39,8 +39,9 @@ public:
         virtual void ShowWindowDocument(QTextDocument* window) = 0;
         // Lays the shown document out again from its start, between events.
         virtual void RestartLayout() = 0;
-        // Leaves room right of the text for the whole's scroll bar.
-        virtual void SetBarRoom(int width) = 0;
+        // Sets the text control's own vertical scroll bar as asked and leaves
+        // room right of the text for the whole's, both at once.
+        virtual void SetBarRoom(Qt::ScrollBarPolicy own, int width) = 0;
         // The selection or the window changed: the part of the selection in
         // the window is to be shown again (LocalSelection).
         virtual void SelectionChanged() {}

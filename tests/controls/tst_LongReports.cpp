@@ -142,6 +142,43 @@ bool ShowFirstPageOfALongTable(CCvRichEditCtrl& viewer)
     return QTest::qWaitFor([&] { return viewer.document() != waiting; }, 60000) && viewer.IsBuilding();
 }
 
+// Counts the passes that lay a document out from its start (each asks for
+// the whole of it to be drawn again), for every document whose layout is
+// made on this thread while the probe lives: the text control makes it as
+// it takes the document.
+class CLayoutPasses : public QObject
+{
+public:
+    CLayoutPasses() { QCoreApplication::instance()->installEventFilter(this); }
+    ~CLayoutPasses() override { QCoreApplication::instance()->removeEventFilter(this); }
+    CLayoutPasses(const CLayoutPasses&) = delete;
+    CLayoutPasses& operator=(const CLayoutPasses&) = delete;
+
+    static int Of(const QTextDocument* doc) { return doc->property(kPasses).toInt(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A document's first child is made on the thread it is made on; its
+        // layout is made where it is shown.
+        auto* doc = event->type() == QEvent::ChildAdded ? qobject_cast<QTextDocument*>(watched) : nullptr;
+        if (doc && !doc->property(kWatched).toBool()) {
+            doc->setProperty(kWatched, true);
+            connect(doc, &QTextDocument::documentLayoutChanged, doc, [doc] {
+                connect(doc->documentLayout(), &QAbstractTextDocumentLayout::update, doc, [doc](const QRectF& rect) {
+                    if (rect.width() >= INT_MAX / 2)
+                        doc->setProperty(kPasses, Of(doc) + 1);
+                });
+            });
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char* kPasses = "layoutPasses";
+    static constexpr const char* kWatched = "layoutWatched";
+};
+
 } // namespace
 
 // Reports of many rows in the viewer: every row is kept, a long table is
@@ -427,6 +464,58 @@ private slots:
         viewer.verticalScrollBar()->setValue(0);
         viewer.SetSel(0, 0);
         QCOMPARE(viewer.viewport()->grab().toImage(), first);
+    }
+
+    // The text control lays a document out as far as its first screen as it
+    // takes it, on the window's thread, each table whole. The pages of a long
+    // report are each laid out once as they are shown, at the width they are
+    // shown at: not first at no width, or at the whole width and then again
+    // beside the scroll bar the page brings; and the page shown is not laid
+    // out again when the whole's scroll bar takes the place of the text
+    // control's own.
+    void eachPageOfALongReportIsLaidOutOnceAsItIsShown_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("the first page, then the whole") << QStringLiteral("first");
+        QTest::newRow("the last page on Ctrl+End, then the whole") << QStringLiteral("last");
+        QTest::newRow("a long report given at once") << QStringLiteral("at once");
+    }
+
+    void eachPageOfALongReportIsLaidOutOnceAsItIsShown()
+    {
+        QFETCH(QString, way);
+        CCvRichEditCtrl viewer;
+        QVERIFY(ShowViewer(viewer));
+        const CLayoutPasses passes;
+        if (way == QLatin1String("at once")) {
+            viewer.SetRtfText(LongTable(5000));
+            QVERIFY(viewer.IsWindowed());
+            QCOMPARE(CLayoutPasses::Of(viewer.document()), 1);
+        } else {
+            if (!ShowFirstPageOfALongTable(viewer))
+                QSKIP("the whole content was built before its first page could be looked at");
+            QVERIFY(viewer.verticalScrollBar()->isVisible());
+            QCOMPARE(CLayoutPasses::Of(viewer.document()), 1);
+            if (way == QLatin1String("last")) {
+                viewer.setFocus();
+                QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
+                QTRY_VERIFY_WITH_TIMEOUT(viewer.ShowsEnd() || !viewer.IsBuilding(), 120000);
+                if (!viewer.IsBuilding())
+                    QSKIP("the whole content was built before its last page could be looked at");
+                QCOMPARE(CLayoutPasses::Of(viewer.document()), 1);
+            }
+            const QTextDocument* page = viewer.document();
+            QTRY_VERIFY_WITH_TIMEOUT(!viewer.IsBuilding(), 180000);
+            QVERIFY(viewer.IsWindowed());
+            // The last page stays, as the whole's window at its end.
+            if (way == QLatin1String("last"))
+                QCOMPARE(viewer.document(), page);
+            QCOMPARE(CLayoutPasses::Of(viewer.document()), 1);
+        }
+        QVERIFY(viewer.ReportScrollBar()->isVisible());
+        // A new width lays the page shown out again, once.
+        viewer.resize(360, 300);
+        QCOMPARE(CLayoutPasses::Of(viewer.document()), 2);
     }
 
     // Ctrl+End (Ctrl+Shift+End) on a long content lays nothing of it out at

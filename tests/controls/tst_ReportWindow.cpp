@@ -56,7 +56,11 @@ public:
         ++shown;
     }
     void RestartLayout() override {}
-    void SetBarRoom(int width) override { room = width; }
+    void SetBarRoom(Qt::ScrollBarPolicy own, int width) override
+    {
+        m_edit.setVerticalScrollBarPolicy(own);
+        room = width;
+    }
     int shown = 0;
     int room = 0;
 
