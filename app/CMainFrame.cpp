@@ -261,9 +261,7 @@ bool CMainFrame::OnCreateClient()
             return;
         m_rowHeights[row] = height;
         if (m_bSizesApplied)
-            m_pLeftSplitter->setSizes(FitRowHeights(m_rowHeights, m_pLeftSplitter->contentsRect().height(),
-                                                    m_pLeftSplitter->handleWidth(), SummaryLeastHeight(),
-                                                    ChartLeastHeight()));
+            FitRows();
     };
     // No row of the column is ever squeezed away: a pane that asks for more
     // height (the accounts of a large project) takes it from the others
@@ -283,9 +281,7 @@ bool CMainFrame::OnCreateClient()
     // calendar.
     m_pLeftSplitter->m_onResized = [this] {
         if (m_bSizesApplied && m_rowHeights.size() == 4)
-            m_pLeftSplitter->setSizes(FitRowHeights(m_rowHeights, m_pLeftSplitter->contentsRect().height(),
-                                                    m_pLeftSplitter->handleWidth(), SummaryLeastHeight(),
-                                                    ChartLeastHeight()));
+            FitRows();
     };
     ApplySplitterSizes();
     return true;
@@ -367,6 +363,12 @@ QList<int> CMainFrame::FitRowHeights(const QList<int>& wanted, int columnHeight,
     return heights;
 }
 
+void CMainFrame::FitRows()
+{
+    m_pLeftSplitter->setSizes(FitRowHeights(m_rowHeights, m_pLeftSplitter->contentsRect().height(),
+                                            m_pLeftSplitter->handleWidth(), SummaryLeastHeight(), ChartLeastHeight()));
+}
+
 void CMainFrame::ApplySplitterSizes()
 {
     if (!m_pSplitter || m_rowHeights.size() != 4)
@@ -375,8 +377,7 @@ void CMainFrame::ApplySplitterSizes()
     m_nLeftHeld = std::max(m_nLeftWidth, m_pLeftSplitter->minimumSizeHint().width());
     const int rest = std::max(1, m_pSplitter->width() - m_nLeftHeld - m_pSplitter->handleWidth());
     m_pSplitter->setSizes({m_nLeftHeld, rest});
-    m_pLeftSplitter->setSizes(FitRowHeights(m_rowHeights, m_pLeftSplitter->contentsRect().height(),
-                                            m_pLeftSplitter->handleWidth(), SummaryLeastHeight(), ChartLeastHeight()));
+    FitRows();
     m_pRightSplitter->setSizes({kStripHeight, std::max(1, m_pRightSplitter->height() - kStripHeight - 1)});
 }
 

@@ -88,6 +88,8 @@ public:
                                     int chartLeast = 25);
     // The chart's least height: its title and a plot with room for bars.
     int ChartLeastHeight() const;
+    // The column's rows at the heights wanted, fitted to its height.
+    void FitRows();
     // The height the day summary needs to show a day's date, its line and
     // its five figures whole.
     int SummaryLeastHeight() const;

@@ -15,7 +15,6 @@
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QSplitter>
 #include <QStyle>
 
 #include <algorithm>
@@ -89,27 +88,11 @@ int CPanelAccounts::DesiredHeight() const
 
 void CPanelAccounts::RequestIdealHeight()
 {
-    auto* pSplitter = qobject_cast<QSplitter*>(parentWidget());
-    if (!pSplitter || !m_pFilter)
-        return;
-    const int ideal = IdealHeight(int(m_pFilter->size()));
     // The main window's column gives the list what its other rows can
     // spare; what it cannot give, the list scrolls for.
-    if (auto* pOwned = qobject_cast<CCvSplitter*>(pSplitter); pOwned && pOwned->m_onPaneAsks) {
-        pOwned->m_onPaneAsks(this, ideal);
-        return;
-    }
-    const int index = pSplitter->indexOf(this);
-    QList<int> sizes = pSplitter->sizes();
-    if (index < 0 || sizes[index] >= ideal)
-        return;
-    // The day summary at the bottom gives up what the accounts need.
-    const int last = int(sizes.size()) - 1;
-    const int extra = ideal - sizes[index];
-    sizes[index] = ideal;
-    if (last != index)
-        sizes[last] = std::max(0, sizes[last] - extra);
-    pSplitter->setSizes(sizes);
+    auto* pSplitter = qobject_cast<CCvSplitter*>(parentWidget());
+    if (pSplitter && pSplitter->m_onPaneAsks && m_pFilter)
+        pSplitter->m_onPaneAsks(this, IdealHeight(int(m_pFilter->size())));
 }
 
 void CPanelAccounts::OnUpdate(CViewBase*, long, void*)

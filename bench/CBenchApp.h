@@ -11,6 +11,7 @@
 #include "platform/CMessageBox.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -63,6 +64,17 @@ inline void Settle()
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
+}
+
+// The save worker's files, written after an edit, waited for untimed (two
+// minutes at most), then what the window posted meanwhile.
+inline void WaitForSaves(CTovrinDoc& doc)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (doc.GetRunningSaves() > 0 && timer.elapsed() < 120000)
+        QTest::qWait(5);
+    Settle();
 }
 
 // The program started on the saved project as its last one, its window

@@ -168,14 +168,7 @@ class bench_DialogPaint : public QObject
         return nullptr;
     }
 
-    void WaitForSaves()
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (Doc().GetRunningSaves() > 0 && timer.elapsed() < 120000)
-            QTest::qWait(5);
-        Settle();
-    }
+    void WaitForSaves() { BenchApp::WaitForSaves(Doc()); }
 
     // Opens the dialog through the window's action kRuns times.
     void TimeCommand(const char* what, int command)

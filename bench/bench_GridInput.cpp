@@ -227,14 +227,7 @@ class bench_GridInput : public QObject
     static void Settle() { BenchApp::Settle(); }
 
     // The save worker's files, written after an edit, waited for untimed.
-    void WaitForSaves()
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (Doc().GetRunningSaves() > 0 && timer.elapsed() < 120000)
-            QTest::qWait(5);
-        Settle();
-    }
+    void WaitForSaves() { BenchApp::WaitForSaves(Doc()); }
 
     // Times the event from its sending until the window is painted again.
     // The save worker's files are waited for between events, untimed.

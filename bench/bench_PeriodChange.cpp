@@ -94,10 +94,7 @@ class bench_PeriodChange : public QObject
     // for untimed, as the window's event loop takes them in.
     void WaitForWorkers()
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (Doc().GetRunningSaves() > 0 && timer.elapsed() < 120000)
-            QTest::qWait(5);
+        BenchApp::WaitForSaves(Doc());
         Doc().FinishUndoPacking();
         // What the window does once it is idle for a moment (pages given
         // back) happens before the memory is read.
