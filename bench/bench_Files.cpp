@@ -18,7 +18,7 @@
 #include "bench/CLoadedProject.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
-#include "document/CProjectContainer.h"
+#include "document/projectfile/CProjectContainer.h"
 #include "document/CTovrinDoc.h"
 #include "model/CManager.h"
 #include "platform/CFolders.h"

@@ -10,7 +10,7 @@
 #include "ContainerTestTools.h"
 #include "DocumentTestTools.h"
 
-#include "document/CSaveFileOps.h"
+#include "document/projectfile/CSaveFileOps.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -174,19 +174,38 @@ public:
         WriteStep,
         SyncStep,
         RenameStep,
-        FolderSyncStep
+        FolderSyncStep,
+        // The new file written whole and given the old one's owner and
+        // attributes, its mode still to come.
+        ModeStep
     };
     int Write(int fd, const char* data, qint64 size) override
     {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            ++nWrites;
-            m_changed.notify_all();
-            m_changed.wait(lock, [this] { return !bHold; });
+            if (holdAt == WriteStep) {
+                ++nWrites;
+                m_changed.notify_all();
+                m_changed.wait(lock, [this] { return !bHold; });
+            }
         }
         if (failAt == WriteStep)
             return nError;
         return CSaveFileOps::Write(fd, data, size);
+    }
+    int SetMode(int fd, mode_t mode) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (holdAt == ModeStep) {
+                ++nWrites;
+                m_changed.notify_all();
+                m_changed.wait(lock, [this] { return !bHold; });
+            }
+        }
+        if (failAt == ModeStep)
+            return nError;
+        return CSaveFileOps::SetMode(fd, mode);
     }
     int SyncAndClose(int fd) override
     {
@@ -218,7 +237,7 @@ public:
         bHold = false;
         m_changed.notify_all();
     }
-    // Waits until a save is inside Write.
+    // Waits until a save is held at the step Hold holds it at.
     bool WaitForWriter(int timeoutMs = 30000)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -227,6 +246,8 @@ public:
 
     std::atomic<EStep> failAt{None};
     std::atomic<int> nError{0};
+    // Where Hold holds a save: in Write, or at ModeStep.
+    std::atomic<EStep> holdAt{WriteStep};
 
 private:
     std::mutex m_mutex;
