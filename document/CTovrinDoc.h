@@ -579,6 +579,10 @@ private:
     bool BuildSaveRequest(CSaveRequest& request, QString& error);
     // Asks for another file after a failed save; false when cancelled.
     bool AskForSaveFile(const QString& error);
+    // Lets the user choose another file for the project, which becomes the
+    // project path; false when cancelled or when the file chosen is the
+    // avoided one (empty: none).
+    bool ChooseAnotherFile(const QString& avoided);
     // Makes a due backup of the project that is being left.
     void BackupIfDue();
     void ReportNoProjectsFolder() const;

@@ -142,20 +142,7 @@ bool CTovrinDoc::MayWriteOver(const QString& path)
         return true;
     // The file stays as the other program left it; the project may go to
     // a file of its own.
-    CFileDialogRequest request;
-    request.strProposedPath = path;
-    request.strStartFolder =
-        CFileDialogFolders::StartFolder(*m_pUtilFuncs, CFileDialogFolders::Projects, GetProjectsFolder());
-    request.strDefaultExtension = QStringLiteral("tovrin");
-    request.strFilter = SaveFilter();
-    const CFileDialogResult answer = CDialogFactory::Current().RunSaveFileDialog(request);
-    if (answer.nModalResult != IDOK || answer.strPath.isEmpty() ||
-        CProjectLock::ResolvedPath(answer.strPath) == CProjectLock::ResolvedPath(path))
-        return false;
-    CFileDialogFolders::Remember(*m_pUtilFuncs, CFileDialogFolders::Projects, answer.strPath);
-    SetProjectPath(answer.strPath);
-    SetPathName(answer.strPath);
-    return LockProjectPath();
+    return ChooseAnotherFile(path) && LockProjectPath();
 }
 
 bool CTovrinDoc::BuildSaveRequest(CSaveRequest& request, QString& error)
@@ -251,6 +238,11 @@ void CTovrinDoc::SettleFailedSave()
 bool CTovrinDoc::AskForSaveFile(const QString& error)
 {
     ShowExclamation(EngineTexts::Get(EngineTexts::SaveFailed).arg(m_strProjectPath, error));
+    return ChooseAnotherFile(QString());
+}
+
+bool CTovrinDoc::ChooseAnotherFile(const QString& avoided)
+{
     CFileDialogRequest request;
     request.strProposedPath = m_strProjectPath;
     request.strStartFolder =
@@ -258,7 +250,8 @@ bool CTovrinDoc::AskForSaveFile(const QString& error)
     request.strDefaultExtension = QStringLiteral("tovrin");
     request.strFilter = SaveFilter();
     const CFileDialogResult answer = CDialogFactory::Current().RunSaveFileDialog(request);
-    if (answer.nModalResult != IDOK || answer.strPath.isEmpty())
+    if (answer.nModalResult != IDOK || answer.strPath.isEmpty() ||
+        (!avoided.isEmpty() && CProjectLock::ResolvedPath(answer.strPath) == CProjectLock::ResolvedPath(avoided)))
         return false;
     CFileDialogFolders::Remember(*m_pUtilFuncs, CFileDialogFolders::Projects, answer.strPath);
     SetProjectPath(answer.strPath);

@@ -101,7 +101,7 @@ CFileOutcome CProjectFile::TakeLock(const QString& strPath, bool bTakeOver, std:
     return Outcome(CFileOutcome::Refused, InUse(strPath, holder));
 }
 
-CFileOutcome CProjectFile::Claim(const QString& strPath, bool bTakeOver)
+CFileOutcome CProjectFile::LockInto(const QString& strPath, bool bTakeOver, std::shared_ptr<CLockHandle>& pSlot)
 {
     if (strPath.isEmpty())
         return CFileOutcome();
@@ -117,24 +117,18 @@ CFileOutcome CProjectFile::Claim(const QString& strPath, bool bTakeOver)
     std::shared_ptr<CLockHandle> pHandle;
     CFileOutcome outcome = TakeLock(strPath, bTakeOver, pHandle);
     if (pHandle)
-        m_pClaim = std::move(pHandle);
+        pSlot = std::move(pHandle);
     return outcome;
+}
+
+CFileOutcome CProjectFile::Claim(const QString& strPath, bool bTakeOver)
+{
+    return LockInto(strPath, bTakeOver, m_pClaim);
 }
 
 CFileOutcome CProjectFile::Hold(const QString& strPath, bool bTakeOver)
 {
-    const QString resolved = CProjectLock::ResolvedPath(strPath);
-    if (m_pClaim && m_pClaim->pLock->HeldPath() == resolved)
-        return CFileOutcome();
-    if (m_pHeld && m_pHeld->pLock->HeldPath() == resolved) {
-        m_pHeld->pLock->Take(strPath);
-        return CFileOutcome();
-    }
-    std::shared_ptr<CLockHandle> pHandle;
-    CFileOutcome outcome = TakeLock(strPath, bTakeOver, pHandle);
-    if (pHandle)
-        m_pHeld = std::move(pHandle);
-    return outcome;
+    return LockInto(strPath, bTakeOver, m_pHeld);
 }
 
 bool CProjectFile::KeepClaim(const QString& strPath)

@@ -147,6 +147,8 @@ public:
 
 private:
     CFileOutcome TakeLock(const QString& strPath, bool bTakeOver, std::shared_ptr<CLockHandle>& pHandle);
+    // Claim and Hold: a new lock goes to the slot.
+    CFileOutcome LockInto(const QString& strPath, bool bTakeOver, std::shared_ptr<CLockHandle>& pSlot);
     std::shared_ptr<CLockHandle> HandleFor(const QString& strResolvedPath) const;
     void NoteSaved(const CSaveResult& result);
 

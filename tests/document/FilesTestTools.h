@@ -163,8 +163,8 @@ inline bool SettleSaves(CTovrinDoc& doc, int timeoutMs = 60000)
     return true;
 }
 
-// Fails one chosen step with an errno value, or holds every Write until
-// released.
+// Fails one chosen step with an errno value, or holds a save at a step
+// (every Write, or the giving of the old file's mode) until released.
 class CFaultyOps : public CSaveFileOps
 {
 public:
@@ -181,28 +181,14 @@ public:
     };
     int Write(int fd, const char* data, qint64 size) override
     {
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            if (holdAt == WriteStep) {
-                ++nWrites;
-                m_changed.notify_all();
-                m_changed.wait(lock, [this] { return !bHold; });
-            }
-        }
+        PauseAt(WriteStep);
         if (failAt == WriteStep)
             return nError;
         return CSaveFileOps::Write(fd, data, size);
     }
     int SetMode(int fd, mode_t mode) override
     {
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            if (holdAt == ModeStep) {
-                ++nWrites;
-                m_changed.notify_all();
-                m_changed.wait(lock, [this] { return !bHold; });
-            }
-        }
+        PauseAt(ModeStep);
         if (failAt == ModeStep)
             return nError;
         return CSaveFileOps::SetMode(fd, mode);
@@ -250,6 +236,17 @@ public:
     std::atomic<EStep> holdAt{WriteStep};
 
 private:
+    // A save at the step Hold holds it at waits until Release.
+    void PauseAt(EStep step)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (holdAt != step)
+            return;
+        ++nWrites;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return !bHold; });
+    }
+
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool bHold = false;
