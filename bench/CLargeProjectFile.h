@@ -4,8 +4,8 @@
 // packs it: what the benchmarks that open a file or start the program open.
 #include "bench/CLargeProject.h"
 #include "core/CUtilFuncs.h"
-#include "document/CProjectContainer.h"
-#include "document/CSaveFileOps.h"
+#include "document/projectfile/CProjectContainer.h"
+#include "document/projectfile/CSaveFileOps.h"
 #include "model/CManager.h"
 
 #include <QDir>

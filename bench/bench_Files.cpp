@@ -18,7 +18,7 @@
 #include "bench/CLoadedProject.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
-#include "document/CProjectContainer.h"
+#include "document/projectfile/CProjectContainer.h"
 #include "document/CTovrinDoc.h"
 #include "model/CManager.h"
 #include "platform/CFolders.h"
@@ -52,7 +52,7 @@ public:
 };
 
 // A project file of one size, made once.
-struct CProjectFile
+struct CBenchProjectFile
 {
     QString path;
     int nTransactions = 0;
@@ -70,7 +70,7 @@ class bench_Files : public QObject
     CSilentMessageBox m_messages;
     CSettings m_settings;
     CUtilFuncs m_util;
-    std::map<QByteArray, CProjectFile> m_files;
+    std::map<QByteArray, CBenchProjectFile> m_files;
     // Qt Test may run a benchmark function more than once; the five-run
     // figures are printed on its first run only.
     std::set<QByteArray> m_measured;
@@ -111,7 +111,7 @@ class bench_Files : public QObject
 
     // The generator's project as a project file: its database and its rate
     // store packed the way a save packs them.
-    const CProjectFile& ProjectFile(int transactions)
+    const CBenchProjectFile& ProjectFile(int transactions)
     {
         CLargeProject::Size size = ShortMode() ? CLargeProject::ShortSize() : CLargeProject::FullSize();
         size.transactions = transactions;
@@ -120,14 +120,14 @@ class bench_Files : public QObject
 
     // A project file of the generator's of that size, made once under the
     // name.
-    const CProjectFile& ProjectFile(const QByteArray& name, const CLargeProject::Size& size)
+    const CBenchProjectFile& ProjectFile(const QByteArray& name, const CLargeProject::Size& size)
     {
         auto found = m_files.find(name);
         if (found != m_files.end())
             return found->second;
         QElapsedTimer timer;
         timer.start();
-        CProjectFile file;
+        CBenchProjectFile file;
         {
             CLargeProject book(size);
             file.path = QDir(m_strProjects).filePath(name + ".tovrin");
@@ -147,9 +147,9 @@ class bench_Files : public QObject
     }
 
     // The project file of the size, opened in the document.
-    const CProjectFile& Open(CTovrinDoc& doc, int transactions)
+    const CBenchProjectFile& Open(CTovrinDoc& doc, int transactions)
     {
-        const CProjectFile& file = ProjectFile(transactions);
+        const CBenchProjectFile& file = ProjectFile(transactions);
         if (!doc.OpenProjectFile(file.path))
             qFatal("cannot open %s", qPrintable(file.path));
         return file;
@@ -192,7 +192,7 @@ private slots:
     void openProject()
     {
         QFETCH(int, transactions);
-        const CProjectFile& file = ProjectFile(transactions);
+        const CBenchProjectFile& file = ProjectFile(transactions);
         const QByteArray size = SizeName(transactions);
         CTovrinDoc doc(m_settings);
         const bool figures = FirstRun();
@@ -234,7 +234,7 @@ private slots:
         QFETCH(int, years);
         QFETCH(int, accounts);
         const QByteArray size = QTest::currentDataTag();
-        const CProjectFile& file =
+        const CBenchProjectFile& file =
             ProjectFile(size, CLargeProject::Size{years, accounts, ShortMode() ? 2000 : 100000});
         CTovrinDoc doc(m_settings);
         if (FirstRun())
@@ -254,7 +254,7 @@ private slots:
     void openParts()
     {
         QFETCH(int, transactions);
-        const CProjectFile& file = ProjectFile(transactions);
+        const CBenchProjectFile& file = ProjectFile(transactions);
         const QByteArray size = SizeName(transactions);
         const QString unpacked = QDir(m_folder.path()).filePath("unpacked-" + size);
         QVERIFY(QDir().mkpath(unpacked));
@@ -306,7 +306,7 @@ private slots:
         QFETCH(int, transactions);
         const QByteArray size = SizeName(transactions);
         CTovrinDoc doc(m_settings);
-        const CProjectFile& file = Open(doc, transactions);
+        const CBenchProjectFile& file = Open(doc, transactions);
         int amount = 0;
         auto editAndSave = [&] {
             EditAmount(doc, 1, ++amount);

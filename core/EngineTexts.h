@@ -124,6 +124,12 @@ enum Id
     HardLinkReplaced,
     ProjectLockFileNotMade,
     OwnerNotKept,
+    LockFileUnreadable,
+    ProjectUnguarded,
+    StaleLockUnguarded,
+    LockSharedOnly,
+    AttributesNotKept,
+    FileReplacedBehind,
     // What a project database holds besides its rows.
     TableNotLaidOut = 20190,
     TriggerInDatabase,

@@ -4,7 +4,7 @@
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
 #include "core/EngineTexts.h"
-#include "document/CSaveFileOps.h"
+#include "document/projectfile/CSaveFileOps.h"
 #include "platform/CMessageBox.h"
 #include "platform/CRegistryStore.h"
 #include "platform/CTime.h"

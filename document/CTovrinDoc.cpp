@@ -5,7 +5,7 @@
 #include "core/CSimpleDate.h"
 #include "core/CUtilFuncs.h"
 #include "core/EngineTexts.h"
-#include "document/CSaveWorker.h"
+#include "document/projectfile/CSaveWorker.h"
 #include "document/CUndoPacker.h"
 #include "document/CommandIds.h"
 #include "model/CManagerNotifier.h"
@@ -122,7 +122,7 @@ CTovrinDoc::~CTovrinDoc()
     if (HasOpenProject())
         SaveNow();
     BackupIfDue();
-    m_pSaveWorker.reset();
+    m_projectFile.EndWorker();
     CUiServices::Current().DestroyCalculator();
     ResetDocumentData();
     m_pProject.reset();
@@ -141,10 +141,7 @@ CTovrinDoc::~CTovrinDoc()
 
 void CTovrinDoc::WaitForRunningSaves() const
 {
-    if (m_pSaveWorker)
-        m_pSaveWorker->WaitForSaves();
-    while (m_nRunningSaves.load() > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_projectFile.WaitForSaves();
 }
 
 void CTovrinDoc::DeleteWorkingDatabase()

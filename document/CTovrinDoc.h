@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/CBackupList.h"
-#include "document/CProjectLock.h"
+#include "document/projectfile/CProjectFile.h"
 #include "document/CUpdateViews.h"
 #include "document/DialogTypes.h"
 #include "model/CAccount.h"
@@ -444,7 +444,6 @@ public:
     // ------------------------------------------------------------- members
     // Read and set by the views, the dialogs and the project file layer.
     int m_bBackupDue = 0;
-    std::atomic<int> m_nRunningSaves{0};
     int m_bReplaying = 0;
     CUndoList m_undoList;
     CUndoList m_redoList;
@@ -580,6 +579,10 @@ private:
     bool BuildSaveRequest(CSaveRequest& request, QString& error);
     // Asks for another file after a failed save; false when cancelled.
     bool AskForSaveFile(const QString& error);
+    // Lets the user choose another file for the project, which becomes the
+    // project path; false when cancelled or when the file chosen is the
+    // avoided one (empty: none).
+    bool ChooseAnotherFile(const QString& avoided);
     // Makes a due backup of the project that is being left.
     void BackupIfDue();
     void ReportNoProjectsFolder() const;
@@ -589,16 +592,21 @@ private:
     // The file operations of saves, renames and copies: the injected ones,
     // else the system's.
     CSaveFileOps& FileOps();
-    // The lock of the project file at the path, for an open or a Save As
-    // that may still fail: left empty when that file's lock is the one
-    // held already. False, with a message naming who has it open, when
-    // another running program holds the file: it is left to that one.
-    bool LockCandidate(const QString& path, std::unique_ptr<CProjectLock>& candidate);
-    // Makes a candidate the lock held, releasing the one held before.
-    void KeepLock(std::unique_ptr<CProjectLock> candidate);
+    // Claims the lock of the file at the path for an open or a Save As
+    // that may still fail (bHold: holds it at once, before a save writes
+    // it), asking the user where the project file asks and telling what it
+    // tells. False, with the message naming who has it open, when another
+    // running program holds the file (it is left to that one) or the user
+    // said No.
+    bool ClaimFile(const QString& path, bool bHold = false);
     // Holds the lock of the project path before a save writes it; false
     // (with the message) when another program holds that file.
     bool LockProjectPath();
+    // Before a save writes over the project file: a file another program
+    // put in its place since it was opened or saved here is said, and kept
+    // when the user says No (a Save As is offered then). False when the
+    // save is not to write there.
+    bool MayWriteOver(const QString& path);
     // Writes the project file at the path on this thread, without asking
     // for another file; the project path is not changed. False with the
     // reason.
@@ -608,32 +616,11 @@ private:
     bool WriteProjectNow(QString& error, bool& bSnapshotTaken);
     // The project file as opened once its lock is taken.
     bool OpenLockedProjectFile(const QString& path);
-    // The lock of the project file the document has open.
-    std::unique_ptr<CProjectLock> m_pProjectLock;
-    // The lock of the name a rename gave the file, until the document takes
-    // that name.
-    std::unique_ptr<CProjectLock> m_pRenameLock;
-    // The lock taken for the file being opened, while it opens.
-    CProjectLock* m_pOpeningLock = nullptr;
+    // The project file: its lock, identity, saves and renames.
+    CProjectFile m_projectFile;
     QString m_strCreatePath;
-    std::shared_ptr<CSaveFileOps> m_pSaveFileOps;
-    // Receives the worker's queued reports; destroyed with the document, so
-    // no report reaches a document that is gone.
-    std::unique_ptr<QObject> m_pSaveNotifier;
-    std::unique_ptr<CSaveWorker> m_pSaveWorker;
     // Made at the first long record; ended before the document goes.
     std::unique_ptr<CUndoPacker> m_pUndoPacker;
-    // The newest background save; older reports are superseded by it.
-    quint64 m_nNewestSave = 0;
-    std::unique_ptr<CSaveResult> m_pDeferredSaveReport;
-    // The outcome of the last background save that ran, noted on the worker
-    // thread before its report is queued, so a failure is never lost when
-    // the project is left before the report arrives.
-    void NoteSaveResult(const CSaveResult& result);
-    std::mutex m_failedSaveMutex;
-    quint64 m_nFailedSave = 0;
-    QString m_strFailedSavePath;
-    QString m_strFailedSaveError;
     // Checks the files unpacked from a project file before the open project
     // is let go of: the database must be a whole project database with its
     // settings row and a period that can be used. A rate store that is not

@@ -16,7 +16,7 @@
 #include "document/COlderProject.h"
 #include "document/COlderProjectReader.h"
 #include "document/CProjectPassword.h"
-#include "document/CSaveFileOps.h"
+#include "document/projectfile/CSaveFileOps.h"
 #include "model/CArchiveException.h"
 #include "model/CProject.h"
 #include "model/SQLite3Exception.h"

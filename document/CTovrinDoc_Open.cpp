@@ -10,8 +10,9 @@
 #include "core/EngineTexts.h"
 #include "document/CDialogFactory.h"
 #include "document/CFileDialogFolders.h"
-#include "document/CProjectContainer.h"
-#include "document/CSaveFileOps.h"
+#include "document/projectfile/CProjectContainer.h"
+#include "document/projectfile/CProjectLock.h"
+#include "document/projectfile/CSaveFileOps.h"
 #include "model/CProject.h"
 #include "model/SQLite3Exception.h"
 #include "platform/CHeapSteps.h"
@@ -24,7 +25,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QThread>
 
 #include <new>
 
@@ -96,100 +96,49 @@ void CTovrinDoc::BackupIfDue()
     m_bBackupDue = 0;
 }
 
-bool CTovrinDoc::LockCandidate(const QString& path, std::unique_ptr<CProjectLock>& candidate)
+bool CTovrinDoc::ClaimFile(const QString& path, bool bHold)
 {
-    candidate.reset();
-    if (path.isEmpty())
-        return true;
-    const QString resolved = CProjectLock::ResolvedPath(path);
-    const auto holds = [&resolved](const CProjectLock* pLock) { return pLock && pLock->HeldPath() == resolved; };
-    if (holds(m_pOpeningLock))
-        return true;
-    if (holds(m_pProjectLock.get())) {
-        // A save since the lock was taken has put a new file in place: the
-        // lock moves to it.
-        m_pProjectLock->Take(path);
-        return true;
-    }
-    auto pLock = std::make_unique<CProjectLock>();
-    CLockHolder holder;
-    switch (pLock->Take(path, &holder)) {
-    case CProjectLock::Taken:
-        candidate = std::move(pLock);
-        return true;
-    case CProjectLock::NotPossible:
-        // No lock file can be made (read-only media, another user's stale
-        // one in a shared folder): the file itself is locked, which not
-        // every program meets, so the user decides. A folder that is not
-        // there holds no file yet; the save there reports it.
-        if (!QFileInfo(QFileInfo(resolved).absolutePath()).isDir() ||
-            CMessageBox::Message(EngineTexts::Get(EngineTexts::ProjectLockFileNotMade)
-                                     .arg(path, CProjectLock::LockPathFor(path), pLock->Reason()),
-                                 g_language.GetText(kProductNameText), CMessageBox::IconQuestion,
-                                 CMessageBox::ButtonsYesNo) == IDYES) {
-            candidate = std::move(pLock);
-            return true;
-        }
-        return false;
-    case CProjectLock::HolderUnknown:
-        // Only the user can tell whether that program still runs: a lock
-        // left by a program on another machine, or in a folder without file
-        // locks, would otherwise keep the file closed for ever.
-        if (CMessageBox::Message(EngineTexts::Get(EngineTexts::ProjectHolderUnknown)
-                                     .arg(path, holder.strProgram, holder.strHost, holder.strUser, holder.strSince),
-                                 g_language.GetText(kProductNameText), CMessageBox::IconQuestion,
+    const auto claim = [&](bool bTakeOver) {
+        return bHold ? m_projectFile.Hold(path, bTakeOver) : m_projectFile.Claim(path, bTakeOver);
+    };
+    CFileOutcome outcome = claim(false);
+    if (outcome.kind == CFileOutcome::Question) {
+        if (CMessageBox::Message(outcome.strText, g_language.GetText(kProductNameText), CMessageBox::IconQuestion,
                                  CMessageBox::ButtonsYesNo) != IDYES)
             return false;
-        // A lock file the user may not replace (another user's in a shared
-        // folder) leaves the file's own lock, which is all there is then.
-        if (const CProjectLock::EResult taken = pLock->Take(path, &holder, true);
-            taken == CProjectLock::Taken || taken == CProjectLock::NotPossible) {
-            candidate = std::move(pLock);
-            return true;
-        }
-        break;
-    case CProjectLock::HeldByOther:
-        break;
+        outcome = claim(true);
     }
-    ShowExclamation(
-        EngineTexts::Get(EngineTexts::ProjectInUse).arg(path, holder.strProgram, holder.strHost, holder.strUser));
-    return false;
-}
-
-void CTovrinDoc::KeepLock(std::unique_ptr<CProjectLock> candidate)
-{
-    if (candidate)
-        m_pProjectLock = std::move(candidate);
+    if (!outcome.IsDone()) {
+        ShowExclamation(outcome.strText);
+        return false;
+    }
+    if (!outcome.strNote.isEmpty())
+        ShowExclamation(outcome.strNote);
+    return true;
 }
 
 bool CTovrinDoc::LockProjectPath()
 {
-    std::unique_ptr<CProjectLock> candidate;
-    if (!LockCandidate(m_strProjectPath, candidate))
-        return false;
-    KeepLock(std::move(candidate));
-    return true;
+    return ClaimFile(m_strProjectPath, true);
 }
 
 bool CTovrinDoc::OpenProjectFile(const QString& path)
 {
     // The lock comes first: the file another program has open is never
     // read, and the project open here stays.
-    std::unique_ptr<CProjectLock> candidate;
-    if (!LockCandidate(path, candidate))
+    if (!ClaimFile(path))
         return false;
     // An empty file or an older one becomes a project that is saved while
-    // it opens: that save finds the file's lock already taken.
-    m_pOpeningLock = candidate.get();
+    // it opens: that save finds the file's lock claimed already.
     const bool opened = OpenLockedProjectFile(path);
-    m_pOpeningLock = nullptr;
-    if (!opened)
-        return false;
     // An older file converts into a project file of another name, which
     // its first save locks.
-    if (QFileInfo(GetProjectPath()).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
-        KeepLock(std::move(candidate));
-    return true;
+    if (opened && QFileInfo(GetProjectPath()).absoluteFilePath() == QFileInfo(path).absoluteFilePath()) {
+        m_projectFile.KeepClaim(path);
+        m_projectFile.NoteOpened(path);
+    }
+    m_projectFile.DropClaim();
+    return opened;
 }
 
 bool CTovrinDoc::OpenLockedProjectFile(const QString& path)
@@ -241,6 +190,7 @@ void CTovrinDoc::CreateProjectFile(const QString& path)
 {
     SettleFailedSave();
     BackupIfDue();
+    m_projectFile.ForgetIdentity();
     m_strCreatePath = path;
     CreateWorkingDatabase();
     m_strCreatePath.clear();
@@ -328,16 +278,17 @@ void CTovrinDoc::SaveProjectAs()
     // The document takes the new file's name and path only once the file is
     // written: a file that cannot be made leaves it with its own, and a file
     // another program has open is left to it.
-    std::unique_ptr<CProjectLock> lock;
     QString error;
-    if (answer.nModalResult == IDOK && !answer.strPath.isEmpty() && LockCandidate(answer.strPath, lock)) {
+    if (answer.nModalResult == IDOK && !answer.strPath.isEmpty() && ClaimFile(answer.strPath)) {
         if (!WriteProjectFileNow(answer.strPath, error)) {
+            m_projectFile.DropClaim();
             ShowExclamation(EngineTexts::Get(EngineTexts::SnapshotFailed).arg(error));
             m_bModalOpen = 0;
             m_bSavingThroughFramework = 0;
             return;
         }
-        KeepLock(std::move(lock));
+        m_projectFile.KeepClaim(answer.strPath);
+        m_projectFile.DropClaim();
         CFileDialogFolders::Remember(*m_pUtilFuncs, CFileDialogFolders::Projects, answer.strPath);
         SetPathName(answer.strPath);
         m_bBackupDue = 1;
@@ -457,68 +408,9 @@ QString CTovrinDoc::RenameProjectFile(const QString& newName, QString* pError, b
         QDir(QFileInfo(m_strProjectPath).absolutePath()).filePath(name + QLatin1String(kProjectExtension));
     if (target == m_strProjectPath)
         return target;
-    const bool targetExists = QFileInfo::exists(target);
-    if (targetExists && !bReplace)
-        return fail(EngineTexts::Get(EngineTexts::RenameTargetExists).arg(QFileInfo(target).fileName()));
-    // A file another running program has open is not replaced: that
-    // program would save over it again. The new name's lock is kept from
-    // here on, so no other program takes the file between the rename and
-    // the document's taking the new path.
-    auto pTargetLock = std::make_unique<CProjectLock>();
-    CLockHolder holder;
-    switch (pTargetLock->Take(target, &holder)) {
-    case CProjectLock::Taken:
-        break;
-    case CProjectLock::HeldByOther:
-    case CProjectLock::HolderUnknown:
-        return fail(
-            EngineTexts::Get(EngineTexts::ProjectInUse).arg(target, holder.strProgram, holder.strHost, holder.strUser));
-    case CProjectLock::NotPossible:
-        return fail(EngineTexts::Get(EngineTexts::ProjectLockNotTaken).arg(target, pTargetLock->Reason()));
-    }
-    m_pRenameLock.reset();
-    const auto keepLock = [&](const QString& result) {
-        if (!result.isEmpty()) {
-            // The file under its new name: the lock of the project file
-            // itself goes with it.
-            pTargetLock->Take(result);
-            m_pRenameLock = std::move(pTargetLock);
-        }
-        return result;
-    };
-    CSaveFileOps& ops = FileOps();
-    // The new name counts once the folder that holds it is on the disk;
-    // until then a power cut brings the old name back, so the file goes
-    // back to it and the rename is reported.
-    auto flushed = [&]() -> QString {
-        const int error = ops.SyncFolder(QFileInfo(target).absolutePath());
-        if (error == 0)
-            return target;
-        ops.Rename(target, m_strProjectPath);
-        return fail(EngineTexts::Get(EngineTexts::RenameFailedBecause).arg(qt_error_string(error)));
-    };
-    if (!targetExists || !bReplace) {
-        // A project not saved yet has no file: the next save writes the new one.
-        if (!QFileInfo::exists(m_strProjectPath))
-            return keepLock(target);
-        if (!QFile::rename(m_strProjectPath, target))
-            return fail(EngineTexts::Get(EngineTexts::RenameFailed));
-        return keepLock(flushed());
-    }
-    // The move replaces the other file in one step, so a move that fails
-    // leaves both files as they were.
-    auto move = [&] {
-        if (QFileInfo::exists(m_strProjectPath))
-            return ops.Rename(m_strProjectPath, target) == 0;
-        return QFileInfo(target).isFile() && ops.Remove(target) == 0;
-    };
-    const bool moved = QFileInfo::exists(m_strProjectPath);
-    if (!move()) {
-        QThread::sleep(1);
-        if (!move())
-            return fail(QString(g_language.GetText(kCannotDeleteText)).replace(QLatin1String("%s"), target));
-    }
-    return keepLock(moved ? flushed() : target);
+    const CFileOutcome outcome = m_projectFile.Rename(m_strProjectPath, target, bReplace,
+                                                      g_language.GetText(kCannotDeleteText));
+    return outcome.IsDone() ? outcome.strPath : fail(outcome.strText);
 }
 
 void CTovrinDoc::OnRenameProject()
@@ -533,7 +425,7 @@ void CTovrinDoc::OnRenameProject()
     };
     const CRenameProjectResult answer = CDialogFactory::Current().RunRenameProject(request);
     if (answer.nModalResult != IDOK || answer.strNewPath.isEmpty()) {
-        m_pRenameLock.reset();
+        m_projectFile.DropClaim();
         return;
     }
     SetProjectPath(answer.strNewPath);
@@ -541,11 +433,9 @@ void CTovrinDoc::OnRenameProject()
     SetTitle(QString());
     // The lock the rename took; a dialog that renamed otherwise gets the
     // lock now, and a failure to take it is reported.
-    if (m_pRenameLock && m_pRenameLock->HeldPath() == CProjectLock::ResolvedPath(m_strProjectPath))
-        KeepLock(std::move(m_pRenameLock));
-    else
+    if (!m_projectFile.KeepClaim(m_strProjectPath))
         LockProjectPath();
-    m_pRenameLock.reset();
+    m_projectFile.DropClaim();
     AfterOpenProject(m_strProjectPath);
 }
 

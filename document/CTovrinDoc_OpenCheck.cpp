@@ -611,9 +611,20 @@ bool IsWordByte(char c)
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
 }
 
-// The definition's tokens as SQLite reads them: words and quoted names in
-// lower case without their quotes, string literals as written, every other
-// sign on its own.
+// What marks a quoted name among the tokens: SQLite reads a quoted word as
+// a name, never as a keyword ("primary" "key" is part of a type, no key;
+// "not" null is a nullable column), so it never matches one.
+constexpr char kQuotedName = '\x01';
+
+// A token that stands for a name, as the name: its quotes do not matter.
+QByteArray NameOf(const QByteArray& token)
+{
+    return token.startsWith(kQuotedName) ? token.mid(1) : token;
+}
+
+// The definition's tokens as SQLite reads them: words in lower case,
+// quoted names in lower case marked as names, string literals as written,
+// every other sign on its own.
 std::vector<QByteArray> DefinitionTokens(const QByteArray& sql)
 {
     std::vector<QByteArray> tokens;
@@ -643,7 +654,7 @@ std::vector<QByteArray> DefinitionTokens(const QByteArray& sql)
                     break;
                 }
             }
-            tokens.push_back(c == '\'' ? "'" + text + "'" : text.toLower());
+            tokens.push_back(c == '\'' ? "'" + text + "'" : kQuotedName + text.toLower());
         } else if (IsWordByte(c)) {
             const qsizetype start = i;
             while (i < n && IsWordByte(sql.at(i)))
@@ -703,7 +714,7 @@ std::optional<CTableLayout> TableLayout(const QByteArray& sql)
                 if (*part == ",")
                     names.emplace_back();
                 else
-                    names.back() += (names.back().isEmpty() ? "" : " ") + *part;
+                    names.back() += (names.back().isEmpty() ? "" : " ") + NameOf(*part);
             }
             layout.key.insert(layout.key.end(), names.begin(), names.end());
         } else if (tableRules.contains(item.front())) {
@@ -713,10 +724,10 @@ std::optional<CTableLayout> TableLayout(const QByteArray& sql)
             std::vector<QByteArray> rest(item.begin() + 1, item.end());
             const auto primary = std::search(rest.begin(), rest.end(), std::begin(primaryKey), std::end(primaryKey));
             if (primary != rest.end()) {
-                layout.key.push_back(item.front());
+                layout.key.push_back(NameOf(item.front()));
                 rest.erase(primary, primary + 2);
             }
-            layout.columns.emplace_back(item.front(), Joined(rest.begin(), rest.end()));
+            layout.columns.emplace_back(NameOf(item.front()), Joined(rest.begin(), rest.end()));
         }
     }
     if (it + 1 != tokens.end())
@@ -893,6 +904,22 @@ QString DatabaseDamage(const QString& databasePath, CChecks checks = CChecks::Al
         const QString definitions = DefinitionDamage(db);
         if (!definitions.isEmpty())
             return definitions;
+
+        // Memory and time without bound: the loader splits the list of the
+        // project's currencies into codes, which takes seconds and a
+        // gigabyte for a list of a hundred million characters (one long
+        // code, or runs of separators) that a small file packs. The program
+        // writes each code of the currency table once, each with its ";";
+        // the length is measured before a byte of the list is read, with
+        // room for as many three-letter codes as the list may name.
+        const QByteArray listBound = "(select coalesce(sum(length(cast(codeStr as blob)) + 1), 0) from currency) + " +
+                                     QByteArray::number(Bounds::kMaxCurrencyRows * 4);
+        if (const auto tooLong = FirstRow(db, "select id, length(cast(currencies as blob)) > " + listBound +
+                                                  " from projectSettings limit 1");
+            tooLong && tooLong->second == QLatin1String("1"))
+            return NeverWritten(
+                "projectSettings", "currencies", tooLong->first,
+                FirstRow(db, "select substr(currencies, 1, 40) from projectSettings limit 1").value_or(std::pair<QString, QString>()).first);
 
         // Lost changes: the project's period and currencies are stored by
         // updating its settings row; without one every such change is gone

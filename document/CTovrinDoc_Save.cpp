@@ -10,10 +10,11 @@
 #include "document/CDatabaseSnapshot.h"
 #include "document/CDialogFactory.h"
 #include "document/CFileDialogFolders.h"
-#include "document/CProjectContainer.h"
+#include "document/projectfile/CProjectContainer.h"
+#include "document/projectfile/CProjectLock.h"
 #include "document/CProjectPassword.h"
-#include "document/CSaveFileOps.h"
-#include "document/CSaveWorker.h"
+#include "document/projectfile/CSaveFileOps.h"
+#include "document/projectfile/CSaveWorker.h"
 #include "document/CommandIds.h"
 #include "model/CProject.h"
 #include "model/SQLite3Exception.h"
@@ -59,7 +60,7 @@ QString SaveFilter()
 
 void CTovrinDoc::InitProjectFiles()
 {
-    m_pSaveNotifier = std::make_unique<QObject>();
+    m_projectFile.SetReport([this](const CSaveResult& result) { OnSaveFinished(result); });
     m_backupList.m_pSettings = m_pSettings;
     m_backupList.Scan();
     // What runs that were killed left in the private temporary folder goes
@@ -74,21 +75,19 @@ bool CTovrinDoc::HasOpenProject() const
 
 int CTovrinDoc::GetRunningSaves() const
 {
-    return m_nRunningSaves.load() + (m_pSaveWorker ? m_pSaveWorker->GetRunningSaves() : 0);
+    return m_projectFile.RunningSaves();
 }
 
 void CTovrinDoc::SetSaveFileOps(std::shared_ptr<CSaveFileOps> pOps)
 {
-    WaitForRunningSaves();
-    m_pSaveWorker.reset();
-    m_pSaveFileOps = std::move(pOps);
-    m_backupList.m_pFileOps = m_pSaveFileOps.get();
+    CSaveFileOps* pRaw = pOps.get();
+    m_projectFile.SetFileOps(std::move(pOps));
+    m_backupList.m_pFileOps = pRaw;
 }
 
 CSaveFileOps& CTovrinDoc::FileOps()
 {
-    static CSaveFileOps s_systemOps;
-    return m_pSaveFileOps ? *m_pSaveFileOps : s_systemOps;
+    return m_projectFile.FileOps();
 }
 
 QString CTovrinDoc::DigestOfTypedPassword(const QString& typed)
@@ -116,8 +115,11 @@ void CTovrinDoc::SaveProject(const QString& path)
     }
     if (!HasOpenProject())
         return;
-    // A file another running program has open is never written over.
+    // A file another running program has open is never written over, nor
+    // one another program put in its place unless the user says so.
     if (!LockProjectPath())
+        return;
+    if (!MayWriteOver(m_strProjectPath))
         return;
 
     CSaveRequest request;
@@ -126,17 +128,21 @@ void CTovrinDoc::SaveProject(const QString& path)
         ShowExclamation(EngineTexts::Get(EngineTexts::SnapshotFailed).arg(error));
         return;
     }
-    if (!m_pSaveWorker) {
-        QObject* pNotifier = m_pSaveNotifier.get();
-        m_pSaveWorker = std::make_unique<CSaveWorker>(
-            [this, pNotifier](const CSaveResult& result) {
-                NoteSaveResult(result);
-                QMetaObject::invokeMethod(
-                    pNotifier, [this, result] { OnSaveFinished(result); }, Qt::QueuedConnection);
-            },
-            m_pSaveFileOps);
-    }
-    m_nNewestSave = m_pSaveWorker->StartSave(std::move(request));
+    m_projectFile.StartSave(std::move(request));
+}
+
+bool CTovrinDoc::MayWriteOver(const QString& path)
+{
+    QString when;
+    if (!m_projectFile.ReplacedBehind(path, &when))
+        return true;
+    if (CMessageBox::Message(EngineTexts::Get(EngineTexts::FileReplacedBehind).arg(path, when),
+                             g_language.GetText(kProductNameText), CMessageBox::IconQuestion,
+                             CMessageBox::ButtonsYesNo) == IDYES)
+        return true;
+    // The file stays as the other program left it; the project may go to
+    // a file of its own.
+    return ChooseAnotherFile(path) && LockProjectPath();
 }
 
 bool CTovrinDoc::BuildSaveRequest(CSaveRequest& request, QString& error)
@@ -187,72 +193,56 @@ bool CTovrinDoc::BuildSaveRequest(CSaveRequest& request, QString& error)
     return true;
 }
 
-void CTovrinDoc::NoteSaveResult(const CSaveResult& result)
-{
-    std::lock_guard<std::mutex> lock(m_failedSaveMutex);
-    // Saves run one after the other, so the last one that ran says what the
-    // file holds.
-    m_nFailedSave = result.bOk ? 0 : result.nTicket;
-    m_strFailedSavePath = result.bOk ? QString() : result.strProjectPath;
-    m_strFailedSaveError = result.bOk ? QString() : result.strError;
-}
-
 void CTovrinDoc::OnSaveFinished(const CSaveResult& result)
 {
     // The report may arrive while an import's worker writes the database
     // (its dialog runs the window's events): the message, the file dialog
     // and the save they lead to wait until the import has ended.
     if (m_bImporting) {
-        m_pDeferredSaveReport = std::make_unique<CSaveResult>(result);
+        m_projectFile.DeferReport(result);
         return;
     }
     if (result.bOk && !result.strNote.isEmpty())
         ShowExclamation(result.strNote);
     // A newer save, a direct save or another project has taken over since:
     // that one reports for itself.
-    if (result.bOk || result.nTicket != m_nNewestSave || result.strProjectPath != m_strProjectPath)
+    if (result.bOk || result.nTicket != m_projectFile.NewestSave() || result.strProjectPath != m_strProjectPath)
         return;
-    m_nNewestSave = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_failedSaveMutex);
-        if (m_nFailedSave == result.nTicket)
-            m_nFailedSave = 0;
-    }
+    m_projectFile.ForgetNewestSave();
+    m_projectFile.ClearFailedSave(result.nTicket);
     if (AskForSaveFile(result.strError))
         SaveProject(QString());
 }
 
 void CTovrinDoc::ReportDeferredSave()
 {
-    if (const std::unique_ptr<CSaveResult> pResult = std::move(m_pDeferredSaveReport))
+    if (const std::unique_ptr<CSaveResult> pResult = m_projectFile.TakeDeferredReport())
         OnSaveFinished(*pResult);
 }
 
 void CTovrinDoc::SettleFailedSave()
 {
     WaitForRunningSaves();
-    quint64 ticket = 0;
-    QString path;
-    QString error;
-    {
-        std::lock_guard<std::mutex> lock(m_failedSaveMutex);
-        std::swap(ticket, m_nFailedSave);
-        path.swap(m_strFailedSavePath);
-        error.swap(m_strFailedSaveError);
-    }
+    const CProjectFile::CFailedSave failed = m_projectFile.TakeFailedSave();
     // Only the newest save of the project still open has something to lose;
     // its queued report is superseded by what happens here.
-    if (ticket == 0 || ticket != m_nNewestSave || path != m_strProjectPath || !HasOpenProject())
+    if (failed.nTicket == 0 || failed.nTicket != m_projectFile.NewestSave() || failed.strPath != m_strProjectPath ||
+        !HasOpenProject())
         return;
-    m_nNewestSave = 0;
-    if (AskForSaveFile(error) && SaveNow())
+    m_projectFile.ForgetNewestSave();
+    if (AskForSaveFile(failed.strError) && SaveNow())
         return;
-    ShowExclamation(EngineTexts::Get(EngineTexts::ChangesNotSaved).arg(path));
+    ShowExclamation(EngineTexts::Get(EngineTexts::ChangesNotSaved).arg(failed.strPath));
 }
 
 bool CTovrinDoc::AskForSaveFile(const QString& error)
 {
     ShowExclamation(EngineTexts::Get(EngineTexts::SaveFailed).arg(m_strProjectPath, error));
+    return ChooseAnotherFile(QString());
+}
+
+bool CTovrinDoc::ChooseAnotherFile(const QString& avoided)
+{
     CFileDialogRequest request;
     request.strProposedPath = m_strProjectPath;
     request.strStartFolder =
@@ -260,7 +250,8 @@ bool CTovrinDoc::AskForSaveFile(const QString& error)
     request.strDefaultExtension = QStringLiteral("tovrin");
     request.strFilter = SaveFilter();
     const CFileDialogResult answer = CDialogFactory::Current().RunSaveFileDialog(request);
-    if (answer.nModalResult != IDOK || answer.strPath.isEmpty())
+    if (answer.nModalResult != IDOK || answer.strPath.isEmpty() ||
+        (!avoided.isEmpty() && CProjectLock::ResolvedPath(answer.strPath) == CProjectLock::ResolvedPath(avoided)))
         return false;
     CFileDialogFolders::Remember(*m_pUtilFuncs, CFileDialogFolders::Projects, answer.strPath);
     SetProjectPath(answer.strPath);
@@ -272,7 +263,7 @@ bool CTovrinDoc::SaveNow()
 {
     WaitForRunningSaves();
     // A background report still queued is older than this save.
-    m_nNewestSave = 0;
+    m_projectFile.ForgetNewestSave();
     if (!HasOpenProject())
         return false;
     for (;;) {
@@ -282,7 +273,7 @@ bool CTovrinDoc::SaveNow()
             ReportNoProjectsFolder();
             return false;
         }
-        if (!LockProjectPath())
+        if (!LockProjectPath() || !MayWriteOver(m_strProjectPath))
             return false;
         bool bSnapshotTaken = false;
         QString error;
@@ -303,15 +294,7 @@ bool CTovrinDoc::WriteProjectNow(QString& error, bool& bSnapshotTaken)
     CSaveRequest request;
     if (!BuildSaveRequest(request, error))
         return false;
-    ++m_nRunningSaves;
-    if (request.pDatabase && !request.pDatabase->CopyTo(request.strDatabaseSnapshot, error)) {
-        --m_nRunningSaves;
-        return false;
-    }
-    bSnapshotTaken = true;
-    const CSaveResult result = CProjectContainer::Write(request, FileOps());
-    QFile::remove(request.strDatabaseSnapshot);
-    --m_nRunningSaves;
+    const CSaveResult result = m_projectFile.SaveDirect(std::move(request), bSnapshotTaken);
     error = result.strError;
     if (result.bOk && !result.strNote.isEmpty())
         ShowExclamation(result.strNote);
@@ -322,7 +305,7 @@ bool CTovrinDoc::WriteProjectFileNow(const QString& path, QString& error)
 {
     WaitForRunningSaves();
     // A background report still queued is older than this save.
-    m_nNewestSave = 0;
+    m_projectFile.ForgetNewestSave();
     if (!HasOpenProject())
         return true;
     const QString previous = m_strProjectPath;

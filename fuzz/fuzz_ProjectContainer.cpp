@@ -4,7 +4,7 @@
 // then cancels. A file that unpacks is checked as an open checks it.
 
 #include "FuzzTools.h"
-#include "document/CProjectContainer.h"
+#include "document/projectfile/CProjectContainer.h"
 #include "document/CProjectPassword.h"
 #include "document/CTovrinDoc.h"
 

@@ -2,9 +2,9 @@
 // store, without a password and with the password the fuzz target answers.
 
 #include "SeedWriter.h"
-#include "document/CProjectContainer.h"
+#include "document/projectfile/CProjectContainer.h"
 #include "document/CProjectPassword.h"
-#include "document/CSaveFileOps.h"
+#include "document/projectfile/CSaveFileOps.h"
 #include "model/CManager.h"
 
 #include <QDir>

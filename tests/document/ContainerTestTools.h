@@ -3,8 +3,8 @@
 // Helpers shared by the project-file tests: file bytes, outside tools and a
 // container built byte by byte, independently of the code under test.
 
-#include "document/CProjectContainer.h"
-#include "document/CSaveFileOps.h"
+#include "document/projectfile/CProjectContainer.h"
+#include "document/projectfile/CSaveFileOps.h"
 
 #include <QCryptographicHash>
 #include <QDir>

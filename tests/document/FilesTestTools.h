@@ -10,7 +10,7 @@
 #include "ContainerTestTools.h"
 #include "DocumentTestTools.h"
 
-#include "document/CSaveFileOps.h"
+#include "document/projectfile/CSaveFileOps.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -163,8 +163,8 @@ inline bool SettleSaves(CTovrinDoc& doc, int timeoutMs = 60000)
     return true;
 }
 
-// Fails one chosen step with an errno value, or holds every Write until
-// released.
+// Fails one chosen step with an errno value, or holds a save at a step
+// (every Write, or the giving of the old file's mode) until released.
 class CFaultyOps : public CSaveFileOps
 {
 public:
@@ -174,19 +174,24 @@ public:
         WriteStep,
         SyncStep,
         RenameStep,
-        FolderSyncStep
+        FolderSyncStep,
+        // The new file written whole and given the old one's owner and
+        // attributes, its mode still to come.
+        ModeStep
     };
     int Write(int fd, const char* data, qint64 size) override
     {
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            ++nWrites;
-            m_changed.notify_all();
-            m_changed.wait(lock, [this] { return !bHold; });
-        }
+        PauseAt(WriteStep);
         if (failAt == WriteStep)
             return nError;
         return CSaveFileOps::Write(fd, data, size);
+    }
+    int SetMode(int fd, mode_t mode) override
+    {
+        PauseAt(ModeStep);
+        if (failAt == ModeStep)
+            return nError;
+        return CSaveFileOps::SetMode(fd, mode);
     }
     int SyncAndClose(int fd) override
     {
@@ -218,7 +223,7 @@ public:
         bHold = false;
         m_changed.notify_all();
     }
-    // Waits until a save is inside Write.
+    // Waits until a save is held at the step Hold holds it at.
     bool WaitForWriter(int timeoutMs = 30000)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -227,8 +232,21 @@ public:
 
     std::atomic<EStep> failAt{None};
     std::atomic<int> nError{0};
+    // Where Hold holds a save: in Write, or at ModeStep.
+    std::atomic<EStep> holdAt{WriteStep};
 
 private:
+    // A save at the step Hold holds it at waits until Release.
+    void PauseAt(EStep step)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (holdAt != step)
+            return;
+        ++nWrites;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return !bHold; });
+    }
+
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool bHold = false;

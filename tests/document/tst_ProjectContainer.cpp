@@ -1,7 +1,7 @@
 #include "ContainerTestTools.h"
 
 #include "core/BuiltInKeys.h"
-#include "document/CProjectContainer.h"
+#include "document/projectfile/CProjectContainer.h"
 #include "document/CProjectPassword.h"
 #include "model/CRateManager.h"
 

@@ -230,6 +230,7 @@ void tst_ProjectFiles::aFailedWriteKeepsTheOldFileAndIsReported_data()
     QTest::newRow("disk full while writing") << int(CFaultyOps::WriteStep) << ENOSPC;
     QTest::newRow("flush fails") << int(CFaultyOps::SyncStep) << EIO;
     QTest::newRow("rename fails") << int(CFaultyOps::RenameStep) << EXDEV;
+    QTest::newRow("the old file's mode cannot be given") << int(CFaultyOps::ModeStep) << EPERM;
 }
 
 void tst_ProjectFiles::aFailedWriteKeepsTheOldFileAndIsReported()

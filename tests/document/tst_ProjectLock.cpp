@@ -7,7 +7,7 @@
 #include "ChildRun.h"
 #include "FilesTestTools.h"
 
-#include "document/CProjectLock.h"
+#include "document/projectfile/CProjectLock.h"
 #include "model/CProject.h"
 
 #include <QDateTime>
@@ -30,6 +30,9 @@ namespace {
 const char s_childMode[] = "CT_PROJECT_LOCK_CHILD";
 // The user id the child runs as (empty: this test's own).
 const char s_childUser[] = "CT_PROJECT_LOCK_CHILD_UID";
+// The folder faults the child meets ("no locks,no lock file,read-only
+// locks" as errno values; empty: none).
+const char s_childFaults[] = "CT_PROJECT_LOCK_CHILD_FAULTS";
 // A user id no account has, as a colleague's, and one for a colleague's
 // group.
 constexpr uid_t kColleague = 54321;
@@ -48,17 +51,42 @@ bool BecomeUser(uid_t nUid)
     return true;
 }
 
+// What one try of the lock came to: "held|<user>|<machine>|<program>",
+// "unknown|<user>" (with "|unreadable" for a lock file this user may not
+// read), "unguarded|<user>", "notpossible" with "|unguarded" when the file
+// itself is not locked either, or "taken"; a lock that others share has
+// "|shared" after it.
+QString TryLine(CProjectLock& lock, CProjectLock::EResult result, const CLockHolder& holder)
+{
+    switch (result) {
+    case CProjectLock::HeldByOther:
+        return QStringLiteral("held|%1|%2|%3").arg(holder.strUser, holder.strHost, holder.strProgram);
+    case CProjectLock::HolderUnknown:
+        return QStringLiteral("unknown|") + holder.strUser + (holder.bUnreadable ? QStringLiteral("|unreadable") : QString());
+    case CProjectLock::Unguarded:
+        return QStringLiteral("unguarded|") + holder.strUser;
+    case CProjectLock::NotPossible:
+        return lock.FileLocked() ? QStringLiteral("notpossible") : QStringLiteral("notpossible|unguarded");
+    case CProjectLock::Taken:
+        break;
+    }
+    return lock.FileLockShared() ? QStringLiteral("taken|shared") : QStringLiteral("taken");
+}
+
 // Another running program and the project file: "hold <path>" holds the
 // file's lock as an open does (when no lock file can be made, the user is
 // taken to have chosen to open it all the same), says so ("locked", or
-// "notpossible" then) and lives until it is killed; "try <path>" tries to
-// take it once and says who holds it; "wait" only runs, as this program
-// with no project.
+// "notpossible" then, with "|shared" for a lock others share) and lives
+// until it is killed; "try <path>" tries to take it once and says what
+// came of it (TryLine), "takeover <path>" as after the user's Yes to
+// open it all the same; "wait" only runs, as this program with no project.
 int RunChild(const QString& task)
 {
     const QByteArray user = qgetenv(s_childUser);
     if (!user.isEmpty() && !BecomeUser(uid_t(user.toUInt())))
         return 3;
+    if (const QList<QByteArray> faults = qgetenv(s_childFaults).split(','); faults.size() == 3)
+        CProjectLock::SetFolderFaults(faults[0].toInt(), faults[1].toInt(), faults[2].toInt());
     const auto waitForEver = [] {
         std::fflush(stdout);
         for (;;)
@@ -71,35 +99,38 @@ int RunChild(const QString& task)
     const QString path = task.section(QLatin1Char(' '), 1);
     CProjectLock lock;
     CLockHolder holder;
-    const CProjectLock::EResult result = lock.Take(path, &holder);
-    if (task.startsWith(QLatin1String("try "))) {
-        const QString line =
-            result == CProjectLock::HeldByOther
-                ? QStringLiteral("held|%1|%2|%3").arg(holder.strUser, holder.strHost, holder.strProgram)
-                : QStringLiteral("taken");
-        std::printf("%s\n", line.toUtf8().constData());
+    CProjectLock::EResult result = lock.Take(path, &holder, task.startsWith(QLatin1String("takeover ")));
+    if (!task.startsWith(QLatin1String("hold "))) {
+        std::printf("%s\n", TryLine(lock, result, holder).toUtf8().constData());
         return 0;
     }
+    // A lock file left in a folder without file locks: the user said Yes.
+    if (result == CProjectLock::Unguarded)
+        result = lock.Take(path, &holder, true);
     if (result != CProjectLock::Taken && result != CProjectLock::NotPossible)
         return 2;
-    std::printf(result == CProjectLock::Taken ? "locked\n" : "notpossible\n");
+    std::printf("%s%s\n", result == CProjectLock::Taken ? "locked" : "notpossible",
+                lock.FileLockShared() ? "|shared" : "");
     waitForEver();
     return 0;
 }
 
-// The child's start, as the user (0: this test's own).
-void StartChild(QProcess& child, const QString& task, uid_t nUser = 0)
+// The child's start, as the user (0: this test's own), in a folder with
+// the faults ("no locks,no lock file,read-only locks"; empty: none).
+void StartChild(QProcess& child, const QString& task, uid_t nUser = 0, const QString& faults = QString())
 {
     QStringList more;
     if (nUser != 0)
         more << QStringLiteral("%1=%2").arg(QLatin1String(s_childUser)).arg(nUser);
+    if (!faults.isEmpty())
+        more << QStringLiteral("%1=%2").arg(QLatin1String(s_childFaults), faults);
     ChildRun::Start(child, s_childMode, task, more);
 }
 
-QString AskChild(const QString& task, uid_t nUser = 0)
+QString AskChild(const QString& task, uid_t nUser = 0, const QString& faults = QString())
 {
     QProcess child;
-    StartChild(child, task, nUser);
+    StartChild(child, task, nUser, faults);
     const QString line = ChildRun::ReadLine(child, 60000);
     child.waitForFinished(30000);
     return line;
@@ -235,6 +266,15 @@ private slots:
     void aFileTheUserMayOnlyReadIsOpenInOneProgramAtATime();
     void aSaveKeepsTheFilesOwnerGroupModeAndAttributes_data();
     void aSaveKeepsTheFilesOwnerGroupModeAndAttributes();
+    void attributesASaveCannotKeepAreSaid();
+    void aLockFileAnotherUserCannotReadStaysWithItsHolder();
+    void aFileHeldElsewhereNamesTheUserOfTheProgramThatHoldsIt_data();
+    void aFileHeldElsewhereNamesTheUserOfTheProgramThatHoldsIt();
+    void aFolderWithoutFileLocksAsksEveryFurtherProgram_data();
+    void aFolderWithoutFileLocksAsksEveryFurtherProgram();
+    void aFolderThatLocksOnlyForWritersSaysWhatTheLockCannotDo();
+    void aFileReplacedBehindTheProgramsBackIsSaidBeforeItIsWrittenOver_data();
+    void aFileReplacedBehindTheProgramsBackIsSaidBeforeItIsWrittenOver();
 
 private:
     // A project saved at Home.tovrin in the projects folder by the document,
@@ -909,6 +949,307 @@ void tst_ProjectLock::aSaveKeepsTheFilesOwnerGroupModeAndAttributes()
     CTestDoc reader(m_pEnv->settings);
     QVERIFY(reader.OpenProjectFile(real));
     QCOMPARE(FirstAccountName(reader), QStringLiteral("Changed"));
+    reader.m_bBackupDue = 0;
+}
+
+namespace {
+
+// File operations on a disk that fills while the attributes are copied.
+class CAttributesDiskFull : public CSaveFileOps
+{
+public:
+    int SetAttribute(int, const QByteArray&, const QByteArray&) override { return ENOSPC; }
+};
+
+QString NameOfUser(uid_t uid)
+{
+    const passwd* pEntry = ::getpwuid(uid);
+    return pEntry ? QString::fromLocal8Bit(pEntry->pw_name) : QString::number(uid);
+}
+
+// A project in a folder other users reach (with the mode), its file of the
+// mode, and a colleague's lock file beside it, left by a program that has
+// ended when staleLock. Empty when it cannot be made.
+QString SharedProject(const QString& saved, const QString& parent, mode_t folderMode, mode_t fileMode,
+                      bool staleLock)
+{
+    const QString shared = SharedFolder(parent, QStringLiteral("shared"), folderMode);
+    if (shared.isEmpty())
+        return QString();
+    const QString project = QDir(shared).filePath(QStringLiteral("Home.tovrin"));
+    if (!QFile::copy(saved, project) || ::chmod(QFile::encodeName(project).constData(), fileMode) != 0)
+        return QString();
+    if (staleLock) {
+        const QString lockPath = CProjectLock::LockPathFor(project);
+        if (!ContainerTest::WriteFile(lockPath, QByteArray::number(EndedPid()) + "\nCorvane Tovrin\n" +
+                                                    QSysInfo::machineHostName().toUtf8() + "\n") ||
+            ::chown(QFile::encodeName(lockPath).constData(), kColleague, kColleague) != 0)
+            return QString();
+    }
+    return project;
+}
+
+} // namespace
+
+// The disk fills while the extended attributes are copied onto the new
+// file: the save is made, and the user is told which attributes the file
+// lacks now and why.
+void tst_ProjectLock::attributesASaveCannotKeepAreSaid()
+{
+    const QString path = SavedHome();
+    QVERIFY(!path.isEmpty());
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray value(1500, 'v');
+    for (const char* attribute : {"user.first", "user.second"})
+        QCOMPARE(::setxattr(name.constData(), attribute, value.constData(), size_t(value.size()), 0), 0);
+    {
+        CTestDoc doc(m_pEnv->settings);
+        doc.SetSaveFileOps(std::make_shared<CAttributesDiskFull>());
+        QVERIFY(doc.OpenProjectFile(path));
+        m_pEnv->messages.shown.clear();
+        Change(doc, QStringLiteral("Changed"));
+        doc.SaveProject(QString());
+        QVERIFY(SettleSaves(doc));
+        QCOMPARE(m_pEnv->messages.shown.size(), 1);
+        const QString missing = MissingFromMessage(
+            *m_pEnv, {path, QStringLiteral("user.first"), QStringLiteral("user.second"), qt_error_string(ENOSPC)});
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+        doc.m_bBackupDue = 0;
+    }
+    CTestDoc reader(m_pEnv->settings);
+    QVERIFY(reader.OpenProjectFile(path));
+    QCOMPARE(FirstAccountName(reader), QStringLiteral("Changed"));
+    reader.m_bBackupDue = 0;
+}
+
+// A program of another user holds the project; its lock file is its
+// user's alone (a umask of 077). A colleague's program, told it cannot
+// read the lock file and answering Yes, is refused by the file's own lock
+// and leaves the lock file as it was: the holder stays marked. Once the
+// holder has ended, the unreadable lock file is said as such, its owner
+// named.
+void tst_ProjectLock::aLockFileAnotherUserCannotReadStaysWithItsHolder()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs to start programs as other users");
+    const QString saved = SavedHome();
+    QVERIFY(!saved.isEmpty());
+    const QString project = SharedProject(saved, m_pEnv->dir.path(), 0777, 0666, false);
+    QVERIFY(!project.isEmpty());
+    const QString lockPath = CProjectLock::LockPathFor(project);
+    QProcess holder;
+    StartChild(holder, QStringLiteral("hold ") + project, kNobody);
+    QCOMPARE(ChildRun::ReadLine(holder, 60000), QStringLiteral("locked"));
+    QCOMPARE(::chmod(QFile::encodeName(lockPath).constData(), 0600), 0);
+    const QString held = QStringLiteral("held|%1|%2|%3")
+                             .arg(NameOfUser(kNobody), QSysInfo::machineHostName(),
+                                  QCoreApplication::applicationName());
+
+    QCOMPARE(AskChild(QStringLiteral("takeover ") + project, kColleague), held);
+    QVERIFY(QFileInfo::exists(lockPath));
+    QCOMPARE(QFileInfo(lockPath).ownerId(), uint(kNobody));
+    QCOMPARE(AskChild(QStringLiteral("try ") + project, kColleague), held);
+
+    holder.kill();
+    QVERIFY(holder.waitForFinished(30000));
+    QCOMPARE(AskChild(QStringLiteral("try ") + project, kColleague),
+             QStringLiteral("unknown|%1|unreadable").arg(NameOfUser(kNobody)));
+    QCOMPARE(QFileInfo(lockPath).ownerId(), uint(kNobody));
+}
+
+// Another user's program holds the project file (which this test's user
+// owns), where its lock file does not tell: reached by another name (a
+// hard link), or in a shared folder where a colleague's stale lock file
+// kept it from making its own. The refusal names the holder's user, not
+// the file's owner, and the colleague's lock file stays.
+void tst_ProjectLock::aFileHeldElsewhereNamesTheUserOfTheProgramThatHoldsIt_data()
+{
+    QTest::addColumn<bool>("sticky");
+    QTest::newRow("reached by a hard link") << false;
+    QTest::newRow("a colleague's stale lock file in a sticky folder") << true;
+}
+
+void tst_ProjectLock::aFileHeldElsewhereNamesTheUserOfTheProgramThatHoldsIt()
+{
+    QFETCH(bool, sticky);
+    if (::geteuid() != 0)
+        QSKIP("needs to start programs as other users");
+    const QString saved = SavedHome();
+    QVERIFY(!saved.isEmpty());
+    const QString project = SharedProject(saved, m_pEnv->dir.path(), sticky ? 01777 : 0777, 0666, sticky);
+    QVERIFY(!project.isEmpty());
+    QCOMPARE(QFileInfo(project).ownerId(), uint(::geteuid()));
+    const QString other = QDir(QFileInfo(project).absolutePath()).filePath(QStringLiteral("Other name.tovrin"));
+    QVERIFY(MakeLink(true, QFile::encodeName(project), other));
+    QProcess holder;
+    StartChild(holder, QStringLiteral("hold ") + project, kNobody);
+    QCOMPARE(ChildRun::ReadLine(holder, 60000), sticky ? QStringLiteral("notpossible") : QStringLiteral("locked"));
+
+    CTestDoc doc(m_pEnv->settings);
+    const QString opened = sticky ? project : other;
+    QVERIFY(!OpenOverOwn(doc, opened, IDYES));
+    QCOMPARE(m_pEnv->messages.shown.size(), 1);
+    const QString missing =
+        MissingFromMessage(*m_pEnv, {opened, QStringLiteral("(user %1)").arg(NameOfUser(kNobody))});
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    QCOMPARE(FirstAccountName(doc), QStringLiteral("Own"));
+    if (sticky)
+        QCOMPARE(QFileInfo(CProjectLock::LockPathFor(project)).ownerId(), uint(kColleague));
+    holder.kill();
+    QVERIFY(holder.waitForFinished(30000));
+    QVERIFY(SettleSaves(doc));
+    doc.m_bBackupDue = 0;
+}
+
+// A sticky shared folder on a share without file locks holds a colleague's
+// lock file of a program that has ended. A program that could not make its
+// own lock file there works on unmarked, so every further program is asked,
+// a second one of the same user as well as one of the administrator (who
+// could remove the lock file), and the question says that nothing keeps
+// another program out. Yes opens, No keeps the own project.
+void tst_ProjectLock::aFolderWithoutFileLocksAsksEveryFurtherProgram_data()
+{
+    AddAnswers();
+}
+
+void tst_ProjectLock::aFolderWithoutFileLocksAsksEveryFurtherProgram()
+{
+    QFETCH(int, answer);
+    if (::geteuid() != 0)
+        QSKIP("needs to start programs as other users");
+    const QString saved = SavedHome();
+    QVERIFY(!saved.isEmpty());
+    const QString project = SharedProject(saved, m_pEnv->dir.path(), 01777, 0666, true);
+    QVERIFY(!project.isEmpty());
+    const QString lockPath = CProjectLock::LockPathFor(project);
+    const QString noLocks = QStringLiteral("%1,0,0").arg(ENOLCK);
+    QProcess first;
+    StartChild(first, QStringLiteral("hold ") + project, kNobody, noLocks);
+    QCOMPARE(ChildRun::ReadLine(first, 60000), QStringLiteral("notpossible"));
+    QCOMPARE(AskChild(QStringLiteral("try ") + project, kNobody, noLocks),
+             QStringLiteral("unguarded|%1").arg(kColleague));
+
+    CProjectLock::SetFolderFaults(ENOLCK, 0);
+    CTestDoc doc(m_pEnv->settings);
+    const bool opened = OpenOverOwn(doc, project, answer);
+    QCOMPARE(m_pEnv->messages.shown.size(), 1);
+    QCOMPARE(m_pEnv->messages.shown.front().buttons, int(CMessageBox::ButtonsYesNo));
+    const QString missing = MissingFromMessage(*m_pEnv, {project, lockPath, QStringLiteral("othing keeps another program out")});
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    QCOMPARE(opened, answer == IDYES);
+    QCOMPARE(FirstAccountName(doc), opened ? QStringLiteral("Saved") : QStringLiteral("Own"));
+    if (!opened)
+        QCOMPARE(QFileInfo(lockPath).ownerId(), uint(kColleague));
+    first.kill();
+    QVERIFY(first.waitForFinished(30000));
+    QVERIFY(SettleSaves(doc));
+    doc.m_bBackupDue = 0;
+}
+
+// A share that locks a file against other programs only for those who may
+// write it: a user who may only read the project gets a lock that a second
+// such program shares, which the lock says (and the open then tells); the
+// lock file still keeps out a program that comes by the same name.
+void tst_ProjectLock::aFolderThatLocksOnlyForWritersSaysWhatTheLockCannotDo()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs to start programs as other users");
+    const QString saved = SavedHome();
+    QVERIFY(!saved.isEmpty());
+    const QString project = SharedProject(saved, m_pEnv->dir.path(), 0777, 0644, false);
+    QVERIFY(!project.isEmpty());
+    const QString readOnlyLocks = QStringLiteral("0,0,%1").arg(EBADF);
+    QProcess first;
+    StartChild(first, QStringLiteral("hold ") + project, kNobody, readOnlyLocks);
+    QCOMPARE(ChildRun::ReadLine(first, 60000), QStringLiteral("locked|shared"));
+    QVERIFY(AskChild(QStringLiteral("try ") + project, kNobody, readOnlyLocks).startsWith(QLatin1String("held|")));
+    first.kill();
+    QVERIFY(first.waitForFinished(30000));
+    // Where the user may write the file, the lock is whole.
+    QCOMPARE(AskChild(QStringLiteral("try ") + project, 0, readOnlyLocks), QStringLiteral("taken"));
+}
+
+// Another program puts another project file in the place of the one open
+// here (a sync client, a program in a folder without file locks): the
+// next save says so before it writes over it. No keeps that file and
+// offers to save this project elsewhere; Yes writes over it. A file whose
+// time alone changed holds the same bytes and is saved without a word, and
+// the program's own saves never count as another's.
+void tst_ProjectLock::aFileReplacedBehindTheProgramsBackIsSaidBeforeItIsWrittenOver_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("elsewhere");
+    QTest::newRow("another project put in its place, kept") << true << int(IDNO) << false;
+    QTest::newRow("another project put in its place, kept, this one saved elsewhere") << true << int(IDNO) << true;
+    QTest::newRow("another project put in its place, written over") << true << int(IDYES) << false;
+    QTest::newRow("the same bytes with a new time") << false << int(IDYES) << false;
+}
+
+void tst_ProjectLock::aFileReplacedBehindTheProgramsBackIsSaidBeforeItIsWrittenOver()
+{
+    QFETCH(bool, replaced);
+    QFETCH(int, answer);
+    QFETCH(bool, elsewhere);
+    const QString path = SavedHome();
+    QVERIFY(!path.isEmpty());
+    const QString otherPath = QDir(m_pEnv->dir.path()).filePath(QStringLiteral("Other.tovrin"));
+    {
+        CTestDoc other(m_pEnv->settings);
+        other.CreateWorkingDatabase();
+        Change(other, QStringLiteral("Other"));
+        other.SaveProject(otherPath);
+        QVERIFY(SettleSaves(other));
+        other.m_bBackupDue = 0;
+    }
+    const QString elsewherePath = QDir(m_pEnv->projects).filePath(QStringLiteral("Elsewhere.tovrin"));
+    QByteArray left;
+    {
+        CTestDoc doc(m_pEnv->settings);
+        QVERIFY(doc.OpenProjectFile(path));
+        // Saves of its own, one after the other, say nothing.
+        m_pEnv->messages.shown.clear();
+        for (const QString& account : {QStringLiteral("First"), QStringLiteral("Second")}) {
+            Change(doc, account);
+            doc.SaveProject(QString());
+            QVERIFY(SettleSaves(doc));
+        }
+        QVERIFY2(m_pEnv->messages.shown.isEmpty(), qPrintable(Message(*m_pEnv)));
+        if (replaced) {
+            QCOMPARE(std::rename(QFile::encodeName(otherPath).constData(), QFile::encodeName(path).constData()), 0);
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+        }
+        left = ContainerTest::ReadAll(path);
+        m_pEnv->messages.answer = answer;
+        if (elsewhere)
+            m_pDialogs->saveAnswer = elsewherePath;
+        Change(doc, QStringLiteral("Mine"));
+        doc.SaveProject(QString());
+        QVERIFY(SettleSaves(doc));
+        if (!replaced) {
+            QVERIFY2(m_pEnv->messages.shown.isEmpty(), qPrintable(Message(*m_pEnv)));
+        } else {
+            QCOMPARE(m_pEnv->messages.shown.size(), 1);
+            QCOMPARE(m_pEnv->messages.shown.front().buttons, int(CMessageBox::ButtonsYesNo));
+            QVERIFY2(Message(*m_pEnv).contains(path), qPrintable(Message(*m_pEnv)));
+            QCOMPARE(m_pDialogs->saveRequests.size(), answer == IDYES ? 0 : 1);
+            QCOMPARE(doc.GetProjectPath(), elsewhere ? elsewherePath : path);
+        }
+        if (answer != IDYES || !replaced)
+            QCOMPARE(ContainerTest::ReadAll(path) == left, answer != IDYES);
+        doc.m_bBackupDue = 0;
+    }
+    m_pEnv->messages.answer = IDOK;
+    CTestDoc reader(m_pEnv->settings);
+    QVERIFY(reader.OpenProjectFile(path));
+    QCOMPARE(FirstAccountName(reader), answer == IDYES ? QStringLiteral("Mine") : QStringLiteral("Other"));
+    if (elsewhere) {
+        QVERIFY(reader.OpenProjectFile(elsewherePath));
+        QCOMPARE(FirstAccountName(reader), QStringLiteral("Mine"));
+    }
     reader.m_bBackupDue = 0;
 }
 

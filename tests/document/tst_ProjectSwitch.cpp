@@ -490,6 +490,15 @@ void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject_data()
     QTest::newRow("a currency list longer than the currency table's bound")
         << QByteArray("update projectSettings set currencies = replace(hex(zeroblob(17577)), '00', 'USD;')")
         << QStringLiteral("holds a value no version of the program writes in the column \"currencies\"");
+    // A list is split into its codes as it loads: a long text takes that
+    // long however few codes it names.
+    QTest::newRow("a currency list of one code of 400,000 characters")
+        << QByteArray("update projectSettings set currencies = replace(hex(zeroblob(200000)), '00', 'UU') || ';'")
+        << QStringLiteral("holds a value no version of the program writes in the column \"currencies\"");
+    QTest::newRow("a currency list of two codes among 400,000 separators")
+        << QByteArray("update projectSettings set currencies = 'USD;' || replace(hex(zeroblob(200000)), '00', ';;')"
+                      " || 'EUR;'")
+        << QStringLiteral("holds a value no version of the program writes in the column \"currencies\"");
     QTest::newRow("more than 100 years")
         << QByteArray("update projectSettings set startDate = '19900101', finishDate = '20900102'")
         << QStringLiteral("more than 100 years");
@@ -649,6 +658,17 @@ void tst_ProjectSwitch::aDamagedDatabaseKeepsTheOpenProject_data()
         << QStringLiteral("the table \"categories\" is not laid out");
     QTest::newRow("a rule of its own in a table as a database tool writes it")
         << TransactionsAsAToolWritesThem(" COLLATE NOCASE")
+        << QStringLiteral("the table \"transactions\" is not laid out");
+    // A quoted word is a name to SQLite, never a keyword: "primary" "key"
+    // are words of the type (no key, no index), "not" null leaves the
+    // amounts nullable.
+    QTest::newRow("a quoted \"primary\" \"key\" that makes no key")
+        << TransactionsAsAToolWritesThem()
+               .replace("\"id\" int,", "\"id\" int \"primary\" \"key\",")
+               .replace(", PRIMARY KEY(\"id\")", "")
+        << QStringLiteral("the table \"transactions\" is not laid out");
+    QTest::newRow("a quoted \"not\" that leaves the amounts nullable")
+        << TransactionsAsAToolWritesThem().replace("\"amount\" double NOT NULL", "\"amount\" double \"not\" null")
         << QStringLiteral("the table \"transactions\" is not laid out");
     QTest::newRow("a view") << QByteArray("create view spent as select sum(amount) from transactions")
                             << QStringLiteral("its database holds the view \"spent\"");

@@ -10,6 +10,8 @@
 #include "platform/CRunFolder.h"
 
 #include <cstdio>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
 
 using namespace FilesTest;
@@ -18,6 +20,11 @@ namespace {
 
 const char s_childMode[] = "CT_RUN_LEFTOVERS_CHILD";
 const char s_installVariable[] = "CT_RUN_LEFTOVERS_INSTALL";
+// "mode": the save is held once the new file is written and has the old
+// one's owner and attributes, its mode still to come (the old file first
+// gets an attribute and a mode of its own); empty: held while it writes.
+const char s_holdVariable[] = "CT_RUN_LEFTOVERS_HOLD";
+const char s_tag[] = "user.tag";
 
 // Makes a project in the projects folder, then starts a save whose write is
 // held, prints "saving <run id> <project path>" and waits to be killed.
@@ -35,6 +42,12 @@ int RunChild(const QString& projects)
     if (!SettleSaves(doc))
         return 2;
     auto ops = std::make_shared<FilesTest::CFaultyOps>();
+    if (qgetenv(s_holdVariable) == "mode") {
+        const QByteArray name = QFile::encodeName(doc.GetProjectPath());
+        if (::setxattr(name.constData(), s_tag, "kept", 4, 0) != 0 || ::chmod(name.constData(), 0640) != 0)
+            return 4;
+        ops->holdAt = FilesTest::CFaultyOps::ModeStep;
+    }
     ops->Hold();
     doc.SetSaveFileOps(ops);
     Change(doc, QStringLiteral("Never saved"));
@@ -54,10 +67,12 @@ struct CChild
     QString project;
 };
 
-bool StartChild(CChild& child, const CEnvironment& env)
+bool StartChild(CChild& child, const CEnvironment& env, const QString& hold = QString())
 {
-    ChildRun::Start(child.process, s_childMode, env.projects,
-                    {QString::fromLatin1(s_installVariable) + QLatin1Char('=') + env.install});
+    QStringList more{QString::fromLatin1(s_installVariable) + QLatin1Char('=') + env.install};
+    if (!hold.isEmpty())
+        more << QString::fromLatin1(s_holdVariable) + QLatin1Char('=') + hold;
+    ChildRun::Start(child.process, s_childMode, env.projects, more);
     const QString line = ChildRun::ReadLine(child.process, 60000);
     if (!line.startsWith(QStringLiteral("saving "))) {
         qWarning("child: %s %s", qPrintable(line), child.process.readAllStandardError().right(2000).constData());
@@ -109,6 +124,7 @@ private slots:
     void init();
     void cleanup();
     void aStartRemovesWhatAKilledRunLeftAndKeepsALiveOnes();
+    void aRunKilledWhileTheNewFileTakesOverKeepsTheOldFileWhole();
 
 private:
     std::unique_ptr<CEnvironment> m_pEnv;
@@ -166,6 +182,53 @@ void tst_RunLeftovers::aStartRemovesWhatAKilledRunLeftAndKeepsALiveOnes()
     QVERIFY(!HasRunFolder(alive.id));
     QVERIFY(doc.OpenProjectFile(alive.project));
     QVERIFY(TempFilesOf(m_pEnv->projects, alive.id).isEmpty());
+    doc.m_bBackupDue = 0;
+}
+
+namespace {
+
+QByteArray TagOf(const QString& path)
+{
+    char value[64];
+    const ssize_t size = ::getxattr(QFile::encodeName(path).constData(), s_tag, value, sizeof value);
+    return size < 0 ? QByteArray() : QByteArray(value, int(size));
+}
+
+int ModeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+} // namespace
+
+// A run is killed while its new project file, written whole and given the
+// old one's owner and attributes, waits for its mode: the project file is
+// the last one saved, with its attribute and mode; the next start removes
+// the new file, and its saves keep what the file had.
+void tst_RunLeftovers::aRunKilledWhileTheNewFileTakesOverKeepsTheOldFileWhole()
+{
+    CChild killed;
+    QVERIFY(StartChild(killed, *m_pEnv, QStringLiteral("mode")));
+    const QStringList temps = TempFilesOf(m_pEnv->projects, killed.id);
+    QCOMPARE(temps.size(), 1);
+    // The new file has the attribute already; the old one is untouched.
+    QCOMPARE(TagOf(QDir(m_pEnv->projects).filePath(temps.front())), QByteArray("kept"));
+    const QByteArray before = ContainerTest::ReadAll(killed.project);
+    Kill(killed);
+    QCOMPARE(ContainerTest::ReadAll(killed.project), before);
+    QCOMPARE(TagOf(killed.project), QByteArray("kept"));
+    QCOMPARE(ModeOf(killed.project), 0640);
+
+    CTestDoc doc(m_pEnv->settings);
+    QVERIFY(doc.OpenProjectFile(killed.project));
+    QVERIFY(FirstAccountName(doc) != QStringLiteral("Never saved"));
+    QVERIFY(TempFilesOf(m_pEnv->projects, killed.id).isEmpty());
+    Change(doc, QStringLiteral("Saved after"));
+    doc.SaveProject(QString());
+    QVERIFY(SettleSaves(doc));
+    QCOMPARE(TagOf(killed.project), QByteArray("kept"));
+    QCOMPARE(ModeOf(killed.project), 0640);
     doc.m_bBackupDue = 0;
 }
 

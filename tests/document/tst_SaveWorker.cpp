@@ -1,6 +1,6 @@
 #include "ContainerTestTools.h"
 
-#include "document/CSaveWorker.h"
+#include "document/projectfile/CSaveWorker.h"
 
 #include <QElapsedTimer>
 #include <QSemaphore>

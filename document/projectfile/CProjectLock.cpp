@@ -1,4 +1,4 @@
-#include "document/CProjectLock.h"
+#include "document/projectfile/CProjectLock.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -21,6 +21,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +36,8 @@ struct CNativeLock
     int nFileFd = -1;
     dev_t nFileDev = 0;
     ino_t nFileIno = 0;
+    // The project file's lock is shared with other readers only.
+    bool bFileShared = false;
 
     ~CNativeLock()
     {
@@ -78,12 +81,23 @@ QByteArray Encoded(const QString& path)
 // What tests stand in for the folder's file system (0: the system answers).
 std::atomic<int> s_nNoLocksError{0};
 std::atomic<int> s_nNoLockFileError{0};
+std::atomic<int> s_nReadOnlyLockError{0};
+
+bool OpenForReadingOnly(int nFd)
+{
+    const int nFlags = ::fcntl(nFd, F_GETFL);
+    return nFlags >= 0 && (nFlags & O_ACCMODE) == O_RDONLY;
+}
 
 // The lock of the whole file, held by the open file description whatever
-// it was opened for: 0 or the errno.
+// it was opened for: 0 or the errno. A network share may take it as a
+// byte-range lock for writing, which a file opened only for reading
+// cannot have (EBADF).
 int LockWhole(int nFd)
 {
     if (const int nError = s_nNoLocksError.load())
+        return nError;
+    if (const int nError = s_nReadOnlyLockError.load(); nError != 0 && OpenForReadingOnly(nFd))
         return nError;
     return ::flock(nFd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
 }
@@ -228,6 +242,7 @@ enum class CFileLock
     NoFile,  // no lock file can be there (a folder stands in its place)
     Held,    // see the holder
     Unknown, // see the holder
+    Unguarded,
     NotPossible
 };
 
@@ -251,6 +266,9 @@ CFileLock TakeLockFile(const QString& lockPath, CLockHolder* pHolder, bool bTake
                 ::close(nNew);
                 continue;
             }
+            // Whatever the user's umask: the file is there to tell other
+            // users' programs who holds the project.
+            ::fchmod(nNew, 0644);
             WriteInfo(nNew);
             nFd = nNew;
             return CFileLock::Taken;
@@ -275,8 +293,11 @@ CFileLock TakeLockFile(const QString& lockPath, CLockHolder* pHolder, bool bTake
         if (nOld < 0) {
             if (errno == ENOENT)
                 continue;
-            // A lock file this user cannot read: its holder cannot be told.
+            // A lock file this user cannot read: its holder cannot be told,
+            // only the user it belongs to.
             FillHolder(pHolder, CLockInfo(), st);
+            if (pHolder)
+                pHolder->bUnreadable = true;
             if (!bTakeOver)
                 return CFileLock::Unknown;
             if (const int nRemoveError = RemoveLockFile(name))
@@ -287,6 +308,7 @@ CFileLock TakeLockFile(const QString& lockPath, CLockHolder* pHolder, bool bTake
         FillHolder(pHolder, info, st);
         CVerdict verdict;
         const int nLockError = LockWhole(nOld);
+        const bool bNoFileLocks = nLockError != 0 && NoFileLocks(nLockError);
         if (nLockError == 0) {
             // No process on this machine holds it. Another machine's holder
             // may not show in a network folder's locks.
@@ -319,9 +341,18 @@ CFileLock TakeLockFile(const QString& lockPath, CLockHolder* pHolder, bool bTake
         }
         // A file of this user's is written again; another user's or a
         // read-only one is replaced, so that it names this program's user.
-        if (bWritable && held.st_uid == ::geteuid() && (held.st_mode & S_IWUSR) && WriteInfo(nOld)) {
+        const bool bOwn = bWritable && held.st_uid == ::geteuid() && (held.st_mode & S_IWUSR);
+        if (bOwn && WriteInfo(nOld)) {
             nFd = nOld;
             return CFileLock::Taken;
+        }
+        // Without file locks a program that met this file before and could
+        // not replace it works on unmarked (in a shared folder where each
+        // user removes only their own files): nothing tells of it, so the
+        // user decides, whoever may remove the file.
+        if (bNoFileLocks && !bOwn && !bTakeOver) {
+            ::close(nOld);
+            return CFileLock::Unguarded;
         }
         const int nRemoveError = RemoveLockFile(name);
         ::close(nOld);
@@ -337,25 +368,30 @@ CFileLock TakeLockFile(const QString& lockPath, CLockHolder* pHolder, bool bTake
 // byte-range lock of a file opened only for reading is shared: two
 // programs of a user who may only read the file would both get in). 0,
 // EAGAIN when another program holds it, or another error, which leaves the
-// file unlocked (a file system without locks).
-int LockOpenFile(int nFd, bool bWritable)
+// file unlocked (a file system without locks). pbShared tells a lock that
+// only the shared byte-range lock holds: the exclusive one needs a file
+// opened for writing there.
+int LockOpenFile(int nFd, bool bWritable, bool* pbShared = nullptr)
 {
     const int nWholeError = LockWhole(nFd);
     if (nWholeError == EWOULDBLOCK)
         return EAGAIN;
     const int nRangeError = LockRange(nFd, bWritable ? F_WRLCK : F_RDLCK);
+    if (pbShared)
+        *pbShared = nRangeError == 0 && nWholeError != 0 && !bWritable;
     return nRangeError == EACCES ? EAGAIN : nRangeError;
 }
 
 // Makes the open file the project file the lock holds; the file held
 // before (which a save or a rename has replaced) is let go.
-void HoldFile(CNativeLock& lock, int nFd, const struct stat& st)
+void HoldFile(CNativeLock& lock, int nFd, const struct stat& st, bool bShared = false)
 {
     if (lock.nFileFd >= 0 && lock.nFileFd != nFd)
         ::close(lock.nFileFd);
     lock.nFileFd = nFd;
     lock.nFileDev = st.st_dev;
     lock.nFileIno = st.st_ino;
+    lock.bFileShared = bShared;
 }
 
 // Another lock of this program that holds the same file under another name
@@ -390,22 +426,112 @@ bool LockProjectFile(CHeldLocks& held, CNativeLock& lock, const QString& path)
     }
     if (nFd < 0)
         return true;
-    const int nError = LockOpenFile(nFd, bWritable);
+    bool bShared = false;
+    const int nError = LockOpenFile(nFd, bWritable, &bShared);
     if (nError != 0) {
         ::close(nFd);
         if (nError != EAGAIN)
             return true;
-        // This program holds the file under the name it had: the lock
-        // moves with the file to its new name.
+        // This program holds the file under the name it had: the new name
+        // shares that lock (the same open file description), which stays
+        // as long as either holds it.
         CNativeLock* pOther = HolderInThisProgram(held, lock, st);
         if (!pOther)
             return false;
-        HoldFile(lock, pOther->nFileFd, st);
-        pOther->nFileFd = -1;
+        const int nShared = ::fcntl(pOther->nFileFd, F_DUPFD_CLOEXEC, 0);
+        if (nShared < 0)
+            return false;
+        HoldFile(lock, nShared, st, pOther->bFileShared);
         return true;
     }
-    HoldFile(lock, nFd, st);
+    HoldFile(lock, nFd, st, bShared);
     return true;
+}
+
+// The process on this machine that holds a lock of the file (as the
+// system's list of locks shows it), 0 when none shows: one on another
+// machine, or a lock of an open file description alone.
+qint64 LockingProcess(const struct stat& st)
+{
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray wanted = QByteArray::number(::major(st.st_dev), 16).rightJustified(2, '0') + ':' +
+                              QByteArray::number(::minor(st.st_dev), 16).rightJustified(2, '0') + ':' +
+                              QByteArray::number(quint64(st.st_ino));
+    // A line: "1: FLOCK ADVISORY WRITE <pid> <major>:<minor>:<inode> 0 EOF";
+    // lines of programs that wait for a lock carry "->".
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields.value(1) == "->" || fields.at(5) != wanted)
+            continue;
+        if (const qint64 nPid = fields.at(4).toLongLong(); nPid > 0)
+            return nPid;
+    }
+    return 0;
+}
+
+// The user a process runs as (its effective id), from the system's view of
+// it; -1 when it cannot be read.
+qint64 UserOfProcess(qint64 nPid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(nPid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("Uid:")) {
+            const QList<QByteArray> ids = line.mid(4).simplified().split(' ');
+            bool bOk = false;
+            const qint64 nUid = ids.value(1).toLongLong(&bOk);
+            return bOk ? nUid : -1;
+        }
+    }
+    return -1;
+}
+
+// Who holds the project file that another program has locked, when its
+// lock file does not tell (the file reached by another name, no lock file
+// made): the program that holds the lock and its user as the system shows
+// them, or else what the lock file beside the file says. Never the file's
+// owner: the holder is whoever runs the program.
+void FillHolderOfFile(CLockHolder* pHolder, const QString& path)
+{
+    if (!pHolder)
+        return;
+    *pHolder = CLockHolder();
+    struct stat st = {};
+    if (::stat(Encoded(path).constData(), &st) != 0)
+        return;
+    pHolder->strLockPath = CProjectLock::LockPathFor(path);
+    CLockInfo info;
+    struct stat lockSt = {};
+    const QByteArray lockName = Encoded(pHolder->strLockPath);
+    if (const int nFd = ::open(lockName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); nFd >= 0) {
+        info = ReadInfo(nFd);
+        ::fstat(nFd, &lockSt);
+        ::close(nFd);
+    }
+    if (const qint64 nPid = LockingProcess(st)) {
+        const qint64 nUid = UserOfProcess(nPid);
+        pHolder->strUser = nUid >= 0 ? UserOf(uid_t(nUid)) : QString();
+        pHolder->strHost = QSysInfo::machineHostName();
+        // The program as the holder started it (its command line may be
+        // read by every user).
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(nPid));
+        pHolder->strProgram =
+            info.nPid == nPid ? info.strProgram
+            : command.open(QIODevice::ReadOnly)
+                ? QFileInfo(QFile::decodeName(command.readAll().split('\0').value(0))).fileName()
+                : QString();
+        if (info.nPid == nPid)
+            pHolder->strSince =
+                QDateTime::fromSecsSinceEpoch(qint64(lockSt.st_mtime)).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        return;
+    }
+    if (info.nPid > 0) {
+        FillHolder(pHolder, info, lockSt);
+        pHolder->strLockPath = CProjectLock::LockPathFor(path);
+    }
 }
 
 // Limit on the bytes of one name in a folder.
@@ -484,7 +610,16 @@ CProjectLock::EResult CProjectLock::Take(const QString& strProjectPath, CLockHol
         } else {
             auto pLock = std::make_unique<CNativeLock>();
             pLock->strLockPath = LockPathFor(path);
+            // The project file's own lock first: while another program
+            // holds the file, its lock file stays as it is (a lock file
+            // this user cannot read is never removed from under a holder).
+            if (!LockProjectFile(held, *pLock, path)) {
+                FillHolderOfFile(pHolder, path);
+                return HeldByOther;
+            }
             int nError = 0;
+            if (pHolder)
+                pHolder->strLockPath = pLock->strLockPath;
             switch (TakeLockFile(pLock->strLockPath, pHolder, bTakeOver, pLock->nLockFd, nError)) {
             case CFileLock::Taken:
             case CFileLock::NoFile:
@@ -493,24 +628,13 @@ CProjectLock::EResult CProjectLock::Take(const QString& strProjectPath, CLockHol
                 return HeldByOther;
             case CFileLock::Unknown:
                 return HolderUnknown;
+            case CFileLock::Unguarded:
+                return Unguarded;
             case CFileLock::NotPossible:
                 // Said to the caller; the project file's own lock still
                 // keeps out a program that meets it.
                 strReason = QString::fromLocal8Bit(std::strerror(nError));
                 break;
-            }
-            if (!LockProjectFile(held, *pLock, path)) {
-                // Another name of this file is open elsewhere; that name's
-                // lock file is the one that tells who.
-                if (pHolder) {
-                    struct stat st = {};
-                    ::stat(Encoded(path).constData(), &st);
-                    *pHolder = CLockHolder();
-                    pHolder->strUser = UserOf(st.st_uid);
-                    pHolder->strHost = QSysInfo::machineHostName();
-                    pHolder->strProgram = QStringLiteral("another window");
-                }
-                return HeldByOther;
             }
             found = held.byPath.emplace(path, CHeldLocks::CEntry{std::move(pLock), 0}).first;
         }
@@ -534,37 +658,44 @@ void CProjectLock::Release()
     m_strPath.clear();
 }
 
-void CProjectLock::SetFolderFaults(int nNoLocksError, int nNoLockFileError)
+bool CProjectLock::FileLocked() const
+{
+    CHeldLocks& held = HeldLocks();
+    std::lock_guard<std::mutex> guard(held.mutex);
+    const auto found = held.byPath.find(m_strPath);
+    return found != held.byPath.end() && found->second.pLock->nFileFd >= 0;
+}
+
+bool CProjectLock::FileLockShared() const
+{
+    CHeldLocks& held = HeldLocks();
+    std::lock_guard<std::mutex> guard(held.mutex);
+    const auto found = held.byPath.find(m_strPath);
+    return found != held.byPath.end() && found->second.pLock->nFileFd >= 0 && found->second.pLock->bFileShared;
+}
+
+void CProjectLock::SetFolderFaults(int nNoLocksError, int nNoLockFileError, int nReadOnlyLockError)
 {
     s_nNoLocksError = nNoLocksError;
     s_nNoLockFileError = nNoLockFileError;
+    s_nReadOnlyLockError = nReadOnlyLockError;
 }
 
-CReplacementLock::CReplacementLock(const QString& strTempPath)
+bool CProjectLock::LockReplacement(int nFd)
 {
-    m_nFd = ::open(Encoded(strTempPath).constData(), O_RDWR | O_CLOEXEC);
-    if (m_nFd >= 0 && LockOpenFile(m_nFd, true) == EAGAIN) {
-        ::close(m_nFd);
-        m_nFd = -1;
-    }
+    return LockOpenFile(nFd, true) != EAGAIN;
 }
 
-CReplacementLock::~CReplacementLock()
-{
-    if (m_nFd >= 0)
-        ::close(m_nFd);
-}
-
-void CReplacementLock::Placed(const QString& strResolvedPath)
+bool CProjectLock::Adopt(int nFd, const QString& strResolvedPath)
 {
     struct stat st;
-    if (m_nFd < 0 || ::fstat(m_nFd, &st) != 0)
-        return;
+    if (nFd < 0 || m_strPath.isEmpty() || m_strPath != strResolvedPath || ::fstat(nFd, &st) != 0)
+        return false;
     CHeldLocks& held = HeldLocks();
     std::lock_guard<std::mutex> guard(held.mutex);
-    const auto found = held.byPath.find(strResolvedPath);
+    const auto found = held.byPath.find(m_strPath);
     if (found == held.byPath.end())
-        return;
-    HoldFile(*found->second.pLock, m_nFd, st);
-    m_nFd = -1;
+        return false;
+    HoldFile(*found->second.pLock, nFd, st);
+    return true;
 }

@@ -9,6 +9,7 @@
 
 class CDatabaseSnapshot;
 class CSaveFileOps;
+struct CLockHandle;
 
 // What one save writes. Everything is held by value, so a save can run on a
 // worker thread while the user goes on changing the project.
@@ -31,6 +32,9 @@ struct CSaveRequest
     // The project's password digest D (empty: no password) and hint.
     QString strPasswordDigest;
     QString strHint;
+    // The lock the new file takes over once it is in place (none: the file
+    // is not held).
+    std::shared_ptr<CLockHandle> pLockHandle;
 };
 
 // The zip part of the last save, kept by the save worker: when the next save
@@ -56,6 +60,10 @@ struct CSaveResult
     QString strError;
     // What the user should know of a save that was made (empty: nothing).
     QString strNote;
+    // The file written (the one the project path reaches) and the digest
+    // of its bytes, for the project's file identity.
+    QString strTargetPath;
+    QByteArray digest;
 };
 
 // The header of a project file, as read and checked against the file's size.

@@ -21,6 +21,8 @@ public:
     virtual int SetMode(int nFd, mode_t nMode);
     // Gives the open file the owner and group (-1 keeps one as it is).
     virtual int SetOwner(int nFd, uid_t nUid, gid_t nGid);
+    // Gives the open file an extended attribute with the value.
+    virtual int SetAttribute(int nFd, const QByteArray& name, const QByteArray& value);
     // Writes all nSize bytes.
     virtual int Write(int nFd, const char* pData, qint64 nSize);
     // Flushes the file to the disk and closes it; the descriptor is closed

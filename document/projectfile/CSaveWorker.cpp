@@ -1,8 +1,8 @@
-#include "document/CSaveWorker.h"
+#include "document/projectfile/CSaveWorker.h"
 
 #include "core/EngineTexts.h"
 #include "document/CDatabaseSnapshot.h"
-#include "document/CSaveFileOps.h"
+#include "document/projectfile/CSaveFileOps.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,6 +10,10 @@ struct CLockHolder
     QString strProgram;
     // When the holder took the file, as the lock file's time tells.
     QString strSince;
+    // The lock file that marks the file as held, and whether this user may
+    // read it (when not, only its owner is known: strUser).
+    QString strLockPath;
+    bool bUnreadable = false;
 };
 
 // The lock a program holds on the project file it has open, so that a
@@ -44,7 +48,11 @@ public:
         NotPossible,  // no lock file can be made there (a read-only folder, another
                       // user's stale one in a shared folder): the project file
                       // itself is locked all the same (see Reason)
-        HolderUnknown // marked as held by a program that cannot be shown to run
+        HolderUnknown, // marked as held by a program that cannot be shown to run
+        Unguarded      // a folder without file locks holds a lock file of a program
+                       // that has ended, which this program may not make its own:
+                       // a program that met it before may have the file open
+                       // unmarked, and nothing would keep another one out
     };
 
     CProjectLock();
@@ -68,36 +76,35 @@ public:
     EResult Take(const QString& strProjectPath, CLockHolder* pHolder = nullptr, bool bTakeOver = false);
     // Gives the lock up; its file goes.
     void Release();
+    // Makes the open file (a save's new file, now under the resolved path
+    // of the file this lock holds, and locked with LockReplacement) the
+    // project file held; false, the file left to the caller, when this
+    // lock holds another file or none.
+    bool Adopt(int nFd, const QString& strResolvedPath);
+    // Locks a save's new file as a project file is locked, before it takes
+    // the project's name; false when another program holds it.
+    static bool LockReplacement(int nFd);
     // The project file whose lock is held (resolved); empty when none is.
     QString HeldPath() const { return m_strPath; }
     // Why the last Take gave NotPossible.
     QString Reason() const { return m_strReason; }
+    // Whether the project file itself is locked against other programs
+    // (false: the folder gives no file locks, or the file is not there yet),
+    // and whether only shared: a folder that locks a file only for those
+    // who may write it (a network share) leaves a user who may only read it
+    // a lock that a second such program shares.
+    bool FileLocked() const;
+    bool FileLockShared() const;
 
     // For tests: errors that stand in for the folder's file system, 0 for
     // none. nNoLocksError fails every file lock (a network share without
     // file locks); nNoLockFileError fails every lock file that would be made
-    // or removed (another user's stale one in a shared folder).
-    static void SetFolderFaults(int nNoLocksError, int nNoLockFileError);
+    // or removed (another user's stale one in a shared folder);
+    // nReadOnlyLockError fails the exclusive lock of a file opened only for
+    // reading (a network share that locks files only for writers).
+    static void SetFolderFaults(int nNoLocksError, int nNoLockFileError, int nReadOnlyLockError = 0);
 
 private:
     QString m_strPath;
     QString m_strReason;
-};
-
-// The new file of a save, locked before it takes the project file's place
-// (made on the temporary file), so that the lock of a project this program
-// holds never stays on the file the save replaced. Placed hands the lock
-// to this program's lock of the project file (none: it is given up).
-class CReplacementLock
-{
-public:
-    explicit CReplacementLock(const QString& strTempPath);
-    ~CReplacementLock();
-    CReplacementLock(const CReplacementLock&) = delete;
-    CReplacementLock& operator=(const CReplacementLock&) = delete;
-
-    void Placed(const QString& strResolvedPath);
-
-private:
-    int m_nFd = -1;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/CProjectContainer.h"
+#include "document/projectfile/CProjectContainer.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,13 +1,12 @@
-#include "document/CProjectContainer.h"
+#include "document/projectfile/CProjectContainer.h"
 
 #include "core/Bounds.h"
 #include "core/CCvMd5.h"
 #include "core/EngineTexts.h"
-#include "document/CProjectLock.h"
+#include "document/projectfile/CFileReplacement.h"
 #include "document/CProjectPassword.h"
-#include "document/CSaveFileOps.h"
+#include "document/projectfile/CSaveFileOps.h"
 #include "model/CRateManager.h"
-#include "platform/CRunFolder.h"
 #include "platform/CZipArchive.h"
 
 #include <QDir>
@@ -19,12 +18,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <grp.h>
-#include <pwd.h>
-#include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/xattr.h>
-#include <unistd.h>
 
 namespace {
 QString ErrnoText(int nError)
@@ -65,24 +59,15 @@ QByteArray ContainerHead(quint32 nZipLength, const QString& strHeaderText)
     return head;
 }
 
-// Removes the temporary files of one save on every way out.
-class CTempFiles
+// Removes the zip part of one save on every way out.
+struct CZipPartFile
 {
-public:
-    explicit CTempFiles(CSaveFileOps& ops) : m_ops(ops) {}
-    ~CTempFiles()
+    ~CZipPartFile()
     {
-        if (m_nFd >= 0)
-            m_ops.Abandon(m_nFd);
-        if (!m_strContainer.isEmpty())
-            m_ops.Remove(m_strContainer);
-        if (!m_strZipPart.isEmpty())
-            QFile::remove(m_strZipPart);
+        if (!strPath.isEmpty())
+            QFile::remove(strPath);
     }
-    CSaveFileOps& m_ops;
-    QString m_strZipPart;
-    QString m_strContainer;
-    int m_nFd = -1;
+    QString strPath;
 };
 
 bool IsPlainItemName(const QString& strName)
@@ -139,96 +124,6 @@ bool WriteCachedZipPart(const CSaveRequest& request, CZipPartCache& cache, QStri
     return true;
 }
 
-// The project file a save replaces, as it is before the save.
-struct CTargetFile
-{
-    bool bExists = false;
-    struct stat st = {};
-};
-
-bool StatTarget(const QString& strProjectPath, CTargetFile& target, QString& strError)
-{
-    if (::stat(QFile::encodeName(strProjectPath).constData(), &target.st) != 0)
-        return true; // a missing project is created; other faults show when the folder is used
-    if (S_ISDIR(target.st.st_mode)) {
-        strError = EngineTexts::Get(EngineTexts::TargetIsFolder).arg(strProjectPath);
-        return false;
-    }
-    target.bExists = true;
-    return true;
-}
-
-// The name of a user or a group (lookup and member say which), or its
-// number when it has none.
-template <typename TEntry, typename TId>
-QString EntryName(TId nId, int (*lookup)(TId, TEntry*, char*, size_t, TEntry**), char* TEntry::*pName)
-{
-    TEntry entry;
-    TEntry* pFound = nullptr;
-    char buffer[4096];
-    if (lookup(nId, &entry, buffer, sizeof buffer, &pFound) == 0 && pFound)
-        return QString::fromLocal8Bit(pFound->*pName);
-    return QString::number(nId);
-}
-
-QString UserName(uid_t nUid)
-{
-    return EntryName(nUid, &::getpwuid_r, &passwd::pw_name);
-}
-
-QString GroupName(gid_t nGid)
-{
-    return EntryName(nGid, &::getgrgid_r, &group::gr_name);
-}
-
-// Copies every extended attribute of the file at the path (labels, access
-// lists, tags other programs keep) onto the open file. One the system does
-// not let this user set is left out.
-void CopyAttributes(const QString& strFrom, int nFd)
-{
-    const QByteArray from = QFile::encodeName(strFrom);
-    const ssize_t nListSize = ::listxattr(from.constData(), nullptr, 0);
-    if (nListSize <= 0)
-        return;
-    QByteArray names(nListSize, '\0');
-    const ssize_t nListed = ::listxattr(from.constData(), names.data(), size_t(names.size()));
-    if (nListed <= 0)
-        return;
-    for (const QByteArray& name : names.left(nListed).split('\0')) {
-        if (name.isEmpty())
-            continue;
-        const ssize_t nSize = ::getxattr(from.constData(), name.constData(), nullptr, 0);
-        if (nSize < 0)
-            continue;
-        QByteArray value(nSize, '\0');
-        const ssize_t nRead = ::getxattr(from.constData(), name.constData(), value.data(), size_t(value.size()));
-        if (nRead >= 0)
-            ::fsetxattr(nFd, name.constData(), value.constData(), size_t(nRead), 0);
-    }
-}
-
-// Gives the new file what the one it replaces had: its owner and group (a
-// colleague's save in a shared folder must leave the file to its owner
-// and open to its group), its extended attributes and its mode (a
-// read-only file stays read-only). The mode comes last: a change of owner
-// clears the set-id bits. Where the system does not let the file go back
-// to its owner, the group is kept on its own where it can be, and strNote
-// says what the file belongs to now.
-int KeepWhatTheFileHad(const CTargetFile& old, const QString& strOldPath, const QString& strProjectPath, int nFd,
-                       CSaveFileOps& ops, QString& strNote)
-{
-    struct stat now;
-    if (::fstat(nFd, &now) == 0 && (now.st_uid != old.st.st_uid || now.st_gid != old.st.st_gid) &&
-        ops.SetOwner(nFd, old.st.st_uid, old.st.st_gid) != 0) {
-        ops.SetOwner(nFd, uid_t(-1), old.st.st_gid);
-        if (::fstat(nFd, &now) == 0 && (now.st_uid != old.st.st_uid || now.st_gid != old.st.st_gid))
-            strNote = EngineTexts::Get(EngineTexts::OwnerNotKept)
-                          .arg(strProjectPath, UserName(old.st.st_uid), GroupName(old.st.st_gid), UserName(now.st_uid),
-                               GroupName(now.st_gid));
-    }
-    CopyAttributes(strOldPath, nFd);
-    return ops.SetMode(nFd, old.st.st_mode & 07777);
-}
 // What the item at the position holds, for messages.
 QString ItemWord(int nItem)
 {
@@ -292,29 +187,16 @@ CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& 
         request.strDatabaseItem == request.strRateStoreItem)
         return fail(EngineTexts::Get(EngineTexts::InvalidItemNames));
 
-    // A project reached through a symbolic link is saved onto the file the
-    // link names, beside it: the link stays a link, and its file (often in
-    // a synced or shared folder) gets the change.
-    const QString strTargetPath = CProjectLock::ResolvedPath(request.strProjectPath);
-    CTargetFile old;
     QString strError;
-    if (!StatTarget(strTargetPath, old, strError))
-        return fail(strError);
-    // The new file replaces the old one by its name: other names of the old
-    // one (hard links) keep what it held, which the user is told.
-    QStringList notes;
-    if (old.bExists && old.st.st_nlink > 1)
-        notes << EngineTexts::Get(EngineTexts::HardLinkReplaced).arg(request.strProjectPath);
-
-    CTempFiles temp(ops);
+    CZipPartFile temp;
     QString strZipPath;
     if (pCache && !pCache->strPath.isEmpty()) {
         strZipPath = pCache->strPath;
         if (!WriteCachedZipPart(request, *pCache, strError))
             return fail(strError);
     } else {
-        temp.m_strZipPart = QDir(request.strWorkFolder).filePath(request.strRateStoreItem + QLatin1String(".~tmp"));
-        strZipPath = temp.m_strZipPart;
+        temp.strPath = QDir(request.strWorkFolder).filePath(request.strRateStoreItem + QLatin1String(".~tmp"));
+        strZipPath = temp.strPath;
         if (!WriteZipPart(request, strZipPath, strError))
             return fail(strError);
     }
@@ -326,35 +208,13 @@ CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& 
     if (nZipSize <= 0 || nZipSize > qint64(0xFFFFFFFFu))
         return fail(EngineTexts::Get(EngineTexts::ZipPartSizeMismatch).arg(nZipSize));
 
-    const QFileInfo target(strTargetPath);
-    const QString strFolder = target.absolutePath();
-    // The name says which run writes it, so a file a killed run left is
-    // recognised and removed later; a long project name is shortened so
-    // that the name fits the system's limit.
-    const QString strTag = CRunFolder::TempFileTag();
-    constexpr int kSuffixBytes = 16;
-    const QString strBase = QDir(strFolder).filePath(
-        CProjectLock::FittingName(target.fileName(), int(strTag.size()) + kSuffixBytes) + strTag);
-    // A file that replaces another is its owner's alone until it has what
-    // the old one had.
-    const mode_t nCreateMode = old.bExists ? 0600 : 0666;
-    int nError = EEXIST;
-    for (int nTry = 0; nTry < 16 && nError == EEXIST; ++nTry) {
-        temp.m_strContainer = strBase + UniqueSuffix();
-        nError = ops.CreateNew(temp.m_strContainer, nCreateMode, temp.m_nFd);
-    }
-    if (nError != 0) {
-        temp.m_strContainer.clear();
-        temp.m_nFd = -1;
-        return fail(EngineTexts::Get(EngineTexts::CannotCreateFileIn).arg(strFolder, ErrnoText(nError)));
-    }
-    // Locked before it takes the project's name, so the lock this program
-    // holds on the project file moves to it without a moment between.
-    CReplacementLock replacementLock(temp.m_strContainer);
-
+    CFileReplacement replacement(request.strProjectPath, ops, request.pLockHandle);
+    if (!(strError = replacement.Begin()).isEmpty())
+        return fail(strError);
     const QString strHeaderText = CProjectPassword::PasswordCheck(request.strPasswordDigest) + request.strHint;
     const QByteArray head = ContainerHead(quint32(nZipSize), strHeaderText);
-    if ((nError = ops.Write(temp.m_nFd, head.constData(), head.size())) != 0)
+    int nError = 0;
+    if ((nError = replacement.Write(head.constData(), head.size())) != 0)
         return fail(EngineTexts::Get(EngineTexts::CannotWriteProject).arg(ErrnoText(nError)));
     QByteArray buffer(kChunk, Qt::Uninitialized);
     qint64 nCopied = 0;
@@ -362,33 +222,18 @@ CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& 
         const qint64 nRead = zipPart.read(buffer.data(), std::min(kChunk, nZipSize - nCopied));
         if (nRead <= 0)
             return fail(EngineTexts::Get(EngineTexts::CannotReadZipPart).arg(zipPart.errorString()));
-        if ((nError = ops.Write(temp.m_nFd, buffer.constData(), nRead)) != 0)
+        if ((nError = replacement.Write(buffer.constData(), nRead)) != 0)
             return fail(EngineTexts::Get(EngineTexts::CannotWriteProject).arg(ErrnoText(nError)));
         nCopied += nRead;
     }
     zipPart.close();
-    QString strOwnerNote;
-    if (old.bExists &&
-        (nError = KeepWhatTheFileHad(old, strTargetPath, request.strProjectPath, temp.m_nFd, ops, strOwnerNote)) != 0)
-        return fail(EngineTexts::Get(EngineTexts::CannotSetPermissions).arg(ErrnoText(nError)));
-    if (!strOwnerNote.isEmpty())
-        notes << strOwnerNote;
-
-    const int nFd = temp.m_nFd;
-    temp.m_nFd = -1;
-    if ((nError = ops.SyncAndClose(nFd)) != 0)
-        return fail(EngineTexts::Get(EngineTexts::CannotWriteProject).arg(ErrnoText(nError)));
-    if ((nError = ops.Rename(temp.m_strContainer, strTargetPath)) != 0)
-        return fail(EngineTexts::Get(EngineTexts::CannotReplace).arg(request.strProjectPath, ErrnoText(nError)));
-    temp.m_strContainer.clear();
-    replacementLock.Placed(strTargetPath);
-    // Until the folder is on the disk, a power cut brings the old file back
-    // under the project's name: a folder that cannot be flushed is a save
-    // not done, reported like a file that cannot be.
-    if ((nError = ops.SyncFolder(strFolder)) != 0)
-        return fail(EngineTexts::Get(EngineTexts::CannotWriteProject).arg(ErrnoText(nError)));
+    strError = replacement.Place();
+    if (!strError.isEmpty())
+        return fail(strError);
     result.bOk = true;
-    result.strNote = notes.join(QStringLiteral("\n\n"));
+    result.strNote = replacement.Notes().join(QStringLiteral("\n\n"));
+    result.strTargetPath = replacement.TargetPath();
+    result.digest = replacement.Digest();
     return result;
 }
 

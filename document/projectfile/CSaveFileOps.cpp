@@ -1,4 +1,4 @@
-#include "document/CSaveFileOps.h"
+#include "document/projectfile/CSaveFileOps.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 CSaveFileOps::~CSaveFileOps() = default;
@@ -24,6 +25,11 @@ int CSaveFileOps::SetMode(int nFd, mode_t nMode)
 int CSaveFileOps::SetOwner(int nFd, uid_t nUid, gid_t nGid)
 {
     return ::fchown(nFd, nUid, nGid) != 0 ? errno : 0;
+}
+
+int CSaveFileOps::SetAttribute(int nFd, const QByteArray& name, const QByteArray& value)
+{
+    return ::fsetxattr(nFd, name.constData(), value.constData(), size_t(value.size()), 0) != 0 ? errno : 0;
 }
 
 int CSaveFileOps::Write(int nFd, const char* pData, qint64 nSize)

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "document/projectfile/CFileIdentity.h"
+#include "document/projectfile/CProjectContainer.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class CProjectLock;
+class CSaveFileOps;
+class CSaveWorker;
+struct CLockHandle;
+
+// What an operation on the project file came to, for the document to put
+// into words: done (with something to tell beside it, maybe), refused (a
+// holder who is named), a question with its reason (the operation is
+// asked again with the user's Yes), or failed with the system's words.
+struct CFileOutcome
+{
+    enum EKind
+    {
+        Done,
+        Refused,
+        Question,
+        Failed
+    };
+    EKind kind = Done;
+    // The message of Refused, Question and Failed.
+    QString strText;
+    // What to tell beside Done (empty: nothing).
+    QString strNote;
+    // What a rename made: the project's new path.
+    QString strPath;
+
+    bool IsDone() const { return kind == Done; }
+};
+
+// The project file of the open project, all that reaches it in one place:
+// its lock, which follows the file from opening (a claim that may still be
+// given up) to held, through each save's replacement of the file, to the
+// next project; the file's identity; the save worker, the direct saves and
+// what became of the saves (a failed one not yet dealt with, a report that
+// waits for an import to end); renaming the file. The document holds one
+// and turns its outcomes into messages.
+class CProjectFile
+{
+public:
+    // The lock of the project file: none, a claim for a file being opened
+    // (or saved as, or renamed to), held, or moving to the new file a save
+    // has put in place (and then held again).
+    enum class ELockState
+    {
+        None,
+        Opening,
+        Held,
+        Replacing
+    };
+
+    CProjectFile();
+    ~CProjectFile();
+    CProjectFile(const CProjectFile&) = delete;
+    CProjectFile& operator=(const CProjectFile&) = delete;
+
+    // ------------------------------------------------------------- the lock
+    // Claims the lock of the file at the path for an open, a Save As or a
+    // rename that may still fail; the lock held stays until the claim is
+    // kept. bTakeOver is the user's Yes to the question an earlier call
+    // gave. A file whose lock is held or claimed already is Done.
+    CFileOutcome Claim(const QString& strPath, bool bTakeOver = false);
+    // Holds the lock of the path before a save writes it: a claim of it
+    // stays a claim (an open still runs), a new lock is held at once.
+    CFileOutcome Hold(const QString& strPath, bool bTakeOver = false);
+    // Makes the claim of the path the lock held (the lock held before goes);
+    // false when no claim is of that path.
+    bool KeepClaim(const QString& strPath);
+    // Gives the claim up.
+    void DropClaim();
+    ELockState LockState() const;
+    // The resolved path whose lock is held; empty when none is.
+    QString HeldPath() const;
+
+    // --------------------------------------------------------- the identity
+    // The file as it was opened, read (its digest on a thread of its own).
+    void NoteOpened(const QString& strPath);
+    // A new project has no file yet.
+    void ForgetIdentity();
+    // Whether the file at the path was replaced or changed behind this
+    // program's back since it was opened or last saved here (never while a
+    // save of this program runs); pstrWhen gets its time of change.
+    bool ReplacedBehind(const QString& strPath, QString* pstrWhen = nullptr) const;
+
+    // ------------------------------------------------------------- the saves
+    using CReport = std::function<void(const CSaveResult&)>;
+    // Where the results of background saves go: called on the thread that
+    // made this object (queued), never once the object is gone. Set before
+    // the first save.
+    void SetReport(CReport onReport) { m_onReport = std::move(onReport); }
+    // Hands the save to the worker; the request gets the lock of its file.
+    // Returns the save's ticket, the newest from now on.
+    quint64 StartSave(CSaveRequest request);
+    // Writes the request on this thread once the running saves ended.
+    // bSnapshotTaken tells a database that could not be read from a write
+    // that failed.
+    CSaveResult SaveDirect(CSaveRequest request, bool& bSnapshotTaken);
+    // Saves started and not yet ended, background and direct.
+    int RunningSaves() const;
+    void WaitForSaves() const;
+    // Ends the worker once the running saves ended (the document closes).
+    void EndWorker();
+    // The file operations of the saves (tests inject failures); null gives
+    // back the system's. Waits for running saves.
+    void SetFileOps(std::shared_ptr<CSaveFileOps> pOps);
+    CSaveFileOps& FileOps();
+
+    // The newest background save; older reports are superseded by it.
+    quint64 NewestSave() const { return m_nNewestSave; }
+    void ForgetNewestSave() { m_nNewestSave = 0; }
+    // The last background save that ran, when it failed and no report has
+    // dealt with it (taken away: it is dealt with now).
+    struct CFailedSave
+    {
+        quint64 nTicket = 0;
+        QString strPath;
+        QString strError;
+    };
+    CFailedSave TakeFailedSave();
+    // A report dealt with: the failure it tells is no longer pending.
+    void ClearFailedSave(quint64 nTicket);
+    // A report kept back while an import runs, and taken when it ended.
+    void DeferReport(const CSaveResult& result);
+    std::unique_ptr<CSaveResult> TakeDeferredReport();
+
+    // ------------------------------------------------------------ rename
+    // Renames the project file strFrom to strTarget in its folder. A file
+    // another program holds is never replaced; the new name's lock is
+    // claimed first (kept by KeepClaim once the document takes the name). A
+    // project not saved yet has no file to move. bReplace replaces an
+    // existing file in one step (a failed move is tried once more after
+    // strRetryText's second). Done with the new path, or Failed with words.
+    CFileOutcome Rename(const QString& strFrom, const QString& strTarget, bool bReplace,
+                        const QString& strCannotDeleteText);
+
+private:
+    CFileOutcome TakeLock(const QString& strPath, bool bTakeOver, std::shared_ptr<CLockHandle>& pHandle);
+    // Claim and Hold: a new lock goes to the slot.
+    CFileOutcome LockInto(const QString& strPath, bool bTakeOver, std::shared_ptr<CLockHandle>& pSlot);
+    std::shared_ptr<CLockHandle> HandleFor(const QString& strResolvedPath) const;
+    void NoteSaved(const CSaveResult& result);
+
+    std::shared_ptr<CLockHandle> m_pHeld;
+    std::shared_ptr<CLockHandle> m_pClaim;
+
+    mutable std::mutex m_identityMutex;
+    CFileIdentity m_identity;
+
+    CReport m_onReport;
+    std::shared_ptr<CSaveFileOps> m_pFileOps;
+    std::atomic<int> m_nDirectSaves{0};
+    quint64 m_nNewestSave = 0;
+    std::unique_ptr<CSaveResult> m_pDeferredReport;
+    std::mutex m_failedMutex;
+    CFailedSave m_failed;
+    // Receives the worker's queued reports; goes after the worker.
+    std::unique_ptr<QObject> m_pNotifier;
+    std::unique_ptr<CSaveWorker> m_pWorker;
+};
