@@ -2,6 +2,7 @@
 
 #include "app/CCalendarSkin.h"
 #include "controls/CCvMemDc.h"
+#include "controls/CCvSplitter.h"
 #include "controls/CTextFit.h"
 #include "controls/ControlColors.h"
 #include "core/CLanguage.h"
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -256,6 +258,7 @@ void CSummaryView::DrawSummary(QPainter& painter, QRectF r)
     }
     SetContentSize(QSize(kScrollWidth, ContentHeight(int(pDay->m_transactions.size()))));
     NoteNeededWidth();
+    NoteNeededHeight(int(pDay->m_transactions.size()));
 }
 
 QString CSummaryView::TransactionAmount(const CTransaction& t) const
@@ -355,6 +358,25 @@ double CSummaryView::ReferenceAmountWidth() const
     const CTovrinDoc* pDoc = GetDocument();
     const int decimals = pDoc && pDoc->m_pSettings ? pDoc->m_pSettings->decimals : 2;
     return QFontMetricsF(m_totalsFont).horizontalAdvance(m_pUtilFuncs->FormatNumber(kReferenceAmount, decimals));
+}
+
+void CSummaryView::NoteNeededHeight(int lines)
+{
+    // A day of many lines scrolls; up to these the chart gives way.
+    constexpr int kLinesAsked = 4;
+    lines = std::clamp(lines, 1, kLinesAsked);
+    if (lines == m_nAskedLines)
+        return;
+    m_nAskedLines = lines;
+    // Asked once the paint is over: the column's rows change their sizes.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            auto* pSplitter = qobject_cast<CCvSplitter*>(parentWidget());
+            if (pSplitter && pSplitter->m_onPaneAsks)
+                pSplitter->m_onPaneAsks(this, ContentHeight(m_nAskedLines) + 2 * frameWidth());
+        },
+        Qt::QueuedConnection);
 }
 
 void CSummaryView::NoteNeededWidth()

@@ -109,6 +109,9 @@ private:
     std::vector<std::pair<QString, QString>> TotalTexts() const;
     // Tells the column the pane lies in when the width it needs changed.
     void NoteNeededWidth();
+    // Asks the column for the height of the day's lines (a few of them at
+    // most: more scroll) when their count changed.
+    void NoteNeededHeight(int lines);
 
     std::unique_ptr<CUtilFuncs> m_pUtilFuncs;
     CPaneLook m_look;
@@ -119,4 +122,5 @@ private:
     QImage m_checkMark;
     QSize m_contentSize{100, 100};
     int m_nNeededWidth = 0;
+    int m_nAskedLines = -1;
 };

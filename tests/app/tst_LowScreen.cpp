@@ -245,6 +245,25 @@ private slots:
         qInfo("%d of the summary's figures shown short", shortened);
     }
 
+    // A day of four lines shows all four in the day summary: the accounts
+    // pane above takes the rows it has, not the room of rows it lacks.
+    void theDaySummaryShowsADaysFourLines()
+    {
+        UseLanguage(0);
+        AddLines(4);
+        const auto back = qScopeGuard([this] { ClearLines(); });
+        Settle();
+        auto& accounts = Pane<CPanelAccounts>(CMainFrame::PanelAccounts);
+        QVERIFY2(accounts.height() <= accounts.DesiredHeight(),
+                 qPrintable(QStringLiteral("%1 for %2").arg(accounts.height()).arg(accounts.DesiredHeight())));
+        auto& summary = Pane<CSummaryView>(CMainFrame::SummaryView);
+        QTRY_VERIFY2(CSummaryView::ContentHeight(4) <= summary.viewport()->height(),
+                 qPrintable(QStringLiteral("%1 needed, %2 shown")
+                                .arg(CSummaryView::ContentHeight(4))
+                                .arg(summary.viewport()->height())));
+        QCOMPARE(summary.verticalScrollBar()->maximum(), 0);
+    }
+
     void theDaySummaryShowsItsFiveFigures_data()
     {
         QTest::addColumn<int>("language");
