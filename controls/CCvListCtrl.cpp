@@ -224,6 +224,20 @@ int CCvListCtrl::InsertColumn(int nCol, const QString& heading, int nFormat, int
     return index;
 }
 
+void CCvListCtrl::keyboardSearch(const QString& search)
+{
+    int shown = 0;
+    while (shown < columnCount() && isColumnHidden(shown))
+        ++shown;
+    const QModelIndex current = currentIndex();
+    if (shown < columnCount() && (!current.isValid() || isColumnHidden(current.column()))) {
+        const QModelIndex start = current.isValid() ? current.siblingAtColumn(shown) : model()->index(0, shown);
+        if (start.isValid())
+            selectionModel()->setCurrentIndex(start, QItemSelectionModel::NoUpdate);
+    }
+    QTreeWidget::keyboardSearch(search);
+}
+
 QFont CCvListCtrl::DrawnFont(int nRow, int nCol) const
 {
     const QFont font = TextFont(nRow, nCol);

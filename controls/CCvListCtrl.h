@@ -128,6 +128,10 @@ public:
     // When true, rows are never drawn in the selection colours.
     bool m_bNoHighlight = false;
 
+    // Letters typed search the first column shown, not a hidden column of
+    // ids.
+    void keyboardSearch(const QString& search) override;
+
 signals:
     // Sent synchronously for every change of a row's check box, by a click
     // or by SetCheck; filling a list sends none.
