@@ -140,9 +140,12 @@ std::vector<CChartView::CLabel> CChartView::Labels() const
             same = same || (ys[i] == y && labels[i].text == label);
         if (same)
             continue;
-        const QFont font = CTextFit::FontToFit(m_labelFont, label, room);
+        // Below the least readable size a figure shows short (1.2M): a
+        // scale's label needs no more.
+        const CTextFit::CFitted fitted = CTextFit::FitFigure(m_labelFont, label, room);
+        const QFont& font = fitted.font;
         const QFontMetrics metrics(font);
-        QRect rect(kLabelX, y - kLabelAbove, metrics.horizontalAdvance(label), metrics.height());
+        QRect rect(kLabelX, y - kLabelAbove, metrics.horizontalAdvance(fitted.text), metrics.height());
         const auto lying = [&](const QRect& r) {
             return std::find_if(labels.begin(), labels.end(),
                                 [&](const CLabel& other) { return other.rect.intersects(r); });
@@ -157,7 +160,7 @@ std::vector<CChartView::CLabel> CChartView::Labels() const
         }
         if (lying(rect) != labels.end() || rect.top() < top || rect.bottom() >= height())
             continue;
-        labels.push_back({label, rect, font});
+        labels.push_back({fitted.text, rect, font});
         ys.push_back(y);
     }
     return labels;

@@ -30,15 +30,34 @@ void DrawElided(QPainter& g, CCalendarSkin& skin, const QColor& colour, const QR
 }
 
 // An amount shows whole: one too wide for its strip is drawn in a smaller
-// font, never cut (a balance without its decimals reads as another number).
+// font, never cut (a balance without its decimals reads as another number),
+// and below the least readable size in short form, whole in the cell's
+// tooltip.
 void DrawFigure(QPainter& g, CCalendarSkin& skin, const QColor& colour, const QRectF& rect, Qt::Alignment align,
                 const QString& text)
 {
     if (QFontMetricsF(skin.m_textFont).horizontalAdvance(text) <= rect.width())
         return DrawElided(g, skin, colour, rect, align, text);
-    g.setFont(CTextFit::FontToFit(skin.m_textFont, text, rect.width()));
+    const CTextFit::CFitted fitted = CTextFit::FitFigure(skin.m_textFont, text, rect.width());
+    g.setFont(fitted.font);
     g.setPen(colour);
-    g.drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, text);
+    g.drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, fitted.text);
+}
+
+// The places of the day's change, its closing balance and a line's amount.
+QRectF ChangeRect(int x, int y, int w, int h)
+{
+    return QRectF(x + 5, y + h - 17, (w - 2) / 2 - 6, 15);
+}
+
+QRectF BalanceRect(int x, int y, int w, int h)
+{
+    return QRectF(x + (w - 2) / 2, y + h - 17, (w - 2) / 2 - 6, 15);
+}
+
+QRectF LineAmountRect(int x, int w, qreal top)
+{
+    return QRectF(x + w / 2 + 3, top, w / 2.0 - 5, 15);
 }
 
 } // namespace
@@ -227,7 +246,7 @@ void CDayPlace::DrawDayChange(QPainter& g)
         corner = m_bSelected ? CCalendarSkin::SelLdExp : CCalendarSkin::LdE;
     DrawImage(g, corner, x, y + h - 16);
     const QColor colour = QColor::fromRgba(positive ? m_pSettings->positiveTextArgb : m_pSettings->negativeTextArgb);
-    DrawFigure(g, *m_pSkin, colour, QRectF(x + 5, y + h - 17, (w - 2) / 2 - 6, 15), Qt::AlignLeft, TotalText(c));
+    DrawFigure(g, *m_pSkin, colour, ChangeRect(x, y, w, h), Qt::AlignLeft, TotalText(c));
     m_pThinPen->setColor(m_pSkin->GetColor(CCalendarSkin::Gray2));
     g.setPen(*m_pThinPen);
     g.drawLine(QPointF(x + 1 + 0.5, y + h - 18 + 0.5), QPointF(x + (w - 2) / 2 + 0.5, y + h - 18 + 0.5));
@@ -248,8 +267,7 @@ void CDayPlace::DrawClosingBalance(QPainter& g)
         corner = m_bSelected ? CCalendarSkin::SelRdExp : CCalendarSkin::RdE;
     DrawImage(g, corner, x + w - 16, y + h - 16);
     const QColor colour = QColor::fromRgba(positive ? m_pSettings->positiveTextArgb : m_pSettings->negativeTextArgb);
-    DrawFigure(g, *m_pSkin, colour, QRectF(x + (w - 2) / 2, y + h - 17, (w - 2) / 2 - 6, 15), Qt::AlignRight,
-               TotalText(b));
+    DrawFigure(g, *m_pSkin, colour, BalanceRect(x, y, w, h), Qt::AlignRight, TotalText(b));
     m_pThinPen->setColor(m_pSkin->GetColor(CCalendarSkin::Gray2));
     g.setPen(*m_pThinPen);
     g.drawLine(QPointF(strip.x() + 0.5, strip.y() + 0.5), QPointF(strip.x() + strip.width() - 1 + 0.5, strip.y() + 0.5));
@@ -286,15 +304,9 @@ void CDayPlace::DrawTransactions(QPainter& g)
             DrawImage(g, m_nDayKind == DayOff ? CCalendarSkin::CheckSmb : CCalendarSkin::CheckSm, x + 2,
                       y + 22 + 15 * i);
 
-        QString symbol = t.GetAccount() && t.GetCurrencyCode() != -1 ? t.GetCurrencySymbol()
-                                                                     : QString::fromLatin1(kDefaultSymbol);
-        if (symbol == baseSymbol && !m_pSettings->showDefaultCurrencySymbol)
-            symbol.clear();
         const double a = t.m_dAmount;
-        double value = a;
         QColor colour = defaultColour;
         if (t.m_nType == CTransaction::Expense) {
-            value = -a;
             if (a != 0)
                 colour = QColor::fromRgba(m_pSettings->negativeTextArgb);
         } else if (t.m_nType == CTransaction::Transfer) {
@@ -303,8 +315,7 @@ void CDayPlace::DrawTransactions(QPainter& g)
         } else if (a != 0) {
             colour = QColor::fromRgba(m_pSettings->positiveTextArgb);
         }
-        const QString text = a > 999999999.0 ? ExponentText(value) : m_pUtilFuncs->FormatCurrency(value, symbol, -1);
-        DrawFigure(g, *m_pSkin, colour, QRectF(x + w / 2 + 3, top, w / 2.0 - 5, 15), Qt::AlignRight, text);
+        DrawFigure(g, *m_pSkin, colour, LineAmountRect(x, w, top), Qt::AlignRight, LineAmountText(t, baseSymbol));
         ++i;
     }
     // There is more than the cell shows (hidden transactions count too).
@@ -331,6 +342,48 @@ void CDayPlace::DrawIcons(QPainter& g)
         else
             icon(CCalendarSkin::DayWarningGray, m_rcWarning);
     }
+}
+
+QString CDayPlace::LineAmountText(const CTransaction& t, const QString& baseSymbol) const
+{
+    QString symbol =
+        t.GetAccount() && t.GetCurrencyCode() != -1 ? t.GetCurrencySymbol() : QString::fromLatin1(kDefaultSymbol);
+    if (symbol == baseSymbol && !m_pSettings->showDefaultCurrencySymbol)
+        symbol.clear();
+    const double a = t.m_dAmount;
+    const double value = t.m_nType == CTransaction::Expense ? -a : a;
+    return a > 999999999.0 ? ExponentText(value) : m_pUtilFuncs->FormatCurrency(value, symbol, -1);
+}
+
+QString CDayPlace::FigureTipAt(int x, int y) const
+{
+    if (!m_pDay || !m_pSkin || !m_pSettings)
+        return QString();
+    // The whole figure where the place shows it short.
+    const auto tip = [&](const QRectF& rect, const QString& text) {
+        return rect.contains(QPointF(x, y)) && CTextFit::FitFigure(m_pSkin->m_textFont, text, rect.width()).bShortened
+                   ? text
+                   : QString();
+    };
+    if (!m_pDay->m_transactions.empty() && m_pDay->m_dChange != 0.0)
+        if (QString text = tip(ChangeRect(m_x, m_y, m_w, m_h), TotalText(m_pDay->m_dChange)); !text.isEmpty())
+            return text;
+    if (QString text = tip(BalanceRect(m_x, m_y, m_w, m_h), TotalText(m_pDay->m_dClosingBalance)); !text.isEmpty())
+        return text;
+    const QString baseSymbol = m_pProject ? m_pProject->GetBaseCurrencySymbol() : QString();
+    const int rows = LineCount(m_h);
+    int i = 0;
+    for (const CTransaction& t : m_pDay->m_transactions) {
+        if (!IsShown(t))
+            continue;
+        if (i >= rows)
+            break;
+        if (QString text = tip(LineAmountRect(m_x, m_w, m_y + 17 + 15 * i), LineAmountText(t, baseSymbol));
+            !text.isEmpty())
+            return text;
+        ++i;
+    }
+    return QString();
 }
 
 CTransaction* CDayPlace::HitTransaction(int x, int y)

@@ -68,6 +68,10 @@ public:
     // The transaction whose line lies under the point; a point on a line's
     // check box toggles that transaction's checked flag and gives null.
     CTransaction* HitTransaction(int x, int y);
+    // The whole figure at a point of the cell where the cell shows it in
+    // short form (too wide for its place at the least readable size);
+    // empty elsewhere.
+    QString FigureTipAt(int x, int y) const;
 
     // The amount text of the strips and lines: values beyond 999999999 in
     // the short exponent form.
@@ -114,6 +118,8 @@ private:
     // target account too).
     bool IsShown(const CTransaction& t) const;
     QString TotalText(double value) const;
+    // A line's amount with its currency as the line shows it.
+    QString LineAmountText(const CTransaction& t, const QString& baseSymbol) const;
     void DrawImage(QPainter& g, int image, int x, int y);
     void FillRect(QPainter& g, int color, qreal x, qreal y, qreal w, qreal h);
     void DrawBody(QPainter& g, int bodyColor, int titleHeightCut, int bodyWidthCut, int bodyHeightCut);

@@ -6,17 +6,8 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <memory>
-
-namespace {
-
-// How long at most the pointer says that an address is on its way: an
-// opener that found a program may wait for that program to end.
-constexpr int kBusyLimit = 5000;
-
-} // namespace
 
 // What is on its way: each address once, however often it is asked for.
 struct CDesktopUrlOpener::CPending
@@ -54,15 +45,22 @@ void CDesktopUrlOpener::OpenOrTell(const QUrl& url, std::function<void()> whenRe
         return;
     m_pPending->urls << url;
     // The opener may take seconds to find that nothing shows the address;
-    // meanwhile the pointer says that the program is at work.
+    // meanwhile the pointer says that the program is at work. It says so
+    // until the opener ends, however long that takes, or until another
+    // program takes the screen (the one showing the address, while the
+    // opener waits for it): a pointer that gave up earlier would invite a
+    // second press, whose answer would stack a second message.
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    auto done = std::make_shared<bool>(false);
-    const auto finish = [pending = m_pPending, url, done] {
-        if (*done)
+    auto busy = std::make_shared<bool>(true);
+    const auto idle = [busy] {
+        if (!*busy)
             return;
-        *done = true;
-        pending->urls.removeOne(url);
+        *busy = false;
         QGuiApplication::restoreOverrideCursor();
+    };
+    const auto finish = [pending = m_pPending, url, idle] {
+        pending->urls.removeOne(url);
+        idle();
     };
 
     // The opener runs the address's program and may wait for it to end, so
@@ -74,7 +72,11 @@ void CDesktopUrlOpener::OpenOrTell(const QUrl& url, std::function<void()> whenRe
     pProcess->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
     pProcess->setStandardOutputFile(QProcess::nullDevice());
     pProcess->setStandardErrorFile(QProcess::nullDevice());
-    QTimer::singleShot(kBusyLimit, pProcess, finish);
+    if (auto* pGui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QObject::connect(pGui, &QGuiApplication::applicationStateChanged, pProcess, [idle](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive)
+                idle();
+        });
     auto told = std::make_shared<bool>(false);
     auto tell = [whenRefused = std::move(whenRefused), told] {
         if (!*told && whenRefused) {

@@ -252,12 +252,20 @@ bool CMainFrame::OnCreateClient()
         m_pLeftSplitter->setStretchFactor(row, row == 3 ? 1 : 0);
     }
     m_rowHeights = heights;
-    // The accounts list asks for room for all its rows: it takes what the
-    // day summary and the chart can spare above their least, and scrolls
-    // for the rest.
+    // The accounts list asks for room for all its rows, and no more: it
+    // takes what the day summary and the chart can spare above their
+    // least, and scrolls for the rest; a list of few accounts leaves the
+    // room below its rows to the day summary's lines.
     m_pLeftSplitter->m_onPaneAsks = [this](QWidget* pPane, int height) {
         const int row = m_pLeftSplitter->indexOf(pPane);
-        if (row < 0 || row > 2 || m_rowHeights.size() != 4 || m_rowHeights[row] >= height)
+        // The day summary asks for its day's lines (see FitRows).
+        if (row == 3 && height != m_nSummaryWanted) {
+            m_nSummaryWanted = height;
+            if (m_bSizesApplied)
+                FitRows();
+            return;
+        }
+        if (row < 0 || row > 2 || m_rowHeights.size() != 4 || m_rowHeights[row] == height)
             return;
         m_rowHeights[row] = height;
         if (m_bSizesApplied)
@@ -365,8 +373,16 @@ QList<int> CMainFrame::FitRowHeights(const QList<int>& wanted, int columnHeight,
 
 void CMainFrame::FitRows()
 {
-    m_pLeftSplitter->setSizes(FitRowHeights(m_rowHeights, m_pLeftSplitter->contentsRect().height(),
-                                            m_pLeftSplitter->handleWidth(), SummaryLeastHeight(), ChartLeastHeight()));
+    QList<int> heights = FitRowHeights(m_rowHeights, m_pLeftSplitter->contentsRect().height(),
+                                       m_pLeftSplitter->handleWidth(), SummaryLeastHeight(), ChartLeastHeight());
+    // The day summary shows the day's lines it asks for where the chart
+    // can spare the room above its least; the others keep their rows.
+    if (heights.size() == 4 && heights[3] < m_nSummaryWanted) {
+        const int given = std::clamp(heights[2] - ChartLeastHeight(), 0, m_nSummaryWanted - heights[3]);
+        heights[2] -= given;
+        heights[3] += given;
+    }
+    m_pLeftSplitter->setSizes(heights);
 }
 
 void CMainFrame::ApplySplitterSizes()

@@ -90,6 +90,8 @@ public:
     int ChartLeastHeight() const;
     // The column's rows at the heights wanted, fitted to its height.
     void FitRows();
+    // The height the day summary asked for to show its day's lines.
+    int SummaryWantedHeight() const { return m_nSummaryWanted; }
     // The height the day summary needs to show a day's date, its line and
     // its five figures whole.
     int SummaryLeastHeight() const;
@@ -137,6 +139,7 @@ private:
     std::array<QWidget*, PaneCount> m_panes{};
     bool m_bDestroyed = false;
     bool m_bSizesApplied = false;
+    int m_nSummaryWanted = 0;
     // The outer rectangle still to take; null once taken.
     QRect m_pendingFrame;
     // A window manager may frame the window without moving or resizing it

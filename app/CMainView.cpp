@@ -18,11 +18,13 @@
 #include <QDir>
 #include <QHashFunctions>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QToolTip>
 
 #include <algorithm>
 #include <unordered_set>
@@ -439,6 +441,29 @@ int CMainView::DayAtPoint(int x, int y) const
             return cell.m_pDay->GetDate().GetDay();
     }
     return -1;
+}
+
+QString CMainView::ToolTipAt(const QPoint& clientPoint) const
+{
+    const QPoint content = clientPoint + ScrollOffset();
+    for (const CDayPlace& cell : m_cells)
+        if (cell.m_pDay && cell.HitCell(content.x(), content.y()))
+            return cell.FigureTipAt(content.x(), content.y());
+    return QString();
+}
+
+bool CMainView::viewportEvent(QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::ToolTip) {
+        const auto* pHelp = static_cast<QHelpEvent*>(pEvent);
+        const QString tip = ToolTipAt(pHelp->pos());
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(pHelp->globalPos(), tip, viewport());
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(pEvent);
 }
 
 void CMainView::EnsureDayVisible()

@@ -111,6 +111,9 @@ public:
     int ScrollForChosenDay() const;
     // The day number of the month cell under a window point, -1 when none.
     virtual int DayAtPoint(int x, int y) const;
+    // The tooltip at a point of the client area: the whole figure that a
+    // day cell shows in short form there; empty elsewhere.
+    QString ToolTipAt(const QPoint& clientPoint) const;
     // The balance engine's end-of-calculation notice: asks for a repaint.
     virtual void OnCalcFinished();
     void RebuildFonts();
@@ -167,6 +170,7 @@ protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
     void wheelEvent(QWheelEvent* pEvent) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* pEvent) override;
 
 private:
     QPoint ScrollOffset() const;

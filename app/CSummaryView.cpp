@@ -2,6 +2,7 @@
 
 #include "app/CCalendarSkin.h"
 #include "controls/CCvMemDc.h"
+#include "controls/CCvSplitter.h"
 #include "controls/CTextFit.h"
 #include "controls/ControlColors.h"
 #include "core/CLanguage.h"
@@ -12,11 +13,14 @@
 #include "resources/pictures/CPictures.h"
 
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -254,6 +258,7 @@ void CSummaryView::DrawSummary(QPainter& painter, QRectF r)
     }
     SetContentSize(QSize(kScrollWidth, ContentHeight(int(pDay->m_transactions.size()))));
     NoteNeededWidth();
+    NoteNeededHeight(int(pDay->m_transactions.size()));
 }
 
 QString CSummaryView::TransactionAmount(const CTransaction& t) const
@@ -277,8 +282,12 @@ CSummaryView::CLine CSummaryView::LayLine(const QString& label, const QString& a
     const double lineWidth = right - left;
     const double labelRoom =
         std::min(metrics.horizontalAdvance(label), std::max(lineWidth / 2, lineWidth - kTextGap - leastAmount));
-    line.amountFont = CTextFit::FontToFit(font, amount, std::max(0.0, lineWidth - labelRoom - kTextGap));
-    const double amountWidth = QFontMetricsF(line.amountFont).horizontalAdvance(amount);
+    const CTextFit::CFitted fitted = CTextFit::FitFigure(font, amount, std::max(0.0, lineWidth - labelRoom - kTextGap));
+    line.amount = fitted.text;
+    line.amountFont = fitted.font;
+    if (fitted.bShortened)
+        line.amountTip = amount;
+    const double amountWidth = QFontMetricsF(line.amountFont).horizontalAdvance(line.amount);
     line.amountRect = QRectF(right - amountWidth, top, amountWidth, kRowHeight);
     // What the amount leaves, short of a gap, is the label's.
     const double room = std::max(0.0, line.amountRect.left() - kTextGap - left);
@@ -351,6 +360,25 @@ double CSummaryView::ReferenceAmountWidth() const
     return QFontMetricsF(m_totalsFont).horizontalAdvance(m_pUtilFuncs->FormatNumber(kReferenceAmount, decimals));
 }
 
+void CSummaryView::NoteNeededHeight(int lines)
+{
+    // A day of many lines scrolls; up to these the chart gives way.
+    constexpr int kLinesAsked = 4;
+    lines = std::clamp(lines, 1, kLinesAsked);
+    if (lines == m_nAskedLines)
+        return;
+    m_nAskedLines = lines;
+    // Asked once the paint is over: the column's rows change their sizes.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            auto* pSplitter = qobject_cast<CCvSplitter*>(parentWidget());
+            if (pSplitter && pSplitter->m_onPaneAsks)
+                pSplitter->m_onPaneAsks(this, ContentHeight(m_nAskedLines) + 2 * frameWidth());
+        },
+        Qt::QueuedConnection);
+}
+
 void CSummaryView::NoteNeededWidth()
 {
     const int needed = minimumSizeHint().width();
@@ -365,6 +393,43 @@ void CSummaryView::mousePressEvent(QMouseEvent* pEvent)
     if (pEvent->button() == Qt::LeftButton)
         Click(pEvent->position().toPoint());
     QAbstractScrollArea::mousePressEvent(pEvent);
+}
+
+QString CSummaryView::ToolTipAt(const QPoint& viewportPoint) const
+{
+    for (const CLine& line : TotalLines())
+        if (line.amountRect.contains(viewportPoint))
+            return line.amountTip;
+    CTovrinDoc* pDoc = GetDocument();
+    CDay* pDay = pDoc ? pDoc->GetCurrentDay() : nullptr;
+    if (!pDay || viewportPoint.y() >= TotalsTop() - (kTotalsGap - kRowHeight))
+        return QString();
+    // The lines as DrawSummary lays them, in the content's coordinates.
+    const QPoint point = viewportPoint + ScrollPosition();
+    double top = kDateTop;
+    for (const CTransaction& t : pDay->m_transactions) {
+        top += kRowHeight;
+        if (point.y() < top || point.y() >= top + kRowHeight)
+            continue;
+        const CLine line =
+            LayLine(ShortName(t.m_strName), TransactionAmount(t), m_rowFont, kLeftMargin, top, viewport()->width());
+        return line.amountRect.contains(point) ? line.amountTip : QString();
+    }
+    return QString();
+}
+
+bool CSummaryView::viewportEvent(QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::ToolTip) {
+        const auto* pHelp = static_cast<QHelpEvent*>(pEvent);
+        const QString tip = ToolTipAt(pHelp->pos());
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(pHelp->globalPos(), tip, viewport());
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(pEvent);
 }
 
 void CSummaryView::Click(const QPoint& viewportPoint)

@@ -48,11 +48,15 @@ public:
     void Draw(QPainter& painter);
     // A click at a point of the viewport.
     void Click(const QPoint& viewportPoint);
+    // The tooltip at a point of the viewport: the whole figure of an
+    // amount shown short; empty elsewhere.
+    QString ToolTipAt(const QPoint& viewportPoint) const;
 
     // A line of a label at the left and an amount at the right, as drawn:
     // the texts shown, their rectangles and the amount's font. The amount
-    // shows whole, in a smaller font where the line is too narrow for it; a
-    // label that would run into it is cut with an ellipsis.
+    // shows whole, in a smaller font where the line is too narrow for it,
+    // or in short form below the least readable size, with the whole in
+    // its tooltip; a label that would run into it is cut with an ellipsis.
     struct CLine
     {
         QString label;
@@ -60,6 +64,8 @@ public:
         QString amount;
         QRectF amountRect;
         QFont amountFont;
+        // The whole amount where the line shows it short; else empty.
+        QString amountTip;
     };
     // The five totals of the shown day in viewport coordinates; none
     // without a day. They stand under the day's lines, and at the foot of
@@ -87,6 +93,7 @@ protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* pEvent) override;
+    bool viewportEvent(QEvent* pEvent) override;
 
 private:
     CTovrinDoc* GetDocument() const;
@@ -102,6 +109,9 @@ private:
     std::vector<std::pair<QString, QString>> TotalTexts() const;
     // Tells the column the pane lies in when the width it needs changed.
     void NoteNeededWidth();
+    // Asks the column for the height of the day's lines (a few of them at
+    // most: more scroll) when their count changed.
+    void NoteNeededHeight(int lines);
 
     std::unique_ptr<CUtilFuncs> m_pUtilFuncs;
     CPaneLook m_look;
@@ -112,4 +122,5 @@ private:
     QImage m_checkMark;
     QSize m_contentSize{100, 100};
     int m_nNeededWidth = 0;
+    int m_nAskedLines = -1;
 };

@@ -250,6 +250,27 @@ private slots:
     void reports() { TimeCommand("reports", CommandId::Reports); }
     void verification() { TimeCommand("verification", CommandId::VerifyTransactions); }
     void projectStatistics() { TimeCommand("statistics", CommandId::ProjectStatistics); }
+
+    // The open of the same project, for the dialogs to be read against the
+    // wait a person knows.
+    void plainOpen()
+    {
+        std::vector<double> opens;
+        const int runs = qEnvironmentVariableIntValue("CT_BENCH_SHORT") == 1 ? 1 : BenchFigures::kRuns;
+        for (int run = 0; run < runs; ++run) {
+            WaitForSaves();
+            CTovrinDoc reader(m_pApp->m_settings);
+            QElapsedTimer timer;
+            timer.start();
+            const bool opened = reader.OpenProjectFile(m_strProject);
+            opens.push_back(BenchFigures::Milliseconds(timer));
+            QVERIFY(opened);
+            reader.OnCloseDocument();
+        }
+        const auto [openMin, openMedian] = MinMedian(opens);
+        qInfo("%-16s %4s: min %7.1f ms, median %7.1f ms; load average %s", "plain open", SizeName().constData(),
+              openMin, openMedian, LoadAverage().constData());
+    }
 };
 
 int main(int argc, char* argv[])

@@ -3,9 +3,11 @@
 #include "controls/CTextFit.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -90,9 +92,11 @@ public:
 
         QFont font = pList->TextFont(row, col);
         QString text = index.data(Qt::DisplayRole).toString();
-        if (pList->IsFiguresColumn(col))
-            font = CTextFit::FontToFit(font, text, parts.text.width());
-        else
+        if (pList->IsFiguresColumn(col)) {
+            const CTextFit::CFitted fitted = CTextFit::FitFigure(font, text, parts.text.width());
+            font = fitted.font;
+            text = fitted.text;
+        } else
             text = QFontMetrics(font).elidedText(text, Qt::ElideRight, parts.text.width());
         pPainter->setFont(font);
         pPainter->setPen(look.text);
@@ -124,6 +128,23 @@ public:
         }
         parts.text = QRect(x, option.rect.top(), option.rect.right() - 2 - x + 1, option.rect.height());
         return parts;
+    }
+
+    // A figure shown in short form shows whole in its tooltip; a cell
+    // that has a tooltip of its own keeps it.
+    bool helpEvent(QHelpEvent* pEvent, QAbstractItemView* pView, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        const auto* pList = qobject_cast<const CCvListCtrl*>(pView);
+        if (pEvent->type() == QEvent::ToolTip && pList && index.isValid() && pList->IsFiguresColumn(index.column()) &&
+            index.data(Qt::ToolTipRole).toString().isEmpty()) {
+            const QString whole = pList->FigureTip(index.row(), index.column());
+            if (!whole.isEmpty()) {
+                QToolTip::showText(pEvent->globalPos(), whole, pView->viewport());
+                return true;
+            }
+        }
+        return QStyledItemDelegate::helpEvent(pEvent, pView, option, index);
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -203,12 +224,42 @@ int CCvListCtrl::InsertColumn(int nCol, const QString& heading, int nFormat, int
     return index;
 }
 
+void CCvListCtrl::keyboardSearch(const QString& search)
+{
+    int shown = 0;
+    while (shown < columnCount() && isColumnHidden(shown))
+        ++shown;
+    const QModelIndex current = currentIndex();
+    if (shown < columnCount() && (!current.isValid() || isColumnHidden(current.column()))) {
+        const QModelIndex start = current.isValid() ? current.siblingAtColumn(shown) : model()->index(0, shown);
+        if (start.isValid())
+            selectionModel()->setCurrentIndex(start, QItemSelectionModel::NoUpdate);
+    }
+    QTreeWidget::keyboardSearch(search);
+}
+
 QFont CCvListCtrl::DrawnFont(int nRow, int nCol) const
 {
     const QFont font = TextFont(nRow, nCol);
     if (!IsFiguresColumn(nCol))
         return font;
-    return CTextFit::FontToFit(font, GetItemText(nRow, nCol), TextRect(nRow, nCol).width());
+    return CTextFit::FitFigure(font, GetItemText(nRow, nCol), TextRect(nRow, nCol).width()).font;
+}
+
+QString CCvListCtrl::DrawnText(int nRow, int nCol) const
+{
+    const QString text = GetItemText(nRow, nCol);
+    if (!IsFiguresColumn(nCol))
+        return text;
+    return CTextFit::FitFigure(TextFont(nRow, nCol), text, TextRect(nRow, nCol).width()).text;
+}
+
+QString CCvListCtrl::FigureTip(int nRow, int nCol) const
+{
+    if (!IsFiguresColumn(nCol))
+        return QString();
+    const QString text = GetItemText(nRow, nCol);
+    return CTextFit::FitFigure(TextFont(nRow, nCol), text, TextRect(nRow, nCol).width()).bShortened ? text : QString();
 }
 
 void CCvListCtrl::SetFiguresColumn(int nCol, bool bFigures)

@@ -109,8 +109,14 @@ public:
     void SetFiguresColumn(int nCol, bool bFigures = true);
     bool IsFiguresColumn(int nCol) const { return m_figureColumns.count(nCol) > 0; }
     // The font the cell's text is drawn in: TextFont, or for a figure too
-    // wide for its cell a smaller size of it in which it shows whole.
+    // wide for its cell a smaller size of it in which it shows whole, never
+    // below the least readable size.
     QFont DrawnFont(int nRow, int nCol) const;
+    // The text the cell shows: a figure too wide for it at the least
+    // readable size shows in short form (1.2M)...
+    QString DrawnText(int nRow, int nCol) const;
+    // ...and whole in its tooltip; empty for any other cell.
+    QString FigureTip(int nRow, int nCol) const;
 
     int m_nSortColumn = -1;
     bool m_bSortAscending = true;
@@ -121,6 +127,10 @@ public:
     COLORREF m_crEvenRow = RGB(232, 246, 253);
     // When true, rows are never drawn in the selection colours.
     bool m_bNoHighlight = false;
+
+    // Letters typed search the first column shown, not a hidden column of
+    // ids.
+    void keyboardSearch(const QString& search) override;
 
 signals:
     // Sent synchronously for every change of a row's check box, by a click

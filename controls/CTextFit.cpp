@@ -1,6 +1,10 @@
 #include "controls/CTextFit.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -12,35 +16,173 @@ double Advance(const QFont& font, const QString& text)
     return QFontMetricsF(font).horizontalAdvance(text);
 }
 
+// Below about 7 points digits lose the strokes that tell 6 and 8 from 0.
+constexpr double kLeastReadablePoints = 7.0;
+
+double ScreenDpi()
+{
+    const QScreen* pScreen = QGuiApplication::primaryScreen();
+    return pScreen ? pScreen->logicalDotsPerInchY() : 96.0;
+}
+
+bool InPoints(const QFont& font)
+{
+    return font.pointSizeF() > 0;
+}
+
+double SizeOf(const QFont& font)
+{
+    return InPoints(font) ? font.pointSizeF() : double(font.pixelSize());
+}
+
+QFont Sized(QFont font, double size)
+{
+    if (InPoints(font))
+        font.setPointSizeF(size);
+    else
+        font.setPixelSize(std::max(1, int(size)));
+    return font;
+}
+
+double LeastSizeFor(const QFont& font)
+{
+    return InPoints(font) ? CTextFit::LeastPointSize() : double(CTextFit::LeastPixelSize());
+}
+
 } // namespace
+
+double CTextFit::LeastPointSize()
+{
+    // The platform's smallest readable font where it names one below the
+    // general font; otherwise four fifths of the general font.
+    const QFont general = QGuiApplication::font();
+    const double generalPoints =
+        general.pointSizeF() > 0 ? general.pointSizeF() : general.pixelSize() * 72.0 / ScreenDpi();
+    const QFont small = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
+    double least = small.pointSizeF() > 0 ? small.pointSizeF() : small.pixelSize() * 72.0 / ScreenDpi();
+    if (least <= 0 || least >= generalPoints)
+        least = generalPoints * 0.8;
+    return std::max(kLeastReadablePoints, least);
+}
+
+int CTextFit::LeastPixelSize()
+{
+    return int(std::ceil(LeastPointSize() * ScreenDpi() / 72.0));
+}
+
+QFont CTextFit::LeastFont(const QFont& font)
+{
+    const double size = SizeOf(font);
+    if (size <= 0)
+        return font;
+    return Sized(font, std::min(size, LeastSizeFor(font)));
+}
 
 QFont CTextFit::FontToFit(const QFont& font, const QString& text, double width)
 {
     const double needed = Advance(font, text);
     if (needed <= width || text.isEmpty())
         return font;
-    QFont smaller = font;
-    const bool points = font.pointSizeF() > 0;
-    double size = points ? font.pointSizeF() : double(font.pixelSize());
+    double size = SizeOf(font);
     if (size <= 0)
         return font;
     const double full = size;
-    const auto sized = [&](double value) {
-        if (points)
-            smaller.setPointSizeF(value);
-        else
-            smaller.setPixelSize(int(value));
-        return smaller;
-    };
-    const auto fits = [&](double value) { return Advance(sized(value), text) <= width; };
+    const bool points = InPoints(font);
+    const auto fits = [&](double value) { return Advance(Sized(font, value), text) <= width; };
     // Widths follow the size nearly in proportion; hinting may want a step
     // or two either way.
     const double step = points ? 0.25 : 1.0;
-    const double least = 1.0;
+    const double least = std::min(full, LeastSizeFor(font));
     size = std::max(least, std::floor(full * std::max(0.0, width) / needed / step) * step);
     while (size > least && !fits(size))
         size = std::max(least, size - step);
     while (size + step < full && fits(size + step))
         size += step;
-    return sized(size);
+    return Sized(font, size);
+}
+
+CTextFit::CFitted CTextFit::FitFigure(const QFont& font, const QString& text, double width)
+{
+    CFitted fitted{FontToFit(font, text, width), text, false};
+    if (Advance(fitted.font, text) <= width)
+        return fitted;
+    // Too wide even at the floor: the short form, as large as it fits, and
+    // at the floor when nothing fits.
+    QString shortest = text;
+    for (int decimals : {1, 0}) {
+        shortest = ShortFigure(text, decimals);
+        if (shortest == text)
+            break;
+        const QFont shortFont = FontToFit(font, shortest, width);
+        if (Advance(shortFont, shortest) <= width)
+            return {shortFont, shortest, true};
+    }
+    return {LeastFont(font), shortest, shortest != text};
+}
+
+QString CTextFit::ShortFigure(const QString& text, int decimals)
+{
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text.at(i).isDigit()) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    if (first < 0)
+        return text;
+    const QString body = text.mid(first, last - first + 1);
+    // The marks between the digits: group marks, and a decimal mark that
+    // is the last of them where it differs from the others or is not
+    // followed by a group of three. A letter (an exponent) is no plain
+    // figure.
+    QList<qsizetype> marks;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const QChar c = body.at(i);
+        if (c.isLetter())
+            return text;
+        if (!c.isDigit())
+            marks << i;
+    }
+    qsizetype decimalAt = -1;
+    if (!marks.isEmpty()) {
+        const qsizetype lastMark = marks.back();
+        const bool differs = marks.size() > 1 && body.at(lastMark) != body.at(marks.front());
+        const bool groupOfThree = body.size() - lastMark - 1 == 3;
+        if (differs || !groupOfThree)
+            decimalAt = lastMark;
+    }
+    QString digits;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        if (i == decimalAt)
+            digits += QLatin1Char('.');
+        else if (body.at(i).isDigit())
+            digits += body.at(i);
+    }
+    const QChar point = decimalAt >= 0 ? body.at(decimalAt) : QLocale().decimalPoint().front();
+    const double whole = digits.toDouble();
+    static const char* const kUnits[] = {"", "K", "M", "B", "T"};
+    int unit = 0;
+    double value = whole;
+    while (unit < 4 && std::round(value) >= 1000.0) {
+        value /= 1000.0;
+        ++unit;
+    }
+    // 999,950 is "1M", not "1000.0K".
+    const double scale = std::pow(10.0, unit == 0 ? 0 : decimals);
+    double rounded = std::round(value * scale) / scale;
+    if (rounded >= 1000.0 && unit < 4) {
+        rounded /= 1000.0;
+        ++unit;
+    }
+    QString number = QString::number(rounded, 'f', unit == 0 ? 0 : decimals);
+    if (number.contains(QLatin1Char('.'))) {
+        while (number.endsWith(QLatin1Char('0')))
+            number.chop(1);
+        if (number.endsWith(QLatin1Char('.')))
+            number.chop(1);
+        number.replace(QLatin1Char('.'), point);
+    }
+    return text.left(first) + number + QLatin1String(kUnits[unit]) + text.mid(last + 1);
 }

@@ -2,6 +2,7 @@
 
 #include "core/CUtilFuncs.h"
 #include "document/CDialogChoices.h"
+#include "model/CFirstTransactionName.h"
 
 #include <QSet>
 
@@ -39,39 +40,26 @@ QStringList TransactionNames(const CMonthList& months, const CShopingList& shopp
 
 QString FirstTransactionName(const CMonthList& months, const CShopingList& shopping)
 {
-    // A comparison without regard to case folds one code unit after the
-    // other and answers at the first that differs: the first units, folded
-    // alike, decide most names of a project at once, and a name equal to
-    // the first so far is not before it. Only the rest are compared whole,
-    // so the answer is the comparison's own.
-    const QString* pFirst = nullptr;
-    char32_t firstUnit = 0;
-    const auto foldedFirstUnit = [](const QString& name) {
-        return name.isEmpty() ? char32_t(0) : QChar::toCaseFolded(char32_t(name.front().unicode()));
-    };
-    const auto take = [&](const QString& name) {
-        if (pFirst && !name.isEmpty() && !pFirst->isEmpty()) {
-            const char32_t unit = foldedFirstUnit(name);
-            if (unit > firstUnit || (unit == firstUnit && name == *pFirst))
-                return;
-            if (unit < firstUnit) {
-                pFirst = &name;
-                firstUnit = unit;
-                return;
-            }
-        }
-        if (!pFirst || name.compare(*pFirst, Qt::CaseInsensitive) < 0) {
-            pFirst = &name;
-            firstUnit = foldedFirstUnit(name);
-        }
-    };
+    CFirstTransactionName::CFinder finder;
     for (const CMonth& month : months)
         for (const CDay& day : month.m_days)
             for (const CTransaction& transaction : day.m_transactions)
-                take(transaction.m_strName);
+                finder.Take(transaction.m_strName);
     for (const CShopingItem& item : shopping)
-        take(item.m_strName);
-    return pFirst ? *pFirst : QString();
+        finder.Take(item.m_strName);
+    return finder.First() ? *finder.First() : QString();
+}
+
+QString FirstTransactionName(const QString* pFirstOfLines, const CShopingList& shopping)
+{
+    // The lines come before the shopping items: the first met of equal
+    // names is the line's.
+    CFirstTransactionName::CFinder finder;
+    if (pFirstOfLines)
+        finder.Take(*pFirstOfLines);
+    for (const CShopingItem& item : shopping)
+        finder.Take(item.m_strName);
+    return finder.First() ? *finder.First() : QString();
 }
 
 CRequiredMarks RequiredMarks(const CPageInput& input, const CSettings& settings)

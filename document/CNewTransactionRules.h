@@ -24,6 +24,10 @@ QStringList TransactionNames(const CMonthList& months, const CShopingList& shopp
 // The first of those names as they are sorted (empty when there is none),
 // found without sorting them all.
 QString FirstTransactionName(const CMonthList& months, const CShopingList& shopping);
+// The same, given the first name of the months' lines as the data manager
+// keeps it (null when there is no line): only the shopping items are
+// looked at.
+QString FirstTransactionName(const QString* pFirstOfLines, const CShopingList& shopping);
 
 // The page's input as its controls hold it. nTypeIndex: 0 Expense, 1
 // Income, 2 Transfer.

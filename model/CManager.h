@@ -3,6 +3,7 @@
 #include "model/CAccount.h"
 #include "model/CBudgetError.h"
 #include "model/CCategory.h"
+#include "model/CFirstTransactionName.h"
 #include "model/CMonth.h"
 #include "model/CProject.h"
 #include "model/CReportInfo.h"
@@ -73,6 +74,7 @@ public:
     {
         ++m_nMonthsGeneration;
         m_keptIndex.Invalidate();
+        m_firstName.Invalidate();
     }
     // The month list whose id-to-day index the manager keeps from one replay
     // of an undo record to the next (the document's, which lives as long as
@@ -83,8 +85,18 @@ public:
     {
         m_pKeptMonths = pMonths;
         m_keptIndex.Invalidate();
+        m_firstName.Invalidate();
     }
     const CTransactionDayIndex& KeptDayIndex() const { return m_keptIndex; }
+    // The first transaction name of the kept month list (see
+    // CFirstTransactionName), kept with it like its index; null when the
+    // list has no line, or the months are not the kept ones.
+    const QString* FirstTransactionName(const CMonthList& months)
+    {
+        return &months == m_pKeptMonths ? m_firstName.Get(months) : nullptr;
+    }
+    bool KeepsNamesOf(const CMonthList& months) const { return &months == m_pKeptMonths; }
+    const CFirstTransactionName& KeptFirstName() const { return m_firstName; }
 
     SQLite3DB& GetDatabase() { return m_db; }
     // The statement that creates the table "transactions", as stored.
@@ -567,8 +579,8 @@ protected:
     // Tell the kept index, and a replay's own, of a line placed on the day,
     // taken from it, or given another id there; called once the day holds
     // the change.
-    void NoteTransactionPlaced(CDay& day, int id);
-    void NoteTransactionTaken(CDay& day, int id);
+    void NoteTransactionPlaced(CDay& day, int id, const QString& name);
+    void NoteTransactionTaken(CDay& day, int id, const QString& name);
     void NoteTransactionRenamed(CDay& day, int from, int to);
     // FindDayOfTransaction, through the replay's index while one runs.
     CDay* ReplayFindDayOfTransaction(CMonthList& months, int id);
@@ -609,6 +621,8 @@ protected:
     CTransactionDayIndex* m_pReplayIndex = nullptr;
     // The index kept with the month list below (see KeepDayIndexOf).
     CTransactionDayIndex m_keptIndex;
+    // The first name of the same list's lines.
+    CFirstTransactionName m_firstName;
     CMonthList* m_pKeptMonths = nullptr;
     // While ReplayCommands runs: the ids its deletes took, which no
     // transaction carries until a create places one under them again.

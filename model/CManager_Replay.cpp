@@ -746,7 +746,9 @@ void CManager::ReplayEditTransaction(const CUndoCommand& command, CMonthList& mo
     edited.SetTime(time.GetHour(), time.GetMinute(), time.GetSecond());
     UpdateTransactionRow(&edited, pDay->GetDate().GetPacked(), IntField(command, 0));
     const int previousId = pTransaction->m_nId;
+    const QString previousName = pTransaction->m_strName;
     *pTransaction = edited;
+    m_firstName.Renamed(*pDay, previousName, edited.m_strName);
     NoteTransactionRenamed(*pDay, previousId, edited.m_nId);
 }
 

@@ -224,7 +224,7 @@ void CManager::PlaceTransaction(CDay& day, const CTransaction& t, CUndoTextBuild
 {
     day.InsertInOrder(t);
     day.m_nTransactionCount += 1;
-    NoteTransactionPlaced(day, t.m_nId);
+    NoteTransactionPlaced(day, t.m_nId, t.m_strName);
     RecordPlaced(day, t, undo, redo);
 }
 
@@ -255,9 +255,10 @@ void CManager::TakeTransaction(CDay& day, CTransactionList::iterator it, CUndoTe
     redo += QLatin1String("dt ");
     redo += text;
     const int id = it->m_nId;
+    const QString name = it->m_strName;
     day.m_transactions.erase(it);
     day.m_nTransactionCount -= 1;
-    NoteTransactionTaken(day, id);
+    NoteTransactionTaken(day, id, name);
 }
 
 void CManager::TakeTransaction(CDay& day, CTransactionList::iterator it, QString& undo, QString& redo)
@@ -342,6 +343,7 @@ int CManager::InsertTransaction(CTransactionRowWriter& rows, CDayPlacement& plac
     rows.Insert(t, pDay->GetDate().GetPacked());
     NoteIdInUse(IdKind::Transaction, id);
     RecordPlaced(*pDay, t, undo, redo);
+    m_firstName.Placed(*pDay, t.m_strName);
     // The line reaches its day only when the batch places it: until then
     // no index could answer for it, so each is built again when needed.
     m_keptIndex.Invalidate();
@@ -412,7 +414,7 @@ bool CManager::MovePeriodTransaction(CDay& day, int id, CDay& target, CTransacti
     }
     day.m_transactions.erase(it);
     day.m_nTransactionCount -= 1;
-    NoteTransactionTaken(day, id);
+    NoteTransactionTaken(day, id, copy.m_strName);
 
     // What InsertTransactionAt does with the copy.
     if (!copy.m_pAccount)
@@ -429,7 +431,7 @@ bool CManager::MovePeriodTransaction(CDay& day, int id, CDay& target, CTransacti
     // What PlaceTransaction does.
     target.InsertInOrder(t);
     target.m_nTransactionCount += 1;
-    NoteTransactionPlaced(target, t.m_nId);
+    NoteTransactionPlaced(target, t.m_nId, t.m_strName);
     if (pUndo && pRedo) {
         QString& undo = pUndo->StartCommand();
         undo += QLatin1String("dt ");
@@ -466,12 +468,13 @@ void CManager::MovePeriodDay(const CDay& day, CDay& target, CTransactionRowWrite
         }) == copies.end();
     for (CTransaction& copy : copies) {
         const int id = copy.m_nId;
+        const QString name = copy.m_strName;
         if (inOrder)
             target.m_transactions.push_back(std::move(copy));
         else
             target.InsertInOrder(copy);
         target.m_nTransactionCount += 1;
-        NoteTransactionPlaced(target, id);
+        NoteTransactionPlaced(target, id, name);
     }
 }
 
@@ -481,7 +484,7 @@ void CManager::ReplayPlaceTransaction(CDay& day, const CTransaction& t, CTransac
     // A day comes out of InsertInOrder sorted, as sorting it again leaves it.
     day.InsertInOrder(t);
     day.m_nTransactionCount += 1;
-    NoteTransactionPlaced(day, t.m_nId);
+    NoteTransactionPlaced(day, t.m_nId, t.m_strName);
     BookTransaction(t, day, +1.0);
     NoteReplayedDay(day);
 }
@@ -495,22 +498,25 @@ void CManager::ReplayTakeTransaction(CDay& day, int id, CTransactionRowWriter& r
     BookTransaction(*it, day, -1.0);
     // An undo record deletes a transaction and creates it again right after:
     // the two rows go as one statement.
+    const QString name = it->m_strName;
     rows.DeleteBeforeNext(std::move(*it), day.GetDate().GetPacked());
     day.m_transactions.erase(it);
     day.m_nTransactionCount -= 1;
-    NoteTransactionTaken(day, id);
+    NoteTransactionTaken(day, id, name);
     NoteReplayedDay(day);
 }
 
-void CManager::NoteTransactionPlaced(CDay& day, int id)
+void CManager::NoteTransactionPlaced(CDay& day, int id, const QString& name)
 {
+    m_firstName.Placed(day, name);
     m_keptIndex.Added(id, &day);
     if (m_pReplayIndex && m_pReplayIndex != &m_keptIndex)
         m_pReplayIndex->Added(id, &day);
 }
 
-void CManager::NoteTransactionTaken(CDay& day, int id)
+void CManager::NoteTransactionTaken(CDay& day, int id, const QString& name)
 {
+    m_firstName.Taken(day, name);
     m_keptIndex.Removed(id, &day);
     if (m_pReplayIndex && m_pReplayIndex != &m_keptIndex)
         m_pReplayIndex->Removed(id, &day);

@@ -233,6 +233,8 @@ bool CCategoriesDialog::OnInitDialog()
         SelectRowOf(id);
         LoadSelectedCategory();
     });
+    // Letters typed as the dialog opens choose in the list.
+    m_pList->setFocus();
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "document/CDialogFactory.h"
 #include "document/CDialogUndo.h"
 #include "document/CNewTransactionRules.h"
+#include "model/CManager.h"
 #include "platform/CRegistryStore.h"
 #include "platform/CTime.h"
 
@@ -370,7 +371,12 @@ void CPageCNTGeneral::OnInitDialog()
     m_bWriting = true;
     QString firstName;
     if (m_pMonths && m_pShopingList) {
-        firstName = NewTransactionRules::FirstTransactionName(*m_pMonths, *m_pShopingList);
+        // The data manager keeps the first name of the document's lines:
+        // opening the sheet does not walk them.
+        firstName = m_pManager && m_pManager->KeepsNamesOf(*m_pMonths)
+                        ? NewTransactionRules::FirstTransactionName(m_pManager->FirstTransactionName(*m_pMonths),
+                                                                    *m_pShopingList)
+                        : NewTransactionRules::FirstTransactionName(*m_pMonths, *m_pShopingList);
         static_cast<CNameBox*>(m_pName)->SetFiller([pMonths = m_pMonths, pShoping = m_pShopingList] {
             return NewTransactionRules::TransactionNames(*pMonths, *pShoping);
         });

@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,16 +18,19 @@ class tst_DesktopUrlOpener : public QObject
     QTemporaryDir m_dir;
     QByteArray m_path;
 
-    // An opener program on the search path that writes down its argument
-    // and ends with the code given.
-    void PutOpener(int exitCode)
+    // An opener program on the search path that writes down its argument,
+    // adds a line to "runs", and ends with the code given after the seconds
+    // given.
+    void PutOpener(int exitCode, int seconds = 0)
     {
         const QString bin = m_dir.filePath(QStringLiteral("bin"));
         QVERIFY(QDir().mkpath(bin));
         QFile script(bin + QStringLiteral("/xdg-open"));
         QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
         script.write("#!/bin/sh\nprintf '%s' \"$1\" > \"" + m_dir.filePath(QStringLiteral("argument")).toUtf8() +
-                     "\"\nexit " + QByteArray::number(exitCode) + "\n");
+                     "\"\necho run >> \"" + m_dir.filePath(QStringLiteral("runs")).toUtf8() + "\"\n" +
+                     QStandardPaths::findExecutable(QStringLiteral("sleep")).toUtf8() + " " +
+                     QByteArray::number(seconds) + "\nexit " + QByteArray::number(exitCode) + "\n");
         script.close();
         QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         qputenv("PATH", bin.toLocal8Bit());
@@ -101,6 +105,31 @@ private slots:
         QFile written(m_dir.filePath(QStringLiteral("argument")));
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(written.readAll()), url.isLocalFile() ? url.toLocalFile() : url.toString());
+    }
+
+    // An opener that takes longer than a person waits before pressing F1
+    // again: the pointer stays busy all the while, the press meanwhile
+    // starts no second opener, and one message tells the refusal.
+    void aSlowOpenerKeepsThePointerBusyAndGivesOneAnswer()
+    {
+        PutOpener(3, 7);
+        QFile::remove(m_dir.filePath(QStringLiteral("runs")));
+        const QUrl url = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("Corvane Tovrin en.chm")));
+        CDesktopUrlOpener opener;
+        int tells = 0;
+        opener.OpenOrTell(url, [&] { ++tells; });
+        QTest::qWait(6000);
+        QVERIFY(QGuiApplication::overrideCursor());
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        QVERIFY(opener.IsPending(url));
+        opener.OpenOrTell(url, [&] { ++tells; });
+        QTRY_COMPARE_WITH_TIMEOUT(tells, 1, 10000);
+        QTRY_VERIFY(!QGuiApplication::overrideCursor());
+        QTest::qWait(300);
+        QCOMPARE(tells, 1);
+        QFile runs(m_dir.filePath(QStringLiteral("runs")));
+        QVERIFY(runs.open(QIODevice::ReadOnly));
+        QCOMPARE(runs.readAll().count('\n'), 1);
     }
 
     void noOpenerProgramLeavesItToTheDesktop()

@@ -9,14 +9,20 @@
 #include "app/CChartView.h"
 #include "app/CMainFrame.h"
 #include "app/CMainView.h"
+#include "app/CCalendarSkin.h"
 #include "app/CSummaryView.h"
+#include "controls/CCvListCtrl.h"
+#include "controls/CTextFit.h"
+#include "app/CPanelAccounts.h"
 #include "document/CTovrinDoc.h"
 #include "model/CAccount.h"
 #include "model/CMonth.h"
 #include "core/CLocaleInfo.h"
 #include "platform/CClock.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplitter>
@@ -35,6 +41,37 @@ int BarPixels(const QImage& image)
             bars += c.blue() < 60 && std::abs(c.green() - c.red()) > 100;
         }
     return bars;
+}
+
+// The height of the ink in the rectangle: the rows from the first to the
+// last one that holds a dark pixel.
+int InkHeight(const QImage& image, const QRect& rect)
+{
+    int first = -1;
+    int last = -1;
+    for (int y = std::max(0, rect.top()); y <= std::min(image.height() - 1, rect.bottom()); ++y)
+        for (int x = std::max(0, rect.left()); x <= std::min(image.width() - 1, rect.right()); ++x)
+            if (qGray(image.pixel(x, y)) < 140) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// The ink height of digits drawn at the least readable size of the font.
+int LeastDigitHeight(const QFont& font)
+{
+    QImage image(200, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setPen(Qt::black);
+        painter.setFont(CTextFit::LeastFont(font));
+        painter.drawText(QRect(0, 0, 200, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("0123456789"));
+    }
+    return InkHeight(image, image.rect());
 }
 
 int DarkPixels(const QImage& image, const QRect& rect)
@@ -145,6 +182,86 @@ private slots:
             m_pApp->ExitInstance();
         m_pApp.reset();
         CClock::UseSystemClock();
+    }
+
+    // On the low screen with balances in the millions, in Russian (the
+    // longest labels), no figure is drawn below the least readable size: the
+    // day summary's figures, the day cells' balances and the accounts
+    // pane's balances are as high as digits at that size, and one that has
+    // no room for it shows in short form with the whole in its tooltip.
+    void figuresAreNeverDrawnTooSmallToRead()
+    {
+        UseLanguage(4);
+        UseBalance(-2573109.45);
+        const auto back = qScopeGuard([this] {
+            UseBalance(0.0);
+            UseLanguage(0);
+        });
+        auto& summary = Pane<CSummaryView>(CMainFrame::SummaryView);
+        const QImage image = summary.viewport()->grab().toImage();
+        int shortened = 0;
+        for (const CSummaryView::CLine& line : summary.TotalLines()) {
+            const int least = LeastDigitHeight(line.amountFont);
+            const int ink = InkHeight(image, line.amountRect.toAlignedRect());
+            QVERIFY2(ink >= least - 1, qPrintable(QStringLiteral("%1 %2: %3 px, least %4")
+                                                      .arg(line.label, line.amount)
+                                                      .arg(ink)
+                                                      .arg(least)));
+            if (!line.amountTip.isEmpty()) {
+                ++shortened;
+                QCOMPARE(summary.ToolTipAt(line.amountRect.center().toPoint()), line.amountTip);
+                QVERIFY(line.amountTip.contains(QStringLiteral("573")));
+            }
+        }
+        QCOMPARE(summary.ToolTipAt(QPoint(2, summary.viewport()->height() - 2)), QString());
+
+        // The chosen day's closing balance in its cell.
+        auto& grid = Pane<CMainView>(CMainFrame::MainView);
+        const QRect cell = ChosenCell();
+        QVERIFY(cell.isValid());
+        const QImage gridImage = grid.viewport()->grab().toImage();
+        const QPoint scroll(grid.horizontalScrollBar()->value(), grid.verticalScrollBar()->value());
+        const QRect balance = QRect(cell.x() + (cell.width() - 2) / 2, cell.y() + cell.height() - 17,
+                                    (cell.width() - 2) / 2 - 6, 15)
+                                  .translated(-scroll);
+        const int gridLeast = LeastDigitHeight(grid.GetSkin()->m_textFont);
+        QVERIFY2(InkHeight(gridImage, balance) >= gridLeast - 1,
+                 qPrintable(QStringLiteral("%1 px, least %2").arg(InkHeight(gridImage, balance)).arg(gridLeast)));
+        const QString tip = grid.ToolTipAt(balance.center());
+        QVERIFY2(tip.isEmpty() || tip.contains(QStringLiteral("573")), qPrintable(tip));
+
+        // The accounts pane: the total row and every balance.
+        CCvListCtrl& list = *Pane<CPanelAccounts>(CMainFrame::PanelAccounts).List();
+        for (int row = 0; row < list.GetItemCount(); ++row) {
+            const QFont drawn = list.DrawnFont(row, 1);
+            QVERIFY2(QFontInfo(drawn).pixelSize() >= CTextFit::LeastPixelSize() - 1 ||
+                         QFontInfo(drawn).pixelSize() >= QFontInfo(list.TextFont(row, 1)).pixelSize(),
+                     qPrintable(list.GetItemText(row, 1)));
+            const QString shown = list.DrawnText(row, 1);
+            QVERIFY2(QFontMetrics(drawn).horizontalAdvance(shown) <= list.TextRect(row, 1).width() + 1,
+                     qPrintable(shown));
+            QCOMPARE(list.FigureTip(row, 1).isEmpty(), shown == list.GetItemText(row, 1));
+        }
+        qInfo("%d of the summary's figures shown short", shortened);
+    }
+
+    // A day of four lines shows all four in the day summary: the accounts
+    // pane above takes the rows it has, not the room of rows it lacks.
+    void theDaySummaryShowsADaysFourLines()
+    {
+        UseLanguage(0);
+        AddLines(4);
+        const auto back = qScopeGuard([this] { ClearLines(); });
+        Settle();
+        auto& accounts = Pane<CPanelAccounts>(CMainFrame::PanelAccounts);
+        QVERIFY2(accounts.height() <= accounts.DesiredHeight(),
+                 qPrintable(QStringLiteral("%1 for %2").arg(accounts.height()).arg(accounts.DesiredHeight())));
+        auto& summary = Pane<CSummaryView>(CMainFrame::SummaryView);
+        QTRY_VERIFY2(CSummaryView::ContentHeight(4) <= summary.viewport()->height(),
+                 qPrintable(QStringLiteral("%1 needed, %2 shown")
+                                .arg(CSummaryView::ContentHeight(4))
+                                .arg(summary.viewport()->height())));
+        QCOMPARE(summary.verticalScrollBar()->maximum(), 0);
     }
 
     void theDaySummaryShowsItsFiveFigures_data()
@@ -267,7 +384,8 @@ private slots:
             for (size_t j = i + 1; j < labels.size(); ++j)
                 QVERIFY2(!labels[i].rect.intersects(labels[j].rect),
                          qPrintable(labels[i].text + QStringLiteral(" on ") + labels[j].text));
-        // A figure wider than the pane's room is drawn smaller, whole.
+        // A figure wider than the pane's room is drawn smaller, or in short
+        // form below the least readable size.
         for (const CChartView::CLabel& label : labels)
             QVERIFY2(label.rect.right() < chart.width(), qPrintable(label.text));
     }

@@ -75,7 +75,7 @@ private slots:
             // The total row's name, and every balance (a balance too wide
             // for its column in a smaller font).
             for (int column = row == 0 ? 0 : 1; column < 2; ++column) {
-                const QString text = list.GetItemText(row, column);
+                const QString text = list.DrawnText(row, column);
                 const int needed = QFontMetrics(list.DrawnFont(row, column)).horizontalAdvance(text);
                 QVERIFY2(needed <= list.TextRect(row, column).width(), qPrintable(text));
                 QVERIFY2(list.TextRect(row, column).right() < list.viewport()->width(), qPrintable(text));

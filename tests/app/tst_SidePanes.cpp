@@ -523,7 +523,7 @@ void tst_SidePanes::accountNamesTakeWhatTheBalancesLeave()
     QCOMPARE(list.columnWidth(0) + list.columnWidth(1), 170);
     for (int row = 0; row < list.GetItemCount(); ++row) {
         QVERIFY2(list.WidthToShowText(row, 0) <= list.columnWidth(0), qPrintable(list.GetItemText(row, 0)));
-        const QString balance = list.GetItemText(row, 1);
+        const QString balance = list.DrawnText(row, 1);
         QVERIFY2(QFontMetrics(list.DrawnFont(row, 1)).horizontalAdvance(balance) <= list.TextRect(row, 1).width(),
                  qPrintable(balance));
     }

@@ -1,11 +1,14 @@
 // A figure too wide for its room is drawn whole in a smaller font: the font
 // chosen holds the whole text in the room, and is no smaller than it needs
-// to be.
+// to be, nor smaller than a person can read; below that the figure shows in
+// short form.
 #include "controls/CTextFit.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QTest>
+
+#include <algorithm>
 
 class tst_TextFit : public QObject
 {
@@ -39,7 +42,12 @@ private slots:
             QCOMPARE(fitted, font);
             return;
         }
-        const bool least = inPixels ? fitted.pixelSize() <= 1 : fitted.pointSizeF() <= 1.0;
+        // Never below the least readable size: a figure too wide even at
+        // that size runs over its room here (its place shows it short).
+        const bool least = inPixels ? fitted.pixelSize() == CTextFit::LeastPixelSize()
+                                    : qFuzzyCompare(fitted.pointSizeF(), CTextFit::LeastPointSize());
+        QVERIFY(inPixels ? fitted.pixelSize() >= CTextFit::LeastPixelSize()
+                         : fitted.pointSizeF() >= CTextFit::LeastPointSize());
         QVERIFY2(width <= room || least, qPrintable(QStringLiteral("%1 in %2").arg(width).arg(room)));
         // One step larger would not fit.
         QFont larger = fitted;
@@ -49,6 +57,65 @@ private slots:
             larger.setPointSizeF(fitted.pointSizeF() + 0.25);
         QVERIFY(least || QFontMetricsF(larger).horizontalAdvance(text) > room);
         QCOMPARE(fitted.family(), font.family());
+    }
+
+    void theLeastSizeIsReadable()
+    {
+        // About the small font of the system: not far below the general
+        // font, and never the one or two pixels a squeezed figure got.
+        QVERIFY(CTextFit::LeastPointSize() >= 7.0);
+        QVERIFY(CTextFit::LeastPointSize() <= std::max(7.0, QApplication::font().pointSizeF()));
+        QVERIFY(CTextFit::LeastPixelSize() >= 9);
+        // A font already smaller keeps its size.
+        QFont tiny(QStringLiteral("Liberation Sans"));
+        tiny.setPointSizeF(5);
+        QCOMPARE(CTextFit::FontToFit(tiny, QStringLiteral("-987,654,321.50"), 3.0).pointSizeF(), 5.0);
+    }
+
+    void aShortFigureKeepsItsSignAndCurrency_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("millions") << "-€1,234,567.89" << 1 << "-€1.2M";
+        QTest::newRow("no decimals") << "-€1,234,567.89" << 0 << "-€1M";
+        QTest::newRow("thousands") << "12,345.67" << 1 << "12.3K";
+        QTest::newRow("rounded up to the next unit") << "999,950.00" << 1 << "1M";
+        QTest::newRow("a whole number") << "2,500,000" << 1 << "2.5M";
+        QTest::newRow("Russian marks") << QString::fromUtf8("-2 573 109,45 ₽") << 1
+                                       << QString::fromUtf8("-2,6M ₽");
+        QTest::newRow("German marks") << "1.234.567,89 €" << 1 << "1,2M €";
+        QTest::newRow("billions") << "123,456,789,012.00" << 1 << "123.5B";
+        QTest::newRow("under a thousand") << "-987.65" << 1 << "-988";
+        QTest::newRow("an exponent stays") << "1.2E+10" << 1 << "1.2E+10";
+        QTest::newRow("no figure") << "All Accounts" << 1 << "All Accounts";
+    }
+    void aShortFigureKeepsItsSignAndCurrency()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, decimals);
+        QFETCH(QString, expected);
+        QCOMPARE(CTextFit::ShortFigure(text, decimals), expected);
+    }
+
+    // Where even the least readable size is too wide, the place shows the
+    // short form, as large as it fits, and tells that it did.
+    void aFigureTooWideAtTheLeastSizeShowsShort()
+    {
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPointSizeF(9);
+        const QString whole = QStringLiteral("-2,573,109.45 €");
+        const double room = QFontMetricsF(CTextFit::LeastFont(font)).horizontalAdvance(whole) * 0.6;
+        const CTextFit::CFitted fitted = CTextFit::FitFigure(font, whole, room);
+        QVERIFY(fitted.bShortened);
+        QCOMPARE(fitted.text, QStringLiteral("-2.6M €"));
+        QVERIFY(fitted.font.pointSizeF() >= CTextFit::LeastPointSize());
+        QVERIFY(QFontMetricsF(fitted.font).horizontalAdvance(fitted.text) <= room);
+        // With room at the least size it stays whole.
+        const double enough = QFontMetricsF(CTextFit::LeastFont(font)).horizontalAdvance(whole) + 1;
+        const CTextFit::CFitted kept = CTextFit::FitFigure(font, whole, enough);
+        QVERIFY(!kept.bShortened);
+        QCOMPARE(kept.text, whole);
     }
 };
 

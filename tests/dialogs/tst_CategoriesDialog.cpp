@@ -559,6 +559,31 @@ private slots:
         QVERIFY(editor.m_strChosen.isEmpty());
     }
 
+    // The list has the focus as the dialog opens, in either mode: a letter
+    // typed at once picks the first category of it, without a click.
+    void typedLettersChooseInTheListAtOnce_data()
+    {
+        QTest::addColumn<bool>("pick");
+        QTest::newRow("from the menu") << false;
+        QTest::newRow("from the new-transaction sheet") << true;
+    }
+    void typedLettersChooseInTheListAtOnce()
+    {
+        QFETCH(bool, pick);
+        CProjectFixture project;
+        {
+            CCategoriesDialog setup(&g_language, &g_utilFuncs);
+            Attach(setup, project.Doc());
+            AddFood(setup);
+        }
+        CCategoriesDialog dialog(&g_language, &g_utilFuncs);
+        Attach(dialog, project.Doc(), QStringLiteral("Food"), pick);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(List(dialog)));
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_W);
+        QCOMPARE(SelectedText(dialog), QStringLiteral("Wage"));
+    }
+
     void budgetColumnShowsTheAmountOrTheMonthlyAverage()
     {
         CProjectFixture project;
