@@ -487,6 +487,33 @@ void CDay::RebookAccounts(CAccountList& accounts, const CAccountFilter& filter, 
     m_dClosingBalance = TotalOfAccounts(accounts, &filter, pProject);
 }
 
+void CDay::RebookAccountsOf(const std::vector<const CAccount*>& moved, CAccountList& accounts,
+                            const std::unordered_set<int>& shownIds, const CProject* pProject)
+{
+    const auto isMoved = [&](const CAccount* pAccount) {
+        return std::find(moved.begin(), moved.end(), pAccount) != moved.end();
+    };
+    const auto isMovedId = [&](int id) {
+        return std::any_of(moved.begin(), moved.end(),
+                           [id](const CAccount* pAccount) { return pAccount->m_nId == id; });
+    };
+    for (const CTransaction& t : m_transactions) {
+        if (!t.m_pAccount || !(isMoved(t.m_pAccount) || (t.IsTransfer() && isMovedId(t.m_nTargetAccountId))))
+            continue;
+        const bool touching =
+            shownIds.count(t.m_pAccount->m_nId) != 0 || (t.IsTransfer() && shownIds.count(t.m_nTargetAccountId) != 0);
+        if (touching)
+            BookCategorisedAccounts(t, accounts, pProject);
+        else
+            BookUntouched(t, accounts, pProject);
+    }
+}
+
+std::unordered_set<int> CDay::ShownAccountIds(const CAccountFilter& filter)
+{
+    return FilterIds(filter, true);
+}
+
 double CDay::TotalOfAccounts(const CAccountList& accounts, const CAccountFilter* pFilter,
                              const CProject* pProject) const
 {
