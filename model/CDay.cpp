@@ -474,19 +474,12 @@ void CDay::RebookAccounts(CAccountList& accounts, const CAccountFilter& filter, 
 {
     const std::unordered_set<int> shownIds =
         m_transactions.empty() ? std::unordered_set<int>() : FilterIds(filter, true);
-    for (const CTransaction& t : m_transactions) {
-        if (!t.m_pAccount)
-            continue;
-        const bool touching =
-            shownIds.count(t.m_pAccount->m_nId) != 0 || (t.IsTransfer() && shownIds.count(t.m_nTargetAccountId) != 0);
-        if (touching)
-            BookCategorisedAccounts(t, accounts, pProject);
-        else
-            BookUntouched(t, accounts, pProject);
-    }
+    // No account named: every transaction is booked.
+    RebookAccountsOf({}, accounts, shownIds, pProject);
     m_dClosingBalance = TotalOfAccounts(accounts, &filter, pProject);
 }
 
+// An empty list names every account: RebookAccounts books through here.
 void CDay::RebookAccountsOf(const std::vector<const CAccount*>& moved, CAccountList& accounts,
                             const std::unordered_set<int>& shownIds, const CProject* pProject)
 {
@@ -498,7 +491,8 @@ void CDay::RebookAccountsOf(const std::vector<const CAccount*>& moved, CAccountL
                            [id](const CAccount* pAccount) { return pAccount->m_nId == id; });
     };
     for (const CTransaction& t : m_transactions) {
-        if (!t.m_pAccount || !(isMoved(t.m_pAccount) || (t.IsTransfer() && isMovedId(t.m_nTargetAccountId))))
+        if (!t.m_pAccount ||
+            !(moved.empty() || isMoved(t.m_pAccount) || (t.IsTransfer() && isMovedId(t.m_nTargetAccountId))))
             continue;
         const bool touching =
             shownIds.count(t.m_pAccount->m_nId) != 0 || (t.IsTransfer() && shownIds.count(t.m_nTargetAccountId) != 0);

@@ -48,6 +48,17 @@ void FillThePeriod(CTovrinDoc& doc)
     doc.RecalculateAfterChange();
 }
 
+// A new expense on the day, as the new-transaction sheet places it; its id.
+int AddNewLine(CTovrinDoc& doc, CDay* pDay, CUndoRecord& record)
+{
+    CTransaction t;
+    t.m_nType = CTransaction::Expense;
+    t.SetAccount(&doc.m_accounts.front());
+    t.m_strName = QStringLiteral("new");
+    t.SetAmount(9.75);
+    return doc.m_manager.AddTransactionToDay(pDay, &t, doc.m_pMonths.get(), record.m_strUndo, record.m_strRedo, true);
+}
+
 // Every line of the edited month given the amount, as one action.
 void GroupEditAmounts(CTovrinDoc& doc, double amount)
 {
@@ -158,13 +169,7 @@ void tst_KeptDayIndex::theKeptIndexFollowsEveryEdit()
     bool recorded = true;
     if (edit == QLatin1String("new")) {
         CUndoRecord record;
-        CTransaction t;
-        t.m_nType = CTransaction::Expense;
-        t.SetAccount(&doc.m_accounts.front());
-        t.m_strName = QStringLiteral("new");
-        t.SetAmount(9.75);
-        QVERIFY(doc.m_manager.AddTransactionToDay(pTo, &t, doc.m_pMonths.get(), record.m_strUndo, record.m_strRedo,
-                                                  true) > 0);
+        QVERIFY(AddNewLine(doc, pTo, record) > 0);
         QVERIFY(doc.AddUndoRecord(record));
     } else if (edit == QLatin1String("drag")) {
         // As the grid records a drop: the line taken from its day and put
@@ -302,13 +307,7 @@ void tst_KeptDayIndex::theFirstUndoAfterAnOpenTakesTheIndexBuiltMeanwhile()
     QVERIFY(doc.OpenProjectFile(path));
     if (lineAddedFirst) {
         CUndoRecord record;
-        CTransaction t;
-        t.m_nType = CTransaction::Expense;
-        t.SetAccount(&doc.m_accounts.front());
-        t.m_strName = QStringLiteral("new");
-        t.SetAmount(9.75);
-        QVERIFY(doc.m_manager.AddTransactionToDay(DayOf(doc, kEditedYear, kEditedMonth, 5), &t, doc.m_pMonths.get(),
-                                                  record.m_strUndo, record.m_strRedo, true) > 0);
+        QVERIFY(AddNewLine(doc, DayOf(doc, kEditedYear, kEditedMonth, 5), record) > 0);
         QVERIFY(doc.AddUndoRecord(record));
         doc.RecalculateAfterChange();
     }
