@@ -210,6 +210,9 @@ QString CTovrinDoc::FinishLoading(const CTime& now)
         RebuildAccountFilter();
         m_calculator.Recalculate(false);
         RecalculateVisibleRange();
+        // The first undo that looks lines up would build the index of the
+        // whole project on the window's thread.
+        m_manager.PrepareKeptDayIndex();
     } catch (const SQLite3Exception& failure) {
         return QString::fromUtf8(failure.errorMessage());
     } catch (const std::bad_alloc&) {

@@ -474,8 +474,25 @@ void CDay::RebookAccounts(CAccountList& accounts, const CAccountFilter& filter, 
 {
     const std::unordered_set<int> shownIds =
         m_transactions.empty() ? std::unordered_set<int>() : FilterIds(filter, true);
+    // No account named: every transaction is booked.
+    RebookAccountsOf({}, accounts, shownIds, pProject);
+    m_dClosingBalance = TotalOfAccounts(accounts, &filter, pProject);
+}
+
+// An empty list names every account: RebookAccounts books through here.
+void CDay::RebookAccountsOf(const std::vector<const CAccount*>& moved, CAccountList& accounts,
+                            const std::unordered_set<int>& shownIds, const CProject* pProject)
+{
+    const auto isMoved = [&](const CAccount* pAccount) {
+        return std::find(moved.begin(), moved.end(), pAccount) != moved.end();
+    };
+    const auto isMovedId = [&](int id) {
+        return std::any_of(moved.begin(), moved.end(),
+                           [id](const CAccount* pAccount) { return pAccount->m_nId == id; });
+    };
     for (const CTransaction& t : m_transactions) {
-        if (!t.m_pAccount)
+        if (!t.m_pAccount ||
+            !(moved.empty() || isMoved(t.m_pAccount) || (t.IsTransfer() && isMovedId(t.m_nTargetAccountId))))
             continue;
         const bool touching =
             shownIds.count(t.m_pAccount->m_nId) != 0 || (t.IsTransfer() && shownIds.count(t.m_nTargetAccountId) != 0);
@@ -484,7 +501,11 @@ void CDay::RebookAccounts(CAccountList& accounts, const CAccountFilter& filter, 
         else
             BookUntouched(t, accounts, pProject);
     }
-    m_dClosingBalance = TotalOfAccounts(accounts, &filter, pProject);
+}
+
+std::unordered_set<int> CDay::ShownAccountIds(const CAccountFilter& filter)
+{
+    return FilterIds(filter, true);
 }
 
 double CDay::TotalOfAccounts(const CAccountList& accounts, const CAccountFilter* pFilter,

@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <list>
+#include <unordered_set>
+#include <vector>
 
 class CArchiveReader;
 class CProject;
@@ -48,6 +50,15 @@ public:
     // summed: its own sums and the categories' totals, which no balance
     // enters, are left as they are.
     void RebookAccounts(CAccountList& accounts, const CAccountFilter& filter, const CProject* pProject);
+    // RebookAccounts for the transactions that move one of the given
+    // accounts (their own, or as a transfer's target), without the closing
+    // total: those accounts' balances end as RebookAccounts leaves them, in
+    // the same steps; the other accounts' are left as a part of the day
+    // leaves them. shownIds holds ShownAccountIds of the filter.
+    void RebookAccountsOf(const std::vector<const CAccount*>& moved, CAccountList& accounts,
+                          const std::unordered_set<int>& shownIds, const CProject* pProject);
+    // The ids of the accounts the filter shows.
+    static std::unordered_set<int> ShownAccountIds(const CAccountFilter& filter);
     // Reads one day of an older archive: day of month and weekday, and from
     // version 2.4 on the note. Year and month are the reader's. Throws
     // CArchiveException; the day then keeps its fields.

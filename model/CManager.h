@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <array>
+#include <future>
 #include <limits>
 #include <list>
 #include <unordered_map>
@@ -87,6 +88,12 @@ public:
         m_keptIndex.Invalidate();
         m_firstName.Invalidate();
     }
+    // Has the kept index built on a thread of its own from what the kept
+    // months hold now (an open of a large project calls it once its
+    // months stand), rather than by the first undo that needs it on the
+    // window's thread. That replay takes it when no change was told to the
+    // kept index since; otherwise it is dropped.
+    void PrepareKeptDayIndex();
     const CTransactionDayIndex& KeptDayIndex() const { return m_keptIndex; }
     // The first transaction name of the kept month list (see
     // CFirstTransactionName), kept with it like its index; null when the
@@ -624,6 +631,12 @@ protected:
     // The first name of the same list's lines.
     CFirstTransactionName m_firstName;
     CMonthList* m_pKeptMonths = nullptr;
+    // The kept index being built by PrepareKeptDayIndex, and the changes
+    // the kept index had been told when its snapshot was taken.
+    std::future<CTransactionDayIndex> m_preparedIndex;
+    quint64 m_nPreparedAt = 0;
+    // The prepared index in place of the kept one, when it is still true.
+    void TakePreparedDayIndex();
     // While ReplayCommands runs: the ids its deletes took, which no
     // transaction carries until a create places one under them again.
     std::unordered_set<int> m_replayTakenIds;

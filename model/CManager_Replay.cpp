@@ -432,8 +432,10 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
     CTransactionDayIndex ownIndex;
     const bool kept = &months == m_pKeptMonths;
     CTransactionDayIndex& index = kept ? m_keptIndex : ownIndex;
-    if (kept)
+    if (kept) {
+        TakePreparedDayIndex();
         index.Check(months);
+    }
     index.StartCommands(commands);
     m_pReplayIndex = &index;
     m_replayTakenIds.clear();

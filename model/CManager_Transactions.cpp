@@ -506,6 +506,31 @@ void CManager::ReplayTakeTransaction(CDay& day, int id, CTransactionRowWriter& r
     NoteReplayedDay(day);
 }
 
+void CManager::PrepareKeptDayIndex()
+{
+    if (!m_pKeptMonths)
+        return;
+    // The snapshot is taken here, where the months live; the thread reads
+    // only the snapshot, and hands the index over through the future.
+    m_nPreparedAt = m_keptIndex.ChangesTold();
+    m_preparedIndex = std::async(std::launch::async, [snapshot = CTransactionDayIndex::TakeSnapshot(*m_pKeptMonths)] {
+        CTransactionDayIndex built;
+        built.BuildFrom(snapshot);
+        return built;
+    });
+}
+
+void CManager::TakePreparedDayIndex()
+{
+    if (!m_preparedIndex.valid())
+        return;
+    CTransactionDayIndex built = m_preparedIndex.get();
+    // A change told since the snapshot (a line placed, taken or renumbered,
+    // the months replaced) may be one the prepared index does not hold.
+    if (!m_keptIndex.IsBuilt() && m_keptIndex.ChangesTold() == m_nPreparedAt)
+        m_keptIndex.Adopt(std::move(built));
+}
+
 void CManager::NoteTransactionPlaced(CDay& day, int id, const QString& name)
 {
     m_firstName.Placed(day, name);

@@ -44,6 +44,12 @@ public:
     CDayList m_days;
     CSaldoList m_balances;
     int m_nFirstWeekday = -1;
+    // The days' opening and closing totals wait for the balances in
+    // m_balances: a change of an earlier month moved them, and the engine
+    // brings the days up to them when they are read
+    // (CProjectCalculator::CompleteDayTotals), so that an edit early in a
+    // long period does not rewrite every later day.
+    bool m_bDayTotalsPending = false;
 };
 
 // The document's months; days and transactions are pointed at from elsewhere,

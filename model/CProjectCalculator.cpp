@@ -4,6 +4,7 @@
 #include "model/CProject.h"
 #include "model/CRateManager.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <memory>
@@ -199,6 +200,7 @@ void CProjectCalculator::Recalculate(bool onlyShown)
     for (CMonth& month : *m_pMonths) {
         previous = std::move(current);
         current = std::make_unique<CSaldoIndex>(month);
+        month.m_bDayTotalsPending = false;
         ZeroMonthTotals();
         for (CDay& day : month.m_days) {
             if (day.GetDate().GetDay() == 1) {
@@ -373,6 +375,10 @@ void CProjectCalculator::RecalculateMonthToDay(int year, int month, int day)
         return;
     CMonth* before = nullptr;
     CMonth* found = FindMonth(year, month, &before);
+    // The days after the given one keep their totals: those of the month's
+    // balances.
+    if (found)
+        CompletePending({found});
     ZeroCategoryTotals();
     for (CAccount& account : *m_pAccounts) {
         account.m_dCurrentBalance = 0.0;
@@ -396,19 +402,10 @@ void CProjectCalculator::RecalculateMonth(int year, int month)
         return;
     StartMonthFromSaldos(*found, before);
     RunMonthDays(*found, 31);
+    found->m_bDayTotalsPending = false;
     CSaldoIndex saldos(*found);
     for (const CAccount& account : *m_pAccounts)
         saldos.FindOrAdd(false, account.m_nId)->m_dAmount = account.m_dCurrentBalance;
-}
-
-bool CProjectCalculator::StartsFromEndOf(CMonth& month, CMonth& before)
-{
-    CSaldoIndex starts(month);
-    CSaldoIndex ends(before);
-    for (const CAccount& account : *m_pAccounts)
-        if (starts.FindOrAdd(true, account.m_nId)->m_dAmount != ends.FindOrAdd(false, account.m_nId)->m_dAmount)
-            return false;
-    return true;
 }
 
 bool CProjectCalculator::RecalculateMonthsFrom(int year, int month, int lastYear, int lastMonth)
@@ -424,39 +421,116 @@ bool CProjectCalculator::RecalculateMonthsFrom(int year, int month, int lastYear
         return false;
     const int first = year * 12 + month;
     const int last = lastYear * 12 + lastMonth;
+    const std::unordered_set<int> shownIds =
+        m_pAccountFilter ? CDay::ShownAccountIds(*m_pAccountFilter) : std::unordered_set<int>();
     before = nullptr;
     size_t position = 0;
     for (CMonth& current : *m_pMonths) {
         const int index = current.m_nYear * 12 + current.m_nMonth;
-        if (index >= first) {
-            // Past the changed months, a month that starts where it started
-            // when it was last calculated ends as it ended then.
-            if (index > last && before && StartsFromEndOf(current, *before))
+        if (index > last && before) {
+            // Past the changed months only the balances it starts from
+            // changed: its days' own sums and its share stand. A month that
+            // starts where it started when it was last calculated ends as it
+            // ended then, and so does the rest of the period.
+            if (!CarryIntoMonth(current, *before, shownIds))
                 break;
+        } else if (index >= first) {
             if (before)
                 StartMonthFromSaldos(current, before);
             else
                 StartFirstMonth(current);
-            if (index > last) {
-                // Only the balances it starts from changed: its days' own
-                // sums and its share stand, and the difference is carried
-                // through its days as the full pass adds it up.
-                RunMonthBalances(current);
-            } else {
-                ZeroMonthTotals();
-                RunMonthDays(current, 31);
-            }
+            ZeroMonthTotals();
+            RunMonthDays(current, 31);
+            current.m_bDayTotalsPending = false;
             CSaldoIndex saldos(current);
             for (const CAccount& account : *m_pAccounts)
                 saldos.FindOrAdd(false, account.m_nId)->m_dAmount = account.m_dCurrentBalance;
-            if (index <= last)
-                TakeMonthShare(m_monthShares[position]);
+            TakeMonthShare(m_monthShares[position]);
         }
         before = &current;
         ++position;
     }
     EndAsTheFullPass();
     return true;
+}
+
+bool CProjectCalculator::CarryIntoMonth(CMonth& month, CMonth& before, const std::unordered_set<int>& shownIds)
+{
+    CSaldoIndex saldos(month);
+    CSaldoIndex ends(before);
+    std::vector<const CAccount*> moved;
+    for (CAccount& account : *m_pAccounts) {
+        CSaldo* start = saldos.FindOrAdd(true, account.m_nId);
+        const CSaldo* end = ends.FindOrAdd(false, account.m_nId);
+        if (!start->EqualsAmount(*end)) {
+            start->m_dAmount = end->m_dAmount;
+            moved.push_back(&account);
+        }
+        account.m_dCurrentBalance = start->m_dAmount;
+    }
+    if (moved.empty())
+        return false;
+    // Each moved account's balance takes the steps the full pass takes with
+    // it, so it ends the month to the last bit as that pass ends it; the
+    // other accounts' end balances stand.
+    for (CDay& day : month.m_days)
+        if (!day.m_transactions.empty())
+            day.RebookAccountsOf(moved, *m_pAccounts, shownIds, m_pProject);
+    for (const CAccount* pAccount : moved)
+        saldos.FindOrAdd(false, pAccount->m_nId)->m_dAmount = pAccount->m_dCurrentBalance;
+    month.m_bDayTotalsPending = true;
+    return true;
+}
+
+void CProjectCalculator::CompleteDayTotals()
+{
+    if (!m_pMonths)
+        return;
+    std::vector<CMonth*> pending;
+    for (CMonth& month : *m_pMonths)
+        if (month.m_bDayTotalsPending)
+            pending.push_back(&month);
+    CompletePending(pending);
+}
+
+void CProjectCalculator::CompleteDayTotals(CMonth& month)
+{
+    CompletePending({&month});
+}
+
+void CProjectCalculator::CompletePending(const std::vector<CMonth*>& months)
+{
+    if (!m_pAccounts || !m_pCategories ||
+        std::none_of(months.begin(), months.end(), [](const CMonth* pMonth) { return pMonth->m_bDayTotalsPending; }))
+        return;
+    // A month's walk moves the accounts' running balances and counts, and
+    // a categorised transfer counts on its category: what the last
+    // calculation left in them stands for the period and is put back.
+    std::vector<std::pair<double, double>> accounts;
+    for (const CAccount& account : *m_pAccounts)
+        accounts.emplace_back(account.m_dCurrentBalance, account.m_dTransactionCount);
+    const std::vector<CCategory*> categories = FlatCategories();
+    std::vector<double> counts;
+    for (const CCategory* pCategory : categories)
+        counts.push_back(pCategory->m_dTransactionCount);
+
+    for (CMonth* pMonth : months) {
+        if (!pMonth->m_bDayTotalsPending)
+            continue;
+        pMonth->m_bDayTotalsPending = false;
+        CSaldoIndex saldos(*pMonth);
+        for (CAccount& account : *m_pAccounts)
+            account.m_dCurrentBalance = saldos.FindOrAdd(true, account.m_nId)->m_dAmount;
+        RunMonthBalances(*pMonth);
+    }
+
+    size_t i = 0;
+    for (CAccount& account : *m_pAccounts) {
+        std::tie(account.m_dCurrentBalance, account.m_dTransactionCount) = accounts[i];
+        ++i;
+    }
+    for (size_t k = 0; k < categories.size(); ++k)
+        categories[k]->m_dTransactionCount = counts[k];
 }
 
 bool CProjectCalculator::SharesAreCurrent() const
@@ -486,6 +560,9 @@ void CProjectCalculator::RecalculateRange(int fromYear, int fromMonth, int fromD
     CountCalculation();
     if (!m_pMonths || !m_pAccounts || !m_pCategories)
         return;
+    // It writes every month's end balances: the pending months are brought
+    // up to the balances they stand for first.
+    CompleteDayTotals();
     for (CAccount& account : *m_pAccounts) {
         account.m_dCurrentBalance = 0.0;
         account.m_dTransactionCount = 0.0;
@@ -639,6 +716,9 @@ void CProjectCalculator::FillDayClosingBalances(const CTime& from, const CTime& 
         const int index = month.m_nYear * 12 + month.m_nMonth;
         if (index < fromMonth || index > toMonth)
             continue;
+        // The month is about to be shown: its opening totals too.
+        if (&months == m_pMonths)
+            CompleteDayTotals(month);
         for (CDay& day : month.m_days) {
             const CTime t = day.GetDateTime();
             if (from <= t && t <= to)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -75,14 +76,26 @@ public:
     // given to the last given: those months calculated as the full pass
     // (onlyShown) calculates them, and each later month until one starts
     // from the end balances it was calculated from, which leaves it and the
-    // rest of the period as they are. Of a later month only the balances
-    // are calculated again, its days' own sums do not depend on them. The accounts' balances end as the
-    // full pass leaves them, at the period's end; the category totals and
-    // transaction counts hold the months calculated only. False, with
-    // nothing changed, when the first month is not in the period, or the
-    // months' shares were counted over other inputs than this pass's (the
-    // caller then runs the full pass).
+    // rest of the period as they are. Of a later month only the start and
+    // end balances of the accounts whose start moved are carried through
+    // its lines, and its days' opening and closing totals are left pending
+    // (CompleteDayTotals); its days' own sums do not depend on balances.
+    // So the cost of a change does not grow with the months after it. The
+    // accounts' balances end as the full pass leaves them, at the period's
+    // end; the category totals and transaction counts hold the months
+    // calculated only. False, with nothing changed, when the first month is
+    // not in the period, or the months' shares were counted over other
+    // inputs than this pass's (the caller then runs the full pass).
     virtual bool RecalculateMonthsFrom(int year, int month, int lastYear, int lastMonth);
+    // The opening and closing totals of the days of every month whose totals
+    // are pending (CMonth::m_bDayTotalsPending), of the one month, as the
+    // full pass (onlyShown) leaves them, from the month's start balances.
+    // Whatever reads the day totals of a month other than the shown one
+    // calls it first (FillDayClosingBalances does for its months). The
+    // accounts' balances and counts and the categories' totals are left as
+    // they were.
+    void CompleteDayTotals();
+    void CompleteDayTotals(CMonth& month);
     // After a change that left every day's transactions as they were: the
     // period's totals and the accounts' balances as the full pass (onlyShown)
     // leaves them, from the months' shares and the last month's end
@@ -173,12 +186,16 @@ private:
     // balances through them, for a month whose transactions are as they
     // were when its days were last summed.
     void RunMonthBalances(CMonth& month);
+    // A month after the changed ones: the accounts whose start balance is
+    // no longer the end balance of the month before take it and carry it
+    // through the month's lines to its end balance; its days' totals are
+    // left pending. False when no account's start moved.
+    bool CarryIntoMonth(CMonth& month, CMonth& before, const std::unordered_set<int>& shownIds);
+    // The given pending months' day totals brought up to their balances.
+    void CompletePending(const std::vector<CMonth*>& months);
     // FillDayBalances over the months from pFirst to pLast (from the first
     // or to the last month for null).
     void FillDayBalancesOf(const CMonth* pFirst, const CMonth* pLast);
-    // Whether the month's start balances are the end balances of the month
-    // before, for every account.
-    bool StartsFromEndOf(CMonth& month, CMonth& before);
     void RunBudgetCheck();
     void RepointAcknowledgedOverruns();
 

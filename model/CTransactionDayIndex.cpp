@@ -16,7 +16,7 @@ CDay* CTransactionDayIndex::FindByWalking(CMonthList& months, int id)
 void CTransactionDayIndex::Build(CMonthList& months)
 {
     ++s_nBuilds;
-    Invalidate();
+    Clear();
     qsizetype count = 0;
     size_t days = 0;
     for (const CMonth& month : months) {
@@ -31,15 +31,50 @@ void CTransactionDayIndex::Build(CMonthList& months)
         for (CDay& day : month.m_days) {
             ++s_nDaysWalked;
             m_knownDays.insert(&day);
-            for (const CTransaction& t : day.m_transactions) {
-                CDay*& entry = Entry(t.m_nId);
-                if (entry)
-                    m_shared.insert(t.m_nId);
-                else
-                    entry = &day;
-            }
+            for (const CTransaction& t : day.m_transactions)
+                Place(t.m_nId, &day);
         }
     m_bBuilt = true;
+}
+
+void CTransactionDayIndex::Place(int id, CDay* pDay)
+{
+    CDay*& entry = Entry(id);
+    if (entry)
+        m_shared.insert(id);
+    else
+        entry = pDay;
+}
+
+CTransactionDayIndex::CSnapshot CTransactionDayIndex::TakeSnapshot(CMonthList& months)
+{
+    CSnapshot snapshot;
+    for (CMonth& month : months)
+        for (CDay& day : month.m_days) {
+            snapshot.days.push_back(&day);
+            for (const CTransaction& t : day.m_transactions)
+                snapshot.lines.emplace_back(t.m_nId, &day);
+        }
+    return snapshot;
+}
+
+void CTransactionDayIndex::BuildFrom(const CSnapshot& snapshot)
+{
+    Clear();
+    m_knownDays.reserve(snapshot.days.size());
+    m_knownDays.insert(snapshot.days.begin(), snapshot.days.end());
+    m_dense.reserve(snapshot.lines.size() + 1);
+    m_nCount = qsizetype(snapshot.lines.size());
+    for (const auto& [id, pDay] : snapshot.lines)
+        Place(id, pDay);
+    m_bBuilt = true;
+}
+
+void CTransactionDayIndex::Adopt(CTransactionDayIndex&& built)
+{
+    const quint64 told = m_nTold;
+    *this = std::move(built);
+    m_nTold = told;
 }
 
 CDay*& CTransactionDayIndex::Entry(int id)
@@ -124,6 +159,7 @@ void CTransactionDayIndex::ExpectCommands(QStringView commands)
 
 void CTransactionDayIndex::Added(int id, CDay* pDay)
 {
+    ++m_nTold;
     if (!m_bBuilt)
         return;
     if (!pDay || !m_knownDays.count(pDay)) {
@@ -140,6 +176,7 @@ void CTransactionDayIndex::Added(int id, CDay* pDay)
 
 void CTransactionDayIndex::Removed(int id, CDay* pDay)
 {
+    ++m_nTold;
     if (!m_bBuilt)
         return;
     if (!pDay || !m_knownDays.count(pDay)) {
@@ -163,6 +200,12 @@ void CTransactionDayIndex::Renamed(int from, int to, CDay* pDay)
 }
 
 void CTransactionDayIndex::Invalidate()
+{
+    ++m_nTold;
+    Clear();
+}
+
+void CTransactionDayIndex::Clear()
 {
     // The memory goes too: an index left invalid may stay so for long.
     m_bBuilt = false;

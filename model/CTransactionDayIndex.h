@@ -6,6 +6,7 @@
 
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 // Which day holds a transaction, by id. Each delete and create of an undo
@@ -47,6 +48,24 @@ public:
     void Check(const CMonthList& months);
 
     void Build(CMonthList& months);
+    // What a build needs of the months: every transaction's id with its day
+    // and every day, in the order of the months. Taken on the thread that
+    // owns the months.
+    struct CSnapshot
+    {
+        std::vector<std::pair<int, CDay*>> lines;
+        std::vector<const CDay*> days;
+    };
+    static CSnapshot TakeSnapshot(CMonthList& months);
+    // The index Build gives over the months the snapshot was taken of. It
+    // reads no day and no shared counter: it may run on any thread.
+    void BuildFrom(const CSnapshot& snapshot);
+    // The changes told so far (Added, Removed, Renamed, Invalidate), built
+    // or not: an index built from a snapshot answers for the months only
+    // while none was told since the snapshot was taken.
+    quint64 ChangesTold() const { return m_nTold; }
+    // Takes what the other index holds; the changes told stay this one's.
+    void Adopt(CTransactionDayIndex&& built);
     static CDay* FindByWalking(CMonthList& months, int id);
     bool IsBuilt() const { return m_bBuilt; }
     // Whether both are built and give every id the same day.
@@ -64,6 +83,11 @@ private:
     static constexpr int kWalksBeforeBuild = 4;
     int m_nWalks = 0;
     bool m_bBuilt = false;
+    quint64 m_nTold = 0;
+    // Forgets everything built.
+    void Clear();
+    // The transaction's entry taken, or its id marked shared.
+    void Place(int id, CDay* pDay);
     // The entry of the id, made when missing.
     CDay*& Entry(int id);
     // The entry of the id, or null when there is none.

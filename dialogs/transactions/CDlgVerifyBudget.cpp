@@ -300,6 +300,10 @@ void CDlgVerifyBudget::OnEdit()
     request.pAccounts = m_pAccounts;
     request.pProject = m_pProject;
     request.pCategories = m_pCategories;
+    // The overrun's day may lie in a month whose totals wait for its
+    // balances.
+    if (m_pCalculator)
+        m_pCalculator->CompleteDayTotals();
     request.dOpeningBalance = pOverrun->m_pDay->m_dOpeningBalance;
     request.pMonths = m_pMonths;
     request.pAccountFilter = m_pAccountFilter;

@@ -79,8 +79,11 @@ struct CDayFigures
     std::array<double, 5> values{};
 };
 
-std::vector<CDayFigures> DayFigures(const CTovrinDoc& doc)
+std::vector<CDayFigures> DayFigures(CTovrinDoc& doc)
 {
+    // A month an edit left pending is brought up to its balances as the
+    // window shows it.
+    doc.m_calculator.CompleteDayTotals();
     std::vector<CDayFigures> figures;
     for (const CMonth& month : *doc.m_pMonths)
         for (const CDay& day : month.m_days)

@@ -32,8 +32,11 @@ inline std::pair<CCategory*, CCategory*> FirstIncomeAndExpense(CTovrinDoc& doc)
     return {pIncome, pExpense};
 }
 
-inline QStringList BalanceSnapshot(const CTovrinDoc& doc)
+// The day totals of months an edit left pending are brought up first, as
+// every reader of another month's totals does.
+inline QStringList BalanceSnapshot(CTovrinDoc& doc)
 {
+    doc.m_calculator.CompleteDayTotals();
     QStringList lines;
     for (const CMonth& month : *doc.m_pMonths) {
         QString balances = QStringLiteral("month %1-%2:").arg(month.m_nYear).arg(month.m_nMonth);

@@ -48,6 +48,17 @@ void FillThePeriod(CTovrinDoc& doc)
     doc.RecalculateAfterChange();
 }
 
+// A new expense on the day, as the new-transaction sheet places it; its id.
+int AddNewLine(CTovrinDoc& doc, CDay* pDay, CUndoRecord& record)
+{
+    CTransaction t;
+    t.m_nType = CTransaction::Expense;
+    t.SetAccount(&doc.m_accounts.front());
+    t.m_strName = QStringLiteral("new");
+    t.SetAmount(9.75);
+    return doc.m_manager.AddTransactionToDay(pDay, &t, doc.m_pMonths.get(), record.m_strUndo, record.m_strRedo, true);
+}
+
 // Every line of the edited month given the amount, as one action.
 void GroupEditAmounts(CTovrinDoc& doc, double amount)
 {
@@ -111,6 +122,8 @@ private slots:
 
     void theKeptIndexFollowsEveryEdit_data();
     void theKeptIndexFollowsEveryEdit();
+    void theFirstUndoAfterAnOpenTakesTheIndexBuiltMeanwhile_data();
+    void theFirstUndoAfterAnOpenTakesTheIndexBuiltMeanwhile();
 
 private:
     std::unique_ptr<CEnvironment> m_pEnv;
@@ -156,13 +169,7 @@ void tst_KeptDayIndex::theKeptIndexFollowsEveryEdit()
     bool recorded = true;
     if (edit == QLatin1String("new")) {
         CUndoRecord record;
-        CTransaction t;
-        t.m_nType = CTransaction::Expense;
-        t.SetAccount(&doc.m_accounts.front());
-        t.m_strName = QStringLiteral("new");
-        t.SetAmount(9.75);
-        QVERIFY(doc.m_manager.AddTransactionToDay(pTo, &t, doc.m_pMonths.get(), record.m_strUndo, record.m_strRedo,
-                                                  true) > 0);
+        QVERIFY(AddNewLine(doc, pTo, record) > 0);
         QVERIFY(doc.AddUndoRecord(record));
     } else if (edit == QLatin1String("drag")) {
         // As the grid records a drop: the line taken from its day and put
@@ -271,6 +278,52 @@ void tst_KeptDayIndex::theKeptIndexFollowsEveryEdit()
     CheckKeptIndex(doc, "after the group edit's undos and redos");
     QVERIFY2(cost < quint64(days), qPrintable(QStringLiteral("%1 days looked at").arg(cost)));
     QVERIFY(m_pEnv->messages.shown.isEmpty());
+}
+
+void tst_KeptDayIndex::theFirstUndoAfterAnOpenTakesTheIndexBuiltMeanwhile_data()
+{
+    QTest::addColumn<bool>("lineAddedFirst");
+    QTest::newRow("the group edit first") << false;
+    QTest::newRow("a line added before the group edit") << true;
+}
+
+// The open has the index of the project built on a thread of its own: the
+// first group edit's undo finds its lines through it, without building one
+// on the window's thread. A line placed before that undo is one the
+// prepared index does not hold: it is dropped, and the undo builds the
+// index as it always did. Either way the kept index answers as one built
+// afresh.
+void tst_KeptDayIndex::theFirstUndoAfterAnOpenTakesTheIndexBuiltMeanwhile()
+{
+    QFETCH(bool, lineAddedFirst);
+    FillThePeriod(*m_pDoc);
+    QVERIFY(m_pDoc->SaveNow());
+    const QString path = m_pDoc->GetProjectPath();
+    m_pDoc->OnCloseDocument();
+    m_pDoc.reset();
+    m_pEnv->messages.shown.clear();
+
+    CTestDoc doc(m_pEnv->settings);
+    QVERIFY(doc.OpenProjectFile(path));
+    if (lineAddedFirst) {
+        CUndoRecord record;
+        QVERIFY(AddNewLine(doc, DayOf(doc, kEditedYear, kEditedMonth, 5), record) > 0);
+        QVERIFY(doc.AddUndoRecord(record));
+        doc.RecalculateAfterChange();
+    }
+    const std::vector<double> before = EditedAmounts(doc);
+    GroupEditAmounts(doc, 3.5);
+    const quint64 builds = CTransactionDayIndex::Builds();
+    doc.Undo();
+    QCOMPARE(CTransactionDayIndex::Builds() - builds, quint64(lineAddedFirst ? 1 : 0));
+    QCOMPARE(EditedAmounts(doc), before);
+    QVERIFY(doc.m_manager.KeptDayIndex().IsBuilt());
+    CheckKeptIndex(doc, "after the first undo");
+    doc.Redo();
+    QCOMPARE(EditedAmounts(doc), std::vector<double>(before.size(), 3.5));
+    CheckKeptIndex(doc, "after its redo");
+    QVERIFY(m_pEnv->messages.shown.isEmpty());
+    doc.OnCloseDocument();
 }
 
 QTEST_GUILESS_MAIN(tst_KeptDayIndex)

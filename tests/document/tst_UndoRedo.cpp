@@ -453,6 +453,8 @@ private slots:
     void fieldChangesUndoneAndRedoneFindTheirLinesWithoutWalkingThePeriod();
     void aDeleteUndoneLearnsThatItsIdsAreFreeWithoutAWalk();
     void randomEditsUndosAndRedosLeaveTheBalancesOfAFullRecalculation();
+    void anEditInTheFirstMonthUndoneAndRedoneLeavesTheBalancesOfAFullRecalculation_data();
+    void anEditInTheFirstMonthUndoneAndRedoneLeavesTheBalancesOfAFullRecalculation();
     void aDialogsEditsAreCalculatedFromTheFirstDayTheyChanged_data();
     void aDialogsUndoOfFieldChangesFindsItsLinesWithoutWalkingThePeriod();
     void aDialogsEditsAreCalculatedFromTheFirstDayTheyChanged();
@@ -1272,6 +1274,113 @@ void tst_UndoRedo::aDeleteUndoneLearnsThatItsIdsAreFreeWithoutAWalk()
 // Edits of every kind the window makes, their undos and redos, in a seeded
 // random order: each calculates only what it changed, one after the other,
 // and now and then every balance is compared with a full recalculation.
+void tst_UndoRedo::anEditInTheFirstMonthUndoneAndRedoneLeavesTheBalancesOfAFullRecalculation_data()
+{
+    // The period runs from November 2024 to December 2025; each edit lies
+    // on 12 November 2024, and the month shown is November 2024.
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("savingsHidden");
+    for (const char* edit : {"new transfer", "new expense", "amount of a transfer", "account of an expense",
+                             "day emptied", "moved to a later month"})
+        for (const bool hidden : {false, true})
+            QTest::newRow(qPrintable(QStringLiteral("%1%2").arg(
+                QLatin1String(edit), hidden ? QStringLiteral(", savings hidden") : QString())))
+                << QString::fromLatin1(edit) << hidden;
+}
+
+// An edit at the period's start moves the balances of one or two accounts
+// through every later month. They are carried there while the later
+// months' day totals wait until they are read: the accounts' month-end
+// balances, the period-end balances, the stores and every day's totals as
+// a reader sees them are a full recalculation's, to the last bit, after the
+// edit, its undo and its redo, whichever accounts it moved and whether the
+// filter shows them.
+void tst_UndoRedo::anEditInTheFirstMonthUndoneAndRedoneLeavesTheBalancesOfAFullRecalculation()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, savingsHidden);
+    CTestDoc& doc = *m_pDoc;
+    AddAccount(doc, QStringLiteral("Savings"));
+    CAccount& main = doc.m_accounts.front();
+    CAccount& savings = doc.m_accounts.back();
+    savings.m_bShown = !savingsHidden;
+    doc.RebuildAccountFilter();
+    FillWithMixedLines(doc);
+    GiveTransfersACategory(doc);
+    doc.m_nYear = 2024;
+    doc.m_nMonth = 11;
+    doc.m_nDay = 12;
+    RecalculateWhole(doc);
+
+    CDay* pDay = doc.GetCurrentDay();
+    QVERIFY(pDay);
+    const auto firstOf = [&](bool transfer) -> CTransaction* {
+        for (CTransaction& t : pDay->m_transactions)
+            if (t.IsTransfer() == transfer)
+                return &t;
+        return nullptr;
+    };
+    CSimpleDate last = pDay->GetDate();
+    CUndoRecord record;
+    if (edit.startsWith(QLatin1String("new"))) {
+        const bool transfer = edit == QLatin1String("new transfer");
+        CTransaction t;
+        t.m_nType = transfer ? CTransaction::Transfer : CTransaction::Expense;
+        t.SetAccount(transfer ? &main : &savings);
+        if (transfer) {
+            t.m_pTargetAccount = &savings;
+            t.m_nTargetAccountId = savings.m_nId;
+        } else {
+            t.m_pCategory = FirstIncomeAndExpense(doc).second;
+            t.m_nCategoryId = t.m_pCategory->m_nId;
+        }
+        t.m_strName = QStringLiteral("new line");
+        t.SetAmount(123.456789);
+        doc.m_manager.AddTransactionToDay(pDay, &t, doc.m_pMonths.get(), record.m_strUndo, record.m_strRedo, true);
+    } else if (edit == QLatin1String("amount of a transfer")) {
+        CTransaction* pTransfer = firstOf(true);
+        QVERIFY(pTransfer);
+        doc.m_manager.SetAmount(pTransfer->m_dAmount + 1000.125, pTransfer, pDay, doc.m_pProject.get(),
+                                record.m_strUndo, record.m_strRedo);
+    } else if (edit == QLatin1String("account of an expense")) {
+        CTransaction* pLine = firstOf(false);
+        QVERIFY(pLine);
+        QVERIFY(doc.m_manager.SetAccount(pLine, pLine->m_pAccount == &main ? &savings : &main, *doc.m_pMonths,
+                                         record.m_strUndo, record.m_strRedo));
+    } else if (edit == QLatin1String("day emptied")) {
+        doc.m_manager.DeleteDayTransactions(pDay, record.m_strUndo, record.m_strRedo);
+    } else {
+        CTransaction* pMoved = firstOf(true);
+        QVERIFY(pMoved);
+        last = CSimpleDate(2025, 9, 10);
+        const QString source = pMoved->GetCommandText(pDay->GetDate().GetPacked());
+        const QString moved = pMoved->GetCommandText(last.GetPacked());
+        record.m_strUndo = QStringLiteral("dt ") + moved + QStringLiteral("ct ") + source;
+        record.m_strRedo = QStringLiteral("dt ") + source + QStringLiteral("ct ") + moved;
+        QString undo;
+        QString redo;
+        doc.m_manager.MoveTransactionFromDay(pMoved, pDay, *doc.m_pMonths, CTime(2025, 9, 10, 12, 0, 0),
+                                             doc.m_calculator.m_newOverruns, doc.m_calculator.m_acknowledgedOverruns,
+                                             undo, redo);
+    }
+    QVERIFY(doc.AddUndoRecord(record));
+    doc.RecalculateChangedDays(pDay->GetDate(), last);
+
+    // The edit was calculated from its month on, not by a full pass: the
+    // months after it wait for their day totals.
+    const auto laterMonthsWait = [&] {
+        return std::any_of(doc.m_pMonths->begin(), doc.m_pMonths->end(),
+                           [](const CMonth& month) { return month.m_bDayTotalsPending; });
+    };
+    QVERIFY(laterMonthsWait());
+    QVERIFY(!doc.GetCurrentMonth()->m_bDayTotalsPending);
+    CompareWithAFullRecalculation(doc);
+    if (QTest::currentTestFailed())
+        return;
+    UndoThenRedo(doc);
+    QVERIFY(m_pEnv->messages.shown.isEmpty());
+}
+
 void tst_UndoRedo::randomEditsUndosAndRedosLeaveTheBalancesOfAFullRecalculation()
 {
     CTestDoc& doc = *m_pDoc;

@@ -56,11 +56,13 @@ void MarkDays(CEngineFixture& f, int year, int month)
         d.m_dOpeningBalance = d.m_dClosingBalance = Untouched;
 }
 
-// Every figure the engine leaves, each amount written exactly: the days'
+// Every figure the engine leaves, as a reader sees it (the pending months'
+// day totals brought up first), each amount written exactly: the days'
 // totals and sums, the months' start and end entries, the accounts'
 // balances and counts, the categories' totals and the day stores.
 QStringList Figures(CEngineFixture& f)
 {
+    f.m_calc.CompleteDayTotals();
     const auto exact = [](double value) { return QString::number(value, 'g', 17); };
     QStringList lines;
     for (const CMonth& m : f.m_months) {
@@ -279,6 +281,58 @@ private slots:
         QVERIFY(f.m_calc.RecalculateMonthsFrom(changed.year(), changed.month(), changed.year(), changed.month()));
         const QStringList shortcut = Figures(f);
         CalculateWhole(f);
+        const QStringList whole = Figures(f);
+        QCOMPARE(shortcut.size(), whole.size());
+        for (qsizetype i = 0; i < whole.size(); ++i)
+            QCOMPARE(shortcut.at(i), whole.at(i));
+    }
+
+    // A change in the period's first month moves the balances of every
+    // later month: those are carried in the months' start and end balances
+    // at once, while no later day's totals are written until the day is
+    // read. Reading one month brings that month alone up to its balances,
+    // and what a reader then sees is the full pass's, to the last bit.
+    void aChangeInTheFirstMonthRewritesNoLaterDayUntilItIsRead()
+    {
+        CEngineFixture f(false);
+        FillEveryMonth(f);
+        CalculateWhole(f);
+        const double hiddenEnd = Saldo(f, 2011, 12, false, f.m_pHidden);
+        const double eurEnd = Saldo(f, 2011, 12, false, f.m_pEur);
+        const double usdEnd = Saldo(f, 2011, 12, false, f.m_pUsd);
+        for (const CMonth& m : f.m_months)
+            if (m.m_nYear != 2010 || m.m_nMonth != 1)
+                MarkDays(f, m.m_nYear, m.m_nMonth);
+        // A transfer from the shown EUR account to the hidden one: both
+        // accounts move, one of them booked as the filter hides it.
+        Put(f, 2010, 1, 4, 9001, 2, f.m_pEur, 12.34, f.m_pSalary, f.m_pHidden);
+        const quint64 summed = CProjectCalculator::DaysSummed();
+        QVERIFY(f.m_calc.RefillDayBalances(2010, 1, 2010, 1));
+        QVERIFY(f.m_calc.RecalculateMonthsFrom(2010, 1, 2010, 1));
+        QCOMPARE(CProjectCalculator::DaysSummed() - summed, quint64(31));
+        for (const CMonth& m : f.m_months) {
+            if (m.m_nYear == 2010 && m.m_nMonth == 1)
+                continue;
+            QVERIFY(m.m_bDayTotalsPending);
+            for (const CDay& d : m.m_days)
+                QCOMPARE(d.m_dOpeningBalance, Untouched);
+        }
+        // The period's end moved by the transfer already, and the account
+        // it does not touch kept its balances.
+        QVERIFY(Near(Saldo(f, 2011, 12, false, f.m_pHidden), hiddenEnd + 12.34));
+        QVERIFY(Near(Saldo(f, 2011, 12, false, f.m_pEur), eurEnd - 12.34));
+        QCOMPARE(Saldo(f, 2011, 12, false, f.m_pUsd), usdEnd);
+
+        const CTime june(2011, 6, 1, 0, 0, 0);
+        f.m_calc.FillDayClosingBalances(june, CTime(2011, 6, 30, 0, 0, 0), f.m_months, f.m_filter);
+        QVERIFY(!Month(f, 2011, 6).m_bDayTotalsPending);
+        QVERIFY(f.Day(2011, 6, 1)->m_dOpeningBalance != Untouched);
+        QVERIFY(Month(f, 2011, 5).m_bDayTotalsPending);
+        QCOMPARE(f.Day(2011, 5, 31)->m_dOpeningBalance, Untouched);
+
+        const QStringList shortcut = Figures(f);
+        CalculateWhole(f);
+        f.m_calc.FillDayClosingBalances(june, CTime(2011, 6, 30, 0, 0, 0), f.m_months, f.m_filter);
         const QStringList whole = Figures(f);
         QCOMPARE(shortcut.size(), whole.size());
         for (qsizetype i = 0; i < whole.size(); ++i)
