@@ -347,6 +347,7 @@ int CManager::InsertTransaction(CTransactionRowWriter& rows, CDayPlacement& plac
     m_keptIndex.Invalidate();
     if (m_pReplayIndex)
         m_pReplayIndex->Invalidate();
+    m_changes.Note(CModelChanges::Lines);
     placement.Add(*pDay, std::move(t));
     return id;
 }
@@ -504,6 +505,7 @@ void CManager::ReplayTakeTransaction(CDay& day, int id, CTransactionRowWriter& r
 
 void CManager::NoteTransactionPlaced(CDay& day, int id)
 {
+    m_changes.Note(CModelChanges::Lines);
     m_keptIndex.Added(id, &day);
     if (m_pReplayIndex && m_pReplayIndex != &m_keptIndex)
         m_pReplayIndex->Added(id, &day);
@@ -511,6 +513,7 @@ void CManager::NoteTransactionPlaced(CDay& day, int id)
 
 void CManager::NoteTransactionTaken(CDay& day, int id)
 {
+    m_changes.Note(CModelChanges::Lines);
     m_keptIndex.Removed(id, &day);
     if (m_pReplayIndex && m_pReplayIndex != &m_keptIndex)
         m_pReplayIndex->Removed(id, &day);
@@ -518,6 +521,7 @@ void CManager::NoteTransactionTaken(CDay& day, int id)
 
 void CManager::NoteTransactionRenamed(CDay& day, int from, int to)
 {
+    m_changes.Note(CModelChanges::Lines);
     m_keptIndex.Renamed(from, to, &day);
     if (m_pReplayIndex && m_pReplayIndex != &m_keptIndex)
         m_pReplayIndex->Renamed(from, to, &day);
@@ -791,6 +795,7 @@ void CManager::SetBudgetError(int transactionId, bool acknowledge, CBudgetErrorL
     it->m_nAcknowledged = acknowledge ? 1 : 0;
     to.push_back(*it);
     from.erase(it);
+    m_changes.Note(CModelChanges::Overruns);
 
     const QString idText = QString::fromLatin1(Num(transactionId));
     undo.prepend(QStringLiteral("sg ") + idText + (acknowledge ? QStringLiteral("::N;") : QStringLiteral("::Y;")));
