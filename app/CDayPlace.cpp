@@ -288,7 +288,7 @@ void CDayPlace::DrawTransactions(QPainter& g)
         if (i >= rows)
             break;
         const qreal top = y + 17 + 15 * i;
-        if (&t == m_pPressedTransaction) {
+        if (m_pressedId && t.m_nId == *m_pressedId) {
             int fill = CCalendarSkin::White;
             if (t.m_nType == CTransaction::Expense)
                 fill = CCalendarSkin::Expense3;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class CCalendarSkin;
 class CDay;
@@ -82,7 +83,10 @@ public:
 
     // State the grid sets.
     CCalendarSkin* m_pSkin = nullptr;
-    CTransaction* m_pPressedTransaction = nullptr;
+    // The id of the line the mouse holds in this cell, drawn highlighted;
+    // an id, never the line itself, which an undo may free while the
+    // button is down.
+    std::optional<int> m_pressedId;
     int m_nNeighbourKind = ShownMonth;
     int m_nNeighbourOffset = 0;
     CChangeRecorder m_recordChange;

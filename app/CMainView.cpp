@@ -268,7 +268,7 @@ CMainView::CCellLook CMainView::LookOf(const CDayPlace& cell) const
     if (!cell.m_pDay)
         return look;
     look.bSelected = cell.m_pDay->GetDate().GetDay() == GetDocument()->m_nDay;
-    look.pPressed = cell.m_pPressedTransaction;
+    look.pressedId = cell.m_pressedId;
     look.nHover = quint8((cell.m_bHoverNew ? 1 : 0) | (cell.m_bHoverDetails ? 2 : 0) | (cell.m_bHoverNote ? 4 : 0) |
                          (cell.m_bHoverWarning ? 8 : 0));
     const CDay& day = *cell.m_pDay;
@@ -298,9 +298,10 @@ bool CMainView::CellsShowCurrentMonth() const
     // Addresses only, never the days themselves: after the month list was
     // replaced the cells may point at days that are gone, and the new list
     // may hold its months and days where the old one had them, which only
-    // the list's generation tells.
+    // the data manager's change record tells.
     const CMonth* pMonth = CurrentMonth();
-    if (!pMonth || pMonth != m_pBuiltMonth || GetDocument()->m_manager.MonthsGeneration() != m_nBuiltGeneration)
+    if (!pMonth || pMonth != m_pBuiltMonth ||
+        GetDocument()->m_manager.Changes().Count(CModelChanges::Months) != m_nBuiltGeneration)
         return false;
     std::unordered_set<const CDay*> days;
     for (const CDay& day : pMonth->m_days)
@@ -376,7 +377,7 @@ void CMainView::BuildMonth()
     CMonth* pMonth = CurrentMonth();
     ClearCells();
     m_pBuiltMonth = pMonth;
-    m_nBuiltGeneration = pDoc->m_manager.MonthsGeneration();
+    m_nBuiltGeneration = pDoc->m_manager.Changes().Count(CModelChanges::Months);
     m_bMonthShown = true;
     if (!pMonth)
         return;
@@ -612,14 +613,18 @@ void CMainView::DrawHeader(QPainter& g, int cellWidth)
 void CMainView::DrawDragLabel(QPainter& g)
 {
     CTovrinDoc* pDoc = GetDocument();
-    if (!m_pDragTransaction)
+    const CTransaction* pLine = HeldLine();
+    if (!pLine) {
+        // Taken while the button was down: the drag is over.
+        ClearDrag();
         return;
+    }
     // The position of the last pointer event: the cursor's own position is
     // not kept up to date while a button is held everywhere.
     QPointF p = m_lastMousePos + ScrollOffset();
     g.drawImage(p, m_pSkin->GetDragLabelImage());
     p += QPointF(15, 5);
-    QString name = m_pDragTransaction->m_strName;
+    QString name = pLine->m_strName;
     if (m_lastModifiers & Qt::ControlModifier)
         name += QStringLiteral(" (") + g_language.GetText(kCopyText) + QLatin1Char(')');
     g.setPen(kDragLabelText);
@@ -628,8 +633,7 @@ void CMainView::DrawDragLabel(QPainter& g)
     p += QPointF(5, 15);
     g.setFont(MakeSettingsFont(pDoc->m_pSettings, 0, false));
     g.drawText(QRectF(p, QSizeF(600, 30)), int(Qt::AlignLeft | Qt::AlignTop),
-               m_pUtilFuncs->FormatCurrency(m_pDragTransaction->m_dAmount,
-                                            m_pDragTransaction->GetCurrencySymbol(), -1));
+               m_pUtilFuncs->FormatCurrency(pLine->m_dAmount, pLine->GetCurrencySymbol(), -1));
 }
 
 void CMainView::SetScrollSizes(const QSize& content)
@@ -760,13 +764,39 @@ void CMainView::RecordCellChange(const CUndoRecord& record)
 
 void CMainView::ClearDrag()
 {
-    if (m_pDragCell)
-        m_pDragCell->m_pPressedTransaction = nullptr;
-    m_pDragTransaction = nullptr;
-    m_pDragDay = nullptr;
-    m_pDragCell = nullptr;
+    for (CDayPlace& cell : m_cells)
+        cell.m_pressedId.reset();
+    m_held.reset();
     if (CTovrinDoc* pDoc = GetDocument())
         pDoc->m_nDragMode = 0;
+}
+
+CDayPlace* CMainView::HeldCell()
+{
+    if (!m_held)
+        return nullptr;
+    // The cells were renewed if their days went (RenewStaleCells, or the
+    // paint's own rebuild): their days are those of the project now.
+    for (CDayPlace& cell : m_cells) {
+        if (cell.m_pDay && PackedDate(*cell.m_pDay) == m_held->nDate)
+            return &cell;
+    }
+    return nullptr;
+}
+
+CTransaction* CMainView::HeldLine()
+{
+    CDayPlace* pCell = HeldCell();
+    return pCell ? pCell->m_pDay->FindTransaction(m_held->nId) : nullptr;
+}
+
+bool CMainView::KeepDragWhileLineLives()
+{
+    if (!m_held || HeldLine())
+        return true;
+    ClearDrag();
+    viewport()->update();
+    return false;
 }
 
 void CMainView::RouteCommand(int id)
@@ -797,10 +827,8 @@ void CMainView::OnLButtonDown(const QPoint& point)
                 continue;
             }
             if (CTransaction* pTransaction = cell.HitTransaction(pt.x(), pt.y())) {
-                m_pDragTransaction = pTransaction;
-                m_pDragDay = cell.m_pDay;
-                m_pDragCell = &cell;
-                cell.m_pPressedTransaction = pTransaction;
+                m_held = CHeldLine{pTransaction->m_nId, PackedDate(*cell.m_pDay)};
+                cell.m_pressedId = pTransaction->m_nId;
                 pDoc->m_nDragMode = 1;
             }
             cell.m_bSelected = true;
@@ -832,6 +860,7 @@ void CMainView::OnLButtonDown(const QPoint& point)
 void CMainView::OnMouseMove(const QPoint& point, Qt::KeyboardModifiers modifiers)
 {
     RenewStaleCells();
+    KeepDragWhileLineLives();
     CTovrinDoc* pDoc = GetDocument();
     m_lastMousePos = point;
     m_lastModifiers = modifiers;
@@ -881,18 +910,22 @@ void CMainView::OnMouseMove(const QPoint& point, Qt::KeyboardModifiers modifiers
 
 void CMainView::OnLButtonUp(const QPoint& point, Qt::KeyboardModifiers modifiers)
 {
-    // A drag whose days went with their month list ends here.
+    // A drag whose days went with their month list, or whose line an undo,
+    // a cut or a redo took while the button was down, ends here: the
+    // release changes nothing and writes nothing.
     RenewStaleCells();
+    KeepDragWhileLineLives();
     CTovrinDoc* pDoc = GetDocument();
-    if (pDoc->m_nDragMode == 0) {
+    if (pDoc->m_nDragMode == 0 || !m_held) {
+        pDoc->m_nDragMode = 0;
         ScrollAfterRelease();
         return;
     }
     m_lastMousePos = point;
     m_lastModifiers = modifiers;
     const bool copy = modifiers & Qt::ControlModifier;
-    if (m_pDragCell)
-        m_pDragCell->m_pPressedTransaction = nullptr;
+    if (CDayPlace* pCell = HeldCell())
+        pCell->m_pressedId.reset();
     // A release where the press was is a click: it lands on the pressed
     // cell whatever moved under the pointer meanwhile.
     const QPoint target = point == m_pressPoint ? m_pressContent : point + ScrollOffset();
@@ -922,25 +955,29 @@ bool CMainView::DropDrag(const QPoint& pt, bool copy)
     CMonthList& months = *pDoc->m_pMonths;
     CProjectCalculator& calculator = pDoc->m_calculator;
     CUndoRecord record;
-    if (!m_pDragTransaction || !m_pDragDay) {
-        pDoc->UpdateAllViews(nullptr, 0);
-        return true;
-    }
+    // Found again here, never kept from the press: OnLButtonUp ended a drag
+    // whose line is gone, and nothing has run since.
+    CDayPlace* pStartCell = HeldCell();
+    CTransaction* pHeld = HeldLine();
+    if (!pStartCell || !pHeld)
+        return false;
+    CDay* pStartDay = pStartCell->m_pDay;
+    const int id = pHeld->m_nId;
 
     auto addCopy = [&](CDay* pTarget) {
         if (!pTarget)
             return;
         // Every field but the rate; id 0 lets the insert give a new one.
-        CTransaction duplicate(m_pDragTransaction);
+        CTransaction duplicate(pHeld);
         duplicate.m_nId = 0;
         manager.AddTransactionToDay(pTarget, &duplicate, &months, record.m_strUndo, record.m_strRedo, true);
     };
 
     // A release where the press was, or a drag back to the same day.
-    if (m_pDragCell && m_pDragCell->HitCell(pt.x(), pt.y())) {
+    if (pStartCell->HitCell(pt.x(), pt.y())) {
         if (copy) {
-            addCopy(m_pDragDay);
-            CommonEnding(record, m_pDragDay->GetDate());
+            addCopy(pStartDay);
+            CommonEnding(record, pStartDay->GetDate());
             return true;
         }
         // Without Ctrl nothing changed: the panes show what they showed.
@@ -966,15 +1003,12 @@ bool CMainView::DropDrag(const QPoint& pt, bool copy)
             if (!pTarget)
                 continue;
             const CTime date = Noon(pTarget->m_nYear, pTarget->m_nMonth, day);
-            const CSimpleDate source = m_pDragDay->GetDate();
-            if (copy) {
+            const CSimpleDate source = pStartDay->GetDate();
+            if (copy)
                 addCopy(manager.FindDay(date, months));
-            } else {
-                CTransaction* pMoved = m_pDragTransaction;
-                m_pDragTransaction = nullptr;
-                manager.MoveTransactionFromDay(pMoved, m_pDragDay, months, date, calculator.m_newOverruns,
+            else
+                manager.MoveTransactionFromDay(pHeld, pStartDay, months, date, calculator.m_newOverruns,
                                                calculator.m_acknowledgedOverruns, record.m_strUndo, record.m_strRedo);
-            }
             pDoc->AddUndoRecord(record);
             pDoc->SaveProject(QString());
             RecalculateDays(source, CSimpleDate(date));
@@ -989,25 +1023,20 @@ bool CMainView::DropDrag(const QPoint& pt, bool copy)
             CommonEnding(record, target);
             return true;
         }
-        const int id = m_pDragTransaction->m_nId;
-        m_pDragTransaction = nullptr;
-        CTransaction* pMoved = m_pDragDay->FindTransaction(id);
-        if (!pMoved)
-            break;
         // The record names the transaction with its own id on both days, so
         // undo and redo move that very transaction back and forth.
-        const QString source = pMoved->GetCommandText(PackedDate(*m_pDragDay));
-        const QString moved = pMoved->GetCommandText(target.GetPacked());
+        const QString source = pHeld->GetCommandText(PackedDate(*pStartDay));
+        const QString moved = pHeld->GetCommandText(target.GetPacked());
         CUndoRecord hand;
         hand.m_strUndo = QStringLiteral("dt ") + moved + QStringLiteral("ct ") + source;
         hand.m_strRedo = QStringLiteral("dt ") + source + QStringLiteral("ct ") + moved;
-        manager.MoveTransactionFromDay(pMoved, m_pDragDay, months, date, calculator.m_newOverruns,
+        manager.MoveTransactionFromDay(pHeld, pStartDay, months, date, calculator.m_newOverruns,
                                        calculator.m_acknowledgedOverruns, record.m_strUndo, record.m_strRedo);
         // Kept only once the move is in the database.
         if (cell.m_pDay->FindTransaction(id))
             pDoc->AddUndoRecord(hand);
         pDoc->SaveProject(QString());
-        RecalculateDays(m_pDragDay->GetDate(), target);
+        RecalculateDays(pStartDay->GetDate(), target);
         pDoc->UpdateAllViews(nullptr, 0);
         return true;
     }

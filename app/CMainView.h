@@ -199,6 +199,13 @@ private:
     // False when nothing changed: a release where the press was, without Ctrl.
     bool DropDrag(const QPoint& content, bool copy);
     void ClearDrag();
+    // The cell of the held line's day and the line itself, found again;
+    // null when the grid no longer shows that day or the day no longer
+    // holds the line.
+    CDayPlace* HeldCell();
+    CTransaction* HeldLine();
+    // Ends a drag whose line is gone; false then.
+    bool KeepDragWhileLineLives();
     // The selected day's scroll that a press on a line put off.
     void ScrollAfterRelease();
     void RouteCommand(int id);
@@ -208,7 +215,7 @@ private:
     struct CCellLook
     {
         bool bSelected = false;
-        const CTransaction* pPressed = nullptr;
+        std::optional<int> pressedId;
         quint8 nHover = 0;
         double dChange = 0.0;
         double dClosingBalance = 0.0;
@@ -247,12 +254,20 @@ private:
     QBrush m_fillBrush;
     std::vector<CDayPlace> m_cells;
     CMonth* m_pBuiltMonth = nullptr;
-    // The month list's generation the cells were built under: a new list
-    // may hold its months and days at the addresses of the old one.
+    // The replacements of the month list the change record had counted when
+    // the cells were built: a new list may hold its months and days at the
+    // addresses of the old one.
     quint64 m_nBuiltGeneration = 0;
-    CTransaction* m_pDragTransaction = nullptr;
-    CDay* m_pDragDay = nullptr;
-    CDayPlace* m_pDragCell = nullptr;
+    // The line the mouse holds: its id and the date of the day it was
+    // pressed on. An undo, a cut or a redo may take the line, or free its
+    // day, while the button is down; the drag finds both again wherever it
+    // reads them and ends when they are gone.
+    struct CHeldLine
+    {
+        int nId = 0;
+        qint32 nDate = 0;
+    };
+    std::optional<CHeldLine> m_held;
     bool m_bFirstPaintDone = false;
     bool m_bInPaint = false;
     bool m_bNewProjectPending = false;

@@ -125,7 +125,7 @@ void CDialogUndo::TakeBack(CManager& manager, const QString& undo)
         // SQLite may have ended the transaction itself.
     }
     // No row of the batch is left to tell which days it changed.
-    CChangedDays::NoteLinesTakenBack();
+    CChangedDays::NoteLinesTakenBack(manager);
 }
 
 void CDialogUndo::HandOver(const CUndoList& undoList, const std::function<void(const CUndoRecord&)>& add)

@@ -98,12 +98,16 @@ CTovrinDoc::CTovrinDoc(CSettings& settings)
     m_calculator.Attach(m_pMonths.get(), &m_accounts, &m_categories, m_pProject.get(), &m_accountFilter);
     // Every change of the project is stored at once: the database's change
     // count tells the budget check whether anything changed since its last
-    // walk.
+    // walk. A change of memory that left no row (lines taken back after a
+    // refused batch, a list replaced by a load) is in the data manager's
+    // change record, which counts too.
     m_calculator.SetStoredChangeCounter([this]() -> qint64 {
         sqlite3* pDb = m_manager.GetDatabase().Handle();
-        return pDb ? qint64(sqlite3_total_changes64(pDb)) : -1;
+        return pDb ? qint64(sqlite3_total_changes64(pDb)) + qint64(m_manager.Changes().Total()) : -1;
     });
     m_manager.SetCalculator(&m_calculator);
+    m_calculator.SetChangeRecord(&m_manager.Changes());
+    m_manager.SetAccountUsers(&m_accountFilter);
     m_manager.SetCategoryUsers(m_pMonths.get(), &m_shopingList);
     m_manager.SetUtilFuncs(m_pUtilFuncs);
     m_manager.SetNotifier(&s_notifier);

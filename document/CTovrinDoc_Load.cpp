@@ -256,6 +256,12 @@ void CTovrinDoc::TakeLoadedProject(CLoadedProject& loaded, const CUnpackedProjec
     m_pSettings->currencyItems.swap(loaded.m_currencies);
     m_pMonths->swap(loaded.m_months);
     m_manager.NoteMonthsReplaced();
+    // Every other list is replaced too: whatever held a record of the old
+    // ones lets it go.
+    for (const CModelChanges::EKind kind :
+         {CModelChanges::Accounts, CModelChanges::Categories, CModelChanges::Reports, CModelChanges::Overruns,
+          CModelChanges::ShopingItems, CModelChanges::Currencies})
+        m_manager.NoteChange(kind);
     m_accounts.swap(loaded.m_accounts);
     m_categories.swap(loaded.m_categories);
     m_reports.swap(loaded.m_reports);

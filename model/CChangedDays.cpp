@@ -58,12 +58,6 @@ private:
     quint64 m_nState = 0;
 };
 
-// The watches alive: an inner one would end the outer one's triggers, so
-// only the outermost watches (an inner one says nothing of single days).
-int s_nWatches = 0;
-// How often lines were taken back since the program started.
-quint64 s_nTakenBack = 0;
-
 int IntField(const SQLite3Table& table, int column)
 {
     const char* text = table.FieldText(column);
@@ -73,9 +67,13 @@ int IntField(const SQLite3Table& table, int column)
 } // namespace
 
 CChangedDays::CChangedDays(CManager& manager, const CMonthList& months, const CAccountList& accounts)
-    : m_manager(manager), m_nAccounts(OfAccounts(accounts)), m_nMonths(OfMonths(months)), m_nTakenBack(s_nTakenBack)
+    : m_manager(manager), m_nAccounts(OfAccounts(accounts)), m_nMonths(OfMonths(months)),
+      m_mark(manager.Changes().Mark())
 {
-    if (s_nWatches++ > 0 || !m_manager.GetDatabase().IsOpen())
+    // An inner watch would end the outer one's triggers, so only the
+    // outermost of this database watches (an inner one says nothing of
+    // single days).
+    if (!m_manager.BeginDayWatch() || !m_manager.GetDatabase().IsOpen())
         return;
     try {
         for (const char* sql : s_watchStatements)
@@ -89,7 +87,7 @@ CChangedDays::CChangedDays(CManager& manager, const CMonthList& months, const CA
 
 CChangedDays::~CChangedDays()
 {
-    --s_nWatches;
+    m_manager.EndDayWatch();
     if (m_bWatching)
         EndWatch();
 }
@@ -107,8 +105,10 @@ void CChangedDays::EndWatch()
 CChangedDays::CChange CChangedDays::Result(const CMonthList& months, const CAccountList& accounts) const
 {
     CChange change;
-    if (!m_bWatching || s_nTakenBack != m_nTakenBack || OfAccounts(accounts) != m_nAccounts ||
-        OfMonths(months) != m_nMonths)
+    if (!m_bWatching ||
+        m_manager.Changes().ChangedSince(
+            m_mark, {CModelChanges::LinesTakenBack, CModelChanges::Months, CModelChanges::Accounts}) ||
+        OfAccounts(accounts) != m_nAccounts || OfMonths(months) != m_nMonths)
         return change;
     try {
         SQLite3Table days =
@@ -127,9 +127,9 @@ CChangedDays::CChange CChangedDays::Result(const CMonthList& months, const CAcco
     return change;
 }
 
-void CChangedDays::NoteLinesTakenBack()
+void CChangedDays::NoteLinesTakenBack(CManager& manager)
 {
-    ++s_nTakenBack;
+    manager.NoteChange(CModelChanges::LinesTakenBack);
 }
 
 quint64 CChangedDays::OfAccounts(const CAccountList& accounts)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/CAccount.h"
+#include "model/CModelChanges.h"
 #include "model/CMonth.h"
 
 #include <QtGlobal>
@@ -47,8 +48,9 @@ public:
     CChange Result(const CMonthList& months, const CAccountList& accounts) const;
 
     // Lines were changed in memory and changed back after the database
-    // refused the rows of their edit.
-    static void NoteLinesTakenBack();
+    // refused the rows of their edit (noted in the manager's change record,
+    // which every watch over its database reads).
+    static void NoteLinesTakenBack(CManager& manager);
 
 private:
     void EndWatch();
@@ -59,5 +61,6 @@ private:
     bool m_bWatching = false;
     quint64 m_nAccounts = 0;
     quint64 m_nMonths = 0;
-    quint64 m_nTakenBack = 0;
+    // The manager's change record at the start.
+    CModelChanges::CMark m_mark;
 };

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "model/CAccount.h"
+#include "model/CAccountFilterEntry.h"
 #include "model/CBudgetError.h"
 #include "model/CCategory.h"
 #include "model/CFirstTransactionName.h"
+#include "model/CModelChanges.h"
 #include "model/CMonth.h"
 #include "model/CProject.h"
 #include "model/CReportInfo.h"
@@ -66,17 +68,29 @@ public:
         m_pCategoryMonths = pMonths;
         m_pCategoryShoping = pShoping;
     }
+    // The document's account filter, whose entries point at accounts: an
+    // account the manager frees leaves its entry pointing at nothing until
+    // the filter is built again. Not owned, may be null.
+    void SetAccountUsers(CAccountFilter* pFilter) { m_pAccountFilter = pFilter; }
 
-    // Counts the replacements of the project's month list (a period change,
-    // its undo and redo, a load): whatever keeps pointers into the days
-    // compares it with the count it built them under.
-    quint64 MonthsGeneration() const { return m_nMonthsGeneration; }
+    // What the lists lost or had replaced since the manager was made (see
+    // CModelChanges): every edit of the manager notes it there, and so does
+    // whoever swaps a whole list the manager handed out.
+    const CModelChanges& Changes() const { return m_changes; }
+    void NoteChange(CModelChanges::EKind kind) { m_changes.Note(kind); }
+    // The project's month list was replaced (a period change, its undo and
+    // redo, a load): its months, days and lines are gone.
     void NoteMonthsReplaced()
     {
-        ++m_nMonthsGeneration;
+        m_changes.Note(CModelChanges::Months);
+        m_changes.Note(CModelChanges::Lines);
         m_keptIndex.Invalidate();
         m_firstName.Invalidate();
     }
+    // The watches of changed days over this manager's database (see
+    // CChangedDays); true for the outermost.
+    bool BeginDayWatch() { return m_changes.BeginDayWatch(); }
+    void EndDayWatch() { m_changes.EndDayWatch(); }
     // The month list whose id-to-day index the manager keeps from one replay
     // of an undo record to the next (the document's, which lives as long as
     // the manager); null keeps none. Every edit of the manager tells the
@@ -618,6 +632,9 @@ protected:
     // Lets go of a category about to be freed: what still names it points
     // at nothing or is dropped.
     void ForgetCategory(const CCategory* pCategory);
+    // Lets go of an account about to be freed: the filter's entry of it
+    // points at nothing.
+    void ForgetAccount(const CAccount* pAccount);
 
     SQLite3DB m_db;
     QString m_strDbPath;
@@ -650,7 +667,8 @@ protected:
     CManagerNotifier* m_pNotifier = nullptr;
     CMonthList* m_pCategoryMonths = nullptr;
     CShopingList* m_pCategoryShoping = nullptr;
-    quint64 m_nMonthsGeneration = 0;
+    CAccountFilter* m_pAccountFilter = nullptr;
+    CModelChanges m_changes;
     int m_nTransactionDepth = 0;
     // By IdKind: the largest id each table has held since loading.
     std::array<int, 3> m_highestIds{};

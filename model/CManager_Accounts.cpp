@@ -41,6 +41,7 @@ bool CManager::InsertAccount(const CAccount& account, CAccountList& accounts, co
         NoteIdInUse(IdKind::Account, account.m_nId);
     }
     accounts.push_back(account);
+    m_changes.Note(CModelChanges::Accounts);
     CAccount& added = accounts.back();
     // An account written now is kept as it is stored; one loaded keeps what
     // its row holds.
@@ -88,8 +89,10 @@ void CManager::DeleteAccount(int id, CAccountList& accounts, QString& undo, QStr
     const QString text = it->GetCommandText();
     undo.prepend(QStringLiteral("ca ") + text);
     redo.append(QStringLiteral("da ") + text);
+    ForgetAccount(&*it);
     it->FreeDayBalances();
     accounts.erase(it);
+    m_changes.Note(CModelChanges::Accounts);
 }
 
 void CManager::DeleteAllAccounts(CAccountList& accounts)
@@ -195,9 +198,21 @@ void CManager::SetAccountOrder(const CAccountList& accounts)
 
 void CManager::ClearAccountList(CAccountList& accounts)
 {
-    for (CAccount& account : accounts)
+    for (CAccount& account : accounts) {
+        ForgetAccount(&account);
         account.FreeDayBalances();
+    }
     accounts.clear();
+    m_changes.Note(CModelChanges::Accounts);
+}
+
+void CManager::ForgetAccount(const CAccount* pAccount)
+{
+    if (!m_pAccountFilter)
+        return;
+    for (CAccountFilterEntry& entry : *m_pAccountFilter)
+        if (entry.m_pAccount == pAccount)
+            entry.m_pAccount = nullptr;
 }
 
 CAccount* CManager::FindAccount(const QString& name, int type, int currencyCode, CAccountList& accounts)

@@ -193,6 +193,7 @@ bool CManager::InsertCategory(const CCategory& category, CCategoryList& target, 
         NoteIdInUse(IdKind::Category, category.m_nId);
     }
     target.push_back(category);
+    m_changes.Note(CModelChanges::Categories);
     // A category written now is kept as it is stored; one loaded keeps
     // what its row holds.
     if (withSql)
@@ -307,12 +308,14 @@ void CManager::DeleteCategory(int id, CCategoryList& categories, QString& undo, 
     ForgetCategory(&*it);
     it->ClearSubcategories();
     categories.erase(it);
+    m_changes.Note(CModelChanges::Categories);
 }
 
 void CManager::ForgetCategory(const CCategory* pCategory)
 {
     if (!m_pCalculator)
         return;
+    m_changes.Note(CModelChanges::Overruns);
     // A current overrun is found again by the next budget check, under the
     // category its transaction has then. An acknowledged one stays (the
     // user's acknowledgment is stored), naming no category until the check
@@ -560,6 +563,7 @@ void CManager::ClearCategoryList(CCategoryList& categories)
     for (CCategory& category : categories)
         category.ClearSubcategories();
     categories.clear();
+    m_changes.Note(CModelChanges::Categories);
 }
 
 void CManager::CollectCategoryTransactions(CCategoryTransactionList& out, const CTime& from, const CTime& to,

@@ -151,16 +151,19 @@ QString CManager::TwiceStoredText(const char* field) const
 void CManager::ClearShopingList(CShopingList& items)
 {
     items.clear();
+    m_changes.Note(CModelChanges::ShopingItems);
 }
 
 void CManager::ClearReportList(CReportList& reports)
 {
     reports.clear();
+    m_changes.Note(CModelChanges::Reports);
 }
 
 void CManager::ClearCurrencyList(CCurrencyList& currencies)
 {
     currencies.clear();
+    m_changes.Note(CModelChanges::Currencies);
 }
 
 void CManager::LoadCurrencies(CCurrencyList& currencies)
@@ -201,6 +204,7 @@ void CManager::LoadProjectSettings(CProject& project, CCurrencyList& currencies)
     CCurrencyItem* pBase = find(baseCode);
 
     project.ClearCurrencies();
+    m_changes.Note(CModelChanges::Currencies);
     for (const QString& code : Pieces(FromAnsi(QByteArray(row.Raw(5) ? row.Raw(5) : "")), QLatin1Char(';'))) {
         CCurrencyItem* pItem = find(code);
         if (!pItem)
@@ -945,6 +949,7 @@ void CManager::LoadNotes(CMonthList& months)
 void CManager::LoadBudgetErrors(CMonthList& months, CBudgetErrorList& acknowledged, CBudgetErrorList& found)
 {
     acknowledged.clear();
+    m_changes.Note(CModelChanges::Overruns);
     // Where each transaction lies, the first day holding its id, built once:
     // looking every row up through all days would cost a pass over the
     // whole project per row.

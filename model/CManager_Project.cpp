@@ -99,6 +99,7 @@ void CManager::InsertCurrency(const CCurrencyItem& currency, CCurrencyList& curr
                  EscapeSqlText(currency.symbol).toUtf8()});
     }
     currencies.push_back(currency);
+    m_changes.Note(CModelChanges::Currencies);
 }
 
 void CManager::WriteProjectSettingsRow(const CTime& start, const CTime& finish, const QString& baseCode,
@@ -144,6 +145,7 @@ void CManager::AddProjectCurrency(const QString& codeStr, CCurrencyList& currenc
     added.inProject = pItem->inProject;
     added.code = pItem->code;
     project.m_currencies.push_back(added);
+    m_changes.Note(CModelChanges::Currencies);
 
     undo.prepend(QStringLiteral("du ") + codeStr + QLatin1Char(';'));
     redo.append(QStringLiteral("ac ") + codeStr + QLatin1Char(';'));
@@ -165,6 +167,7 @@ void CManager::RemoveProjectCurrency(const QString& codeStr, CCurrencyList& curr
         pItem->inProject = false;
     // Takes the base reference away with the element, so it never dangles.
     project.RemoveCurrency(codeStr);
+    m_changes.Note(CModelChanges::Currencies);
 
     undo.prepend(QStringLiteral("ac ") + codeStr + QLatin1Char(';'));
     redo.append(QStringLiteral("du ") + codeStr + QLatin1Char(';'));
@@ -359,4 +362,5 @@ void CManager::RepointOverruns(CMonthList& months, CProjectCalculator* pCalculat
         }
     }
     pCalculator->m_newOverruns.remove_if([](const CBudgetError& e) { return !e.m_pTransaction; });
+    m_changes.Note(CModelChanges::Overruns);
 }

@@ -68,6 +68,7 @@ int CManager::AddReport(QString& undo, QString& redo, CReportList& reports, cons
         }
     }
     reports.insert(position, report);
+    m_changes.Note(CModelChanges::Reports);
 
     const QString text = report.GetCommandText();
     undo.prepend(QStringLiteral("dr ") + text);
@@ -116,6 +117,7 @@ void CManager::DeleteReport(CReportList& reports, const QString& name, QString& 
     undo.prepend(QStringLiteral("cr ") + text);
     redo.append(QStringLiteral("dr ") + text);
     reports.erase(it);
+    m_changes.Note(CModelChanges::Reports);
 }
 
 void CManager::DeleteAllReports(CReportList& reports)
@@ -131,6 +133,7 @@ void CManager::SortReportList(CReportList& reports)
 {
     CReportList taken;
     taken.swap(reports);
+    m_changes.Note(CModelChanges::Reports);
     taken.sort([](const CReportInfo& a, const CReportInfo& b) { return a.m_strName < b.m_strName; });
     for (int owner : {0, 1})
         for (const CReportInfo& report : taken)

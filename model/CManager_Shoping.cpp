@@ -45,6 +45,7 @@ int CManager::InsertShopingItem(const CShopingItem& item, CShopingList& items, Q
     undo.prepend(QStringLiteral("dh ") + text);
     redo.append(QStringLiteral("ch ") + text);
     items.push_back(item);
+    m_changes.Note(CModelChanges::ShopingItems);
     SortShopingList(items);
     return item.m_nId;
 }
@@ -61,6 +62,7 @@ void CManager::DeleteShopingItem(CShopingList& items, int id, QString& undo, QSt
     undo.prepend(QStringLiteral("ch ") + text);
     redo.append(QStringLiteral("dh ") + text);
     items.erase(it);
+    m_changes.Note(CModelChanges::ShopingItems);
 }
 
 CShopingItem* CManager::FindShopingItem(CShopingList& items, int id)

@@ -349,6 +349,7 @@ int CManager::InsertTransaction(CTransactionRowWriter& rows, CDayPlacement& plac
     m_keptIndex.Invalidate();
     if (m_pReplayIndex)
         m_pReplayIndex->Invalidate();
+    m_changes.Note(CModelChanges::Lines);
     placement.Add(*pDay, std::move(t));
     return id;
 }
@@ -534,6 +535,7 @@ void CManager::TakePreparedDayIndex()
 void CManager::NoteTransactionPlaced(CDay& day, int id, const QString& name)
 {
     m_firstName.Placed(day, name);
+    m_changes.Note(CModelChanges::Lines);
     m_keptIndex.Added(id, &day);
     if (m_pReplayIndex && m_pReplayIndex != &m_keptIndex)
         m_pReplayIndex->Added(id, &day);
@@ -542,6 +544,7 @@ void CManager::NoteTransactionPlaced(CDay& day, int id, const QString& name)
 void CManager::NoteTransactionTaken(CDay& day, int id, const QString& name)
 {
     m_firstName.Taken(day, name);
+    m_changes.Note(CModelChanges::Lines);
     m_keptIndex.Removed(id, &day);
     if (m_pReplayIndex && m_pReplayIndex != &m_keptIndex)
         m_pReplayIndex->Removed(id, &day);
@@ -549,6 +552,7 @@ void CManager::NoteTransactionTaken(CDay& day, int id, const QString& name)
 
 void CManager::NoteTransactionRenamed(CDay& day, int from, int to)
 {
+    m_changes.Note(CModelChanges::Lines);
     m_keptIndex.Renamed(from, to, &day);
     if (m_pReplayIndex && m_pReplayIndex != &m_keptIndex)
         m_pReplayIndex->Renamed(from, to, &day);
@@ -822,6 +826,7 @@ void CManager::SetBudgetError(int transactionId, bool acknowledge, CBudgetErrorL
     it->m_nAcknowledged = acknowledge ? 1 : 0;
     to.push_back(*it);
     from.erase(it);
+    m_changes.Note(CModelChanges::Overruns);
 
     const QString idText = QString::fromLatin1(Num(transactionId));
     undo.prepend(QStringLiteral("sg ") + idText + (acknowledge ? QStringLiteral("::N;") : QStringLiteral("::Y;")));

@@ -795,8 +795,13 @@ int CProjectCalculator::CheckBudgets(CProjectCalculator* pEngine)
 // has been replaced (a new period) their days are no longer days of it:
 // such an acknowledged overrun is pointed at the day that now holds its
 // transaction, or at none, and a new overrun's stale day is not touched.
+// The change record says when the list was replaced; a new list may hold a
+// day where the old one had another, so an address alone cannot.
 void CProjectCalculator::RepointAcknowledgedOverruns()
 {
+    const bool replaced = m_pChanges && m_pChanges->Count(CModelChanges::Months) != m_nRepointedMonths;
+    if (m_pChanges)
+        m_nRepointedMonths = m_pChanges->Count(CModelChanges::Months);
     if (m_newOverruns.empty() && m_acknowledgedOverruns.empty())
         return;
     std::unordered_set<const CDay*> days;
@@ -808,7 +813,7 @@ void CProjectCalculator::RepointAcknowledgedOverruns()
             error.m_pDay = nullptr;
     std::unordered_map<int, CDay*> dayOfTransaction;
     for (CBudgetError& error : m_acknowledgedOverruns) {
-        if (!error.m_pDay || days.count(error.m_pDay))
+        if (!error.m_pDay || (!replaced && days.count(error.m_pDay)))
             continue;
         if (dayOfTransaction.empty()) {
             for (CMonth& month : *m_pMonths)

@@ -2,6 +2,7 @@
 
 #include "model/CAccountFilterEntry.h"
 #include "model/CBudgetError.h"
+#include "model/CModelChanges.h"
 #include "model/CMonth.h"
 
 #include <functional>
@@ -118,6 +119,12 @@ public:
     // one: the counter must grow with every change the owner stores (the
     // project database's change count). Without it every check walks.
     void SetStoredChangeCounter(std::function<qint64()> counter) { m_storedChanges = std::move(counter); }
+    // The change record of the data manager that replaces the month list
+    // the engine is attached to: after it counted a replacement, no overrun
+    // keeps its day, whatever address the new days have. Not owned; it must
+    // outlive the engine's checks. Without one, a day is stale only when no
+    // day of the list has its address.
+    void SetChangeRecord(const CModelChanges* pChanges) { m_pChanges = pChanges; }
 
     // Marks every transaction that takes a budgeted category over its
     // monthly limit, rebuilds the new overruns, keeps the acknowledged ones up
@@ -169,6 +176,10 @@ private:
     void CountCalculation() { ++m_nCalculations; }
 
     std::function<qint64()> m_storedChanges;
+    const CModelChanges* m_pChanges = nullptr;
+    // The replacements of the month list the record had counted at the last
+    // repointing of the overruns.
+    quint64 m_nRepointedMonths = 0;
     std::optional<CCheckInputs> m_lastCheck;
     quint64 m_nCalculations = 0;
 

@@ -165,7 +165,7 @@ private slots:
         QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, grid.Middle(12));
         QCOMPARE(grid.Ids(2024, 11, 5), QList<int>{id});
         QVERIFY(grid.Ids(2024, 11, 12).isEmpty());
-        QCOMPARE(grid.Cell(5)->m_pPressedTransaction, nullptr);
+        QVERIFY(!grid.Cell(5)->m_pressedId);
     }
 
     void aDropOnANeighbourPlaceLandsInThatMonth_data()

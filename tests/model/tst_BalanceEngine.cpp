@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <optional>
 #include <random>
 
 namespace {
@@ -479,6 +480,40 @@ private slots:
         QCOMPARE(touched, 3);
         QCOMPARE(f.Day(2011, 3, 10)->m_dOpeningBalance, 0.0);
         QCOMPARE(Saldo(f, 2011, 3, false, f.m_pEur), -14.0);
+    }
+
+    // The watch belongs to its project: lines taken back, and a watch alive,
+    // in another project (another document's data manager) say nothing of
+    // this one's days; taken back in its own, they make single days unsure.
+    void theWatchReadsOnlyItsOwnProject_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("comparable");
+        QTest::newRow("lines taken back in this project") << "taken back here" << false;
+        QTest::newRow("lines taken back in another project") << "taken back there" << true;
+        QTest::newRow("a watch of another project alive") << "watch there" << true;
+    }
+    void theWatchReadsOnlyItsOwnProject()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, comparable);
+        CEngineFixture other;
+        std::optional<CChangedDays> otherWatch;
+        if (elsewhere == QLatin1String("watch there"))
+            otherWatch.emplace(other.m_manager, other.m_months, other.m_accounts);
+        CEngineFixture f;
+        const CChangedDays watch(f.m_manager, f.m_months, f.m_accounts);
+        f.Add(f.Day(2010, 9, 4), "rent", 1, f.m_pEur, 12.5, f.m_pFood);
+        if (elsewhere == QLatin1String("taken back here"))
+            CChangedDays::NoteLinesTakenBack(f.m_manager);
+        else if (elsewhere == QLatin1String("taken back there"))
+            CChangedDays::NoteLinesTakenBack(other.m_manager);
+        const CChangedDays::CChange found = watch.Result(f.m_months, f.m_accounts);
+        QCOMPARE(found.bComparable, comparable);
+        if (comparable) {
+            QCOMPARE(found.nFirstDate, 20100904);
+            QCOMPARE(found.nLastDate, 20100904);
+        }
     }
 
     void shownBalanceRoundsNearZero_data()

@@ -292,6 +292,33 @@ private slots:
         p.m_calc.m_pMonths = nullptr;
     }
 
+    // A new month list may hold its days where the old one had other days:
+    // the data manager's change record, not the address, tells that the
+    // acknowledged overrun's day is gone, and the check finds the day that
+    // holds its transaction now.
+    void aReplacedListWithDaysWhereTheOldOnesLay()
+    {
+        Project p;
+        p.m_calc.SetChangeRecord(&p.m_manager.Changes());
+        Budget(p.m_pFood, 1, Months(10.0));
+        p.Put(2011, 3, 3, 1, 1, p.m_pEur, 20.0, p.m_pFood);
+        p.Check();
+        QCOMPARE(Texts(p.m_calc.m_newOverruns), QStringList{"1:10:10:20"});
+        p.m_calc.m_acknowledgedOverruns.push_back(p.m_calc.m_newOverruns.front());
+        p.m_calc.m_newOverruns.pop_front();
+
+        // The replacement: the same addresses, the line on another day.
+        CDay* pOld = p.Day(2011, 3, 3);
+        CDay* pNow = p.Day(2011, 3, 5);
+        pNow->m_transactions.splice(pNow->m_transactions.end(), pOld->m_transactions);
+        p.m_manager.NoteMonthsReplaced();
+        p.Check();
+        QCOMPARE(Texts(p.m_calc.m_acknowledgedOverruns), QStringList{"1:10:10:20"});
+        QCOMPARE(p.m_calc.m_acknowledgedOverruns.front().m_pDay, pNow);
+        QCOMPARE(p.m_calc.m_acknowledgedOverruns.front().m_pTransaction, &pNow->m_transactions.front());
+        QCOMPARE(pOld->m_nHasOverrun, 0);
+    }
+
     // With the owner's stored-change counter a check whose inputs have not
     // changed leaves the marks as they stand (a month or day only shown); any
     // change of what it reads makes it walk again, so it answers as a check
