@@ -109,34 +109,7 @@ class tst_ExchangeFiles : public QObject
                                QStringLiteral("Pounds"), QStringLiteral("Food"), QString(), 10, true, QString());
     }
 
-    // "name=balance" of every account in its own currency: a transfer
-    // reaches its target converted at the project's rate of its day, to
-    // the cent, as a file writes it.
-    static QStringList Balances(CProjectDoc& project)
-    {
-        const CProject& p = *project.Doc().m_pProject;
-        std::map<QString, double> totals;
-        for (const CAccount& account : project.Doc().m_accounts)
-            totals[account.m_strName] = 0.0;
-        for (CMonth& month : *project.Doc().m_pMonths)
-            for (CDay& day : month.m_days)
-                for (CTransaction& t : day.m_transactions) {
-                    totals[t.m_pAccount->m_strName] += (t.IsIncome() ? 1.0 : -1.0) * t.GetAmount();
-                    if (t.m_nType == CTransaction::Transfer && t.m_pTargetAccount) {
-                        const CSimpleDate& d = day.GetDate();
-                        totals[t.m_pTargetAccount->m_strName] +=
-                            std::round(p.Convert(t.GetAmount(), t.m_pAccount->GetCurrencyCode(),
-                                                 t.m_pTargetAccount->GetCurrencyCode(), d.GetYear(), d.GetMonth(),
-                                                 d.GetDay()) *
-                                       100.0) /
-                            100.0;
-                    }
-                }
-        QStringList lines;
-        for (const auto& [name, total] : totals)
-            lines << name + u'=' + QString::number(std::round(total * 100) / 100, 'f', 2);
-        return lines;
-    }
+    static QStringList Balances(CProjectDoc& project) { return project.ConvertedBalances(); }
 
     // The export of that project, made in a project of its own.
     QByteArray TwoCurrencyExport(bool qif)

@@ -110,29 +110,7 @@ class tst_ImportFiles : public QObject
 
     // The same in each account's own currency: a transfer reaches its
     // target converted at the project's rate of its day.
-    QStringList ConvertedTotals()
-    {
-        const CProject& project = *m_pProject->Doc().m_pProject;
-        std::map<QString, double> totals;
-        for (const CAccount& account : m_pProject->Doc().m_accounts)
-            totals[account.m_strName] = 0.0;
-        for (CMonth& month : *m_pProject->Doc().m_pMonths)
-            for (CDay& day : month.m_days)
-                for (CTransaction& t : day.m_transactions) {
-                    totals[t.m_pAccount->m_strName] += (t.IsIncome() ? 1.0 : -1.0) * t.GetAmount();
-                    if (t.m_nType == CTransaction::Transfer && t.m_pTargetAccount) {
-                        const CSimpleDate& d = day.GetDate();
-                        totals[t.m_pTargetAccount->m_strName] +=
-                            project.Convert(t.GetAmount(), t.m_pAccount->GetCurrencyCode(),
-                                            t.m_pTargetAccount->GetCurrencyCode(), d.GetYear(), d.GetMonth(),
-                                            d.GetDay());
-                    }
-                }
-        QStringList lines;
-        for (const auto& [name, total] : totals)
-            lines << name + u'=' + Cents(total);
-        return lines;
-    }
+    QStringList ConvertedTotals() { return m_pProject->ConvertedBalances(); }
 
     // "category=sum" of the transactions in each category, incomes counted
     // up and expenses down.
