@@ -195,12 +195,13 @@ std::map<QString, double> Balances(const CProject& project, const CAccountList& 
                 totals[t.m_pAccount->m_strName] += (t.IsIncome() ? 1.0 : -1.0) * t.GetAmount();
                 if (t.IsTransfer() && t.m_pTargetAccount) {
                     const CSimpleDate& d = day.GetDate();
-                    totals[t.m_pTargetAccount->m_strName] +=
-                        std::round(project.Convert(t.GetAmount(), t.m_pAccount->GetCurrencyCode(),
-                                                   t.m_pTargetAccount->GetCurrencyCode(), d.GetYear(), d.GetMonth(),
-                                                   d.GetDay()) *
-                                   100.0) /
-                        100.0;
+                    const double converted =
+                        project.Convert(t.GetAmount(), t.m_pAccount->GetCurrencyCode(),
+                                        t.m_pTargetAccount->GetCurrencyCode(), d.GetYear(), d.GetMonth(), d.GetDay());
+                    // Rounded as the export writes it: an amount that lies a
+                    // hair below half a cent is written down, which
+                    // std::round of a hundred times it may not do.
+                    totals[t.m_pTargetAccount->m_strName] += QString::number(converted, 'f', 2).toDouble();
                 }
             }
     return totals;
