@@ -42,6 +42,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -50,6 +51,8 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -122,16 +125,18 @@ qint64 KeptKilobytes()
     return StatusKilobytes("VmRSS:");
 }
 
-// An empty project of the same period and currencies, on a database of its
-// own, with the engine attached as the document attaches it.
+// An empty project of the same period and currencies (or of the base
+// currency alone, as a new project is), on a database of its own, with the
+// engine attached as the document attaches it.
 struct CEmptyProject
 {
-    explicit CEmptyProject(const CLargeProject& source, const QString& path)
+    explicit CEmptyProject(const CLargeProject& source, const QString& path, bool allCurrencies = true)
     {
         project.m_start = source.m_pProject->m_start;
         project.m_finish = source.m_pProject->m_finish;
         for (const CCurrencyItem& c : source.m_pProject->m_currencies)
-            project.m_currencies.push_back(c);
+            if (allCurrencies || c.codeStr == QLatin1String("EUR"))
+                project.m_currencies.push_back(c);
         project.SetBaseCurrency(QStringLiteral("EUR"));
         project.SetRateManager(source.m_pProject->GetRateManager());
         QFile::remove(path);
@@ -173,6 +178,43 @@ QList<QByteArray> LayoutDates(Layout layout, int years)
                      QByteArray::number(date.year());
     }
     return dates;
+}
+
+// "name=balance" of every account in its own currency: its incomes less its
+// expenses and the transfers out of it, plus the transfers into it
+// converted at the project's rate of their day, each to the cent as a file
+// writes it.
+std::map<QString, double> Balances(const CProject& project, const CAccountList& accounts, CMonthList& months)
+{
+    std::map<QString, double> totals;
+    for (const CAccount& account : accounts)
+        totals[account.m_strName] = 0.0;
+    for (CMonth& month : months)
+        for (CDay& day : month.m_days)
+            for (const CTransaction& t : day.m_transactions) {
+                totals[t.m_pAccount->m_strName] += (t.IsIncome() ? 1.0 : -1.0) * t.GetAmount();
+                if (t.IsTransfer() && t.m_pTargetAccount) {
+                    const CSimpleDate& d = day.GetDate();
+                    const double converted =
+                        project.Convert(t.GetAmount(), t.m_pAccount->GetCurrencyCode(),
+                                        t.m_pTargetAccount->GetCurrencyCode(), d.GetYear(), d.GetMonth(), d.GetDay());
+                    // Rounded as the export writes it: an amount that lies a
+                    // hair below half a cent is written down, which
+                    // std::round of a hundred times it may not do.
+                    totals[t.m_pTargetAccount->m_strName] += QString::number(converted, 'f', 2).toDouble();
+                }
+            }
+    return totals;
+}
+
+int CountTransfers(CMonthList& months)
+{
+    int transfers = 0;
+    for (CMonth& month : months)
+        for (CDay& day : month.m_days)
+            for (const CTransaction& t : day.m_transactions)
+                transfers += t.IsTransfer() ? 1 : 0;
+    return transfers;
 }
 
 const char* LayoutName(Layout layout)
@@ -264,6 +306,7 @@ class bench_Exchange : public QObject
     CUtilFuncs m_util{&g_language};
     QByteArray m_qif;
     qint64 m_nBookKilobytes = 0;
+    int m_nLastDifferences = 0;
 
     CExportOptions Options()
     {
@@ -354,6 +397,7 @@ private:
                         CImportText::FromBytes(QByteArray(file.constData(), file.size()));
                     target.RunBatch([&] { Reader(target).Read(text); });
                 }
+                m_nLastDifferences = target.report.nRateDifferences;
                 const CUndoRecord record = target.TakeUndoRecord();
                 empty.calculator.CreateAccountDayBalances(empty.project, empty.accounts);
                 empty.calculator.FillDayBalances();
@@ -363,7 +407,9 @@ private:
                 memory.nPeak = pSampler->Stop() - before;
                 memory.nKept = KeptKilobytes() - before;
             }
-            imported = empty.manager.GetMaxTransactionId();
+            // The difference records of transfers between currencies are
+            // no transactions of the file.
+            imported = empty.manager.GetMaxTransactionId() - m_nLastDifferences;
         }
         samples.Print(what, size);
         memory.Print(what, imported, file.size());
@@ -398,6 +444,47 @@ private slots:
             Import<CQifReader>("import QIF + recompute", m_qif, QByteArray::number(m_pBook->m_nTransactions));
         qInfo("the generator's project holds %lld KiB", m_nBookKilobytes);
         QCOMPARE(imported, m_pBook->m_nTransactions);
+    }
+
+    // The QIF file read into a new project, of the base currency alone as
+    // a new project is: every transfer comes in once, and every account's
+    // balance is the exported project's own, in its currency, to the cent.
+    void qifRoundTripIntoANewProject()
+    {
+        if (m_qif.isEmpty())
+            m_qif = CQifWriter(Options()).Write();
+        CEmptyProject fresh(*m_pBook, m_pBook->m_folder.filePath("roundtrip.db"), false);
+        CImportTarget target = Target(fresh);
+        QElapsedTimer timer;
+        timer.start();
+        {
+            const CImportText text = CImportText::FromBytes(QByteArray(m_qif.constData(), m_qif.size()));
+            target.RunBatch([&] { CQifReader(target).Read(text); });
+        }
+        const qint64 elapsed = timer.elapsed();
+        const CImportReport& report = target.report;
+        const std::map<QString, double> exported =
+            Balances(*m_pBook->m_pProject, m_pBook->m_accounts, m_pBook->m_months);
+        const std::map<QString, double> read = Balances(fresh.project, fresh.accounts, fresh.months);
+        int equal = 0;
+        for (const auto& [name, balance] : exported) {
+            const auto found = read.find(name);
+            if (found != read.end() && std::llround(found->second * 100.0) == std::llround(balance * 100.0))
+                ++equal;
+            else
+                qWarning("%s: %.2f exported, %.2f read back", qPrintable(name), balance,
+                         found == read.end() ? 0.0 : found->second);
+        }
+        const int transfers = CountTransfers(fresh.months);
+        qInfo("QIF round trip into a new project: %d ms; %d transactions read (%d transfers of %d, %d difference "
+              "records), %d of %zu balances equal, %d legs unpaired, %d too far apart",
+              int(elapsed), report.nTransactions, transfers, m_pBook->m_nTransfers, report.nRateDifferences, equal,
+              exported.size(), report.nUnpairedLegs, report.nFarLegs);
+        QCOMPARE(transfers, m_pBook->m_nTransfers);
+        QCOMPARE(report.nTransactions - report.nRateDifferences, m_pBook->m_nTransactions);
+        QCOMPARE(equal, int(exported.size()));
+        QCOMPARE(read.size(), exported.size());
+        QCOMPARE(report.nUnpairedLegs, 0);
     }
 
     void importCsvWithRecompute()

@@ -442,10 +442,16 @@ bool CCsvReader::IsColumnHeader(const QStringList& row)
     return row.front().trimmed() == QLatin1String("#");
 }
 
-// A line of one field (a note, a subtotal) has no date, type or amount.
+// A line of one or two fields (a note, "Subtotal,10.00"), a line of empty
+// fields and a column header met again have no date, type and amount: they
+// are no record, whatever their first field says.
 bool CCsvReader::IsRecordShaped(const QStringList& row)
 {
-    return !IsTitleShaped(row);
+    constexpr int kFewestFields = 3;
+    int filled = 0;
+    for (const QString& field : row)
+        filled += field.trimmed().isEmpty() ? 0 : 1;
+    return filled >= kFewestFields && !IsTitleShaped(row) && !IsColumnHeader(row);
 }
 
 bool CCsvReader::IsBlockHead(const QStringList& row) const
@@ -508,6 +514,9 @@ void CCsvReader::ReadTransactions(const CImportText& text, const std::vector<CRa
     m_report.bDatesDisagree = votes[0] > 0 && votes[1] > 0;
     const bool dotted = survey.nDotted * 2 > survey.nDated;
     const bool dayFirst = CImportTarget::DayFirstByVotes(votes[0], votes[1], dotted);
+    m_report.nDayFirstVotes = votes[0];
+    m_report.nMonthFirstVotes = votes[1];
+    m_report.bDatesReadDayFirst = dayFirst;
     if (votes[0] != votes[1] || dotted)
         m_target.ReadDatesDayFirst(dayFirst);
     if (votes[0] == 0 && votes[1] == 0 && survey.bEitherWay)

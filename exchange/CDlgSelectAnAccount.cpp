@@ -85,7 +85,10 @@ bool CDlgSelectAnAccount::OnInitDialog()
         // a line.
         m_pFileAccount->setMinimumWidth(fontMetrics().averageCharWidth() * 48);
         m_pFileAccount->show();
-        m_pAllNew->setText(label(AllNewButton).arg(base));
+        // A file that says each account's currency has its new accounts made
+        // in those; one that says none, in the base currency.
+        m_pAllNew->setText(m_request.strCurrency.isEmpty() ? label(AllNewButton).arg(base)
+                                                           : label(AllNewInFileCurrenciesButton));
         m_pAllNew->show();
     }
     FillAccounts();

@@ -21,13 +21,18 @@ void CImportReport::Skip(Reason reason, const QString& record)
     ++skipped[size_t(reason)];
     if (quoted.size() >= kQuotedLines)
         return;
+    quoted << QuoteLine(record);
+}
+
+QString CImportReport::QuoteLine(const QString& record)
+{
     QString line = record.simplified();
     for (QChar& c : line)
         if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
             c = u' ';
     if (line.size() > kQuoteLength)
         line = line.left(kQuoteLength - 1) + QChar(0x2026);
-    quoted << line;
+    return line;
 }
 
 int CImportReport::SkippedCount() const
@@ -74,12 +79,21 @@ QString CImportReport::Message() const
                                           {nAgainstKind, ImportAgainstKindMessage},
                                           {nKnownTransfers, ImportKnownTransfersMessage},
                                           {nUnratedConversions, ImportUnratedMessage},
-                                          {nRateDifferences, ImportRateDifferenceMessage}};
+                                          {nUnratedFromTarget, ImportUnratedFromTargetMessage},
+                                          {nRateDifferences, ImportRateDifferenceMessage},
+                                          {nFarLegs, ImportFarLegsMessage},
+                                          {nUnpairedLegs, ImportUnpairedMessage}};
     for (const auto& [count, text] : counts)
         if (count > 0)
             lines << Text(text).arg(count);
+    for (const QString& line : unpairedQuoted)
+        lines << QStringLiteral("  \u201C") + line + QStringLiteral("\u201D");
+    // The order taken, not only that the dates disagree: a tie is decided
+    // by the dots or the user's own order, which no count shows.
     if (bDatesDisagree)
-        lines << Text(ImportDatesDisagreeMessage);
+        lines << Text(bDatesReadDayFirst ? ImportDatesDisagreeMessage : ImportDatesDisagreeMonthFirstMessage)
+                     .arg(nDayFirstVotes)
+                     .arg(nMonthFirstVotes);
     if (nDateOrderTaken != 0)
         lines << Text(nDateOrderTaken > 0 ? ImportDayFirstTakenMessage : ImportMonthFirstTakenMessage);
     if (SkippedCount() > 0) {

@@ -51,14 +51,28 @@ struct CImportReport
     // Transfers between currencies whose two records' amounts the project's
     // rate does not join: the difference came in as one more record.
     int nRateDifferences = 0;
+    // Of those, the ones whose amount came from the receiving account's
+    // records: only an import made once the rate is there mends them.
+    int nUnratedFromTarget = 0;
+    // Transfers between two of the file's accounts whose other leg was in
+    // the file more than the window's days away: they came in twice.
+    int nFarLegs = 0;
+    // Transfers between two of the file's accounts whose other leg the file
+    // lacks: they came in from one side only; the first few quoted.
+    int nUnpairedLegs = 0;
+    QStringList unpairedQuoted;
     // Transactions the project held before (the same account, day, amount
     // and title), added once more: the file may have been imported before.
     int nAlreadyThere = 0;
     // Accounts made in the base currency of a project of several
     // currencies, the file naming none.
     int nAccountsWithoutCurrency = 0;
-    // The file's dates read day first and month first.
+    // The file's dates read day first and month first: how many records of
+    // each order, and the order they were all read in.
     bool bDatesDisagree = false;
+    int nDayFirstVotes = 0;
+    int nMonthFirstVotes = 0;
+    bool bDatesReadDayFirst = false;
     // No date of the file showed the order of day and month while some fit
     // both: +1 they were read day first, -1 month first; 0 otherwise.
     int nDateOrderTaken = 0;
@@ -71,6 +85,8 @@ struct CImportReport
     QString strNewAccountCurrency;
 
     void Skip(Reason reason, const QString& record);
+    // A record as a line of the message.
+    static QString QuoteLine(const QString& record);
     int SkippedCount() const;
     // Nothing came in or changed: no transaction, account, category or
     // budget.

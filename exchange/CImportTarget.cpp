@@ -9,6 +9,7 @@
 #include "model/CRateManager.h"
 #include "model/CTransactionRowWriter.h"
 #include "model/SQLite3Exception.h"
+#include "model/SQLite3Statement.h"
 #include "platform/DialogResults.h"
 
 #include <QCoreApplication>
@@ -128,6 +129,7 @@ void CImportTarget::NoteProjectBefore()
 void CImportTarget::EndBatch()
 {
     m_pRows.reset();
+    m_pSides.reset();
     try {
         pManager->CommitTransaction();
     } catch (...) {
@@ -141,6 +143,7 @@ void CImportTarget::EndBatch()
 void CImportTarget::AbandonBatch()
 {
     m_pRows.reset();
+    m_pSides.reset();
     try {
         pManager->RollbackOpenTransaction();
     } catch (const SQLite3Exception&) {
@@ -478,6 +481,47 @@ bool CImportTarget::IsRated(int fromCode, int toCode, const CSimpleDate& day) co
         if (rate(currency.code) != 1.0 && std::isfinite(rate(currency.code)) && rate(currency.code) != 0.0)
             return true;
     return false;
+}
+
+namespace {
+
+const char kSidesTable[] = "importedTransferSides";
+
+} // namespace
+
+QHash<int, int> CImportTarget::TransferSides()
+{
+    QHash<int, int> sides;
+    SQLite3DB& db = pManager->GetDatabase();
+    SQLite3Table exists = db.QueryTable("select 1 from sqlite_master where type = 'table' and name = ?1",
+                                        {QByteArray(kSidesTable)});
+    if (exists.RowCount() == 0)
+        return sides;
+    SQLite3Table rows = db.QueryTable((QByteArray("select id, side from ") + kSidesTable).constData());
+    for (int row = 0; row < rows.RowCount(); ++row) {
+        rows.SelectRow(row);
+        const int side = QByteArray(rows.FieldText(1)).toInt();
+        if (side >= SourceSide && side <= BothSides)
+            sides.insert(QByteArray(rows.FieldText(0)).toInt(), side);
+    }
+    return sides;
+}
+
+void CImportTarget::KeepTransferSide(int id, int side)
+{
+    if (id <= 0 || !m_refusedAccounts.isEmpty())
+        return;
+    if (!m_pSides) {
+        SQLite3DB& db = pManager->GetDatabase();
+        db.Execute((QByteArray("create table if not exists ") + kSidesTable +
+                    " (id int not null, side int not null, primary key ( id ))")
+                       .constData());
+        m_pSides = std::make_unique<SQLite3Statement>(
+            db.Handle(), (QByteArray("insert or replace into ") + kSidesTable + " (id, side) values (?1, ?2)").constData());
+    }
+    m_pSides->Bind(1, id);
+    m_pSides->Bind(2, side);
+    m_pSides->ExecDML();
 }
 
 QString CImportTarget::RecordKey(const CAccount* pAccount, const CAccount* pTarget, const CDay* pDay, int type,

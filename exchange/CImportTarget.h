@@ -31,6 +31,7 @@ class CProjectCalculator;
 class CSettings;
 class CTransactionRowWriter;
 class CUtilFuncs;
+class SQLite3Statement;
 
 // The user stopped a running import.
 struct CImportCancelled
@@ -223,6 +224,27 @@ struct CImportTarget
     // Whether a transfer between the currencies on that day is converted at
     // a rate the project holds, rather than one to one for want of one.
     bool IsRated(int fromCode, int toCode, const CSimpleDate& day) const;
+    // Which account's records brought a transfer in: the sending account's
+    // (its file, or its block of a file), the receiving one's, or both (the
+    // other account's leg was found later and paired with it). A statement
+    // that follows another of the same account must not take that
+    // account's own transfers for the other leg of its own.
+    enum TransferSide
+    {
+        UnknownSide = 0,
+        SourceSide = 1,
+        TargetSide = 2,
+        BothSides = 3
+    };
+    // The sides of the project's transfers that imports brought in, by
+    // transaction id; a transfer made by hand, or by a version that kept
+    // none, is not in it.
+    QHash<int, int> TransferSides();
+    // Keeps the side of a transfer the import added or paired, with the
+    // import's other changes. The sides have a table of their own, which
+    // versions that do not know it pass over; ids are never given twice,
+    // so a side left behind by an undone import names no other transfer.
+    void KeepTransferSide(int id, int side);
     // The key by which a transaction is found among those the project held
     // before the import.
     static QString RecordKey(const CAccount* pAccount, const CAccount* pTarget, const CDay* pDay, int type,
@@ -299,6 +321,7 @@ private:
     int m_nNextAccountId = 0;
     int m_nNextCategoryId = 0;
     std::unique_ptr<CTransactionRowWriter> m_pRows;
+    std::unique_ptr<SQLite3Statement> m_pSides;
     CDayPlacement m_placement;
     CUndoTextBuilder m_undo;
     QString m_redo;

@@ -14,6 +14,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <cmath>
 
 using ImportTexts::CategoryPath;
@@ -249,16 +250,42 @@ QString CQifReader::LegKey(const QString& pair, const CDay* pDay, int offset)
     return pair + u'\x1f' + QString::number(day.toJulianDay() + offset);
 }
 
+bool CQifReader::IsUnsure(const CLeg& leg) const
+{
+    return m_accountsWithoutCurrency.contains(leg.pSource) || m_accountsWithoutCurrency.contains(leg.pTarget);
+}
+
+// What the leg's transfer gives the account of a record whose amount is
+// given (in the source's currency, or converted into the target's at the
+// project's rate of the leg's day), and how far apart the two are: by
+// their ratio, so that a leg of a currency worth a hundredth is as near.
+double CQifReader::AmountGap(const CLeg& leg, double amount, bool amountInSource) const
+{
+    const CSimpleDate& day = leg.pDay->GetDate();
+    const double given = amountInSource ? leg.dAmount
+                                        : m_target.pProject->Convert(leg.dAmount, leg.pSource->GetCurrencyCode(),
+                                                                     leg.pTarget->GetCurrencyCode(), day.GetYear(),
+                                                                     day.GetMonth(), day.GetDay());
+    constexpr double kCent = 0.005;
+    return std::fabs(std::log(std::max(std::fabs(given), kCent) / std::max(std::fabs(amount), kCent)));
+}
+
 // A card issuer books a payment a day or two after the bank, and over a
 // weekend later still; a transfer of the same two accounts a week apart
 // is another transfer. A leg of the same amount is taken first, nearest
 // day first. Between accounts of two currencies, or of accounts whose
-// currency the file does not say, the amounts need not agree: the
-// nearest leg of the two accounts is the other one.
-CQifReader::CLeg* CQifReader::FindLeg(CLegs& legs, const QString& pair, const CDay* pDay, double amount) const
+// currency the file does not say, the amounts need not agree: of the legs
+// within the window, the one whose amount at the project's rate is nearest
+// the record's is the other one (two transfers a day apart pair each with
+// its own), the nearer day between equals. A leg the same side brought
+// never pairs with the record.
+CQifReader::CLeg* CQifReader::FindLeg(CLegs& legs, const QString& pair, const CDay* pDay, double amount,
+                                      bool amountInSource, int side, bool equalOnly) const
 {
     constexpr int kWindowDays = 4;
     const qint64 cents = std::llround(std::fabs(amount) * 100.0);
+    CLeg* pNearest = nullptr;
+    double nearestGap = 0.0;
     for (const bool anyAmount : {false, true})
         for (int distance = 0; distance <= kWindowDays; ++distance)
             for (const int offset : {-distance, distance}) {
@@ -268,27 +295,39 @@ CQifReader::CLeg* CQifReader::FindLeg(CLegs& legs, const QString& pair, const CD
                 if (found == legs.end())
                     continue;
                 for (CLeg& leg : found.value()) {
-                    if (leg.bTaken)
+                    if (leg.bTaken || (side != CImportTarget::UnknownSide && leg.nSide == side))
                         continue;
                     const bool oneCurrency = leg.pSource->GetCurrencyCode() == leg.pTarget->GetCurrencyCode();
-                    const bool unsure = m_accountsWithoutCurrency.contains(leg.pSource) ||
-                                        m_accountsWithoutCurrency.contains(leg.pTarget);
-                    if (anyAmount ? !oneCurrency || unsure
-                                  : oneCurrency && std::llround(leg.dAmount * 100.0) == cents)
-                        return &leg;
+                    if (!anyAmount) {
+                        if (oneCurrency && std::llround(leg.dAmount * 100.0) == cents)
+                            return &leg;
+                        continue;
+                    }
+                    if (equalOnly || (oneCurrency && !IsUnsure(leg)))
+                        continue;
+                    const double gap = AmountGap(leg, amount, amountInSource);
+                    if (!pNearest || gap < nearestGap) {
+                        pNearest = &leg;
+                        nearestGap = gap;
+                    }
                 }
             }
-    return nullptr;
+    return pNearest;
 }
 
+// Between currencies, with a rate or without one (the project then
+// converts one to one), and between accounts whose currency the file does
+// not say: the transfer gives the record's account what the project makes
+// of the other leg, and the rest of what the file says comes in as one
+// more record of that account, so each balance is its file's.
 void CQifReader::KeepFileAmount(const CLeg& leg, bool sourceSide, double fileAmount, CDay* pDay, const CTime& date,
                                 const QString& title, bool approved, const QString& quote)
 {
     const int from = leg.pSource->GetCurrencyCode();
     const int to = leg.pTarget->GetCurrencyCode();
-    const CSimpleDate& day = leg.pDay->GetDate();
-    if (from == to || !m_target.IsRated(from, to, day))
+    if (from == to && !IsUnsure(leg))
         return;
+    const CSimpleDate& day = leg.pDay->GetDate();
     // What the transfer gives the record's account, and what the file says.
     const double given =
         sourceSide ? -leg.dAmount
@@ -301,6 +340,11 @@ void CQifReader::KeepFileAmount(const CLeg& leg, bool sourceSide, double fileAmo
     Insert(pDay, date, title, difference > 0 ? CTransaction::Income : CTransaction::Expense, pAccount, nullptr,
            nullptr, std::fabs(difference), approved, QString(), quote);
     ++m_report.nRateDifferences;
+    // Both files' amounts are kept: a rate entered afterwards would move the
+    // receiving balance away from its file's, so the message does not ask
+    // for one.
+    if (leg.bThisImport && from != to && !m_target.IsRated(from, to, day))
+        --m_target.nUnratedConversions;
 }
 
 // The order of day and month is the file's: the dates that only one
@@ -344,6 +388,9 @@ void CQifReader::Survey(const CImportText& text)
     });
     m_report.bDatesDisagree = dayFirst > 0 && monthFirst > 0;
     const bool first = CImportTarget::DayFirstByVotes(dayFirst, monthFirst, dotted * 2 > dated);
+    m_report.nDayFirstVotes = dayFirst;
+    m_report.nMonthFirstVotes = monthFirst;
+    m_report.bDatesReadDayFirst = first;
     m_dateOrder = first ? DateOrder::DayFirst : DateOrder::MonthFirst;
     if (dayFirst == 0 && monthFirst == 0 && eitherWay)
         m_report.nDateOrderTaken = first ? 1 : -1;
@@ -427,8 +474,23 @@ void CQifReader::Read(const CImportText& text)
             break;
         }
     });
-    for (const CIncoming& incoming : m_incoming)
-        TakeIncoming(incoming);
+    // Legs of equal amounts pair first, over the whole file: a leg of
+    // another amount nearer in days is another transfer's, when the file
+    // holds one of the same amount.
+    std::vector<bool> paired(m_incoming.size(), false);
+    for (size_t i = 0; i < m_incoming.size(); ++i) {
+        const CIncoming& incoming = m_incoming[i];
+        if (CLeg* pTwin = FindLeg(m_outgoing, incoming.strPair, incoming.pDay, incoming.dAmount, false,
+                                  CImportTarget::TargetSide, true)) {
+            TakeTwin(*pTwin);
+            paired[i] = true;
+        }
+    }
+    for (size_t i = 0; i < m_incoming.size(); ++i)
+        if (!paired[i])
+            TakeIncoming(m_incoming[i]);
+    CountUnpaired();
+    m_unpairedIncoming.clear();
     m_incoming.clear();
     m_report.skipped[CImportReport::LineTooLong] += m_target.nLongLines;
     m_report.nUnratedConversions = m_target.nUnratedConversions;
@@ -499,11 +561,12 @@ CAccount* CQifReader::AccountNamed(const QString& name, const QString& notes)
     if (pAccount) {
         ++m_report.nAccounts;
         m_report.strNewAccountCurrency = pAccount->GetCurrencyCodeText();
-        // Its records may be in another of the project's currencies.
-        if (project.HasSeveralCurrencies()) {
+        // Its records may be in another currency, of the project or of the
+        // one the file was written from, whatever currencies the project
+        // has: a transfer's two legs need not agree.
+        m_accountsWithoutCurrency.insert(pAccount);
+        if (project.HasSeveralCurrencies())
             ++m_report.nAccountsWithoutCurrency;
-            m_accountsWithoutCurrency.insert(pAccount);
-        }
     }
     return pAccount;
 }
@@ -519,7 +582,6 @@ void CQifReader::ReadAccount(const CRecord& record)
     m_pCurrentAccount = AccountNamed(name, Trimmed(record.d));
     m_strCurrentName = name;
     m_bBlockStart = true;
-    m_bRepeatedBlock = m_repeatedBlocks.contains(name);
 }
 
 void CQifReader::ReadTransaction(const CRecord& record)
@@ -538,6 +600,7 @@ void CQifReader::ReadTransaction(const CRecord& record)
         m_report.Skip(CImportReport::UnknownAccount, record.strQuote);
         return;
     }
+    m_blocksWithRecords.insert(m_strCurrentName);
     const std::optional<QDate> day = ParseDate(Trimmed(record.d));
     if (!day) {
         m_report.Skip(CImportReport::UnreadableDate, record.strQuote);
@@ -649,16 +712,27 @@ void CQifReader::ReadPart(const CRecord& record, CDay* pDay, const CTime& date, 
             // project: the money stays where it is.
             if (pTarget == m_pCurrentAccount)
                 return;
-            if (!m_bRepeatedBlock) {
-                if (const CLeg* pKnown = TakeKnownTransfer(m_pCurrentAccount, pTarget, pDay, absolute)) {
-                    KeepFileAmount(*pKnown, true, absolute, pDay, date, title, approved, record.strQuote);
-                    return;
-                }
+            if (const CLeg* pKnown =
+                    TakeKnownTransfer(m_pCurrentAccount, pTarget, pDay, absolute, CImportTarget::SourceSide)) {
+                KeepFileAmount(*pKnown, true, absolute, pDay, date, title, approved, record.strQuote);
+                return;
             }
-            m_outgoing[LegKey(m_strCurrentName + u'\x1f' + other, pDay)].push_back(
-                {m_pCurrentAccount, pTarget, pDay, absolute, false});
-            Insert(pDay, date, title, CTransaction::Transfer, m_pCurrentAccount, nullptr, pTarget, absolute, approved,
-                   description, record.strQuote);
+            const int id = Insert(pDay, date, title, CTransaction::Transfer, m_pCurrentAccount, nullptr, pTarget,
+                                  absolute, approved, description, record.strQuote);
+            if (id <= 0)
+                return;
+            m_target.KeepTransferSide(id, CImportTarget::SourceSide);
+            CLeg leg;
+            leg.pSource = m_pCurrentAccount;
+            leg.pTarget = pTarget;
+            leg.pDay = pDay;
+            leg.dAmount = absolute;
+            leg.nId = id;
+            leg.nSide = CImportTarget::SourceSide;
+            leg.bThisImport = true;
+            leg.strTargetName = other;
+            leg.strQuote = record.strQuote;
+            m_outgoing[LegKey(m_strCurrentName + u'\x1f' + other, pDay)].push_back(std::move(leg));
             return;
         }
         CIncoming incoming{other + u'\x1f' + m_strCurrentName,
@@ -670,14 +744,8 @@ void CQifReader::ReadPart(const CRecord& record, CDay* pDay, const CTime& date, 
                            other,
                            absolute,
                            approved,
-                           record.strQuote,
-                           m_bRepeatedBlock};
-        if (CLeg* pTwin = FindLeg(m_outgoing, incoming.strPair, pDay, absolute)) {
-            pTwin->bTaken = true;
-            KeepFileAmount(*pTwin, false, absolute, pDay, date, title, approved, record.strQuote);
-        } else {
-            m_incoming.push_back(std::move(incoming));
-        }
+                           record.strQuote};
+        m_incoming.push_back(std::move(incoming));
         return;
     }
 
@@ -704,38 +772,101 @@ void CQifReader::ReadPart(const CRecord& record, CDay* pDay, const CTime& date, 
 
 void CQifReader::TakeIncoming(const CIncoming& incoming)
 {
-    if (CLeg* pTwin = FindLeg(m_outgoing, incoming.strPair, incoming.pDay, incoming.dAmount)) {
-        pTwin->bTaken = true;
+    if (CLeg* pTwin =
+            FindLeg(m_outgoing, incoming.strPair, incoming.pDay, incoming.dAmount, false, CImportTarget::TargetSide)) {
+        TakeTwin(*pTwin);
         KeepFileAmount(*pTwin, false, incoming.dAmount, incoming.pDay, incoming.date, incoming.strTitle,
                        incoming.bApproved, incoming.strQuote);
         return;
     }
-    InsertIncoming(incoming);
+    if (InsertIncoming(incoming) && m_blocksWithRecords.contains(incoming.strSource))
+        m_unpairedIncoming.push_back(&incoming);
+}
+
+// Both accounts' records now stand behind the transfer: no later file of
+// either account pairs with it again.
+void CQifReader::TakeTwin(CLeg& twin)
+{
+    twin.bTaken = true;
+    m_target.KeepTransferSide(twin.nId, CImportTarget::BothSides);
+}
+
+// A transfer between two of the file's accounts whose other leg the file
+// lacks: either that leg is further away than a bank books the two apart
+// (the transfer came in twice), or it is not there at all (one side only).
+void CQifReader::CountUnpaired()
+{
+    QHash<QString, std::vector<CLeg*>> byPair;
+    for (auto it = m_outgoing.begin(); it != m_outgoing.end(); ++it)
+        for (CLeg& leg : it.value())
+            if (!leg.bTaken)
+                byPair[it.key().section(u'\x1f', 0, 1)].push_back(&leg);
+    const auto quote = [this](const QString& record) {
+        if (m_report.unpairedQuoted.size() < CImportReport::kQuotedLines)
+            m_report.unpairedQuoted << CImportReport::QuoteLine(record);
+    };
+    for (const CIncoming* pIncoming : m_unpairedIncoming) {
+        const qint64 cents = std::llround(pIncoming->dAmount * 100.0);
+        CLeg* pFar = nullptr;
+        for (CLeg* pLeg : byPair.value(pIncoming->strPair)) {
+            const bool oneCurrency = pLeg->pSource->GetCurrencyCode() == pLeg->pTarget->GetCurrencyCode() &&
+                                     !IsUnsure(*pLeg);
+            if (!pLeg->bTaken && (!oneCurrency || std::llround(pLeg->dAmount * 100.0) == cents)) {
+                pFar = pLeg;
+                break;
+            }
+        }
+        if (pFar) {
+            pFar->bTaken = true;
+            ++m_report.nFarLegs;
+        } else {
+            ++m_report.nUnpairedLegs;
+            quote(pIncoming->strQuote);
+        }
+    }
+    for (const auto& legs : std::as_const(byPair))
+        for (const CLeg* pLeg : legs)
+            if (!pLeg->bTaken && m_blocksWithRecords.contains(pLeg->strTargetName)) {
+                ++m_report.nUnpairedLegs;
+                quote(pLeg->strQuote);
+            }
 }
 
 // The money came from the other account: the transfer is that account's,
 // in its currency.
-void CQifReader::InsertIncoming(const CIncoming& incoming)
+bool CQifReader::InsertIncoming(const CIncoming& incoming)
 {
     CAccount* pSource = AccountNamed(incoming.strSource, QString());
     if (!pSource) {
         m_report.Skip(CImportReport::UnknownAccount, incoming.strQuote);
-        return;
+        return false;
     }
     if (pSource == incoming.pTarget)
-        return;
-    if (!incoming.bRepeated) {
-        if (const CLeg* pKnown = TakeKnownTransfer(pSource, incoming.pTarget, incoming.pDay, incoming.dAmount)) {
-            KeepFileAmount(*pKnown, false, incoming.dAmount, incoming.pDay, incoming.date, incoming.strTitle,
-                           incoming.bApproved, incoming.strQuote);
-            return;
-        }
+        return false;
+    if (const CLeg* pKnown = TakeKnownTransfer(pSource, incoming.pTarget, incoming.pDay, incoming.dAmount,
+                                               CImportTarget::TargetSide)) {
+        KeepFileAmount(*pKnown, false, incoming.dAmount, incoming.pDay, incoming.date, incoming.strTitle,
+                       incoming.bApproved, incoming.strQuote);
+        return false;
     }
     const CTime& d = incoming.date;
-    const double amount = m_target.pProject->Convert(incoming.dAmount, incoming.pTarget->GetCurrencyCode(),
-                                                     pSource->GetCurrencyCode(), d.GetYear(), d.GetMonth(), d.GetDay());
-    Insert(incoming.pDay, incoming.date, incoming.strTitle, CTransaction::Transfer, pSource, nullptr, incoming.pTarget,
-           amount, incoming.bApproved, incoming.strDescription, incoming.strQuote);
+    const int from = pSource->GetCurrencyCode();
+    const int to = incoming.pTarget->GetCurrencyCode();
+    const double amount =
+        m_target.pProject->Convert(incoming.dAmount, to, from, d.GetYear(), d.GetMonth(), d.GetDay());
+    const int id = Insert(incoming.pDay, incoming.date, incoming.strTitle, CTransaction::Transfer, pSource, nullptr,
+                          incoming.pTarget, amount, incoming.bApproved, incoming.strDescription, incoming.strQuote);
+    if (id <= 0)
+        return false;
+    m_target.KeepTransferSide(id, CImportTarget::TargetSide);
+    // The sending account's amount was taken one to one from the receiving
+    // one's: a rate entered afterwards would not mend it, only an import
+    // made once the rate is there.
+    if (from != to && !m_target.IsRated(from, to, incoming.pDay->GetDate())) {
+        --m_target.nUnratedConversions;
+        ++m_report.nUnratedFromTarget;
+    }
+    return true;
 }
 
 QString CQifReader::AccountPair(const CAccount* pSource, const CAccount* pTarget)
@@ -744,52 +875,60 @@ QString CQifReader::AccountPair(const CAccount* pSource, const CAccount* pTarget
 }
 
 // Only the transfers there before the import: two equal transfers of one
-// file are two transfers.
+// file are two transfers. Only those one side's records brought in: the
+// other side's leg is theirs to find. A transfer whose side the project
+// does not know (made by hand, or imported by a version that kept none) is
+// nobody's leg: its statement's next one would else lose a transfer.
 void CQifReader::IndexKnownTransfers()
 {
     if (!m_target.bTransactions)
         return;
+    const QHash<int, int> sides = m_target.TransferSides();
+    if (sides.isEmpty())
+        return;
     for (CMonth& month : *m_target.pMonths)
         for (CDay& day : month.m_days)
-            for (const CTransaction& t : day.m_transactions)
-                if (t.IsTransfer() && t.m_pAccount && t.m_pTargetAccount)
-                    m_knownTransfers[LegKey(AccountPair(t.m_pAccount, t.m_pTargetAccount), &day)].push_back(
-                        {t.m_pAccount, t.m_pTargetAccount, &day, t.GetAmount(), false});
+            for (const CTransaction& t : day.m_transactions) {
+                if (!t.IsTransfer() || !t.m_pAccount || !t.m_pTargetAccount)
+                    continue;
+                const int side = sides.value(t.m_nId, CImportTarget::UnknownSide);
+                if (side != CImportTarget::SourceSide && side != CImportTarget::TargetSide)
+                    continue;
+                CLeg leg;
+                leg.pSource = t.m_pAccount;
+                leg.pTarget = t.m_pTargetAccount;
+                leg.pDay = &day;
+                leg.dAmount = t.GetAmount();
+                leg.nId = t.m_nId;
+                leg.nSide = side;
+                m_knownTransfers[LegKey(AccountPair(t.m_pAccount, t.m_pTargetAccount), &day)].push_back(leg);
+            }
 }
 
 // The record's amount is in its own account's currency: between accounts
 // of one currency it must be the transfer's, between two currencies the
 // rates differ and only the accounts, the direction and the day tell.
 const CQifReader::CLeg* CQifReader::TakeKnownTransfer(const CAccount* pSource, const CAccount* pTarget,
-                                                      const CDay* pDay, double amount)
+                                                      const CDay* pDay, double amount, int side)
 {
     if (m_knownTransfers.isEmpty())
         return nullptr;
-    CLeg* pKnown = FindLeg(m_knownTransfers, AccountPair(pSource, pTarget), pDay, amount);
+    CLeg* pKnown =
+        FindLeg(m_knownTransfers, AccountPair(pSource, pTarget), pDay, amount, side == CImportTarget::SourceSide, side);
     if (!pKnown)
         return nullptr;
-    pKnown->bTaken = true;
+    TakeTwin(*pKnown);
     ++m_report.nKnownTransfers;
     return pKnown;
 }
 
-// A block whose records the project mostly holds already, by account, day,
-// kind, amount and title, was imported before: its transfers are its own
-// again, not the other leg of another account's file. A category the file
-// uses without listing it gets the kind most of its money (its net sum)
-// gives: a refund that comes first does not make a spending category an
-// income one.
+// A category the file uses without listing it gets the kind most of its
+// money (its net sum) gives: a refund that comes first does not make a
+// spending category an income one.
 void CQifReader::SurveyRecords(const CImportText& text)
 {
-    if (!m_target.bTransactions)
+    if (!m_target.bTransactions || !m_target.bCategories)
         return;
-    const bool repeats = !m_knownTransfers.isEmpty();
-    const bool categories = m_target.bCategories;
-    if (!repeats && !categories)
-        return;
-    QHash<QString, std::pair<int, int>> blocks;
-    QHash<QString, int> seen;
-    QString name = m_pChosenAccount ? m_pChosenAccount->m_strName : QString();
     const auto addToCategory = [&](const QString& field, double amount) {
         const QString l = WithoutClass(field.trimmed());
         if (l.isEmpty() || l.startsWith(u'[') || l == QLatin1String("-"))
@@ -799,66 +938,33 @@ void CQifReader::SurveyRecords(const CImportText& text)
             m_categoryNet[*path] += amount;
     };
     Walk(text, false, [&](Kind kind, const CRecord& record) {
-        if (kind == Kind::AccountList) {
-            const QString named = Name(Trimmed(record.n));
-            if (!named.isEmpty())
-                name = named;
-            return;
-        }
         if (kind != Kind::Transactions)
             return;
         const std::optional<QString>& amountText = record.t ? record.t : record.u;
         const std::optional<double> amount = amountText ? m_numbers.Read(*amountText) : std::nullopt;
-        if (categories) {
-            double placed = 0.0;
-            for (const CSplit& split : record.splits)
-                if (const std::optional<double> part = split.amount ? m_numbers.Read(*split.amount) : std::nullopt) {
-                    addToCategory(split.strCategory, *part);
-                    placed += *part;
-                }
-            if (record.splits.empty() && amount)
-                addToCategory(Trimmed(record.l), *amount);
-            else if (amount)
-                addToCategory(Trimmed(record.l), *amount - placed);
-        }
-        if (!repeats || !record.splits.empty() || Trimmed(record.l).startsWith(u'['))
-            return;
-        const CAccount* pAccount = m_target.FindAccount(name);
-        const std::optional<QDate> day = ParseDate(Trimmed(record.d));
-        if (!pAccount || !day || !amount || !Bounds::IsAmountInBounds(*amount))
-            return;
-        CDay* pDay = m_target.pManager->FindDay(CTime(day->year(), day->month(), day->day(), 12, 0, 0),
-                                                *m_target.pMonths);
-        if (!pDay)
-            return;
-        std::pair<int, int>& block = blocks[name];
-        ++block.first;
-        const QString key =
-            CImportTarget::RecordKey(pAccount, nullptr, pDay, *amount < 0 ? CTransaction::Expense : CTransaction::Income,
-                                     std::fabs(*amount), TitleOf(record));
-        int& used = seen[key];
-        if (used < m_target.ExistingCount(key)) {
-            ++used;
-            ++block.second;
-        }
+        double placed = 0.0;
+        for (const CSplit& split : record.splits)
+            if (const std::optional<double> part = split.amount ? m_numbers.Read(*split.amount) : std::nullopt) {
+                addToCategory(split.strCategory, *part);
+                placed += *part;
+            }
+        if (amount)
+            addToCategory(Trimmed(record.l), *amount - placed);
     });
-    for (auto it = blocks.cbegin(); it != blocks.cend(); ++it)
-        if (it->second * 2 > it->first)
-            m_repeatedBlocks.insert(it.key());
-    m_bRepeatedBlock = m_pChosenAccount && m_repeatedBlocks.contains(m_pChosenAccount->m_strName);
 }
 
 // Every amount is held to the bound as it is stored, a transfer's after it
 // was converted into its account's currency too.
-void CQifReader::Insert(CDay* pDay, const CTime&, const QString& title, int type, CAccount* pAccount,
-                        CCategory* pCategory, CAccount* pTarget, double amount, bool approved,
-                        const QString& description, const QString& quote)
+int CQifReader::Insert(CDay* pDay, const CTime&, const QString& title, int type, CAccount* pAccount,
+                       CCategory* pCategory, CAccount* pTarget, double amount, bool approved,
+                       const QString& description, const QString& quote)
 {
     if (!Bounds::IsAmountInBounds(amount)) {
         m_report.Skip(CImportReport::AmountOutOfBounds, quote);
-        return;
+        return -1;
     }
-    m_target.InsertTransaction(pDay, CSimpleTime(12, 0, 0), title, type, pAccount, pCategory, pTarget, amount,
-                               approved, description);
+    const int id = m_target.InsertTransaction(pDay, CSimpleTime(12, 0, 0), title, type, pAccount, pCategory, pTarget,
+                                              amount, approved, description);
     ++m_report.nTransactions;
+    return id;
 }

@@ -35,7 +35,9 @@ class CAccount;
 // the other at most) and, between accounts of one currency, their amount
 // in cents: banks word the two legs differently. Between currencies the
 // two records' amounts are both kept, at a bank's rate the project's rate
-// never equals: the difference is one more record, counted. A split
+// never equals: the difference is one more record, counted. A transfer
+// of the project is the other leg of a record only when the other
+// account's records brought it: the project keeps which side did. A split
 // record gives its account the record's total: what its lines leave of it
 // comes in as one more line, counted in the report. A record that is not
 // taken for want of a date, an amount (within the bound as stored), an
@@ -100,9 +102,7 @@ private:
     // The title of a transaction record: its payee, else its memo.
     static QString TitleOf(const CRecord& record);
     // Before the records are read, with the file's dates and amounts
-    // known: the blocks of accounts whose records the project already
-    // holds (a file imported before), whose transfers are not the other
-    // leg of the project's own; the net sum of each category path.
+    // known: the net sum of each category path.
     void SurveyRecords(const CImportText& text);
 
     void ReadCategory(const CRecord& record);
@@ -131,21 +131,39 @@ private:
         // The amount in the source's currency.
         double dAmount = 0.0;
         bool bTaken = false;
+        int nId = 0;
+        // Which account's records brought it (CImportTarget::TransferSide).
+        int nSide = 0;
+        // Added by this import.
+        bool bThisImport = false;
+        // Of a leg of the file: the file's name of its target, and the
+        // record, for the report.
+        QString strTargetName;
+        QString strQuote;
     };
     // By the two accounts and the day.
     using CLegs = QHash<QString, std::vector<CLeg>>;
     static QString LegKey(const QString& pair, const CDay* pDay, int offset = 0);
     // The leg of the pair nearest to the day within the window; between
-    // accounts of one currency only one of the amount in cents. Null when
-    // there is none.
-    CLeg* FindLeg(CLegs& legs, const QString& pair, const CDay* pDay, double amount) const;
+    // accounts of one currency only one of the amount in cents, between
+    // currencies the one nearest the amount. The amount is in the source's
+    // currency or the target's (amountInSource); a leg that the record's
+    // own side brought is never taken; equalOnly takes only a leg of the
+    // same amount. Null when there is none.
+    CLeg* FindLeg(CLegs& legs, const QString& pair, const CDay* pDay, double amount, bool amountInSource, int side,
+                  bool equalOnly = false) const;
+    // Whether one of the leg's accounts was made by the import without a
+    // currency from the file.
+    bool IsUnsure(const CLeg& leg) const;
+    double AmountGap(const CLeg& leg, double amount, bool amountInSource) const;
+    void TakeTwin(CLeg& twin);
     // What the file's record gives its account when the project's transfer
     // (the leg) does otherwise, between currencies on a day with rates: the
     // difference as one more record of the account.
     void KeepFileAmount(const CLeg& leg, bool sourceSide, double fileAmount, CDay* pDay, const CTime& date,
                         const QString& title, bool approved, const QString& quote);
-    // An incoming transfer whose outgoing record has not been read: kept
-    // until the end of the file, when every outgoing record is known.
+    // An incoming transfer: kept until the end of the file, when every
+    // outgoing record is known.
     struct CIncoming
     {
         QString strPair;
@@ -158,21 +176,24 @@ private:
         double dAmount = 0.0;
         bool bApproved = false;
         QString strQuote;
-        // Its block's account's records were in the project before.
-        bool bRepeated = false;
     };
     // Takes the incoming record when the file lacks its outgoing twin.
     void TakeIncoming(const CIncoming& incoming);
-    void InsertIncoming(const CIncoming& incoming);
+    // True when it came in as a transfer of its own.
+    bool InsertIncoming(const CIncoming& incoming);
+    // Counts the file's transfers between two of its accounts that came in
+    // from one side only, or twice, their legs too far apart.
+    void CountUnpaired();
     // The project's transfer, from before the import, that the record is
     // the other leg of (a peer writes a file per account, each with its
     // leg of a transfer): taken once and counted. Null when there is none.
-    const CLeg* TakeKnownTransfer(const CAccount* pSource, const CAccount* pTarget, const CDay* pDay, double amount);
+    const CLeg* TakeKnownTransfer(const CAccount* pSource, const CAccount* pTarget, const CDay* pDay, double amount,
+                                  int side);
     static QString AccountPair(const CAccount* pSource, const CAccount* pTarget);
     void IndexKnownTransfers();
     // Adds the transaction, or skips and counts it (quoting the record) when
     // its amount breaks the bound.
-    void Insert(CDay* pDay, const CTime& date, const QString& title, int type, CAccount* pAccount, CCategory* pCategory,
+    int Insert(CDay* pDay, const CTime& date, const QString& title, int type, CAccount* pAccount, CCategory* pCategory,
                 CAccount* pTarget, double amount, bool approved, const QString& description, const QString& quote);
 
     CImportTarget& m_target;
@@ -196,13 +217,12 @@ private:
     QHash<QString, int> m_accountTypes;
     // The project's transfers before the import.
     CLegs m_knownTransfers;
-    // The names of the file's accounts whose records the project held
-    // before the import.
-    QSet<QString> m_repeatedBlocks;
-    // The current block's account is one of them.
-    bool m_bRepeatedBlock = false;
-    // The accounts made in the base currency of a project of several, the
-    // file saying none: their amounts may be in another currency.
+    // The file's names of the accounts whose blocks hold transactions.
+    QSet<QString> m_blocksWithRecords;
+    // Incoming records taken as transfers of their own at the file's end.
+    std::vector<const CIncoming*> m_unpairedIncoming;
+    // The accounts the import made in the base currency, the file saying
+    // none: their amounts may be in another currency.
     QSet<const CAccount*> m_accountsWithoutCurrency;
     // The net sum of the file's records of each category path: the kind of
     // a category the file makes.

@@ -37,6 +37,8 @@ constexpr int FileAccountLabel = 2006;
 constexpr int CurrencyLabel = 2007;
 constexpr int NoCurrencyLabel = 2008;
 constexpr int AllNewButton = 2009;
+// The same, when the file says each account's currency.
+constexpr int AllNewInFileCurrenciesButton = 2010;
 constexpr int CannotWriteMessage = 2101;
 constexpr int CannotReadMessage = 2102;
 constexpr int ImportFailedMessage = 2103;
@@ -64,6 +66,10 @@ constexpr int ImportRateDifferenceMessage = 2134;
 constexpr int ImportDayFirstTakenMessage = 2135;
 constexpr int ImportMonthFirstTakenMessage = 2136;
 constexpr int ImportNothingNewMessage = 2137;
+constexpr int ImportUnratedFromTargetMessage = 2161;
+constexpr int ImportFarLegsMessage = 2162;
+constexpr int ImportUnpairedMessage = 2163;
+constexpr int ImportDatesDisagreeMonthFirstMessage = 2164;
 // One text per CImportReport::Reason, in its order, the first ten from
 // 2120 on, the others from 2138 on.
 constexpr int ImportReasonMessage = 2120;

@@ -20,6 +20,9 @@
 
 #include <QLocale>
 
+#include <cmath>
+#include <map>
+
 #include <memory>
 
 namespace ExchangeTest {
@@ -244,6 +247,36 @@ public:
                                  .arg(QString::number(t.GetAmount(), 'f', 2))
                                  .arg(t.m_bChecked ? QStringLiteral("+") : QStringLiteral("-"))
                                  .arg(t.m_strDescription);
+        return lines;
+    }
+
+    // "name=balance" of every account in its own currency: its incomes
+    // less its expenses and the transfers out of it, plus the transfers
+    // into it converted at the project's rate of their day, each to the
+    // cent as a file writes it. A transaction counts as income or expense
+    // as the balances count it: by its category's kind.
+    QStringList ConvertedBalances()
+    {
+        const CProject& project = *pDoc->m_pProject;
+        std::map<QString, double> totals;
+        for (const CAccount& account : pDoc->m_accounts)
+            totals[account.m_strName] = 0.0;
+        for (CMonth& month : *pDoc->m_pMonths)
+            for (CDay& day : month.m_days)
+                for (CTransaction& t : day.m_transactions) {
+                    totals[t.m_pAccount->m_strName] += (t.IsIncome() ? 1.0 : -1.0) * t.GetAmount();
+                    if (t.m_nType == CTransaction::Transfer && t.m_pTargetAccount) {
+                        const CSimpleDate& d = day.GetDate();
+                        const double converted =
+                            project.Convert(t.GetAmount(), t.m_pAccount->GetCurrencyCode(),
+                                            t.m_pTargetAccount->GetCurrencyCode(), d.GetYear(), d.GetMonth(),
+                                            d.GetDay());
+                        totals[t.m_pTargetAccount->m_strName] += std::round(converted * 100.0) / 100.0;
+                    }
+                }
+        QStringList lines;
+        for (const auto& [name, total] : totals)
+            lines << name + u'=' + QString::number(std::round(total * 100.0) / 100.0, 'f', 2);
         return lines;
     }
 

@@ -472,6 +472,22 @@ private slots:
         QVERIFY(result.bAllNew);
         QVERIFY(result.strChosenName.isEmpty());
 
+        // A file that says its accounts' currencies has them made in those,
+        // and the button says so, not the base currency.
+        request.strCurrency = QStringLiteral("USD");
+        buttonText.clear();
+        QTimer::singleShot(0, [&] {
+            auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            auto* pAllNew = pDialog ? pDialog->findChild<QPushButton*>(QStringLiteral("2009")) : nullptr;
+            if (pAllNew && pAllNew->isVisible())
+                buttonText = pAllNew->text();
+            if (pDialog)
+                pDialog->reject();
+        });
+        RunSelectAnAccountDialog(request);
+        QCOMPARE(buttonText, QStringLiteral("All new in the file's currencies"));
+        request.strCurrency.clear();
+
         QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
         result = RunSelectAnAccountDialog(request);
         QCOMPARE(result.nModalResult, IDCANCEL);

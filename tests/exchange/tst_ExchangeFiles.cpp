@@ -11,6 +11,9 @@
 #include "model/CCategory.h"
 #include "model/CRateManager.h"
 
+#include <cmath>
+#include <map>
+
 using namespace ExchangeTest;
 
 namespace {
@@ -105,6 +108,8 @@ class tst_ExchangeFiles : public QObject
         project.AddTransaction(31, CTime(2024, 11, 13, 10, 0, 0), QStringLiteral("Tea"), CTransaction::Expense,
                                QStringLiteral("Pounds"), QStringLiteral("Food"), QString(), 10, true, QString());
     }
+
+    static QStringList Balances(CProjectDoc& project) { return project.ConvertedBalances(); }
 
     // The export of that project, made in a project of its own.
     QByteArray TwoCurrencyExport(bool qif)
@@ -284,6 +289,18 @@ private slots:
         QVERIFY2(report.Message().contains(QStringLiteral("do not agree on the order of day and month")),
                  qPrintable(report.Message()));
 
+        // The message names the order the dates were read in, and how many
+        // show each: two against two is decided by the user's order.
+        QVERIFY2(report.Message().contains(QStringLiteral("2 show the day first and 1 the month first. They were all "
+                                                          "read with the day first.")),
+                 qPrintable(report.Message()));
+        NewProject();
+        report = Import(head + row("20.11.2024") + row("21.11.2024") + row("11/22/2024") + row("11/23/2024"), false);
+        QCOMPARE(Days(m_pProject->Transactions()), QStringList({"20241122 1000|X", "20241123 1000|X"}));
+        QVERIFY2(report.Message().contains(QStringLiteral("2 show the day first and 2 the month first. They were all "
+                                                          "read with the month first.")),
+                 qPrintable(report.Message()));
+
         // A dotted date is day first, whatever the locale.
         NewProject();
         report = Import(head + row("12.11.2024"), false);
@@ -404,15 +421,19 @@ private slots:
                                 "#,Date,Time,Title,Type,Account,Target Account,Category,Amount,Currency,Approved,Notes\n"
                                 "1,\"11/05/2024\",\"10:00\",A,Expense,\"One\",-,\"-\",\"-1.00\",EUR,-,\"\"\n"
                                 "Subtotal,,,,,,,,\n"
+                                "Subtotal,-1.00\n"
+                                ",,,,,,,,,,,\n"
+                                "#,Date,Time,Title,Type,Account,Target Account,Category,Amount,Currency,Approved,Notes\n"
                                 "2,\"11/07/2024\",\"10:00\",C,Expense,\"One\",-,\"-\",\"-3.00\",EUR,-,\"\"\n"
                                 "Account:,\"Two\"\n"
-                                "3,\"11/06/2024\",\"10:00\",B,Expense,\"Two\",-,\"-\",\"-2.00\",EUR,-,\"\"\n";
+                                "3,\"11/06/2024\",\"10:00\",B,Expense,\"Two\",-,\"-\",\"-2.00\",EUR,-,\"\"\n"
+                                "Total,,-6.00\n";
         const CImportReport report = Import(file, false);
         QCOMPARE(Days(project.Transactions()), QStringList({"20241105 1000|A", "20241106 1000|B", "20241107 1000|C"}));
         QCOMPARE(report.skipped[CImportReport::UnreadableDate], 0);
-        QCOMPARE(report.skipped[CImportReport::NotARecord], 1);
-        QCOMPARE(report.SkippedCount(), 1);
-        QVERIFY2(report.Message().contains(QStringLiteral("1 lines that are no record")), qPrintable(report.Message()));
+        QCOMPARE(report.skipped[CImportReport::NotARecord], 5);
+        QCOMPARE(report.SkippedCount(), 5);
+        QVERIFY2(report.Message().contains(QStringLiteral("5 lines that are no record")), qPrintable(report.Message()));
     }
 
     // Our own CSV of a project of two currencies, with two accounts of
@@ -502,14 +523,19 @@ private slots:
         const CCurrencyItem* pPound = project.FindCurrencyByCode(QStringLiteral("GBP"));
         QVERIFY(pPound);
         QCOMPARE(project.GetRateManager()->GetRate(2024, 11, 12, pPound->code), 1.0f);
-        QCOMPARE(report.nTransactions, 2);
         const QString message = report.Message();
         if (qif) {
+            // The transfer once, in the euros it left with; the pounds its
+            // record gives keep the pound account's balance the file's.
+            QCOMPARE(report.nTransactions, 3);
+            QCOMPARE(report.nRateDifferences, 1);
+            QCOMPARE(Balances(target), QStringList({"Euros=-100.00", "Pounds=52.50"}));
             QCOMPARE(report.nAccountsWithoutCurrency, 2);
             QVERIFY2(message.contains(QStringLiteral("2 new accounts were made in EUR, the project's base currency, as "
                                                      "the file does not say their currency")),
                      qPrintable(message));
         } else {
+            QCOMPARE(report.nTransactions, 2);
             QCOMPARE(target.Accounts(), QStringList({"Euros|1||||EUR", "Pounds|1||||GBP"}));
             QCOMPARE(report.nUnratedConversions, 1);
             QVERIFY2(message.contains(QStringLiteral("1 transfers between currencies were converted without an "
@@ -550,8 +576,71 @@ private slots:
         QStringList placed;
         for (const QString& line : target.Transactions())
             placed << line.section(u'|', 1, 5);
-        QCOMPARE(placed, QStringList({"To London|2|Giro|Sterling|-", "Tea|1|Sterling|-|Food"}));
-        QCOMPARE(report.nUnratedConversions, 1);
+        if (qif) {
+            // Without a rate both records' amounts are kept: the transfer's
+            // in euros, the rest of the pounds as one more record, and no
+            // word asks for a rate that would then undo it.
+            QCOMPARE(placed, QStringList({"To London|2|Giro|Sterling|-", "To London|1|Sterling|-|-",
+                                          "Tea|1|Sterling|-|Food"}));
+            QCOMPARE(Balances(target), QStringList({"Giro=-100.00", "Sterling=52.50"}));
+            QCOMPARE(report.nRateDifferences, 1);
+            QCOMPARE(report.nUnratedConversions, 0);
+        } else {
+            QCOMPARE(placed, QStringList({"To London|2|Giro|Sterling|-", "Tea|1|Sterling|-|Food"}));
+            QCOMPARE(report.nUnratedConversions, 1);
+        }
+    }
+
+    // Our own QIF of a project of euro, dollar and rouble accounts with
+    // rates, read into a new project of one currency: every transfer comes
+    // in once (two a day apart of the same accounts each with its own leg),
+    // and every account's balance is the exported project's own, in its
+    // currency; nothing is left unpaired.
+    void ownQifOfSeveralCurrenciesReadsBackWhole()
+    {
+        CProjectDoc& source = NewProject();
+        CTovrinDoc& doc = source.Doc();
+        CProject& p = *doc.m_pProject;
+        source.AddAccount(QStringLiteral("Euros"), CAccount::Bank);
+        source.AddAccountIn(QStringLiteral("Dollars"), CAccount::Checking, QStringLiteral("USD"));
+        source.AddAccountIn(QStringLiteral("Roubles"), CAccount::Cash, QStringLiteral("RUB"));
+        CRateManager* pRates = p.GetRateManager();
+        pRates->SetRateFillForward(0.92f, 1, 11, 2024, p.FindCurrencyByCode(QStringLiteral("EUR"))->code);
+        pRates->SetRateFillForward(91.5f, 1, 11, 2024, p.FindCurrencyByCode(QStringLiteral("RUB"))->code);
+        source.AddCategory(QStringLiteral("Salary"), CCategory::Income);
+        source.AddCategory(QStringLiteral("Food"), CCategory::Expense);
+        const struct
+        {
+            int id, day;
+            const char *name, *account, *target;
+            int type;
+            double amount;
+        } rows[] = {
+            {40, 4, "Pay", "Euros", "", CTransaction::Income, 3000},
+            {41, 12, "To the US", "Euros", "Dollars", CTransaction::Transfer, 1000},
+            {42, 13, "To the US", "Euros", "Dollars", CTransaction::Transfer, 500},
+            {43, 14, "Roubles", "Dollars", "Roubles", CTransaction::Transfer, 200},
+            {44, 15, "Back home", "Roubles", "Euros", CTransaction::Transfer, 9000},
+            {45, 16, "Market", "Roubles", "", CTransaction::Expense, 1234.5},
+            {46, 16, "Diner", "Dollars", "", CTransaction::Expense, 42.1},
+        };
+        for (const auto& row : rows)
+            source.AddTransaction(row.id, CTime(2024, 11, row.day, 10, 0, 0), QLatin1String(row.name), row.type,
+                                  QLatin1String(row.account),
+                                  row.type == CTransaction::Income    ? QStringLiteral("Salary")
+                                  : row.type == CTransaction::Expense ? QStringLiteral("Food")
+                                                                      : QString(),
+                                  QLatin1String(row.target), row.amount, false, QString());
+        const QStringList exported = Balances(source);
+        const QByteArray bytes = CQifWriter(source.ExportOptions()).Write();
+
+        CProjectDoc& target = NewProject();
+        const CImportReport report = Import(bytes, true);
+        QCOMPARE(Balances(target), exported);
+        QCOMPARE(target.Transactions().filter(QStringLiteral("|2|")).size(), 4);
+        QCOMPARE(report.nUnpairedLegs, 0);
+        QCOMPARE(report.nFarLegs, 0);
+        QCOMPARE(m_choice.nAsked, 0);
     }
 
     // Hand-written QIF: a file without an account record asks for the

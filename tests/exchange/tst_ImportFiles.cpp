@@ -110,29 +110,7 @@ class tst_ImportFiles : public QObject
 
     // The same in each account's own currency: a transfer reaches its
     // target converted at the project's rate of its day.
-    QStringList ConvertedTotals()
-    {
-        const CProject& project = *m_pProject->Doc().m_pProject;
-        std::map<QString, double> totals;
-        for (const CAccount& account : m_pProject->Doc().m_accounts)
-            totals[account.m_strName] = 0.0;
-        for (CMonth& month : *m_pProject->Doc().m_pMonths)
-            for (CDay& day : month.m_days)
-                for (CTransaction& t : day.m_transactions) {
-                    totals[t.m_pAccount->m_strName] += (t.IsIncome() ? 1.0 : -1.0) * t.GetAmount();
-                    if (t.m_nType == CTransaction::Transfer && t.m_pTargetAccount) {
-                        const CSimpleDate& d = day.GetDate();
-                        totals[t.m_pTargetAccount->m_strName] +=
-                            project.Convert(t.GetAmount(), t.m_pAccount->GetCurrencyCode(),
-                                            t.m_pTargetAccount->GetCurrencyCode(), d.GetYear(), d.GetMonth(),
-                                            d.GetDay());
-                    }
-                }
-        QStringList lines;
-        for (const auto& [name, total] : totals)
-            lines << name + u'=' + Cents(total);
-        return lines;
-    }
+    QStringList ConvertedTotals() { return m_pProject->ConvertedBalances(); }
 
     // "category=sum" of the transactions in each category, incomes counted
     // up and expenses down.
@@ -157,6 +135,7 @@ private slots:
         m_pEnv = std::make_unique<CEnvironment>();
         UseLanguage(0, m_pEnv->settings);
         m_choice.strAnswer.clear();
+        m_choice.answersFor.clear();
         m_choice.nAsked = 0;
         CDialogFactory::Register(&m_choice);
     }
@@ -476,6 +455,307 @@ private slots:
                  qPrintable(message));
         QVERIFY2(!message.contains(QStringLiteral("nothing that could be imported")), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("1 transfers were already in the project")), qPrintable(message));
+    }
+
+    // A checking account's statements, one a month, as a person imports
+    // them to keep the book up to date: each holds the account's own ATM
+    // withdrawals to Cash. A withdrawal near the start of a month is never
+    // the other leg of one near the end of the month before: both came
+    // from the checking account's side. Only the cash account's own file
+    // (in between, or in one file with the statement) pairs.
+    void consecutiveStatementsOfOneAccount_data()
+    {
+        QTest::addColumn<QByteArrayList>("files");
+        QTest::addColumn<QStringList>("totals");
+        QTest::addColumn<int>("known");
+        const QByteArray january = "!Account\nNChecking\nTBank\n^\n!Type:Bank\n"
+                                   "D01/02/2024\nT2000.00\nPPAYROLL\nLSalary\n^\n"
+                                   "D01/29/2024\nT-100.00\nPATM WITHDRAWAL\nL[Cash]\n^\n";
+        const QByteArray february = "!Account\nNChecking\nTBank\n^\n!Type:Bank\n"
+                                    "D02/01/2024\nT2000.00\nPPAYROLL\nLSalary\n^\n"
+                                    "D02/02/2024\nT-100.00\nPATM WITHDRAWAL\nL[Cash]\n^\n";
+        const QByteArray cash = "!Account\nNCash\nTCash\n^\n!Type:Cash\n"
+                                "D01/29/2024\nT100.00\nPFrom checking\nL[Checking]\n^\n"
+                                "D01/31/2024\nT-12.50\nPLunch\nLFood\n^\n";
+        QTest::newRow("January, then February")
+            << QByteArrayList({january, february}) << QStringList({"Cash=200.00", "Checking=3800.00"}) << 0;
+        QTest::newRow("February, then January")
+            << QByteArrayList({february, january}) << QStringList({"Cash=200.00", "Checking=3800.00"}) << 0;
+        QTest::newRow("the cash file between")
+            << QByteArrayList({january, cash, february}) << QStringList({"Cash=187.50", "Checking=3800.00"}) << 0;
+        QTest::newRow("the cash file last")
+            << QByteArrayList({january, february, cash}) << QStringList({"Cash=187.50", "Checking=3800.00"}) << 1;
+        QTest::newRow("February, then both in one file")
+            << QByteArrayList({february, january + cash}) << QStringList({"Cash=187.50", "Checking=3800.00"}) << 0;
+    }
+    void consecutiveStatementsOfOneAccount()
+    {
+        QFETCH(QByteArrayList, files);
+        QFETCH(QStringList, totals);
+        QFETCH(int, known);
+        NewProject();
+        CImportReport last;
+        for (const QByteArray& file : files) {
+            last = Import(file);
+            const QString message = last.Message();
+            QVERIFY2(!message.contains(QStringLiteral("came in once more")), qPrintable(message));
+        }
+        QCOMPARE(AccountTotals(), totals);
+        QCOMPARE(last.nKnownTransfers, known);
+        QCOMPARE(m_pProject->Transactions().filter(QStringLiteral("|2|Checking|Cash|")).size(), 2);
+        // Which side brought each transfer is in the project's database, in
+        // a table of its own that the checks at opening let pass.
+        CTovrinDoc& doc = m_pProject->Doc();
+        QCOMPARE(CountRows(doc, "select count(*) from importedTransferSides"), 2);
+        QCOMPARE(CTovrinDoc::DatabaseDamageOf(m_pProject->Manager().GetDatabasePath()), QString());
+    }
+
+    // Twelve monthly statements of a checking account with a withdrawal
+    // to Cash every Monday and Thursday of the year, imported one after
+    // another: all 105 withdrawals come in, once.
+    void twelveMonthlyStatements()
+    {
+        CProjectDoc& project = NewProject();
+        project.AddAccount(QStringLiteral("Checking"), CAccount::Checking);
+        project.AddAccount(QStringLiteral("Cash"), CAccount::Cash);
+        m_choice.strAnswer = QStringLiteral("Checking");
+        int withdrawals = 0;
+        for (int month = 1; month <= 12; ++month) {
+            // As a bank writes it: no account record, four-digit years.
+            QByteArray file = "!Type:Bank\nD" + QDate(2024, month, 1).toString(QStringLiteral("MM/dd/yyyy")).toLatin1() +
+                              "\nT2000.00\nPPAYROLL ACME\nLSalary\n^\n";
+            for (QDate day(2024, month, 1); day.month() == month; day = day.addDays(1))
+                if (day.dayOfWeek() == Qt::Monday || day.dayOfWeek() == Qt::Thursday) {
+                    file += "D" + day.toString(QStringLiteral("MM/dd/yyyy")).toLatin1() +
+                            "\nT-100.00\nPATM WITHDRAWAL\nL[Cash]\n^\n";
+                    ++withdrawals;
+                }
+            const CImportReport report = Import(file);
+            QCOMPARE(report.nKnownTransfers, 0);
+            QVERIFY2(!report.Message().contains(QStringLiteral("other account's file")), qPrintable(report.Message()));
+        }
+        QCOMPARE(withdrawals, 105);
+        QCOMPARE(AccountTotals(), QStringList({"Cash=10500.00", "Checking=13500.00"}));
+        QCOMPARE(m_pProject->Transactions().filter(QStringLiteral("|2|Checking|Cash|")).size(), 105);
+    }
+
+    // A statement that overlaps the one before, and the same file twice
+    // with its account placed in one of another name: the records of the
+    // overlap come in once more, transfers as all others, the balance
+    // moves by exactly the overlap, and the message says so only as that.
+    void overlappingStatementsFollowOneRule_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QString>("placedIn");
+        QTest::addColumn<QStringList>("totals");
+        QTest::addColumn<int>("again");
+        const QByteArray head = "!Account\nNChecking\nTBank\n^\n!Type:Bank\n";
+        const QByteArray early = "D03/01/2024\nT3000.00\nPSALARY\nLSalary\n^\n"
+                                 "D03/04/2024\nT-200.00\nPATM\nL[Cash]\n^\n";
+        const QByteArray middle = "D03/11/2024\nT-54.55\nPGROCER\nLFood\n^\n"
+                                  "D03/14/2024\nT-200.00\nPATM\nL[Cash]\n^\n";
+        const QByteArray late = "D03/21/2024\nT-100.00\nPGAS\nLCar\n^\n"
+                                "D03/25/2024\nT-200.00\nPATM\nL[Cash]\n^\n";
+        QTest::newRow("overlapping by half")
+            << head + early + middle << head + middle + late << QString()
+            << QStringList({"Cash=800.00", "Checking=1990.90"}) << 2;
+        QTest::newRow("the same file, placed in Giro")
+            << head + early + middle << head + early + middle << QStringLiteral("Giro")
+            << QStringList({"Cash=800.00", "Giro=5090.90", "Pounds=0.00"}) << 4;
+    }
+    void overlappingStatementsFollowOneRule()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(QString, placedIn);
+        QFETCH(QStringList, totals);
+        QFETCH(int, again);
+        CProjectDoc& project = NewProject();
+        if (!placedIn.isEmpty()) {
+            // A project of two currencies asks where the file's account
+            // goes.
+            project.AddAccount(placedIn, CAccount::Bank);
+            project.AddAccountIn(QStringLiteral("Pounds"), CAccount::Bank, QStringLiteral("GBP"));
+            project.AddAccount(QStringLiteral("Cash"), CAccount::Cash);
+            m_choice.answersFor = {{"Checking", placedIn}};
+        }
+        Import(first);
+        const CImportReport report = Import(second);
+        if (!placedIn.isEmpty())
+            QCOMPARE(m_choice.nAsked, 2);
+        QCOMPARE(AccountTotals(), totals);
+        QCOMPARE(report.nKnownTransfers, 0);
+        QCOMPARE(report.nAlreadyThere, again);
+        const QString message = report.Message();
+        QVERIFY2(message.contains(QStringLiteral("%1 of the file's records were already").arg(again)),
+                 qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("from the other account's file")), qPrintable(message));
+    }
+
+    // Two transfers from the euro account to the dollar one a day apart,
+    // booked by the US bank a day later each at its own rate: each leg
+    // pairs with the one its amount at the project's rate is nearest, in
+    // one file or in two, either first. At the bank's rate no difference
+    // record comes in; at another, one per transfer for what the rates
+    // leave, each small.
+    void transfersBetweenCurrenciesPairByAmount_data()
+    {
+        QTest::addColumn<double>("dollarsPerEuro");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QByteArray>("received");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<int>("differences");
+        const QByteArray sent = "D3/10/24\nT-1000.00\nPWIRE US\nL[US Checking]\n^\n"
+                                "D3/11/24\nT-500.00\nPWIRE US\nL[US Checking]\n^\n";
+        const QByteArray received = "D3/11/24\nT1080.00\nPINCOMING WIRE\nL[Giro]\n^\n"
+                                    "D3/12/24\nT540.00\nPINCOMING WIRE\nL[Giro]\n^\n";
+        const QByteArray sentUneven = "D3/10/24\nT-100.00\nPWIRE US\nL[US Checking]\n^\n"
+                                      "D3/11/24\nT-5000.00\nPWIRE US\nL[US Checking]\n^\n";
+        const QByteArray receivedUneven = "D3/11/24\nT108.00\nPINCOMING WIRE\nL[Giro]\n^\n"
+                                          "D3/12/24\nT5400.00\nPINCOMING WIRE\nL[Giro]\n^\n";
+        // 0: Giro's file, then the US one; 1: the other way; 2: one file.
+        for (int order = 0; order < 3; ++order) {
+            const char* how[] = {"Giro first", "US first", "one file"};
+            QTest::addRow("bank's rate, %s", how[order]) << 1.08 << sent << received << order << 0;
+            QTest::addRow("other rate, %s", how[order]) << 1.10 << sent << received << order << 2;
+            QTest::addRow("uneven amounts, %s", how[order]) << 1.08 << sentUneven << receivedUneven << order << 0;
+        }
+    }
+    void transfersBetweenCurrenciesPairByAmount()
+    {
+        QFETCH(double, dollarsPerEuro);
+        QFETCH(QByteArray, sent);
+        QFETCH(QByteArray, received);
+        QFETCH(int, order);
+        QFETCH(int, differences);
+        CProjectDoc& project = NewProject();
+        CProject& p = *project.Doc().m_pProject;
+        project.AddAccount(QStringLiteral("Giro"), CAccount::Bank);
+        project.AddAccountIn(QStringLiteral("US Checking"), CAccount::Checking, QStringLiteral("USD"));
+        p.GetRateManager()->SetRateFillForward(float(1.0 / dollarsPerEuro), 1, 1, 2024,
+                                               p.FindCurrencyByCode(QStringLiteral("EUR"))->code);
+        const QByteArray giro = "!Account\nNGiro\nTBank\n^\n!Type:Bank\nD3/1/24\nT2000.00\nPSalary\nLSalary\n^\n" + sent;
+        const QByteArray dollars = "!Account\nNUS Checking\nTBank\n^\n!Type:Bank\n" + received;
+        CImportReport report;
+        if (order == 2) {
+            report = Import(giro + dollars);
+        } else {
+            Import(order == 0 ? giro : dollars);
+            report = Import(order == 0 ? dollars : giro);
+        }
+        QCOMPARE(report.nRateDifferences, differences);
+        QCOMPARE(m_pProject->Transactions().filter(QStringLiteral("|2|Giro|US Checking|")).size(), 2);
+        // Every difference is what the rates leave of one transfer, not the
+        // gap between two transfers.
+        for (const QString& line : m_pProject->Transactions())
+            if (!line.contains(QStringLiteral("|2|")) && !line.contains(QStringLiteral("Salary")))
+                QVERIFY2(line.section(u'|', 6, 6).toDouble() < 60.0, qPrintable(line));
+        double sentSum = 0.0;
+        double receivedSum = 0.0;
+        for (const QByteArray& line : sent.split('\n'))
+            if (line.startsWith('T'))
+                sentSum += line.mid(1).toDouble();
+        for (const QByteArray& line : received.split('\n'))
+            if (line.startsWith('T'))
+                receivedSum += line.mid(1).toDouble();
+        QCOMPARE(ConvertedTotals(),
+                 QStringList({"Giro=" + Cents(2000.0 + sentSum), "US Checking=" + Cents(receivedSum)}));
+    }
+
+    // A project of two currencies without a rate for the days: whichever
+    // file comes first, each keeps the amounts its file gives (the
+    // transfer the sending account's, the difference one more record of
+    // the account read second). What the messages ask of the person
+    // would keep the balances right: never to enter the rate afterwards
+    // for a transfer whose amount came from the receiving side.
+    void transfersBetweenCurrenciesWithoutARate_data()
+    {
+        QTest::addColumn<bool>("giroFirst");
+        QTest::newRow("Giro's file first") << true;
+        QTest::newRow("US Checking's file first") << false;
+    }
+    void transfersBetweenCurrenciesWithoutARate()
+    {
+        QFETCH(bool, giroFirst);
+        CProjectDoc& project = NewProject();
+        project.AddAccount(QStringLiteral("Giro"), CAccount::Bank);
+        project.AddAccountIn(QStringLiteral("US Checking"), CAccount::Checking, QStringLiteral("USD"));
+        const QByteArray giro = "!Account\nNGiro\nTBank\n^\n!Type:Bank\n"
+                                "D3/1/24\nT1950.00\nPSalary\nLSalary\n^\n"
+                                "D3/12/24\nT-1000.00\nPTo US account\nL[US Checking]\n^\n"
+                                "D3/20/24\nT-500.00\nPTo US account\nL[US Checking]\n^\n";
+        const QByteArray dollars = "!Account\nNUS Checking\nTBank\n^\n!Type:Bank\n"
+                                   "D3/13/24\nT1080.00\nPIncoming wire GIRO\nL[Giro]\n^\n"
+                                   "D3/14/24\nT-30.00\nPDiner\nLDining\n^\n"
+                                   "D3/21/24\nT540.00\nPIncoming wire GIRO\nL[Giro]\n^\n";
+        const CImportReport first = Import(giroFirst ? giro : dollars);
+        const CImportReport second = Import(giroFirst ? dollars : giro);
+        QCOMPARE(ConvertedTotals(), QStringList({"Giro=450.00", "US Checking=1590.00"}));
+        QCOMPARE(m_pProject->Transactions().filter(QStringLiteral("|2|Giro|US Checking|")).size(), 2);
+        QCOMPARE(second.nKnownTransfers, 2);
+        QCOMPARE(second.nRateDifferences, 2);
+        // The sending side's amounts are the transfers'.
+        if (giroFirst) {
+            QCOMPARE(m_pProject->Transactions().filter(QStringLiteral("|2|Giro|US Checking|-|1000.00|")).size(), 1);
+            QVERIFY2(first.Message().contains(QStringLiteral("enter the rates of those days")),
+                     qPrintable(first.Message()));
+        } else {
+            // Taken one to one from the dollars: only an import made with
+            // the rates there mends them, and the message says so.
+            QCOMPARE(first.nUnratedFromTarget, 2);
+            QCOMPARE(first.nUnratedConversions, 0);
+            const QString message = first.Message();
+            QVERIFY2(message.contains(QStringLiteral("undo this import, enter the rates of those days and import the "
+                                                     "file again")),
+                     qPrintable(message));
+            QVERIFY2(!message.contains(QStringLiteral("for the balances to match")), qPrintable(message));
+        }
+        QVERIFY2(!second.Message().contains(QStringLiteral("enter the rates")), qPrintable(second.Message()));
+    }
+
+    // Both legs of a transfer in one file, five or more days apart, come
+    // in as two transfers, and the message counts them; a leg whose twin
+    // the file lacks, though it holds both accounts' records, is counted
+    // and quoted.
+    void legsTheFileCannotPairAreCounted_data()
+    {
+        QTest::addColumn<QByteArray>("cardLegs");
+        QTest::addColumn<int>("far");
+        QTest::addColumn<int>("unpaired");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("five days apart") << QByteArray("D3/15/24\nT500.00\nPPAYMENT RECEIVED\nL[Checking]\n^\n") << 1
+                                         << 0
+                                         << QStringLiteral("1 transfers had their other leg more than 4 days away "
+                                                           "and came in as two.");
+        QTest::newRow("no other leg") << QByteArray("D3/11/24\nT75.00\nPREFUND\nL[Checking]\n^\n"
+                                                    "D3/12/24\nT500.00\nPPAYMENT RECEIVED\nL[Checking]\n^\n")
+                                      << 0 << 1
+                                      << QStringLiteral("1 transfers between two of the file's accounts have their "
+                                                        "other leg in neither account's records");
+    }
+    void legsTheFileCannotPairAreCounted()
+    {
+        QFETCH(QByteArray, cardLegs);
+        QFETCH(int, far);
+        QFETCH(int, unpaired);
+        QFETCH(QString, said);
+        NewProject();
+        // As GnuCash writes the two accounts.
+        const QByteArray file = "!Account\nNChecking\nTBank\n^\n!Type:Bank\n"
+                                "D03/01/2024\nT4000.00\nPSalary\nLSalary\n^\n"
+                                "D03/10/2024\nT-500.00\nPCard payment\nL[Visa]\n^\n"
+                                "!Account\nNVisa\nTCCard\n^\n!Type:CCard\n"
+                                "D03/06/2024\nT-155.01\nPBistro\nLDining\n^\n" +
+                                cardLegs;
+        const CImportReport report = Import(file);
+        QCOMPARE(report.nFarLegs, far);
+        QCOMPARE(report.nUnpairedLegs, unpaired);
+        const QString message = report.Message();
+        QVERIFY2(message.contains(said), qPrintable(message));
+        if (unpaired > 0)
+            QVERIFY2(message.contains(QStringLiteral("\u201CD3/11/24 T75.00 PREFUND L[Checking]\u201D")),
+                     qPrintable(message));
     }
 
     // A file without a category list makes its categories of the kind
@@ -1011,7 +1291,12 @@ private slots:
         report.nUnratedConversions = 1;
         report.nAlreadyThere = 1;
         report.nRateDifferences = 1;
+        report.nUnratedFromTarget = 1;
+        report.nFarLegs = 1;
+        report.nUnpairedLegs = 1;
+        report.unpairedQuoted << QStringLiteral("leg");
         report.bDatesDisagree = true;
+        report.bDatesReadDayFirst = true;
         report.nDateOrderTaken = 1;
         for (int reason = 0; reason < CImportReport::ReasonCount; ++reason)
             report.Skip(CImportReport::Reason(reason), QStringLiteral("line"));
@@ -1019,13 +1304,15 @@ private slots:
             QVERIFY(g_resources.Load(QCoreApplication::applicationDirPath() + QStringLiteral("/Lang/") +
                                      CLanguageResources::FileName(language)));
             const QStringList lines = report.Message().split(u'\n');
-            QCOMPARE(lines.size(), 3 + 7 + CImportReport::ReasonCount + 1 + CImportReport::kQuotedLines);
+            QCOMPARE(lines.size(), 3 + 11 + CImportReport::ReasonCount + 1 + CImportReport::kQuotedLines);
             for (const QString& line : lines)
                 QVERIFY2(!line.trimmed().isEmpty() && !line.contains(u'%'), qPrintable(line));
             // The texts the message above does not show.
             for (const int id : {2136, 2137})
                 QVERIFY2(!g_resources.GetDialogText(277, id).isEmpty(), qPrintable(QString::number(id)));
+            QVERIFY(g_resources.GetDialogText(277, 2164).contains(QStringLiteral("%2")));
             QVERIFY(g_resources.GetDialogText(312, 2009).contains(QStringLiteral("%1")));
+            QVERIFY(!g_resources.GetDialogText(312, 2010).isEmpty());
         }
     }
 
