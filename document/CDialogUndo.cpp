@@ -7,11 +7,13 @@
 #include "model/CManager.h"
 #include "model/CProject.h"
 #include "model/SQLite3Exception.h"
+#include "model/SQLite3Table.h"
 #include "platform/CMessageBox.h"
 
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -170,7 +172,23 @@ bool CDialogUndo::TakeBack(CManager& manager, const QString& undo)
     // their rows, which hold what the file holds.
     if (!m_lists || !m_lists->pMonths || !m_lists->pAccounts || !m_lists->pCategories)
         return replayed;
-    manager.ReloadTransactionRows(*m_lists->pMonths, *m_lists->pAccounts, *m_lists->pCategories, LinesNamed(undo));
+    std::vector<int> ids = LinesNamed(undo);
+    if (!replayed) {
+        // A replay refused half way may have placed a line under an id of
+        // its own, which no command names: every line without a row goes.
+        std::unordered_set<int> stored;
+        SQLite3Table rows = manager.GetDatabase().QueryTable("select id from transactions");
+        for (int row = 0; row < rows.RowCount(); ++row) {
+            rows.SelectRow(row);
+            stored.insert(QByteArray(rows.FieldText(0)).toInt());
+        }
+        for (const CMonth& month : *m_lists->pMonths)
+            for (const CDay& day : month.m_days)
+                for (const CTransaction& t : day.m_transactions)
+                    if (!stored.count(t.m_nId) && std::find(ids.begin(), ids.end(), t.m_nId) == ids.end())
+                        ids.push_back(t.m_nId);
+    }
+    manager.ReloadTransactionRows(*m_lists->pMonths, *m_lists->pAccounts, *m_lists->pCategories, ids);
     return true;
 }
 

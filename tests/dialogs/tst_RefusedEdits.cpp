@@ -256,11 +256,12 @@ private slots:
         QFETCH(ESearchEdit, edit);
         CFixture f;
         f.RefuseRowOf(f.third);
-        // What the take-back writes: the old name over a changed line, or
-        // the deleted lines inserted again.
+        // What the take-back writes once the batch is rolled back: rows
+        // that already hold what is written, or the deleted lines inserted
+        // again.
         f.Doc().m_manager.GetDatabase().Execute(
-            "create trigger refuseNameBack before update on transactions when old.name = 'Changed' and "
-            "new.name <> 'Changed' begin select raise(abort, 'disk refused again'); end");
+            "create trigger refuseSameRow before update on transactions when new.name = old.name and "
+            "new.amount = old.amount begin select raise(abort, 'disk refused again'); end");
         f.RefuseNewRows(QStringLiteral("new.id in (%1, %2)").arg(f.first).arg(f.second));
         QStringList shown;
         bool ran = false;
