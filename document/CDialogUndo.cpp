@@ -7,10 +7,14 @@
 #include "model/CManager.h"
 #include "model/CProject.h"
 #include "model/SQLite3Exception.h"
+#include "model/SQLite3Table.h"
 #include "platform/CMessageBox.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 constexpr int kProductNameText = 177;
@@ -85,25 +89,61 @@ void CDialogUndo::RunBatch(CManager& manager, CUndoRecord& record, const std::fu
 {
     const qsizetype undoBefore = record.m_strUndo.size();
     const qsizetype redoBefore = record.m_strRedo.size();
+    const bool linesMatched = !manager.LinesMayDifferFromFile();
     try {
         manager.RunInTransaction(work);
-    } catch (const SQLite3Exception&) {
+    } catch (const SQLite3Exception& error) {
         // An edit's undo commands go in front of those before it.
         const QString made = record.m_strUndo.left(record.m_strUndo.size() - undoBefore);
         record.m_strUndo.remove(0, made.size());
         record.m_strRedo.truncate(redoBefore);
-        TakeBack(manager, made);
+        bool linesTakenBack = false;
+        try {
+            linesTakenBack = TakeBack(manager, made);
+        } catch (const SQLite3Exception& reloadError) {
+            // The person must learn that the window may show what the file
+            // does not hold.
+            const QByteArray text = QByteArray(error.errorMessage()) + "\n\n" +
+                                    EngineTexts::Get(EngineTexts::ReloadFailure).toUtf8() + '\n' +
+                                    reloadError.errorMessage();
+            throw SQLite3Exception(error.errorCode(), text.constData());
+        }
+        if (linesTakenBack)
+            manager.NoteLinesMatchFile(linesMatched);
         throw;
     }
 }
 
-void CDialogUndo::TakeBack(CManager& manager, const QString& undo)
+namespace {
+
+// The lines the commands change, each once, in the order first named.
+std::vector<int> LinesNamed(const QString& commands)
+{
+    std::vector<int> ids;
+    CUndoCommand command;
+    for (const QString& piece : CUndoCommand::SplitCommands(commands)) {
+        command.Parse(piece);
+        const int kind = command.GetKind();
+        const bool ofLine = (kind >= CUndoCommand::CreateTransaction && kind <= CUndoCommand::EditTransaction) ||
+                            (kind >= CUndoCommand::SetChecked && kind <= CUndoCommand::SetDescription);
+        bool number = false;
+        const int id = command.Field(0).toInt(&number);
+        if (ofLine && number && std::find(ids.begin(), ids.end(), id) == ids.end())
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+} // namespace
+
+bool CDialogUndo::TakeBack(CManager& manager, const QString& undo)
 {
     if (undo.isEmpty())
-        return;
+        return true;
     // The replay writes rows only because every edit writes before it
     // changes memory: it runs in a transaction rolled back at its end, on
     // the rows as the file holds them again.
+    bool replayed = true;
     manager.BeginTransaction();
     try {
         CUndoCommand work;
@@ -116,8 +156,9 @@ void CDialogUndo::TakeBack(CManager& manager, const QString& undo)
                                               {QByteArray::number(work.Field(0).toInt())});
         });
     } catch (const SQLite3Exception&) {
-        // The lines keep what could not be taken back; the rollback below
-        // still leaves the file as it was.
+        // The lines keep what could not be taken back until they are
+        // loaded again below.
+        replayed = false;
     }
     try {
         manager.RollbackTransaction();
@@ -126,12 +167,41 @@ void CDialogUndo::TakeBack(CManager& manager, const QString& undo)
     }
     // No row of the batch is left to tell which days it changed.
     CChangedDays::NoteLinesTakenBack(manager);
+    // Whatever the replay did (it may have been refused half way, and a line
+    // it places again gets no seconds), the lines it names are loaded from
+    // their rows, which hold what the file holds.
+    if (!m_lists || !m_lists->pMonths || !m_lists->pAccounts || !m_lists->pCategories)
+        return replayed;
+    std::vector<int> ids = LinesNamed(undo);
+    if (!replayed) {
+        // A replay refused half way may have placed a line under an id of
+        // its own, which no command names: every line without a row goes.
+        std::unordered_set<int> stored;
+        SQLite3Table rows = manager.GetDatabase().QueryTable("select id from transactions");
+        for (int row = 0; row < rows.RowCount(); ++row) {
+            rows.SelectRow(row);
+            stored.insert(QByteArray(rows.FieldText(0)).toInt());
+        }
+        for (const CMonth& month : *m_lists->pMonths)
+            for (const CDay& day : month.m_days)
+                for (const CTransaction& t : day.m_transactions)
+                    if (!stored.count(t.m_nId) && std::find(ids.begin(), ids.end(), t.m_nId) == ids.end())
+                        ids.push_back(t.m_nId);
+    }
+    manager.ReloadTransactionRows(*m_lists->pMonths, *m_lists->pAccounts, *m_lists->pCategories, ids);
+    return true;
 }
 
 void CDialogUndo::HandOver(const CUndoList& undoList, const std::function<void(const CUndoRecord&)>& add)
 {
     for (auto it = undoList.rbegin(); it != undoList.rend(); ++it)
         add(*it);
+}
+
+void CDialogUndo::SetReplayLists(const CReplayLists& lists)
+{
+    SetExecutor(ManagerExecutor(lists), lists.pManager);
+    m_lists = lists;
 }
 
 CDialogUndo::Executor CDialogUndo::ManagerExecutor(const CReplayLists& lists)

@@ -3,6 +3,7 @@
 #include "document/DialogTypes.h"
 
 #include <functional>
+#include <optional>
 
 class CLanguage;
 class CManager;
@@ -54,8 +55,12 @@ public:
     // transaction is rolled back and the edits the action had already made
     // in memory are taken back by replaying the undo commands the record
     // gained (the data manager records an edit only once its statement
-    // succeeded), so the lines hold what the file holds. The record is then
-    // left as it was and the failure goes on to the caller.
+    // succeeded). That replay writes rows too and may be refused as well:
+    // every line the commands name is then loaded again from its row (with
+    // the lists given by SetReplayLists), so the lines hold what the file
+    // holds whatever the replay did. The record is left as it was and the
+    // failure goes on to the caller; when even the loading failed, the
+    // failure passed on says so.
     void RunBatch(CManager& manager, CUndoRecord& record, const std::function<void()>& work);
 
     // Newest first.
@@ -82,14 +87,20 @@ public:
         CShopingList* pShopingList = nullptr;
     };
     static Executor ManagerExecutor(const CReplayLists& lists);
+    // The data manager's replay over the lists (see ManagerExecutor), which
+    // a refused batch also loads its lines again into.
+    void SetReplayLists(const CReplayLists& lists);
 
 private:
     bool Replay(CUndoList& from, CUndoList& to, bool bUndo);
     // Runs each command of the text through the executor, each once the
     // work object holds it and before runs.
     void Execute(const QString& text, CUndoCommand& work, const std::function<void()>& before = {});
-    // Replays the undo commands of a refused batch on the lines in memory.
-    void TakeBack(CManager& manager, const QString& undo);
+    // Replays the undo commands of a refused batch on the lines in memory,
+    // then loads the lines they name again from the file. Throws when that
+    // loading failed.
+    // Answers whether the lines now hold what the file holds.
+    bool TakeBack(CManager& manager, const QString& undo);
 
     CUndoList m_ownUndo;
     CUndoList m_ownRedo;
@@ -97,5 +108,6 @@ private:
     CUndoList* m_pRedo;
     Executor m_executor;
     CManager* m_pIndexingManager = nullptr;
+    std::optional<CReplayLists> m_lists;
     std::function<void()> m_refresh;
 };

@@ -51,7 +51,10 @@ void AddRows(CBudgetErrorList& overruns, bool bAcknowledged, CMonthList& months,
         row.strName = pT->m_strName;
         row.strDate = utilFuncs.FormatLongDate(date.GetMonth(), date.GetDay(), date.GetYear());
         const bool income = pT->IsIncome();
-        row.strAmount = utilFuncs.FormatAmount(income ? pT->GetAmount() : -pT->GetAmount(), settings.decimals);
+        // In the line's own currency, as the description below the list
+        // writes it.
+        row.strAmount = utilFuncs.FormatCurrency(income ? pT->GetAmount() : -pT->GetAmount(), pT->GetCurrencySymbol(),
+                                                 settings.decimals);
         if (bAcknowledged) {
             row.crText = kAcknowledgedColour;
             row.crAmount = kAcknowledgedColour;

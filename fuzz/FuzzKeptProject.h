@@ -42,12 +42,15 @@ public:
 
     CFuzzProject& Project() { return *m_pProject; }
 
-    // Whether the input wrote to the database or added to the lists: only
-    // then is there anything to compute again or bring back.
+    // Whether the input wrote to the database or changed the lists: only
+    // then is there anything to compute again or bring back. A change of
+    // memory that wrote no row (a statement that matched none, a list the
+    // data manager changes on its own) counts too.
     bool Changed() const
     {
         return sqlite3_total_changes64(Handle()) != m_nChangesBefore || m_nWrites != 0 ||
-               m_pProject->accounts.size() != m_accounts.size() || m_pProject->categories.size() != m_categories.size();
+               m_pProject->accounts.size() != m_accounts.size() ||
+               m_pProject->categories.size() != m_categories.size() || MemoryOf(*m_pProject) != m_nMemory;
     }
 
     // After an input: the project as it was built.
@@ -114,7 +117,81 @@ private:
             m_highestIds[kind] = p.manager.GetFreshId(CManager::IdKind(kind)) - 1;
         if (m_bCheck && m_fresh.isEmpty())
             m_fresh = Fingerprint(p);
+        m_nMemory = MemoryOf(p);
         m_nChangesBefore = sqlite3_total_changes64(Handle());
+    }
+
+    // A digest of what an input may change in memory, cheap enough for
+    // every input: the lines, notes, accounts, categories, currencies and
+    // lists, without the balances (which follow from them).
+    static size_t MemoryOf(const CFuzzProject& p)
+    {
+        size_t seed = 0;
+        const auto mix = [&seed](const auto& value) { seed = qHashMulti(seed, value); };
+        mix(p.months.size());
+        for (const CMonth& month : p.months) {
+            mix(month.m_nYear * 100 + month.m_nMonth);
+            mix(month.m_days.size());
+            for (const CDay& day : month.m_days) {
+                if (day.m_transactions.empty() && day.m_strNote.isEmpty())
+                    continue;
+                mix(day.GetDate().GetPacked());
+                mix(day.m_strNote);
+                for (const CTransaction& t : day.m_transactions) {
+                    mix(t.m_nId);
+                    mix(t.m_strName);
+                    mix(t.m_strDescription);
+                    mix(t.m_dAmount);
+                    mix(t.m_nType);
+                    mix(t.m_time.GetPacked());
+                    mix(t.m_bChecked);
+                    mix(t.m_nAccountId);
+                    mix(t.m_nTargetAccountId);
+                    mix(quintptr(t.m_pCategory));
+                }
+            }
+        }
+        for (const CAccount& a : p.accounts) {
+            mix(a.m_nId);
+            mix(a.m_strName);
+            mix(a.m_strDescription);
+            mix(a.m_strNumber);
+            mix(a.m_strBankName);
+            mix(a.m_nType);
+            mix(quintptr(a.m_pCurrency));
+            mix(a.m_strCurrencyCode);
+        }
+        MixCategories(seed, p.categories);
+        for (const CCurrencyItem& c : p.project.m_currencies) {
+            mix(c.codeStr);
+            mix(c.symbol);
+            mix(c.name);
+        }
+        for (const CCurrencyItem& c : p.settings.currencyItems) {
+            mix(c.codeStr);
+            mix(c.symbol);
+            mix(c.inProject);
+            mix(c.isBase);
+        }
+        mix(quintptr(p.project.m_pBase));
+        mix(p.project.m_start.GetTime());
+        mix(p.project.m_finish.GetTime());
+        mix(p.reports.size());
+        mix(p.shoping.size());
+        mix(p.calculator.m_newOverruns.size());
+        mix(p.calculator.m_acknowledgedOverruns.size());
+        mix(p.year * 10000 + p.month * 100 + p.day);
+        return seed;
+    }
+    static void MixCategories(size_t& seed, const CCategoryList& list)
+    {
+        for (const CCategory& c : list) {
+            seed = qHashMulti(seed, c.m_nId, c.m_strName, c.m_nType, c.m_nOrderInList, c.m_nBudgetMode,
+                              quintptr(c.m_pParent));
+            for (double budget : c.m_budgets)
+                seed = qHashMulti(seed, budget);
+            MixCategories(seed, c.m_subcategories);
+        }
     }
 
     void Drop()
@@ -248,6 +325,7 @@ private:
         p.manager.SetDatabasePath(path);
         p.manager.SetUtilFuncs(&p.util);
         p.manager.SetCalculator(&p.calculator);
+        p.UseLists(p.manager);
         for (size_t kind = 0; kind < m_highestIds.size(); ++kind)
             p.manager.NoteIdInUse(CManager::IdKind(kind), m_highestIds[kind]);
     }
@@ -467,6 +545,8 @@ private:
     sqlite3_int64 m_nWrites = 0;
     bool m_bUnknownWrite = false;
     sqlite3_int64 m_nChangesBefore = 0;
+    // MemoryOf the project as built.
+    size_t m_nMemory = 0;
     CMonthList m_months;
     CAccountList m_accounts;
     std::vector<CAccount*> m_accountNodes;

@@ -95,6 +95,7 @@ struct CFuzzProject
         manager.SetUtilFuncs(&util);
         manager.CreateDatabase(QStringLiteral(":memory:"));
         manager.SetCalculator(&calculator);
+        UseLists(manager);
         for (const CCurrencyItem& c : {FuzzProject::Currency("EUR", 47, "Euro", "E"),
                                        FuzzProject::Currency("USD", 144, "US Dollar", "$"),
                                        FuzzProject::Currency("RUB", 120, "Ruble", "R")})
@@ -128,6 +129,15 @@ struct CFuzzProject
     CFuzzProject& operator=(const CFuzzProject&) = delete;
 
     CDay* Day(int y, int m, int d) { return manager.FindDay(CSimpleDate(y, m, d), months); }
+
+    // As the document tells its data manager: replays find their lines
+    // through the index kept with the months, and a category that a line
+    // or a shopping item names is never deleted.
+    void UseLists(CManager& m)
+    {
+        m.KeepDayIndexOf(&months);
+        m.SetCategoryUsers(&months, &shoping);
+    }
 
     void AddAccount(int id, const char* name, const char* code)
     {

@@ -7,9 +7,11 @@
 // transaction list's edits, drags and pastes on the month grid, group edits,
 // imports of the project's own exports and of mutated ones, changes of the
 // period with days picked in mid-month, currencies and rates, accounts and
-// categories added, renamed and deleted, budgets set, overruns acknowledged
-// and read as the over-budget page shows them, transactions moved to other
-// categories, undo and redo. Texts are anything
+// categories added, renamed and deleted, budgets set (mostly small ones on
+// categories that hold expense lines, so that most runs meet overruns),
+// overruns acknowledged and read as the over-budget page shows them,
+// transactions moved to other categories and the categories acknowledged
+// overruns name deleted, undo and redo. Texts are anything
 // the bytes give, control characters included. Every so many commands the
 // project is saved and opened again beside the one in use: the open must
 // pass its check without a message, and every table must read as it was
@@ -48,6 +50,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace ProjectRun {
 
@@ -323,6 +326,20 @@ public:
         CommandCount
     };
 
+    // How far a run got into the budget check's lists, counted over its
+    // steps.
+    struct CReach
+    {
+        // Steps after which the engine held a current or acknowledged
+        // overrun.
+        int nStepsWithOverruns = 0;
+        // Overruns the Acknowledge command acknowledged.
+        int nAcknowledged = 0;
+        // Categories deleted while an acknowledged overrun named them.
+        int nNamedCategoriesDeleted = 0;
+    };
+    const CReach& Reach() const { return m_reach; }
+
     // The commands to pick from: every one when none are given. Long texts
     // reach past the bound on texts now and then.
     explicit CProjectRun(const QByteArray& bytes, std::vector<Command> commands = {}, bool bLongTexts = false)
@@ -351,6 +368,8 @@ public:
             } catch (const SQLite3Exception& error) {
                 failure = QStringLiteral("command %1 failed: %2").arg(command).arg(error.errorMessage());
             }
+            if (!doc.m_calculator.m_newOverruns.empty() || !doc.m_calculator.m_acknowledgedOverruns.empty())
+                ++m_reach.nStepsWithOverruns;
             if (failure.isEmpty() && step % compareEvery == 0)
                 failure = SaveAndReopen();
         }
@@ -441,6 +460,77 @@ private:
         }
         return all.empty() ? nullptr : all[size_t(C().Pick(int(all.size())))];
     }
+    // A category of the type, or none.
+    CCategory* AnyCategory(int type)
+    {
+        std::vector<CCategory*> all;
+        for (CCategory& category : Doc().m_categories) {
+            if (category.m_nType == type)
+                all.push_back(&category);
+            for (CCategory& sub : category.m_subcategories)
+                if (sub.m_nType == type)
+                    all.push_back(&sub);
+        }
+        return all.empty() ? nullptr : all[size_t(C().Pick(int(all.size())))];
+    }
+    // The answers of the new-transaction sheet opened on the day, OK and
+    // nothing else yet.
+    CNewTransactionResult& SheetOn(CDay& day)
+    {
+        GoTo(&day);
+        CNewTransactionResult& values = m_pEnv->answers.newTransaction;
+        values = CNewTransactionResult();
+        values.nModalResult = IDOK;
+        return values;
+    }
+    // An expense in the category with an amount the sheet takes, on a day
+    // of the period, entered through the new-transaction sheet.
+    void SpendIn(const CCategory& category)
+    {
+        CDay* pDay = AnyDay();
+        CAccount* pAccount = AnyAccount();
+        if (!pDay || !pAccount)
+            return;
+        CNewTransactionResult& values = SheetOn(*pDay);
+        values.strName = LineText(30, kSheetNameLimit);
+        values.strAmount = QString::number(1 + C().Pick(50000) / 100.0, 'f', 2);
+        values.nType = CTransaction::Expense;
+        values.strAccount = pAccount->m_strName;
+        values.nCategoryId = category.m_nId;
+        values.nHour = C().Pick(24);
+        values.nMinute = C().Pick(60);
+        Doc().OnNewTransaction();
+    }
+    // The category of an expense line of the project, or none: a budget
+    // there can be overrun.
+    CCategory* CategoryOfAnExpense()
+    {
+        std::vector<CCategory*> used;
+        for (CMonth& month : *Doc().m_pMonths)
+            for (CDay& day : month.m_days)
+                for (CTransaction& t : day.m_transactions)
+                    if (t.IsExpense() && t.m_pCategory)
+                        used.push_back(t.m_pCategory);
+        return used.empty() ? nullptr : used[size_t(C().Pick(int(used.size())))];
+    }
+    // A category an acknowledged overrun names, or none.
+    CCategory* CategoryOfAnAcknowledgedOverrun()
+    {
+        CBudgetErrorList& acknowledged = Doc().m_calculator.m_acknowledgedOverruns;
+        if (acknowledged.empty())
+            return nullptr;
+        auto it = acknowledged.begin();
+        std::advance(it, C().Pick(int(acknowledged.size())));
+        return it->m_pCategory;
+    }
+    bool NamedByAnAcknowledgedOverrun(const CCategory* pCategory)
+    {
+        for (const CBudgetError& overrun : Doc().m_calculator.m_acknowledgedOverruns)
+            if (overrun.m_pCategory &&
+                (overrun.m_pCategory == pCategory || overrun.m_pCategory->m_pParent == pCategory))
+                return true;
+        return false;
+    }
     QString AmountText()
     {
         switch (C().Pick(6)) {
@@ -484,10 +574,7 @@ private:
             CCategory* pCategory = AnyCategory();
             if (!pDay || !pAccount)
                 return;
-            GoTo(pDay);
-            CNewTransactionResult& values = m_pEnv->answers.newTransaction;
-            values = CNewTransactionResult();
-            values.nModalResult = IDOK;
+            CNewTransactionResult& values = SheetOn(*pDay);
             values.strName = LineText(70, kSheetNameLimit);
             values.strAmount = AmountText();
             values.strNotes = Text(200);
@@ -775,14 +862,22 @@ private:
         }
         case DeleteCategory: {
             // The categories dialog deletes only a category that no
-            // transaction and no shopping item names.
-            CCategory* pCategory = AnyCategory();
+            // transaction and no shopping item names; now and then one an
+            // acknowledged overrun still names, once its line has moved to
+            // another category.
+            CCategory* pCategory = C().Chance(50) ? CategoryOfAnAcknowledgedOverrun() : nullptr;
+            if (!pCategory)
+                pCategory = AnyCategory();
             if (!pCategory || g_utilFuncs.IsCategoryUsedByTransactions(pCategory->m_nId, months) ||
                 g_utilFuncs.IsCategoryInList(pCategory->m_nId, Doc().m_shopingList))
                 return;
-            manager.DeleteCategory(pCategory->m_nId,
+            const bool named = NamedByAnAcknowledgedOverrun(pCategory);
+            const int id = pCategory->m_nId;
+            manager.DeleteCategory(id,
                                    pCategory->m_pParent ? pCategory->m_pParent->m_subcategories : Doc().m_categories,
                                    record.m_strUndo, record.m_strRedo);
+            if (named && !manager.FindCategoryById(id, Doc().m_categories))
+                ++m_reach.nNamedCategoriesDeleted;
             Finish(record);
             return;
         }
@@ -802,15 +897,25 @@ private:
         }
         case Budget: {
             // As the categories dialog's Change keeps them: the values the
-            // mode leaves out as -1.
-            CCategory* pCategory = AnyCategory();
+            // mode leaves out as -1. Mostly a small budget on a category
+            // that holds expense lines, so that most runs meet overruns.
+            CCategory* pCategory = C().Chance(75) ? CategoryOfAnExpense() : nullptr;
+            if (!pCategory && C().Chance(75)) {
+                // A person who sets a budget books the purchases it is for.
+                pCategory = AnyCategory(CCategory::Expense);
+                if (pCategory)
+                    SpendIn(*pCategory);
+            }
+            if (!pCategory)
+                pCategory = AnyCategory();
             if (!pCategory)
                 return;
-            const int mode = C().Pick(3);
+            const int mode = C().Chance(60) ? int(CCategory::SameEveryMonth) : C().Pick(3);
+            const bool small = C().Chance(75);
             std::array<double, 12> budgets;
             budgets.fill(-1.0);
             for (int month = 0; month < (mode == CCategory::PerMonth ? 12 : mode); ++month)
-                budgets[size_t(month)] = C().Pick(30000) / 100.0;
+                budgets[size_t(month)] = C().Pick(small ? 500 : 30000) / 100.0;
             manager.SetCategoryBudgets(pCategory, mode, budgets, record.m_strUndo, record.m_strRedo);
             Finish(record);
             return;
@@ -825,6 +930,8 @@ private:
             std::advance(it, C().Pick(int(from.size())));
             manager.SetBudgetError(it->m_nTransactionId, acknowledge, calculator.m_newOverruns,
                                    calculator.m_acknowledgedOverruns, record.m_strUndo, record.m_strRedo);
+            if (acknowledge && !record.m_strUndo.isEmpty())
+                ++m_reach.nAcknowledged;
             Finish(record);
             return;
         }
@@ -843,7 +950,21 @@ private:
             CCategory* pCategory = AnyCategory();
             if (!pCategory || pCategory->m_nType != (pTransaction->IsIncome() ? CCategory::Income : CCategory::Expense))
                 return;
+            CCategory* pLeft = pTransaction->m_pCategory;
             manager.SetCategory(pCategory, pTransaction, record.m_strUndo, record.m_strRedo);
+            // Now and then the person goes on to the categories dialog from
+            // the same list and deletes the category the line left, which an
+            // acknowledged overrun may still name until the next check.
+            if (pLeft && pLeft != pCategory && C().Chance(80) &&
+                !g_utilFuncs.IsCategoryUsedByTransactions(pLeft->m_nId, months) &&
+                !g_utilFuncs.IsCategoryInList(pLeft->m_nId, Doc().m_shopingList)) {
+                const bool named = NamedByAnAcknowledgedOverrun(pLeft);
+                const int id = pLeft->m_nId;
+                manager.DeleteCategory(id, pLeft->m_pParent ? pLeft->m_pParent->m_subcategories : Doc().m_categories,
+                                       record.m_strUndo, record.m_strRedo);
+                if (named && !manager.FindCategoryById(id, Doc().m_categories))
+                    ++m_reach.nNamedCategoriesDeleted;
+            }
             Finish(record);
             return;
         }
@@ -903,6 +1024,7 @@ private:
     CEnvironment* m_pEnv = nullptr;
     CTovrinDoc* m_pDoc = nullptr;
     QStringList m_history;
+    CReach m_reach;
     // The length of the descriptions read, so that reading them is not left
     // out.
     qsizetype m_nDescribed = 0;

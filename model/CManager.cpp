@@ -116,6 +116,7 @@ void CManager::RollbackTransaction()
     if (m_nTransactionDepth == 0)
         return;
     m_nTransactionDepth = 0;
+    m_bLinesMayDiffer = true;
     // SQLite ends a transaction by itself after some failures (a full disk,
     // no memory); there is nothing left to roll back then.
     if (!IsTransactionOpen())
@@ -130,6 +131,8 @@ void CManager::RollbackTransaction()
 
 void CManager::RollbackOpenTransaction()
 {
+    if (m_nTransactionDepth > 0 || IsTransactionOpen())
+        m_bLinesMayDiffer = true;
     m_nTransactionDepth = 0;
     m_bJoinedTransaction = false;
     if (IsTransactionOpen())

@@ -175,6 +175,20 @@ public:
     // Rolls back whatever transaction the connection holds, the batches of
     // this object and a caller's own: the end of a command that failed.
     void RollbackOpenTransaction();
+    // An edit writes its rows before it changes memory, so a rollback takes
+    // back rows whose edits memory may still hold: from then on the lines in
+    // memory need not be the file's rows until the lines are loaded again
+    // (or whoever rolled back made them so and says it).
+    bool LinesMayDifferFromFile() const { return m_bLinesMayDiffer; }
+    void NoteLinesMatchFile(bool match) { m_bLinesMayDiffer = !match; }
+    // Makes each line in memory under one of the ids what loading the
+    // project would make of its row, and writes nothing: a line whose row is
+    // gone is taken out, a row whose line is missing is placed, a line that
+    // differs from its row takes the row's fields (in its day when the date
+    // is the same, else moved to the row's day). Lines that equal their rows
+    // are left where they are.
+    void ReloadTransactionRows(CMonthList& months, CAccountList& accounts, CCategoryList& categories,
+                               const std::vector<int>& ids);
     // Runs work between BeginTransaction and CommitTransaction, rolling the
     // whole batch back when a statement fails.
     template <typename Work>
@@ -573,6 +587,8 @@ protected:
     using CCategoryIndex = std::unordered_map<int, CCategory*>;
     bool ReadTransactionRow(const CRowReader& row, const CAccountIndex& accounts, const CCategoryIndex& categories,
                             CTransaction& transaction) const;
+    static CAccountIndex IndexAccounts(CAccountList& accounts);
+    static CCategoryIndex IndexCategories(CCategoryList& categories);
     bool LoadTransactionsByDay(CMonthList& months, const CAccountIndex& accounts, const CCategoryIndex& categories);
     void LoadTransactionsOneByOne(CMonthList& months, const CAccountIndex& accounts,
                                   const CCategoryIndex& categories);
@@ -674,4 +690,5 @@ protected:
     std::array<int, 3> m_highestIds{};
     // The outermost batch joined a transaction a caller began.
     bool m_bJoinedTransaction = false;
+    bool m_bLinesMayDiffer = false;
 };

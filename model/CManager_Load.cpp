@@ -22,6 +22,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <tuple>
 #include <unordered_map>
@@ -698,22 +699,87 @@ bool CManager::ReadTransactionRow(const CRowReader& row, const CAccountIndex& ac
     return true;
 }
 
-void CManager::LoadTransactions(CMonthList& months, CAccountList& accounts, CCategoryList& categories)
+// The first account and category of each id, as the lookups by id find
+// them, without a walk through the lists for every row.
+CManager::CAccountIndex CManager::IndexAccounts(CAccountList& accounts)
 {
-    // The first account and category of each id, as the lookups by id find
-    // them, without a walk through the lists for every row.
     CAccountIndex accountOf;
     for (CAccount& account : accounts)
         accountOf.emplace(account.m_nId, &account);
+    return accountOf;
+}
+
+CManager::CCategoryIndex CManager::IndexCategories(CCategoryList& categories)
+{
     CCategoryIndex categoryOf;
     for (CCategory& category : categories) {
         categoryOf.emplace(category.m_nId, &category);
         for (CCategory& sub : category.m_subcategories)
             categoryOf.emplace(sub.m_nId, &sub);
     }
+    return categoryOf;
+}
+
+void CManager::LoadTransactions(CMonthList& months, CAccountList& accounts, CCategoryList& categories)
+{
+    const CAccountIndex accountOf = IndexAccounts(accounts);
+    const CCategoryIndex categoryOf = IndexCategories(categories);
     if (!LoadTransactionsByDay(months, accountOf, categoryOf))
         LoadTransactionsOneByOne(months, accountOf, categoryOf);
     NoteIdInUse(IdKind::Transaction, GetMaxTransactionId());
+    m_bLinesMayDiffer = false;
+}
+
+void CManager::ReloadTransactionRows(CMonthList& months, CAccountList& accounts, CCategoryList& categories,
+                                     const std::vector<int>& ids)
+{
+    const CAccountIndex accountOf = IndexAccounts(accounts);
+    const CCategoryIndex categoryOf = IndexCategories(categories);
+    // Nothing here is written: the texts are dropped.
+    QString undo;
+    QString redo;
+    for (const int id : ids) {
+        std::optional<CTransaction> stored;
+        int packedDate = 0;
+        for (CRowReader row(m_db, "select * from transactions where id between ? and ?", id, id); !row.AtEnd();
+             row.Next()) {
+            CTransaction read;
+            if (!stored && ReadTransactionRow(row, accountOf, categoryOf, read)) {
+                stored = std::move(read);
+                packedDate = row.Int(11);
+            }
+        }
+        CDay* pTarget = nullptr;
+        if (stored) {
+            CSimpleDate date(0, 0, 0);
+            date.SetPacked(packedDate);
+            // A row outside the months of the period stays unloaded.
+            pTarget = FindDay(date, months);
+        }
+        if (CDay* pDay = FindDayOfTransaction(months, id)) {
+            const auto it = std::find_if(pDay->m_transactions.begin(), pDay->m_transactions.end(),
+                                         [id](const CTransaction& t) { return t.m_nId == id; });
+            if (it != pDay->m_transactions.end()) {
+                if (pTarget == pDay) {
+                    // The day's own position values stay with the line.
+                    stored->m_fRate = it->m_fRate;
+                    stored->m_nExtraId = it->m_nExtraId;
+                    if (stored->GetCommandText(packedDate) == it->GetCommandText(packedDate))
+                        continue;
+                    // Changed where it is, so that whoever holds the line
+                    // still finds it.
+                    BookTransaction(*it, *pDay, -1.0);
+                    *it = *stored;
+                    BookTransaction(*it, *pDay, +1.0);
+                    pDay->SortTransactions();
+                    continue;
+                }
+                TakeTransaction(*pDay, it, undo, redo);
+            }
+        }
+        if (pTarget)
+            PlaceTransaction(*pTarget, *stored, undo, redo);
+    }
 }
 
 // The rows are read in the table's own order, which costs SQLite no sort,

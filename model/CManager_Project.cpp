@@ -1,5 +1,6 @@
 #include "core/CNumberText.h"
 #include "core/CSimpleDate.h"
+#include "core/StoredText.h"
 #include "model/CManager.h"
 #include "model/CPeriodMoveTexts.h"
 #include "model/CProjectCalculator.h"
@@ -88,9 +89,14 @@ void CManager::SetSingleProjectCurrency(CCurrencyList& currencies, const QString
         item.inProject = item.codeStr == codeStr;
 }
 
-void CManager::InsertCurrency(const CCurrencyItem& currency, CCurrencyList& currencies, bool write)
+void CManager::InsertCurrency(const CCurrencyItem& given, CCurrencyList& currencies, bool write)
 {
+    // A currency written now is kept as it is stored; one loaded keeps what
+    // its row holds.
+    CCurrencyItem currency = given;
     if (write) {
+        currency.name = StoredText::Cleaned(currency.name);
+        currency.symbol = StoredText::Cleaned(currency.symbol);
         QString storedName = currency.name;
         storedName.replace(QLatin1Char('\''), s_oneQuote);
         // The code text is stored as it is; it only ever travels bound.
@@ -98,7 +104,7 @@ void CManager::InsertCurrency(const CCurrencyItem& currency, CCurrencyList& curr
                 {CNumberText::Int(currency.code), EscapeSqlText(storedName).toUtf8(), currency.codeStr.toUtf8(),
                  EscapeSqlText(currency.symbol).toUtf8()});
     }
-    currencies.push_back(currency);
+    currencies.push_back(std::move(currency));
     m_changes.Note(CModelChanges::Currencies);
 }
 
@@ -174,8 +180,9 @@ void CManager::RemoveProjectCurrency(const QString& codeStr, CCurrencyList& curr
 }
 
 void CManager::SetCurrencySymbol(const QString& codeStr, CCurrencyList& currencies, CProject& project,
-                                 const QString& symbol, QString& undo, QString& redo)
+                                 const QString& typed, QString& undo, QString& redo)
 {
+    const QString symbol = StoredText::Cleaned(typed);
     CCurrencyItem* pItem = FindCurrencyByCodeStr(codeStr, currencies);
     if (!pItem || pItem->symbol == symbol)
         return;
@@ -281,7 +288,9 @@ void CManager::ChangePeriod(CMonthList& months, CProject& project, const CTime& 
                     const std::optional<CPeriodMoveTexts::CFoundAgain> found = ReferencesFoundAgain(*this);
                     moveTexts.Start(moves, found ? &*found : nullptr);
                 }
-                rows.TrustRowsInMemory(true);
+                // Every edit writes its row before it changes memory; only
+                // after a rollback can a line hold what its row does not.
+                rows.TrustRowsInMemory(!LinesMayDifferFromFile());
                 const auto untrust = qScopeGuard([&] { rows.TrustRowsInMemory(false); });
                 for (const auto& [pDay, pTarget] : moves) {
                     MovePeriodDay(*pDay, *pTarget, rows);

@@ -1,5 +1,6 @@
 #include "core/CNumberText.h"
 #include "core/CSimpleDate.h"
+#include "core/StoredText.h"
 #include "model/CManager.h"
 
 #include <algorithm>
@@ -20,7 +21,9 @@ int CManager::AddReport(QString& undo, QString& redo, CReportList& reports, cons
 {
     CReportInfo report;
     report.m_nId = GetMaxReportId() + 1;
-    report.m_strName = name;
+    // A report written now is kept as it is stored; one loaded keeps what its
+    // row holds.
+    report.m_strName = write ? StoredText::Cleaned(name) : name;
     report.m_nReportType = reportType;
     report.m_nRangeType = rangeType;
     report.SetDates(start, finish);
@@ -36,7 +39,7 @@ int CManager::AddReport(QString& undo, QString& redo, CReportList& reports, cons
     if (write) {
         const SQLite3Params values = {
             CNumberText::Int(report.m_nId),
-            EscapeSqlText(name).toUtf8(),
+            EscapeSqlText(report.m_strName).toUtf8(),
             CNumberText::Int(reportType),
             CNumberText::Int(rangeType),
             CNumberText::Int(reportOwner),
@@ -91,10 +94,12 @@ CReportInfo* CManager::FindReportByOwnerAndType(CReportList& reports, int report
     return nullptr;
 }
 
-CReportInfo* CManager::FindReportByName(CReportList& reports, const QString& name)
+CReportInfo* CManager::FindReportByName(CReportList& reports, const QString& typed)
 {
+    // A name given as typed finds the report it would be stored as.
+    const QString name = StoredText::Cleaned(typed);
     for (CReportInfo& report : reports)
-        if (report.m_strName == name)
+        if (report.m_strName == name || report.m_strName == typed)
             return &report;
     return nullptr;
 }

@@ -13,6 +13,14 @@ QString Num(qint64 value)
     return QString::fromLatin1(CNumberText::Int(value));
 }
 
+// The item's texts as the database stores them: whatever a person typed or
+// pasted, the list shows what the next open shows.
+void KeepAsStored(CShopingItem& item)
+{
+    for (QString* text : {&item.m_strName, &item.m_strShop, &item.m_strComments, &item.m_strPrice})
+        *text = StoredText::Cleaned(*text);
+}
+
 } // namespace
 
 int CManager::AddShopingItem(CShopingList& items, CCategoryList& categories, const QString& name,
@@ -31,9 +39,14 @@ int CManager::AddShopingItem(CShopingList& items, CCategoryList& categories, con
     return InsertShopingItem(item, items, undo, redo, write);
 }
 
-int CManager::InsertShopingItem(const CShopingItem& item, CShopingList& items, QString& undo, QString& redo, bool write)
+int CManager::InsertShopingItem(const CShopingItem& given, CShopingList& items, QString& undo, QString& redo,
+                                bool write)
 {
+    // An item written now is kept as it is stored; one loaded keeps what its
+    // row holds.
+    CShopingItem item = given;
     if (write) {
+        KeepAsStored(item);
         Execute(QStringLiteral("insert into shoping (id, name, priority, checkState, shop, category, comments, price, "
                                "transactionsId ) values (?, ?, ?, ?, ?, ?, ?, ?, '')"),
                 {CNumberText::Int(item.m_nId), EscapeSqlText(item.m_strName).toUtf8(),
@@ -44,10 +57,11 @@ int CManager::InsertShopingItem(const CShopingItem& item, CShopingList& items, Q
     const QString text = item.GetCommandText();
     undo.prepend(QStringLiteral("dh ") + text);
     redo.append(QStringLiteral("ch ") + text);
-    items.push_back(item);
+    const int id = item.m_nId;
+    items.push_back(std::move(item));
     m_changes.Note(CModelChanges::ShopingItems);
     SortShopingList(items);
-    return item.m_nId;
+    return id;
 }
 
 void CManager::DeleteShopingItem(CShopingList& items, int id, QString& undo, QString& redo)
@@ -88,6 +102,7 @@ void CManager::EditShopingItem(CShopingList& items, CCategoryList& categories, C
     edited.m_strPrice = price;
     edited.m_strShop = shop;
     edited.m_strComments = comments;
+    KeepAsStored(edited);
     WriteShopingItemRow(edited);
 
     const QString before = pItem->GetCommandText();
@@ -111,6 +126,7 @@ void CManager::UpdateShopingItem(CShopingItem* pItem, CShopingList& items)
 {
     if (!pItem)
         return;
+    KeepAsStored(*pItem);
     WriteShopingItemRow(*pItem);
     SortShopingList(items);
 }

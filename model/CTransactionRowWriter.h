@@ -45,11 +45,11 @@ public:
     void Replace(const CTransaction& transaction, int packedDate, const CTransaction& current, int currentDate);
     // While set, that Replace trusts the row of the transaction in memory to
     // hold what this writer writes for it, marked or not, and runs no
-    // statement when the new transaction gives the same row. Every edit
-    // writes its row before it changes memory, and a failed batch loads the
-    // project again, so the rows of the lines in memory follow them; a
-    // period change, which gives nearly every line its own row again, then
-    // writes only the rows that change.
+    // statement when the new transaction gives the same row: a period
+    // change, which gives nearly every line its own row again, then writes
+    // only the rows that change. Its owner sets it only while the data
+    // manager knows the lines to be the file's rows (see
+    // CManager::LinesMayDifferFromFile).
     void TrustRowsInMemory(bool trust) { m_bTrustMemory = trust; }
     // A delete of the row of the transaction now in memory, run only with
     // the next statement of this writer, or by Flush: when that statement

@@ -936,9 +936,13 @@ void CDlgReportsEx::OnSaveAs()
     checked(m_pAccountList, info.m_bAllAccounts, info.m_accountIds);
     checked(m_pCategoryList, info.m_bAllCategories, info.m_categoryIds);
 
-    if (!RunAction([&] { m_pManager->AddReportFromInfo(*m_pReports, info, record.m_strUndo, record.m_strRedo, true); }))
+    int id = -1;
+    if (!RunAction(
+            [&] { id = m_pManager->AddReportFromInfo(*m_pReports, info, record.m_strUndo, record.m_strRedo, true); }))
         return;
-    FillReportCombo(QStringLiteral(" - ") + name);
+    // The name as the data manager keeps it.
+    const CReportInfo* pAdded = m_pManager->FindReportById(*m_pReports, id);
+    FillReportCombo(QStringLiteral(" - ") + (pAdded ? pAdded->m_strName : name));
     AddUndoRecord(record);
 }
 

@@ -53,7 +53,10 @@ bool RunAction(CManager* pManager, const std::function<void()>& action)
         return true;
     } catch (const SQLite3Exception& error) {
         // The data manager changes memory only after its statements
-        // succeeded; a batch the failure interrupted is taken back whole.
+        // succeeded. A transaction the failure left open is rolled back
+        // here; an edit of the open batch that memory already holds then
+        // has no row, which the data manager notes, so that nothing later
+        // takes the lines for the file's rows.
         if (pManager) {
             try {
                 pManager->RollbackOpenTransaction();

@@ -305,13 +305,12 @@ void CDetailTransactionDlg::SetRequest(const CShowTransactionsRequest& request)
     SetManager(request.pManager);
     // The list's replay keeps the balance engine's overrun lists out, as
     // its moves in the dialog do when the engine is not given.
-    m_undo.SetExecutor(CDialogUndo::ManagerExecutor({.pManager = request.pManager,
-                                                     .pMonths = request.pMonths,
-                                                     .pAccounts = request.pAccounts,
-                                                     .pCategories = request.pCategories,
-                                                     .pProject = request.pProject,
-                                                     .pSettings = request.pSettings}),
-                       request.pManager);
+    m_undo.SetReplayLists({.pManager = request.pManager,
+                           .pMonths = request.pMonths,
+                           .pAccounts = request.pAccounts,
+                           .pCategories = request.pCategories,
+                           .pProject = request.pProject,
+                           .pSettings = request.pSettings});
 }
 
 CShowTransactionsResult CDetailTransactionDlg::GetResult() const

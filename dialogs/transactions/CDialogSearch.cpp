@@ -345,14 +345,13 @@ void CDialogSearch::SetRequest(const CSearchRequest& request)
     m_pProject = request.pProject;
     m_pSettings = request.pSettings;
     SetManager(request.pManager);
-    m_undo.SetExecutor(CDialogUndo::ManagerExecutor({.pManager = request.pManager,
-                                                     .pMonths = request.pMonths,
-                                                     .pAccounts = request.pAccounts,
-                                                     .pCategories = request.pCategories,
-                                                     .pProject = request.pProject,
-                                                     .pSettings = request.pSettings,
-                                                     .pCalculator = request.pCalculator}),
-                       request.pManager);
+    m_undo.SetReplayLists({.pManager = request.pManager,
+                           .pMonths = request.pMonths,
+                           .pAccounts = request.pAccounts,
+                           .pCategories = request.pCategories,
+                           .pProject = request.pProject,
+                           .pSettings = request.pSettings,
+                           .pCalculator = request.pCalculator});
 }
 
 CChangedWithUndoResult CDialogSearch::GetResult() const

@@ -107,10 +107,11 @@ void CDlgVerifyBudget::BuildLayout()
     connect(m_pList, &QTreeWidget::itemClicked, this, &CDlgVerifyBudget::ShowDescription);
 }
 
-void CDlgVerifyBudget::SetSharedLists(CUndoList* pUndoList, CUndoList* pRedoList, CDialogUndo::Executor replay)
+void CDlgVerifyBudget::SetSharedLists(CUndoList* pUndoList, CUndoList* pRedoList,
+                                      const CDialogUndo::CReplayLists& replay)
 {
     m_pUndo = std::make_unique<CDialogUndo>(pUndoList, pRedoList);
-    m_pUndo->SetExecutor(std::move(replay), m_pManager);
+    m_pUndo->SetReplayLists(replay);
 }
 
 bool CDlgVerifyBudget::OnInitDialog()
@@ -122,6 +123,7 @@ bool CDlgVerifyBudget::OnInitDialog()
     m_pUndo->SetRefresh([this] {
         Recheck();
         FillList();
+        ShowDescription();
         if (m_afterReplay)
             m_afterReplay();
     });
@@ -138,10 +140,9 @@ bool CDlgVerifyBudget::OnInitDialog()
 
     InsertVerificationColumns(*m_pList, *m_pLanguage, *m_pUtilFuncs);
     FillList();
-    if (m_pList->GetItemCount() > 0) {
+    if (m_pList->GetItemCount() > 0)
         MarkRow(0);
-        ShowDescription();
-    }
+    ShowDescription();
     m_nAutoCheck = m_pSettings->autoCheckBudget ? 1 : 0;
     WriteControls();
     m_bInitialised = true;
@@ -254,7 +255,13 @@ void CDlgVerifyBudget::ShowDescription()
             OverrunRows::Description(*pOverrun, *pT, *m_pProject, *m_pSettings, *m_pUtilFuncs, *m_pLanguage);
         const bool acknowledged = Holds(m_pCalculator->m_acknowledgedOverruns, pOverrun);
         m_pIgnore->setText(m_pLanguage->GetText(acknowledged ? kDontIgnoreText : kIgnoreText));
+    } else {
+        // The line the description spoke of may just have been deleted: no
+        // sentence and no button may stand for it.
+        m_strDescription.clear();
     }
+    m_pEdit->setEnabled(pOverrun && pT);
+    m_pIgnore->setEnabled(pOverrun && pT);
     WriteControls();
 }
 
@@ -262,8 +269,10 @@ void CDlgVerifyBudget::ShowDescription()
 
 void CDlgVerifyBudget::RunAction(const std::function<void()>& action)
 {
-    if (!ProjectDialogTools::RunAction(m_pManager, action))
+    if (!ProjectDialogTools::RunAction(m_pManager, action)) {
         FillList();
+        ShowDescription();
+    }
 }
 
 void CDlgVerifyBudget::OnIgnore()

@@ -65,7 +65,7 @@ public:
     // The undo and redo lists of the sheet, owned by its owner, and the
     // replay of their records, which the two pages share; set before
     // OnInitDialog.
-    void SetSharedLists(CUndoList* pUndoList, CUndoList* pRedoList, CDialogUndo::Executor replay);
+    void SetSharedLists(CUndoList* pUndoList, CUndoList* pRedoList, const CDialogUndo::CReplayLists& replay);
     // Runs after this page's own refresh of an undo or redo: the records
     // are shared, so the other page may have to show their effect too.
     void SetAfterReplay(std::function<void()> afterReplay) { m_afterReplay = std::move(afterReplay); }

@@ -119,10 +119,11 @@ void CScheduledTransactions::BuildLayout()
     connect(m_pList, &CCvListCtrl::ListCheckChanged, this, &CScheduledTransactions::OnListCheckChanged);
 }
 
-void CScheduledTransactions::SetSharedLists(CUndoList* pUndoList, CUndoList* pRedoList, CDialogUndo::Executor replay)
+void CScheduledTransactions::SetSharedLists(CUndoList* pUndoList, CUndoList* pRedoList,
+                                            const CDialogUndo::CReplayLists& replay)
 {
     m_pUndo = std::make_unique<CDialogUndo>(pUndoList, pRedoList);
-    m_pUndo->SetExecutor(std::move(replay), m_pManager);
+    m_pUndo->SetReplayLists(replay);
 }
 
 bool CScheduledTransactions::OnInitDialog()

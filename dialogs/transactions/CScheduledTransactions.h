@@ -70,7 +70,7 @@ public:
     // The undo and redo lists of the sheet, owned by its owner, and the
     // replay of their records, which the two pages share; set before
     // OnInitDialog.
-    void SetSharedLists(CUndoList* pUndoList, CUndoList* pRedoList, CDialogUndo::Executor replay);
+    void SetSharedLists(CUndoList* pUndoList, CUndoList* pRedoList, const CDialogUndo::CReplayLists& replay);
 
     // Fills the page from the references below; false when one is missing.
     // Runs when the page is first shown, unless called before.

@@ -68,13 +68,13 @@ CVerificationSheet::CVerificationSheet(const CVerificationRequest& request)
     m_pSheet->SetTitle(request.strTitle);
 
     // Both pages replay their shared records over the request's lists.
-    const CDialogUndo::Executor replay = CDialogUndo::ManagerExecutor({.pManager = request.pManager,
-                                                                       .pMonths = request.pMonths,
-                                                                       .pAccounts = request.pAccounts,
-                                                                       .pCategories = request.pCategories,
-                                                                       .pProject = request.pProject,
-                                                                       .pSettings = request.pSettings,
-                                                                       .pCalculator = request.pCalculator});
+    const CDialogUndo::CReplayLists replay{.pManager = request.pManager,
+                                           .pMonths = request.pMonths,
+                                           .pAccounts = request.pAccounts,
+                                           .pCategories = request.pCategories,
+                                           .pProject = request.pProject,
+                                           .pSettings = request.pSettings,
+                                           .pCalculator = request.pCalculator};
 
     CScheduledTransactions& due = *m_pDue;
     due.m_pItems = request.pItems;

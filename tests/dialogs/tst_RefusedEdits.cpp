@@ -242,6 +242,59 @@ private slots:
         f.CheckTheWindowShowsTheFile();
     }
 
+    // A full disk refuses the take-back as well: the lines the refused group
+    // edit or delete had changed are not written back, so they are loaded
+    // again from their rows.
+    void aRefusedTakeBackStillLeavesTheLinesOfTheFile_data()
+    {
+        QTest::addColumn<ESearchEdit>("edit");
+        QTest::newRow("group edit of name and amount") << ESearchEdit::Amounts;
+        QTest::newRow("delete of the selected") << ESearchEdit::Delete;
+    }
+    void aRefusedTakeBackStillLeavesTheLinesOfTheFile()
+    {
+        QFETCH(ESearchEdit, edit);
+        CFixture f;
+        f.RefuseRowOf(f.third);
+        // What the take-back writes once the batch is rolled back: rows
+        // that already hold what is written, or the deleted lines inserted
+        // again.
+        f.Doc().m_manager.GetDatabase().Execute(
+            "create trigger refuseSameRow before update on transactions when new.name = old.name and "
+            "new.amount = old.amount begin select raise(abort, 'disk refused again'); end");
+        f.RefuseNewRows(QStringLiteral("new.id in (%1, %2)").arg(f.first).arg(f.second));
+        QStringList shown;
+        bool ran = false;
+        WhenModal([&](QWidget* pModal) {
+            auto* pDlg = qobject_cast<CDialogSearch*>(pModal);
+            QVERIFY(pDlg);
+            pDlg->RunSearch();
+            SelectAll(pDlg->Results());
+            if (edit == ESearchEdit::Delete) {
+                pDlg->Control<QPushButton>(CDialogSearch::IdDelete)->click();
+            } else {
+                WhenModal([&](QWidget* pSheetWidget) {
+                    auto* pSheet = qobject_cast<CCVPropertySheet*>(pSheetWidget);
+                    QVERIFY(pSheet);
+                    auto* pGeneral = pSheet->findChild<CGEditGeneralDialog*>();
+                    pGeneral->Control<QLineEdit>(CGEditGeneralDialog::IdName)->setText(QStringLiteral("Changed"));
+                    pGeneral->Control<QLineEdit>(CGEditGeneralDialog::IdAmount)->setText(QStringLiteral("51.55"));
+                    pSheet->GetOkButton()->click();
+                });
+                pDlg->Control<QPushButton>(CDialogSearch::IdGroupEdit)->click();
+            }
+            for (int row = 0; row < pDlg->Results()->GetItemCount(); ++row)
+                shown << pDlg->Results()->GetItemText(row, CDialogSearch::ColName);
+            ran = true;
+            pDlg->Control<QPushButton>(CDialogSearch::IdClose)->click();
+        });
+        f.Doc().OnSearch();
+        QVERIFY(ran);
+        shown.sort();
+        QCOMPARE(shown, (QStringList{"First", "Of the day", "Second", "Third"}));
+        f.CheckTheWindowShowsTheFile();
+    }
+
     // The day list's Change writes a line's fields and then moves it, and
     // its Paste adds the lines of the clipboard; the database refuses a
     // later row.

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 #include <functional>
@@ -243,6 +244,7 @@ private slots:
     void editingTheOverrunsTransactionRechecksTheBudget();
     void aTransactionDeletedOnTheDuePageLeavesTheBudgetPageSound();
     void anIgnoredOverrunMovedToAnotherCategoryOutlivesTheDeletedOne();
+    void theListAndTheDescriptionFollowTheLine();
 
     void theProgramsFactoryRunsTheSheet();
     void noLabelIsCut_data();
@@ -583,7 +585,8 @@ void tst_VerificationSheet::theDescriptionExplainsTheOverrun()
                 expected.contains(QStringLiteral("50.00")));
         QCOMPARE(page.Control<QLabel>(Budget::IdDescription)->text(), QString(expected).replace("\r\n", "\n"));
         // Expenses are shown negative, in black with a red amount.
-        QCOMPARE(page.List()->GetItemText(1, Budget::ColAmount), g_utilFuncs.FormatAmount(-30.0, 2));
+        QCOMPARE(page.List()->GetItemText(1, Budget::ColAmount),
+                 g_utilFuncs.FormatCurrency(-30.0, pOwn ? pOwn->symbol : QString(), 2));
         QCOMPARE(TextColour(page.List(), 1, Budget::ColName), QColor(0, 0, 0));
         QCOMPARE(TextColour(page.List(), 1, Budget::ColAmount), QColor(200, 0, 0));
     };
@@ -757,6 +760,65 @@ void tst_VerificationSheet::aTransactionDeletedOnTheDuePageLeavesTheBudgetPageSo
         sheet.Sheet().SetActivePage(0);
         QCOMPARE(Column(due.List(), Due::ColName), (QStringList{"Market", "Lunch"}));
     };
+    f.doc->OnVerifyTransactions();
+    QCOMPARE(f.sheets.nRuns, 1);
+}
+
+// The list writes an overrun's amount in its line's currency, as the
+// description does; a line deleted in the transaction list the page's Edit
+// opened takes its description and its buttons with it.
+void tst_VerificationSheet::theListAndTheDescriptionFollowTheLine()
+{
+    CFixture f;
+    CCategory* pFood = f.Expense();
+    CFixture::SetBudget(*pFood, 100.0);
+    const int market = f.Add("20241104 08:00", "Market", 120.0, pFood);
+    CCurrencyItem euro;
+    euro.symbol = QStringLiteral("\u20ac");
+    euro.codeStr = QStringLiteral("EUR");
+    CAccount& account = f.doc->m_accounts.front();
+    CCurrencyItem* pOwn = account.m_pCurrency;
+    account.m_pCurrency = &euro;
+    const auto restore = qScopeGuard([&] { account.m_pCurrency = pOwn; });
+    f.sheets.showTransactions = [&](const CShowTransactionsRequest& request) {
+        using List = CDetailTransactionDlg;
+        WhenModalOf<List>([&](List* pList) {
+            QCOMPARE(pList->List()->GetItemCount(), 1);
+            pList->List()->setFocus();
+            pList->List()->setCurrentItem(pList->List()->topLevelItem(0));
+            QTest::mouseClick(pList->Control<QPushButton>(List::IdDelete), Qt::LeftButton);
+            QTest::mouseClick(pList->Control<QPushButton>(List::IdClose), Qt::LeftButton);
+        });
+        return RunDetailTransactionDialog(request);
+    };
+    f.sheets.script = [&](CVerificationSheet& sheet) {
+        sheet.Sheet().SetActivePage(1);
+        Budget& page = sheet.BudgetPage();
+        QCOMPARE(Column(page.List(), Budget::ColName), QStringList{"Market"});
+        const QString amount = page.List()->GetItemText(0, Budget::ColAmount);
+        QVERIFY2(amount.contains(QStringLiteral("\u20ac")) && !amount.contains(u'$'), qPrintable(amount));
+        QCOMPARE(amount, g_utilFuncs.FormatCurrency(-120.0, QStringLiteral("\u20ac"), 2));
+        QVERIFY2(page.m_strDescription.contains(g_utilFuncs.FormatCurrency(120.0, QStringLiteral("\u20ac"), 2)),
+                 qPrintable(page.m_strDescription));
+        QVERIFY(page.Control<QPushButton>(Budget::IdEdit)->isEnabled());
+
+        QTest::mouseClick(page.Control<QPushButton>(Budget::IdEdit), Qt::LeftButton);
+        QCOMPARE(f.sheets.nShowTransactions, 1);
+        QVERIFY(!f.Find(market));
+        QCOMPARE(page.List()->GetItemCount(), 0);
+        QCOMPARE(page.m_strDescription, QString());
+        QCOMPARE(page.Control<QLabel>(Budget::IdDescription)->text(), QString());
+        QVERIFY(!page.Control<QPushButton>(Budget::IdEdit)->isEnabled());
+        QVERIFY(!page.Control<QPushButton>(Budget::IdIgnore)->isEnabled());
+
+        // Undo brings the line and its row back, and the row its sentence.
+        PressUndo(page.List());
+        QCOMPARE(Column(page.List(), Budget::ColName), QStringList{"Market"});
+        page.List()->setCurrentItem(page.List()->topLevelItem(0));
+        QVERIFY(page.m_strDescription.contains(QStringLiteral("\"Market\"")));
+        QVERIFY(page.Control<QPushButton>(Budget::IdEdit)->isEnabled());
+    };
+    f.doc->m_calculator.Start(CProjectCalculator::CFinishedNotice(), f.doc->m_pMonths.get(), 0);
     f.doc->OnVerifyTransactions();
     QCOMPARE(f.sheets.nRuns, 1);
 }

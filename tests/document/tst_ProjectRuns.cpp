@@ -47,6 +47,7 @@ private slots:
     void randomRunsOpenAsTheyWereSaved();
     void noCommandWritesWhatTheOpenCheckRefuses_data();
     void noCommandWritesWhatTheOpenCheckRefuses();
+    void aRunMeetsOverrunsAndDeletesACategoryAnAcknowledgedOneNames();
 };
 
 void tst_ProjectRuns::randomRunsOpenAsTheyWereSaved_data()
@@ -63,6 +64,8 @@ void tst_ProjectRuns::randomRunsOpenAsTheyWereSaved()
     CProjectRun run(SeedBytes(seed, 6000));
     const QString failure = run.Run(150, 10);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    // The budget check's lists are met, not left empty all run long.
+    QVERIFY(run.Reach().nStepsWithOverruns > 0);
 }
 
 void tst_ProjectRuns::noCommandWritesWhatTheOpenCheckRefuses_data()
@@ -120,6 +123,22 @@ void tst_ProjectRuns::noCommandWritesWhatTheOpenCheckRefuses()
     CProjectRun run(SeedBytes(SeedOfName(QTest::currentDataTag()), 5000), commands, longTexts);
     const QString failure = run.Run(120, 15);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+// The commands of budgets and overruns alone: a run acknowledges overruns,
+// moves their lines to other categories and deletes a category an
+// acknowledged overrun still names, saving and reopening on the way.
+void tst_ProjectRuns::aRunMeetsOverrunsAndDeletesACategoryAnAcknowledgedOneNames()
+{
+    using C = CProjectRun;
+    CProjectRun run(SeedBytes(SeedOfName("overruns"), 5000),
+                    {C::NewTransaction, C::Budget, C::Acknowledge, C::ChangeCategory, C::DeleteCategory,
+                     C::ReadOverruns, C::AddCategory, C::Undo, C::Redo});
+    const QString failure = run.Run(120, 15);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(run.Reach().nStepsWithOverruns > 0);
+    QVERIFY(run.Reach().nAcknowledged > 0);
+    QVERIFY(run.Reach().nNamedCategoriesDeleted > 0);
 }
 
 QTEST_GUILESS_MAIN(tst_ProjectRuns)

@@ -439,6 +439,39 @@ private slots:
         QCOMPARE(Rows(f.manager, "select id from transactions order by id"), (QStringList{"1", "2"}));
     }
 
+    // A batch rolled back after an edit had changed a line leaves the line
+    // ahead of its row: a period change must not take the line for its row
+    // and skip it, or the file keeps what the window no longer shows. A
+    // load of the lines makes them the rows again, and the change may skip.
+    void aPeriodChangeWritesLinesThatARollbackLeftAheadOfTheirRows()
+    {
+        Fixture f;
+        Open(f);
+        f.manager.BuildMonths(f.project.m_start, f.project.m_finish, f.months);
+        AddAccount(f, 1, "USD");
+        AddTransaction(f, 2010, 6, 10, 1, 20.0);
+        QVERIFY(!f.manager.LinesMayDifferFromFile());
+        CTransaction* pLine = f.manager.FindTransactionById(f.months, 1);
+        QVERIFY(pLine);
+        QString undo, redo;
+        QVERIFY_THROWS_EXCEPTION(SQLite3Exception, f.manager.RunInTransaction([&] {
+            f.manager.SetName(pLine, QStringLiteral("Shown"), undo, redo);
+            throw SQLite3Exception(SQLite3Exception::WrapperError, "refused");
+        }));
+        QCOMPARE(pLine->m_strName, QStringLiteral("Shown"));
+        QVERIFY(f.manager.LinesMayDifferFromFile());
+
+        f.manager.ChangeProjectSettings(f.months, f.project, CTime(2010, 3, 1, 0, 0, 0), CTime(2011, 3, 31, 0, 0, 0),
+                                        undo, redo);
+        CMonthList loaded;
+        f.manager.BuildMonths(f.project.m_start, f.project.m_finish, loaded);
+        f.manager.LoadTransactions(loaded, f.accounts, f.categories);
+        const CTransaction* pRow = f.manager.FindTransactionById(loaded, 1);
+        QVERIFY(pRow);
+        QCOMPARE(pRow->m_strName, QStringLiteral("Shown"));
+        QVERIFY(!f.manager.LinesMayDifferFromFile());
+    }
+
     void aFailedPeriodChangeLeavesTheDatabaseAndThePeriod()
     {
         Fixture f;
