@@ -769,8 +769,11 @@ void CManager::ReloadTransactionRows(CMonthList& months, CAccountList& accounts,
                     // Changed where it is, so that whoever holds the line
                     // still finds it.
                     BookTransaction(*it, *pDay, -1.0);
+                    const QString previousName = it->m_strName;
                     *it = *stored;
                     BookTransaction(*it, *pDay, +1.0);
+                    m_firstName.Renamed(*pDay, previousName, it->m_strName);
+                    m_changes.Note(CModelChanges::Lines);
                     pDay->SortTransactions();
                     continue;
                 }
