@@ -1039,11 +1039,18 @@ private slots:
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         viewer.repaint();
         const double firstPage = BenchFigures::Milliseconds(clock);
+        // Ctrl+End as soon as the first page shows: its last rows and
+        // totals while the rest is still made.
+        viewer.setFocus();
+        const double endWhileMade = EndKeyToLastRow(viewer);
+        const bool endBeforeWhole = viewer.IsBuilding();
         while (viewer.IsBuilding())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         viewer.repaint();
         const double whole = BenchFigures::Milliseconds(clock);
         const double stall = beat.Stop();
+        qInfo("  Ctrl+End on the first page to the last row and totals: %.0f ms (%s the whole was built)",
+              endWhileMade, endBeforeWhole ? "before" : "once");
         viewer.setFocus();
         const double end = EndKeyToLastRow(viewer);
         const double peak = PeakMegabytes();

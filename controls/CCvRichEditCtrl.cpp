@@ -212,12 +212,22 @@ struct CCvRichEditCtrl::CBuild
     std::atomic<bool> endWanted{false};
     QTextDocument* pLast = nullptr;
     std::thread worker;
+    // What makes the content's end alone, and the thread that makes it
+    // once Ctrl+End asks for it (endEnded until then, and once done).
+    CEndSource endSource;
+    std::thread endWorker;
+    std::atomic<bool> endEnded{true};
+    // The font and format the content is built with.
+    QFont font;
+    QTextCharFormat base;
 
     ~CBuild()
     {
         cancel = true;
         if (worker.joinable())
             worker.join();
+        if (endWorker.joinable())
+            endWorker.join();
         delete pFirst;
         delete pResult;
         delete pBeginning;
@@ -235,7 +245,22 @@ CCvRichEditCtrl::CCvRichEditCtrl(QWidget* parent)
     m_pWindow = std::make_unique<CReportWindow>(*this, host);
     // A place asked for through the whole's bar: the reader has gone on
     // from an end he asked for.
-    connect(m_pWindow->Bar(), &QScrollBar::valueChanged, this, [this] { m_endWanted = EndWanted::None; });
+    connect(m_pWindow->Bar(), &QScrollBar::valueChanged, this, [this] {
+        m_endWanted = EndWanted::None;
+        // The keys that waited for the end act where he is.
+        if (!m_queuedKeys.empty())
+            QMetaObject::invokeMethod(
+                this, [this] { ReplayKeys(); }, Qt::QueuedConnection);
+    });
+    // A copy waiting for the whole gives up once the clipboard changed
+    // after it was asked for: the later copy stays.
+    CSelectionCopy::ClipboardStamp();
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        if (m_bCopyWanted && CSelectionCopy::ClipboardStamp() != m_nCopyStamp) {
+            m_bCopyWanted = false;
+            UpdateNotice();
+        }
+    });
     connect(this, &QTextEdit::cursorPositionChanged, this, &CCvRichEditCtrl::FollowCaret);
     connect(this, &QTextEdit::selectionChanged, this, &CCvRichEditCtrl::FollowCaret);
 }
@@ -342,6 +367,7 @@ void CCvRichEditCtrl::SetRtfText(const QString& text, quint32 flags, quint32 cod
     }
     m_shownSource = [text](const std::atomic<bool>&) { return CRichContent{text, {}}; };
     m_endWanted = EndWanted::None;
+    m_queuedKeys.clear();
     std::unique_ptr<CCompactReport> report =
         CCompactReport::Read(CRichContent{text, {}}, document()->defaultFont(), m_defaultFormat, nullptr);
     if (report && CReportWindow::IsLong(*report) && report->Measure(nullptr)) {
@@ -617,9 +643,30 @@ void CCvRichEditCtrl::selectAll()
 
 void CCvRichEditCtrl::copy()
 {
-    if (ShowsPage()) {
+    CopySelection(CSelectionCopy::ClipboardStamp());
+}
+
+bool CCvRichEditCtrl::SelectionOnPage() const
+{
+    // Everything selected, or an anchor on the beginning before a last
+    // page: the selection reaches beyond the page.
+    if (!ShowsPage() || m_bAllWanted || m_nHeadAnchor >= 0)
+        return false;
+    if (m_bShowsLastPage)
+        return true;
+    // The first page holds the whole's text, at the whole's positions, up
+    // to the end of its last row; a table cut there goes on in the whole.
+    const QList<QTextFrame*> frames = document()->rootFrame()->childFrames();
+    const auto* last = frames.isEmpty() ? nullptr : qobject_cast<const QTextTable*>(frames.back());
+    return last && std::max(m_nSelAnchor, m_nSelPosition) <= last->lastPosition();
+}
+
+void CCvRichEditCtrl::CopySelection(quint64 stamp)
+{
+    if (ShowsPage() && !SelectionOnPage()) {
         // A page is not the report: the copy waits for the whole.
         m_bCopyWanted = true;
+        m_nCopyStamp = stamp;
         UpdateNotice();
         return;
     }
@@ -637,6 +684,7 @@ void CCvRichEditCtrl::copy()
     CSelectionCopy::CSource source;
     source.start = start;
     source.end = end;
+    source.clipboardStamp = stamp;
     const bool rich = end - start <= CSelectionCopy::kRichPositions;
     if (m_pWindow->IsActive()) {
         const CCompactReport& report = *m_pWindow->Report();
@@ -848,10 +896,64 @@ bool IsSelectingKey(const QKeyEvent* event)
                        [event](QKeySequence::StandardKey key) { return event->matches(key); });
 }
 
+// A modifier pressed on its own, before the key it goes with.
+bool IsModifierKey(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The keys the viewer acts on itself: those that move the caret, Copy and
+// Select All. Any other (Esc, Tab, Enter) goes on to the window at once.
+bool IsViewerKey(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll);
+    }
+}
+
 } // namespace
 
 void CCvRichEditCtrl::keyPressEvent(QKeyEvent* event)
 {
+    if (IsModifierKey(event)) {
+        // Shift or Ctrl pressed on its own moves nothing: an end asked for
+        // stays wanted.
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    if (!m_bReplayingKeys && m_endWanted == EndWanted::None)
+        // Keys that waited for an end the reader has gone on from since.
+        ReplayKeys();
+    if (!m_bReplayingKeys && (m_endWanted != EndWanted::None || !m_queuedKeys.empty()) && IsViewerKey(event)) {
+        // The end asked for is not shown yet: the key acts on it once it
+        // is, as the reader meant it.
+        m_queuedKeys.push_back(std::make_unique<QKeyEvent>(event->type(), event->key(), event->modifiers(),
+                                                           event->text(), event->isAutoRepeat(),
+                                                           ushort(event->count())));
+        event->accept();
+        return;
+    }
     CReportWindow& window = *m_pWindow;
     const bool move = event->matches(QKeySequence::MoveToEndOfDocument);
     const bool select = event->matches(QKeySequence::SelectEndOfDocument);
@@ -863,7 +965,12 @@ void CCvRichEditCtrl::keyPressEvent(QKeyEvent* event)
             // The anchor stays where it is in the whole: on the first page
             // its position is the whole's; the content begins at 0.
             m_nHeadAnchor = !select ? -1 : (m_bShowsFirstPage ? m_nSelAnchor : 0);
-            m_pBuild->endWanted = true;
+            // The end alone is made once the source has begun the content
+            // (its first page): what both read is ready by then.
+            if (m_bShowsFirstPage)
+                StartEnd(m_pBuild);
+            else
+                m_pBuild->endWanted = true;
         } else if (!select) {
             m_nHeadAnchor = -1;
         }
@@ -944,10 +1051,27 @@ void CCvRichEditCtrl::keyPressEvent(QKeyEvent* event)
     CollapseCaret();
 }
 
+void CCvRichEditCtrl::ReplayKeys()
+{
+    // Each key in turn, as long as none asks for an end not shown yet; the
+    // rest then wait for that one.
+    if (m_bReplayingKeys)
+        return;
+    m_bReplayingKeys = true;
+    while (!m_queuedKeys.empty() && m_endWanted == EndWanted::None) {
+        const std::unique_ptr<QKeyEvent> key = std::move(m_queuedKeys.front());
+        m_queuedKeys.erase(m_queuedKeys.begin());
+        keyPressEvent(key.get());
+    }
+    m_bReplayingKeys = false;
+}
+
 void CCvRichEditCtrl::GoToEndIfWanted()
 {
-    if (m_endWanted == EndWanted::None)
+    if (m_endWanted == EndWanted::None) {
+        ReplayKeys();
         return;
+    }
     if (m_pBuild) {
         // A last page shown while the rest is built: the caret goes to its
         // end, the whole's, once it is laid out.
@@ -958,6 +1082,7 @@ void CCvRichEditCtrl::GoToEndIfWanted()
         const long end = GetTextLength();
         SetSelection(select ? m_nSelAnchor : end, end);
         ensureCursorVisible();
+        ReplayKeys();
         return;
     }
     CReportWindow& window = *m_pWindow;
@@ -979,6 +1104,7 @@ void CCvRichEditCtrl::GoToEndIfWanted()
     }
     m_nHeadAnchor = -1;
     ensureCursorVisible();
+    ReplayKeys();
 }
 
 void CCvRichEditCtrl::CancelBuild()
@@ -1002,7 +1128,8 @@ void CCvRichEditCtrl::CancelBuild()
 
 void CCvRichEditCtrl::ReapBuilds()
 {
-    std::erase_if(m_stopped, [](const std::shared_ptr<CBuild>& build) { return build->ended.load(); });
+    std::erase_if(m_stopped,
+                  [](const std::shared_ptr<CBuild>& build) { return build->ended.load() && build->endEnded.load(); });
 }
 
 void CCvRichEditCtrl::StopBuilds()
@@ -1038,12 +1165,63 @@ void CCvRichEditCtrl::SetRtfSource(CContentSource source)
         [source = std::move(source)](const std::atomic<bool>& cancel, const CRichStream&) { return source(cancel); });
 }
 
-void CCvRichEditCtrl::SetRtfStream(CStreamedSource source)
+void CCvRichEditCtrl::SetRtfStream(CStreamedSource source, CEndSource end)
 {
     m_bContentKept = false;
     m_keptText.clear();
     m_keptPlacings.clear();
-    StartBuild(std::move(source));
+    StartBuild(std::move(source), std::move(end));
+}
+
+void CCvRichEditCtrl::StartEnd(const std::shared_ptr<CBuild>& build)
+{
+    // The parts once read show the end too: whichever comes first shows.
+    build->endWanted = true;
+    if (!build->endSource || build->endWorker.joinable())
+        return;
+    build->endEnded = false;
+    QThread* target = thread();
+    QPointer<CCvRichEditCtrl> self(this);
+    CBuild* pBuild = build.get();
+    std::weak_ptr<CBuild> weak = build;
+    build->endWorker = std::thread([pBuild, self, target, weak] {
+        const CRichContent content = pBuild->endSource(pBuild->cancel);
+        std::unique_ptr<CCompactReport> report;
+        if (!pBuild->cancel.load() && !content.text.isEmpty())
+            report = CCompactReport::Read(content, pBuild->font, pBuild->base, &pBuild->cancel);
+        // An end of no more parts than the last page shows holds the
+        // content's beginning: no end of a long content.
+        if (report && report->Parts() > kWindowParts && !pBuild->cancel.load()) {
+            QTextDocument* last = CReportWindow::MakeEnd(*report);
+            last->moveToThread(target);
+            bool taken = false;
+            {
+                std::lock_guard<std::mutex> lock(pBuild->mutex);
+                if (!pBuild->pLast) {
+                    pBuild->pLast = last;
+                    taken = true;
+                }
+            }
+            if (!taken)
+                delete last;
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, weak] {
+                    if (std::shared_ptr<CBuild> running = weak.lock(); running && self)
+                        self->TakeLastPage(running);
+                },
+                Qt::QueuedConnection);
+        }
+        report.reset();
+        pBuild->endEnded = true;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self] {
+                if (self)
+                    self->ReapBuilds();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void CCvRichEditCtrl::StartBuild()
@@ -1055,12 +1233,16 @@ void CCvRichEditCtrl::StartBuild()
     StartBuild([content = std::move(content)](const std::atomic<bool>&, const CRichStream&) { return content; });
 }
 
-void CCvRichEditCtrl::StartBuild(CStreamedSource source)
+void CCvRichEditCtrl::StartBuild(CStreamedSource source, CEndSource end)
 {
     CancelBuild();
     m_shownSource = [source](const std::atomic<bool>& cancel) { return source(cancel, CRichStream()); };
     m_endWanted = EndWanted::None;
+    m_queuedKeys.clear();
     auto build = std::make_shared<CBuild>();
+    build->endSource = std::move(end);
+    build->font = document()->defaultFont();
+    build->base = m_defaultFormat;
     m_pBuild = build;
     QThread* target = thread();
     QPointer<CCvRichEditCtrl> self(this);
@@ -1253,6 +1435,12 @@ void CCvRichEditCtrl::TakeBuild(const std::shared_ptr<CBuild>& build)
     if (!doc && !report)
         return;
     const bool cut = build->bCut;
+    if (!build->endEnded.load()) {
+        // The end still being made alone is no longer wanted; it ends on
+        // its own thread, the window not waiting for it.
+        build->cancel = true;
+        m_stopped.push_back(build);
+    }
     m_pBuild.reset();
     // The whole content begins as its first page did, and ends as its last
     // page did: the reader keeps the place and the selection he has there.
@@ -1263,7 +1451,12 @@ void CCvRichEditCtrl::TakeBuild(const std::shared_ptr<CBuild>& build)
     const bool all = m_bAllWanted && std::min(anchor, position) == 0 && std::max(anchor, position) == GetTextLength();
     const int scrolled = verticalScrollBar()->value();
     const int across = horizontalScrollBar()->value();
-    const bool lastPage = m_bShowsLastPage && report;
+    // The last page shown stands for the whole's last parts when it holds
+    // their text (one made from the content's end alone holds it too).
+    const bool lastPage = m_bShowsLastPage && report && IsEndOf(*report, *document());
+    // Else the reader on the last page is taken to the whole's end.
+    if (m_bShowsLastPage && report && !lastPage && m_endWanted == EndWanted::None && m_homeWanted == EndWanted::None)
+        m_endWanted = EndWanted::Move;
     const EndWanted home = std::exchange(m_homeWanted, EndWanted::None);
     const bool keep = (m_bShowsFirstPage || lastPage) && m_endWanted == EndWanted::None && home == EndWanted::None;
     const int firstPage = document()->characterCount();
@@ -1332,7 +1525,17 @@ void CCvRichEditCtrl::TakeBuild(const std::shared_ptr<CBuild>& build)
     emit ContentReady();
     // A copy asked for meanwhile: the selection of the whole.
     if (std::exchange(m_bCopyWanted, false))
-        copy();
+        CopySelection(m_nCopyStamp);
+}
+
+bool CCvRichEditCtrl::IsEndOf(const CCompactReport& report, const QTextDocument& page)
+{
+    const size_t parts = report.Parts();
+    const long offset = report.Start(parts > kWindowParts ? parts - kWindowParts : 0);
+    const long length = report.Length() - offset;
+    const QString text = page.toRawText();
+    return page.characterCount() - 1 >= length &&
+           QStringView(text).left(length) == QStringView(report.Text()).mid(offset);
 }
 
 void CCvRichEditCtrl::TakeFirstPage(const std::shared_ptr<CBuild>& build)
@@ -1344,8 +1547,12 @@ void CCvRichEditCtrl::TakeFirstPage(const std::shared_ptr<CBuild>& build)
         std::lock_guard<std::mutex> lock(build->mutex);
         doc = std::exchange(build->pFirst, nullptr);
     }
-    if (doc)
-        ShowDocument(doc, false);
+    if (!doc)
+        return;
+    ShowDocument(doc, false);
+    // An end asked for before the first page showed.
+    if (m_endWanted != EndWanted::None)
+        StartEnd(build);
 }
 
 void CCvRichEditCtrl::TakeLastPage(const std::shared_ptr<CBuild>& build)

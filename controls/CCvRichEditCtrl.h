@@ -18,6 +18,7 @@ class CCompactReport;
 class CReportPages;
 class CSelectionCopy;
 class QImage;
+class QKeyEvent;
 class QLabel;
 class QPainter;
 class QThread;
@@ -151,7 +152,15 @@ public:
     // long content's text is read into its parts piece by piece, never held
     // whole.
     using CStreamedSource = std::function<CRichContent(const std::atomic<bool>& cancel, const CRichStream& stream)>;
-    void SetRtfStream(CStreamedSource source);
+    // Makes the end of the content alone, in a moment, on whatever thread
+    // calls it: its text begins as the content's does, then holds its last
+    // table rows from one that begins a part of the whole (a multiple of
+    // CCompactReport::RowsPerPart() rows into its table) and what follows
+    // them, exactly as the whole ends; empty when the content has no such
+    // end. Ctrl+End on a content being built shows that end at once, while
+    // the source still makes the rest.
+    using CEndSource = std::function<CRichContent(const std::atomic<bool>& cancel)>;
+    void SetRtfStream(CStreamedSource source, CEndSource end = {});
     // Stops every build and waits for them to end: the data a source reads
     // may then go.
     void StopBuilds();
@@ -179,6 +188,9 @@ public:
     // clipboard takes it once it is built, and the viewer says meanwhile
     // that it is copying.
     bool IsCopying() const;
+    // A copy waits for the content being built (asked for on a page of it
+    // beyond what the page holds): it goes with the content.
+    bool IsCopyWaiting() const { return m_bCopyWanted; }
     // Shows a content that is being built as soon as it is ready, waiting
     // for it here.
     void WaitForContent();
@@ -279,10 +291,15 @@ private:
     // Lets go of the stopped builds that have ended.
     void ReapBuilds();
     void StartBuild();
-    void StartBuild(CStreamedSource source);
+    void StartBuild(CStreamedSource source, CEndSource end = {});
+    // Shows the end of the content being built as soon as it is made: from
+    // its end source, or from its parts once read.
+    void StartEnd(const std::shared_ptr<CBuild>& build);
     void TakeBuild(const std::shared_ptr<CBuild>& build);
     void TakeFirstPage(const std::shared_ptr<CBuild>& build);
     void TakeLastPage(const std::shared_ptr<CBuild>& build);
+    // The page holds the report's last parts, at their positions.
+    static bool IsEndOf(const CCompactReport& report, const QTextDocument& page);
     // The first page shown again in place of the last one (Ctrl+Home); the
     // anchor stays when select and it lies on the first page.
     void BackToFirstPage(bool select);
@@ -386,6 +403,20 @@ private:
     // selected, the selection copied, once the content is built.
     bool m_bAllWanted = false;
     bool m_bCopyWanted = false;
+    // The clipboard as it was when the copy waiting for the whole was asked
+    // for: the copy gives up once it changed.
+    quint64 m_nCopyStamp = 0;
+    // Copies the selection, the clipboard as it was when asked (stamp).
+    void CopySelection(quint64 stamp);
+    // The selection lies on the page shown (the first or last page of a
+    // content being built), in text the whole holds there too: it is
+    // copied from the page at once.
+    bool SelectionOnPage() const;
+    // Keys pressed after Ctrl+End before the end is shown act on the end:
+    // they wait here in order until it is, then go to the viewer.
+    std::vector<std::unique_ptr<QKeyEvent>> m_queuedKeys;
+    bool m_bReplayingKeys = false;
+    void ReplayKeys();
     // The copies being built; each holds what it reads, so a copy goes on
     // after the viewer has gone.
     std::vector<std::shared_ptr<CSelectionCopy>> m_copies;

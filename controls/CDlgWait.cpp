@@ -52,6 +52,12 @@ int CDlgWait::DoModal()
 bool CDlgWait::RunWork(const std::function<void(const std::atomic<bool>& cancel)>& work, const QString& text,
                        QWidget* pParent)
 {
+    return RunWork([&work](const std::atomic<bool>& cancel, const CProgress&) { work(cancel); }, text, pParent);
+}
+
+bool CDlgWait::RunWork(const std::function<void(const std::atomic<bool>& cancel, const CProgress& progress)>& work,
+                       const QString& text, QWidget* pParent)
+{
     CDlgWait wait(pParent);
     // No steps to count: the bar only shows that work goes on.
     wait.SetRange(0);
@@ -64,7 +70,18 @@ bool CDlgWait::RunWork(const std::function<void(const std::atomic<bool>& cancel)
     connect(&wait, &CDlgWait::CancelAsked, &wait, [&cancel] { cancel = true; });
     connect(&wait, &CDlgWait::Shown, &wait, [&] {
         worker.reset(QThread::create([&] {
-            work(cancel);
+            // Shown by the dialog's own loop, which runs until the work ends.
+            const CProgress progress = [&wait](int position, int maximum, const QString& said) {
+                QMetaObject::invokeMethod(
+                    &wait,
+                    [&wait, position, maximum, said] {
+                        wait.SetRange(maximum);
+                        wait.SetPosition(position);
+                        wait.SetText(said);
+                    },
+                    Qt::QueuedConnection);
+            };
+            work(cancel, progress);
             // The dialog waits in its own loop for this call, so it is
             // still there when it comes.
             QMetaObject::invokeMethod(

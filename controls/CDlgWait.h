@@ -37,6 +37,12 @@ public:
     // when the work ended without a Cancel.
     static bool RunWork(const std::function<void(const std::atomic<bool>& cancel)>& work, const QString& text,
                         QWidget* pParent = nullptr);
+    // Where the work has come, told from the work's thread: the bar at the
+    // position of its maximum, and the text.
+    using CProgress = std::function<void(int position, int maximum, const QString& text)>;
+    // As above, the work telling how far it has come as it goes.
+    static bool RunWork(const std::function<void(const std::atomic<bool>& cancel, const CProgress& progress)>& work,
+                        const QString& text, QWidget* pParent = nullptr);
     bool IsReady() const { return m_bReady; }
     // Cancel asked while the work was still going.
     bool IsCancelAsked() const { return m_bCancelAsked; }

@@ -19,48 +19,69 @@ namespace {
 // The copy started last: only it takes the clipboard, and the ones before
 // it stop building.
 std::atomic<quint64> s_latest{0};
+// The changes of the clipboard seen since the first ClipboardStamp.
+std::atomic<quint64> s_clipboardChanges{0};
+
+// The copy was started after another one, or the clipboard changed since
+// it was asked for: it is no longer the one the reader wants pasted.
+bool Superseded(quint64 id, quint64 stamp)
+{
+    return s_latest.load() != id || s_clipboardChanges.load() != stamp;
+}
 
 } // namespace
+
+quint64 CSelectionCopy::ClipboardStamp()
+{
+    static const bool watching = [] {
+        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [] { ++s_clipboardChanges; });
+        return true;
+    }();
+    Q_UNUSED(watching);
+    return s_clipboardChanges.load();
+}
 
 std::shared_ptr<CSelectionCopy> CSelectionCopy::Start(CSource source, std::function<void()> done)
 {
     std::shared_ptr<CSelectionCopy> copy(new CSelectionCopy);
     const quint64 id = ++s_latest;
+    const quint64 stamp = source.clipboardStamp == kNow ? ClipboardStamp() : source.clipboardStamp;
     // The application waits for the pool's work before it ends. The copy
     // holds all it reads, so it outlives the viewer that started it.
-    QThreadPool::globalInstance()->start([copy, source = std::move(source), done = std::move(done), id]() mutable {
-        copy->Run(source, id);
-        // The whole content's text goes at once, not with the task.
-        source = CSource();
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [copy, done = std::move(done), id] {
-                if (s_latest.load() == id) {
-                    // The bytes themselves: answering a paste builds nothing.
-                    auto* data = new QMimeData;
-                    data->setText(copy->Text());
-                    if (const QString html = copy->Html(); !html.isEmpty())
-                        data->setHtml(html);
-                    QGuiApplication::clipboard()->setMimeData(data);
-                }
-                {
-                    std::lock_guard<std::mutex> lock(copy->m_mutex);
-                    copy->m_bDone = true;
-                }
-                if (done)
-                    done();
-            },
-            Qt::QueuedConnection);
-    });
+    QThreadPool::globalInstance()->start(
+        [copy, source = std::move(source), done = std::move(done), id, stamp]() mutable {
+            copy->Run(source, id, stamp);
+            // The whole content's text goes at once, not with the task.
+            source = CSource();
+            QCoreApplication* app = QCoreApplication::instance();
+            if (!app)
+                return;
+            QMetaObject::invokeMethod(
+                app,
+                [copy, done = std::move(done), id, stamp] {
+                    if (!Superseded(id, stamp)) {
+                        // The bytes themselves: answering a paste builds nothing.
+                        auto* data = new QMimeData;
+                        data->setText(copy->Text());
+                        if (const QString html = copy->Html(); !html.isEmpty())
+                            data->setHtml(html);
+                        QGuiApplication::clipboard()->setMimeData(data);
+                    }
+                    {
+                        std::lock_guard<std::mutex> lock(copy->m_mutex);
+                        copy->m_bDone = true;
+                    }
+                    if (done)
+                        done();
+                },
+                Qt::QueuedConnection);
+        });
     return copy;
 }
 
-void CSelectionCopy::Run(const CSource& source, quint64 id)
+void CSelectionCopy::Run(const CSource& source, quint64 id, quint64 stamp)
 {
-    const auto superseded = [id] { return s_latest.load() != id; };
+    const auto superseded = [id, stamp] { return Superseded(id, stamp); };
     QString text;
     QString html;
     const long length = long(source.text.size());

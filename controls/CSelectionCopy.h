@@ -32,7 +32,17 @@ public:
         long end = 0;
         // What the rich text is made of; none for a long selection.
         CDocumentMaker makeDocument;
+        // The clipboard as it was when the copy was asked for
+        // (ClipboardStamp); kNow takes it as the copy starts. A copy gives
+        // up once the clipboard changed after it: it never takes back the
+        // place of a later copy, the program's own or another program's.
+        quint64 clipboardStamp = kNow;
     };
+    static constexpr quint64 kNow = ~quint64(0);
+    // Counts the changes of the clipboard seen by the program (its own
+    // copies, and another program taking the clipboard), from the first
+    // call on; on the application's thread.
+    static quint64 ClipboardStamp();
     // The selections whose rich text is put on the clipboard too, in
     // positions (a table row of a transactions report is about 60): the
     // rich text of a row takes over 3 kB, so that of a long report would
@@ -64,7 +74,7 @@ public:
 
 private:
     CSelectionCopy() = default;
-    void Run(const CSource& source, quint64 id);
+    void Run(const CSource& source, quint64 id, quint64 stamp);
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;

@@ -8,6 +8,7 @@
 #include "controls/CDlgWait.h"
 #include "controls/CPrintDialogs.h"
 #include "controls/CReportPages.h"
+#include "controls/CReportWindow.h"
 #include "controls/CRichContent.h"
 #include "controls/CRichPages.h"
 #include "core/CLanguage.h"
@@ -44,6 +45,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -58,6 +60,13 @@ constexpr int kDetailsHiddenText = 70;
 constexpr int kSaveFailedString = 20342;
 // Said instead of saving or printing a report that lacks some of its text.
 constexpr int kNotWholeString = 20349;
+// Said while a report prints, and when Cancel stopped it partway.
+constexpr int kPrintingString = 20358;
+constexpr int kPrintCancelledString = 20359;
+// The steps of the print's progress bar.
+constexpr int kPrintSteps = 1000;
+// Asked before the window closes while a copy waits for the report.
+constexpr int kCopyEndsString = 20357;
 constexpr int kNoDefinitionsString = 20343;
 constexpr int kNewString = 20344;
 constexpr int kIdColumn = 1;
@@ -652,10 +661,9 @@ void CDlgReportsEx::OnUpdateReport()
         request.categories.emplace_back(entry.m_pCategory, entry.m_bShown);
     // The report is made off the window's thread; the waiting page shows
     // until its first page is ready.
-    m_viewer->SetRtfStream(
-        [this, request = std::move(request)](const std::atomic<bool>& cancel, const CRichStream& stream) {
-            return MakeReport(request, cancel, &stream);
-        });
+    m_viewer->SetRtfStream([this, request](const std::atomic<bool>& cancel,
+                                           const CRichStream& stream) { return MakeReport(request, cancel, &stream); },
+                           [this, request](const std::atomic<bool>& cancel) { return MakeReportEnd(request, cancel); });
 }
 
 CRichContent CDlgReportsEx::MakeReport(const CReportRequest& request, const std::atomic<bool>& cancel,
@@ -666,24 +674,22 @@ CRichContent CDlgReportsEx::MakeReport(const CReportRequest& request, const std:
     if (cancel.load() || !m_pMonths || !m_pAccounts || !m_pCategories)
         return content;
     CReportGenerator& g = *m_pGenerator;
-    if (!m_pCopy) {
-        // The document does not change while the window is open.
-        m_pCopy = std::make_unique<CProjectCopy>(*m_pMonths, *m_pAccounts, *m_pCategories, CAccountFilter());
-        m_calculator.Attach(&m_pCopy->m_months, &m_pCopy->m_accounts, &m_pCopy->m_categories, m_pProject,
-                            &m_pCopy->m_filter);
-        g.m_pAccounts = &m_pCopy->m_accounts;
-        g.m_pCategories = &m_pCopy->m_categories;
-        g.m_pMonths = &m_pCopy->m_months;
-        g.m_pAccountFilter = &m_pCopy->m_filter;
+    CProjectCopy& copy = TheCopy();
+    if (g.m_pMonths != &copy.m_months) {
+        m_calculator.Attach(&copy.m_months, &copy.m_accounts, &copy.m_categories, m_pProject, &copy.m_filter);
+        g.m_pAccounts = &copy.m_accounts;
+        g.m_pCategories = &copy.m_categories;
+        g.m_pMonths = &copy.m_months;
+        g.m_pAccountFilter = &copy.m_filter;
         g.m_pCalculator = &m_calculator;
         g.m_pCategoryFilter = &m_copyCategoryFilter;
     }
-    m_pCopy->m_filter.clear();
+    copy.m_filter.clear();
     for (const auto& [pAccount, shown] : request.accounts)
-        m_pCopy->m_filter.emplace_back(m_pCopy->CopyOf(pAccount), shown);
+        copy.m_filter.emplace_back(copy.CopyOf(pAccount), shown);
     m_copyCategoryFilter.clear();
     for (const auto& [pCategory, shown] : request.categories)
-        m_copyCategoryFilter.emplace_back(m_pCopy->CopyOf(pCategory), shown);
+        m_copyCategoryFilter.emplace_back(copy.CopyOf(pCategory), shown);
     g.m_pRichEdit = nullptr;
     g.m_pContent = &content;
     g.m_pSettings = m_pSettings;
@@ -692,10 +698,52 @@ CRichContent CDlgReportsEx::MakeReport(const CReportRequest& request, const std:
     // as it goes, so nothing waits for it.
     g.m_pCancel = &cancel;
     g.m_pStream = pStream;
-    g.Generate(request.nKind, request.start, request.finish, &m_pCopy->m_months, request.bIncludeTransactions);
+    g.Generate(request.nKind, request.start, request.finish, &copy.m_months, request.bIncludeTransactions);
     g.m_pStream = nullptr;
     g.m_pCancel = nullptr;
     g.m_pContent = nullptr;
+    return content;
+}
+
+CProjectCopy& CDlgReportsEx::TheCopy()
+{
+    std::lock_guard<std::mutex> lock(m_copyLock);
+    // The document does not change while the window is open.
+    if (!m_pCopy)
+        m_pCopy = std::make_unique<CProjectCopy>(*m_pMonths, *m_pAccounts, *m_pCategories, CAccountFilter());
+    return *m_pCopy;
+}
+
+CRichContent CDlgReportsEx::MakeReportEnd(const CReportRequest& request, const std::atomic<bool>& cancel)
+{
+    CRichContent content;
+    // Only the transactions report is long; its rows need nothing of the
+    // rows before them.
+    if (request.nKind != 1 || cancel.load() || !m_pMonths || !m_pAccounts || !m_pCategories)
+        return content;
+    const CProjectCopy& copy = TheCopy();
+    // Filters of its own: the report's are set again for each report.
+    CAccountFilter accounts;
+    for (const auto& [pAccount, shown] : request.accounts)
+        accounts.emplace_back(copy.CopyOf(pAccount), shown);
+    CCategoryFilter categories;
+    for (const auto& [pCategory, shown] : request.categories)
+        categories.emplace_back(copy.CopyOf(pCategory), shown);
+    CReportGenerator g(m_pLanguage, m_pUtilFuncs);
+    g.m_pSettings = m_pSettings;
+    g.m_pProject = m_pProject;
+    g.m_pMonths = const_cast<CMonthList*>(&copy.m_months);
+    g.m_pAccounts = const_cast<CAccountList*>(&copy.m_accounts);
+    g.m_pCategories = const_cast<CCategoryList*>(&copy.m_categories);
+    g.m_pAccountFilter = &accounts;
+    g.m_pCategoryFilter = &categories;
+    // No balance engine: the rows and totals need none, and the report's
+    // own is busy with the whole.
+    g.m_pCalculator = nullptr;
+    g.m_pContent = &content;
+    g.m_pCancel = &cancel;
+    g.m_nEndRows = (CReportWindow::kWindowParts + 1) * CCompactReport::RowsPerPart();
+    g.Generate(request.nKind, request.start, request.finish, g.m_pMonths, request.bIncludeTransactions);
     return content;
 }
 
@@ -1020,8 +1068,12 @@ void CDlgReportsEx::OnPrint()
     // out before it is printed, so the pages are counted as they go.
     const CCvRichEditCtrl::CReportMaker makeReport = m_viewer->WholeReport();
     bool refused = false;
-    const bool done = CDlgWait::RunWork(
-        [&](const std::atomic<bool>& cancel) {
+    // The pages printed, and about how many the whole takes, once Cancel
+    // stopped the print partway.
+    long stoppedAt = 0;
+    long stoppedOf = 0;
+    CDlgWait::RunWork(
+        [&](const std::atomic<bool>& cancel, const CDlgWait::CProgress& progress) {
             std::shared_ptr<const CCompactReport> report = makeReport(cancel);
             if (!report || cancel.load())
                 return;
@@ -1035,10 +1087,17 @@ void CDlgReportsEx::OnPrint()
             const long length = pages.Length();
             QPainter painter;
             bool good = painter.begin(&printer);
-            for (long position = 0, page = 1; good && position < length; ++page) {
-                if (cancel.load())
-                    good = false;
-                else if (page > 1)
+            long printed = 0;
+            long estimate = 0;
+            for (long position = 0; good && position < length;) {
+                if (cancel.load()) {
+                    // The pages printed go out as they are; no more follow.
+                    stoppedAt = printed;
+                    stoppedOf = std::max(estimate, printed);
+                    good = printed > 0;
+                    break;
+                }
+                if (printed > 0)
                     good = printer.newPage();
                 if (!good)
                     break;
@@ -1046,6 +1105,12 @@ void CDlgReportsEx::OnPrint()
                 if (next <= position)
                     break;
                 position = next;
+                ++printed;
+                // The pages are laid out as they are printed: the whole's
+                // count is that of the text so far, exact at the end.
+                estimate = std::max(printed, long(std::llround(double(printed) * double(length) / double(position))));
+                progress(int(qint64(position) * kPrintSteps / std::max(1L, length)), kPrintSteps,
+                         g_resources.GetString(kPrintingString).arg(printed).arg(estimate));
             }
             if (good)
                 painter.end();
@@ -1054,9 +1119,12 @@ void CDlgReportsEx::OnPrint()
         },
         QString(), this);
     CDiscardedDocuments::GiveBack();
-    if (done && refused)
+    if (refused)
         CMessageBox::Message(g_resources.GetString(kNotWholeString), Text(kProductNameText),
                              CMessageBox::IconExclamation);
+    else if (stoppedAt > 0)
+        CMessageBox::Message(g_resources.GetString(kPrintCancelledString).arg(stoppedAt).arg(stoppedOf),
+                             Text(kProductNameText), CMessageBox::IconInformation);
 }
 
 void CDlgReportsEx::OnSaveRtf()
@@ -1094,6 +1162,12 @@ void CDlgReportsEx::OnSaveRtf()
 
 void CDlgReportsEx::OnCloseButton()
 {
+    // A copy asked for while the report is made needs the report, which
+    // goes with the window: the reader decides whether it may end.
+    if (m_viewer->IsCopyWaiting() &&
+        CMessageBox::Message(g_resources.GetString(kCopyEndsString), Text(kProductNameText), CMessageBox::IconQuestion,
+                             CMessageBox::ButtonsYesNo) != IDYES)
+        return;
     WriteValue(kRegReport, BoxText());
     WriteValue(kRegRange, m_pDateRange->currentText());
     WriteValue(kRegStart, QString::number(PackedDate(m_pStart->date())));

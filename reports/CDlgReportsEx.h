@@ -205,6 +205,12 @@ public:
     // The stream, when given, gets what the report hands on as it is made.
     CRichContent MakeReport(const CReportRequest& request, const std::atomic<bool>& cancel,
                             const CRichStream* pStream = nullptr);
+    // Makes the end of the report alone, while the report itself is made
+    // (the viewer's end source): the transactions report's last rows and
+    // its totals, from the window's copy of the project, on a generator of
+    // its own. Empty for the other reports: the viewer shows their end
+    // once they are made.
+    CRichContent MakeReportEnd(const CReportRequest& request, const std::atomic<bool>& cancel);
 
 protected:
     // Asks for the name of a new definition; true on OK.
@@ -237,6 +243,11 @@ private:
     // lock.
     std::mutex m_reportLock;
     std::unique_ptr<CProjectCopy> m_pCopy;
+    // Guards the making of the copy, which the end of a report reads too;
+    // once made it is only read, apart from its filter, which only
+    // MakeReport touches.
+    std::mutex m_copyLock;
+    CProjectCopy& TheCopy();
     CCategoryFilter m_copyCategoryFilter;
     CDialogUndo m_undo;
     CDialogAccelerators* m_pAccelerators;

@@ -1,5 +1,6 @@
 #include "reports/CReportGenerator.h"
 
+#include "controls/CCompactReport.h"
 #include "controls/CCvRichEditCtrl.h"
 #include "controls/CRichContent.h"
 #include "controls/ControlFonts.h"
@@ -193,6 +194,17 @@ int CReportGenerator::InsertBitmapAtEveryTag(const QImage& bitmap, const QString
     if (!m_pRichEdit || tag.isEmpty())
         return 0;
     return m_pRichEdit->InsertPictureAtText(PictureMarker(tag), bitmap, true);
+}
+
+size_t CReportGenerator::FirstWrittenRow(size_t rows) const
+{
+    // A part of the viewer's holds so many rows of a table, counted from
+    // its first: the end's parts are the whole's when it leaves out a
+    // multiple of them, whatever rows stand before in the table.
+    const size_t part = CCompactReport::RowsPerPart();
+    if (m_nEndRows == 0 || rows <= m_nEndRows)
+        return 0;
+    return (rows - m_nEndRows) / part * part;
 }
 
 QString CReportGenerator::ReadReportTemplate(const QString& fileName) const

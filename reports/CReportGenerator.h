@@ -326,6 +326,14 @@ public:
     // stop soon after it is set, so a report no longer wanted lets the
     // window go on at once.
     const std::atomic<bool>* m_pCancel = nullptr;
+    // Set by the owner for the end of a report alone (the viewer shows it
+    // on Ctrl+End while the whole is made): the transactions report then
+    // writes only its last rows, at least this many, from one that begins
+    // a part of the whole in the viewer, and what follows them; its totals
+    // are those of the whole. 0 for the whole report.
+    size_t m_nEndRows = 0;
+    // The first of the rows listed that the report writes.
+    size_t FirstWrittenRow(size_t rows) const;
     // The chart of the current (or last) report: loaded from picture 267
     // by a builder that draws.
     QImage m_canvas;

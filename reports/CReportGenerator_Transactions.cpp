@@ -166,7 +166,7 @@ void CReportGenerator::BuildTransactions(QString& out)
     const CRowPieces row(cut.block, kFieldTags, report);
     const QString stateOk = report.Finish(kStateOk);
     report.Append(cut.before);
-    for (size_t i = 0; i < listed.size(); ++i) {
+    for (size_t i = FirstWrittenRow(listed.size()); i < listed.size(); ++i) {
         if (i % kRowsBetweenCancelChecks == 0)
             StopIfCancelled();
         // The beginning is all the first page shows: it goes to the viewer

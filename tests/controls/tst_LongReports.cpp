@@ -1,4 +1,5 @@
 #include "controls/CCvRichEditCtrl.h"
+#include "controls/CRichContent.h"
 #include "controls/CRtfTextBuilder.h"
 #include "controls/CRtfWriter.h"
 #include "core/CLanguageResources.h"
@@ -1378,6 +1379,190 @@ private slots:
         QVERIFY(copied.endsWith(QStringLiteral("After")));
         QVERIFY(copied.startsWith(QStringLiteral("Before")));
         QCOMPARE(copied.count(QStringLiteral("row")), 3000);
+    }
+
+    // Ctrl+End on the first page of a content still being made shows the
+    // end its end source makes alone, while the source still makes the
+    // rest; once the whole is built, a selection made there is the same
+    // text of the whole. An end that is not the whole's (its rows cut
+    // elsewhere than where a part begins) never stands for it: the whole
+    // then shows its own end.
+    void ctrlEndShowsTheEndMadeAloneWhileTheRestIsMade_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("from a row that begins a part") << 19720 << true;
+        QTest::newRow("from a row within a part") << 19721 << false;
+    }
+
+    void ctrlEndShowsTheEndMadeAloneWhileTheRestIsMade()
+    {
+        QFETCH(int, from);
+        QFETCH(bool, whole);
+        QVERIFY(from % int(CRtfTextBuilder::kRowsPerPart) == (whole ? 0 : 1));
+        CCvRichEditCtrl viewer;
+        QVERIFY(ShowViewer(viewer));
+        viewer.SetRtfText(QStringLiteral("{\\rtf1 Please wait}"));
+        const QTextDocument* waiting = viewer.document();
+        auto open = std::make_shared<std::atomic<bool>>(false);
+        QString end = QStringLiteral("{\\rtf1 Before\\par\n");
+        for (int r = from; r < 20000; ++r)
+            end += QStringLiteral("\\trowd\\cellx1000\\cellx3000\\pard\\intbl %1\\cell\\pard\\intbl row\\cell\\row\n")
+                       .arg(r);
+        end += QStringLiteral("\\pard After\\par}");
+        viewer.SetRtfStream(
+            [open](const std::atomic<bool>& cancel, const CRichStream& stream) {
+                stream.head(CRichContent{LongTable(200, QStringLiteral("row")), {}});
+                // The rest is made only once the test lets it.
+                while (!open->load() && !cancel.load())
+                    QThread::msleep(5);
+                return CRichContent{LongTable(20000, QStringLiteral("row")), {}};
+            },
+            [end](const std::atomic<bool>&) {
+                return CRichContent{end, {}};
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.document() != waiting, 60000);
+        viewer.setFocus();
+        QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.ShowsEnd(), 60000);
+        QVERIFY(viewer.IsBuilding());
+        QCOMPARE(BottomText(viewer), QStringLiteral("After"));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(&viewer, Qt::Key_Up, Qt::ShiftModifier);
+        CHARRANGE onPage;
+        viewer.GetSel(&onPage);
+        const QString selected = Plain(viewer.document()->toRawText().mid(onPage.cpMin, onPage.cpMax - onPage.cpMin));
+        QVERIFY(selected.endsWith(QStringLiteral("19999\nrow\nAfter")));
+
+        open->store(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.IsBuilding() && viewer.IsLaidOut(), 180000);
+        QCoreApplication::processEvents();
+        QVERIFY(viewer.IsWindowed());
+        const long length = viewer.GetTextLength();
+        CHARRANGE range;
+        viewer.GetSel(&range);
+        QCOMPARE(range.cpMax, length);
+        if (whole) {
+            // The rows selected there, the caret above them.
+            QCOMPARE(viewer.GetTextRange(range.cpMin, range.cpMax), selected);
+        } else {
+            QCOMPARE(range.cpMin, length);
+            QVERIFY(viewer.ShowsEnd());
+        }
+        QCOMPARE(BottomText(viewer), QStringLiteral("After"));
+    }
+
+    // A copy still being built gives up once the clipboard changed after it
+    // was asked for: it never takes back the place of a later copy (the
+    // program's own, of a grid line, or another program's), whether it was
+    // building from the shown report or waiting for the report itself.
+    void aCopyNeverTakesBackALaterCopy_data()
+    {
+        QTest::addColumn<bool>("whileBuilt");
+        QTest::newRow("3,000 rows shown") << false;
+        QTest::newRow("20,000 rows still being built") << true;
+    }
+
+    void aCopyNeverTakesBackALaterCopy()
+    {
+        QFETCH(bool, whileBuilt);
+        CCvRichEditCtrl viewer;
+        QVERIFY(ShowViewer(viewer));
+        if (whileBuilt) {
+            if (!ShowFirstPageOfALongTable(viewer))
+                QSKIP("the whole content was built before its first page could be looked at");
+        } else {
+            viewer.SetRtfText(LongTable(3000, QStringLiteral("row")));
+            QVERIFY(viewer.IsWindowed());
+        }
+        viewer.setFocus();
+        QApplication::clipboard()->setText(QStringLiteral("earlier"));
+        QTest::keyClick(&viewer, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&viewer, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(viewer.IsCopying());
+        // The later copy, made before the report's text is ready.
+        QApplication::clipboard()->setText(QStringLiteral("later"));
+        if (whileBuilt) {
+            // The copy that waited is given up at once, and says so no more.
+            QVERIFY(!viewer.IsCopying());
+            const auto* notice = viewer.findChild<QLabel*>(QStringLiteral("copyNotice"));
+            QVERIFY(!notice || !notice->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(!viewer.IsBuilding(), 180000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.IsCopying(), 60000);
+        QTest::qWait(50);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("later"));
+
+        // A copy asked for after the change is made as ever.
+        QTest::keyClick(&viewer, Qt::Key_C, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.IsCopying(), 60000);
+        QVERIFY(QApplication::clipboard()->text().endsWith(QStringLiteral("After")));
+        QCOMPARE(QApplication::clipboard()->text().count(QStringLiteral("row")), whileBuilt ? 20000 : 3000);
+    }
+
+    // Rows selected on the first page of a report still being built hold
+    // the whole's text there: their copy is made at once, not once the
+    // whole is built.
+    void rowsSelectedOnTheFirstPageAreCopiedAtOnce()
+    {
+        CCvRichEditCtrl viewer;
+        QVERIFY(ShowViewer(viewer));
+        if (!ShowFirstPageOfALongTable(viewer))
+            QSKIP("the whole content was built before its first page could be looked at");
+        viewer.setFocus();
+        const long from = viewer.FindText(QStringLiteral("2"));
+        const long to = viewer.FindText(QStringLiteral("6"));
+        QVERIFY(from > 0 && to > from);
+        viewer.SetSel(from, to);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(&viewer, Qt::Key_C, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.IsCopying(), 60000);
+        QVERIFY2(viewer.IsBuilding(), "the copy waited for the whole");
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("2\nrow\n3\nrow\n4\nrow\n5\nrow\n"));
+        QVERIFY(QApplication::clipboard()->mimeData()->html().contains(QStringLiteral(">5<")));
+
+        // A selection reaching past the page's last row waits for the whole.
+        viewer.SetSel(from, viewer.GetTextLength());
+        QTest::keyClick(&viewer, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(viewer.IsCopyWaiting());
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.IsCopying(), 180000);
+        QVERIFY(!viewer.IsBuilding());
+        CHARRANGE range;
+        viewer.GetSel(&range);
+        QCOMPARE(range.cpMin, from);
+        QCOMPARE(QApplication::clipboard()->text(), viewer.GetTextRange(from, range.cpMax));
+        QVERIFY(QApplication::clipboard()->text().contains(QStringLiteral("39\nrow\n")));
+    }
+
+    // Keys pressed after Ctrl+End on the first page, before the last page
+    // shows, act on the end once it is shown: Shift+Up five times selects
+    // the last rows, and Ctrl+C copies them.
+    void keysAfterCtrlEndActOnTheEndOnceShown()
+    {
+        CCvRichEditCtrl viewer;
+        QVERIFY(ShowViewer(viewer));
+        if (!ShowFirstPageOfALongTable(viewer))
+            QSKIP("the whole content was built before its first page could be looked at");
+        viewer.setFocus();
+        QTest::mouseClick(viewer.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 40));
+        QApplication::clipboard()->clear();
+        QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(!viewer.ShowsEnd());
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(&viewer, Qt::Key_Up, Qt::ShiftModifier);
+        QTest::keyClick(&viewer, Qt::Key_C, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::clipboard()->text().isEmpty(), 180000);
+        const QString copied = QApplication::clipboard()->text();
+        QVERIFY2(copied.endsWith(QStringLiteral("19999\nrow\nAfter")), qPrintable(copied.left(200)));
+        QVERIFY2(copied.count(QStringLiteral("row")) >= 4 && copied.count(QStringLiteral("row")) <= 6,
+                 qPrintable(copied));
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.IsBuilding() && viewer.IsLaidOut(), 180000);
+        QCoreApplication::processEvents();
+        CHARRANGE range;
+        viewer.GetSel(&range);
+        QCOMPARE(range.cpMax, viewer.GetTextLength());
+        QCOMPARE(viewer.GetTextRange(range.cpMin, range.cpMax), copied);
+        QCOMPARE(BottomText(viewer), QStringLiteral("After"));
     }
 };
 

@@ -1,16 +1,19 @@
 #include "app/CAppDialogFactory.h"
+#include "controls/CCompactReport.h"
 #include "controls/CCvListCtrl.h"
 #include "controls/CCvRichEditCtrl.h"
 #include "controls/CDlgWait.h"
 #include "controls/CPrintDialogs.h"
+#include "controls/CReportWindow.h"
+#include "controls/CRichContent.h"
 #include "controls/CRtfTextBuilder.h"
 #include "core/CLanguageResources.h"
 #include "platform/CRegistryStore.h"
 #include "platform/CRtfReader.h"
 #include "reports/CDlgReportsEx.h"
 #include "reports/CNewReportDlg.h"
-#include "tests/app/AppTestTools.h"
 #include "tests/FileDialogTestTools.h"
+#include "tests/app/AppTestTools.h"
 #include "tests/dialogs/DialogTestTools.h"
 #include "tests/dialogs/ProjectCommandTestTools.h"
 #include "tests/document/BalanceSnapshot.h"
@@ -18,12 +21,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPageSize>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextDocument>
@@ -125,6 +131,24 @@ public:
     void Wire(CDlgReportsEx& dialog) { ReportsWindowTools::Wire(dialog, env.settings, doc); }
 
     int SavedRows() { return CountRows(doc, "select count(*) from reports where reportOwner=1"); }
+
+    // Income rows in December whose names ("N0000 abc...") take 200
+    // characters each, wrapping in their column.
+    void AddLongNamedRows(int rows)
+    {
+        CAccount& account = doc.m_accounts.front();
+        QString undo, redo;
+        const QString letters = QStringLiteral("abcdefghi jklmnopq rstuvwxyz ");
+        for (int i = 0; i < rows; ++i) {
+            QString name = QStringLiteral("N%1 ").arg(i, 4, 10, QLatin1Char('0'));
+            while (name.size() < 200)
+                name += letters;
+            doc.m_manager.InsertTransaction(doc.m_manager.FindDay(CSimpleDate(2024, 12, 1 + i / 25), *doc.m_pMonths),
+                                            CTime(2024, 1, 1, 9, 0, 0), name.left(200), CTransaction::Income, &account,
+                                            nullptr, nullptr, 1.0, QString(), false, QString(), doc.m_pMonths.get(), 0,
+                                            undo, redo, true);
+        }
+    }
 
     CDialogEnvironment env;
     CTestDoc doc{env.settings};
@@ -617,19 +641,8 @@ private slots:
     void printingPrintsEveryRowOnceAfterTheTitle()
     {
         CReportsProject p;
-        CAccount& account = p.doc.m_accounts.front();
-        QString undo, redo;
-        const QString letters = QStringLiteral("abcdefghi jklmnopq rstuvwxyz ");
         const int rows = 700;
-        for (int i = 0; i < rows; ++i) {
-            QString name = QStringLiteral("N%1 ").arg(i, 4, 10, QLatin1Char('0'));
-            while (name.size() < 200)
-                name += letters;
-            p.doc.m_manager.InsertTransaction(
-                p.doc.m_manager.FindDay(CSimpleDate(2024, 12, 1 + i / 25), *p.doc.m_pMonths),
-                CTime(2024, 1, 1, 9, 0, 0), name.left(200), CTransaction::Income, &account, nullptr, nullptr, 1.0,
-                QString(), false, QString(), p.doc.m_pMonths.get(), 0, undo, redo, true);
-        }
+        p.AddLongNamedRows(rows);
         QTemporaryDir dir;
         CPdfDialogs print;
         print.path = dir.filePath(QStringLiteral("long.pdf"));
@@ -876,6 +889,179 @@ private slots:
         }
         QCOMPARE(p.env.messages.shown.size(), said);
         CDialogFactory::Register(nullptr);
+    }
+
+    // The end of the transactions report made alone holds the whole's last
+    // parts, as the viewer shows them, with the totals of every row: Ctrl+End
+    // shows it while the rest is made. Reports without such an end have none.
+    void theEndOfTheTransactionsReportAloneIsTheWholesEnd()
+    {
+        CReportsProject p;
+        CAccount& account = p.doc.m_accounts.front();
+        QString undo, redo;
+        for (int i = 0; i < 400; ++i)
+            p.doc.m_manager.InsertTransaction(
+                p.doc.m_manager.FindDay(CSimpleDate(2024, 12, 1 + i / 20), *p.doc.m_pMonths),
+                CTime(2024, 1, 1, 9, 0, 0), QStringLiteral("Row %1").arg(i), CTransaction::Income, &account, nullptr,
+                nullptr, 1.0 + i, QString(), i % 3 == 0, QString(), p.doc.m_pMonths.get(), 0, undo, redo, true);
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        CDlgReportsEx::CReportRequest request;
+        request.nKind = 1;
+        request.start = p.doc.m_pProject->m_start;
+        request.finish = p.doc.m_pProject->m_finish;
+        for (const CAccountFilterEntry& entry : dialog.m_accountFilter)
+            request.accounts.emplace_back(entry.m_pAccount, entry.m_bShown);
+        for (const CCategoryFilterEntry& entry : dialog.m_categoryFilter)
+            request.categories.emplace_back(entry.m_pCategory, entry.m_bShown);
+        const std::atomic<bool> never{false};
+        const CRichContent whole = dialog.MakeReport(request, never);
+        const CRichContent end = dialog.MakeReportEnd(request, never);
+        QVERIFY(whole.text.contains(QStringLiteral("Row 0}")) || whole.text.contains(QStringLiteral("Row 0\\")));
+        QVERIFY(!end.text.contains(QStringLiteral("Row 100\\")) && !end.text.contains(QStringLiteral("Row 100}")));
+        QVERIFY(end.text.size() < whole.text.size());
+
+        const QFont font = dialog.Viewer()->document()->defaultFont();
+        const std::unique_ptr<CCompactReport> wholeReport = CCompactReport::Make(whole, font, {}, nullptr);
+        const std::unique_ptr<CCompactReport> endReport = CCompactReport::Make(end, font, {}, nullptr);
+        QVERIFY(wholeReport && endReport);
+        QVERIFY(endReport->Parts() > CReportWindow::kWindowParts);
+        const std::unique_ptr<QTextDocument> wholeEnd(CReportWindow::MakeEnd(*wholeReport));
+        const std::unique_ptr<QTextDocument> endEnd(CReportWindow::MakeEnd(*endReport));
+        const QString shown = endEnd->toRawText();
+        QCOMPARE(shown, wholeEnd->toRawText());
+        QVERIFY(shown.contains(QStringLiteral("Row 399")));
+        // The totals of all 400 rows (1 + 2 + ... + 400) and the two of the
+        // project.
+        QVERIFY2(shown.contains(QStringLiteral("80,200.00")) || shown.contains(QStringLiteral("80.200,00")),
+                 qPrintable(shown.right(400)));
+
+        // The summary report has no end of its own.
+        request.nKind = 3;
+        QVERIFY(dialog.MakeReportEnd(request, never).text.isEmpty());
+    }
+
+    // A long print tells how far it has come, in pages printed of about
+    // how many the report takes; Cancel partway prints no more pages and
+    // says how many went out.
+    void aPrintCancelledPartwayPrintsNoMorePagesAndSaysSo()
+    {
+        CReportsProject p;
+        const int rows = 700;
+        p.AddLongNamedRows(rows);
+        QTemporaryDir dir;
+        CPdfDialogs print;
+        print.path = dir.filePath(QStringLiteral("cancelled.pdf"));
+        CPrintDialogs::Set(&print);
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        Pick(Box(&dialog, CDlgReportsEx::IdReportBox), g_language.GetText(138));
+        dialog.Viewer()->WaitForContent();
+        // A text of the program with its two numbers to be read.
+        const auto numbers = [](int string) {
+            return QRegularExpression(QRegularExpression::escape(g_resources.GetString(string))
+                                          .replace(QStringLiteral("\\%1"), QStringLiteral("(\\d+)"))
+                                          .replace(QStringLiteral("\\%2"), QStringLiteral("(\\d+)")));
+        };
+        const QRegularExpression printing = numbers(20358);
+        QString progress;
+        QTimer watch;
+        watch.setInterval(1);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+                auto* pWait = qobject_cast<CDlgWait*>(pWidget);
+                if (pWait && pWait->isVisible() && pWait->Progress()->value() > 0) {
+                    watch.stop();
+                    progress = pWait->Text()->text();
+                    pWait->CancelButton()->click();
+                    return;
+                }
+            }
+        });
+        watch.start();
+        const qsizetype said = p.env.messages.shown.size();
+        dialog.OnPrint();
+        const QRegularExpressionMatch shown = printing.match(progress);
+        QVERIFY2(shown.hasMatch(), qPrintable(progress));
+        QVERIFY(shown.captured(1).toInt() >= 1);
+        QVERIFY(shown.captured(2).toInt() > shown.captured(1).toInt());
+
+        QCOMPARE(p.env.messages.shown.size(), said + 1);
+        const QString message = p.env.messages.shown.back().text;
+        const QRegularExpressionMatch stopped = numbers(20359).match(message);
+        QVERIFY2(stopped.hasMatch(), qPrintable(message));
+        const int printed = stopped.captured(1).toInt();
+        QVERIFY(printed >= shown.captured(1).toInt());
+        QVERIFY(printed < stopped.captured(2).toInt());
+        const QString info = RunTool(QStringLiteral("pdfinfo"), {print.path});
+        const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+        QVERIFY2(pages.hasMatch(), qPrintable(info));
+        QCOMPARE(pages.captured(1).toInt(), printed);
+        const QString text = RunTool(QStringLiteral("pdftotext"), {print.path, QStringLiteral("-")});
+        QVERIFY(text.contains(QStringLiteral("N0000 ")));
+        QVERIFY(!text.contains(QStringLiteral("N0699 ")));
+
+        // Printed whole, the count is exact at the end and nothing is said.
+        QFile::remove(print.path);
+        dialog.OnPrint();
+        QCOMPARE(p.env.messages.shown.size(), said + 1);
+        const QString whole = RunTool(QStringLiteral("pdfinfo"), {print.path});
+        const QRegularExpressionMatch all = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(whole);
+        QVERIFY(all.hasMatch() && all.captured(1).toInt() > printed);
+    }
+
+    // Closing the window while a copy waits for the report still being made
+    // says that the copy ends with it; No keeps the window and the copy.
+    void closingWhileACopyWaitsForTheReportSaysItEndsTheCopy()
+    {
+        CReportsProject p;
+        auto dialog = std::make_unique<CScriptedReports>();
+        p.Wire(*dialog);
+        dialog->OnInitDialog();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        dialog->findChild<QTimer*>(QString::number(CDlgReportsEx::kFirstReportTimer))->stop();
+        CCvRichEditCtrl& viewer = *dialog->Viewer();
+        // Without a copy waiting, the window closes without a word.
+        const qsizetype said = p.env.messages.shown.size();
+        dialog->OnCloseButton();
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(p.env.messages.shown.size(), said);
+        dialog->show();
+
+        QString rtf = QStringLiteral("{\\rtf1 Before\\par\n");
+        for (int r = 0; r < 20000; ++r)
+            rtf += QStringLiteral("\\trowd\\cellx1000\\cellx3000\\pard\\intbl %1\\cell\\pard\\intbl row\\cell\\row\n")
+                       .arg(r);
+        rtf += QStringLiteral("\\pard After\\par}");
+        const QTextDocument* waiting = viewer.document();
+        viewer.SetRtfSource([rtf](const std::atomic<bool>&) { return CRichContent{rtf, {}}; });
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.document() != waiting, 60000);
+        if (!viewer.IsBuilding())
+            QSKIP("the whole report was built before its first page could be looked at");
+        viewer.setFocus();
+        QApplication::clipboard()->setText(QStringLiteral("earlier"));
+        QTest::keyClick(&viewer, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&viewer, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(viewer.IsCopyWaiting());
+        p.env.messages.answer = IDNO;
+        dialog->OnCloseButton();
+        QCOMPARE(p.env.messages.shown.size(), said + 1);
+        QCOMPARE(p.env.messages.shown.back().text, g_resources.GetString(20357));
+        QCOMPARE(p.env.messages.shown.back().buttons, int(CMessageBox::ButtonsYesNo));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(viewer.IsCopyWaiting());
+        p.env.messages.answer = IDYES;
+        dialog->OnCloseButton();
+        QCOMPARE(p.env.messages.shown.size(), said + 2);
+        QVERIFY(!dialog->isVisible());
+        // The window goes, and the copy with it: the clipboard keeps what it
+        // held.
+        dialog.reset();
+        QTest::qWait(200);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("earlier"));
     }
 
     void aProjectWithoutDefinitionsSaysSoAndOffersNew()
