@@ -4,15 +4,21 @@
 #include "controls/CCvRichEditCtrl.h"
 #include "controls/CRichContent.h"
 #include "controls/ControlFonts.h"
+#include "core/CCurrencyItem.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
 #include "model/CProject.h"
 #include "model/CProjectCalculator.h"
 #include "model/CTransaction.h"
 #include "reports/CImageDataObject.h"
+#include "reports/CReportColumns.h"
 #include "resources/pictures/CPictures.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <cmath>
+#include <map>
 
 namespace {
 
@@ -236,6 +242,34 @@ QString CReportGenerator::MoneyText(double amount) const
     return m_pUtilFuncs ? m_pUtilFuncs->FormatCurrency(amount, BaseSymbol(), -1) : QString::number(amount, 'f', 2);
 }
 
+QString CReportGenerator::ReportFace() const
+{
+    return m_pSettings ? FaceName(m_pSettings->font) : QString();
+}
+
+void CReportGenerator::NeedMoney(CReportColumns& columns, const QString& tag, const CValueRange& range,
+                                 const QString& symbol) const
+{
+    if (range.empty)
+        return;
+    for (double value : {range.min, range.max})
+        columns.Need(tag,
+                     m_pUtilFuncs ? m_pUtilFuncs->FormatCurrency(value, symbol, -1) : QString::number(value, 'f', 2));
+}
+
+void CReportGenerator::NeedTransactionAmounts(CReportColumns& columns, const CTransactionsByCategory& lists) const
+{
+    // Rows of one currency share their symbol: one range per currency.
+    std::map<const CCurrencyItem*, CValueRange> ranges;
+    for (const auto& [id, list] : lists)
+        for (const auto& [pTransaction, pDay] : list) {
+            const CAccount* pAccount = pTransaction->m_pAccount;
+            ranges[pAccount ? pAccount->m_pCurrency : nullptr].Add(pTransaction->GetAmount());
+        }
+    for (const auto& [pCurrency, range] : ranges)
+        NeedMoney(columns, QStringLiteral("<TransactionAmount>"), range, pCurrency ? pCurrency->symbol : QString());
+}
+
 QString CReportGenerator::MarkPictureTags(const QString& text)
 {
     QString marked;
@@ -296,9 +330,9 @@ bool CReportGenerator::ShowInViewer(CReportText& text, QString& out)
     return ShowInViewer(out);
 }
 
-bool CReportGenerator::AppendTransactionRows(CReportText& report, const CRowPieces& row,
-                                             const QString& finishedHeader, const CTransactionsByCategory& lists,
-                                             int categoryId, const QString& closeItalic)
+bool CReportGenerator::AppendTransactionRows(CReportText& report, const CRowPieces& row, const QString& finishedHeader,
+                                             const CTransactionsByCategory& lists, int categoryId,
+                                             const QString& closeItalic)
 {
     const auto found = lists.find(categoryId);
     if (found == lists.end() || found->second.empty())
@@ -313,9 +347,10 @@ bool CReportGenerator::AppendTransactionRows(CReportText& report, const CRowPiec
             else if (field == 1)
                 report.Append(EscapeValue(pTransaction->m_strName));
             else
-                report.Append(EscapeValue(m_pUtilFuncs ? m_pUtilFuncs->FormatCurrency(pTransaction->GetAmount(),
-                                                                                     pTransaction->GetCurrencySymbol(), -1)
-                                                       : QString()));
+                report.Append(EscapeValue(
+                    m_pUtilFuncs
+                        ? m_pUtilFuncs->FormatCurrency(pTransaction->GetAmount(), pTransaction->GetCurrencySymbol(), -1)
+                        : QString()));
             report.AppendFinished(closeItalic);
         });
     }
@@ -354,6 +389,88 @@ QString CReportGenerator::FormatChartValue(double value) const
     return m_pUtilFuncs ? m_pUtilFuncs->FormatCurrency(value, BaseSymbol(), 0) : QString::number(value, 'f', 0);
 }
 
+QFont CReportGenerator::ChartFont() const
+{
+    QFont font;
+    if (m_pSettings) {
+        font = ToQFont(m_pSettings->GetLogFont(0, false));
+        if (FaceName(m_pSettings->font).isEmpty())
+            font.setFamily(QFont().family());
+    }
+    return font;
+}
+
+double CReportGenerator::ChartTextWidth(const QString& text) const
+{
+    // Measured on a picture as the chart is drawn on one, at its resolution.
+    const QImage device = m_canvas.isNull() ? QImage(1, 1, QImage::Format_RGB32) : m_canvas;
+    return QFontMetricsF(ChartFont(), &device).horizontalAdvance(text);
+}
+
+void CReportGenerator::PlaceValueLabels(CBarChartLayout& layout) const
+{
+    // The labels stand right-aligned in boxes from x 1 and end 4 pixels left
+    // of the axis; a label wider than the 65 pixels of the box moves the
+    // axis, and the bars with it, rather than losing its first characters
+    // off the picture's edge.
+    constexpr int kBoxWidth = 65;
+    constexpr int kGap = 4;
+    double widest = 0.0;
+    for (const CChartText& label : layout.labels)
+        widest = std::max(widest, ChartTextWidth(label.text));
+    const int box = std::max(kBoxWidth, int(std::ceil(widest)) + 1);
+    for (CChartText& label : layout.labels)
+        label.rect = QRectF(1, label.rect.top(), box, label.rect.height());
+    layout.axis = 1 + box + kGap;
+}
+
+void CReportGenerator::PlaceBars(CBarChartLayout& layout, const CBarChartBars& bars) const
+{
+    constexpr int kRight = 632; // where the bars end at the right
+    constexpr int kBaseLine = 370;
+    constexpr int kGap = 4; // at least between two numbers under the bars
+    const int count = int(bars.heights.size());
+    if (count == 0)
+        return;
+    const int left = layout.axis + 2;
+    const int room = std::max(1, kRight - left);
+    const int step = room / count;
+    // Too many bars for a step of 3 pixels (a bar of 1 and 2 between): each
+    // bar one pixel wide at its share of the room.
+    const bool dense = step < 3;
+    const double pitch = dense ? double(room) / count : double(step);
+    for (int i = 0; i < count; ++i) {
+        const int x = dense ? left + int(qint64(i) * room / count) : left + i * step;
+        const int width = dense ? 1 : step - 2;
+        const int h = bars.heights[size_t(i)];
+        const QRect rect = h >= 0 ? QRect(x, bars.zeroLine - h, width, h) : QRect(x, bars.zeroLine, width, -h);
+        layout.bars.push_back({rect, GetPaletteColor(i)});
+    }
+    if (!bars.numbered)
+        return;
+    // The numbers under the bars, every one of them when they have room,
+    // else every second, every sixth, every twelfth (a year of months)...
+    const double widest = ChartTextWidth(QString::number(count)) + kGap;
+    int stride = 1;
+    for (const int s : {1, 2, 6, 12, 24, 60, 120, 240, 600, 1200}) {
+        stride = s;
+        if (s * pitch >= widest)
+            break;
+    }
+    while (stride * pitch < widest && stride < count)
+        stride *= 10;
+    for (int i = 0; i < count; i += stride) {
+        const QRect& bar = layout.bars[size_t(i)].rect;
+        QRectF box(bar.left(), kBaseLine, step, 20);
+        if (dense || stride > 1) {
+            const double centre = bar.left() + (dense ? pitch : double(step)) / 2.0;
+            const double width = stride * pitch;
+            box = QRectF(centre - width / 2.0, kBaseLine, width, 20);
+        }
+        layout.barLabels.push_back({box, QString::number(i + 1), Qt::AlignHCenter | Qt::AlignTop});
+    }
+}
+
 void CReportGenerator::DrawBarChart(const CBarChartLayout& layout)
 {
     if (m_canvas.isNull())
@@ -362,21 +479,16 @@ void CReportGenerator::DrawBarChart(const CBarChartLayout& layout)
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
 
+    const double axis = layout.axis;
     painter.setPen(QPen(Qt::black, 1.0));
-    painter.drawLine(QPointF(70, 20), QPointF(70, 370));
-    painter.drawLine(QPointF(70, 370), QPointF(630, 370));
+    painter.drawLine(QPointF(axis, 20), QPointF(axis, 370));
+    painter.drawLine(QPointF(axis, 370), QPointF(630, 370));
 
     painter.setPen(QPen(QColor(150, 150, 150), 1.0, Qt::DashLine));
     for (double y : layout.gridLines)
-        painter.drawLine(QPointF(70, y), QPointF(630, y));
+        painter.drawLine(QPointF(axis, y), QPointF(630, y));
 
-    QFont font;
-    if (m_pSettings) {
-        font = ToQFont(m_pSettings->GetLogFont(0, false));
-        if (FaceName(m_pSettings->font).isEmpty())
-            font.setFamily(QFont().family());
-    }
-    painter.setFont(font);
+    painter.setFont(ChartFont());
     painter.setPen(Qt::black);
     for (const CChartText& label : layout.labels)
         painter.drawText(label.rect, int(label.align), label.text);

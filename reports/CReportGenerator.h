@@ -7,6 +7,7 @@
 #include "platform/CTime.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -19,6 +20,8 @@
 #include <vector>
 
 class CCvRichEditCtrl;
+class CReportColumns;
+struct CValueRange;
 class CLanguage;
 struct CRichContent;
 struct CRichStream;
@@ -100,10 +103,23 @@ struct CChartBar
 // under the bars. A pure result, so a chart's geometry is tested by numbers.
 struct CBarChartLayout
 {
+    // Where the value axis stands: x 70, or further right when the widest
+    // value label needs more room at its left.
+    int axis = 70;
     std::vector<double> gridLines;
     std::vector<CChartText> labels;
     std::vector<CChartBar> bars;
     std::vector<CChartText> barLabels;
+};
+
+// The bars of a bar chart in the room right of its axis: each bar's height
+// in pixels up from the zero line (down when below 0), the zero line's
+// height and whether the bars get their numbers under them.
+struct CBarChartBars
+{
+    std::vector<int> heights;
+    int zeroLine = 370;
+    bool numbered = true;
 };
 
 // What the income-versus-spending pie draws: a whole circle in one colour
@@ -241,8 +257,8 @@ public:
     // The tag as the viewer shows it after MarkPictureTags.
     static QString PictureMarker(const QString& tag);
     // The type column of the transactions report: "Expense", "Income" or
-    // "Transfer" by the transaction's kind, cut to seven characters and an
-    // ellipsis.
+    // "Transfer" by the transaction's kind, whole (its column takes the
+    // width of the longest).
     QString TransactionTypeText(const CTransaction& transaction) const;
 
     // Templates and their tags.
@@ -279,6 +295,18 @@ public:
     static CPieChartLayout LayoutIncomeVsSpendingPie(double totalIncome, double totalExpense);
     // Draws the pie on a white canvas.
     void DrawPieChart(const CPieChartLayout& layout);
+    // The width in pixels of a text in the charts' font.
+    double ChartTextWidth(const QString& text) const;
+    // Sets the axis right of the widest value label and every label's box
+    // from x 1 to 4 pixels left of it (65 pixels wide at least).
+    void PlaceValueLabels(CBarChartLayout& layout) const;
+    // Adds the bars right of the layout's axis, each in its palette colour:
+    // a step of 560 / n pixels at the axis of x 70 (less when the axis
+    // stands further right), 2 pixels between bars; from 187 bars on, bars
+    // of one pixel at their share of the width. The numbers under them are
+    // thinned (every second, sixth, twelfth... bar) until no two of them
+    // touch.
+    void PlaceBars(CBarChartLayout& layout, const CBarChartBars& bars) const;
     // The summary chart of the running totals after each month, in row
     // order: bars up or down from the zero line on a scale from the lowest
     // to the highest total (0 always in it). Totals that are all 0 give no
@@ -345,14 +373,19 @@ public:
     CUtilFuncs* m_pUtilFuncs = nullptr;
 
 private:
+    // The font of the charts' texts: the settings' font.
+    QFont ChartFont() const;
+    // The chart of month totals the summary and accounts reports share, its
+    // values labelled in the currency of the symbol without decimals.
+    CBarChartLayout LayoutTotalsChart(const std::vector<double>& totals, const QString& symbol) const;
     // Ends the report being built when it was cancelled: Generate catches
     // what this throws.
     void StopIfCancelled() const;
     // Calls visit(day, date) for each day with transactions whose noon lies
     // in the period, in month and day order, looking for a cancel once a
     // month.
-    template <typename F> void ForEachDayInPeriod(const CMonthList* pMonths, const CTime& from, const CTime& to,
-                                                  F visit) const
+    template <typename F>
+    void ForEachDayInPeriod(const CMonthList* pMonths, const CTime& from, const CTime& to, F visit) const
     {
         if (!pMonths)
             return;
@@ -403,4 +436,12 @@ private:
     QString SpendingAmountText(double amount) const;
     // An amount in the base currency with the settings' decimals, also 0.
     QString MoneyText(double amount) const;
+    // The tag "<TransactionAmount>" shows the amounts of the lists, each in
+    // its account's currency.
+    void NeedTransactionAmounts(CReportColumns& columns, const CTransactionsByCategory& lists) const;
+    // The face of the report's font (empty: the default font).
+    QString ReportFace() const;
+    // The tag shows amounts of the range in the currency of the symbol with
+    // the settings' decimals: the texts of its two ends.
+    void NeedMoney(CReportColumns& columns, const QString& tag, const CValueRange& range, const QString& symbol) const;
 };

@@ -9,6 +9,7 @@
 #include "model/CProject.h"
 #include "model/CProjectCalculator.h"
 #include "model/CTransaction.h"
+#include "reports/CReportColumns.h"
 
 #include <QHash>
 #include <QPainter>
@@ -23,11 +24,6 @@ const QString kAccountBarChart = QStringLiteral("<AccountBarChart");
 // The texts of the account types 0 to 5.
 constexpr int kAccountTypeTexts[] = {123, 100, 101, 120, 121, 122};
 
-// The plot runs from y 20 down to the base line at y 370; bars start at
-// x 72 and share 560 pixels.
-constexpr int kPlotHeight = 350;
-constexpr int kBaseLine = 370;
-constexpr int kBarsWidth = 560;
 const QColor kAccountChartBackground(250, 250, 250);
 
 // One month of the period: every shown account's income and expense in
@@ -49,44 +45,7 @@ QString CurrencySymbol(const CAccount& account)
 
 CBarChartLayout CReportGenerator::LayoutAccountChart(const std::vector<double>& totals, const QString& symbol) const
 {
-    CBarChartLayout layout;
-    double max = 0.0;
-    double min = 0.0;
-    for (double total : totals) {
-        max = std::max(max, total);
-        min = std::min(min, total);
-    }
-    const double range = max - min;
-    // Nothing to scale: the chart keeps its axes alone rather than dividing
-    // by a zero range.
-    if (range == 0.0)
-        return layout;
-    const int zero = int(std::trunc(std::fabs(min) * kPlotHeight / range));
-    layout.gridLines = {20.0, double(kBaseLine - zero), 270.0, 170.0, 70.0};
-    const auto label = [&](double top, double value) {
-        const QString text =
-            m_pUtilFuncs ? m_pUtilFuncs->FormatCurrency(value, symbol, 0) : QString::number(value, 'f', 0);
-        layout.labels.push_back({QRectF(1, top, 65, 20), text, Qt::AlignRight | Qt::AlignTop});
-    };
-    label(360 - zero, 0.0);
-    label(10, max);
-    label(260, min + 100 * range / kPlotHeight);
-    label(160, min + 200 * range / kPlotHeight);
-    label(60, min + 300 * range / kPlotHeight);
-    label(360, min);
-
-    const int count = int(totals.size());
-    const int step = kBarsWidth / count;
-    for (int i = 0; i < count; ++i) {
-        const int h = int(std::trunc(totals[size_t(i)] * kPlotHeight / range));
-        const int x = i * step + 72;
-        const QRect rect =
-            h >= 0 ? QRect(x, kBaseLine - zero - h, step - 2, h) : QRect(x, kBaseLine - zero, step - 2, -h);
-        layout.bars.push_back({rect, GetPaletteColor(i)});
-        layout.barLabels.push_back(
-            {QRectF(x, kBaseLine, step, 20), QString::number(i + 1), Qt::AlignHCenter | Qt::AlignTop});
-    }
-    return layout;
+    return LayoutTotalsChart(totals, symbol);
 }
 
 void CReportGenerator::BuildAccounts(QString& out)
@@ -97,6 +56,8 @@ void CReportGenerator::BuildAccounts(QString& out)
         m_pCalculator->Recalculate(true);
     StopIfCancelled();
     text = ReplaceCommonTags(text);
+    CReportColumns columns(ReportFace());
+    columns.ReadTables(text);
     const CSectionCut accountsCut =
         CutSection(text, QStringLiteral("<StartAccounts>"), QStringLiteral("<EndAccounts>"));
 
@@ -210,6 +171,9 @@ void CReportGenerator::BuildAccounts(QString& out)
         QString rows;
         std::vector<double> totals;
         int n = 0;
+        CValueRange incomes;
+        CValueRange expenses;
+        CValueRange differences;
         for (const CAccountMonth& m : months) {
             const double income = m.income[k];
             const double expense = m.expense[k];
@@ -217,6 +181,9 @@ void CReportGenerator::BuildAccounts(QString& out)
             running += difference;
             const double total = running + added;
             totals.push_back(total);
+            incomes.Add(income);
+            expenses.Add(expense);
+            differences.Add(difference);
             QString row = monthsCut.block;
             const QString monthName = m_pLanguage ? m_pLanguage->GetText(m.month - 1) : QString();
             ReplaceTagByValue(row, QStringLiteral("<MonthName>"),
@@ -231,6 +198,15 @@ void CReportGenerator::BuildAccounts(QString& out)
             rows += row;
         }
         accountTexts += monthsCut.before + rows + monthsCut.after;
+        columns.Need(QStringLiteral("<AccountStartup>"), money(account.m_dOpeningBalance));
+        // The widest figures of the account, in its currency.
+        CValueRange monthTotals;
+        for (double total : totals)
+            monthTotals.Add(total);
+        NeedMoney(columns, QStringLiteral("<MonthIncome>"), incomes, symbol);
+        NeedMoney(columns, QStringLiteral("<MonthExpense>"), expenses, symbol);
+        NeedMoney(columns, QStringLiteral("<MonthDifference>"), differences, symbol);
+        NeedMoney(columns, QStringLiteral("<MonthTotal>"), monthTotals, symbol);
 
         m_canvas = blankCanvas;
         {
@@ -240,7 +216,14 @@ void CReportGenerator::BuildAccounts(QString& out)
         DrawBarChart(LayoutAccountChart(totals, symbol));
         charts.push_back(m_canvas);
     }
-    text = accountsCut.before + accountTexts + accountsCut.after;
+    columns.Need(QStringLiteral("<MonthNumber>"), QString::number(months.size()));
+    if (m_pLanguage && !months.empty())
+        for (int month = 1; month <= 12; ++month)
+            columns.Need(QStringLiteral("<MonthName>"),
+                         m_pLanguage->GetText(month - 1) + QStringLiteral(", ") + QString::number(months.back().year));
+    // The rows' definitions get the fitted columns in one pass over the
+    // text, a few thousand rows at most.
+    text = columns.Apply(accountsCut.before + accountTexts + accountsCut.after);
 
     text = ApplyLanguageHeader(text);
     if (ShowInViewer(text)) {

@@ -8,6 +8,7 @@
 #include "core/CUtilFuncs.h"
 #include "model/CManager.h"
 #include "model/CTransaction.h"
+#include "reports/CReportColumns.h"
 
 namespace {
 
@@ -114,6 +115,103 @@ void CReportGenerator::BuildBudget(QString& out, CMonthList* pMonths, const CTim
     m_nShownCategories = 0;
     RecalculatePeriod();
     text = ReplaceCommonTags(text);
+
+    const QString symbol = BaseSymbol();
+    const auto money = [&](double amount) {
+        return m_pUtilFuncs ? m_pUtilFuncs->FormatCurrency(amount, symbol, -1) : QString::number(amount, 'f', 2);
+    };
+    const auto moneyOrDash = [&](double amount) { return amount == 0.0 ? QStringLiteral("-") : money(amount); };
+    // The period runs over whole days (SetPeriod), so its budget is that of
+    // its dates.
+    const std::vector<CMonthSpan> spans = m_pUtilFuncs
+                                              ? MonthSpans(*m_pUtilFuncs, CSimpleDate(m_start), CSimpleDate(m_finish))
+                                              : std::vector<CMonthSpan>();
+    const auto budgetOf = [&](const CCategory& category) { return BudgetOverSpans(category, spans); };
+
+    // The rows of a table: each category of the type that has a budget (a
+    // parent without a budget of its own still stands for the budgets of
+    // its subcategories), followed by its subcategories with their own.
+    struct CBudgetRow
+    {
+        const CCategory* category;
+        bool top;
+        double actual;
+        double budget;
+    };
+    const auto rowsOf = [&](int type) {
+        std::vector<CBudgetRow> rows;
+        if (!m_pCategories)
+            return rows;
+        const bool expense = type == CCategory::Expense;
+        const auto actualOf = [&](const CCategory& c) { return expense ? c.m_dExpenseAmount : c.m_dIncomeAmount; };
+        for (const CCategory& category : *m_pCategories) {
+            if (category.m_nType != type || !IsCategorySelected(category.m_nId))
+                continue;
+            double B = budgetOf(category);
+            std::vector<double> subBudgets;
+            for (const CCategory& sub : category.m_subcategories) {
+                const double b = budgetOf(sub);
+                subBudgets.push_back(b);
+                if (b != -1.0) {
+                    if (B == -1.0)
+                        B = 0.0;
+                    B += b;
+                }
+            }
+            if (HasNoBudget(B))
+                continue;
+            rows.push_back({&category, true, actualOf(category), B});
+            size_t subIndex = 0;
+            for (const CCategory& sub : category.m_subcategories)
+                rows.push_back({&sub, false, actualOf(sub), subBudgets[subIndex++]});
+        }
+        return rows;
+    };
+    const std::vector<CBudgetRow> expenseRows = rowsOf(CCategory::Expense);
+    const std::vector<CBudgetRow> incomeRows = rowsOf(CCategory::Income);
+    const CTransactionsByCategory lists =
+        includeTransactions ? CollectTransactionsByCategory(pMonths, start, finish) : CTransactionsByCategory();
+    {
+        // Every column as wide as its widest figure, measured once.
+        CReportColumns columns(ReportFace());
+        columns.ReadTables(text);
+        CValueRange actuals;
+        CValueRange budgets;
+        CValueRange percents;
+        CValueRange differences;
+        size_t tops = 0;
+        for (int type : {int(CCategory::Expense), int(CCategory::Income)}) {
+            double actualTotal = 0.0;
+            double budgetTotal = 0.0;
+            for (const CBudgetRow& row : type == CCategory::Expense ? expenseRows : incomeRows) {
+                const double budget = !row.top && HasNoBudget(row.budget) ? 0.0 : row.budget;
+                actuals.Add(row.actual);
+                budgets.Add(budget);
+                percents.Add(Percent(type, row.actual, budget));
+                differences.Add(Difference(type, row.actual, budget));
+                if (row.top) {
+                    ++tops;
+                    actualTotal += row.actual;
+                    budgetTotal += row.budget;
+                }
+            }
+            columns.Need(QStringLiteral("<TotalActual>"), money(actualTotal));
+            columns.Need(QStringLiteral("<TotalPlan>"), money(budgetTotal));
+            if (budgetTotal > 0.0)
+                columns.Need(QStringLiteral("<TotalPercent>"), PercentText(actualTotal * 100 / budgetTotal));
+            columns.Need(QStringLiteral("<TotalDifference>"), money(Difference(type, actualTotal, budgetTotal)));
+        }
+        NeedMoney(columns, kCategoryAmount, actuals, symbol);
+        NeedMoney(columns, kBudgetAmount, budgets, symbol);
+        NeedMoney(columns, kAmountBudget, differences, symbol);
+        if (!percents.empty)
+            for (double percent : {percents.min, percents.max})
+                columns.Need(kActualPercent, PercentText(percent));
+        columns.Need(kCategoryNumber, QString::number(tops) + QLatin1Char('.'));
+        NeedTransactionAmounts(columns, lists);
+        text = columns.Apply(text);
+    }
+
     const QString header = GetHeader(text);
     const QString footer = GetFooter(text);
     const QString transactionsHeader = ExtractSection(text, QStringLiteral("<StartTransactionsHeader>"),
@@ -140,21 +238,7 @@ void CReportGenerator::BuildBudget(QString& out, CMonthList* pMonths, const CTim
     if (stretchLength > 0)
         expenseRow.replace(expenseRow.mid(inner.before.size(), stretchLength), QString());
 
-    const QString symbol = BaseSymbol();
-    const auto money = [&](double amount) {
-        return m_pUtilFuncs ? m_pUtilFuncs->FormatCurrency(amount, symbol, -1) : QString::number(amount, 'f', 2);
-    };
-    const auto moneyOrDash = [&](double amount) { return amount == 0.0 ? QStringLiteral("-") : money(amount); };
-    // The period runs over whole days (SetPeriod), so its budget is that of
-    // its dates.
-    const std::vector<CMonthSpan> spans = m_pUtilFuncs
-                                              ? MonthSpans(*m_pUtilFuncs, CSimpleDate(m_start), CSimpleDate(m_finish))
-                                              : std::vector<CMonthSpan>();
-    const auto budgetOf = [&](const CCategory& category) { return BudgetOverSpans(category, spans); };
-
     CReportText report = StartReportText();
-    const CTransactionsByCategory lists =
-        includeTransactions ? CollectTransactionsByCategory(pMonths, start, finish) : CTransactionsByCategory();
     const CRowPieces transactionPieces(transactionRow,
                                        {QStringLiteral("<TransactionDate>"), QStringLiteral("<TransactionName>"),
                                         QStringLiteral("<TransactionAmount>")},
@@ -168,33 +252,16 @@ void CReportGenerator::BuildBudget(QString& out, CMonthList* pMonths, const CTim
                                      QStringLiteral("\\i0 "));
     };
 
-    const auto buildTable = [&](const CBudgetTable& table) {
-        const bool expense = table.type == CCategory::Expense;
-        const auto actualOf = [&](const CCategory& c) { return expense ? c.m_dExpenseAmount : c.m_dIncomeAmount; };
+    const auto buildTable = [&](const CBudgetTable& table, const std::vector<CBudgetRow>& rows) {
         double actualTotal = 0.0;
         double budgetTotal = 0.0;
         int N = 1;
         report.Append(table.head);
-        if (m_pCategories) {
-            for (const CCategory& category : *m_pCategories) {
-                if (category.m_nType != table.type || !IsCategorySelected(category.m_nId))
-                    continue;
-                // A parent without a budget of its own still stands for the
-                // budgets of its subcategories.
-                double B = budgetOf(category);
-                std::vector<double> subBudgets;
-                for (const CCategory& sub : category.m_subcategories) {
-                    const double b = budgetOf(sub);
-                    subBudgets.push_back(b);
-                    if (b != -1.0) {
-                        if (B == -1.0)
-                            B = 0.0;
-                        B += b;
-                    }
-                }
-                if (HasNoBudget(B))
-                    continue;
-                const double actual = actualOf(category);
+        for (const CBudgetRow& r : rows) {
+            const CCategory& category = *r.category;
+            if (r.top) {
+                const double actual = r.actual;
+                const double B = r.budget;
                 QString row = table.row;
                 row.replace(kCategoryName, kBold + EscapeValue(category.m_strName) + kBoldEnd);
                 row.replace(kCategoryAmount,
@@ -212,40 +279,35 @@ void CReportGenerator::BuildBudget(QString& out, CMonthList* pMonths, const CTim
                 report.Append(row);
                 if (includeTransactions)
                     transactionRows(category.m_nId);
-
-                size_t subIndex = 0;
-                for (const CCategory& sub : category.m_subcategories) {
-                    QString subRow = table.row;
-                    if (includeTransactions)
-                        subRow.prepend(QStringLiteral("\\b"));
-                    subRow.replace(kCategoryColor, QString());
-                    subRow.replace(kCategoryNumber + QStringLiteral(". "), QString());
-                    subRow.replace(kCategoryName, QStringLiteral("     ::") + EscapeValue(sub.m_strName));
-                    const double subActual = actualOf(sub);
-                    const double b = subBudgets[subIndex++];
-                    double difference = 0.0;
-                    if (HasNoBudget(b)) {
-                        subRow.replace(kBudgetAmount, QStringLiteral("-"));
-                        subRow.replace(kActualPercent, QStringLiteral("-"));
-                        difference = Difference(table.type, subActual, 0.0);
-                    } else {
-                        subRow.replace(kBudgetAmount, EscapeValue(money(b)) + QLatin1Char(' '));
-                        subRow.replace(kActualPercent, PercentText(Percent(table.type, subActual, b)));
-                        difference = Difference(table.type, subActual, b);
-                    }
-                    subRow.replace(kAmountBudget, difference == 0.0
-                                                      ? QStringLiteral("-")
-                                                      : EscapeValue(money(difference)) + QLatin1Char(' '));
-                    subRow.replace(kCategoryAmount, subActual == 0.0
-                                                        ? QStringLiteral("-")
-                                                        : EscapeValue(money(subActual)) + QLatin1Char(' '));
-                    if (includeTransactions)
-                        subRow += QStringLiteral("\\b0");
-                    report.Append(subRow);
-                    if (includeTransactions && transactionRows(sub.m_nId))
-                        report.AppendFinished(QStringLiteral("\\par"));
-                }
+                continue;
             }
+            QString subRow = table.row;
+            if (includeTransactions)
+                subRow.prepend(QStringLiteral("\\b"));
+            subRow.replace(kCategoryColor, QString());
+            subRow.replace(kCategoryNumber + QStringLiteral(". "), QString());
+            subRow.replace(kCategoryName, QStringLiteral("     ::") + EscapeValue(category.m_strName));
+            const double subActual = r.actual;
+            const double b = r.budget;
+            double difference = 0.0;
+            if (HasNoBudget(b)) {
+                subRow.replace(kBudgetAmount, QStringLiteral("-"));
+                subRow.replace(kActualPercent, QStringLiteral("-"));
+                difference = Difference(table.type, subActual, 0.0);
+            } else {
+                subRow.replace(kBudgetAmount, EscapeValue(money(b)) + QLatin1Char(' '));
+                subRow.replace(kActualPercent, PercentText(Percent(table.type, subActual, b)));
+                difference = Difference(table.type, subActual, b);
+            }
+            subRow.replace(kAmountBudget,
+                           difference == 0.0 ? QStringLiteral("-") : EscapeValue(money(difference)) + QLatin1Char(' '));
+            subRow.replace(kCategoryAmount,
+                           subActual == 0.0 ? QStringLiteral("-") : EscapeValue(money(subActual)) + QLatin1Char(' '));
+            if (includeTransactions)
+                subRow += QStringLiteral("\\b0");
+            report.Append(subRow);
+            if (includeTransactions && transactionRows(category.m_nId))
+                report.AppendFinished(QStringLiteral("\\par"));
         }
         QString totals = table.totals;
         ReplaceTagByValue(totals, QStringLiteral("<TotalActual>"), money(actualTotal));
@@ -258,8 +320,8 @@ void CReportGenerator::BuildBudget(QString& out, CMonthList* pMonths, const CTim
     };
 
     report.Append(header);
-    buildTable({CCategory::Expense, expenseRow, expenseHead, expenseTotals});
-    buildTable({CCategory::Income, incomeRow, incomeHead, incomeTotals});
+    buildTable({CCategory::Expense, expenseRow, expenseHead, expenseTotals}, expenseRows);
+    buildTable({CCategory::Income, incomeRow, incomeHead, incomeTotals}, incomeRows);
     report.Append(footer);
     ShowInViewer(report, out);
 }

@@ -7,6 +7,7 @@
 #include "core/CUtilFuncs.h"
 #include "model/CManager.h"
 #include "model/CTransaction.h"
+#include "reports/CReportColumns.h"
 
 #include <QPainter>
 
@@ -63,6 +64,34 @@ void CReportGenerator::BuildIncomeVsSpending(QString& out, CMonthList* pMonths, 
     RecalculatePeriod();
     double totalIncome = 0.0;
     double totalExpense = 0.0;
+    const CTransactionsByCategory lists =
+        includeTransactions ? CollectTransactionsByCategory(pMonths, start, finish) : CTransactionsByCategory();
+    {
+        // Every column as wide as its widest figure, measured once.
+        CReportColumns columns(ReportFace());
+        columns.ReadTables(text);
+        CValueRange amounts;
+        double sums[2] = {0.0, 0.0};
+        if (m_pCategories)
+            for (const CCategory& category : *m_pCategories) {
+                const int type = category.GetType();
+                if ((type != CCategory::Income && type != CCategory::Expense) || !IsCategorySelected(category.m_nId))
+                    continue;
+                const auto amountOf = [type](const CCategory& c) {
+                    return type == CCategory::Expense ? c.m_dExpenseAmount : c.m_dIncomeAmount;
+                };
+                amounts.Add(amountOf(category));
+                sums[type == CCategory::Expense ? 1 : 0] += amountOf(category);
+                for (const CCategory& sub : category.m_subcategories)
+                    amounts.Add(amountOf(sub));
+            }
+        NeedMoney(columns, kCategoryAmount, amounts, BaseSymbol());
+        NeedTransactionAmounts(columns, lists);
+        columns.Need(QStringLiteral("<TotalIncomeAmount>"), MoneyText(sums[0]));
+        columns.Need(QStringLiteral("<TotalExpenseAmount>"), MoneyText(sums[1]));
+        columns.Need(QStringLiteral("<GrandTotal>"), MoneyText(sums[0] - sums[1]));
+        text = columns.Apply(text);
+    }
 
     const QString startRow = QStringLiteral("<StartShowTransactions>");
     const QString endRow = QStringLiteral("<EndShowTransactions>");
@@ -133,8 +162,6 @@ void CReportGenerator::BuildIncomeVsSpending(QString& out, CMonthList* pMonths, 
     }
 
     CReportText report = StartReportText();
-    const CTransactionsByCategory lists =
-        includeTransactions ? CollectTransactionsByCategory(pMonths, start, finish) : CTransactionsByCategory();
     const CRowPieces transactionRow(transactionRowBlock, {kTransactionDate, kTransactionName, kTransactionAmount},
                                     report);
     const QString finishedHeader = report.Finish(listHeader);
@@ -142,8 +169,7 @@ void CReportGenerator::BuildIncomeVsSpending(QString& out, CMonthList* pMonths, 
     // whatever their account, behind the header; closed by "\par" unless
     // the caller's block ends its lists with their last row.
     const auto transactionList = [&](int categoryId, bool closeWithPar) {
-        if (!AppendTransactionRows(report, transactionRow, finishedHeader, lists, categoryId,
-                                   QStringLiteral("\\i0 ")))
+        if (!AppendTransactionRows(report, transactionRow, finishedHeader, lists, categoryId, QStringLiteral("\\i0 ")))
             return;
         if (closeWithPar)
             report.AppendFinished(QStringLiteral("\\par"));

@@ -6,6 +6,7 @@
 #include "core/CUtilFuncs.h"
 #include "model/CManager.h"
 #include "model/CTransaction.h"
+#include "reports/CReportColumns.h"
 
 #include <cmath>
 
@@ -20,13 +21,11 @@ const QString kTransactionName = QStringLiteral("<TransactionName>");
 const QString kTransactionAmount = QStringLiteral("<TransactionAmount>");
 
 // The chart: the plot runs from y 20 (the largest amount) down to the base
-// line at y 370, bars start at x 72 and share 560 pixels.
+// line at y 370.
 constexpr double kGridLines[] = {20, 107.5, 195, 282.5};
 constexpr double kLabelTops[] = {10, 97.5, 185, 272.5, 360};
 constexpr double kLabelShares[] = {1.0, 0.75, 0.5, 0.25, 0.0};
-constexpr int kBarsWidth = 560;
 constexpr int kPlotHeight = 350;
-constexpr int kBaseLine = 370;
 // From 31 bars on there is no room for the numbers under them.
 constexpr int kMaxNumberedBars = 30;
 
@@ -51,21 +50,18 @@ CBarChartLayout CReportGenerator::LayoutSpendingChart(const std::vector<double>&
     for (size_t i = 0; i < std::size(kLabelTops); ++i)
         layout.labels.push_back({QRectF(1, kLabelTops[i], 65, 20), FormatChartValue(-largest * kLabelShares[i]),
                                  Qt::AlignRight | Qt::AlignTop});
-    const int k = int(amounts.size());
-    if (k == 0)
-        return layout;
-    const int step = kBarsWidth / k;
-    for (int i = 0; i < k; ++i) {
+    PlaceValueLabels(layout);
+    CBarChartBars bars;
+    bars.numbered = amounts.size() <= size_t(kMaxNumberedBars);
+    for (double amount : amounts) {
         // A largest amount of 0 (nothing spent) gives flat bars, not a
         // division by zero.
         int h = 0;
         if (largest > 0.0)
-            h = std::max(0, int(std::trunc(kPlotHeight * amounts[i] / largest)));
-        layout.bars.push_back({QRect(72 + step * i, kBaseLine - h, step - 2, h), GetPaletteColor(i)});
-        if (k <= kMaxNumberedBars)
-            layout.barLabels.push_back(
-                {QRectF(72 + step * i, kBaseLine, step, 20), QString::number(i + 1), Qt::AlignHCenter | Qt::AlignTop});
+            h = std::max(0, int(std::trunc(kPlotHeight * amount / largest)));
+        bars.heights.push_back(h);
     }
+    PlaceBars(layout, bars);
     return layout;
 }
 
@@ -77,6 +73,31 @@ void CReportGenerator::BuildSpendingByCategory(QString& out, CMonthList* pMonths
     double total = 0.0;
     double largest = 0.0;
     text = ReplaceCommonTags(text);
+    const CTransactionsByCategory lists =
+        includeTransactions ? CollectTransactionsByCategory(pMonths, start, finish) : CTransactionsByCategory();
+    {
+        // Every column as wide as its widest figure, measured once.
+        CReportColumns columns(ReportFace());
+        columns.ReadTables(text);
+        const QString symbol = BaseSymbol();
+        CValueRange categoryAmounts;
+        int rows = 0;
+        double sum = 0.0;
+        if (m_pCategories)
+            for (const CCategory& category : *m_pCategories)
+                if (IsShownExpense(*this, category)) {
+                    ++rows;
+                    sum += category.m_dExpenseAmount;
+                    categoryAmounts.Add(category.m_dExpenseAmount);
+                    for (const CCategory& sub : category.m_subcategories)
+                        categoryAmounts.Add(sub.m_dExpenseAmount);
+                }
+        NeedMoney(columns, kCategoryAmount, categoryAmounts, symbol);
+        columns.Need(kCategoryNumber, QString::number(rows) + QLatin1Char('.'));
+        NeedTransactionAmounts(columns, lists);
+        columns.Need(QStringLiteral("<GrandTotal>"), MoneyText(sum));
+        text = columns.Apply(text);
+    }
     const QString header = ExtractSection(text, QStringLiteral("<StartTransactionsHeader>"),
                                           QStringLiteral("<EndTransactionsHeader>"), true);
     const CSectionCut cut =
@@ -111,8 +132,6 @@ void CReportGenerator::BuildSpendingByCategory(QString& out, CMonthList* pMonths
                           m_pUtilFuncs ? m_pUtilFuncs->FormatCurrency(total, BaseSymbol(), -1) : QString());
 
     CReportText report = StartReportText();
-    const CTransactionsByCategory lists =
-        includeTransactions ? CollectTransactionsByCategory(pMonths, start, finish) : CTransactionsByCategory();
     const CRowPieces transactionRow(transactionBlock, {kTransactionDate, kTransactionName, kTransactionAmount}, report);
     const QString finishedHeader = report.Finish(listHeader);
     // The transactions of one category (exactly its id) with the header in

@@ -8,14 +8,14 @@
 #include "model/CProject.h"
 #include "model/CProjectCalculator.h"
 #include "model/CTransaction.h"
+#include "reports/CReportColumns.h"
 
 #include <cmath>
 
 namespace {
 
 // The chart: the scale runs from the lowest total at the base line (y 370)
-// up to the highest at y 20; bars start at x 72 and share 560 pixels.
-constexpr int kBarsWidth = 560;
+// up to the highest at y 20.
 constexpr int kPlotHeight = 350;
 constexpr int kBaseLine = 370;
 
@@ -29,6 +29,11 @@ QString MonthTitle(const CUtilFuncs* pUtil, int month, int year)
 } // namespace
 
 CBarChartLayout CReportGenerator::LayoutSummaryChart(const std::vector<double>& totals) const
+{
+    return LayoutTotalsChart(totals, BaseSymbol());
+}
+
+CBarChartLayout CReportGenerator::LayoutTotalsChart(const std::vector<double>& totals, const QString& symbol) const
 {
     CBarChartLayout layout;
     double max = 0.0;
@@ -44,7 +49,9 @@ CBarChartLayout CReportGenerator::LayoutSummaryChart(const std::vector<double>& 
     const int zero = int(std::trunc(std::fabs(min) * kPlotHeight / range));
     layout.gridLines = {20.0, double(kBaseLine - zero), 270.0, 170.0, 70.0};
     const auto label = [&](double top, double value) {
-        layout.labels.push_back({QRectF(1, top, 65, 20), FormatChartValue(value), Qt::AlignRight | Qt::AlignTop});
+        const QString text =
+            m_pUtilFuncs ? m_pUtilFuncs->FormatCurrency(value, symbol, 0) : QString::number(value, 'f', 0);
+        layout.labels.push_back({QRectF(1, top, 65, 20), text, Qt::AlignRight | Qt::AlignTop});
     };
     label(360 - zero, 0.0);
     label(10, max);
@@ -52,18 +59,13 @@ CBarChartLayout CReportGenerator::LayoutSummaryChart(const std::vector<double>& 
     label(160, min + 200 * range / kPlotHeight);
     label(60, min + 300 * range / kPlotHeight);
     label(360, min);
-    if (totals.empty())
-        return layout;
-    const int step = kBarsWidth / int(totals.size());
-    for (int i = 0; i < int(totals.size()); ++i) {
-        const int h = int(std::trunc(totals[i] * kPlotHeight / range));
-        const int x = i * step + 72;
-        const QRect bar =
-            h >= 0 ? QRect(x, kBaseLine - zero - h, step - 2, h) : QRect(x, kBaseLine - zero, step - 2, -h);
-        layout.bars.push_back({bar, GetPaletteColor(i)});
-        layout.barLabels.push_back(
-            {QRectF(x, kBaseLine, step, 20), QString::number(i + 1), Qt::AlignHCenter | Qt::AlignTop});
-    }
+    PlaceValueLabels(layout);
+
+    CBarChartBars bars;
+    bars.zeroLine = kBaseLine - zero;
+    for (double total : totals)
+        bars.heights.push_back(int(std::trunc(total * kPlotHeight / range)));
+    PlaceBars(layout, bars);
     return layout;
 }
 
@@ -81,14 +83,21 @@ void CReportGenerator::BuildSummary(QString& out)
                           : amount;
     };
 
-    // The months.
-    const CSectionCut months = CutSection(text, QStringLiteral("<StartMonths>"), QStringLiteral("<EndMonths>"));
+    // The months: their sums first, so that the columns are fitted to
+    // their widest figures before any row is written.
+    struct CMonthSums
+    {
+        int month;
+        int year;
+        double income;
+        double expense;
+        double total;
+    };
+    std::vector<CMonthSums> monthSums;
     double runningTotal =
         m_pCalculator && m_pAccountFilter ? m_pCalculator->GetShownOpeningTotal(*m_pAccountFilter) : 0.0;
     double periodIncome = 0.0;
     double periodExpense = 0.0;
-    std::vector<_2Int1Double> monthPoints;
-    QString rows;
     const qint32 first = CSimpleDate(m_start).GetPacked();
     const qint32 last = CSimpleDate(m_finish).GetPacked();
     if (m_pMonths) {
@@ -136,34 +145,15 @@ void CReportGenerator::BuildSummary(QString& out)
             }
             if (!inPeriod)
                 continue;
-            const double difference = income - expense;
-            runningTotal += difference;
+            runningTotal += income - expense;
             periodIncome += income;
             periodExpense += expense;
-            const int n = int(monthPoints.size());
-            monthPoints.emplace_back(month.m_nMonth, month.m_nYear, runningTotal);
-            QString row = months.block;
-            ReplaceTagByValue(row, QStringLiteral("<MonthName>"),
-                              MonthTitle(m_pUtilFuncs, month.m_nMonth, month.m_nYear));
-            ReplaceTagByValue(row, QStringLiteral("<MonthIncome>"), SpendingAmountText(income));
-            ReplaceTagByValue(row, QStringLiteral("<MonthExpense>"), SpendingAmountText(expense));
-            ReplaceTagByValue(row, QStringLiteral("<MonthDifference>"),
-                              income == 0.0 && expense == 0.0 ? QStringLiteral("-") : MoneyText(difference));
-            ReplaceTagByValue(row, QStringLiteral("<MonthTotal>"), MoneyText(runningTotal));
-            row.replace(QStringLiteral("<MonthColor>"), QStringLiteral("<MonthColor") + QString::number(n) + u'>');
-            row.replace(QStringLiteral("<MonthNumber>"), QString::number(n + 1));
-            rows += row;
+            monthSums.push_back({month.m_nMonth, month.m_nYear, income, expense, runningTotal});
         }
     }
-    text = months.before + rows + months.after;
-    ReplaceTagByValue(text, QStringLiteral("<TotalMonthIncome>"), MoneyText(periodIncome));
-    ReplaceTagByValue(text, QStringLiteral("<TotalMonthExpense>"), MoneyText(periodExpense));
-    ReplaceTagByValue(text, QStringLiteral("<TotalMonthDifference>"), MoneyText(periodIncome - periodExpense));
-    ReplaceTagByValue(text, QStringLiteral("<TotalMonthTotal>"), MoneyText(runningTotal));
 
     // The accounts: their balances at the end of the period's first day and
     // at the end of its last.
-    const CSectionCut accounts = CutSection(text, QStringLiteral("<StartAccounts>"), QStringLiteral("<EndAccounts>"));
     std::vector<_1P2Double> accountPoints;
     const CSimpleDate startDate(m_start);
     const CSimpleDate finishDate(m_finish);
@@ -179,17 +169,86 @@ void CReportGenerator::BuildSummary(QString& out)
         for (_1P2Double& point : accountPoints)
             point.m_d2 = toBase(point.m_p->m_dCurrentBalance, point.m_p->GetCurrencyCode(), finishDate);
     }
-    rows.clear();
     double totalStart = 0.0;
     double totalFinish = 0.0;
+    for (const _1P2Double& point : accountPoints) {
+        totalStart += point.m_d1;
+        totalFinish += point.m_d2;
+    }
+
+    // Every column as wide as its widest figure.
+    CReportColumns columns(ReportFace());
+    columns.ReadTables(text);
+    {
+        const QString symbol = BaseSymbol();
+        CValueRange income;
+        CValueRange expense;
+        CValueRange difference;
+        CValueRange totals;
+        for (const CMonthSums& m : monthSums) {
+            income.Add(m.income);
+            expense.Add(m.expense);
+            difference.Add(m.income - m.expense);
+            totals.Add(m.total);
+        }
+        NeedMoney(columns, QStringLiteral("<MonthIncome>"), income, symbol);
+        NeedMoney(columns, QStringLiteral("<MonthExpense>"), expense, symbol);
+        NeedMoney(columns, QStringLiteral("<MonthDifference>"), difference, symbol);
+        NeedMoney(columns, QStringLiteral("<MonthTotal>"), totals, symbol);
+        columns.Need(QStringLiteral("<MonthNumber>"), QString::number(monthSums.size()));
+        if (!monthSums.empty())
+            for (int month = 1; month <= 12; ++month)
+                columns.Need(QStringLiteral("<MonthName>"), MonthTitle(m_pUtilFuncs, month, monthSums.back().year));
+        columns.Need(QStringLiteral("<TotalMonthIncome>"), MoneyText(periodIncome));
+        columns.Need(QStringLiteral("<TotalMonthExpense>"), MoneyText(periodExpense));
+        columns.Need(QStringLiteral("<TotalMonthDifference>"), MoneyText(periodIncome - periodExpense));
+        columns.Need(QStringLiteral("<TotalMonthTotal>"), MoneyText(runningTotal));
+        CValueRange starts;
+        CValueRange finishes;
+        CValueRange changes;
+        for (const _1P2Double& point : accountPoints) {
+            starts.Add(point.m_d1);
+            finishes.Add(point.m_d2);
+            changes.Add(point.m_d2 - point.m_d1);
+        }
+        NeedMoney(columns, QStringLiteral("<AccountStartup>"), starts, symbol);
+        NeedMoney(columns, QStringLiteral("<AccountTotal>"), finishes, symbol);
+        NeedMoney(columns, QStringLiteral("<AccountDifference>"), changes, symbol);
+        columns.Need(QStringLiteral("<TotalStartup>"), MoneyText(totalStart));
+        columns.Need(QStringLiteral("<TotalFinish>"), MoneyText(totalFinish));
+        columns.Need(QStringLiteral("<GrandTotal>"), MoneyText(totalFinish - totalStart));
+    }
+    text = columns.Apply(text);
+
+    const CSectionCut months = CutSection(text, QStringLiteral("<StartMonths>"), QStringLiteral("<EndMonths>"));
+    QString rows;
+    for (size_t n = 0; n < monthSums.size(); ++n) {
+        const CMonthSums& m = monthSums[n];
+        QString row = months.block;
+        ReplaceTagByValue(row, QStringLiteral("<MonthName>"), MonthTitle(m_pUtilFuncs, m.month, m.year));
+        ReplaceTagByValue(row, QStringLiteral("<MonthIncome>"), SpendingAmountText(m.income));
+        ReplaceTagByValue(row, QStringLiteral("<MonthExpense>"), SpendingAmountText(m.expense));
+        ReplaceTagByValue(row, QStringLiteral("<MonthDifference>"),
+                          m.income == 0.0 && m.expense == 0.0 ? QStringLiteral("-") : MoneyText(m.income - m.expense));
+        ReplaceTagByValue(row, QStringLiteral("<MonthTotal>"), MoneyText(m.total));
+        row.replace(QStringLiteral("<MonthColor>"), QStringLiteral("<MonthColor") + QString::number(n) + u'>');
+        row.replace(QStringLiteral("<MonthNumber>"), QString::number(n + 1));
+        rows += row;
+    }
+    text = months.before + rows + months.after;
+    ReplaceTagByValue(text, QStringLiteral("<TotalMonthIncome>"), MoneyText(periodIncome));
+    ReplaceTagByValue(text, QStringLiteral("<TotalMonthExpense>"), MoneyText(periodExpense));
+    ReplaceTagByValue(text, QStringLiteral("<TotalMonthDifference>"), MoneyText(periodIncome - periodExpense));
+    ReplaceTagByValue(text, QStringLiteral("<TotalMonthTotal>"), MoneyText(runningTotal));
+
+    const CSectionCut accounts = CutSection(text, QStringLiteral("<StartAccounts>"), QStringLiteral("<EndAccounts>"));
+    rows.clear();
     for (const _1P2Double& point : accountPoints) {
         QString row = accounts.block;
         ReplaceTagByValue(row, QStringLiteral("<AccountName>"), point.m_p->m_strName);
         ReplaceTagByValue(row, QStringLiteral("<AccountStartup>"), MoneyText(point.m_d1));
         ReplaceTagByValue(row, QStringLiteral("<AccountTotal>"), MoneyText(point.m_d2));
         ReplaceTagByValue(row, QStringLiteral("<AccountDifference>"), MoneyText(point.m_d2 - point.m_d1));
-        totalStart += point.m_d1;
-        totalFinish += point.m_d2;
         rows += row;
     }
     text = accounts.before + rows + accounts.after;
@@ -199,14 +258,14 @@ void CReportGenerator::BuildSummary(QString& out)
 
     text = ApplyLanguageHeader(text);
     std::vector<double> totals;
-    totals.reserve(monthPoints.size());
-    for (const _2Int1Double& point : monthPoints)
-        totals.push_back(point.m_d);
+    totals.reserve(monthSums.size());
+    for (const CMonthSums& m : monthSums)
+        totals.push_back(m.total);
     LoadCanvas();
     DrawBarChart(LayoutSummaryChart(totals));
     if (ShowInViewer(text)) {
         InsertBitmapAtTag(m_canvas, QStringLiteral("<SummaryBarChart>"));
-        for (int i = 0; i < int(monthPoints.size()); ++i)
+        for (int i = 0; i < int(monthSums.size()); ++i)
             InsertBitmapAtTag(MakeColorSquare(GetPaletteColor(i)),
                               QStringLiteral("<MonthColor") + QString::number(i) + u'>');
     }

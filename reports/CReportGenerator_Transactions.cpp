@@ -9,6 +9,7 @@
 #include "core/CUtilFuncs.h"
 #include "model/CProject.h"
 #include "model/CTransaction.h"
+#include "reports/CReportColumns.h"
 
 #include <algorithm>
 #include <vector>
@@ -16,16 +17,8 @@
 namespace {
 
 const QString kStateOk = QStringLiteral("<StateOk>");
-// The type column is narrow: longer words are cut to this many characters
-// and an ellipsis.
-constexpr int kTypeTextLength = 7;
-
-QString CutTypeText(const QString& text)
-{
-    if (text.size() <= kTypeTextLength)
-        return text;
-    return text.left(kTypeTextLength) + QChar(0x2026);
-}
+// The texts of the three types: income, expense and transfer.
+constexpr int kTypeTexts[] = {57, 59, 61};
 
 QString CategoryText(const CTransaction& t)
 {
@@ -95,7 +88,7 @@ QString CReportGenerator::TransactionTypeText(const CTransaction& transaction) c
         text = m_pLanguage->GetText(57);
     else if (transaction.IsTransfer())
         text = m_pLanguage->GetText(61);
-    return CutTypeText(text);
+    return text;
 }
 
 void CReportGenerator::BuildTransactions(QString& out)
@@ -105,6 +98,8 @@ void CReportGenerator::BuildTransactions(QString& out)
     double totalIncome = 0.0;
     double totalExpense = 0.0;
     text = ReplaceCommonTags(text);
+    CReportColumns columns(ReportFace());
+    columns.ReadTables(text);
     CSectionCut cut = CutSection(text, QStringLiteral("<StartTransactions>"), QStringLiteral("<EndTransactions>"));
     text.clear();
 
@@ -122,10 +117,9 @@ void CReportGenerator::BuildTransactions(QString& out)
         for (const CTransaction& t : day.m_transactions) {
             if (!IsCategorySelected(t.GetCategoryId()))
                 continue;
-            const double amount = m_pProject
-                                      ? m_pProject->Convert(t.GetAmount(), t.GetCurrencyCode(), baseCode,
-                                                            date.GetYear(), date.GetMonth(), date.GetDay())
-                                      : t.GetAmount();
+            const double amount = m_pProject ? m_pProject->Convert(t.GetAmount(), t.GetCurrencyCode(), baseCode,
+                                                                   date.GetYear(), date.GetMonth(), date.GetDay())
+                                             : t.GetAmount();
             const int accountId = AccountId(t.GetAccount(), t.m_nAccountId);
             if (t.m_nType == CTransaction::Transfer) {
                 const int targetId = AccountId(t.GetTargetAccount(), t.m_nTargetAccountId);
@@ -133,9 +127,8 @@ void CReportGenerator::BuildTransactions(QString& out)
                     continue;
                 // A target that the account list does not hold has
                 // no name to show.
-                const CAccount* pTarget = m_pAccounts && m_pUtilFuncs
-                                              ? m_pUtilFuncs->FindAccountById(targetId, *m_pAccounts)
-                                              : nullptr;
+                const CAccount* pTarget =
+                    m_pAccounts && m_pUtilFuncs ? m_pUtilFuncs->FindAccountById(targetId, *m_pAccounts) : nullptr;
                 listed.push_back({&t, &day, pTarget, amount});
                 continue;
             }
@@ -151,6 +144,25 @@ void CReportGenerator::BuildTransactions(QString& out)
         }
     });
     StopIfCancelled();
+    // The columns take the width of their widest figure, measured once: the
+    // amounts' two ends, the longest type word, a date of two-digit day and
+    // month in every month, and the totals.
+    CValueRange amounts;
+    for (const CListedTransaction& l : listed)
+        amounts.Add(l.amount);
+    NeedMoney(columns, kFieldTags[Amount], amounts, symbol);
+    if (m_pLanguage)
+        for (int id : kTypeTexts)
+            columns.Need(kFieldTags[Type], m_pLanguage->GetText(id));
+    if (m_pUtilFuncs)
+        for (int year : {m_start.GetYear(), m_finish.GetYear()})
+            for (int month = 1; month <= 12; ++month)
+                columns.Need(kFieldTags[ShortDate], m_pUtilFuncs->FormatShortDate(month, 28, year));
+    columns.Need(QStringLiteral("<TotalIncome>"), money(totalIncome));
+    columns.Need(QStringLiteral("<TotalExpense>"), money(totalExpense));
+    columns.Need(QStringLiteral("<GrandTotal>"), money(totalIncome - totalExpense));
+    for (QString* piece : {&cut.before, &cut.block, &cut.after})
+        *piece = columns.Apply(*piece);
     // The totals' tags stand after the rows in the template; wherever they
     // stand, they get their values as the whole text would.
     const auto replaceTotals = [&](QString& piece) {

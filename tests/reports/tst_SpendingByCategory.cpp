@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTextCursor>
-#include <QTextTable>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextTable>
 
 namespace {
 
@@ -102,12 +102,12 @@ private slots:
         const QString text = f.SpendingReport(false);
         QVERIFY(text.startsWith(QStringLiteral("{\\rtf1\\fbidis\\ansi\\ansicpg1252\\deff0\\deflang1033")));
         const QString missing = FirstOutOfOrder(
-            text, {QStringLiteral("<CategoryColor-1>"), QStringLiteral("1. "), QStringLiteral("\\b Food\\b0 "),
-                   QStringLiteral("\\b ") + f.Money(75) + QStringLiteral("\\b0 "), QStringLiteral("     ::Bread"),
-                   f.Money(5), QStringLiteral("     ::Fruit"), f.Money(20), QStringLiteral("     ::Drinks"),
-                   QStringLiteral(" -\\cell"), QStringLiteral("<CategoryColor-2>"), QStringLiteral("2. "),
-                   QStringLiteral("\\b Travel\\b0 "), QStringLiteral("\\b ") + f.Money(100) + QStringLiteral("\\b0 "),
-                   f.Money(175)});
+            text,
+            {QStringLiteral("<CategoryColor-1>"), QStringLiteral("1. "), QStringLiteral("\\b Food\\b0 "),
+             QStringLiteral("\\b ") + f.Money(75) + QStringLiteral("\\b0 "), QStringLiteral("     ::Bread"), f.Money(5),
+             QStringLiteral("     ::Fruit"), f.Money(20), QStringLiteral("     ::Drinks"), QStringLiteral(" -\\cell"),
+             QStringLiteral("<CategoryColor-2>"), QStringLiteral("2. "), QStringLiteral("\\b Travel\\b0 "),
+             QStringLiteral("\\b ") + f.Money(100) + QStringLiteral("\\b0 "), f.Money(175)});
         QVERIFY2(missing.isEmpty(), qPrintable(missing));
         QVERIFY(!text.contains(QStringLiteral("Salary")));
         QVERIFY(!text.contains(QStringLiteral("<CategoryColor-3>")));
@@ -128,14 +128,28 @@ private slots:
         const QString text = f.SpendingReport(true);
         const QString header = QStringLiteral("\\i Date\\tab Transaction\\i0");
         const QString missing = FirstOutOfOrder(
-            text, {QStringLiteral("\\b Food\\b0 "), header, QStringLiteral("\\i Market\\i0 "),
-                   QStringLiteral("\\i ") + f.Money(40) + QStringLiteral("\\i0 "), QStringLiteral("\\i Deli\\i0 "),
+            text, {QStringLiteral("\\b Food\\b0 "),
+                   header,
+                   QStringLiteral("\\i Market\\i0 "),
+                   QStringLiteral("\\i ") + f.Money(40) + QStringLiteral("\\i0 "),
+                   QStringLiteral("\\i Deli\\i0 "),
                    QStringLiteral("\\i ") + f.Money(13, QStringLiteral("USD")) + QStringLiteral("\\i0 "),
-                   QStringLiteral("\\b\\trowd"), QStringLiteral("     ::Bread"), QStringLiteral("\n\\b0"), header,
-                   QStringLiteral("\\i Bakery \\i0"), QStringLiteral("\\i ") + f.Money(5) + QStringLiteral(" \\i0"),
-                   QStringLiteral("\\row\\pard\n\\par"), QStringLiteral("     ::Fruit"), header,
-                   QStringLiteral("\\i Apples \\i0"), QStringLiteral("\\par"), QStringLiteral("     ::Drinks"),
-                   QStringLiteral("\\b0"), QStringLiteral("\\b Travel\\b0 "), header, QStringLiteral("\\i Train\\i0 "),
+                   QStringLiteral("\\b\\trowd"),
+                   QStringLiteral("     ::Bread"),
+                   QStringLiteral("\n\\b0"),
+                   header,
+                   QStringLiteral("\\i Bakery \\i0"),
+                   QStringLiteral("\\i ") + f.Money(5) + QStringLiteral(" \\i0"),
+                   QStringLiteral("\\row\\pard\n\\par"),
+                   QStringLiteral("     ::Fruit"),
+                   header,
+                   QStringLiteral("\\i Apples \\i0"),
+                   QStringLiteral("\\par"),
+                   QStringLiteral("     ::Drinks"),
+                   QStringLiteral("\\b0"),
+                   QStringLiteral("\\b Travel\\b0 "),
+                   header,
+                   QStringLiteral("\\i Train\\i0 "),
                    f.Money(175)});
         QVERIFY2(missing.isEmpty(), qPrintable(missing));
         // Transactions of a subcategory only under the subcategory; none
@@ -148,7 +162,8 @@ private slots:
         const QString afterTrain = text.mid(text.indexOf(QStringLiteral("Train")));
         QVERIFY(!afterTrain.left(afterTrain.indexOf(f.Money(175))).contains(QStringLiteral("\\par\n")));
         // The date stands in italics with a blank before the mark.
-        QVERIFY(text.contains(QStringLiteral(" \\i ") + f.m_util.FormatShortDate(3, 5, 2010) + QStringLiteral("\\i0 ")));
+        QVERIFY(
+            text.contains(QStringLiteral(" \\i ") + f.m_util.FormatShortDate(3, 5, 2010) + QStringLiteral("\\i0 ")));
     }
 
     void aShorterPeriodCountsOnlyItsDays()
@@ -240,8 +255,9 @@ private slots:
         QCOMPARE(int(layout.labels.size()), 5);
         const double tops[] = {10, 97.5, 185, 272.5, 360};
         for (int i = 0; i < 5; ++i) {
-            QCOMPARE(f.m_util.NormalizeNumberText(layout.labels[i].text).remove(QStringLiteral(".")).replace(
-                         QStringLiteral("-0"), QStringLiteral("0")),
+            QCOMPARE(f.m_util.NormalizeNumberText(layout.labels[i].text)
+                         .remove(QStringLiteral("."))
+                         .replace(QStringLiteral("-0"), QStringLiteral("0")),
                      values[i]);
             QCOMPARE(layout.labels[i].rect, QRectF(1, tops[i], 65, 20));
             QVERIFY(layout.labels[i].align & Qt::AlignRight);
@@ -288,9 +304,14 @@ private slots:
         f.m_generator.DrawBarChart(crowd);
         const QImage& chart = f.m_generator.m_canvas;
         QCOMPARE(chart.size(), QSize(651, 401));
-        for (int x = 71; x < 651; ++x)
-            QVERIFY(chart.pixelColor(x, 200) == QColor(Qt::white) ||
-                    chart.pixelColor(x, 200) == QColor(150, 150, 150));
+        // Bars of a pixel each at their share of the width, between the
+        // axis and the end of the base line.
+        for (const CChartBar& bar : crowd.bars)
+            QVERIFY(bar.rect.width() == 1 && bar.rect.left() > 70 && bar.rect.right() <= 632);
+        for (int x = 633; x < 651; ++x)
+            QVERIFY(chart.pixelColor(x, 200) == QColor(Qt::white));
+        for (int y = 0; y < 20; ++y)
+            QVERIFY(chart.pixelColor(300, y) == QColor(Qt::white));
     }
 
     void noShownExpenseCategoryGivesAnEmptyListAndAZeroTotal()
@@ -350,7 +371,8 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("names.rtf"));
         QCOMPARE(viewer.SaveRtfToFile(path), 0);
-        const QString outside = Run(QStringLiteral("unrtf"), {QStringLiteral("--nopict"), QStringLiteral("--text"), path});
+        const QString outside =
+            Run(QStringLiteral("unrtf"), {QStringLiteral("--nopict"), QStringLiteral("--text"), path});
         QVERIFY2(outside.contains(QStringLiteral("a}{\\b x")), qPrintable(outside));
         QVERIFY(outside.contains(QStringLiteral("<GrandTotal>")));
     }
@@ -381,7 +403,8 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QTextDocument ours;
         CRtfTextBuilder::Build(CRtfReader::ReadBytes(file.readAll()), &ours, QTextCharFormat());
-        const QString outside = Run(QStringLiteral("unrtf"), {QStringLiteral("--nopict"), QStringLiteral("--html"), path});
+        const QString outside =
+            Run(QStringLiteral("unrtf"), {QStringLiteral("--nopict"), QStringLiteral("--html"), path});
 
         const QStringList ourCells = CellTexts(ours);
         const QString euro = QString::fromUtf8("\u20AC");

@@ -85,19 +85,21 @@ private slots:
         QVERIFY(text.contains(f.m_util.FormatShortDate(3, 6, 2010)));
     }
 
-    void typeTextsAreCutToSevenCharacters_data()
+    // The type column takes the width of its longest word, so no word is
+    // cut.
+    void typeTextsAreWhole_data()
     {
         QTest::addColumn<int>("language");
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("German transfer") << 1 << int(CTransaction::Transfer) << QStringLiteral("Überwei…");
-        QTest::newRow("German income") << 1 << int(CTransaction::Income) << QStringLiteral("Einnahm…");
+        QTest::newRow("German transfer") << 1 << int(CTransaction::Transfer) << QStringLiteral("Überweisung");
+        QTest::newRow("German income") << 1 << int(CTransaction::Income) << QStringLiteral("Einnahmen");
         QTest::newRow("German expense, seven letters") << 1 << int(CTransaction::Expense) << QStringLiteral("Ausgabe");
         QTest::newRow("English transfer, eight letters")
-            << 0 << int(CTransaction::Transfer) << QStringLiteral("Transfe…");
+            << 0 << int(CTransaction::Transfer) << QStringLiteral("Transfer");
         QTest::newRow("English expense") << 0 << int(CTransaction::Expense) << QStringLiteral("Expense");
     }
-    void typeTextsAreCutToSevenCharacters()
+    void typeTextsAreWhole()
     {
         QFETCH(int, language);
         QFETCH(int, type);
@@ -176,7 +178,7 @@ private slots:
         QVERIFY(!row.contains(QStringLiteral("Bank")));
         QVERIFY(row.contains(f.Money(50.0)));
         QVERIFY(!row.contains(f.Money(-50.0)));
-        QVERIFY(row.contains(QStringLiteral("Transfe…")));
+        QVERIFY(row.contains(QStringLiteral("Transfer\\cell")));
         QVERIFY(row.contains(QStringLiteral(" -\\cell")));
     }
 
