@@ -741,7 +741,7 @@ private slots:
         QFETCH(int, unpaired);
         QFETCH(QString, said);
         NewProject();
-        // As GnuCash writes the two accounts.
+        // As another finance program writes the two accounts, each in a block of its own.
         const QByteArray file = "!Account\nNChecking\nTBank\n^\n!Type:Bank\n"
                                 "D03/01/2024\nT4000.00\nPSalary\nLSalary\n^\n"
                                 "D03/10/2024\nT-500.00\nPCard payment\nL[Visa]\n^\n"
