@@ -3,6 +3,7 @@
 #include "app/CCalendarSkin.h"
 #include "app/CStartupReport.h"
 #include "controls/CCvMemDc.h"
+#include "controls/CTextFit.h"
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
 #include "core/CSettings.h"
@@ -18,13 +19,11 @@
 #include <QDir>
 #include <QHashFunctions>
 #include <QGuiApplication>
-#include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
-#include <QToolTip>
 
 #include <algorithm>
 #include <unordered_set>
@@ -455,15 +454,8 @@ QString CMainView::ToolTipAt(const QPoint& clientPoint) const
 
 bool CMainView::viewportEvent(QEvent* pEvent)
 {
-    if (pEvent->type() == QEvent::ToolTip) {
-        const auto* pHelp = static_cast<QHelpEvent*>(pEvent);
-        const QString tip = ToolTipAt(pHelp->pos());
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(pHelp->globalPos(), tip, viewport());
+    if (CTextFit::AnswerToolTip(pEvent, viewport(), [this](const QPoint& point) { return ToolTipAt(point); }))
         return true;
-    }
     return QAbstractScrollArea::viewportEvent(pEvent);
 }
 

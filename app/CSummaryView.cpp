@@ -13,12 +13,10 @@
 #include "resources/pictures/CPictures.h"
 
 #include <QFontMetrics>
-#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -420,15 +418,8 @@ QString CSummaryView::ToolTipAt(const QPoint& viewportPoint) const
 
 bool CSummaryView::viewportEvent(QEvent* pEvent)
 {
-    if (pEvent->type() == QEvent::ToolTip) {
-        const auto* pHelp = static_cast<QHelpEvent*>(pEvent);
-        const QString tip = ToolTipAt(pHelp->pos());
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(pHelp->globalPos(), tip, viewport());
+    if (CTextFit::AnswerToolTip(pEvent, viewport(), [this](const QPoint& point) { return ToolTipAt(point); }))
         return true;
-    }
     return QAbstractScrollArea::viewportEvent(pEvent);
 }
 

@@ -3,8 +3,10 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLocale>
 #include <QScreen>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -185,4 +187,17 @@ QString CTextFit::ShortFigure(const QString& text, int decimals)
         number.replace(QLatin1Char('.'), point);
     }
     return text.left(first) + number + QLatin1String(kUnits[unit]) + text.mid(last + 1);
+}
+
+bool CTextFit::AnswerToolTip(QEvent* pEvent, QWidget* pViewport, const std::function<QString(const QPoint&)>& tipAt)
+{
+    if (pEvent->type() != QEvent::ToolTip)
+        return false;
+    const auto* pHelp = static_cast<QHelpEvent*>(pEvent);
+    const QString tip = tipAt(pHelp->pos());
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(pHelp->globalPos(), tip, pViewport);
+    return true;
 }

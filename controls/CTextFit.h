@@ -3,6 +3,12 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
+
+class QEvent;
+class QPoint;
+class QWidget;
+
 // A figure is shown whole or not at all: where its room is too narrow for
 // it, it is drawn in a smaller size of its font instead of being cut (a
 // balance that lost its decimals, or its last digits, would read as another
@@ -39,4 +45,8 @@ public:
     // "-€1.2M". A figure under a thousand loses its decimals; a text without
     // a plain figure stays as it is.
     static QString ShortFigure(const QString& text, int decimals);
+    // Answers a tooltip event of a view's viewport with the whole figure
+    // under its point (no text hides the tip shown); true when the event was
+    // a tooltip, which the view then takes as handled.
+    static bool AnswerToolTip(QEvent* pEvent, QWidget* pViewport, const std::function<QString(const QPoint&)>& tipAt);
 };

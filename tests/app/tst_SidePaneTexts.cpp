@@ -5,6 +5,7 @@
 #include "AppTestTools.h"
 
 #include "app/CChartView.h"
+#include "controls/CTextFit.h"
 #include "app/CMainFrame.h"
 #include "app/CPanelAccounts.h"
 #include "app/CSummaryView.h"
@@ -155,8 +156,9 @@ private slots:
             QVERIFY2(qGray(image.pixel(image.width() - 1, y)) > 100, qPrintable(QString::number(y)));
     }
 
-    // The values of a month of millions are written whole on the chart.
-    void theChartShowsMillionsWhole()
+    // The values of a month of millions are written on the chart whole, or
+    // short (5.1M) where the whole would need a size too small to read.
+    void theChartShowsMillionsWholeOrShort()
     {
         UseLanguage(0);
         UseBalance(-2573109.45);
@@ -170,7 +172,9 @@ private slots:
         QVERIFY(lowest < -1e6);
         const QString whole = Doc().m_pUtilFuncs->FormatNumber(int(lowest), 0);
         QCOMPARE(whole.count(QLatin1Char(',')), 2);
-        QVERIFY2(texts.contains(whole), qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY2(texts.contains(whole) || texts.contains(CTextFit::ShortFigure(whole, 1)) ||
+                     texts.contains(CTextFit::ShortFigure(whole, 0)),
+                 qPrintable(texts.join(QLatin1Char('|'))));
         QVERIFY(chart.width() >= chart.minimumSizeHint().width());
     }
 };

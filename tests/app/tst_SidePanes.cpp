@@ -6,6 +6,7 @@
 #include "app/CSummaryView.h"
 #include "controls/CCvListCtrl.h"
 #include "controls/CCvStatic.h"
+#include "controls/CTextFit.h"
 #include "core/CUtilFuncs.h"
 #include "model/CDayBalances.h"
 #include "tests/app/GridTestTools.h"
@@ -15,6 +16,16 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTest>
+
+namespace {
+// No smaller than the least size a figure is drawn at, in points or pixels
+// as the font is sized.
+bool Readable(const QFont& font)
+{
+    return font.pointSizeF() > 0 ? font.pointSizeF() >= CTextFit::LeastPointSize() - 0.01
+                                 : font.pixelSize() >= CTextFit::LeastPixelSize();
+}
+} // namespace
 
 using namespace GridTest;
 
@@ -389,8 +400,9 @@ void tst_SidePanes::summaryMarkColumnSwitchesTheCheckWithUndoAndSave()
 }
 
 // A pane narrower than its texts need still never draws a label over its
-// amount: the amount shows whole, in a smaller font, and a label longer
-// than half the line gives way.
+// amount: the amount shows whole, in a smaller font no smaller than can be
+// read, or short with the whole in its tooltip, and a label longer than
+// half the line gives way.
 void tst_SidePanes::summaryLabelsGiveWayToTheirAmountsInANarrowPane()
 {
     CPanesFixture f;
@@ -404,8 +416,12 @@ void tst_SidePanes::summaryLabelsGiveWayToTheirAmountsInANarrowPane()
     const QString opening = f.doc->m_pUtilFuncs->FormatCurrency(
         f.doc->GetCurrentDay()->m_dOpeningBalance, f.doc->m_pProject->GetBaseCurrencySymbol(),
         f.doc->m_pSettings->decimals);
-    QCOMPARE(lines[0].amount, opening);
+    if (lines[0].amount != opening) {
+        QCOMPARE(lines[0].amountTip, opening);
+        QVERIFY2(lines[0].amount.contains(QLatin1Char('M')), qPrintable(lines[0].amount));
+    }
     for (const CSummaryView::CLine& line : lines) {
+        QVERIFY2(Readable(line.amountFont), qPrintable(line.amount));
         QVERIFY2(line.labelRect.right() < line.amountRect.left(), qPrintable(line.label));
         QVERIFY(line.amountRect.right() <= f.summary.viewport()->width());
         QVERIFY2(QFontMetricsF(line.amountFont).horizontalAdvance(line.amount) <= line.amountRect.width() + 0.5,
@@ -420,7 +436,8 @@ void tst_SidePanes::summaryLabelsGiveWayToTheirAmountsInANarrowPane()
 
 // The least width follows the language, the font and the number format,
 // never the amounts of the day or their currency: an amount too wide for
-// its line is drawn whole in a smaller font.
+// its line is drawn in a smaller font down to one that can still be read,
+// and below that short, with the whole in its tooltip.
 void tst_SidePanes::summaryLeastWidthIgnoresTheAmountsOfTheDay()
 {
     CPanesFixture f;
@@ -441,10 +458,12 @@ void tst_SidePanes::summaryLeastWidthIgnoresTheAmountsOfTheDay()
     QVERIFY(QTest::qWaitForWindowExposed(&f.summary));
     const CSummaryView::CLine line = f.summary.LayLine(t.m_strName, f.summary.TransactionAmount(t),
                                                       f.summary.font(), 10, 43, f.summary.viewport()->width());
-    QVERIFY2(QFontMetricsF(line.amountFont).horizontalAdvance(line.amount) <= line.amountRect.width() + 0.5 &&
-                 line.amountRect.left() > line.labelRect.right() &&
-                 line.amountRect.right() <= f.summary.viewport()->width(),
-             qPrintable(line.amount));
+    // A ten-letter symbol leaves no room for the figure even short: it is
+    // drawn short at the least readable size, whole in its tooltip.
+    QVERIFY2(Readable(line.amountFont), qPrintable(line.amount));
+    QVERIFY2(line.amountRect.right() <= f.summary.viewport()->width(), qPrintable(line.amount));
+    if (line.amount != f.summary.TransactionAmount(t))
+        QCOMPARE(line.amountTip, f.summary.TransactionAmount(t));
     account.m_pCurrency->symbol = symbol;
     f.doc->m_pSettings->decimals += 4;
     QVERIFY(f.summary.minimumSizeHint().width() > small);
