@@ -13,21 +13,87 @@
 #include "platform/CRegistryStore.h"
 #include "platform/DialogResults.h"
 
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <exception>
+#include <optional>
 #include <thread>
 
 using namespace ExchangeId;
+
+namespace {
+
+// Keeps a window from being painted while another thread changes the lists
+// it shows, and still gives the window system the window's picture whenever
+// a part of it is uncovered. Without a compositor the screen keeps whatever
+// covered the window (the account question, a list that dropped down, the
+// accounts dialog opened from the question) until the window paints that
+// part again, and a window whose updates are off paints nothing: those
+// remnants would stay on it until the import ends.
+class CHeldWindow : public QObject
+{
+public:
+    explicit CHeldWindow(QWidget* pWindow)
+    {
+        if (!pWindow || !pWindow->updatesEnabled())
+            return;
+        m_pWindow = pWindow;
+        // What the window shows now, while the lists are still whole.
+        m_picture = pWindow->grab();
+        pWindow->setUpdatesEnabled(false);
+        if (QWindow* pHandle = pWindow->windowHandle())
+            pHandle->installEventFilter(this);
+    }
+    ~CHeldWindow() override
+    {
+        if (m_pWindow)
+            m_pWindow->setUpdatesEnabled(true);
+    }
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Expose && m_pWindow)
+            GiveBackPicture();
+        return QObject::eventFilter(pWatched, pEvent);
+    }
+
+private:
+    void GiveBackPicture()
+    {
+        QBackingStore* pStore = m_pWindow->backingStore();
+        QWindow* pHandle = m_pWindow->windowHandle();
+        if (!pStore || !pHandle || !pHandle->isExposed() || !pStore->size().isValid())
+            return;
+        const QRect area(QPoint(), pStore->size());
+        pStore->beginPaint(area);
+        if (QPaintDevice* pDevice = pStore->paintDevice()) {
+            QPainter painter(pDevice);
+            painter.fillRect(area, m_pWindow->palette().window());
+            painter.drawPixmap(0, 0, m_picture);
+        }
+        pStore->endPaint();
+        pStore->flush(area, pHandle);
+    }
+
+    QPointer<QWidget> m_pWindow;
+    QPixmap m_picture;
+};
+
+} // namespace
 
 CDlgImport::CDlgImport(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent)
     : CExchangeDialogBase(ImportDialog, pLanguage, pUtilFuncs, pParent)
@@ -140,10 +206,7 @@ void CDlgImport::RunOffWindowThread(const std::function<void()>& work)
     m_pProgress->show();
     // The window behind shows the lists the worker changes: it is not
     // painted until the import has ended.
-    QWidget* pOwner = parentWidget() ? parentWidget()->window() : nullptr;
-    const bool ownerUpdates = pOwner && pOwner->updatesEnabled();
-    if (ownerUpdates)
-        pOwner->setUpdatesEnabled(false);
+    std::optional<CHeldWindow> owner(std::in_place, parentWidget() ? parentWidget()->window() : nullptr);
 
     QEventLoop loop;
     QTimer timer;
@@ -166,8 +229,7 @@ void CDlgImport::RunOffWindowThread(const std::function<void()>& work)
     worker.join();
     timer.stop();
 
-    if (ownerUpdates)
-        pOwner->setUpdatesEnabled(true);
+    owner.reset();
     m_pProgress->hide();
     for (qsizetype i = 0; i < inputs.size(); ++i)
         inputs[i]->setEnabled(enabled[i]);

@@ -1,7 +1,8 @@
 // How an import runs through the document: as one step of Undo and Redo
 // under ids no undo record names, rolled back whole when the database fails
-// or a bound refuses it, stopped by Cancel with nothing changed, and the
-// bounds on a file's size and on a line's length.
+// or a bound refuses it, stopped by Cancel with nothing changed, the bounds
+// on a file's size and on a line's length, and the window behind it while it
+// runs.
 #include "../document/FilesTestTools.h"
 #include "ExchangeTestTools.h"
 
@@ -13,8 +14,11 @@
 #include "model/SQLite3Table.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 
@@ -33,7 +37,7 @@ class CImportFactory : public CScriptedChoice
 public:
     CImportResult RunImport(const CImportRequest& request) override
     {
-        CDlgImport dialog(&g_language, &g_utilFuncs);
+        CDlgImport dialog(&g_language, &g_utilFuncs, pOwner);
         FillImportDialog(dialog, request);
         dialog.OnInitDialog();
         dialog.PathEdit()->setText(strPath);
@@ -72,10 +76,14 @@ public:
         nAsked = 0;
         nSaveDialogsDuringImport = 0;
         whenAsked = nullptr;
+        pOwner = nullptr;
         bCancelWhenAsked = bAskedOnWindowThread = bProgressShown = bAccepted = false;
     }
 
     QString strPath;
+    // The window the import dialog is opened over, as the program's main
+    // window; none when null.
+    QWidget* pOwner = nullptr;
     bool bCancelWhenAsked = false;
     bool bAskedOnWindowThread = false;
     bool bProgressShown = false;
@@ -86,6 +94,22 @@ public:
 
 private:
     CDlgImport* m_pRunning = nullptr;
+};
+
+// A pane of the window behind the import, standing in for the views that
+// show the lists the import changes: counts its paints.
+class CCountedPane : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int nPaints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++nPaints;
+        QPainter(this).fillRect(rect(), QColor(30, 90, 200));
+    }
 };
 
 // A QIF file of the bank kind with records under a new account, a new
@@ -662,6 +686,64 @@ private slots:
         QCOMPARE(m_factory.nAsked, 0);
         QVERIFY(!m_factory.bAccepted);
         QCOMPARE(State(), before);
+    }
+
+    // While the import waits for its account, the window behind it paints
+    // none of its panes (the worker changes the lists they show), yet gives
+    // its picture back wherever it is uncovered: without a compositor the
+    // screen keeps what covered it (the question, the accounts dialog opened
+    // from it) until the window paints there again. Here the window's
+    // backing store is what the screen shows: it is spoilt as the screen
+    // loses a covered part, then the window is uncovered.
+    void windowBehindGivesItsPictureBackWhileTheImportWaits()
+    {
+        QWidget window;
+        window.resize(240, 160);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, QColor(20, 140, 60));
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
+        auto* pPane = new CCountedPane(&window);
+        pPane->setGeometry(40, 30, 120, 80);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto shown = [&window] {
+            return QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage().convertToFormat(
+                QImage::Format_RGB32);
+        };
+        QTRY_COMPARE(shown().pixelColor(100, 70), QColor(30, 90, 200));
+        const QImage before = shown();
+
+        const QColor spoilt(255, 0, 255);
+        QImage whileAsked;
+        int nPanePaints = -1;
+        m_factory.pOwner = &window;
+        m_factory.strAnswer = QStringLiteral("Cash");
+        m_factory.whenAsked = [&] {
+            pPane->nPaints = 0;
+            QBackingStore* pStore = window.backingStore();
+            const QRect area(QPoint(), pStore->size());
+            pStore->beginPaint(area);
+            QPainter(pStore->paintDevice()).fillRect(area, spoilt);
+            pStore->endPaint();
+            QExposeEvent uncovered{QRegion(area)};
+            QCoreApplication::sendEvent(window.windowHandle(), &uncovered);
+            QCoreApplication::processEvents();
+            whileAsked = shown();
+            nPanePaints = pPane->nPaints;
+        };
+        Import(QStringLiteral("headless.qif"), QifFile(3, false));
+
+        QCOMPARE(m_factory.nAsked, 1);
+        QVERIFY(m_factory.bAccepted);
+        QCOMPARE(nPanePaints, 0);
+        QCOMPARE(whileAsked.size(), before.size());
+        for (const QPoint at : {QPoint(5, 5), QPoint(100, 70), QPoint(235, 155)})
+            QCOMPARE(whileAsked.pixelColor(at), before.pixelColor(at));
+        // Painted again once the import has ended.
+        QVERIFY(window.updatesEnabled());
+        window.update();
+        QTRY_VERIFY(pPane->nPaints > 0);
     }
 
     // A file larger than 256 MB is refused before it is read (this one is
