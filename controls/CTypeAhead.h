@@ -27,8 +27,8 @@ class QWidget;
 // until the dialog has the focus, key events are taken as they come from the
 // X server and held; once the dialog has the focus they are sent again,
 // aimed at the dialog, back through the X server, so that they stay in order
-// with the keys typed afterwards, and the X server's keyboard map turns them
-// into text as it does every key.
+// with the keys typed afterwards, and Qt's X code turns them into text as it
+// does every key.
 class CTypeAhead : public QObject, public QAbstractNativeEventFilter
 {
 public:
