@@ -6,6 +6,7 @@
 #include "DialogTestTools.h"
 
 #include "app/CMainFrame.h"
+#include "controls/CTypeAhead.h"
 #include "dialogs/project/CDlgNotes.h"
 #include "dialogs/transactions/CCVPropertySheet.h"
 #include "dialogs/transactions/CNewTransactionSheet.h"
@@ -16,18 +17,27 @@
 #include "platform/CClock.h"
 #include "tests/app/AppTestTools.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QKeyEvent>
 #include <QTabBar>
+#include <QTimer>
+#include <QWindow>
 
 #include <sqlite3.h>
+#include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cstring>
+#include <deque>
 #include <utility>
 
 using DialogTest::Control;
@@ -129,6 +139,198 @@ QStringList TabOrderFaults(QWidget* pPage)
         faults << QStringLiteral("no button after the fields");
     return faults;
 }
+
+// The keys the tests type, as on a US keyboard: X key code and modifier
+// state, and what Qt's X code makes of them.
+struct CXKey
+{
+    QChar c;
+    uint8_t nCode;
+    uint16_t nState;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* pText;
+};
+const CXKey kXKeys[] = {
+    {u'Q', 24, XCB_MOD_MASK_SHIFT, Qt::Key_Q, Qt::ShiftModifier, "Q"},
+    {u'u', 30, 0, Qt::Key_U, Qt::NoModifier, "u"},
+    {u'i', 31, 0, Qt::Key_I, Qt::NoModifier, "i"},
+    {u'c', 54, 0, Qt::Key_C, Qt::NoModifier, "c"},
+    {u'k', 45, 0, Qt::Key_K, Qt::NoModifier, "k"},
+    {u'3', 12, 0, Qt::Key_3, Qt::NoModifier, "3"},
+    {u'6', 15, 0, Qt::Key_6, Qt::NoModifier, "6"},
+    {u'0', 19, 0, Qt::Key_0, Qt::NoModifier, "0"},
+    // Insert, Alt+N and Escape.
+    {u'^', 118, 0, Qt::Key_Insert, Qt::NoModifier, ""},
+    {u'~', 57, XCB_MOD_MASK_1, Qt::Key_N, Qt::AltModifier, "n"},
+    {u'!', 9, 0, Qt::Key_Escape, Qt::NoModifier, "\x1b"},
+};
+
+// Stands in for the X server and for Qt's X code while the program runs
+// offscreen. A typed key goes, as a press and a release, to the window that
+// has the keyboard focus at the server; what the server sends passes the
+// program's native event filters first, as in the X code; a key they let
+// through goes to the window the X code last saw take the focus (the one the
+// key names when none did), through the window system, which drops it for a
+// window blocked by a modal one. Events the program sends come back behind
+// everything the server sent before.
+class CStandInX
+{
+public:
+    explicit CStandInX(QWidget* pMain) : m_focus(xcb_window_t(pMain->winId())), m_pXFocus(pMain->windowHandle())
+    {
+        CTypeAhead::SendHeldKeysThrough([this](const CTypeAhead::CXEvent& event) {
+            sentAgain.push_back(event);
+            CTypeAhead::CXEvent back = event;
+            back[0] = char(back[0] | 0x80);
+            m_toProgram.push_back(back);
+        });
+    }
+    ~CStandInX() { CTypeAhead::SendHeldKeysThrough({}); }
+
+    void Type(QChar c)
+    {
+        for (const CXKey& key : kXKeys) {
+            if (key.c != c)
+                continue;
+            for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+                xcb_key_press_event_t event{};
+                event.response_type = type;
+                event.detail = key.nCode;
+                event.time = ++m_nTime;
+                event.event = m_focus;
+                event.state = key.nState;
+                event.same_screen = 1;
+                Queue(event);
+                typed.push_back(Bytes(event));
+            }
+        }
+    }
+    // The window manager moves the keyboard focus.
+    void Focus(QWidget* pWindow)
+    {
+        for (const uint8_t type : {uint8_t(XCB_FOCUS_OUT), uint8_t(XCB_FOCUS_IN)}) {
+            xcb_focus_in_event_t focus{};
+            focus.response_type = type;
+            focus.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+            focus.event = type == XCB_FOCUS_OUT ? m_focus : xcb_window_t(pWindow->winId());
+            Queue(focus);
+        }
+        m_focus = xcb_window_t(pWindow->winId());
+        focusWindow = m_focus;
+        typedBeforeTheFocus = qsizetype(typed.size());
+    }
+    // The program reads what the server sent.
+    void Deliver()
+    {
+        while (!m_toProgram.empty()) {
+            CTypeAhead::CXEvent event = m_toProgram.front();
+            m_toProgram.pop_front();
+            qintptr result = 0;
+            if (QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", event.data(), &result)) {
+                ++taken;
+                continue;
+            }
+            const uint8_t type = event[0] & 0x7f;
+            const auto* pFocus = reinterpret_cast<const xcb_focus_in_event_t*>(event.data());
+            if (type == XCB_FOCUS_IN)
+                m_pXFocus = QWidget::find(pFocus->event)->windowHandle();
+            if (type == XCB_FOCUS_OUT && m_pXFocus && xcb_window_t(m_pXFocus->winId()) == pFocus->event)
+                m_pXFocus = nullptr;
+            if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
+                continue;
+            const auto* pKey = reinterpret_cast<const xcb_key_press_event_t*>(event.data());
+            for (const CXKey& key : kXKeys) {
+                if (key.nCode != pKey->detail)
+                    continue;
+                QWindow* pTarget = m_pXFocus ? m_pXFocus.data() : QWidget::find(pKey->event)->windowHandle();
+                qt_handleKeyEvent(pTarget, type == XCB_KEY_PRESS ? QEvent::KeyPress : QEvent::KeyRelease, key.key,
+                                  key.modifiers, QString::fromLatin1(key.pText));
+            }
+        }
+    }
+
+    // An event as the server sends it: 32 bytes, the rest zero.
+    template <typename Event>
+    static CTypeAhead::CXEvent Bytes(const Event& event)
+    {
+        static_assert(sizeof(Event) <= sizeof(CTypeAhead::CXEvent));
+        CTypeAhead::CXEvent bytes{};
+        std::memcpy(bytes.data(), &event, sizeof(Event));
+        return bytes;
+    }
+
+    std::vector<CTypeAhead::CXEvent> typed;
+    std::vector<CTypeAhead::CXEvent> sentAgain;
+    // Events the program's filters took.
+    int taken = 0;
+    // The window the window manager gave the focus, and how many key events
+    // were typed before.
+    xcb_window_t focusWindow = 0;
+    qsizetype typedBeforeTheFocus = -1;
+
+private:
+    template <typename Event>
+    void Queue(const Event& event)
+    {
+        m_toProgram.push_back(Bytes(event));
+    }
+
+    std::deque<CTypeAhead::CXEvent> m_toProgram;
+    xcb_window_t m_focus;
+    QPointer<QWindow> m_pXFocus;
+    uint32_t m_nTime = 1000;
+};
+
+// A person at the keyboard and the window manager, one tick every 15 ms:
+// "^" Insert, "~" Alt+N, "!" Escape, "*" the window manager gives the focus
+// to the dialog shown (waiting for it to show), "." a tick without a key;
+// any other character is typed. Steps in brackets come in one tick. The
+// server's events are read after each tick.
+class CSteps
+{
+public:
+    CSteps(CStandInX& x, const QString& steps, std::function<QWidget*()> dialog) : m_x(x), m_dialog(std::move(dialog))
+    {
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            const bool together = steps[i] == u'[';
+            const QString tick = together ? steps.mid(i + 1, steps.indexOf(u']', i) - i - 1) : steps.mid(i, 1);
+            if (together)
+                i += tick.size() + 1;
+            m_ticks << tick;
+        }
+        QTimer::singleShot(0, &m_timers, [this] { Tick(); });
+    }
+    bool Done() const { return m_nNext >= m_ticks.size(); }
+
+private:
+    void Tick()
+    {
+        if (Done())
+            return;
+        // The next tick comes also while a step runs a dialog.
+        QTimer::singleShot(15, &m_timers, [this] { Tick(); });
+        const QString tick = m_ticks[m_nNext];
+        QWidget* pDialog = m_dialog();
+        if (tick.contains(u'*') && (!pDialog || !pDialog->isVisible()))
+            return;
+        ++m_nNext;
+        for (const QChar c : tick) {
+            if (c == u'*')
+                m_x.Focus(pDialog);
+            else
+                m_x.Type(c);
+        }
+        m_x.Deliver();
+    }
+
+    CStandInX& m_x;
+    std::function<QWidget*()> m_dialog;
+    QStringList m_ticks;
+    qsizetype m_nNext = 0;
+    // Ends the ticks with the steps.
+    QObject m_timers;
+};
 
 } // namespace
 
@@ -365,6 +567,84 @@ private slots:
         QTest::keyClick(pGrid, Qt::Key_Insert);
         QVERIFY(worked);
         QCOMPARE(name, QStringLiteral("Tea"));
+    }
+
+    // Insert and "Quick360" typed 15 ms apart through the window system,
+    // while the window manager is slow to give the shown sheet the focus:
+    // until it does, the X server sends every key to the main window, which
+    // the sheet blocks. Each key reaches the name, in order, whenever the
+    // focus comes; once the sheet has the focus and the held keys are back,
+    // keys go straight to it again.
+    void keysBeforeTheSheetHasTheFocusReachTheName_data()
+    {
+        QTest::addColumn<QString>("steps");
+        // The keys typed in the tick the focus came wait behind the held
+        // ones.
+        QTest::addColumn<bool>("keysWithTheFocusWait");
+        QTest::newRow("focus 300 ms after the sheet shows") << QStringLiteral("^Quick360............*") << false;
+        QTest::newRow("focus between two keys typed at once") << QStringLiteral("^Qui[*c]k360") << true;
+        QTest::newRow("focus before the first key") << QStringLiteral("^*Quick360") << false;
+    }
+    void keysBeforeTheSheetHasTheFocusReachTheName()
+    {
+        QFETCH(QString, steps);
+        QFETCH(bool, keysWithTheFocusWait);
+        QVERIFY(Grid());
+        CStandInX x(&Frame());
+        QPointer<CCVPropertySheet> pSheet;
+        QString name;
+        m_pApp->pDialogs->script = [&](QWidget* pModal) {
+            pSheet = qobject_cast<CCVPropertySheet*>(pModal);
+            QVERIFY(pSheet);
+            const auto close = qScopeGuard([&] { pSheet->reject(); });
+            auto* pName = Control<QComboBox>(Control<QWidget>(pSheet, G::kDialogId), G::IdName);
+            QTRY_COMPARE(pName->currentText(), QStringLiteral("Quick360"));
+            name = pName->currentText();
+        };
+        const CSteps run(x, steps, [&]() -> QWidget* { return pSheet; });
+        QTRY_VERIFY_WITH_TIMEOUT(run.Done() && !pSheet, 20000);
+        QCOMPARE(name, QStringLiteral("Quick360"));
+        // The held keys went to the sheet as they were typed: only the
+        // window they are aimed at changed. Keys typed once the sheet had
+        // the focus waited only behind keys still on their way.
+        qsizetype heldWithTheFocus = 0;
+        for (const CTypeAhead::CXEvent& sent : x.sentAgain) {
+            const auto* pSent = reinterpret_cast<const xcb_key_press_event_t*>(sent.data());
+            QCOMPARE(pSent->event, x.focusWindow);
+            const auto typed = std::find_if(x.typed.begin(), x.typed.end(), [&](const CTypeAhead::CXEvent& key) {
+                return reinterpret_cast<const xcb_key_press_event_t*>(key.data())->time == pSent->time;
+            });
+            QVERIFY(typed != x.typed.end());
+            const auto* pTyped = reinterpret_cast<const xcb_key_press_event_t*>(typed->data());
+            QCOMPARE(pSent->response_type, pTyped->response_type);
+            QCOMPARE(pSent->detail, pTyped->detail);
+            QCOMPARE(pSent->state, pTyped->state);
+            if (typed - x.typed.begin() >= x.typedBeforeTheFocus)
+                ++heldWithTheFocus;
+        }
+        QCOMPARE(heldWithTheFocus, keysWithTheFocusWait ? 2 : 0);
+    }
+
+    // A dialog that does not ask for the keys typed before it, here the
+    // note dialog, is left to the window system as it was: no key is taken
+    // or sent again, and those typed once it has the focus reach its note.
+    void otherDialogsLeaveTheKeysToTheWindowSystem()
+    {
+        QVERIFY(Grid());
+        CStandInX x(&Frame());
+        QPointer<QWidget> pNotes;
+        QString note;
+        m_pApp->pDialogs->script = [&](QWidget* pModal) {
+            pNotes = pModal;
+            auto* pNote = Control<QPlainTextEdit>(pModal, CDlgNotes::IdNote);
+            QObject::connect(qobject_cast<QDialog*>(pModal), &QDialog::finished, pModal,
+                             [&note, pNote] { note = pNote->toPlainText(); });
+        };
+        const CSteps run(x, QStringLiteral("~Qu....*ick!"), [&] { return pNotes.data(); });
+        QTRY_VERIFY_WITH_TIMEOUT(run.Done() && !pNotes, 20000);
+        QVERIFY2(note.contains(QStringLiteral("ick")), qPrintable(note));
+        QCOMPARE(x.taken, 0);
+        QVERIFY(x.sentAgain.empty());
     }
 
     void aDeletedNoteComesBackWithCtrlZ()
