@@ -18,9 +18,9 @@
 // default, and for the three reports that have lists also without them,
 // through Update), timed from the choice to the first page painted and
 // to the whole content, with the longest stop of the window's event loop
-// from the choice on; for the transactions report also Ctrl+End, pressed
-// as soon as the first page shows, to the last row painted (while the
-// rest is still being built, too), then Page
+// from the choice on; Ctrl+End, pressed as soon as the first page shows,
+// to the last row painted (while the rest is still being built, too); for
+// the transactions report then Page
 // Down held from the top and resizing the window (the longest stop of
 // each). The memory of the process (resident) is printed at the open,
 // with the transactions report shown and after the window has closed.
@@ -433,8 +433,8 @@ private:
         };
         std::vector<double> sortedCpu = cpu;
         std::sort(sortedCpu.begin(), sortedCpu.end());
-        qInfo("%-28s %4s: cpu to the last row min %9.2f ms, median %9.2f ms", what, size.constData(), sortedCpu.front(),
-              sortedCpu[sortedCpu.size() / 2]);
+        qInfo("%-28s %4s: cpu to the last row min %9.2f ms, median %9.2f ms (load %s)", what, size.constData(),
+              sortedCpu.front(), sortedCpu[sortedCpu.size() / 2], BenchFigures::LoadAverage().constData());
         figure("first page painted after", &CShown::firstPaint);
         figure("whole content in the viewer after", &CShown::whole);
         figure("last row painted after (Ctrl+End)", &CShown::lastRow);
@@ -656,7 +656,9 @@ private slots:
                         const double away = timed([&] { pick(from); }, false).stall;
                         settle();
                         const double cpuStart = BenchFigures::ProcessCpuMilliseconds();
-                        shownRuns.push_back(timed([&] { pick(report.m_strName); }, transactions));
+                        // Ctrl+End on the first page of every report: its
+                        // last rows and totals.
+                        shownRuns.push_back(timed([&] { pick(report.m_strName); }, true));
                         cpu.push_back(BenchFigures::ProcessCpuMilliseconds() - cpuStart);
                         qInfo("    run %d: first page %.0f ms, whole %.0f ms, last row %.0f ms, longest stop %.0f ms "
                               "(the choice itself %.0f ms; longest stop on the way to the report before %.0f ms)",
@@ -700,7 +702,7 @@ private slots:
                     for (int i = 0; i < runs; ++i) {
                         pInclude->setChecked(false);
                         const double cpuStart = BenchFigures::ProcessCpuMilliseconds();
-                        without.push_back(timed([&] { pUpdate->click(); }, false));
+                        without.push_back(timed([&] { pUpdate->click(); }, true));
                         cpu.push_back(BenchFigures::ProcessCpuMilliseconds() - cpuStart);
                         settle();
                     }
