@@ -67,6 +67,8 @@ constexpr int kPrintCancelledString = 20359;
 constexpr int kPrintSteps = 1000;
 // Asked before the window closes while a copy waits for the report.
 constexpr int kCopyEndsString = 20357;
+// Asked before another report replaces the one a copy waits for.
+constexpr int kCopyEndsOnReplaceString = 20360;
 constexpr int kNoDefinitionsString = 20343;
 constexpr int kNewString = 20344;
 constexpr int kIdColumn = 1;
@@ -569,11 +571,33 @@ int CDlgReportsEx::RangeTypeOfBox() const
     return 7;
 }
 
+bool CDlgReportsEx::MayReplaceReport()
+{
+    // A copy asked for while the report is made needs that report, which
+    // the next one replaces: the reader decides whether it may end.
+    if (!m_viewer->IsCopyWaiting())
+        return true;
+    if (CMessageBox::Message(g_resources.GetString(kCopyEndsOnReplaceString), Text(kProductNameText),
+                             CMessageBox::IconQuestion, CMessageBox::ButtonsYesNo) != IDYES)
+        return false;
+    m_viewer->EndWaitingCopy();
+    return true;
+}
+
 void CDlgReportsEx::OnSelchangeReport()
 {
+    if (m_bReady && !MayReplaceReport()) {
+        // The report shown stays, and so does the entry that made it, with
+        // the settings it was made with.
+        const int shown = m_pReportBox->findText(m_strShownEntry, Qt::MatchExactly);
+        if (shown >= 0)
+            m_pReportBox->setCurrentIndex(shown);
+        return;
+    }
     CReportInfo* pDefinition = SelectedDefinition();
     if (!pDefinition)
         return;
+    m_strShownEntry = m_pReportBox->currentText();
     m_bIncludeTransactions = pDefinition->m_bTransactions;
     m_pInclude->setChecked(m_bIncludeTransactions);
     const int type = pDefinition->m_nReportType;
@@ -637,6 +661,8 @@ void CDlgReportsEx::OnUpdateReport()
         m_pFinish->setFocus();
         return;
     }
+    if (!MayReplaceReport())
+        return;
     if (!HasDefinitions()) {
         ShowNoDefinitions();
         return;

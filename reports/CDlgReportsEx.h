@@ -113,9 +113,16 @@ public:
     ~CDlgReportsEx() override;
 
     bool OnInitDialog();
+    // Another entry of the report box: its settings, and its report at
+    // once once the window is ready. While a copy waits for the report
+    // shown, the reader is asked first; No keeps the entry, its settings
+    // and its report.
     void OnSelchangeReport();
     void OnSelchangeDateRange();
     void OnUpdateReport();
+    // True when the report shown may be replaced: no copy waits for it, or
+    // the reader agreed to end that copy (which then ends).
+    bool MayReplaceReport();
     void OnDetails();
     void OnSaveAs();
     // Offered when the project has no report definitions: makes the
@@ -237,6 +244,8 @@ private:
 
     CLanguage* m_pLanguage;
     CUtilFuncs* m_pUtilFuncs;
+    // The report box's entry whose settings the window shows.
+    QString m_strShownEntry;
     // What the reports count: a copy of the document's months, accounts
     // and categories with the generator's filters over it, made by the
     // first report. Only the thread making a report touches them, under the

@@ -1064,6 +1064,108 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("earlier"));
     }
 
+    // Another report, chosen in the box or made again through Update, while
+    // a copy waits for the report shown: the window asks first, as the
+    // close does. No keeps the entry, the report and the copy, which then
+    // gets the whole; Yes shows the other report and ends the copy, the
+    // clipboard keeping what it held.
+    void replacingTheReportWhileACopyWaitsSaysItEndsTheCopy_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::newRow("another entry chosen") << false;
+        QTest::newRow("Update") << true;
+    }
+    void replacingTheReportWhileACopyWaitsSaysItEndsTheCopy()
+    {
+        QFETCH(bool, update);
+        CReportsProject p;
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.findChild<QTimer*>(QString::number(CDlgReportsEx::kFirstReportTimer))->stop();
+        CCvRichEditCtrl& viewer = *dialog.Viewer();
+        QComboBox* pBox = Box(&dialog, CDlgReportsEx::IdReportBox);
+        QVERIFY(pBox->count() > 1);
+        const QString shown = pBox->currentText();
+        const QString other = pBox->itemText((pBox->currentIndex() + 1) % pBox->count());
+        const auto replace = [&] {
+            if (update)
+                DialogTest::Control<QPushButton>(&dialog, CDlgReportsEx::IdUpdate)->click();
+            else
+                Pick(pBox, other);
+        };
+
+        // A report whose first page shows at once and whose whole waits for
+        // the latch; everything selected on the first page and copied: the
+        // copy waits for the whole.
+        QString whole = QStringLiteral("{\\rtf1 Before\\par\n");
+        QString head;
+        for (int r = 0; r < 2000; ++r) {
+            whole += QStringLiteral("\\trowd\\cellx1000\\cellx3000\\pard\\intbl Held %1\\cell\\pard\\intbl "
+                                    "row\\cell\\row\n")
+                         .arg(r);
+            if (r == 199)
+                head = whole;
+        }
+        whole += QStringLiteral("\\pard After\\par}");
+        const auto showHeld = [&](const std::shared_ptr<CLatch>& latch) {
+            const QTextDocument* before = viewer.document();
+            viewer.SetRtfStream([head, whole, latch](const std::atomic<bool>&, const CRichStream& stream) {
+                stream.head(CRichContent{head, {}});
+                latch->Wait();
+                return CRichContent{whole, {}};
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(viewer.document() != before, 60000);
+            QVERIFY(viewer.IsBuilding());
+            viewer.setFocus();
+            QApplication::clipboard()->setText(QStringLiteral("earlier"));
+            QTest::keyClick(&viewer, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(&viewer, Qt::Key_C, Qt::ControlModifier);
+            QVERIFY(viewer.IsCopyWaiting());
+        };
+        const auto kept = std::make_shared<CLatch>();
+        showHeld(kept);
+        if (QTest::currentTestFailed())
+            return;
+        const QTextDocument* firstPage = viewer.document();
+        const qsizetype said = p.env.messages.shown.size();
+
+        p.env.messages.answer = IDNO;
+        replace();
+        QCOMPARE(p.env.messages.shown.size(), said + 1);
+        QCOMPARE(p.env.messages.shown.back().text, g_resources.GetString(20360));
+        QCOMPARE(p.env.messages.shown.back().buttons, int(CMessageBox::ButtonsYesNo));
+        QCOMPARE(pBox->currentText(), shown);
+        QVERIFY(viewer.IsCopyWaiting());
+        QVERIFY(viewer.IsBuilding());
+        QCOMPARE(viewer.document(), firstPage);
+        // The copy goes on to the whole.
+        kept->Open();
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::clipboard()->text().contains(QStringLiteral("Held 1999")), 60000);
+        QVERIFY(QApplication::clipboard()->text().contains(QStringLiteral("Held 0")));
+
+        const auto ended = std::make_shared<CLatch>();
+        showHeld(ended);
+        if (QTest::currentTestFailed())
+            return;
+        p.env.messages.answer = IDYES;
+        replace();
+        QCOMPARE(p.env.messages.shown.size(), said + 2);
+        QCOMPARE(p.env.messages.shown.back().text, g_resources.GetString(20360));
+        QVERIFY(!viewer.IsCopyWaiting());
+        QCOMPARE(pBox->currentText(), update ? shown : other);
+        viewer.WaitForContent();
+        QVERIFY(!ViewerText(dialog).contains(QStringLiteral("Held ")));
+        ended->Open();
+        QTest::qWait(300);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("earlier"));
+        // Nothing waits any more: the next choice asks nothing.
+        replace();
+        QCOMPARE(p.env.messages.shown.size(), said + 2);
+    }
+
     void aProjectWithoutDefinitionsSaysSoAndOffersNew()
     {
         CReportsProject p;
