@@ -743,10 +743,26 @@ CProjectCopy& CDlgReportsEx::TheCopy()
 CRichContent CDlgReportsEx::MakeReportEnd(const CReportRequest& request, const std::atomic<bool>& cancel)
 {
     CRichContent content;
-    // Only the transactions report is long; its rows need nothing of the
-    // rows before them.
-    if (request.nKind != 1 || cancel.load() || !m_pMonths || !m_pAccounts || !m_pCategories)
+    // The reports that grow with the transactions: the transactions report,
+    // and the three with the transaction lists under their categories. The
+    // summary and accounts reports have a row a month, of balances that
+    // need every month before; they are short, and shown whole at once.
+    const bool lists = request.nKind == 0 || request.nKind == 2 || request.nKind == 5;
+    if ((request.nKind != 1 && !(lists && request.bIncludeTransactions)) || cancel.load() || !m_pMonths ||
+        !m_pAccounts || !m_pCategories)
         return content;
+    // The category rows and totals are those the report's own balance
+    // engine left in the window's copy for this report, which is made by
+    // then (its first page shows before its end is asked for); the lock
+    // keeps the next report from computing others meanwhile. The
+    // transactions report needs none of them, and its end is made while
+    // the report holds the lock.
+    std::unique_lock<std::mutex> totals(m_reportLock, std::defer_lock);
+    if (lists) {
+        totals.lock();
+        if (cancel.load())
+            return content;
+    }
     const CProjectCopy& copy = TheCopy();
     // Filters of its own: the report's are set again for each report.
     CAccountFilter accounts;
@@ -763,12 +779,17 @@ CRichContent CDlgReportsEx::MakeReportEnd(const CReportRequest& request, const s
     g.m_pCategories = const_cast<CCategoryList*>(&copy.m_categories);
     g.m_pAccountFilter = &accounts;
     g.m_pCategoryFilter = &categories;
-    // No balance engine: the rows and totals need none, and the report's
-    // own is busy with the whole.
+    // No balance engine: the transactions report's rows and totals need
+    // none, the lists' reports take the totals the report's own left, and
+    // it may still be busy with the whole.
     g.m_pCalculator = nullptr;
+    g.m_pManager = m_pManager;
     g.m_pContent = &content;
     g.m_pCancel = &cancel;
-    g.m_nEndRows = (CReportWindow::kWindowParts + 1) * CCompactReport::RowsPerPart();
+    // The last page shows the last parts of the end; the lists' rows stand
+    // between category rows and may break into tables of their own, so
+    // their ends keep more rows than the last page needs.
+    g.m_nEndRows = (lists ? 4 : 1) * (CReportWindow::kWindowParts + 1) * CCompactReport::RowsPerPart();
     g.Generate(request.nKind, request.start, request.finish, g.m_pMonths, request.bIncludeTransactions);
     return content;
 }

@@ -213,9 +213,13 @@ public:
     CRichContent MakeReport(const CReportRequest& request, const std::atomic<bool>& cancel,
                             const CRichStream* pStream = nullptr);
     // Makes the end of the report alone, while the report itself is made
-    // (the viewer's end source): the transactions report's last rows and
-    // its totals, from the window's copy of the project, on a generator of
-    // its own. Empty for the other reports: the viewer shows their end
+    // (the viewer's end source), from the window's copy of the project, on
+    // a generator of its own: the transactions report's last rows and its
+    // totals; for the reports with transaction lists under their
+    // categories, every category row and total and the lists' last rows,
+    // once the report itself has computed its totals (MakeReport for the
+    // same request comes first). Empty for the summary and accounts
+    // reports and for reports without lists: the viewer shows their end
     // once they are made.
     CRichContent MakeReportEnd(const CReportRequest& request, const std::atomic<bool>& cancel);
 

@@ -942,6 +942,86 @@ private slots:
         QVERIFY(dialog.MakeReportEnd(request, never).text.isEmpty());
     }
 
+    // The reports with transaction lists under their categories: their end
+    // made alone holds every category row and total, and of the lists the
+    // last rows, and the viewer's last page of it is that of the whole.
+    // Lists of many lengths, under top-level categories and subcategories
+    // of both types, each with a budget.
+    void theEndOfAReportWithListsAloneIsTheWholesEnd_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("spending by category") << 0;
+        QTest::newRow("income versus spending") << 2;
+        QTest::newRow("budget") << 5;
+    }
+    void theEndOfAReportWithListsAloneIsTheWholesEnd()
+    {
+        QFETCH(int, kind);
+        CReportsProject p;
+        std::vector<CCategory*> categories;
+        for (CCategory& c : p.doc.m_categories) {
+            c.m_nBudgetMode = CCategory::SameEveryMonth;
+            c.m_budgets = {50.0};
+            categories.push_back(&c);
+            for (CCategory& sub : c.m_subcategories)
+                categories.push_back(&sub);
+        }
+        QVERIFY(categories.size() > 4);
+        CAccount& account = p.doc.m_accounts.front();
+        QString undo, redo;
+        int rows = 0;
+        for (size_t i = 0; i < categories.size(); ++i) {
+            CCategory* pCategory = categories[i];
+            const int type = pCategory->GetType() == CCategory::Income ? CTransaction::Income : CTransaction::Expense;
+            // From a few rows to several parts' worth.
+            const int count = 3 + int(i * 53 % 170);
+            for (int k = 0; k < count; ++k, ++rows) {
+                const CSimpleDate date = k % 60 < 31 ? CSimpleDate(2024, 12, 1 + k % 60) : CSimpleDate(2025, 1, k % 60 - 30);
+                p.doc.m_manager.InsertTransaction(p.doc.m_manager.FindDay(date, *p.doc.m_pMonths),
+                                                  CTime(2024, 1, 1, 9, 0, 0), QStringLiteral("C%1 T%2").arg(i).arg(k),
+                                                  type, &account, pCategory, nullptr, 1.0 + k, QString(), false,
+                                                  QString(), p.doc.m_pMonths.get(), 0, undo, redo, true);
+            }
+        }
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        CDlgReportsEx::CReportRequest request;
+        request.nKind = kind;
+        request.start = p.doc.m_pProject->m_start;
+        request.finish = p.doc.m_pProject->m_finish;
+        request.bIncludeTransactions = true;
+        for (const CAccountFilterEntry& entry : dialog.m_accountFilter)
+            request.accounts.emplace_back(entry.m_pAccount, entry.m_bShown);
+        for (const CCategoryFilterEntry& entry : dialog.m_categoryFilter)
+            request.categories.emplace_back(entry.m_pCategory, entry.m_bShown);
+        const std::atomic<bool> never{false};
+        // The report first, as the viewer asks for its end only once the
+        // report's first page shows.
+        const CRichContent whole = dialog.MakeReport(request, never);
+        const CRichContent end = dialog.MakeReportEnd(request, never);
+        QVERIFY(whole.text.contains(QRegularExpression(QStringLiteral("C\\d+ T1[^0-9]"))));
+        QVERIFY2(end.text.size() < whole.text.size() / 2,
+                 qPrintable(QStringLiteral("%1 of %2").arg(end.text.size()).arg(whole.text.size())));
+
+        const QFont font = dialog.Viewer()->document()->defaultFont();
+        const std::unique_ptr<CCompactReport> wholeReport = CCompactReport::Make(whole, font, {}, nullptr);
+        const std::unique_ptr<CCompactReport> endReport = CCompactReport::Make(end, font, {}, nullptr);
+        QVERIFY(wholeReport && endReport);
+        QVERIFY(CReportWindow::IsLong(*wholeReport));
+        QVERIFY(endReport->Parts() > CReportWindow::kWindowParts);
+        const std::unique_ptr<QTextDocument> wholeEnd(CReportWindow::MakeEnd(*wholeReport));
+        const std::unique_ptr<QTextDocument> endEnd(CReportWindow::MakeEnd(*endReport));
+        const QString shown = endEnd->toRawText();
+        QCOMPARE(shown, wholeEnd->toRawText());
+        // The last rows and the totals after them: the whole's text ends as
+        // the last page does.
+        const QString last = wholeReport->Text().right(300);
+        QVERIFY2(shown.contains(last), qPrintable(last));
+        // The same pictures wait for their tags.
+        QCOMPARE(end.placings.size(), whole.placings.size());
+    }
+
     // A long print tells how far it has come, in pages printed of about
     // how many the report takes; Cancel partway prints no more pages and
     // says how many went out.
