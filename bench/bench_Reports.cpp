@@ -49,7 +49,8 @@
 // the reports window: its first page painted, the whole in the viewer,
 // Ctrl+End to its last row, the rows shown, and the peak memory of the
 // process from the choice on; then Save of it: the time, the rows the file
-// holds and the peak memory meanwhile.
+// holds and the peak memory meanwhile; then the spending-by-category report
+// with its transaction lists: Ctrl+End on its first page to its last rows.
 //
 // CT_BENCH_SHORT=1 builds a small project (CI runs it so the benchmark keeps
 // building and working); without it the generator's project of 10 years and
@@ -1136,6 +1137,27 @@ private slots:
               saved, bytes / 1e6, rows, inOrder, last,
               tail.contains(g_language.GetText(127).toLatin1()) ? "at the end" : "missing", savePeak,
               BenchFigures::LoadAverage().constData());
+
+        // The spending-by-category report with its transaction lists on
+        // the same project: Ctrl+End as soon as its first page shows.
+        clock.start();
+        beat.Start();
+        waiting = viewer.document();
+        PickReport(*dialog, g_language.GetText(96));
+        while (viewer.document() == waiting && viewer.IsBuilding())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        viewer.repaint();
+        const double listsFirstPage = BenchFigures::Milliseconds(clock);
+        viewer.setFocus();
+        const double listsEnd = EndKeyToLastRow(viewer);
+        const bool listsEndBeforeWhole = viewer.IsBuilding();
+        while (viewer.IsBuilding())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const double listsWhole = BenchFigures::Milliseconds(clock);
+        qInfo("spending by category with its lists, %d transactions: first page %.0f ms, Ctrl+End on it to the last "
+              "row and totals %.0f ms (%s the whole was built), whole %.0f ms, longest stop %.0f ms (load %s)",
+              project.book.m_nTransactions, listsFirstPage, listsEnd, listsEndBeforeWhole ? "before" : "once",
+              listsWhole, beat.Stop(), BenchFigures::LoadAverage().constData());
         dialog->OnCloseButton();
     }
 };
