@@ -724,7 +724,10 @@ CRichContent CDlgReportsEx::MakeReport(const CReportRequest& request, const std:
     // as it goes, so nothing waits for it.
     g.m_pCancel = &cancel;
     g.m_pStream = pStream;
+    m_totalsOf = CReportRequest();
     g.Generate(request.nKind, request.start, request.finish, &copy.m_months, request.bIncludeTransactions);
+    if (!cancel.load())
+        m_totalsOf = request;
     g.m_pStream = nullptr;
     g.m_pCancel = nullptr;
     g.m_pContent = nullptr;
@@ -753,14 +756,15 @@ CRichContent CDlgReportsEx::MakeReportEnd(const CReportRequest& request, const s
         return content;
     // The category rows and totals are those the report's own balance
     // engine left in the window's copy for this report, which is made by
-    // then (its first page shows before its end is asked for); the lock
-    // keeps the next report from computing others meanwhile. The
+    // then (its first page shows before its end is asked for; else there
+    // is no end alone); the lock keeps the next report from computing
+    // others meanwhile. The
     // transactions report needs none of them, and its end is made while
     // the report holds the lock.
     std::unique_lock<std::mutex> totals(m_reportLock, std::defer_lock);
     if (lists) {
         totals.lock();
-        if (cancel.load())
+        if (cancel.load() || !(m_totalsOf == request))
             return content;
     }
     const CProjectCopy& copy = TheCopy();

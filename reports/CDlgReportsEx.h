@@ -205,6 +205,7 @@ public:
         bool bIncludeTransactions = false;
         std::vector<std::pair<const CAccount*, bool>> accounts;
         std::vector<std::pair<const CCategory*, bool>> categories;
+        bool operator==(const CReportRequest&) const = default;
     };
     // Makes the report off the window's thread, one at a time, on the
     // window's own copy of the project: the balances the main window shows
@@ -262,6 +263,9 @@ private:
     std::mutex m_copyLock;
     CProjectCopy& TheCopy();
     CCategoryFilter m_copyCategoryFilter;
+    // The report whose totals the copy holds: the last one made whole
+    // (under m_reportLock).
+    CReportRequest m_totalsOf;
     CDialogUndo m_undo;
     CDialogAccelerators* m_pAccelerators;
     QTimer* m_pFirstReport;

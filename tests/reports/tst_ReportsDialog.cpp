@@ -189,19 +189,42 @@ private:
     bool m_bOpen = false;
 };
 
+// A report of the kind over the project's whole period, with the dialog's
+// filters.
+CDlgReportsEx::CReportRequest WholePeriodRequest(const CDlgReportsEx& dialog, const CProject& project, int kind,
+                                                 bool includeTransactions = false)
+{
+    CDlgReportsEx::CReportRequest request;
+    request.nKind = kind;
+    request.start = project.m_start;
+    request.finish = project.m_finish;
+    request.bIncludeTransactions = includeTransactions;
+    for (const CAccountFilterEntry& entry : dialog.m_accountFilter)
+        request.accounts.emplace_back(entry.m_pAccount, entry.m_bShown);
+    for (const CCategoryFilterEntry& entry : dialog.m_categoryFilter)
+        request.categories.emplace_back(entry.m_pCategory, entry.m_bShown);
+    return request;
+}
+
+// The text of the last page the viewer shows of a content made into its
+// compact form (null when it could not be made).
+QString LastPageText(const CRichContent& content, const QFont& font, size_t* pParts = nullptr)
+{
+    const std::unique_ptr<CCompactReport> report = CCompactReport::Make(content, font, {}, nullptr);
+    if (!report)
+        return QString();
+    if (pParts)
+        *pParts = report->Parts();
+    const std::unique_ptr<QTextDocument> end(CReportWindow::MakeEnd(*report));
+    return end->toRawText();
+}
+
 // The transactions report of the dialog's filters over the project, made
 // only once the latch opens, shown in the dialog's viewer: the viewer is
 // still building it when the function returns.
 void ShowHeldTransactionsReport(CDlgReportsEx& dialog, const CProject& project, const std::shared_ptr<CLatch>& latch)
 {
-    CDlgReportsEx::CReportRequest request;
-    request.nKind = 1;
-    request.start = project.m_start;
-    request.finish = project.m_finish;
-    for (const CAccountFilterEntry& entry : dialog.m_accountFilter)
-        request.accounts.emplace_back(entry.m_pAccount, entry.m_bShown);
-    for (const CCategoryFilterEntry& entry : dialog.m_categoryFilter)
-        request.categories.emplace_back(entry.m_pCategory, entry.m_bShown);
+    const CDlgReportsEx::CReportRequest request = WholePeriodRequest(dialog, project, 1);
     dialog.Viewer()->SetRtfSource([&dialog, latch, request](const std::atomic<bool>& cancel) {
         latch->Wait();
         return dialog.MakeReport(request, cancel);
@@ -907,14 +930,7 @@ private slots:
         CScriptedReports dialog;
         p.Wire(dialog);
         dialog.OnInitDialog();
-        CDlgReportsEx::CReportRequest request;
-        request.nKind = 1;
-        request.start = p.doc.m_pProject->m_start;
-        request.finish = p.doc.m_pProject->m_finish;
-        for (const CAccountFilterEntry& entry : dialog.m_accountFilter)
-            request.accounts.emplace_back(entry.m_pAccount, entry.m_bShown);
-        for (const CCategoryFilterEntry& entry : dialog.m_categoryFilter)
-            request.categories.emplace_back(entry.m_pCategory, entry.m_bShown);
+        CDlgReportsEx::CReportRequest request = WholePeriodRequest(dialog, *p.doc.m_pProject, 1);
         const std::atomic<bool> never{false};
         const CRichContent whole = dialog.MakeReport(request, never);
         const CRichContent end = dialog.MakeReportEnd(request, never);
@@ -923,14 +939,10 @@ private slots:
         QVERIFY(end.text.size() < whole.text.size());
 
         const QFont font = dialog.Viewer()->document()->defaultFont();
-        const std::unique_ptr<CCompactReport> wholeReport = CCompactReport::Make(whole, font, {}, nullptr);
-        const std::unique_ptr<CCompactReport> endReport = CCompactReport::Make(end, font, {}, nullptr);
-        QVERIFY(wholeReport && endReport);
-        QVERIFY(endReport->Parts() > CReportWindow::kWindowParts);
-        const std::unique_ptr<QTextDocument> wholeEnd(CReportWindow::MakeEnd(*wholeReport));
-        const std::unique_ptr<QTextDocument> endEnd(CReportWindow::MakeEnd(*endReport));
-        const QString shown = endEnd->toRawText();
-        QCOMPARE(shown, wholeEnd->toRawText());
+        size_t endParts = 0;
+        const QString shown = LastPageText(end, font, &endParts);
+        QVERIFY(endParts > CReportWindow::kWindowParts);
+        QCOMPARE(shown, LastPageText(whole, font));
         QVERIFY(shown.contains(QStringLiteral("Row 399")));
         // The totals of all 400 rows (1 + 2 + ... + 400) and the two of the
         // project.
@@ -986,18 +998,12 @@ private slots:
         CScriptedReports dialog;
         p.Wire(dialog);
         dialog.OnInitDialog();
-        CDlgReportsEx::CReportRequest request;
-        request.nKind = kind;
-        request.start = p.doc.m_pProject->m_start;
-        request.finish = p.doc.m_pProject->m_finish;
-        request.bIncludeTransactions = true;
-        for (const CAccountFilterEntry& entry : dialog.m_accountFilter)
-            request.accounts.emplace_back(entry.m_pAccount, entry.m_bShown);
-        for (const CCategoryFilterEntry& entry : dialog.m_categoryFilter)
-            request.categories.emplace_back(entry.m_pCategory, entry.m_bShown);
+        const CDlgReportsEx::CReportRequest request = WholePeriodRequest(dialog, *p.doc.m_pProject, kind, true);
         const std::atomic<bool> never{false};
         // The report first, as the viewer asks for its end only once the
-        // report's first page shows.
+        // report's first page shows: before, the copy holds no totals of
+        // it, and there is no end alone.
+        QVERIFY(dialog.MakeReportEnd(request, never).text.isEmpty());
         const CRichContent whole = dialog.MakeReport(request, never);
         const CRichContent end = dialog.MakeReportEnd(request, never);
         QVERIFY(whole.text.contains(QRegularExpression(QStringLiteral("C\\d+ T1[^0-9]"))));
@@ -1005,18 +1011,15 @@ private slots:
                  qPrintable(QStringLiteral("%1 of %2").arg(end.text.size()).arg(whole.text.size())));
 
         const QFont font = dialog.Viewer()->document()->defaultFont();
-        const std::unique_ptr<CCompactReport> wholeReport = CCompactReport::Make(whole, font, {}, nullptr);
-        const std::unique_ptr<CCompactReport> endReport = CCompactReport::Make(end, font, {}, nullptr);
-        QVERIFY(wholeReport && endReport);
-        QVERIFY(CReportWindow::IsLong(*wholeReport));
-        QVERIFY(endReport->Parts() > CReportWindow::kWindowParts);
-        const std::unique_ptr<QTextDocument> wholeEnd(CReportWindow::MakeEnd(*wholeReport));
-        const std::unique_ptr<QTextDocument> endEnd(CReportWindow::MakeEnd(*endReport));
-        const QString shown = endEnd->toRawText();
-        QCOMPARE(shown, wholeEnd->toRawText());
-        // The last rows and the totals after them: the whole's text ends as
-        // the last page does.
-        const QString last = wholeReport->Text().right(300);
+        size_t wholeParts = 0;
+        size_t endParts = 0;
+        const QString wholeEnd = LastPageText(whole, font, &wholeParts);
+        const QString shown = LastPageText(end, font, &endParts);
+        QVERIFY(wholeParts > 3 * CReportWindow::kWindowParts);
+        QVERIFY(endParts > CReportWindow::kWindowParts);
+        QCOMPARE(shown, wholeEnd);
+        // The last rows and the totals after them.
+        const QString last = CCompactReport::Make(whole, font, {}, nullptr)->Text().right(300);
         QVERIFY2(shown.contains(last), qPrintable(last));
         // The same pictures wait for their tags.
         QCOMPARE(end.placings.size(), whole.placings.size());
