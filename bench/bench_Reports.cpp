@@ -18,9 +18,9 @@
 // default, and for the three reports that have lists also without them,
 // through Update), timed from the choice to the first page painted and
 // to the whole content, with the longest stop of the window's event loop
-// from the choice on; for the transactions report also Ctrl+End, pressed
-// as soon as the first page shows, to the last row painted (while the
-// rest is still being built, too), then Page
+// from the choice on; Ctrl+End, pressed as soon as the first page shows,
+// to the last row painted (while the rest is still being built, too); for
+// the transactions report then Page
 // Down held from the top and resizing the window (the longest stop of
 // each). The memory of the process (resident) is printed at the open,
 // with the transactions report shown and after the window has closed.
@@ -49,7 +49,8 @@
 // the reports window: its first page painted, the whole in the viewer,
 // Ctrl+End to its last row, the rows shown, and the peak memory of the
 // process from the choice on; then Save of it: the time, the rows the file
-// holds and the peak memory meanwhile.
+// holds and the peak memory meanwhile; then the spending-by-category report
+// with its transaction lists: Ctrl+End on its first page to its last rows.
 //
 // CT_BENCH_SHORT=1 builds a small project (CI runs it so the benchmark keeps
 // building and working); without it the generator's project of 10 years and
@@ -433,8 +434,8 @@ private:
         };
         std::vector<double> sortedCpu = cpu;
         std::sort(sortedCpu.begin(), sortedCpu.end());
-        qInfo("%-28s %4s: cpu to the last row min %9.2f ms, median %9.2f ms", what, size.constData(), sortedCpu.front(),
-              sortedCpu[sortedCpu.size() / 2]);
+        qInfo("%-28s %4s: cpu to the last row min %9.2f ms, median %9.2f ms (load %s)", what, size.constData(),
+              sortedCpu.front(), sortedCpu[sortedCpu.size() / 2], BenchFigures::LoadAverage().constData());
         figure("first page painted after", &CShown::firstPaint);
         figure("whole content in the viewer after", &CShown::whole);
         figure("last row painted after (Ctrl+End)", &CShown::lastRow);
@@ -656,7 +657,9 @@ private slots:
                         const double away = timed([&] { pick(from); }, false).stall;
                         settle();
                         const double cpuStart = BenchFigures::ProcessCpuMilliseconds();
-                        shownRuns.push_back(timed([&] { pick(report.m_strName); }, transactions));
+                        // Ctrl+End on the first page of every report: its
+                        // last rows and totals.
+                        shownRuns.push_back(timed([&] { pick(report.m_strName); }, true));
                         cpu.push_back(BenchFigures::ProcessCpuMilliseconds() - cpuStart);
                         qInfo("    run %d: first page %.0f ms, whole %.0f ms, last row %.0f ms, longest stop %.0f ms "
                               "(the choice itself %.0f ms; longest stop on the way to the report before %.0f ms)",
@@ -700,7 +703,7 @@ private slots:
                     for (int i = 0; i < runs; ++i) {
                         pInclude->setChecked(false);
                         const double cpuStart = BenchFigures::ProcessCpuMilliseconds();
-                        without.push_back(timed([&] { pUpdate->click(); }, false));
+                        without.push_back(timed([&] { pUpdate->click(); }, true));
                         cpu.push_back(BenchFigures::ProcessCpuMilliseconds() - cpuStart);
                         settle();
                     }
@@ -1134,6 +1137,27 @@ private slots:
               saved, bytes / 1e6, rows, inOrder, last,
               tail.contains(g_language.GetText(127).toLatin1()) ? "at the end" : "missing", savePeak,
               BenchFigures::LoadAverage().constData());
+
+        // The spending-by-category report with its transaction lists on
+        // the same project: Ctrl+End as soon as its first page shows.
+        clock.start();
+        beat.Start();
+        waiting = viewer.document();
+        PickReport(*dialog, g_language.GetText(96));
+        while (viewer.document() == waiting && viewer.IsBuilding())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        viewer.repaint();
+        const double listsFirstPage = BenchFigures::Milliseconds(clock);
+        viewer.setFocus();
+        const double listsEnd = EndKeyToLastRow(viewer);
+        const bool listsEndBeforeWhole = viewer.IsBuilding();
+        while (viewer.IsBuilding())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const double listsWhole = BenchFigures::Milliseconds(clock);
+        qInfo("spending by category with its lists, %d transactions: first page %.0f ms, Ctrl+End on it to the last "
+              "row and totals %.0f ms (%s the whole was built), whole %.0f ms, longest stop %.0f ms (load %s)",
+              project.book.m_nTransactions, listsFirstPage, listsEnd, listsEndBeforeWhole ? "before" : "once",
+              listsWhole, beat.Stop(), BenchFigures::LoadAverage().constData());
         dialog->OnCloseButton();
     }
 };

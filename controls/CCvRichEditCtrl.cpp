@@ -1117,13 +1117,18 @@ void CCvRichEditCtrl::CancelBuild()
     m_nHeadAnchor = -1;
     m_homeWanted = EndWanted::None;
     m_pFirstPage.reset();
-    if (std::exchange(m_bCopyWanted, false))
-        UpdateNotice();
+    EndWaitingCopy();
     if (m_pBuild) {
         m_pBuild->cancel = true;
         m_stopped.push_back(std::move(m_pBuild));
     }
     ReapBuilds();
+}
+
+void CCvRichEditCtrl::EndWaitingCopy()
+{
+    if (std::exchange(m_bCopyWanted, false))
+        UpdateNotice();
 }
 
 void CCvRichEditCtrl::ReapBuilds()

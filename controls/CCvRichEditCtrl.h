@@ -191,6 +191,9 @@ public:
     // A copy waits for the content being built (asked for on a page of it
     // beyond what the page holds): it goes with the content.
     bool IsCopyWaiting() const { return m_bCopyWanted; }
+    // Ends the copy waiting for the content being built: the clipboard
+    // keeps what it holds.
+    void EndWaitingCopy();
     // Shows a content that is being built as soon as it is ready, waiting
     // for it here.
     void WaitForContent();

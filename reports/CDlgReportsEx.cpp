@@ -67,6 +67,8 @@ constexpr int kPrintCancelledString = 20359;
 constexpr int kPrintSteps = 1000;
 // Asked before the window closes while a copy waits for the report.
 constexpr int kCopyEndsString = 20357;
+// Asked before another report replaces the one a copy waits for.
+constexpr int kCopyEndsOnReplaceString = 20360;
 constexpr int kNoDefinitionsString = 20343;
 constexpr int kNewString = 20344;
 constexpr int kIdColumn = 1;
@@ -569,11 +571,33 @@ int CDlgReportsEx::RangeTypeOfBox() const
     return 7;
 }
 
+bool CDlgReportsEx::MayReplaceReport()
+{
+    // A copy asked for while the report is made needs that report, which
+    // the next one replaces: the reader decides whether it may end.
+    if (!m_viewer->IsCopyWaiting())
+        return true;
+    if (CMessageBox::Message(g_resources.GetString(kCopyEndsOnReplaceString), Text(kProductNameText),
+                             CMessageBox::IconQuestion, CMessageBox::ButtonsYesNo) != IDYES)
+        return false;
+    m_viewer->EndWaitingCopy();
+    return true;
+}
+
 void CDlgReportsEx::OnSelchangeReport()
 {
+    if (m_bReady && !MayReplaceReport()) {
+        // The report shown stays, and so does the entry that made it, with
+        // the settings it was made with.
+        const int shown = m_pReportBox->findText(m_strShownEntry, Qt::MatchExactly);
+        if (shown >= 0)
+            m_pReportBox->setCurrentIndex(shown);
+        return;
+    }
     CReportInfo* pDefinition = SelectedDefinition();
     if (!pDefinition)
         return;
+    m_strShownEntry = m_pReportBox->currentText();
     m_bIncludeTransactions = pDefinition->m_bTransactions;
     m_pInclude->setChecked(m_bIncludeTransactions);
     const int type = pDefinition->m_nReportType;
@@ -637,6 +661,8 @@ void CDlgReportsEx::OnUpdateReport()
         m_pFinish->setFocus();
         return;
     }
+    if (!MayReplaceReport())
+        return;
     if (!HasDefinitions()) {
         ShowNoDefinitions();
         return;
@@ -698,7 +724,10 @@ CRichContent CDlgReportsEx::MakeReport(const CReportRequest& request, const std:
     // as it goes, so nothing waits for it.
     g.m_pCancel = &cancel;
     g.m_pStream = pStream;
+    m_totalsOf = CReportRequest();
     g.Generate(request.nKind, request.start, request.finish, &copy.m_months, request.bIncludeTransactions);
+    if (!cancel.load())
+        m_totalsOf = request;
     g.m_pStream = nullptr;
     g.m_pCancel = nullptr;
     g.m_pContent = nullptr;
@@ -717,10 +746,27 @@ CProjectCopy& CDlgReportsEx::TheCopy()
 CRichContent CDlgReportsEx::MakeReportEnd(const CReportRequest& request, const std::atomic<bool>& cancel)
 {
     CRichContent content;
-    // Only the transactions report is long; its rows need nothing of the
-    // rows before them.
-    if (request.nKind != 1 || cancel.load() || !m_pMonths || !m_pAccounts || !m_pCategories)
+    // The reports that grow with the transactions: the transactions report,
+    // and the three with the transaction lists under their categories. The
+    // summary and accounts reports have a row a month, of balances that
+    // need every month before; they are short, and shown whole at once.
+    const bool lists = request.nKind == 0 || request.nKind == 2 || request.nKind == 5;
+    if ((request.nKind != 1 && !(lists && request.bIncludeTransactions)) || cancel.load() || !m_pMonths ||
+        !m_pAccounts || !m_pCategories)
         return content;
+    // The category rows and totals are those the report's own balance
+    // engine left in the window's copy for this report, which is made by
+    // then (its first page shows before its end is asked for; else there
+    // is no end alone); the lock keeps the next report from computing
+    // others meanwhile. The
+    // transactions report needs none of them, and its end is made while
+    // the report holds the lock.
+    std::unique_lock<std::mutex> totals(m_reportLock, std::defer_lock);
+    if (lists) {
+        totals.lock();
+        if (cancel.load() || !(m_totalsOf == request))
+            return content;
+    }
     const CProjectCopy& copy = TheCopy();
     // Filters of its own: the report's are set again for each report.
     CAccountFilter accounts;
@@ -737,12 +783,17 @@ CRichContent CDlgReportsEx::MakeReportEnd(const CReportRequest& request, const s
     g.m_pCategories = const_cast<CCategoryList*>(&copy.m_categories);
     g.m_pAccountFilter = &accounts;
     g.m_pCategoryFilter = &categories;
-    // No balance engine: the rows and totals need none, and the report's
-    // own is busy with the whole.
+    // No balance engine: the transactions report's rows and totals need
+    // none, the lists' reports take the totals the report's own left, and
+    // it may still be busy with the whole.
     g.m_pCalculator = nullptr;
+    g.m_pManager = m_pManager;
     g.m_pContent = &content;
     g.m_pCancel = &cancel;
-    g.m_nEndRows = (CReportWindow::kWindowParts + 1) * CCompactReport::RowsPerPart();
+    // The last page shows the last parts of the end; the lists' rows stand
+    // between category rows and may break into tables of their own, so
+    // their ends keep more rows than the last page needs.
+    g.m_nEndRows = (lists ? 4 : 1) * (CReportWindow::kWindowParts + 1) * CCompactReport::RowsPerPart();
     g.Generate(request.nKind, request.start, request.finish, g.m_pMonths, request.bIncludeTransactions);
     return content;
 }

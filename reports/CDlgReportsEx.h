@@ -113,9 +113,16 @@ public:
     ~CDlgReportsEx() override;
 
     bool OnInitDialog();
+    // Another entry of the report box: its settings, and its report at
+    // once once the window is ready. While a copy waits for the report
+    // shown, the reader is asked first; No keeps the entry, its settings
+    // and its report.
     void OnSelchangeReport();
     void OnSelchangeDateRange();
     void OnUpdateReport();
+    // True when the report shown may be replaced: no copy waits for it, or
+    // the reader agreed to end that copy (which then ends).
+    bool MayReplaceReport();
     void OnDetails();
     void OnSaveAs();
     // Offered when the project has no report definitions: makes the
@@ -198,6 +205,7 @@ public:
         bool bIncludeTransactions = false;
         std::vector<std::pair<const CAccount*, bool>> accounts;
         std::vector<std::pair<const CCategory*, bool>> categories;
+        bool operator==(const CReportRequest&) const = default;
     };
     // Makes the report off the window's thread, one at a time, on the
     // window's own copy of the project: the balances the main window shows
@@ -206,9 +214,13 @@ public:
     CRichContent MakeReport(const CReportRequest& request, const std::atomic<bool>& cancel,
                             const CRichStream* pStream = nullptr);
     // Makes the end of the report alone, while the report itself is made
-    // (the viewer's end source): the transactions report's last rows and
-    // its totals, from the window's copy of the project, on a generator of
-    // its own. Empty for the other reports: the viewer shows their end
+    // (the viewer's end source), from the window's copy of the project, on
+    // a generator of its own: the transactions report's last rows and its
+    // totals; for the reports with transaction lists under their
+    // categories, every category row and total and the lists' last rows,
+    // once the report itself has computed its totals (MakeReport for the
+    // same request comes first). Empty for the summary and accounts
+    // reports and for reports without lists: the viewer shows their end
     // once they are made.
     CRichContent MakeReportEnd(const CReportRequest& request, const std::atomic<bool>& cancel);
 
@@ -237,6 +249,8 @@ private:
 
     CLanguage* m_pLanguage;
     CUtilFuncs* m_pUtilFuncs;
+    // The report box's entry whose settings the window shows.
+    QString m_strShownEntry;
     // What the reports count: a copy of the document's months, accounts
     // and categories with the generator's filters over it, made by the
     // first report. Only the thread making a report touches them, under the
@@ -249,6 +263,9 @@ private:
     std::mutex m_copyLock;
     CProjectCopy& TheCopy();
     CCategoryFilter m_copyCategoryFilter;
+    // The report whose totals the copy holds: the last one made whole
+    // (under m_reportLock).
+    CReportRequest m_totalsOf;
     CDialogUndo m_undo;
     CDialogAccelerators* m_pAccelerators;
     QTimer* m_pFirstReport;

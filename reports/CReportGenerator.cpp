@@ -17,8 +17,10 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -59,12 +61,27 @@ QString CReportGenerator::Generate(int kind, const CTime& start, const CTime& fi
     QString out;
     m_shortDates.clear();
     m_pLastShortDateDay = nullptr;
+    m_bCountingLists = false;
+    m_nListRows = 0;
+    m_nListRowsBefore = 0;
     try {
+        if (m_nEndRows > 0 && includeTransactions && (kind == 0 || kind == 2 || kind == 5)) {
+            // Which rows of the lists the end holds depends on how many
+            // follow each list: a first pass counts them, writing none.
+            m_bCountingLists = true;
+            BuildKind(out, kind, start, finish, pMonths, includeTransactions);
+            m_bCountingLists = false;
+            m_nListRows = std::exchange(m_nListRowsBefore, 0);
+            out.clear();
+            if (m_pContent)
+                *m_pContent = CRichContent();
+        }
         BuildKind(out, kind, start, finish, pMonths, includeTransactions);
         // What the content got, with its tags marked.
         if (m_pContent && kind >= 0 && kind <= 5)
             out = m_pContent->text;
     } catch (const CReportCancelled&) {
+        m_bCountingLists = false;
         out.clear();
         if (m_pContent)
             *m_pContent = CRichContent();
@@ -338,8 +355,25 @@ bool CReportGenerator::AppendTransactionRows(CReportText& report, const CRowPiec
     if (found == lists.end() || found->second.empty())
         return false;
     StopIfCancelled();
+    const auto& list = found->second;
+    const size_t before = std::exchange(m_nListRowsBefore, m_nListRowsBefore + list.size());
+    if (m_bCountingLists)
+        return true;
+    // The end alone leaves out of each list a multiple of a part's rows
+    // from its beginning, short of the last rows it writes: each such run
+    // in one table takes exactly one of the viewer's part ends with it, and
+    // those after stand where they stand in the whole.
+    size_t first = 0;
+    if (m_nEndRows > 0 && m_nListRows > m_nEndRows) {
+        const size_t keepFrom = m_nListRows - m_nEndRows;
+        const size_t part = CCompactReport::RowsPerPart();
+        if (keepFrom > before)
+            first = std::min(keepFrom - before, list.size()) / part * part;
+    }
     report.AppendFinished(finishedHeader);
-    for (const auto& [pTransaction, pDay] : found->second) {
+    for (auto it = list.begin() + qsizetype(first); it != list.end(); ++it) {
+        const CTransaction* pTransaction = it->first;
+        const CDay* pDay = it->second;
         row.Append(report, [&](int field) {
             report.AppendFinished(field == 0 ? QStringLiteral(" \\i ") : QStringLiteral("\\i "));
             if (field == 0)

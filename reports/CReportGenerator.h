@@ -358,7 +358,12 @@ public:
     // on Ctrl+End while the whole is made): the transactions report then
     // writes only its last rows, at least this many, from one that begins
     // a part of the whole in the viewer, and what follows them; its totals
-    // are those of the whole. 0 for the whole report.
+    // are those of the whole. The reports with transaction lists under
+    // their categories (spending by category, income versus spending,
+    // budget) write every category row and total, and of each list the
+    // rows from one a multiple of a part's rows into it, so that at least
+    // this many of the lists' last rows are written whole. 0 for the whole
+    // report.
     size_t m_nEndRows = 0;
     // The first of the rows listed that the report writes.
     size_t FirstWrittenRow(size_t rows) const;
@@ -426,6 +431,12 @@ private:
     // is set in italics, which closeItalic ends. False when it has none.
     bool AppendTransactionRows(CReportText& report, const CRowPieces& row, const QString& finishedHeader,
                                const CTransactionsByCategory& lists, int categoryId, const QString& closeItalic);
+    // The rows of the transaction lists the report writes, counted by a
+    // first pass when only its end is made, and the rows of the lists
+    // before the one being written.
+    bool m_bCountingLists = false;
+    size_t m_nListRows = 0;
+    size_t m_nListRowsBefore = 0;
     // The short date of a day, formatted once per report.
     const QString& ShortDateText(const CDay& day);
     // The short dates of the current report by packed date.

@@ -189,19 +189,42 @@ private:
     bool m_bOpen = false;
 };
 
+// A report of the kind over the project's whole period, with the dialog's
+// filters.
+CDlgReportsEx::CReportRequest WholePeriodRequest(const CDlgReportsEx& dialog, const CProject& project, int kind,
+                                                 bool includeTransactions = false)
+{
+    CDlgReportsEx::CReportRequest request;
+    request.nKind = kind;
+    request.start = project.m_start;
+    request.finish = project.m_finish;
+    request.bIncludeTransactions = includeTransactions;
+    for (const CAccountFilterEntry& entry : dialog.m_accountFilter)
+        request.accounts.emplace_back(entry.m_pAccount, entry.m_bShown);
+    for (const CCategoryFilterEntry& entry : dialog.m_categoryFilter)
+        request.categories.emplace_back(entry.m_pCategory, entry.m_bShown);
+    return request;
+}
+
+// The text of the last page the viewer shows of a content made into its
+// compact form (null when it could not be made).
+QString LastPageText(const CRichContent& content, const QFont& font, size_t* pParts = nullptr)
+{
+    const std::unique_ptr<CCompactReport> report = CCompactReport::Make(content, font, {}, nullptr);
+    if (!report)
+        return QString();
+    if (pParts)
+        *pParts = report->Parts();
+    const std::unique_ptr<QTextDocument> end(CReportWindow::MakeEnd(*report));
+    return end->toRawText();
+}
+
 // The transactions report of the dialog's filters over the project, made
 // only once the latch opens, shown in the dialog's viewer: the viewer is
 // still building it when the function returns.
 void ShowHeldTransactionsReport(CDlgReportsEx& dialog, const CProject& project, const std::shared_ptr<CLatch>& latch)
 {
-    CDlgReportsEx::CReportRequest request;
-    request.nKind = 1;
-    request.start = project.m_start;
-    request.finish = project.m_finish;
-    for (const CAccountFilterEntry& entry : dialog.m_accountFilter)
-        request.accounts.emplace_back(entry.m_pAccount, entry.m_bShown);
-    for (const CCategoryFilterEntry& entry : dialog.m_categoryFilter)
-        request.categories.emplace_back(entry.m_pCategory, entry.m_bShown);
+    const CDlgReportsEx::CReportRequest request = WholePeriodRequest(dialog, project, 1);
     dialog.Viewer()->SetRtfSource([&dialog, latch, request](const std::atomic<bool>& cancel) {
         latch->Wait();
         return dialog.MakeReport(request, cancel);
@@ -907,14 +930,7 @@ private slots:
         CScriptedReports dialog;
         p.Wire(dialog);
         dialog.OnInitDialog();
-        CDlgReportsEx::CReportRequest request;
-        request.nKind = 1;
-        request.start = p.doc.m_pProject->m_start;
-        request.finish = p.doc.m_pProject->m_finish;
-        for (const CAccountFilterEntry& entry : dialog.m_accountFilter)
-            request.accounts.emplace_back(entry.m_pAccount, entry.m_bShown);
-        for (const CCategoryFilterEntry& entry : dialog.m_categoryFilter)
-            request.categories.emplace_back(entry.m_pCategory, entry.m_bShown);
+        CDlgReportsEx::CReportRequest request = WholePeriodRequest(dialog, *p.doc.m_pProject, 1);
         const std::atomic<bool> never{false};
         const CRichContent whole = dialog.MakeReport(request, never);
         const CRichContent end = dialog.MakeReportEnd(request, never);
@@ -923,14 +939,10 @@ private slots:
         QVERIFY(end.text.size() < whole.text.size());
 
         const QFont font = dialog.Viewer()->document()->defaultFont();
-        const std::unique_ptr<CCompactReport> wholeReport = CCompactReport::Make(whole, font, {}, nullptr);
-        const std::unique_ptr<CCompactReport> endReport = CCompactReport::Make(end, font, {}, nullptr);
-        QVERIFY(wholeReport && endReport);
-        QVERIFY(endReport->Parts() > CReportWindow::kWindowParts);
-        const std::unique_ptr<QTextDocument> wholeEnd(CReportWindow::MakeEnd(*wholeReport));
-        const std::unique_ptr<QTextDocument> endEnd(CReportWindow::MakeEnd(*endReport));
-        const QString shown = endEnd->toRawText();
-        QCOMPARE(shown, wholeEnd->toRawText());
+        size_t endParts = 0;
+        const QString shown = LastPageText(end, font, &endParts);
+        QVERIFY(endParts > CReportWindow::kWindowParts);
+        QCOMPARE(shown, LastPageText(whole, font));
         QVERIFY(shown.contains(QStringLiteral("Row 399")));
         // The totals of all 400 rows (1 + 2 + ... + 400) and the two of the
         // project.
@@ -940,6 +952,77 @@ private slots:
         // The summary report has no end of its own.
         request.nKind = 3;
         QVERIFY(dialog.MakeReportEnd(request, never).text.isEmpty());
+    }
+
+    // The reports with transaction lists under their categories: their end
+    // made alone holds every category row and total, and of the lists the
+    // last rows, and the viewer's last page of it is that of the whole.
+    // Lists of many lengths, under top-level categories and subcategories
+    // of both types, each with a budget.
+    void theEndOfAReportWithListsAloneIsTheWholesEnd_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("spending by category") << 0;
+        QTest::newRow("income versus spending") << 2;
+        QTest::newRow("budget") << 5;
+    }
+    void theEndOfAReportWithListsAloneIsTheWholesEnd()
+    {
+        QFETCH(int, kind);
+        CReportsProject p;
+        std::vector<CCategory*> categories;
+        for (CCategory& c : p.doc.m_categories) {
+            c.m_nBudgetMode = CCategory::SameEveryMonth;
+            c.m_budgets = {50.0};
+            categories.push_back(&c);
+            for (CCategory& sub : c.m_subcategories)
+                categories.push_back(&sub);
+        }
+        QVERIFY(categories.size() > 4);
+        CAccount& account = p.doc.m_accounts.front();
+        QString undo, redo;
+        int rows = 0;
+        for (size_t i = 0; i < categories.size(); ++i) {
+            CCategory* pCategory = categories[i];
+            const int type = pCategory->GetType() == CCategory::Income ? CTransaction::Income : CTransaction::Expense;
+            // From a few rows to several parts' worth.
+            const int count = 3 + int(i * 53 % 170);
+            for (int k = 0; k < count; ++k, ++rows) {
+                const CSimpleDate date = k % 60 < 31 ? CSimpleDate(2024, 12, 1 + k % 60) : CSimpleDate(2025, 1, k % 60 - 30);
+                p.doc.m_manager.InsertTransaction(p.doc.m_manager.FindDay(date, *p.doc.m_pMonths),
+                                                  CTime(2024, 1, 1, 9, 0, 0), QStringLiteral("C%1 T%2").arg(i).arg(k),
+                                                  type, &account, pCategory, nullptr, 1.0 + k, QString(), false,
+                                                  QString(), p.doc.m_pMonths.get(), 0, undo, redo, true);
+            }
+        }
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        const CDlgReportsEx::CReportRequest request = WholePeriodRequest(dialog, *p.doc.m_pProject, kind, true);
+        const std::atomic<bool> never{false};
+        // The report first, as the viewer asks for its end only once the
+        // report's first page shows: before, the copy holds no totals of
+        // it, and there is no end alone.
+        QVERIFY(dialog.MakeReportEnd(request, never).text.isEmpty());
+        const CRichContent whole = dialog.MakeReport(request, never);
+        const CRichContent end = dialog.MakeReportEnd(request, never);
+        QVERIFY(whole.text.contains(QRegularExpression(QStringLiteral("C\\d+ T1[^0-9]"))));
+        QVERIFY2(end.text.size() < whole.text.size() / 2,
+                 qPrintable(QStringLiteral("%1 of %2").arg(end.text.size()).arg(whole.text.size())));
+
+        const QFont font = dialog.Viewer()->document()->defaultFont();
+        size_t wholeParts = 0;
+        size_t endParts = 0;
+        const QString wholeEnd = LastPageText(whole, font, &wholeParts);
+        const QString shown = LastPageText(end, font, &endParts);
+        QVERIFY(wholeParts > 3 * CReportWindow::kWindowParts);
+        QVERIFY(endParts > CReportWindow::kWindowParts);
+        QCOMPARE(shown, wholeEnd);
+        // The last rows and the totals after them.
+        const QString last = CCompactReport::Make(whole, font, {}, nullptr)->Text().right(300);
+        QVERIFY2(shown.contains(last), qPrintable(last));
+        // The same pictures wait for their tags.
+        QCOMPARE(end.placings.size(), whole.placings.size());
     }
 
     // A long print tells how far it has come, in pages printed of about
@@ -1062,6 +1145,108 @@ private slots:
         dialog.reset();
         QTest::qWait(200);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("earlier"));
+    }
+
+    // Another report, chosen in the box or made again through Update, while
+    // a copy waits for the report shown: the window asks first, as the
+    // close does. No keeps the entry, the report and the copy, which then
+    // gets the whole; Yes shows the other report and ends the copy, the
+    // clipboard keeping what it held.
+    void replacingTheReportWhileACopyWaitsSaysItEndsTheCopy_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::newRow("another entry chosen") << false;
+        QTest::newRow("Update") << true;
+    }
+    void replacingTheReportWhileACopyWaitsSaysItEndsTheCopy()
+    {
+        QFETCH(bool, update);
+        CReportsProject p;
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.findChild<QTimer*>(QString::number(CDlgReportsEx::kFirstReportTimer))->stop();
+        CCvRichEditCtrl& viewer = *dialog.Viewer();
+        QComboBox* pBox = Box(&dialog, CDlgReportsEx::IdReportBox);
+        QVERIFY(pBox->count() > 1);
+        const QString shown = pBox->currentText();
+        const QString other = pBox->itemText((pBox->currentIndex() + 1) % pBox->count());
+        const auto replace = [&] {
+            if (update)
+                DialogTest::Control<QPushButton>(&dialog, CDlgReportsEx::IdUpdate)->click();
+            else
+                Pick(pBox, other);
+        };
+
+        // A report whose first page shows at once and whose whole waits for
+        // the latch; everything selected on the first page and copied: the
+        // copy waits for the whole.
+        QString whole = QStringLiteral("{\\rtf1 Before\\par\n");
+        QString head;
+        for (int r = 0; r < 2000; ++r) {
+            whole += QStringLiteral("\\trowd\\cellx1000\\cellx3000\\pard\\intbl Held %1\\cell\\pard\\intbl "
+                                    "row\\cell\\row\n")
+                         .arg(r);
+            if (r == 199)
+                head = whole;
+        }
+        whole += QStringLiteral("\\pard After\\par}");
+        const auto showHeld = [&](const std::shared_ptr<CLatch>& latch) {
+            const QTextDocument* before = viewer.document();
+            viewer.SetRtfStream([head, whole, latch](const std::atomic<bool>&, const CRichStream& stream) {
+                stream.head(CRichContent{head, {}});
+                latch->Wait();
+                return CRichContent{whole, {}};
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(viewer.document() != before, 60000);
+            QVERIFY(viewer.IsBuilding());
+            viewer.setFocus();
+            QApplication::clipboard()->setText(QStringLiteral("earlier"));
+            QTest::keyClick(&viewer, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(&viewer, Qt::Key_C, Qt::ControlModifier);
+            QVERIFY(viewer.IsCopyWaiting());
+        };
+        const auto kept = std::make_shared<CLatch>();
+        showHeld(kept);
+        if (QTest::currentTestFailed())
+            return;
+        const QTextDocument* firstPage = viewer.document();
+        const qsizetype said = p.env.messages.shown.size();
+
+        p.env.messages.answer = IDNO;
+        replace();
+        QCOMPARE(p.env.messages.shown.size(), said + 1);
+        QCOMPARE(p.env.messages.shown.back().text, g_resources.GetString(20360));
+        QCOMPARE(p.env.messages.shown.back().buttons, int(CMessageBox::ButtonsYesNo));
+        QCOMPARE(pBox->currentText(), shown);
+        QVERIFY(viewer.IsCopyWaiting());
+        QVERIFY(viewer.IsBuilding());
+        QCOMPARE(viewer.document(), firstPage);
+        // The copy goes on to the whole.
+        kept->Open();
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::clipboard()->text().contains(QStringLiteral("Held 1999")), 60000);
+        QVERIFY(QApplication::clipboard()->text().contains(QStringLiteral("Held 0")));
+
+        const auto ended = std::make_shared<CLatch>();
+        showHeld(ended);
+        if (QTest::currentTestFailed())
+            return;
+        p.env.messages.answer = IDYES;
+        replace();
+        QCOMPARE(p.env.messages.shown.size(), said + 2);
+        QCOMPARE(p.env.messages.shown.back().text, g_resources.GetString(20360));
+        QVERIFY(!viewer.IsCopyWaiting());
+        QCOMPARE(pBox->currentText(), update ? shown : other);
+        viewer.WaitForContent();
+        QVERIFY(!ViewerText(dialog).contains(QStringLiteral("Held ")));
+        ended->Open();
+        QTest::qWait(300);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("earlier"));
+        // Nothing waits any more: the next choice asks nothing.
+        replace();
+        QCOMPARE(p.env.messages.shown.size(), said + 2);
     }
 
     void aProjectWithoutDefinitionsSaysSoAndOffersNew()
