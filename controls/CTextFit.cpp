@@ -60,8 +60,15 @@ double CTextFit::LeastPointSize()
     const QFont general = QGuiApplication::font();
     const double generalPoints =
         general.pointSizeF() > 0 ? general.pointSizeF() : general.pixelSize() * 72.0 / ScreenDpi();
-    const QFont small = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
-    double least = small.pointSizeF() > 0 ? small.pointSizeF() : small.pixelSize() * 72.0 / ScreenDpi();
+    // The platform answers through its font configuration, which costs
+    // more than the rest of a fitted figure: every figure of a grid of
+    // large balances asks, at every paint. Its answer stands while the
+    // program runs.
+    static const double smallest = [] {
+        const QFont small = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
+        return small.pointSizeF() > 0 ? small.pointSizeF() : small.pixelSize() * 72.0 / ScreenDpi();
+    }();
+    double least = smallest;
     if (least <= 0 || least >= generalPoints)
         least = generalPoints * 0.8;
     return std::max(kLeastReadablePoints, least);

@@ -31,8 +31,20 @@ void CTovrinDoc::CheckScheduledTransactions(int startPage, const CTime& from, co
     // the limit ends the day.
     CScheduledItemList items;
     bool inRange = false;
+    // A day before the range's first day or after the limit's day holds no
+    // line in the range: such days are passed by their dates, without a
+    // local time for each of their lines, so the check of a late month
+    // costs what the check of an early one costs.
+    const qint32 firstDate = CSimpleDate(rangeStart).GetPacked();
+    const qint32 lastDate = CSimpleDate(limit).GetPacked();
     for (CMonth& month : *m_pMonths) {
+        if (!month.m_days.empty() && (month.m_days.back().m_date.GetPacked() < firstDate ||
+                                      month.m_days.front().m_date.GetPacked() > lastDate))
+            continue;
         for (CDay& day : month.m_days) {
+            const qint32 date = day.m_date.GetPacked();
+            if (date < firstDate || date > lastDate)
+                continue;
             for (CTransaction& transaction : day.m_transactions) {
                 if (transaction.m_bChecked)
                     continue;

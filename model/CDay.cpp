@@ -422,14 +422,7 @@ void CDay::BookUntouched(const CTransaction& t, CAccountList& accounts, const CP
 
 void CDay::SumTransactions(CAccountList& accounts, CCategoryList&, const CProject* pProject)
 {
-    for (CTransaction& t : m_transactions) {
-        if (!t.m_pAccount)
-            continue;
-        const double s = ToBase(pProject, t.m_dAmount, t.GetCurrencyCode());
-        AddCategoryNet(t, s);
-        m_nTransactionCount += 1;
-        BookCategorised(t, s, true, accounts, pProject);
-    }
+    SumAllLines(accounts, pProject);
     m_dClosingBalance = TotalOfAccounts(accounts, nullptr, pProject);
 }
 
@@ -438,6 +431,35 @@ void CDay::SumTransactionsFiltered(CAccountList& accounts, CCategoryList&, const
 {
     const std::unordered_set<int> shownIds = m_transactions.empty() ? std::unordered_set<int>()
                                                                     : FilterIds(filter, true);
+    SumShownLines(accounts, shownIds, pProject);
+    m_dClosingBalance = TotalOfAccounts(accounts, &filter, pProject);
+}
+
+void CDay::SumLines(CAccountList& accounts, const std::unordered_set<int>* pShownIds, const CProject* pProject)
+{
+    ZeroSums();
+    if (pShownIds)
+        SumShownLines(accounts, *pShownIds, pProject);
+    else
+        SumAllLines(accounts, pProject);
+}
+
+void CDay::SumAllLines(CAccountList& accounts, const CProject* pProject)
+{
+    s_nLinesBooked += m_transactions.size();
+    for (CTransaction& t : m_transactions) {
+        if (!t.m_pAccount)
+            continue;
+        const double s = ToBase(pProject, t.m_dAmount, t.GetCurrencyCode());
+        AddCategoryNet(t, s);
+        m_nTransactionCount += 1;
+        BookCategorised(t, s, true, accounts, pProject);
+    }
+}
+
+void CDay::SumShownLines(CAccountList& accounts, const std::unordered_set<int>& shownIds, const CProject* pProject)
+{
+    s_nLinesBooked += m_transactions.size();
     for (CTransaction& t : m_transactions) {
         if (!t.m_pAccount)
             continue;
@@ -467,32 +489,14 @@ void CDay::SumTransactionsFiltered(CAccountList& accounts, CCategoryList&, const
         m_nTransactionCount += 1;
         BookCategorised(t, s, false, accounts, pProject);
     }
-    m_dClosingBalance = TotalOfAccounts(accounts, &filter, pProject);
 }
 
-void CDay::RebookAccounts(CAccountList& accounts, const CAccountFilter& filter, const CProject* pProject)
+// The same branches as SumShownLines take for the accounts.
+void CDay::BookAccounts(CAccountList& accounts, const std::unordered_set<int>& shownIds, const CProject* pProject)
 {
-    const std::unordered_set<int> shownIds =
-        m_transactions.empty() ? std::unordered_set<int>() : FilterIds(filter, true);
-    // No account named: every transaction is booked.
-    RebookAccountsOf({}, accounts, shownIds, pProject);
-    m_dClosingBalance = TotalOfAccounts(accounts, &filter, pProject);
-}
-
-// An empty list names every account: RebookAccounts books through here.
-void CDay::RebookAccountsOf(const std::vector<const CAccount*>& moved, CAccountList& accounts,
-                            const std::unordered_set<int>& shownIds, const CProject* pProject)
-{
-    const auto isMoved = [&](const CAccount* pAccount) {
-        return std::find(moved.begin(), moved.end(), pAccount) != moved.end();
-    };
-    const auto isMovedId = [&](int id) {
-        return std::any_of(moved.begin(), moved.end(),
-                           [id](const CAccount* pAccount) { return pAccount->m_nId == id; });
-    };
+    s_nLinesBooked += m_transactions.size();
     for (const CTransaction& t : m_transactions) {
-        if (!t.m_pAccount ||
-            !(moved.empty() || isMoved(t.m_pAccount) || (t.IsTransfer() && isMovedId(t.m_nTargetAccountId))))
+        if (!t.m_pAccount)
             continue;
         const bool touching =
             shownIds.count(t.m_pAccount->m_nId) != 0 || (t.IsTransfer() && shownIds.count(t.m_nTargetAccountId) != 0);

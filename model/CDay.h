@@ -45,18 +45,21 @@ public:
     virtual void SumTransactionsFiltered(CAccountList& accounts, CCategoryList& categories,
                                          const CAccountFilter& filter, const CProject* pProject);
     virtual void SumTransactions(CAccountList& accounts, CCategoryList& categories, const CProject* pProject);
-    // The accounts' balances and the closing total as Recalculate leaves
-    // them, for a day whose transactions are as they were when it was last
-    // summed: its own sums and the categories' totals, which no balance
-    // enters, are left as they are.
-    void RebookAccounts(CAccountList& accounts, const CAccountFilter& filter, const CProject* pProject);
-    // RebookAccounts for the transactions that move one of the given
-    // accounts (their own, or as a transfer's target), without the closing
-    // total: those accounts' balances end as RebookAccounts leaves them, in
-    // the same steps; the other accounts' are left as a part of the day
-    // leaves them. shownIds holds ShownAccountIds of the filter.
-    void RebookAccountsOf(const std::vector<const CAccount*>& moved, CAccountList& accounts,
-                          const std::unordered_set<int>& shownIds, const CProject* pProject);
+    // The day's sums as Recalculate (with pShownIds: ShownAccountIds of its
+    // filter) or RecalculateAll (without) leaves them, and the same
+    // bookings on the accounts and categories, but no closing total: the
+    // balance engine adds the accounts' start of the month to their
+    // balances for the day's totals itself.
+    void SumLines(CAccountList& accounts, const std::unordered_set<int>* pShownIds, const CProject* pProject);
+    // The accounts' bookings of SumLines (shown) in the same steps, for a
+    // day whose transactions are as they were when it was last summed: its
+    // own sums, which no balance enters, are left as they are (the
+    // categorised transfers still count on their categories).
+    void BookAccounts(CAccountList& accounts, const std::unordered_set<int>& shownIds, const CProject* pProject);
+    // The lines any day has summed or booked since the program started:
+    // what a calculation after a change costs a long period, counted
+    // rather than timed.
+    static quint64 LinesBooked() { return s_nLinesBooked; }
     // The ids of the accounts the filter shows.
     static std::unordered_set<int> ShownAccountIds(const CAccountFilter& filter);
     // Reads one day of an older archive: day of month and weekday, and from
@@ -106,6 +109,8 @@ public:
 
 private:
     void ZeroSums();
+    void SumAllLines(CAccountList& accounts, const CProject* pProject);
+    void SumShownLines(CAccountList& accounts, const std::unordered_set<int>& shownIds, const CProject* pProject);
     double ToBase(const CProject* pProject, double amount, int currencyCode) const;
     double Convert(const CProject* pProject, double amount, int fromCode, int toCode) const;
     void BookTransfer(const CTransaction& t, CAccountList& accounts, const CProject* pProject) const;
@@ -116,6 +121,8 @@ private:
     void BookUntouched(const CTransaction& t, CAccountList& accounts, const CProject* pProject) const;
     void AddCategoryNet(const CTransaction& t, double s);
     double TotalOfAccounts(const CAccountList& accounts, const CAccountFilter* pFilter, const CProject* pProject) const;
+
+    static inline quint64 s_nLinesBooked = 0;
 };
 
 using CDayList = std::list<CDay>;

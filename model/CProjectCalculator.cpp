@@ -16,38 +16,6 @@ namespace {
 
 const CAccountFilter s_noFilter;
 
-// A month's balances by kind and account, for the walks that visit every
-// account of a month: the month's list is walked once, and every look-up
-// after that is O(1), where a walk of the list for each account costs
-// accounts squared a month. Like CProjectCalculator::FindOrAddSaldo it
-// finds the first balance of the kind and account in the list's order and
-// appends a balance of 0 when there is none.
-class CSaldoIndex
-{
-public:
-    explicit CSaldoIndex(CMonth& month) : m_month(month)
-    {
-        m_index.reserve(month.m_balances.size());
-        for (CSaldo& saldo : month.m_balances)
-            m_index.emplace(Key(saldo.m_bKind, saldo.m_nAccountId), &saldo);
-    }
-    CSaldo* FindOrAdd(bool kind, int accountId)
-    {
-        const auto [it, added] = m_index.try_emplace(Key(kind, accountId), nullptr);
-        if (added) {
-            m_month.m_balances.emplace_back(kind, accountId, 0.0);
-            it->second = &m_month.m_balances.back();
-        }
-        return it->second;
-    }
-
-private:
-    static qint64 Key(bool kind, int accountId) { return (qint64(accountId) << 1) | (kind ? 1 : 0); }
-
-    CMonth& m_month;
-    std::unordered_map<qint64, CSaldo*> m_index;
-};
-
 void ZeroCategory(CCategory& category)
 {
     category.m_dIncomeAmount = 0.0;
@@ -69,6 +37,80 @@ struct BudgetRecord
 };
 
 } // namespace
+
+// Where each account of a list finds its balances in a month's list: one
+// place per distinct account id, in list order.
+class CProjectCalculator::CAccountSlots
+{
+public:
+    explicit CAccountSlots(const CAccountList& accounts)
+    {
+        m_slotOfPosition.reserve(accounts.size());
+        for (const CAccount& account : accounts)
+            m_slotOfPosition.push_back(m_slotOfId.try_emplace(account.m_nId, m_slotOfId.size()).first->second);
+    }
+    const size_t* SlotOfId(int accountId) const
+    {
+        const auto it = m_slotOfId.find(accountId);
+        return it == m_slotOfId.end() ? nullptr : &it->second;
+    }
+    size_t SlotOfPosition(size_t position) const { return m_slotOfPosition[position]; }
+    size_t Count() const { return m_slotOfId.size(); }
+
+private:
+    std::unordered_map<int, size_t> m_slotOfId;
+    std::vector<size_t> m_slotOfPosition;
+};
+
+// A month's balances by kind and account, for the walks that visit every
+// account of a month: the month's list is walked once, and every look-up
+// after that is O(1), where a walk of the list for each account costs
+// accounts squared a month. Like CProjectCalculator::FindOrAddSaldo it
+// finds the first balance of the kind and account in the list's order and
+// appends a balance of 0 when there is none.
+class CProjectCalculator::CSaldoIndex
+{
+public:
+    CSaldoIndex(CMonth& month, const CAccountSlots& places)
+        : m_month(month), m_slots(places), m_saldos(2 * places.Count(), nullptr)
+    {
+        for (CSaldo& saldo : month.m_balances) {
+            if (const size_t* slot = places.SlotOfId(saldo.m_nAccountId)) {
+                CSaldo*& entry = m_saldos[Index(saldo.m_bKind, *slot)];
+                if (!entry)
+                    entry = &saldo;
+            }
+        }
+    }
+    // The balance of the account at that position of the list.
+    CSaldo* At(bool kind, size_t position, int accountId)
+    {
+        return Entry(kind, m_slots.SlotOfPosition(position), accountId);
+    }
+    CSaldo* FindOrAdd(bool kind, int accountId)
+    {
+        if (const size_t* slot = m_slots.SlotOfId(accountId))
+            return Entry(kind, *slot, accountId);
+        for (CSaldo& saldo : m_month.m_balances)
+            if (saldo.m_nAccountId == accountId && saldo.m_bKind == kind)
+                return &saldo;
+        return &m_month.m_balances.emplace_back(kind, accountId, 0.0);
+    }
+
+private:
+    static size_t Index(bool kind, size_t slot) { return slot * 2 + (kind ? 0 : 1); }
+    CSaldo* Entry(bool kind, size_t slot, int accountId)
+    {
+        CSaldo*& entry = m_saldos[Index(kind, slot)];
+        if (!entry)
+            entry = &m_month.m_balances.emplace_back(kind, accountId, 0.0);
+        return entry;
+    }
+
+    CMonth& m_month;
+    const CAccountSlots& m_slots;
+    std::vector<CSaldo*> m_saldos;
+};
 
 CProjectCalculator::~CProjectCalculator()
 {
@@ -185,44 +227,109 @@ void CProjectCalculator::Recalculate(bool onlyShown)
         for (const CAccountFilterEntry& entry : *m_pAccountFilter)
             if (entry.m_pAccount && !entry.m_bShown)
                 hidden.insert(entry.m_pAccount->m_nId);
+    const CAccountSlots places(*m_pAccounts);
     {
-        CSaldoIndex first(m_pMonths->front());
+        CSaldoIndex first(m_pMonths->front(), places);
         for (CAccount& account : *m_pAccounts)
             if (!onlyShown || !hidden.count(account.m_nId))
                 first.FindOrAdd(true, account.m_nId)->m_dAmount = account.m_dOpeningBalance;
     }
 
-    const std::vector<char> shown = ShownByFilter();
-    const CAccountFilter& filter = m_pAccountFilter ? *m_pAccountFilter : s_noFilter;
+    const CWalk walk = WalkOf(onlyShown);
+    std::vector<double> starts = OpeningBalances();
     std::unique_ptr<CSaldoIndex> previous;
     std::unique_ptr<CSaldoIndex> current;
     m_monthShares.reserve(m_pMonths->size());
     for (CMonth& month : *m_pMonths) {
         previous = std::move(current);
-        current = std::make_unique<CSaldoIndex>(month);
+        current = std::make_unique<CSaldoIndex>(month, places);
         month.m_bDayTotalsPending = false;
         ZeroMonthTotals();
-        for (CDay& day : month.m_days) {
-            if (day.GetDate().GetDay() == 1) {
-                for (const CAccount& account : *m_pAccounts) {
-                    CSaldo* start = current->FindOrAdd(true, account.m_nId);
-                    if (previous)
-                        start->m_dAmount = previous->FindOrAdd(false, account.m_nId)->m_dAmount;
-                }
+        // From its first day on the month's start entries hold the end of
+        // the month before; the first month's hold the opening balances.
+        if (std::any_of(month.m_days.begin(), month.m_days.end(),
+                        [](const CDay& day) { return day.GetDate().GetDay() == 1; })) {
+            for (const CAccount& account : *m_pAccounts) {
+                CSaldo* start = current->FindOrAdd(true, account.m_nId);
+                if (previous)
+                    start->m_dAmount = previous->FindOrAdd(false, account.m_nId)->m_dAmount;
             }
-            ++s_nDaysSummed;
-            day.m_dOpeningBalance = OpeningTotal(day.GetDate(), onlyShown ? &shown : nullptr);
-            if (onlyShown)
-                day.Recalculate(*m_pAccounts, *m_pCategories, filter, m_pProject);
-            else
-                day.RecalculateAll(*m_pAccounts, *m_pCategories, m_pProject);
         }
-        for (const CAccount& account : *m_pAccounts)
-            current->FindOrAdd(false, account.m_nId)->m_dAmount = account.m_dCurrentBalance;
+        WalkMonth(month, starts, walk, 31, true);
         TakeMonthShare(m_monthShares.emplace_back());
+        size_t i = 0;
+        for (const CAccount& account : *m_pAccounts) {
+            starts[i] += account.m_dCurrentBalance;
+            current->At(false, i, account.m_nId)->m_dAmount = starts[i];
+            ++i;
+        }
     }
     SumMonthShares();
+    size_t i = 0;
+    for (CAccount& account : *m_pAccounts)
+        account.m_dCurrentBalance = starts[i++];
     m_shareInputs = CurrentShareInputs(onlyShown);
+}
+
+CProjectCalculator::CWalk CProjectCalculator::WalkOf(bool onlyShown) const
+{
+    CWalk walk;
+    walk.bOnlyShown = onlyShown;
+    if (!onlyShown)
+        return walk;
+    walk.opening = ShownByFilter();
+    if (m_pAccountFilter)
+        walk.shownIds = CDay::ShownAccountIds(*m_pAccountFilter);
+    std::unordered_set<int> hidden;
+    if (m_pAccountFilter)
+        for (const CAccountFilterEntry& entry : *m_pAccountFilter)
+            if (entry.m_pAccount && !entry.m_bShown)
+                hidden.insert(entry.m_pAccount->m_nId);
+    for (const CAccount& account : *m_pAccounts)
+        walk.closing.push_back(hidden.count(account.m_nId) ? 0 : 1);
+    return walk;
+}
+
+std::vector<double> CProjectCalculator::OpeningBalances() const
+{
+    std::vector<double> balances;
+    balances.reserve(m_pAccounts->size());
+    for (const CAccount& account : *m_pAccounts)
+        balances.push_back(account.m_dOpeningBalance);
+    return balances;
+}
+
+double CProjectCalculator::TotalAt(const CSimpleDate& date, const std::vector<double>& starts,
+                                   const std::vector<char>& counted) const
+{
+    double total = 0.0;
+    size_t i = 0;
+    for (const CAccount& account : *m_pAccounts) {
+        if (counted.empty() || counted[i])
+            total += ToBase(starts[i] + account.m_dCurrentBalance, account.GetCurrencyCode(), date);
+        ++i;
+    }
+    return total;
+}
+
+void CProjectCalculator::WalkMonth(CMonth& month, const std::vector<double>& starts, const CWalk& walk, int lastDay,
+                                   bool sum)
+{
+    for (CAccount& account : *m_pAccounts)
+        account.m_dCurrentBalance = 0.0;
+    const std::unordered_set<int>* pShownIds = walk.bOnlyShown ? &walk.shownIds : nullptr;
+    for (CDay& day : month.m_days) {
+        day.m_dOpeningBalance = TotalAt(day.GetDate(), starts, walk.opening);
+        if (sum) {
+            ++s_nDaysSummed;
+            day.SumLines(*m_pAccounts, pShownIds, m_pProject);
+        } else {
+            day.BookAccounts(*m_pAccounts, walk.shownIds, m_pProject);
+        }
+        day.m_dClosingBalance = TotalAt(day.GetDate(), starts, walk.closing);
+        if (day.GetDate().GetDay() == lastDay)
+            break;
+    }
 }
 
 std::vector<CCategory*> CProjectCalculator::FlatCategories() const
@@ -274,8 +381,11 @@ void CProjectCalculator::TakeMonthShare(CMonthShare& share) const
         share.categories.insert(share.categories.end(), {pCategory->m_dIncomeAmount, pCategory->m_dExpenseAmount,
                                                          pCategory->m_dTransactionCount});
     share.counts.clear();
-    for (const CAccount& account : *m_pAccounts)
+    share.changes.clear();
+    for (const CAccount& account : *m_pAccounts) {
         share.counts.push_back(account.m_dTransactionCount);
+        share.changes.push_back(account.m_dCurrentBalance);
+    }
 }
 
 void CProjectCalculator::SumMonthShares()
@@ -312,60 +422,50 @@ CMonth* CProjectCalculator::FindMonth(int year, int month, CMonth** ppBefore)
     return nullptr;
 }
 
-void CProjectCalculator::StartMonthFromSaldos(CMonth& month, CMonth* pBefore)
+std::vector<double> CProjectCalculator::StartMonthFromSaldos(CMonth& month, CMonth* pBefore)
 {
-    CSaldoIndex saldos(month);
-    std::unique_ptr<CSaldoIndex> before = pBefore ? std::make_unique<CSaldoIndex>(*pBefore) : nullptr;
+    const CAccountSlots places(*m_pAccounts);
+    CSaldoIndex saldos(month, places);
+    std::unique_ptr<CSaldoIndex> before = pBefore ? std::make_unique<CSaldoIndex>(*pBefore, places) : nullptr;
+    std::vector<double> starts;
+    starts.reserve(m_pAccounts->size());
+    size_t i = 0;
     for (CAccount& account : *m_pAccounts) {
-        CSaldo* start = saldos.FindOrAdd(true, account.m_nId);
+        CSaldo* start = saldos.At(true, i, account.m_nId);
         if (before) {
-            const CSaldo* end = before->FindOrAdd(false, account.m_nId);
+            const CSaldo* end = before->At(false, i, account.m_nId);
             if (!start->EqualsAmount(*end))
                 start->m_dAmount = end->m_dAmount;
         }
-        account.m_dCurrentBalance = start->m_dAmount;
+        starts.push_back(start->m_dAmount);
         account.m_dTransactionCount = 0.0;
+        ++i;
     }
+    return starts;
 }
 
 // The period's first month as the full pass (onlyShown) starts it: every
 // account from its opening balance, which the month's start entries of the
 // accounts the filter does not hide hold.
-void CProjectCalculator::StartFirstMonth(CMonth& month)
+std::vector<double> CProjectCalculator::StartFirstMonth(CMonth& month)
 {
-    CSaldoIndex saldos(month);
+    const CAccountSlots places(*m_pAccounts);
+    CSaldoIndex saldos(month, places);
+    size_t i = 0;
     for (CAccount& account : *m_pAccounts) {
-        CSaldo* start = saldos.FindOrAdd(true, account.m_nId);
+        CSaldo* start = saldos.At(true, i++, account.m_nId);
         if (IsAccountShown(account.m_nId))
             start->m_dAmount = account.m_dOpeningBalance;
-        account.m_dCurrentBalance = account.m_dOpeningBalance;
         account.m_dTransactionCount = 0.0;
     }
+    return OpeningBalances();
 }
 
-// The days of the month in order, up to and including the day numbered
-// lastDay.
-void CProjectCalculator::RunMonthDays(CMonth& month, int lastDay)
+void CProjectCalculator::EndWalkAt(const std::vector<double>& starts)
 {
-    const std::vector<char> shown = ShownByFilter();
-    const CAccountFilter& filter = m_pAccountFilter ? *m_pAccountFilter : s_noFilter;
-    for (CDay& day : month.m_days) {
-        ++s_nDaysSummed;
-        day.m_dOpeningBalance = OpeningTotal(day.GetDate(), &shown);
-        day.Recalculate(*m_pAccounts, *m_pCategories, filter, m_pProject);
-        if (day.GetDate().GetDay() == lastDay)
-            break;
-    }
-}
-
-void CProjectCalculator::RunMonthBalances(CMonth& month)
-{
-    const std::vector<char> shown = ShownByFilter();
-    const CAccountFilter& filter = m_pAccountFilter ? *m_pAccountFilter : s_noFilter;
-    for (CDay& day : month.m_days) {
-        day.m_dOpeningBalance = OpeningTotal(day.GetDate(), &shown);
-        day.RebookAccounts(*m_pAccounts, filter, m_pProject);
-    }
+    size_t i = 0;
+    for (CAccount& account : *m_pAccounts)
+        account.m_dCurrentBalance += starts[i++];
 }
 
 void CProjectCalculator::RecalculateMonthToDay(int year, int month, int day)
@@ -386,8 +486,9 @@ void CProjectCalculator::RecalculateMonthToDay(int year, int month, int day)
     }
     if (!found)
         return;
-    StartMonthFromSaldos(*found, before);
-    RunMonthDays(*found, day);
+    const std::vector<double> starts = StartMonthFromSaldos(*found, before);
+    WalkMonth(*found, starts, WalkOf(true), day, true);
+    EndWalkAt(starts);
 }
 
 void CProjectCalculator::RecalculateMonth(int year, int month)
@@ -400,12 +501,17 @@ void CProjectCalculator::RecalculateMonth(int year, int month)
     ZeroCategoryTotals();
     if (!found)
         return;
-    StartMonthFromSaldos(*found, before);
-    RunMonthDays(*found, 31);
+    const std::vector<double> starts = StartMonthFromSaldos(*found, before);
+    WalkMonth(*found, starts, WalkOf(true), 31, true);
+    EndWalkAt(starts);
     found->m_bDayTotalsPending = false;
-    CSaldoIndex saldos(*found);
-    for (const CAccount& account : *m_pAccounts)
-        saldos.FindOrAdd(false, account.m_nId)->m_dAmount = account.m_dCurrentBalance;
+    const CAccountSlots places(*m_pAccounts);
+    CSaldoIndex saldos(*found, places);
+    size_t i = 0;
+    for (const CAccount& account : *m_pAccounts) {
+        saldos.At(false, i, account.m_nId)->m_dAmount = account.m_dCurrentBalance;
+        ++i;
+    }
 }
 
 bool CProjectCalculator::RecalculateMonthsFrom(int year, int month, int lastYear, int lastMonth)
@@ -421,8 +527,8 @@ bool CProjectCalculator::RecalculateMonthsFrom(int year, int month, int lastYear
         return false;
     const int first = year * 12 + month;
     const int last = lastYear * 12 + lastMonth;
-    const std::unordered_set<int> shownIds =
-        m_pAccountFilter ? CDay::ShownAccountIds(*m_pAccountFilter) : std::unordered_set<int>();
+    const CAccountSlots places(*m_pAccounts);
+    const CWalk walk = WalkOf(true);
     before = nullptr;
     size_t position = 0;
     for (CMonth& current : *m_pMonths) {
@@ -432,20 +538,21 @@ bool CProjectCalculator::RecalculateMonthsFrom(int year, int month, int lastYear
             // changed: its days' own sums and its share stand. A month that
             // starts where it started when it was last calculated ends as it
             // ended then, and so does the rest of the period.
-            if (!CarryIntoMonth(current, *before, shownIds))
+            if (!CarryIntoMonth(current, *before, m_monthShares[position], places))
                 break;
         } else if (index >= first) {
-            if (before)
-                StartMonthFromSaldos(current, before);
-            else
-                StartFirstMonth(current);
+            const std::vector<double> starts = before ? StartMonthFromSaldos(current, before) : StartFirstMonth(current);
             ZeroMonthTotals();
-            RunMonthDays(current, 31);
+            WalkMonth(current, starts, walk, 31, true);
             current.m_bDayTotalsPending = false;
-            CSaldoIndex saldos(current);
-            for (const CAccount& account : *m_pAccounts)
-                saldos.FindOrAdd(false, account.m_nId)->m_dAmount = account.m_dCurrentBalance;
             TakeMonthShare(m_monthShares[position]);
+            EndWalkAt(starts);
+            CSaldoIndex saldos(current, places);
+            size_t i = 0;
+            for (const CAccount& account : *m_pAccounts) {
+                saldos.At(false, i, account.m_nId)->m_dAmount = account.m_dCurrentBalance;
+                ++i;
+            }
         }
         before = &current;
         ++position;
@@ -454,32 +561,29 @@ bool CProjectCalculator::RecalculateMonthsFrom(int year, int month, int lastYear
     return true;
 }
 
-bool CProjectCalculator::CarryIntoMonth(CMonth& month, CMonth& before, const std::unordered_set<int>& shownIds)
+// Every month's end balance is its start plus the month's own change, as
+// the full pass adds them: a carried account takes one addition, and its
+// days wait for their totals until they are read.
+bool CProjectCalculator::CarryIntoMonth(CMonth& month, CMonth& before, const CMonthShare& share,
+                                        const CAccountSlots& places)
 {
-    CSaldoIndex saldos(month);
-    CSaldoIndex ends(before);
-    std::vector<const CAccount*> moved;
-    for (CAccount& account : *m_pAccounts) {
-        CSaldo* start = saldos.FindOrAdd(true, account.m_nId);
-        const CSaldo* end = ends.FindOrAdd(false, account.m_nId);
+    CSaldoIndex saldos(month, places);
+    CSaldoIndex ends(before, places);
+    bool moved = false;
+    size_t i = 0;
+    for (const CAccount& account : *m_pAccounts) {
+        CSaldo* start = saldos.At(true, i, account.m_nId);
+        const CSaldo* end = ends.At(false, i, account.m_nId);
         if (!start->EqualsAmount(*end)) {
             start->m_dAmount = end->m_dAmount;
-            moved.push_back(&account);
+            saldos.At(false, i, account.m_nId)->m_dAmount = start->m_dAmount + share.changes[i];
+            moved = true;
         }
-        account.m_dCurrentBalance = start->m_dAmount;
+        ++i;
     }
-    if (moved.empty())
-        return false;
-    // Each moved account's balance takes the steps the full pass takes with
-    // it, so it ends the month to the last bit as that pass ends it; the
-    // other accounts' end balances stand.
-    for (CDay& day : month.m_days)
-        if (!day.m_transactions.empty())
-            day.RebookAccountsOf(moved, *m_pAccounts, shownIds, m_pProject);
-    for (const CAccount* pAccount : moved)
-        saldos.FindOrAdd(false, pAccount->m_nId)->m_dAmount = pAccount->m_dCurrentBalance;
-    month.m_bDayTotalsPending = true;
-    return true;
+    if (moved)
+        month.m_bDayTotalsPending = true;
+    return moved;
 }
 
 void CProjectCalculator::CompleteDayTotals()
@@ -514,14 +618,20 @@ void CProjectCalculator::CompletePending(const std::vector<CMonth*>& months)
     for (const CCategory* pCategory : categories)
         counts.push_back(pCategory->m_dTransactionCount);
 
+    const CAccountSlots places(*m_pAccounts);
+    const CWalk walk = WalkOf(true);
     for (CMonth* pMonth : months) {
         if (!pMonth->m_bDayTotalsPending)
             continue;
         pMonth->m_bDayTotalsPending = false;
-        CSaldoIndex saldos(*pMonth);
-        for (CAccount& account : *m_pAccounts)
-            account.m_dCurrentBalance = saldos.FindOrAdd(true, account.m_nId)->m_dAmount;
-        RunMonthBalances(*pMonth);
+        // Only a month after the first waits: it starts from its start
+        // entries, which hold the end of the month before.
+        std::vector<double> starts;
+        CSaldoIndex saldos(*pMonth, places);
+        size_t i = 0;
+        for (const CAccount& account : *m_pAccounts)
+            starts.push_back(saldos.At(true, i++, account.m_nId)->m_dAmount);
+        WalkMonth(*pMonth, starts, walk, 31, false);
     }
 
     size_t i = 0;
@@ -535,15 +645,21 @@ void CProjectCalculator::CompletePending(const std::vector<CMonth*>& months)
 
 bool CProjectCalculator::SharesAreCurrent() const
 {
-    return m_shareInputs && m_monthShares.size() == m_pMonths->size() && *m_shareInputs == CurrentShareInputs(true);
+    return m_shareInputs && m_monthShares.size() == m_pMonths->size() && *m_shareInputs == CurrentShareInputs(true) &&
+           std::all_of(m_monthShares.begin(), m_monthShares.end(),
+                       [this](const CMonthShare& share) { return share.changes.size() == m_pAccounts->size(); });
 }
 
 void CProjectCalculator::EndAsTheFullPass()
 {
     SumMonthShares();
-    CSaldoIndex ends(m_pMonths->back());
-    for (CAccount& account : *m_pAccounts)
-        account.m_dCurrentBalance = ends.FindOrAdd(false, account.m_nId)->m_dAmount;
+    const CAccountSlots places(*m_pAccounts);
+    CSaldoIndex ends(m_pMonths->back(), places);
+    size_t i = 0;
+    for (CAccount& account : *m_pAccounts) {
+        account.m_dCurrentBalance = ends.At(false, i, account.m_nId)->m_dAmount;
+        ++i;
+    }
 }
 
 bool CProjectCalculator::TakeTotalsFromMonths()
@@ -574,6 +690,7 @@ void CProjectCalculator::RecalculateRange(int fromYear, int fromMonth, int fromD
     // calendar does.
     const qint32 from = CSimpleDate(CTime(fromYear, fromMonth, fromDay, 12, 0, 0)).GetPacked();
     const qint32 to = CSimpleDate(CTime(toYear, toMonth, toDay, 12, 0, 0)).GetPacked();
+    const CAccountSlots places(*m_pAccounts);
     const std::vector<char> shown = ShownByFilter();
     const CAccountFilter& filter = m_pAccountFilter ? *m_pAccountFilter : s_noFilter;
     for (CMonth& month : *m_pMonths) {
@@ -584,9 +701,12 @@ void CProjectCalculator::RecalculateRange(int fromYear, int fromMonth, int fromD
             day.m_dOpeningBalance = OpeningTotal(day.GetDate(), &shown);
             day.Recalculate(*m_pAccounts, *m_pCategories, filter, m_pProject);
         }
-        CSaldoIndex saldos(month);
-        for (const CAccount& account : *m_pAccounts)
-            saldos.FindOrAdd(false, account.m_nId)->m_dAmount = account.m_dCurrentBalance;
+        CSaldoIndex saldos(month, places);
+        size_t i = 0;
+        for (const CAccount& account : *m_pAccounts) {
+            saldos.At(false, i, account.m_nId)->m_dAmount = account.m_dCurrentBalance;
+            ++i;
+        }
     }
 }
 

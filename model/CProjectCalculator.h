@@ -78,10 +78,12 @@ public:
     // (onlyShown) calculates them, and each later month until one starts
     // from the end balances it was calculated from, which leaves it and the
     // rest of the period as they are. Of a later month only the start and
-    // end balances of the accounts whose start moved are carried through
-    // its lines, and its days' opening and closing totals are left pending
-    // (CompleteDayTotals); its days' own sums do not depend on balances.
-    // So the cost of a change does not grow with the months after it. The
+    // end balances of the accounts whose start moved are carried, one
+    // addition each (its end is its start plus its own change, as the full
+    // pass adds them), without a walk of its lines, and its days' opening
+    // and closing totals are left pending (CompleteDayTotals); its days' own
+    // sums do not depend on balances. So the cost of a change does not grow
+    // with the lines after it. The
     // accounts' balances end as the full pass leaves them, at the period's
     // end; the category totals and transaction counts hold the months
     // calculated only. False, with nothing changed, when the first month is
@@ -190,18 +192,47 @@ private:
     std::vector<char> ShownByFilter() const;
     double OpeningTotal(const CSimpleDate& date, const std::vector<char>* pShown) const;
     CMonth* FindMonth(int year, int month, CMonth** ppBefore);
-    void StartMonthFromSaldos(CMonth& month, CMonth* pBefore);
-    void StartFirstMonth(CMonth& month);
-    void RunMonthDays(CMonth& month, int lastDay);
-    // The month's days' opening and closing totals and the accounts'
-    // balances through them, for a month whose transactions are as they
-    // were when its days were last summed.
-    void RunMonthBalances(CMonth& month);
+
+    class CAccountSlots;
+    class CSaldoIndex;
+    // Which accounts a month's walk counts in its days' totals (empty: all
+    // of them), and which the day sums take as shown.
+    struct CWalk
+    {
+        bool bOnlyShown = false;
+        std::vector<char> opening;
+        std::vector<char> closing;
+        std::unordered_set<int> shownIds;
+    };
+    // As the full pass (onlyShown) counts them.
+    CWalk WalkOf(bool onlyShown) const;
+    std::vector<double> OpeningBalances() const;
+    // The accounts' balances at the start of the month (in list order),
+    // its start entries brought up to the end entries of the month before;
+    // the transaction counts 0.
+    std::vector<double> StartMonthFromSaldos(CMonth& month, CMonth* pBefore);
+    std::vector<double> StartFirstMonth(CMonth& month);
+    // A month holds every account's balance as the balance it starts from
+    // plus the month's own change: the walk runs the accounts' balances
+    // from 0 through the days (up to and including the day numbered
+    // lastDay), summing each day (sum) or only booking its lines on the
+    // accounts, and gives each day's opening and closing totals from the
+    // starts plus those balances. So the month's end is its start plus its
+    // own change in one addition, whatever the month before ended with,
+    // and a change of an earlier month is carried through a later one
+    // without its lines.
+    void WalkMonth(CMonth& month, const std::vector<double>& starts, const CWalk& walk, int lastDay, bool sum);
+    // The total of the accounts counted (empty: all) at the date, each at
+    // its start plus its running balance, in the base currency.
+    double TotalAt(const CSimpleDate& date, const std::vector<double>& starts, const std::vector<char>& counted) const;
+    // After a walk: every account's balance its start plus the walk's.
+    void EndWalkAt(const std::vector<double>& starts);
+    struct CMonthShare;
     // A month after the changed ones: the accounts whose start balance is
-    // no longer the end balance of the month before take it and carry it
-    // through the month's lines to its end balance; its days' totals are
+    // no longer the end balance of the month before take it, and their end
+    // balance is that plus the month's own change; its days' totals are
     // left pending. False when no account's start moved.
-    bool CarryIntoMonth(CMonth& month, CMonth& before, const std::unordered_set<int>& shownIds);
+    bool CarryIntoMonth(CMonth& month, CMonth& before, const CMonthShare& share, const CAccountSlots& places);
     // The given pending months' day totals brought up to their balances.
     void CompletePending(const std::vector<CMonth*>& months);
     // FillDayBalances over the months from pFirst to pLast (from the first
@@ -212,14 +243,17 @@ private:
 
     // What one month's days added to the category totals (income, expense
     // and count of each category, in FlatCategories order) and to the
-    // accounts' transaction counts (in list order). These depend on the
-    // month's transactions, the filter and the rates only, never on the
-    // balances the month starts from: a calculation of some months takes
-    // the rest of the period's totals from here.
+    // accounts' transaction counts and balances (in list order). These
+    // depend on the month's transactions, the filter and the rates only,
+    // never on the balances the month starts from: a calculation of some
+    // months takes the rest of the period's totals and balances from here.
     struct CMonthShare
     {
         std::vector<double> categories;
         std::vector<double> counts;
+        // Each account's own change through the month, in list order: the
+        // month's end balance is its start plus this.
+        std::vector<double> changes;
     };
     // What the shares were counted over. The two day sums count a transfer
     // with a category differently (the filtered one never lowers the

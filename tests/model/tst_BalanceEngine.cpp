@@ -288,41 +288,77 @@ private slots:
             QCOMPARE(shortcut.at(i), whole.at(i));
     }
 
+    void aChangeInTheFirstMonthRewritesNoLaterDayUntilItIsRead_data()
+    {
+        QTest::addColumn<QString>("change");
+        // A transfer from the shown EUR account to the hidden one: both
+        // accounts move, one of them booked as the filter hides it.
+        QTest::newRow("transfer to a hidden account") << "transfer";
+        // What a group edit of the whole month does: every account moves.
+        QTest::newRow("every account") << "every account";
+    }
+
     // A change in the period's first month moves the balances of every
     // later month: those are carried in the months' start and end balances
-    // at once, while no later day's totals are written until the day is
-    // read. Reading one month brings that month alone up to its balances,
-    // and what a reader then sees is the full pass's, to the last bit.
+    // at once, without a walk of any later month's lines, while no later
+    // day's totals are written until the day is read. Reading one month
+    // brings that month alone up to its balances, and what a reader then
+    // sees is the full pass's, to the last bit.
     void aChangeInTheFirstMonthRewritesNoLaterDayUntilItIsRead()
     {
+        QFETCH(QString, change);
         CEngineFixture f(false);
         FillEveryMonth(f);
         CalculateWhole(f);
-        const double hiddenEnd = Saldo(f, 2011, 12, false, f.m_pHidden);
-        const double eurEnd = Saldo(f, 2011, 12, false, f.m_pEur);
-        const double usdEnd = Saldo(f, 2011, 12, false, f.m_pUsd);
+        CAccount* accounts[] = {f.m_pEur, f.m_pUsd, f.m_pHidden};
+        std::vector<double> ends;
+        for (const CAccount* account : accounts)
+            ends.push_back(Saldo(f, 2011, 12, false, account));
         for (const CMonth& m : f.m_months)
             if (m.m_nYear != 2010 || m.m_nMonth != 1)
                 MarkDays(f, m.m_nYear, m.m_nMonth);
-        // A transfer from the shown EUR account to the hidden one: both
-        // accounts move, one of them booked as the filter hides it.
-        Put(f, 2010, 1, 4, 9001, 2, f.m_pEur, 12.34, f.m_pSalary, f.m_pHidden);
+        std::vector<double> moves(3, 0.0);
+        if (change == QLatin1String("transfer")) {
+            Put(f, 2010, 1, 4, 9001, 2, f.m_pEur, 12.34, f.m_pSalary, f.m_pHidden);
+            moves = {-12.34, 0.0, 12.34};
+        } else {
+            // A new amount on every line of the month.
+            for (CDay& d : Month(f, 2010, 1).m_days)
+                for (CTransaction& t : d.m_transactions)
+                    t.SetAmount(t.GetAmount() + 0.07);
+            Put(f, 2010, 1, 30, 9002, 0, f.m_pUsd, 3.21, f.m_pSalary);
+            for (int i = 0; i < 3; ++i)
+                moves[size_t(i)] = std::nan("");
+        }
+        size_t firstMonthLines = 0;
+        for (const CDay& d : Month(f, 2010, 1).m_days)
+            firstMonthLines += d.m_transactions.size();
         const quint64 summed = CProjectCalculator::DaysSummed();
+        const quint64 booked = CDay::LinesBooked();
         QVERIFY(f.m_calc.RefillDayBalances(2010, 1, 2010, 1));
         QVERIFY(f.m_calc.RecalculateMonthsFrom(2010, 1, 2010, 1));
         QCOMPARE(CProjectCalculator::DaysSummed() - summed, quint64(31));
+        QCOMPARE(CDay::LinesBooked() - booked, quint64(firstMonthLines));
         for (const CMonth& m : f.m_months) {
             if (m.m_nYear == 2010 && m.m_nMonth == 1)
                 continue;
             QVERIFY(m.m_bDayTotalsPending);
-            for (const CDay& d : m.m_days)
+            for (const CDay& d : m.m_days) {
                 QCOMPARE(d.m_dOpeningBalance, Untouched);
+                QCOMPARE(d.m_dClosingBalance, Untouched);
+            }
         }
-        // The period's end moved by the transfer already, and the account
-        // it does not touch kept its balances.
-        QVERIFY(Near(Saldo(f, 2011, 12, false, f.m_pHidden), hiddenEnd + 12.34));
-        QVERIFY(Near(Saldo(f, 2011, 12, false, f.m_pEur), eurEnd - 12.34));
-        QCOMPARE(Saldo(f, 2011, 12, false, f.m_pUsd), usdEnd);
+        // The period's end moved by the change already, and an account it
+        // does not touch kept its balances.
+        for (size_t i = 0; i < 3; ++i) {
+            const double end = Saldo(f, 2011, 12, false, accounts[i]);
+            if (moves[i] == 0.0)
+                QCOMPARE(end, ends[i]);
+            else if (!std::isnan(moves[i]))
+                QVERIFY(Near(end, ends[i] + moves[i]));
+            else
+                QVERIFY(end != ends[i]);
+        }
 
         const CTime june(2011, 6, 1, 0, 0, 0);
         f.m_calc.FillDayClosingBalances(june, CTime(2011, 6, 30, 0, 0, 0), f.m_months, f.m_filter);
