@@ -345,7 +345,7 @@ void CMainFrame::HoldLeftWidth()
 }
 
 QList<int> CMainFrame::FitRowHeights(const QList<int>& wanted, int columnHeight, int handleWidth, int summaryLeast,
-                                     int chartLeast)
+                                     int chartLeast, int summaryWanted, int accountsLeast)
 {
     QList<int> heights = wanted;
     if (heights.size() != 4)
@@ -368,21 +368,26 @@ QList<int> CMainFrame::FitRowHeights(const QList<int>& wanted, int columnHeight,
         missing -= given;
     }
     heights[3] = std::max(0, available - heights[0] - heights[1] - heights[2]);
+    // The day's lines the summary asks for (a few at most; more scroll)
+    // come before the chart's plot above its least and before the accounts
+    // rows beyond the first: the accounts list scrolls for them, as it
+    // does for a short column.
+    const std::pair<int, int> givers[] = {{2, chartLeast}, {1, std::max(kRowMinimum, accountsLeast)}};
+    for (const auto& [row, least] : givers) {
+        if (heights[3] >= summaryWanted)
+            break;
+        const int given = std::clamp(heights[row] - least, 0, summaryWanted - heights[3]);
+        heights[row] -= given;
+        heights[3] += given;
+    }
     return heights;
 }
 
 void CMainFrame::FitRows()
 {
-    QList<int> heights = FitRowHeights(m_rowHeights, m_pLeftSplitter->contentsRect().height(),
-                                       m_pLeftSplitter->handleWidth(), SummaryLeastHeight(), ChartLeastHeight());
-    // The day summary shows the day's lines it asks for where the chart
-    // can spare the room above its least; the others keep their rows.
-    if (heights.size() == 4 && heights[3] < m_nSummaryWanted) {
-        const int given = std::clamp(heights[2] - ChartLeastHeight(), 0, m_nSummaryWanted - heights[3]);
-        heights[2] -= given;
-        heights[3] += given;
-    }
-    m_pLeftSplitter->setSizes(heights);
+    m_pLeftSplitter->setSizes(FitRowHeights(m_rowHeights, m_pLeftSplitter->contentsRect().height(),
+                                            m_pLeftSplitter->handleWidth(), SummaryLeastHeight(), ChartLeastHeight(),
+                                            m_nSummaryWanted, CPanelAccounts::IdealHeight(1)));
 }
 
 void CMainFrame::ApplySplitterSizes()

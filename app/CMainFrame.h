@@ -83,9 +83,12 @@ public:
     // Where the column is shorter than that (a small screen), the chart
     // gives up height first down to chartLeast (its title and a plot that
     // shows bars), then the accounts list, which scrolls, and the calendar
-    // last, so the day's date stays in view.
+    // last, so the day's date stays in view. Then the day summary takes
+    // up to summaryWanted (its day's lines) from the chart above
+    // chartLeast and from the accounts list above accountsLeast, which
+    // scrolls for the rest.
     static QList<int> FitRowHeights(const QList<int>& wanted, int columnHeight, int handleWidth, int summaryLeast = 25,
-                                    int chartLeast = 25);
+                                    int chartLeast = 25, int summaryWanted = 0, int accountsLeast = 25);
     // The chart's least height: its title and a plot with room for bars.
     int ChartLeastHeight() const;
     // The column's rows at the heights wanted, fitted to its height.

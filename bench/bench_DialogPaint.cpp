@@ -34,6 +34,7 @@
 #include "bench/CLargeProject.h"
 #include "document/CTovrinDoc.h"
 #include "document/CommandIds.h"
+#include "model/CFirstTransactionName.h"
 #include "resources/pictures/CPictures.h"
 
 #include <QAction>
@@ -48,6 +49,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -170,14 +172,17 @@ class bench_DialogPaint : public QObject
 
     void WaitForSaves() { BenchApp::WaitForSaves(Doc()); }
 
-    // Opens the dialog through the window's action kRuns times.
-    void TimeCommand(const char* what, int command)
+    // Opens the dialog through the window's action kRuns times, each run
+    // after beforeRun, untimed.
+    void TimeCommand(const char* what, int command, const std::function<void()>& beforeRun = {})
     {
         QAction* pAction = CommandAction(command);
         QVERIFY2(pAction, what);
         CFigures figures;
         const int runs = qEnvironmentVariableIntValue("CT_BENCH_SHORT") == 1 ? 1 : BenchFigures::kRuns;
         for (int run = 0; run < runs; ++run) {
+            if (beforeRun)
+                beforeRun();
             WaitForSaves();
             Frame().activateWindow();
             Settle();
@@ -244,6 +249,22 @@ private slots:
     void accounts() { TimeCommand("accounts", CommandId::Accounts); }
     void transactionList() { TimeCommand("transaction list", CommandId::ShowTransactions); }
     void newTransaction() { TimeCommand("new transaction", CommandId::NewTransaction); }
+    // The first sheet after an open: the project is opened again before
+    // each run, as the File menu's recent file opens it, and the sheet is
+    // asked for a third of a second after the open's window is painted.
+    void newTransactionFirstAfterOpen()
+    {
+        const quint64 walks = CFirstTransactionName::Walks();
+        TimeCommand("first new transaction after an open", CommandId::NewTransaction, [this] {
+            WaitForSaves();
+            QVERIFY(Doc().OpenFromFramework(m_strProject));
+            Doc().m_updateViews.SetAll();
+            Doc().UpdateAllViews(nullptr, 0);
+            Settle();
+            QTest::qWait(300);
+        });
+        qInfo("walks over every line: %llu", CFirstTransactionName::Walks() - walks);
+    }
     void about() { TimeCommand("about", AppId::About); }
     void search() { TimeCommand("search", CommandId::Search); }
     void categories() { TimeCommand("categories", CommandId::Categories); }

@@ -54,9 +54,6 @@ const QString* CFirstTransactionName::Get(const CMonthList& months)
     if (m_bKnown)
         return m_bAny ? &m_strFirst : nullptr;
     ++s_nWalks;
-    m_pFirstMonth = pFirstMonth;
-    m_pLastMonth = pLastMonth;
-    m_nMonths = months.size();
     m_knownDays.clear();
     CFinder finder;
     for (const CMonth& month : months)
@@ -65,12 +62,57 @@ const QString* CFirstTransactionName::Get(const CMonthList& months)
             for (const CTransaction& transaction : day.m_transactions)
                 finder.Take(transaction.m_strName);
         }
+    Know(finder, pFirstMonth, pLastMonth, months.size());
+    return m_bAny ? &m_strFirst : nullptr;
+}
+
+void CFirstTransactionName::Know(const CFinder& finder, const CMonth* pFirstMonth, const CMonth* pLastMonth,
+                                 size_t nMonths)
+{
     m_bKnown = true;
+    m_pFirstMonth = pFirstMonth;
+    m_pLastMonth = pLastMonth;
+    m_nMonths = nMonths;
     m_bAny = finder.First() != nullptr;
     m_strFirst = m_bAny ? *finder.First() : QString();
     m_nAlike = finder.Alike();
     m_nSame = finder.Same();
-    return m_bAny ? &m_strFirst : nullptr;
+}
+
+CFirstTransactionName::CSnapshot CFirstTransactionName::TakeSnapshot(const CMonthList& months)
+{
+    CSnapshot snapshot;
+    snapshot.pFirstMonth = months.empty() ? nullptr : &months.front();
+    snapshot.pLastMonth = months.empty() ? nullptr : &months.back();
+    snapshot.nMonths = months.size();
+    for (const CMonth& month : months)
+        for (const CDay& day : month.m_days) {
+            snapshot.days.push_back(&day);
+            for (const CTransaction& transaction : day.m_transactions)
+                snapshot.names.push_back(transaction.m_strName);
+        }
+    return snapshot;
+}
+
+CFirstTransactionName CFirstTransactionName::FindIn(const CSnapshot& snapshot)
+{
+    CFirstTransactionName found;
+    found.m_knownDays.reserve(snapshot.days.size());
+    found.m_knownDays.insert(snapshot.days.begin(), snapshot.days.end());
+    CFinder finder;
+    for (const QString& name : snapshot.names)
+        finder.Take(name);
+    found.Know(finder, snapshot.pFirstMonth, snapshot.pLastMonth, snapshot.nMonths);
+    return found;
+}
+
+void CFirstTransactionName::Adopt(CFirstTransactionName&& found, quint64 toldAtSnapshot)
+{
+    if (m_bKnown || m_nTold != toldAtSnapshot || !found.m_bKnown)
+        return;
+    const quint64 told = m_nTold;
+    *this = std::move(found);
+    m_nTold = told;
 }
 
 bool CFirstTransactionName::Knows(const CDay& day) const
@@ -80,6 +122,7 @@ bool CFirstTransactionName::Knows(const CDay& day) const
 
 void CFirstTransactionName::Placed(const CDay& day, const QString& name)
 {
+    ++m_nTold;
     if (!m_bKnown)
         return;
     if (!Knows(day))
@@ -89,6 +132,7 @@ void CFirstTransactionName::Placed(const CDay& day, const QString& name)
 
 void CFirstTransactionName::Taken(const CDay& day, const QString& name)
 {
+    ++m_nTold;
     if (!m_bKnown)
         return;
     if (!Knows(day))
@@ -98,6 +142,7 @@ void CFirstTransactionName::Taken(const CDay& day, const QString& name)
 
 void CFirstTransactionName::Renamed(const CDay& day, const QString& from, const QString& to)
 {
+    ++m_nTold;
     if (!m_bKnown || from == to)
         return;
     if (!Knows(day))
@@ -108,6 +153,7 @@ void CFirstTransactionName::Renamed(const CDay& day, const QString& from, const 
 
 void CFirstTransactionName::RenamedOnSomeDay(const QString& from, const QString& to)
 {
+    ++m_nTold;
     if (!m_bKnown || from == to)
         return;
     const auto after = [this](const QString& name) {
@@ -165,6 +211,7 @@ void CFirstTransactionName::Remove(const QString& name)
 
 void CFirstTransactionName::Invalidate()
 {
+    ++m_nTold;
     m_bKnown = false;
     m_bAny = false;
     m_strFirst.clear();

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <unordered_set>
+#include <vector>
 
 // The first transaction name in the order of a comparison without regard to
 // case (the first met, months, days and the days' transactions in order,
@@ -37,6 +38,29 @@ public:
         qsizetype m_nSame = 0;
     };
 
+    // What a walk needs of the months: every line's name in the order of
+    // the months and every day. Taken on the thread that owns the months;
+    // the names are copies, which share their text.
+    struct CSnapshot
+    {
+        std::vector<QString> names;
+        std::vector<const CDay*> days;
+        const CMonth* pFirstMonth = nullptr;
+        const CMonth* pLastMonth = nullptr;
+        size_t nMonths = 0;
+    };
+    static CSnapshot TakeSnapshot(const CMonthList& months);
+    // The answer a walk over the months the snapshot was taken of gives.
+    // It reads no day: it may run on any thread.
+    static CFirstTransactionName FindIn(const CSnapshot& snapshot);
+    // Takes the answer found over a snapshot, unless an answer is known
+    // already or a change was told since the snapshot (prepared at that
+    // count of ChangesTold): the answer might not hold for the months.
+    void Adopt(CFirstTransactionName&& found, quint64 toldAtSnapshot);
+    // The changes told so far (placed, taken, renamed, invalidated),
+    // whether an answer was known or not.
+    quint64 ChangesTold() const { return m_nTold; }
+
     // The first name of the months' lines; null when there is no line.
     const QString* Get(const CMonthList& months);
     // Called once the day holds the change.
@@ -50,7 +74,8 @@ public:
     // question walks.
     void Invalidate();
     bool IsKnown() const { return m_bKnown; }
-    // The walks so far, over every keeper: counted rather than timed.
+    // The walks a question made so far, over every keeper: counted rather
+    // than timed. An answer found over a snapshot is not one of them.
     static quint64 Walks() { return s_nWalks; }
 
 private:
@@ -61,7 +86,11 @@ private:
     // nothing of them.
     bool Knows(const CDay& day) const;
 
+    // Fills the answer from a walk's finder over the months given.
+    void Know(const CFinder& finder, const CMonth* pFirstMonth, const CMonth* pLastMonth, size_t nMonths);
+
     bool m_bKnown = false;
+    quint64 m_nTold = 0;
     // Whether any line carries a name; m_strFirst is then the first.
     bool m_bAny = false;
     QString m_strFirst;

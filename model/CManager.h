@@ -102,11 +102,12 @@ public:
         m_keptIndex.Invalidate();
         m_firstName.Invalidate();
     }
-    // Has the kept index built on a thread of its own from what the kept
-    // months hold now (an open of a large project calls it once its
-    // months stand), rather than by the first undo that needs it on the
-    // window's thread. That replay takes it when no change was told to the
-    // kept index since; otherwise it is dropped.
+    // Has the kept index and the first transaction name built on a thread
+    // of their own from what the kept months hold now (an open of a large
+    // project calls it once its months stand), rather than by the first
+    // undo or the first new-transaction sheet that needs them on the
+    // window's thread. Each is taken there when no change was told to it
+    // since; otherwise it is dropped.
     void PrepareKeptDayIndex();
     const CTransactionDayIndex& KeptDayIndex() const { return m_keptIndex; }
     // The first transaction name of the kept month list (see
@@ -114,7 +115,10 @@ public:
     // list has no line, or the months are not the kept ones.
     const QString* FirstTransactionName(const CMonthList& months)
     {
-        return &months == m_pKeptMonths ? m_firstName.Get(months) : nullptr;
+        if (&months != m_pKeptMonths)
+            return nullptr;
+        TakePrepared();
+        return m_firstName.Get(months);
     }
     bool KeepsNamesOf(const CMonthList& months) const { return &months == m_pKeptMonths; }
     const CFirstTransactionName& KeptFirstName() const { return m_firstName; }
@@ -664,12 +668,19 @@ protected:
     // The first name of the same list's lines.
     CFirstTransactionName m_firstName;
     CMonthList* m_pKeptMonths = nullptr;
-    // The kept index being built by PrepareKeptDayIndex, and the changes
-    // the kept index had been told when its snapshot was taken.
-    std::future<CTransactionDayIndex> m_preparedIndex;
+    // The kept index and first name being built by PrepareKeptDayIndex,
+    // and the changes each had been told when the snapshots were taken.
+    struct CPrepared
+    {
+        CTransactionDayIndex index;
+        CFirstTransactionName firstName;
+    };
+    std::future<CPrepared> m_prepared;
     quint64 m_nPreparedAt = 0;
-    // The prepared index in place of the kept one, when it is still true.
-    void TakePreparedDayIndex();
+    quint64 m_nNamePreparedAt = 0;
+    // What was prepared in place of the kept index and first name, where
+    // it is still true; waits for it when it is still being built.
+    void TakePrepared();
     // While ReplayCommands runs: the ids its deletes took, which no
     // transaction carries until a create places one under them again.
     std::unordered_set<int> m_replayTakenIds;

@@ -433,7 +433,7 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
     const bool kept = &months == m_pKeptMonths;
     CTransactionDayIndex& index = kept ? m_keptIndex : ownIndex;
     if (kept) {
-        TakePreparedDayIndex();
+        TakePrepared();
         index.Check(months);
     }
     index.StartCommands(commands);

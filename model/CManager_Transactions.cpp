@@ -511,25 +511,30 @@ void CManager::PrepareKeptDayIndex()
 {
     if (!m_pKeptMonths)
         return;
-    // The snapshot is taken here, where the months live; the thread reads
-    // only the snapshot, and hands the index over through the future.
+    // The snapshots are taken here, where the months live; the thread reads
+    // only the snapshots, and hands what it built over through the future.
     m_nPreparedAt = m_keptIndex.ChangesTold();
-    m_preparedIndex = std::async(std::launch::async, [snapshot = CTransactionDayIndex::TakeSnapshot(*m_pKeptMonths)] {
-        CTransactionDayIndex built;
-        built.BuildFrom(snapshot);
-        return built;
+    m_nNamePreparedAt = m_firstName.ChangesTold();
+    m_prepared = std::async(std::launch::async, [lines = CTransactionDayIndex::TakeSnapshot(*m_pKeptMonths),
+                                                 names = CFirstTransactionName::TakeSnapshot(*m_pKeptMonths)] {
+        CPrepared prepared;
+        prepared.index.BuildFrom(lines);
+        prepared.firstName = CFirstTransactionName::FindIn(names);
+        return prepared;
     });
 }
 
-void CManager::TakePreparedDayIndex()
+void CManager::TakePrepared()
 {
-    if (!m_preparedIndex.valid())
+    if (!m_prepared.valid())
         return;
-    CTransactionDayIndex built = m_preparedIndex.get();
-    // A change told since the snapshot (a line placed, taken or renumbered,
-    // the months replaced) may be one the prepared index does not hold.
+    CPrepared prepared = m_prepared.get();
+    // A change told since the snapshot (a line placed, taken, renamed or
+    // renumbered, the months replaced) may be one the prepared answers do
+    // not hold.
     if (!m_keptIndex.IsBuilt() && m_keptIndex.ChangesTold() == m_nPreparedAt)
-        m_keptIndex.Adopt(std::move(built));
+        m_keptIndex.Adopt(std::move(prepared.index));
+    m_firstName.Adopt(std::move(prepared.firstName), m_nNamePreparedAt);
 }
 
 void CManager::NoteTransactionPlaced(CDay& day, int id, const QString& name)

@@ -105,6 +105,37 @@ private slots:
         QCOMPARE(CMainFrame::FitRowHeights(wanted, column, 4, 25, 85), fitted);
     }
 
+    // The day summary asks for its day's lines (up to four, 198 pixels;
+    // its least is one line, 153): the chart gives way for them down to
+    // its least, then the accounts list, which scrolls, down to its first
+    // rows (55).
+    void aDaysLinesTakeFromTheChartThenTheAccounts_data()
+    {
+        QTest::addColumn<QList<int>>("wanted");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("summaryWanted");
+        QTest::addColumn<QList<int>>("fitted");
+        QTest::newRow("room for all") << QList<int>{70, 140, 210, 0} << 700 << 198 << QList<int>{70, 140, 210, 268};
+        QTest::newRow("the chart gives way") << QList<int>{70, 140, 210, 0} << 510 << 198
+                                             << QList<int>{70, 140, 90, 198};
+        QTest::newRow("then twenty accounts scroll")
+            << QList<int>{70, 435, 210, 0} << 540 << 198 << QList<int>{70, 175, 85, 198};
+        QTest::newRow("a day of one line leaves them their rows")
+            << QList<int>{70, 435, 210, 0} << 540 << 153 << QList<int>{70, 220, 85, 153};
+        QTest::newRow("the accounts keep their first rows")
+            << QList<int>{70, 435, 210, 0} << 400 << 198 << QList<int>{70, 55, 85, 178};
+        QTest::newRow("a few accounts take no more than their rows")
+            << QList<int>{70, 95, 210, 0} << 540 << 198 << QList<int>{70, 95, 165, 198};
+    }
+    void aDaysLinesTakeFromTheChartThenTheAccounts()
+    {
+        QFETCH(QList<int>, wanted);
+        QFETCH(int, column);
+        QFETCH(int, summaryWanted);
+        QFETCH(QList<int>, fitted);
+        QCOMPARE(CMainFrame::FitRowHeights(wanted, column, 4, 153, 85, summaryWanted, 55), fitted);
+    }
+
     // Closing the window closes the project (its last save and backup take
     // seconds on a large one): meanwhile the pointer says the program is at
     // work, and it is itself again after.

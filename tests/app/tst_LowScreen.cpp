@@ -548,24 +548,10 @@ private slots:
     void aLargeProjectsAccountsScrollAndTheChartKeepsItsBars()
     {
         UseLanguage(0);
-        const QString currency = Doc().m_accounts.front().m_strCurrencyCode;
-        for (int id = 500; Doc().m_accounts.size() < 20; ++id) {
-            CAccount account;
-            account.m_nId = id;
-            account.m_strName = QStringLiteral("Account %1").arg(id);
-            account.m_strCurrencyCode = currency;
-            QString undo, redo;
-            QVERIFY(Doc().GetManager().InsertAccount(account, Doc().m_accounts, *Doc().m_pProject, undo, redo, true));
-        }
-        QVERIFY(Doc().SaveNow());
-        const QString path = Doc().GetProjectPath();
+        const QString path = SaveWithTwentyAccounts();
+        QVERIFY(!path.isEmpty());
         for (const char* start : {"opened", "opened again"}) {
-            Frame().close();
-            m_pApp->ExitInstance();
-            m_pApp = std::make_unique<CTestApp>();
-            QVERIFY(m_pApp->InitInstance({path}));
-            QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
-            QCOMPARE(Doc().m_accounts.size(), size_t(20));
+            StartOn(path);
             UseBalance(1000.0);
             Settle();
             auto& chart = Pane<CChartView>(CMainFrame::ChartView);
@@ -583,6 +569,87 @@ private slots:
             CheckFiveFigures(start);
             QVERIFY2(rows[1] < 20 * 20 + 35, qPrintable(where));
         }
+    }
+
+    // Twenty accounts and a day of four lines: the day summary shows all
+    // four above its five figures; the chart gives way to its least, and
+    // the accounts list scrolls for the rows it then has no room for.
+    void aDaysFourLinesShowBesideTwentyAccounts_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("English") << 0;
+        QTest::newRow("Russian") << 4;
+    }
+    void aDaysFourLinesShowBesideTwentyAccounts()
+    {
+        QFETCH(int, language);
+        if (Doc().m_accounts.size() < 20) {
+            const QString path = SaveWithTwentyAccounts();
+            QVERIFY(!path.isEmpty());
+            StartOn(path);
+        }
+        UseLanguage(language);
+        AddLines(4);
+        const auto back = qScopeGuard([this] {
+            ClearLines();
+            UseLanguage(0);
+        });
+        Settle();
+        auto& summary = Pane<CSummaryView>(CMainFrame::SummaryView);
+        const QList<int> rows = Frame().GetLeftSplitter()->sizes();
+        const QString where = QStringLiteral("rows %1 %2 %3 %4, %5 needed, %6 shown")
+                                  .arg(rows[0])
+                                  .arg(rows[1])
+                                  .arg(rows[2])
+                                  .arg(rows[3])
+                                  .arg(CSummaryView::ContentHeight(4))
+                                  .arg(summary.viewport()->height());
+        QTRY_VERIFY2(CSummaryView::ContentHeight(4) <= summary.viewport()->height(), qPrintable(where));
+        QCOMPARE(summary.verticalScrollBar()->maximum(), 0);
+        const QImage image = summary.viewport()->grab().toImage();
+        for (int line = 0; line < 4; ++line)
+            QVERIFY2(DarkPixels(image, QRect(0, CSummaryView::kFirstRowTop + line * CSummaryView::kRowHeight,
+                                             summary.viewport()->width(), CSummaryView::kRowHeight)) > 0,
+                     qPrintable(QStringLiteral("line %1, %2").arg(line + 1).arg(where)));
+        CheckFiveFigures("four lines");
+        auto& chart = Pane<CChartView>(CMainFrame::ChartView);
+        QVERIFY2(chart.height() >= Frame().ChartLeastHeight(), qPrintable(where));
+        QVERIFY2(rows[0] >= 70, qPrintable(where));
+        CCvListCtrl& list = *Pane<CPanelAccounts>(CMainFrame::PanelAccounts).List();
+        QVERIFY2(list.verticalScrollBar()->isVisible() && list.verticalScrollBar()->maximum() > 0, qPrintable(where));
+        // A day of one line gives the rows back to the accounts.
+        ClearLines();
+        AddLines(1);
+        Settle();
+        QTRY_VERIFY2(Frame().GetLeftSplitter()->sizes()[1] > rows[1], qPrintable(where));
+    }
+
+private:
+    // Gives the open project twenty accounts and saves it; empty when that
+    // failed.
+    QString SaveWithTwentyAccounts()
+    {
+        const QString currency = Doc().m_accounts.front().m_strCurrencyCode;
+        for (int id = 500; Doc().m_accounts.size() < 20; ++id) {
+            CAccount account;
+            account.m_nId = id;
+            account.m_strName = QStringLiteral("Account %1").arg(id);
+            account.m_strCurrencyCode = currency;
+            QString undo, redo;
+            if (!Doc().GetManager().InsertAccount(account, Doc().m_accounts, *Doc().m_pProject, undo, redo, true))
+                return QString();
+        }
+        return Doc().SaveNow() ? Doc().GetProjectPath() : QString();
+    }
+    // Closes the program and starts it again on the project.
+    void StartOn(const QString& path)
+    {
+        Frame().close();
+        m_pApp->ExitInstance();
+        m_pApp = std::make_unique<CTestApp>();
+        QVERIFY(m_pApp->InitInstance({path}));
+        QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
+        QCOMPARE(Doc().m_accounts.size(), size_t(20));
     }
 };
 

@@ -105,6 +105,8 @@ private slots:
     void theKeptFirstNameFollowsEveryEdit_data();
     void theKeptFirstNameFollowsEveryEdit();
     void theSheetOffersTheKeptNameBeforeTheShoppingItems();
+    void theFirstSheetAfterAnOpenTakesTheNameFoundMeanwhile_data();
+    void theFirstSheetAfterAnOpenTakesTheNameFoundMeanwhile();
 
 private:
     std::unique_ptr<CEnvironment> m_pEnv;
@@ -234,6 +236,65 @@ void tst_KeptFirstName::theSheetOffersTheKeptNameBeforeTheShoppingItems()
     shopping.emplace_back().m_strName = QStringLiteral("LINE 0");
     QCOMPARE(NewTransactionRules::FirstTransactionName(pKept, shopping), QStringLiteral("line 0"));
     QCOMPARE(NewTransactionRules::FirstTransactionName(nullptr, shopping), QStringLiteral("LINE 0"));
+}
+
+void tst_KeptFirstName::theFirstSheetAfterAnOpenTakesTheNameFoundMeanwhile_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("first");
+    // Whether the first question after the open walks the lines.
+    QTest::addColumn<bool>("walks");
+    QTest::newRow("nothing changed before the sheet") << "" << "line 0" << false;
+    QTest::newRow("a line before the first added") << "new before" << "Aardvark" << true;
+    QTest::newRow("the first name's line deleted") << "delete first" << "line 1" << true;
+}
+
+// The open has the first name found on a thread of its own: the first sheet
+// after it asks without a walk over the lines, and the name then follows the
+// edits as a walked one does. A change made before that sheet is one the
+// name found may not hold: it is dropped, and the sheet walks as it always
+// did. Either way the name is the one a walk finds.
+void tst_KeptFirstName::theFirstSheetAfterAnOpenTakesTheNameFoundMeanwhile()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, first);
+    QFETCH(bool, walks);
+    FillThePeriod(*m_pDoc);
+    QVERIFY(m_pDoc->SaveNow());
+    const QString path = m_pDoc->GetProjectPath();
+    m_pDoc->OnCloseDocument();
+    m_pDoc.reset();
+    m_pEnv->messages.shown.clear();
+
+    CTestDoc doc(m_pEnv->settings);
+    QVERIFY(doc.OpenProjectFile(path));
+    const quint64 before = CFirstTransactionName::Walks();
+    if (edit == QLatin1String("new before")) {
+        AddLine(doc, DayOf(doc, 2025, 3, 20), QStringLiteral("Aardvark"));
+    } else if (edit == QLatin1String("delete first")) {
+        const CTransaction* pLine = LineNamed(doc, QStringLiteral("line 0"));
+        QVERIFY(pLine);
+        CUndoRecord record;
+        doc.m_manager.DeleteTransactionById(*doc.m_pMonths, pLine->m_nId, record.m_strUndo, record.m_strRedo);
+        QVERIFY(doc.AddUndoRecord(record));
+    }
+    CheckFirstName(doc, "at the first sheet");
+    QCOMPARE(*doc.m_manager.FirstTransactionName(*doc.m_pMonths), first);
+    QCOMPARE(CFirstTransactionName::Walks() - before, quint64(walks ? 1 : 0));
+    // The name taken knows the days of the project: a later line, its undo
+    // and redo leave it known.
+    const quint64 taken = CFirstTransactionName::Walks();
+    CDay* pLater = DayOf(doc, 2025, 4, 2);
+    QVERIFY(pLater);
+    AddLine(doc, pLater, QStringLiteral("zebra"));
+    CheckFirstName(doc, "after a later line");
+    doc.Undo();
+    CheckFirstName(doc, "after its undo");
+    doc.Redo();
+    CheckFirstName(doc, "after its redo");
+    QCOMPARE(CFirstTransactionName::Walks(), taken);
+    QVERIFY2(m_pEnv->messages.shown.isEmpty(), qPrintable(m_pEnv->messages.shown.value(0).text));
+    doc.OnCloseDocument();
 }
 
 QTEST_GUILESS_MAIN(tst_KeptFirstName)
