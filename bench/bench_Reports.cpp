@@ -546,9 +546,7 @@ private slots:
     void reportsWindowAsAPersonWaits()
     {
         const bool shortMode = ShortMode();
-        const int runs =
-            std::max(1, qEnvironmentVariableIntValue("CT_BENCH_RUNS") ? qEnvironmentVariableIntValue("CT_BENCH_RUNS")
-                                                                      : BenchFigures::kRuns);
+        const int runs = WindowRuns(shortMode);
         DropGeneratorProject();
         const double atStart = ResidentMegabytes();
         {

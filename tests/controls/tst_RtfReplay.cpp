@@ -1,6 +1,7 @@
 #include "controls/CRtfTextBuilder.h"
 #include "controls/CRtfWriter.h"
 #include "platform/CRtfReader.h"
+#include "tests/TestDataDir.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,7 @@ namespace {
 
 QString FuzzDir()
 {
-    return QStringLiteral(CT_TEST_DATA_DIR "/../fuzz");
+    return TestDataDir() + QStringLiteral("/../fuzz");
 }
 
 QList<QByteArray> Inputs(const QString& folder)

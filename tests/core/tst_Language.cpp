@@ -1,4 +1,5 @@
 #include "core/CLanguage.h"
+#include "tests/TestDataDir.h"
 
 #include <QFile>
 #include <QMap>
@@ -79,7 +80,7 @@ QString Unescape(const QString& field)
 // Each line: the text number, then one tab-separated text per column.
 QMap<int, QStringList> ReadFixture(const char* name)
 {
-    QFile file(QStringLiteral(CT_TEST_DATA_DIR "/core/fixtures/") + QLatin1String(name));
+    QFile file(TestDataDir() + QStringLiteral("/core/fixtures/") + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", name);
     QMap<int, QStringList> rows;

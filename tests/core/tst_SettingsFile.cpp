@@ -1,6 +1,7 @@
 #include "core/CLocaleInfo.h"
 #include "core/CSettings.h"
 #include "core/CSettingsFile.h"
+#include "tests/TestDataDir.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,7 +145,7 @@ private:
 
     void CopyOlderFixture(const QStringList& names)
     {
-        const QDir fixtures(QStringLiteral(CT_TEST_DATA_DIR "/core/fixtures/older-settings"));
+        const QDir fixtures(TestDataDir() + QStringLiteral("/core/fixtures/older-settings"));
         for (const QString& name : names) {
             QFile::remove(QDir(m_folder).filePath(name));
             QVERIFY(QFile::copy(fixtures.filePath(name), QDir(m_folder).filePath(name)));

@@ -1,5 +1,6 @@
 #include "core/CLanguage.h"
 #include "core/CUtilFuncs.h"
+#include "tests/TestDataDir.h"
 
 #include <QFile>
 #include <QMap>
@@ -9,7 +10,7 @@ namespace {
 
 QString FixturePath(const char* name)
 {
-    return QStringLiteral(CT_TEST_DATA_DIR "/core/fixtures/") + QString::fromLatin1(name);
+    return TestDataDir() + QStringLiteral("/core/fixtures/") + QString::fromLatin1(name);
 }
 
 // The English texts as listed: "number<TAB>text" per line.

@@ -8,6 +8,7 @@
 #include "core/CLanguageResources.h"
 #include "core/CUtilFuncs.h"
 #include "dialogs/project/CCategoriesDialog.h"
+#include "tests/TestDataDir.h"
 #include "tests/document/DocumentTestTools.h"
 
 #include <QAbstractButton>
@@ -25,7 +26,7 @@ using namespace DocumentTest;
 // The language files as the program ships them.
 inline QString LanguageFile(const QString& name)
 {
-    return QStringLiteral(CT_TEST_DATA_DIR "/../resources/lang/") + name;
+    return TestDataDir() + QStringLiteral("/../resources/lang/") + name;
 }
 
 struct CLanguageChoice

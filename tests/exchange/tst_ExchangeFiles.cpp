@@ -3,6 +3,7 @@
 // English and with a German interface and decimal comma), files of other
 // programs and by hand, and the export's choice of accounts and dates.
 #include "ExchangeTestTools.h"
+#include "tests/TestDataDir.h"
 
 #include "exchange/CCsvReader.h"
 #include "exchange/CCsvWriter.h"
@@ -34,7 +35,7 @@ QStringList Days(const QStringList& transactions)
 
 QByteArray Golden(const char* name)
 {
-    const QString path = QFINDTESTDATA(QStringLiteral("golden/") + QLatin1String(name));
+    const QString path = TestDataDir() + QStringLiteral("/exchange/golden/") + QLatin1String(name);
     return ReadBytes(path);
 }
 

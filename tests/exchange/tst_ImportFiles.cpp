@@ -5,6 +5,7 @@
 #include "../model/ProjectDump.h"
 #include "ExchangeTestTools.h"
 #include "ImportDialogTestTools.h"
+#include "tests/TestDataDir.h"
 
 #include "core/CLanguageResources.h"
 #include "core/StoredText.h"
@@ -26,7 +27,7 @@ namespace {
 
 QByteArray Peer(const char* name)
 {
-    return ReadBytes(QFINDTESTDATA(QStringLiteral("peer/") + QLatin1String(name)));
+    return ReadBytes(TestDataDir() + QStringLiteral("/exchange/peer/") + QLatin1String(name));
 }
 
 QString Cents(double value)

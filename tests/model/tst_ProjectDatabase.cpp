@@ -2,6 +2,7 @@
 #include "core/CUtilFuncs.h"
 #include "model/CManager.h"
 #include "model/SQLite3Exception.h"
+#include "tests/TestDataDir.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -53,7 +54,7 @@ class tst_ProjectDatabase : public QObject
 private slots:
     void newDatabaseHasTheThirteenTablesAndTheDefaultRow()
     {
-        QFile fixture(QStringLiteral(CT_TEST_DATA_DIR "/model/fixtures/project-schema.sql"));
+        QFile fixture(TestDataDir() + QStringLiteral("/model/fixtures/project-schema.sql"));
         QVERIFY(fixture.open(QIODevice::ReadOnly));
         const QStringList expected = QString::fromUtf8(fixture.readAll()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(expected.size(), 13);

@@ -7,6 +7,7 @@
 // CT_GOLDEN_OUT set to a folder the test writes the texts it makes there, to
 // show what differs.
 #include "ReportFixture.h"
+#include "tests/TestDataDir.h"
 
 #include "controls/CRichContent.h"
 
@@ -165,7 +166,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(actual.toUtf8());
         }
-        QFile golden(QFINDTESTDATA(QStringLiteral("golden/") + name));
+        QFile golden(TestDataDir() + QStringLiteral("/reports/golden/") + name);
         QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(name));
         const QString expected = QString::fromUtf8(golden.readAll());
         if (actual != expected) {
