@@ -968,7 +968,11 @@ private slots:
         viewer.setFocus();
         CHeartbeat beat;
         bool offered = false;
-        QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, [&offered] { offered = true; });
+        // The connection ends with this case: a later case's clipboard change
+        // must not reach the flag of a case already over.
+        QObject connectionScope;
+        QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, &connectionScope,
+                         [&offered] { offered = true; });
         std::vector<double> stops, pasted, peaks;
         for (int i = 0; i < runs; ++i) {
             QApplication::clipboard()->clear();
@@ -1073,7 +1077,9 @@ private slots:
         // clipboard offers the copy: the rows it holds, when, the window's
         // longest stop and the peak memory.
         bool offered = false;
-        QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, [&offered] { offered = true; });
+        QObject connectionScope;
+        QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, &connectionScope,
+                         [&offered] { offered = true; });
         QApplication::clipboard()->clear();
         QTest::keyClick(&viewer, Qt::Key_A, Qt::ControlModifier);
         QCoreApplication::processEvents();
