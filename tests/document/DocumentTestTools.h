@@ -228,4 +228,27 @@ inline int AccountCount(CTovrinDoc& doc)
     return int(doc.m_accounts.size());
 }
 
+// Two lines on every day of the period, one on each of the first and the
+// last account, named "line 0", "line 1"... in date order.
+inline void FillThePeriodTwoLinesADay(CTovrinDoc& doc)
+{
+    int n = 0;
+    doc.m_manager.RunInTransaction([&] {
+        for (CMonth& month : *doc.m_pMonths)
+            for (CDay& day : month.m_days)
+                for (CAccount* pAccount : {&doc.m_accounts.front(), &doc.m_accounts.back()}) {
+                    CTransaction t;
+                    t.m_nType = n % 2 ? CTransaction::Income : CTransaction::Expense;
+                    t.SetAccount(pAccount);
+                    t.m_strName = QStringLiteral("line %1").arg(n);
+                    t.SetAmount(1.0 + (n % 17) * 0.25);
+                    QString undo;
+                    QString redo;
+                    doc.m_manager.AddTransactionToDay(&day, &t, doc.m_pMonths.get(), undo, redo, true);
+                    ++n;
+                }
+    });
+    doc.RecalculateAfterChange();
+}
+
 } // namespace DocumentTest

@@ -27,27 +27,6 @@ std::vector<CDay*> DaysOf(CTovrinDoc& doc)
     return days;
 }
 
-// Two lines on every day of the period, one on each account.
-void FillThePeriod(CTovrinDoc& doc)
-{
-    int n = 0;
-    doc.m_manager.RunInTransaction([&] {
-        for (CDay* pDay : DaysOf(doc))
-            for (CAccount* pAccount : {&doc.m_accounts.front(), &doc.m_accounts.back()}) {
-                CTransaction t;
-                t.m_nType = n % 2 ? CTransaction::Income : CTransaction::Expense;
-                t.SetAccount(pAccount);
-                t.m_strName = QStringLiteral("line %1").arg(n);
-                t.SetAmount(1.0 + (n % 17) * 0.25);
-                QString undo;
-                QString redo;
-                doc.m_manager.AddTransactionToDay(pDay, &t, doc.m_pMonths.get(), undo, redo, true);
-                ++n;
-            }
-    });
-    doc.RecalculateAfterChange();
-}
-
 // A new expense on the day, as the new-transaction sheet places it; its id.
 int AddNewLine(CTovrinDoc& doc, CDay* pDay, CUndoRecord& record)
 {
@@ -153,7 +132,7 @@ void tst_KeptDayIndex::theKeptIndexFollowsEveryEdit()
     QFETCH(QString, edit);
     CTestDoc& doc = *m_pDoc;
     QVERIFY(doc.m_accounts.size() >= 2);
-    FillThePeriod(doc);
+    FillThePeriodTwoLinesADay(doc);
     const int days = int(DaysOf(doc).size());
 
     GroupEditAmounts(doc, 3.5);
@@ -296,7 +275,7 @@ void tst_KeptDayIndex::theFirstUndoAfterAnOpenTakesTheIndexBuiltMeanwhile_data()
 void tst_KeptDayIndex::theFirstUndoAfterAnOpenTakesTheIndexBuiltMeanwhile()
 {
     QFETCH(bool, lineAddedFirst);
-    FillThePeriod(*m_pDoc);
+    FillThePeriodTwoLinesADay(*m_pDoc);
     QVERIFY(m_pDoc->SaveNow());
     const QString path = m_pDoc->GetProjectPath();
     m_pDoc->OnCloseDocument();

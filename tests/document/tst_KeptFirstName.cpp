@@ -16,28 +16,6 @@ using namespace DocumentTest;
 
 namespace {
 
-// Two lines on every day of the period, "line 0" the first of them.
-void FillThePeriod(CTovrinDoc& doc)
-{
-    int n = 0;
-    doc.m_manager.RunInTransaction([&] {
-        for (CMonth& month : *doc.m_pMonths)
-            for (CDay& day : month.m_days)
-                for (CAccount* pAccount : {&doc.m_accounts.front(), &doc.m_accounts.back()}) {
-                    CTransaction t;
-                    t.m_nType = n % 2 ? CTransaction::Income : CTransaction::Expense;
-                    t.SetAccount(pAccount);
-                    t.m_strName = QStringLiteral("line %1").arg(n);
-                    t.SetAmount(1.0 + (n % 17) * 0.25);
-                    QString undo;
-                    QString redo;
-                    doc.m_manager.AddTransactionToDay(&day, &t, doc.m_pMonths.get(), undo, redo, true);
-                    ++n;
-                }
-    });
-    doc.RecalculateAfterChange();
-}
-
 CTransaction* LineNamed(CTovrinDoc& doc, const QString& name, CDay** ppDay = nullptr)
 {
     for (CMonth& month : *doc.m_pMonths)
@@ -140,7 +118,7 @@ void tst_KeptFirstName::theKeptFirstNameFollowsEveryEdit()
     QFETCH(bool, mayWalk);
     CTestDoc& doc = *m_pDoc;
     QVERIFY(doc.m_accounts.size() >= 2);
-    FillThePeriod(doc);
+    FillThePeriodTwoLinesADay(doc);
     CheckFirstName(doc, "after the lines were made");
     QCOMPARE(*doc.m_manager.FirstTransactionName(*doc.m_pMonths), QStringLiteral("line 0"));
     const quint64 walks = CFirstTransactionName::Walks();
@@ -221,7 +199,7 @@ void tst_KeptFirstName::theKeptFirstNameFollowsEveryEdit()
 void tst_KeptFirstName::theSheetOffersTheKeptNameBeforeTheShoppingItems()
 {
     CTestDoc& doc = *m_pDoc;
-    FillThePeriod(doc);
+    FillThePeriodTwoLinesADay(doc);
     CShopingList shopping;
     for (const char* name : {"milk", "LINE 0", "bread"})
         shopping.emplace_back().m_strName = QString::fromLatin1(name);
@@ -259,7 +237,7 @@ void tst_KeptFirstName::theFirstSheetAfterAnOpenTakesTheNameFoundMeanwhile()
     QFETCH(QString, edit);
     QFETCH(QString, first);
     QFETCH(bool, walks);
-    FillThePeriod(*m_pDoc);
+    FillThePeriodTwoLinesADay(*m_pDoc);
     QVERIFY(m_pDoc->SaveNow());
     const QString path = m_pDoc->GetProjectPath();
     m_pDoc->OnCloseDocument();
