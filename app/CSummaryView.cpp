@@ -230,7 +230,7 @@ void CSummaryView::DrawSummary(QPainter& painter, QRectF r)
             continue;
         const bool shown = IsShown(t);
         const CLine line =
-            LayLine(ShortName(t.m_strName), TransactionAmount(t), m_rowFont, r.left(), r.top(), r.right());
+            LayLine(ShortName(t.m_strName), TransactionAmount(t), m_rowFont, r.left(), r.top(), AmountsRight());
         painter.setFont(m_rowFont);
         painter.setPen(shown ? ToQColor(settings.defaultTextColor) : QColor(100, 100, 100));
         painter.drawText(line.labelRect, flags, line.label);
@@ -329,10 +329,16 @@ std::vector<CSummaryView::CLine> CSummaryView::TotalLines() const
     const double least = ReferenceAmountWidth();
     double top = TotalsTop();
     for (const auto& [label, amount] : TotalTexts()) {
-        lines.push_back(LayLine(label, amount, m_totalsFont, 0, top, viewport()->width(), least));
+        lines.push_back(LayLine(label, amount, m_totalsFont, 0, top, AmountsRight(), least));
         top += kRowHeight;
     }
     return lines;
+}
+
+double CSummaryView::AmountsRight() const
+{
+    // Off the pane's edge, or the scroll bar a long day shows there.
+    return viewport()->width() - kEdge;
 }
 
 QSize CSummaryView::minimumSizeHint() const
@@ -410,7 +416,7 @@ QString CSummaryView::ToolTipAt(const QPoint& viewportPoint) const
         if (point.y() < top || point.y() >= top + kRowHeight)
             continue;
         const CLine line =
-            LayLine(ShortName(t.m_strName), TransactionAmount(t), m_rowFont, kLeftMargin, top, viewport()->width());
+            LayLine(ShortName(t.m_strName), TransactionAmount(t), m_rowFont, kLeftMargin, top, AmountsRight());
         return line.amountRect.contains(point) ? line.amountTip : QString();
     }
     return QString();

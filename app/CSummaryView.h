@@ -100,6 +100,8 @@ private:
     void CreateFonts();
     // The width of the figure the least width leaves beside each total.
     double ReferenceAmountWidth() const;
+    // Where the amounts of the lines and of the totals end.
+    double AmountsRight() const;
     bool IsShown(const CTransaction& transaction) const;
     void DrawSummary(QPainter& painter, QRectF r);
     void DrawTitle(QPainter& painter);

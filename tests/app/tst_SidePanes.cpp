@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -165,6 +166,8 @@ private slots:
     void summaryMarkColumnSwitchesTheCheckWithUndoAndSave();
     void summaryLabelsGiveWayToTheirAmountsInANarrowPane();
     void summaryLeastWidthIgnoresTheAmountsOfTheDay();
+    void summaryAmountsKeepARoomFromTheRightEdge_data();
+    void summaryAmountsKeepARoomFromTheRightEdge();
     void accountsTotalRowAndAccountRowsFollowEachOther();
     void accountsPanelTotalMatchesTheGridAndTheFilterLowersIt();
     void accountNamesTakeWhatTheBalancesLeave();
@@ -470,6 +473,43 @@ void tst_SidePanes::summaryLeastWidthIgnoresTheAmountsOfTheDay()
     f.doc->m_pSettings->decimals -= 4;
     t.SetAmount(5.0);
     QCOMPARE(f.summary.minimumSizeHint().width(), small);
+}
+
+void tst_SidePanes::summaryAmountsKeepARoomFromTheRightEdge_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("one line, no scroll bar") << 1 << false;
+    QTest::newRow("a day that scrolls, beside its scroll bar") << 14 << true;
+}
+
+// No amount, of a line or of a total, is drawn against the pane's right
+// edge or against the scroll bar a long day shows there.
+void tst_SidePanes::summaryAmountsKeepARoomFromTheRightEdge()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, scrolls);
+    CPanesFixture f;
+    for (int i = 0; i < lines; ++i)
+        f.AddTo(f.Account(0), 15, QStringLiteral("Line %1").arg(i), i % 2, 1000.0 + i);
+    f.Recompute();
+    // As wide as the column of the main window makes it.
+    f.summary.resize(180, 220);
+    f.summary.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.summary));
+    // The paint sets the scroll range; the bar shows or hides after it.
+    Render(f.summary);
+    QTRY_COMPARE(f.summary.verticalScrollBar()->isVisible(), scrolls);
+    const QImage image = Render(f.summary);
+    const int right = f.summary.viewport()->width();
+    QCOMPARE(f.summary.viewport()->mapTo(&f.summary, QPoint(right, 0)).x() < f.summary.width(), scrolls);
+    // Where the lines and the totals lie, below the title and the date.
+    for (int y = 43; y < f.summary.viewport()->height(); ++y)
+        for (int x = right - 2; x < right; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            QVERIFY2(c == Qt::white || c == QColor(230, 230, 230),
+                     qPrintable(QStringLiteral("ink at %1,%2 of a viewport %3 wide").arg(x).arg(y).arg(right)));
+        }
 }
 
 void tst_SidePanes::accountsTotalRowAndAccountRowsFollowEachOther()
