@@ -34,7 +34,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontDialog>
+#include <QHeaderView>
+#include <QTreeView>
 
 namespace {
 
@@ -52,21 +55,44 @@ CFileDialogResult Answer(QString path, const QString& extension)
     return result;
 }
 
+QString RunFileDialog(const CFileDialogRequest& request, QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(QApplication::activeWindow(), QString(), CFileDialogFolders::StartPath(g_utilFuncs, request),
+                       request.strFilter);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    CAppDialogFactory::FitFileColumns(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
+}
+
 } // namespace
+
+void CAppDialogFactory::FitFileColumns(QFileDialog& dialog)
+{
+    // The dialog's own columns are sized once, for texts shorter than a
+    // file's size or a date with its time: those showed cut. Each time a
+    // folder's entries are read, the size, type and date columns take the
+    // width of what they show; a person can still drag them after.
+    auto* pView = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* pModel = dialog.findChild<QFileSystemModel*>();
+    if (!pView || !pModel)
+        return;
+    QObject::connect(pModel, &QFileSystemModel::directoryLoaded, pView, [pView] {
+        for (int column = 1; column < pView->header()->count(); ++column)
+            pView->resizeColumnToContents(column);
+    });
+}
 
 CFileDialogResult CAppDialogFactory::RunSaveFileDialog(const CFileDialogRequest& request)
 {
-    const QString path =
-        QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
-                                     CFileDialogFolders::StartPath(g_utilFuncs, request), request.strFilter);
-    return Answer(path, request.strDefaultExtension);
+    return Answer(RunFileDialog(request, QFileDialog::AcceptSave), request.strDefaultExtension);
 }
 
 CFileDialogResult CAppDialogFactory::RunOpenFileDialog(const CFileDialogRequest& request)
 {
-    const QString path =
-        QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(),
-                                     CFileDialogFolders::StartPath(g_utilFuncs, request), request.strFilter);
+    const QString path = RunFileDialog(request, QFileDialog::AcceptOpen);
     CFileDialogResult result;
     result.nModalResult = path.isEmpty() ? IDCANCEL : IDOK;
     result.strPath = path;

@@ -2,6 +2,8 @@
 
 #include "document/CDialogFactory.h"
 
+class QFileDialog;
+
 // The program's dialogs. The file dialogs are the desktop's; every dialog
 // whose window is not built yet answers as one that could not be created
 // (the base's answer), so its command runs only its unconditional steps.
@@ -38,4 +40,7 @@ public:
     CFileDialogResult RunOpenFileDialog(const CFileDialogRequest& request) override;
     CColorDialogResult RunColorDialog(const CColorDialogRequest& request) override;
     CFontDialogResult RunFontDialog(const CFontDialogRequest& request) override;
+    // Lets the file dialog's size, type and date columns show their texts
+    // whole once a folder is read.
+    static void FitFileColumns(QFileDialog& dialog);
 };

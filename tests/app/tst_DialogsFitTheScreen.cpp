@@ -10,7 +10,13 @@
 #include "app/CMainFrame.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QScreen>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 
 #include <algorithm>
@@ -126,6 +132,74 @@ private slots:
                              std::min(TitleBarNeeds(dialog.strTitle, dialog.font), available.width()),
                          qPrintable(where));
         }
+    }
+
+    void fileDialogsShowSizesAndDatesWhole_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("open") << false;
+        QTest::newRow("save") << true;
+    }
+    // A folder with a project of some kilobytes, changed in the evening:
+    // its size, type and date show whole, without "...".
+    void fileDialogsShowSizesAndDatesWhole()
+    {
+        QFETCH(bool, save);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile project(folder.filePath(QStringLiteral("Household.tovrin")));
+        QVERIFY(project.open(QIODevice::WriteOnly));
+        project.write(QByteArray(48700, 'x'));
+        QVERIFY(project.setFileTime(QDateTime(QDate(2026, 12, 17), QTime(23, 37)),
+                                    QFileDevice::FileModificationTime));
+        project.close();
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Older plans")));
+
+        CFileDialogRequest request;
+        request.strStartFolder = folder.path();
+        request.strFilter = QStringLiteral("Corvane Tovrin Files (*.tovrin)");
+        QStringList cut;
+        bool looked = false;
+        QTimer::singleShot(0, [&] {
+            auto* pDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* pView = pDialog ? pDialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+            if (!pView) {
+                if (pDialog)
+                    pDialog->reject();
+                return;
+            }
+            looked = true;
+            const auto cutColumns = [pView] {
+                QStringList columns;
+                const QModelIndex root = pView->rootIndex();
+                const int rows = pView->model()->rowCount(root);
+                QStyleOptionViewItem option;
+                option.initFrom(pView);
+                for (int column = 1; column < pView->header()->count(); ++column) {
+                    // Each entry's text as the view's delegate needs it shown.
+                    bool whole = rows == 2;
+                    for (int row = 0; row < rows; ++row) {
+                        const QModelIndex index = pView->model()->index(row, column, root);
+                        whole = whole && !pView->model()->index(row, 3, root).data().toString().isEmpty() &&
+                                pView->header()->sectionSize(column) >=
+                                    pView->itemDelegateForIndex(index)->sizeHint(option, index).width();
+                    }
+                    if (!whole)
+                        columns << pView->model()->headerData(column, Qt::Horizontal).toString();
+                }
+                return columns;
+            };
+            QElapsedTimer waited;
+            waited.start();
+            while (!(cut = cutColumns()).isEmpty() && waited.elapsed() < 5000)
+                QTest::qWait(20);
+            pDialog->reject();
+        });
+        const CFileDialogResult answer =
+            save ? m_pFactory->RunSaveFileDialog(request) : m_pFactory->RunOpenFileDialog(request);
+        QCOMPARE(answer.nModalResult, IDCANCEL);
+        QVERIFY(looked);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
     }
 };
 
