@@ -91,8 +91,10 @@ void CPanelAccounts::RequestIdealHeight()
     // The main window's column gives the list what its other rows can
     // spare; what it cannot give, the list scrolls for.
     auto* pSplitter = qobject_cast<CCvSplitter*>(parentWidget());
-    if (pSplitter && pSplitter->m_onPaneAsks && m_pFilter)
-        pSplitter->m_onPaneAsks(this, IdealHeight(int(m_pFilter->size())));
+    if (!pSplitter || !pSplitter->m_onPaneAsks || !m_pFilter)
+        return;
+    m_nAskedAccounts = int(m_pFilter->size());
+    pSplitter->m_onPaneAsks(this, IdealHeight(m_nAskedAccounts));
 }
 
 void CPanelAccounts::OnUpdate(CViewBase*, long, void*)
@@ -116,6 +118,10 @@ void CPanelAccounts::OnUpdate(CViewBase*, long, void*)
     if (flags.m_nHint == CUpdateViews::HintOptionsChanged)
         CreateFonts();
     FillList();
+    // An account added or deleted (the accounts dialog, an import, undo)
+    // gets its row or gives it back, as at the start.
+    if (int(m_pFilter->size()) != m_nAskedAccounts)
+        RequestIdealHeight();
     update();
 }
 

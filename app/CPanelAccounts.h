@@ -65,7 +65,9 @@ private:
     void PlaceList();
     void OnListCheckChanged(int row);
     void OnDoubleClick();
-    // Asks the splitter the pane sits in for the ideal height, once.
+    // Asks the splitter the pane sits in for the ideal height: at the
+    // start and whenever the number of accounts changed since it last
+    // asked, so that rows a person dragged keep their heights otherwise.
     void RequestIdealHeight();
     bool EveryEntryShown() const;
     // Widths of a column's texts, kept until a text of the column or the
@@ -96,6 +98,8 @@ private:
     bool m_bFilled = false;
     int m_nAllShown = 1;
     int m_nNeededWidth = 0;
+    // The number of accounts the pane last asked for rows for.
+    int m_nAskedAccounts = -1;
     mutable CMeasuredTexts m_names;
     mutable CMeasuredTexts m_amounts;
 };

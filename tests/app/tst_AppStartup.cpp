@@ -5,6 +5,7 @@
 
 #include "app/CGridPrinting.h"
 #include "app/CMainFrame.h"
+#include "app/CPanelAccounts.h"
 #include "app/CSplashWindow.h"
 #include "document/CTovrinDoc.h"
 #include "model/CAccount.h"
@@ -17,7 +18,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QAbstractScrollArea>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -81,6 +84,14 @@ class tst_AppStartup : public QObject
         m_pApp = std::make_unique<CTestApp>();
         QVERIFY(m_pApp->InitInstance({}));
         QVERIFY(m_pApp->GetMainWnd());
+    }
+    // What the accounts dialog and an import tell the panes at their end.
+    static void AccountsChanged(CTovrinDoc& doc)
+    {
+        doc.m_updateViews.SetAll();
+        doc.m_updateViews.m_nAccountsChanged = 1;
+        doc.m_updateViews.m_nHint = CUpdateViews::HintDataChanged;
+        doc.UpdateAllViews(nullptr, 0);
     }
     void CloseAndExit()
     {
@@ -314,6 +325,42 @@ private slots:
         QCOMPARE(m_pApp->GetDocument()->m_accounts.size(), size_t(20));
         QWidget* pPane = Frame().GetPane(CMainFrame::PanelAccounts);
         QCOMPARE(pPane->height(), 20 * 20 + 35);
+    }
+
+    // Accounts added or deleted while the program runs (the accounts
+    // dialog, an import) give the pane a row each or take it back, as at the
+    // start: no scroll bar while the column has room, the total's figure
+    // whole.
+    void theAccountsPaneFollowsTheNumberOfAccounts()
+    {
+        Start();
+        QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
+        CTovrinDoc& doc = *m_pApp->GetDocument();
+        auto* pPane = dynamic_cast<CPanelAccounts*>(Frame().GetPane(CMainFrame::PanelAccounts));
+        QVERIFY(pPane);
+        auto* pList = pPane->findChild<QAbstractScrollArea*>();
+        QVERIFY(pList);
+        QCOMPARE(pPane->height(), CPanelAccounts::IdealHeight(int(doc.m_accounts.size())));
+        const QString currency = doc.m_accounts.front().m_strCurrencyCode;
+        for (int id = 500; doc.m_accounts.size() < 6; ++id) {
+            CAccount account;
+            account.m_nId = id;
+            account.m_strName = QStringLiteral("Account %1").arg(id);
+            account.m_strCurrencyCode = currency;
+            QString undo, redo;
+            QVERIFY(doc.GetManager().InsertAccount(account, doc.m_accounts, *doc.m_pProject, undo, redo, true));
+        }
+        AccountsChanged(doc);
+        QTRY_COMPARE(pPane->height(), CPanelAccounts::IdealHeight(6));
+        QTRY_VERIFY(!pList->verticalScrollBar()->isVisible());
+
+        for (int id : {500, 501, 502}) {
+            QString undo, redo;
+            doc.GetManager().DeleteAccount(id, doc.m_accounts, undo, redo);
+        }
+        AccountsChanged(doc);
+        QTRY_COMPARE(pPane->height(), CPanelAccounts::IdealHeight(3));
+        QTRY_VERIFY(!pList->verticalScrollBar()->isVisible());
     }
 
     // A file named relative to the folder the program starts in is kept by
