@@ -1063,15 +1063,32 @@ void CMainView::mousePressEvent(QMouseEvent* pEvent)
     const QPoint point = pEvent->position().toPoint();
     m_lastMousePos = point;
     m_lastModifiers = pEvent->modifiers();
-    if (pEvent->button() == Qt::LeftButton)
+    // A drag still under way here lost its release to another window (a
+    // dialog a key opened while the button was down): this new press must
+    // not end it as a drop.
+    if (pEvent->button() == Qt::LeftButton) {
+        EndUnheldDrag();
         OnLButtonDown(point);
-    else if (pEvent->button() == Qt::RightButton)
+    } else if (pEvent->button() == Qt::RightButton) {
         OnRButtonDown(point, pEvent->globalPosition().toPoint());
+    }
 }
 
 void CMainView::mouseMoveEvent(QMouseEvent* pEvent)
 {
+    // The button went up where the grid did not see it: the drag is over.
+    if (!(pEvent->buttons() & Qt::LeftButton))
+        EndUnheldDrag();
     OnMouseMove(pEvent->position().toPoint(), pEvent->modifiers());
+}
+
+void CMainView::EndUnheldDrag()
+{
+    CTovrinDoc* pDoc = GetDocument();
+    if (!pDoc || (pDoc->m_nDragMode == 0 && !m_held))
+        return;
+    ClearDrag();
+    viewport()->update();
 }
 
 void CMainView::mouseReleaseEvent(QMouseEvent* pEvent)

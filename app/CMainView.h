@@ -199,6 +199,8 @@ private:
     // False when nothing changed: a release where the press was, without Ctrl.
     bool DropDrag(const QPoint& content, bool copy);
     void ClearDrag();
+    // Ends a drag whose button went up unseen, and its highlight.
+    void EndUnheldDrag();
     // The cell of the held line's day and the line itself, found again;
     // null when the grid no longer shows that day or the day no longer
     // holds the line.

@@ -168,6 +168,42 @@ private slots:
         QVERIFY(!grid.Cell(5)->m_pressedId);
     }
 
+    void aReleaseTheGridNeverSawEndsTheDrag_data()
+    {
+        QTest::addColumn<bool>("movesFirst");
+        QTest::newRow("the pointer moves without the button, then a click") << true;
+        QTest::newRow("a click at once") << false;
+    }
+    // The button held on a line goes up while another window has the
+    // mouse (Insert opened the new-transaction sheet during the press): the
+    // grid never sees the release. The line stays where it is, and a later
+    // click on another day moves nothing there.
+    void aReleaseTheGridNeverSawEndsTheDrag()
+    {
+        QFETCH(bool, movesFirst);
+        CGridFixture grid;
+        const int id = grid.AddTransaction(2024, 11, 5, QStringLiteral("Rent"), CTransaction::Expense, 500);
+        grid.view->RenderGrid();
+        QWidget* pViewport = grid.view->viewport();
+        QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, grid.FirstLine(5));
+        Move(pViewport, grid.Middle(12));
+        if (movesFirst) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(grid.Middle(9)),
+                             QPointF(pViewport->mapToGlobal(grid.Middle(9))), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(pViewport, &move);
+            QCOMPARE(grid.doc->m_nDragMode, qint16(0));
+            QVERIFY(!grid.Cell(5)->m_pressedId);
+        }
+        QTest::mouseClick(pViewport, Qt::LeftButton, Qt::NoModifier, grid.Middle(9));
+        QCOMPARE(grid.Ids(2024, 11, 5), QList<int>{id});
+        QVERIFY(grid.Ids(2024, 11, 9).isEmpty());
+        QCOMPARE(grid.StoredDate(id), 20241105);
+        QVERIFY(grid.doc->m_undoList.empty());
+        QCOMPARE(grid.doc->m_nDragMode, qint16(0));
+        QCOMPARE(grid.doc->m_nDay, 9);
+    }
+
     void aDropOnANeighbourPlaceLandsInThatMonth_data()
     {
         QTest::addColumn<int>("month");
