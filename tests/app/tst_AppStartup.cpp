@@ -13,13 +13,13 @@
 #include "resources/pictures/CPictures.h"
 #include "platform/CRunFolder.h"
 
+#include <QAbstractScrollArea>
 #include <QDirIterator>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScreen>
-#include <QAbstractScrollArea>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -84,6 +84,22 @@ class tst_AppStartup : public QObject
         m_pApp = std::make_unique<CTestApp>();
         QVERIFY(m_pApp->InitInstance({}));
         QVERIFY(m_pApp->GetMainWnd());
+    }
+    // Accounts "Account 500", "Account 501"... in the first one's currency,
+    // up to the count given.
+    static bool AddAccounts(CTovrinDoc& doc, size_t count)
+    {
+        const QString currency = doc.m_accounts.front().m_strCurrencyCode;
+        for (int id = 500; doc.m_accounts.size() < count; ++id) {
+            CAccount account;
+            account.m_nId = id;
+            account.m_strName = QStringLiteral("Account %1").arg(id);
+            account.m_strCurrencyCode = currency;
+            QString undo, redo;
+            if (!doc.GetManager().InsertAccount(account, doc.m_accounts, *doc.m_pProject, undo, redo, true))
+                return false;
+        }
+        return true;
     }
     // What the accounts dialog and an import tell the panes at their end.
     static void AccountsChanged(CTovrinDoc& doc)
@@ -305,15 +321,7 @@ private slots:
         Start();
         CTovrinDoc& doc = *m_pApp->GetDocument();
         QVERIFY(!doc.m_accounts.empty());
-        const QString currency = doc.m_accounts.front().m_strCurrencyCode;
-        for (int id = 500; doc.m_accounts.size() < 20; ++id) {
-            CAccount account;
-            account.m_nId = id;
-            account.m_strName = QStringLiteral("Account %1").arg(id);
-            account.m_strCurrencyCode = currency;
-            QString undo, redo;
-            QVERIFY(doc.GetManager().InsertAccount(account, doc.m_accounts, *doc.m_pProject, undo, redo, true));
-        }
+        QVERIFY(AddAccounts(doc, 20));
         QVERIFY(doc.SaveNow());
         const QString path = doc.GetProjectPath();
         CloseAndExit();
@@ -341,15 +349,7 @@ private slots:
         auto* pList = pPane->findChild<QAbstractScrollArea*>();
         QVERIFY(pList);
         QCOMPARE(pPane->height(), CPanelAccounts::IdealHeight(int(doc.m_accounts.size())));
-        const QString currency = doc.m_accounts.front().m_strCurrencyCode;
-        for (int id = 500; doc.m_accounts.size() < 6; ++id) {
-            CAccount account;
-            account.m_nId = id;
-            account.m_strName = QStringLiteral("Account %1").arg(id);
-            account.m_strCurrencyCode = currency;
-            QString undo, redo;
-            QVERIFY(doc.GetManager().InsertAccount(account, doc.m_accounts, *doc.m_pProject, undo, redo, true));
-        }
+        QVERIFY(AddAccounts(doc, 6));
         AccountsChanged(doc);
         QTRY_COMPARE(pPane->height(), CPanelAccounts::IdealHeight(6));
         QTRY_VERIFY(!pList->verticalScrollBar()->isVisible());

@@ -13,11 +13,11 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QTemporaryDir>
-#include <QTreeView>
 #include <QScreen>
 #include <QStyleOptionViewItem>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 
