@@ -1142,27 +1142,53 @@ private slots:
               tail.contains(g_language.GetText(127).toLatin1()) ? "at the end" : "missing", savePeak,
               BenchFigures::LoadAverage().constData());
 
-        // The spending-by-category report with its transaction lists on
-        // the same project: Ctrl+End as soon as its first page shows.
-        clock.start();
-        beat.Start();
-        waiting = viewer.document();
-        PickReport(*dialog, g_language.GetText(96));
-        while (viewer.document() == waiting && viewer.IsBuilding())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        viewer.repaint();
-        const double listsFirstPage = BenchFigures::Milliseconds(clock);
-        viewer.setFocus();
-        const double listsEnd = EndKeyToLastRow(viewer);
-        const bool listsEndBeforeWhole = viewer.IsBuilding();
-        while (viewer.IsBuilding())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        const double listsWhole = BenchFigures::Milliseconds(clock);
-        qInfo("spending by category with its lists, %d transactions: first page %.0f ms, Ctrl+End on it to the last "
-              "row and totals %.0f ms (%s the whole was built), whole %.0f ms, longest stop %.0f ms (load %s)",
-              project.book.m_nTransactions, listsFirstPage, listsEnd, listsEndBeforeWhole ? "before" : "once",
-              listsWhole, beat.Stop(), BenchFigures::LoadAverage().constData());
+        // The three reports with their transaction lists on the same
+        // project: the first page, then Ctrl+End as soon as it shows.
+        const QString listReports[] = {g_language.GetText(96),
+                                       g_language.GetText(57) + QLatin1Char('/') + g_language.GetText(59),
+                                       g_language.GetText(207)};
+        for (const QString& report : listReports) {
+            clock.start();
+            beat.Start();
+            waiting = viewer.document();
+            PickReport(*dialog, report);
+            while (viewer.document() == waiting && viewer.IsBuilding())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            viewer.repaint();
+            const double listsFirstPage = BenchFigures::Milliseconds(clock);
+            viewer.setFocus();
+            const double listsEnd = EndKeyToLastRow(viewer);
+            const bool listsEndBeforeWhole = viewer.IsBuilding();
+            while (viewer.IsBuilding())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            const double listsWhole = BenchFigures::Milliseconds(clock);
+            qInfo("%s with its lists, %d transactions: first page %.0f ms, Ctrl+End on it to the last row and totals "
+                  "%.0f ms (%s the whole was built), whole %.0f ms, longest stop %.0f ms (load %s)",
+                  qPrintable(report), project.book.m_nTransactions, listsFirstPage, listsEnd,
+                  listsEndBeforeWhole ? "before" : "once", listsWhole, beat.Stop(),
+                  BenchFigures::LoadAverage().constData());
+            WaitUntilShown(viewer);
+        }
         dialog->OnCloseButton();
+        dialog.reset();
+        CCvRichEditCtrl::WaitForDiscards();
+
+        // A plain open of the same project from its file, in the same run,
+        // as the measure the figures above are read against.
+        const QString path = QDir(project.env.projects).filePath(QStringLiteral("open.tovrin"));
+        {
+            const CLargeProject same(size);
+            LargeProjectFile::Write(same, g_utilFuncs, project.env.projects, "open", path);
+        }
+        CTovrinDoc other(project.env.settings);
+        QElapsedTimer openClock;
+        openClock.start();
+        QVERIFY(other.OpenProjectFile(path));
+        const double opened = BenchFigures::Milliseconds(openClock);
+        QCOMPARE(CLoadedProject::TransactionCount(*other.m_pMonths), project.book.m_nTransactions);
+        qInfo("open of the same project from its file: %.0f ms (load %s)", opened,
+              BenchFigures::LoadAverage().constData());
+        other.OnCloseDocument();
     }
 };
 
