@@ -1150,8 +1150,9 @@ private slots:
         for (const QString& report : listReports) {
             clock.start();
             beat.Start();
-            waiting = viewer.document();
+            // The waiting page shows at once; the first page replaces it.
             PickReport(*dialog, report);
+            waiting = viewer.document();
             while (viewer.document() == waiting && viewer.IsBuilding())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             viewer.repaint();
