@@ -187,6 +187,15 @@ public:
     bool bTakenOver = false;
 };
 
+// A row for each report with transaction lists under its categories.
+void AddListReportRows()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("spending by category") << 0;
+    QTest::newRow("income versus spending") << 2;
+    QTest::newRow("budget") << 5;
+}
+
 // Selects the box entry with the text, as a person picks it.
 void Pick(QComboBox* pBox, const QString& text)
 {
@@ -992,13 +1001,7 @@ private slots:
     // last rows, and the viewer's last page of it is that of the whole.
     // Lists of many lengths, under top-level categories and subcategories
     // of both types, each with a budget.
-    void theEndOfAReportWithListsAloneIsTheWholesEnd_data()
-    {
-        QTest::addColumn<int>("kind");
-        QTest::newRow("spending by category") << 0;
-        QTest::newRow("income versus spending") << 2;
-        QTest::newRow("budget") << 5;
-    }
+    void theEndOfAReportWithListsAloneIsTheWholesEnd_data() { AddListReportRows(); }
     void theEndOfAReportWithListsAloneIsTheWholesEnd()
     {
         QFETCH(int, kind);
@@ -1063,13 +1066,7 @@ private slots:
     // by piece, and its end made alone is ready while the report is still
     // held at its first page. The beginning, the pieces, the pictures and
     // the end's last page are those of the whole report made in one piece.
-    void theFirstPageAndTheEndOfAReportWithListsComeWhileItIsMade_data()
-    {
-        QTest::addColumn<int>("kind");
-        QTest::newRow("spending by category") << 0;
-        QTest::newRow("income versus spending") << 2;
-        QTest::newRow("budget") << 5;
-    }
+    void theFirstPageAndTheEndOfAReportWithListsComeWhileItIsMade_data() { AddListReportRows(); }
     void theFirstPageAndTheEndOfAReportWithListsComeWhileItIsMade()
     {
         QFETCH(int, kind);
