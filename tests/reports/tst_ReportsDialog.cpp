@@ -1037,8 +1037,8 @@ private slots:
         const CDlgReportsEx::CReportRequest request = WholePeriodRequest(dialog, *p.doc.m_pProject, kind, true);
         const std::atomic<bool> never{false};
         // The report first, as the viewer asks for its end only once the
-        // report's first page shows: before, the copy holds no totals of
-        // it, and there is no end alone.
+        // report's first page shows: before, the report has computed none
+        // of its figures, and there is no end alone.
         QVERIFY(dialog.MakeReportEnd(request, never).text.isEmpty());
         const CRichContent whole = dialog.MakeReport(request, never);
         const CRichContent end = dialog.MakeReportEnd(request, never);
@@ -1110,9 +1110,8 @@ private slots:
                 int(3 * CCvRichEditCtrl::kFirstRows));
         QVERIFY(whole.text.startsWith(head.text));
         const QString streamed = handedOn + rest.text;
-        QVERIFY2(streamed == whole.text, qPrintable(QStringLiteral("%1 and %2 characters")
-                                                        .arg(streamed.size())
-                                                        .arg(whole.text.size())));
+        QVERIFY2(streamed == whole.text,
+                 qPrintable(QStringLiteral("%1 and %2 characters").arg(streamed.size()).arg(whole.text.size())));
         // The pictures of the first page, and of the whole, are the whole's.
         for (const std::vector<CRichPlacing>* placings : {&std::as_const(head.placings), &rest.placings}) {
             QCOMPARE(placings->size(), whole.placings.size());
