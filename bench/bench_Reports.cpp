@@ -293,6 +293,38 @@ double EndKeyToLastRow(CCvRichEditCtrl& viewer)
     return BenchFigures::Milliseconds(clock);
 }
 
+// A report chosen in the window's box, and Ctrl+End as soon as its first
+// page shows (in place of the waiting page the choice shows at once).
+struct CChosenReport
+{
+    double firstPage = 0.0; // from the choice to the first page painted
+    double end = 0.0;       // from the key to the last row painted
+    bool endBeforeWhole = false;
+    double whole = 0.0; // from the choice to the whole report built
+};
+
+CChosenReport ChooseThenEnd(CDlgReportsEx& dialog, const QString& name)
+{
+    CCvRichEditCtrl& viewer = *dialog.Viewer();
+    CChosenReport chosen;
+    QElapsedTimer clock;
+    clock.start();
+    PickReport(dialog, name);
+    const QTextDocument* waiting = viewer.document();
+    while (viewer.document() == waiting && viewer.IsBuilding())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    viewer.repaint();
+    chosen.firstPage = BenchFigures::Milliseconds(clock);
+    viewer.setFocus();
+    chosen.end = EndKeyToLastRow(viewer);
+    chosen.endBeforeWhole = viewer.IsBuilding();
+    while (viewer.IsBuilding())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    viewer.repaint();
+    chosen.whole = BenchFigures::Milliseconds(clock);
+    return chosen;
+}
+
 void PrintMinMedian(const char* what, std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -1027,6 +1059,16 @@ private slots:
         size.transactions = asked > 0 ? asked : (shortMode ? 3000 : 1000000);
         CWindowProject project(size);
         QVERIFY(project.bTakenOver);
+        // A budget on every category, so that the budget report lists them
+        // all with their transactions.
+        for (CCategory& category : project.doc.m_categories) {
+            category.m_nBudgetMode = CCategory::SameEveryMonth;
+            category.m_budgets = {5000.0};
+            for (CCategory& sub : category.m_subcategories) {
+                sub.m_nBudgetMode = CCategory::SameEveryMonth;
+                sub.m_budgets = {1000.0};
+            }
+        }
         std::unique_ptr<CDlgReportsEx> dialog = OpenReportsWindow(project);
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         QTest::qWait(700);
@@ -1037,22 +1079,13 @@ private slots:
         CHeartbeat beat;
         QElapsedTimer clock;
         beat.Start();
-        clock.start();
-        PickReport(*dialog, g_language.GetText(138));
-        const QTextDocument* waiting = viewer.document();
-        while (viewer.document() == waiting && viewer.IsBuilding())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        viewer.repaint();
-        const double firstPage = BenchFigures::Milliseconds(clock);
         // Ctrl+End as soon as the first page shows: its last rows and
         // totals while the rest is still made.
-        viewer.setFocus();
-        const double endWhileMade = EndKeyToLastRow(viewer);
-        const bool endBeforeWhole = viewer.IsBuilding();
-        while (viewer.IsBuilding())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        viewer.repaint();
-        const double whole = BenchFigures::Milliseconds(clock);
+        const CChosenReport transactions = ChooseThenEnd(*dialog, g_language.GetText(138));
+        const double firstPage = transactions.firstPage;
+        const double endWhileMade = transactions.end;
+        const bool endBeforeWhole = transactions.endBeforeWhole;
+        const double whole = transactions.whole;
         const double stall = beat.Stop();
         qInfo("  Ctrl+End on the first page to the last row and totals: %.0f ms (%s the whole was built)",
               endWhileMade, endBeforeWhole ? "before" : "once");
@@ -1142,27 +1175,41 @@ private slots:
               tail.contains(g_language.GetText(127).toLatin1()) ? "at the end" : "missing", savePeak,
               BenchFigures::LoadAverage().constData());
 
-        // The spending-by-category report with its transaction lists on
-        // the same project: Ctrl+End as soon as its first page shows.
-        clock.start();
-        beat.Start();
-        waiting = viewer.document();
-        PickReport(*dialog, g_language.GetText(96));
-        while (viewer.document() == waiting && viewer.IsBuilding())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        viewer.repaint();
-        const double listsFirstPage = BenchFigures::Milliseconds(clock);
-        viewer.setFocus();
-        const double listsEnd = EndKeyToLastRow(viewer);
-        const bool listsEndBeforeWhole = viewer.IsBuilding();
-        while (viewer.IsBuilding())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        const double listsWhole = BenchFigures::Milliseconds(clock);
-        qInfo("spending by category with its lists, %d transactions: first page %.0f ms, Ctrl+End on it to the last "
-              "row and totals %.0f ms (%s the whole was built), whole %.0f ms, longest stop %.0f ms (load %s)",
-              project.book.m_nTransactions, listsFirstPage, listsEnd, listsEndBeforeWhole ? "before" : "once",
-              listsWhole, beat.Stop(), BenchFigures::LoadAverage().constData());
+        // The three reports with their transaction lists on the same
+        // project: the first page, then Ctrl+End as soon as it shows.
+        const QString listReports[] = {g_language.GetText(96),
+                                       g_language.GetText(57) + QLatin1Char('/') + g_language.GetText(59),
+                                       g_language.GetText(207)};
+        for (const QString& report : listReports) {
+            beat.Start();
+            const CChosenReport lists = ChooseThenEnd(*dialog, report);
+            qInfo("%s with its lists, %d transactions: first page %.0f ms, Ctrl+End on it to the last row and totals "
+                  "%.0f ms (%s the whole was built), whole %.0f ms, longest stop %.0f ms (load %s)",
+                  qPrintable(report), project.book.m_nTransactions, lists.firstPage, lists.end,
+                  lists.endBeforeWhole ? "before" : "once", lists.whole, beat.Stop(),
+                  BenchFigures::LoadAverage().constData());
+            WaitUntilShown(viewer);
+        }
         dialog->OnCloseButton();
+        dialog.reset();
+        CCvRichEditCtrl::WaitForDiscards();
+
+        // A plain open of the same project from its file, in the same run,
+        // as the measure the figures above are read against.
+        const QString path = QDir(project.env.projects).filePath(QStringLiteral("open.tovrin"));
+        {
+            const CLargeProject same(size);
+            LargeProjectFile::Write(same, g_utilFuncs, project.env.projects, "open", path);
+        }
+        CTovrinDoc other(project.env.settings);
+        QElapsedTimer openClock;
+        openClock.start();
+        QVERIFY(other.OpenProjectFile(path));
+        const double opened = BenchFigures::Milliseconds(openClock);
+        QCOMPARE(CLoadedProject::TransactionCount(*other.m_pMonths), project.book.m_nTransactions);
+        qInfo("open of the same project from its file: %.0f ms (load %s)", opened,
+              BenchFigures::LoadAverage().constData());
+        other.OnCloseDocument();
     }
 };
 

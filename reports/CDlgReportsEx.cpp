@@ -724,10 +724,18 @@ CRichContent CDlgReportsEx::MakeReport(const CReportRequest& request, const std:
     // as it goes, so nothing waits for it.
     g.m_pCancel = &cancel;
     g.m_pStream = pStream;
-    m_totalsOf = CReportRequest();
+    {
+        std::lock_guard<std::mutex> figures(m_figuresLock);
+        m_figuresOf = CReportRequest();
+        m_pFigures.reset();
+    }
+    g.m_onListFigures = [this, &request](const std::shared_ptr<const CListFigures>& pFigures) {
+        std::lock_guard<std::mutex> figures(m_figuresLock);
+        m_figuresOf = request;
+        m_pFigures = pFigures;
+    };
     g.Generate(request.nKind, request.start, request.finish, &copy.m_months, request.bIncludeTransactions);
-    if (!cancel.load())
-        m_totalsOf = request;
+    g.m_onListFigures = nullptr;
     g.m_pStream = nullptr;
     g.m_pCancel = nullptr;
     g.m_pContent = nullptr;
@@ -754,18 +762,16 @@ CRichContent CDlgReportsEx::MakeReportEnd(const CReportRequest& request, const s
     if ((request.nKind != 1 && !(lists && request.bIncludeTransactions)) || cancel.load() || !m_pMonths ||
         !m_pAccounts || !m_pCategories)
         return content;
-    // The category rows and totals are those the report's own balance
-    // engine left in the window's copy for this report, which is made by
-    // then (its first page shows before its end is asked for; else there
-    // is no end alone); the lock keeps the next report from computing
-    // others meanwhile. The
-    // transactions report needs none of them, and its end is made while
-    // the report holds the lock.
-    std::unique_lock<std::mutex> totals(m_reportLock, std::defer_lock);
+    // The category rows and totals, and the lists, are those the report
+    // itself computed for the same request, known before its first page
+    // shows (else there is no end alone): the end never waits for the
+    // rest of the report, and no second pass over the period is made.
+    std::shared_ptr<const CListFigures> figures;
     if (lists) {
-        totals.lock();
-        if (cancel.load() || !(m_totalsOf == request))
+        std::lock_guard<std::mutex> lock(m_figuresLock);
+        if (cancel.load() || !m_pFigures || !(m_figuresOf == request))
             return content;
+        figures = m_pFigures;
     }
     const CProjectCopy& copy = TheCopy();
     // Filters of its own: the report's are set again for each report.
@@ -784,9 +790,10 @@ CRichContent CDlgReportsEx::MakeReportEnd(const CReportRequest& request, const s
     g.m_pAccountFilter = &accounts;
     g.m_pCategoryFilter = &categories;
     // No balance engine: the transactions report's rows and totals need
-    // none, the lists' reports take the totals the report's own left, and
+    // none, the lists' reports take the figures of the report's own, and
     // it may still be busy with the whole.
     g.m_pCalculator = nullptr;
+    g.m_pListFigures = figures;
     g.m_pManager = m_pManager;
     g.m_pContent = &content;
     g.m_pCancel = &cancel;

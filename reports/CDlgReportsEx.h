@@ -218,8 +218,8 @@ public:
     // a generator of its own: the transactions report's last rows and its
     // totals; for the reports with transaction lists under their
     // categories, every category row and total and the lists' last rows,
-    // once the report itself has computed its totals (MakeReport for the
-    // same request comes first). Empty for the summary and accounts
+    // once the report itself has computed its figures (MakeReport for the
+    // same request has begun its rows). Empty for the summary and accounts
     // reports and for reports without lists: the viewer shows their end
     // once they are made.
     CRichContent MakeReportEnd(const CReportRequest& request, const std::atomic<bool>& cancel);
@@ -263,9 +263,12 @@ private:
     std::mutex m_copyLock;
     CProjectCopy& TheCopy();
     CCategoryFilter m_copyCategoryFilter;
-    // The report whose totals the copy holds: the last one made whole
-    // (under m_reportLock).
-    CReportRequest m_totalsOf;
+    // The figures of the report with transaction lists being made or made
+    // last, and its request, from the moment they are known (before its
+    // rows): its end made alone takes them, while the report goes on.
+    std::mutex m_figuresLock;
+    CReportRequest m_figuresOf;
+    std::shared_ptr<const CListFigures> m_pFigures;
     CDialogUndo m_undo;
     CDialogAccelerators* m_pAccelerators;
     QTimer* m_pFirstReport;

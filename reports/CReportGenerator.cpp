@@ -38,6 +38,11 @@ struct CReportCancelled
 {
 };
 
+// The rows the viewer reads its first page from.
+constexpr size_t kHeadRows = 3 * CCvRichEditCtrl::kFirstRows;
+// The text handed on at a time: some fifteen hundred rows.
+constexpr qsizetype kPieceLength = qsizetype(1) << 19;
+
 } // namespace
 
 CReportGenerator::CReportGenerator(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs)
@@ -64,6 +69,9 @@ QString CReportGenerator::Generate(int kind, const CTime& start, const CTime& fi
     m_bCountingLists = false;
     m_nListRows = 0;
     m_nListRowsBefore = 0;
+    m_nRowsMade = 0;
+    m_bHeadHandedOn = false;
+    m_headPlacings.clear();
     try {
         if (m_nEndRows > 0 && includeTransactions && (kind == 0 || kind == 2 || kind == 5)) {
             // Which rows of the lists the end holds depends on how many
@@ -88,7 +96,73 @@ QString CReportGenerator::Generate(int kind, const CTime& start, const CTime& fi
     }
     m_shortDates.clear();
     m_pLastShortDateDay = nullptr;
+    m_headPlacings.clear();
     return out;
+}
+
+double CListFigures::Expense(const CCategory& category) const
+{
+    const auto found = amounts.find(category.m_nId);
+    return found == amounts.end() ? 0.0 : found->second.first;
+}
+
+double CListFigures::Income(const CCategory& category) const
+{
+    const auto found = amounts.find(category.m_nId);
+    return found == amounts.end() ? 0.0 : found->second.second;
+}
+
+std::shared_ptr<const CListFigures> CReportGenerator::ListFigures(CMonthList* pMonths, const CTime& from,
+                                                                  const CTime& to, bool includeTransactions)
+{
+    if (m_pListFigures)
+        return m_pListFigures;
+    RecalculatePeriod();
+    auto figures = std::make_shared<CListFigures>();
+    if (m_pCategories)
+        for (const CCategory& category : *m_pCategories) {
+            figures->amounts[category.m_nId] = {category.m_dExpenseAmount, category.m_dIncomeAmount};
+            for (const CCategory& sub : category.m_subcategories)
+                figures->amounts[sub.m_nId] = {sub.m_dExpenseAmount, sub.m_dIncomeAmount};
+        }
+    if (includeTransactions)
+        figures->lists = CollectTransactionsByCategory(pMonths, from, to);
+    StopIfCancelled();
+    if (m_onListFigures)
+        m_onListFigures(figures);
+    return figures;
+}
+
+void CReportGenerator::HandOnWithBeginning(const CTagPictures& pictures)
+{
+    m_headPlacings.clear();
+    for (const auto& [tag, picture] : pictures)
+        m_headPlacings.push_back({PictureMarker(tag), picture, false});
+}
+
+void CReportGenerator::PlaceAtTags(const CTagPictures& pictures)
+{
+    for (const auto& [tag, picture] : pictures)
+        InsertBitmapAtTag(picture, tag);
+}
+
+void CReportGenerator::HandOnRow(CReportText& report)
+{
+    if (!m_pStream || !m_pContent)
+        return;
+    // The beginning is all the first page shows: it goes to the viewer at
+    // once, with its pictures, while the rest is made; then the text goes
+    // on as it is made, each piece ending after a whole row.
+    if (!m_bHeadHandedOn) {
+        if (++m_nRowsMade < kHeadRows)
+            return;
+        m_bHeadHandedOn = true;
+        if (m_pStream->head)
+            m_pStream->head(CRichContent{report.Text(), m_headPlacings});
+        return;
+    }
+    if (m_pStream->piece && report.Text().size() >= kPieceLength)
+        m_pStream->piece(report.Take());
 }
 
 void CReportGenerator::BuildKind(QString& out, int kind, const CTime& start, const CTime& finish, CMonthList* pMonths,
@@ -372,6 +446,8 @@ bool CReportGenerator::AppendTransactionRows(CReportText& report, const CRowPiec
     }
     report.AppendFinished(finishedHeader);
     for (auto it = list.begin() + qsizetype(first); it != list.end(); ++it) {
+        if ((it - list.begin()) % kRowsBetweenCancelChecks == 0)
+            StopIfCancelled();
         const CTransaction* pTransaction = it->first;
         const CDay* pDay = it->second;
         row.Append(report, [&](int field) {
@@ -387,6 +463,7 @@ bool CReportGenerator::AppendTransactionRows(CReportText& report, const CRowPiec
                         : QString()));
             report.AppendFinished(closeItalic);
         });
+        HandOnRow(report);
     }
     return true;
 }

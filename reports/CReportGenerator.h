@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/CRichContent.h"
 #include "model/CAccount.h"
 #include "model/CAccountFilterEntry.h"
 #include "model/CCategory.h"
@@ -14,7 +15,9 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <list>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -23,8 +26,6 @@ class CCvRichEditCtrl;
 class CReportColumns;
 struct CValueRange;
 class CLanguage;
-struct CRichContent;
-struct CRichStream;
 class CManager;
 class CProject;
 class CProjectCalculator;
@@ -201,6 +202,22 @@ private:
 // list order.
 using CTransactionsByCategory = std::unordered_map<int, std::vector<std::pair<const CTransaction*, const CDay*>>>;
 
+// What the reports with transaction lists under their categories take from
+// the balance engine and the months: each category's expense and income in
+// the period, by id, and the transactions of each category. A report makes
+// them once, before its rows; the end of the same report made alone takes
+// them as they are, so that its every figure is the whole's without a pass
+// of its own over the period.
+struct CListFigures
+{
+    // Expense, then income, by category id.
+    std::unordered_map<int, std::pair<double, double>> amounts;
+    CTransactionsByCategory lists;
+
+    double Expense(const CCategory& category) const;
+    double Income(const CCategory& category) const;
+};
+
 // Turns the project's data into one of six reports: reads the kind's RTF
 // template, fills its tags and sections, draws the report's chart on an
 // image, puts the finished RTF into the viewer and places the chart and the
@@ -342,11 +359,12 @@ public:
     // report made off the window's thread, which no viewer may be touched
     // from, hands them to the viewer afterwards.
     CRichContent* m_pContent = nullptr;
-    // Set by the owner with a content: what the transactions report hands
-    // on as it is made, its beginning (with its check marks) and then its
-    // text some fifteen hundred rows at a time, so that the first page shows at
-    // once and the whole text of a long report is never held. Generate then
-    // returns, and the content gets, only the text not handed on.
+    // Set by the owner with a content: what the transactions report and
+    // the reports with transaction lists hand on as they are made, their
+    // beginning (with its pictures) and then their text some fifteen
+    // hundred rows at a time, so that the first page shows at once and the
+    // whole text of a long report is never held. Generate then returns,
+    // and the content gets, only the text not handed on.
     const CRichStream* m_pStream = nullptr;
     CManager* m_pManager = nullptr;
     // Set by the owner while a report is made off the window's thread: the
@@ -365,6 +383,13 @@ public:
     // this many of the lists' last rows are written whole. 0 for the whole
     // report.
     size_t m_nEndRows = 0;
+    // Set by the owner: told the figures of a report with transaction
+    // lists as soon as they are known, before its first row is written.
+    std::function<void(const std::shared_ptr<const CListFigures>&)> m_onListFigures;
+    // Set by the owner for the end alone of a report with transaction
+    // lists: the figures the whole report made for the same request, taken
+    // instead of computing them again.
+    std::shared_ptr<const CListFigures> m_pListFigures;
     // The first of the rows listed that the report writes.
     size_t FirstWrittenRow(size_t rows) const;
     // The chart of the current (or last) report: loaded from picture 267
@@ -406,6 +431,29 @@ private:
             }
         }
     }
+    // The figures of a report with transaction lists: those given
+    // (m_pListFigures), else computed for the period (the balance engine's
+    // category totals, and the lists when they are shown) and told the
+    // owner (m_onListFigures).
+    std::shared_ptr<const CListFigures> ListFigures(CMonthList* pMonths, const CTime& from, const CTime& to,
+                                                    bool includeTransactions);
+    // Called after each row of a long report is written: with a stream,
+    // hands on the beginning once it holds the first page's rows (with the
+    // pictures of m_headPlacings), and then the text as it grows.
+    void HandOnRow(CReportText& report);
+    // Rows are written this many at a time between two looks at the
+    // cancel flag.
+    static constexpr size_t kRowsBetweenCancelChecks = 4096;
+    size_t m_nRowsMade = 0;
+    bool m_bHeadHandedOn = false;
+    std::vector<CRichPlacing> m_headPlacings;
+    // Pictures each placed at the first occurrence of its tag: the tag and
+    // the picture.
+    using CTagPictures = std::vector<std::pair<QString, QImage>>;
+    // They go with the beginning handed on for the first page, and are
+    // placed once the text is whole.
+    void HandOnWithBeginning(const CTagPictures& pictures);
+    void PlaceAtTags(const CTagPictures& pictures);
     void BuildKind(QString& out, int kind, const CTime& start, const CTime& finish, CMonthList* pMonths,
                    bool includeTransactions);
     // Steps shared by the builders.

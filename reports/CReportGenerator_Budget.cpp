@@ -113,7 +113,8 @@ void CReportGenerator::BuildBudget(QString& out, CMonthList* pMonths, const CTim
 {
     QString text = ReadReportTemplate(QStringLiteral("budget.rtf"));
     m_nShownCategories = 0;
-    RecalculatePeriod();
+    const std::shared_ptr<const CListFigures> figures = ListFigures(pMonths, start, finish, includeTransactions);
+    const CTransactionsByCategory& lists = figures->lists;
     text = ReplaceCommonTags(text);
 
     const QString symbol = BaseSymbol();
@@ -143,7 +144,7 @@ void CReportGenerator::BuildBudget(QString& out, CMonthList* pMonths, const CTim
         if (!m_pCategories)
             return rows;
         const bool expense = type == CCategory::Expense;
-        const auto actualOf = [&](const CCategory& c) { return expense ? c.m_dExpenseAmount : c.m_dIncomeAmount; };
+        const auto actualOf = [&](const CCategory& c) { return expense ? figures->Expense(c) : figures->Income(c); };
         for (const CCategory& category : *m_pCategories) {
             if (category.m_nType != type || !IsCategorySelected(category.m_nId))
                 continue;
@@ -169,8 +170,6 @@ void CReportGenerator::BuildBudget(QString& out, CMonthList* pMonths, const CTim
     };
     const std::vector<CBudgetRow> expenseRows = rowsOf(CCategory::Expense);
     const std::vector<CBudgetRow> incomeRows = rowsOf(CCategory::Income);
-    const CTransactionsByCategory lists =
-        includeTransactions ? CollectTransactionsByCategory(pMonths, start, finish) : CTransactionsByCategory();
     {
         // Every column as wide as its widest figure, measured once.
         CReportColumns columns(ReportFace());

@@ -61,11 +61,13 @@ void CReportGenerator::BuildIncomeVsSpending(QString& out, CMonthList* pMonths, 
                                              bool includeTransactions)
 {
     QString text = ReadReportTemplate(QStringLiteral("ivs-default.rtf"));
-    RecalculatePeriod();
+    const std::shared_ptr<const CListFigures> figures = ListFigures(pMonths, start, finish, includeTransactions);
+    const CTransactionsByCategory& lists = figures->lists;
+    const auto amountOf = [&figures](const CCategory& c, int type) {
+        return type == CCategory::Expense ? figures->Expense(c) : figures->Income(c);
+    };
     double totalIncome = 0.0;
     double totalExpense = 0.0;
-    const CTransactionsByCategory lists =
-        includeTransactions ? CollectTransactionsByCategory(pMonths, start, finish) : CTransactionsByCategory();
     {
         // Every column as wide as its widest figure, measured once.
         CReportColumns columns(ReportFace());
@@ -77,13 +79,10 @@ void CReportGenerator::BuildIncomeVsSpending(QString& out, CMonthList* pMonths, 
                 const int type = category.GetType();
                 if ((type != CCategory::Income && type != CCategory::Expense) || !IsCategorySelected(category.m_nId))
                     continue;
-                const auto amountOf = [type](const CCategory& c) {
-                    return type == CCategory::Expense ? c.m_dExpenseAmount : c.m_dIncomeAmount;
-                };
-                amounts.Add(amountOf(category));
-                sums[type == CCategory::Expense ? 1 : 0] += amountOf(category);
+                amounts.Add(amountOf(category, type));
+                sums[type == CCategory::Expense ? 1 : 0] += amountOf(category, type);
                 for (const CCategory& sub : category.m_subcategories)
-                    amounts.Add(amountOf(sub));
+                    amounts.Add(amountOf(sub, type));
             }
         NeedMoney(columns, kCategoryAmount, amounts, BaseSymbol());
         NeedTransactionAmounts(columns, lists);
@@ -104,9 +103,6 @@ void CReportGenerator::BuildIncomeVsSpending(QString& out, CMonthList* pMonths, 
 
     // The totals first: they stand after the rows, and the rows are written
     // one after the other into the finished text.
-    const auto amountOf = [](const CCategory& c, int type) {
-        return type == CCategory::Expense ? c.m_dExpenseAmount : c.m_dIncomeAmount;
-    };
     const auto totalOf = [&](int type) {
         double total = 0.0;
         if (m_pCategories)
@@ -210,6 +206,14 @@ void CReportGenerator::BuildIncomeVsSpending(QString& out, CMonthList* pMonths, 
             }
         }
     };
+    // The chart and the colour squares before the rows: the first page,
+    // handed on while the rest is made, shows them.
+    LoadCanvas();
+    DrawPieChart(LayoutIncomeVsSpendingPie(totalIncome, totalExpense));
+    const CTagPictures pictures{{QStringLiteral("<CategoryBarChart>"), m_canvas},
+                                {QStringLiteral("<IncomeColor>"), MakeColorSquare(kIncomeColor)},
+                                {QStringLiteral("<ExpenseColor>"), MakeColorSquare(kExpenseColor)}};
+    HandOnWithBeginning(pictures);
     for (const CPiece& piece : pieces) {
         report.Append(piece.text);
         if (piece.type >= 0)
@@ -217,12 +221,6 @@ void CReportGenerator::BuildIncomeVsSpending(QString& out, CMonthList* pMonths, 
     }
     pieces.clear();
 
-    LoadCanvas();
-    DrawPieChart(LayoutIncomeVsSpendingPie(totalIncome, totalExpense));
-
-    if (ShowInViewer(report, out)) {
-        InsertBitmapAtTag(m_canvas, QStringLiteral("<CategoryBarChart>"));
-        InsertBitmapAtTag(MakeColorSquare(kIncomeColor), QStringLiteral("<IncomeColor>"));
-        InsertBitmapAtTag(MakeColorSquare(kExpenseColor), QStringLiteral("<ExpenseColor>"));
-    }
+    if (ShowInViewer(report, out))
+        PlaceAtTags(pictures);
 }

@@ -69,12 +69,12 @@ void CReportGenerator::BuildSpendingByCategory(QString& out, CMonthList* pMonths
                                                const CTime& finish, bool includeTransactions)
 {
     QString text = ReadReportTemplate(QStringLiteral("sbc-default.rtf"));
-    RecalculatePeriod();
+    const std::shared_ptr<const CListFigures> figures = ListFigures(pMonths, start, finish, includeTransactions);
+    const CTransactionsByCategory& lists = figures->lists;
+    const auto amountOf = [&figures](const CCategory& c) { return figures->Expense(c); };
     double total = 0.0;
     double largest = 0.0;
     text = ReplaceCommonTags(text);
-    const CTransactionsByCategory lists =
-        includeTransactions ? CollectTransactionsByCategory(pMonths, start, finish) : CTransactionsByCategory();
     {
         // Every column as wide as its widest figure, measured once.
         CReportColumns columns(ReportFace());
@@ -87,10 +87,10 @@ void CReportGenerator::BuildSpendingByCategory(QString& out, CMonthList* pMonths
             for (const CCategory& category : *m_pCategories)
                 if (IsShownExpense(*this, category)) {
                     ++rows;
-                    sum += category.m_dExpenseAmount;
-                    categoryAmounts.Add(category.m_dExpenseAmount);
+                    sum += amountOf(category);
+                    categoryAmounts.Add(amountOf(category));
                     for (const CCategory& sub : category.m_subcategories)
-                        categoryAmounts.Add(sub.m_dExpenseAmount);
+                        categoryAmounts.Add(amountOf(sub));
                 }
         NeedMoney(columns, kCategoryAmount, categoryAmounts, symbol);
         columns.Need(kCategoryNumber, QString::number(rows) + QLatin1Char('.'));
@@ -117,7 +117,7 @@ void CReportGenerator::BuildSpendingByCategory(QString& out, CMonthList* pMonths
     if (m_pCategories)
         for (const CCategory& category : *m_pCategories)
             if (IsShownExpense(*this, category)) {
-                const double amount = category.m_dExpenseAmount;
+                const double amount = amountOf(category);
                 amounts.push_back(amount);
                 total += amount;
                 if (amount > largest)
@@ -141,6 +141,16 @@ void CReportGenerator::BuildSpendingByCategory(QString& out, CMonthList* pMonths
         return AppendTransactionRows(report, transactionRow, finishedHeader, lists, categoryId, closeItalic);
     };
 
+    // The chart and the colour squares before the rows: the first page,
+    // handed on while the rest is made, shows them.
+    LoadCanvas();
+    DrawBarChart(LayoutSpendingChart(amounts, largest));
+    CTagPictures pictures{{QStringLiteral("<CategoryBarChart>"), m_canvas}};
+    for (size_t N = 1; N <= amounts.size(); ++N)
+        pictures.emplace_back(QStringLiteral("<CategoryColor-") + QString::number(N) + QLatin1Char('>'),
+                              MakeColorSquare(GetPaletteColor(int(N) - 1)));
+    HandOnWithBeginning(pictures);
+
     m_nShownCategories = 0;
     int n = 0;
     report.Append(before);
@@ -149,7 +159,7 @@ void CReportGenerator::BuildSpendingByCategory(QString& out, CMonthList* pMonths
             if (!IsShownExpense(*this, category))
                 continue;
             ++m_nShownCategories;
-            const double amount = category.m_dExpenseAmount;
+            const double amount = amountOf(category);
             QString row = categoryBlock;
             row.replace(kCategoryName,
                         QStringLiteral("\\b ") + EscapeValue(category.m_strName) + QStringLiteral("\\b0 "));
@@ -170,7 +180,7 @@ void CReportGenerator::BuildSpendingByCategory(QString& out, CMonthList* pMonths
                 subRow.replace(kCategoryColor, QString());
                 subRow.replace(kCategoryNumber + QStringLiteral(". "), QString());
                 subRow.replace(kCategoryName, QStringLiteral("     ::") + EscapeValue(sub.m_strName));
-                subRow.replace(kCategoryAmount, EscapeValue(SpendingAmountText(sub.m_dExpenseAmount)));
+                subRow.replace(kCategoryAmount, EscapeValue(SpendingAmountText(amountOf(sub))));
                 if (includeTransactions)
                     subRow += QStringLiteral("\\b0");
                 report.Append(subRow);
@@ -181,13 +191,6 @@ void CReportGenerator::BuildSpendingByCategory(QString& out, CMonthList* pMonths
     }
     report.Append(after);
 
-    LoadCanvas();
-    DrawBarChart(LayoutSpendingChart(amounts, largest));
-
-    if (ShowInViewer(report, out)) {
-        InsertBitmapAtTag(m_canvas, QStringLiteral("<CategoryBarChart>"));
-        for (int N = 1; N <= m_nShownCategories; ++N)
-            InsertBitmapAtTag(MakeColorSquare(GetPaletteColor(N - 1)),
-                              QStringLiteral("<CategoryColor-") + QString::number(N) + QLatin1Char('>'));
-    }
+    if (ShowInViewer(report, out))
+        PlaceAtTags(pictures);
 }

@@ -3,8 +3,6 @@
 // income, expense and difference totals.
 #include "reports/CReportGenerator.h"
 
-#include "controls/CCvRichEditCtrl.h"
-#include "controls/CRichContent.h"
 #include "core/CLanguage.h"
 #include "core/CUtilFuncs.h"
 #include "model/CProject.h"
@@ -66,14 +64,6 @@ struct CListedTransaction
     const CAccount* pAccount;
     double amount;
 };
-
-// Rows are appended this many at a time between two looks at the cancel
-// flag.
-constexpr size_t kRowsBetweenCancelChecks = 4096;
-// The rows the viewer reads its first page from.
-constexpr size_t kHeadRows = 3 * CCvRichEditCtrl::kFirstRows;
-// The text handed on at a time: some fifteen hundred rows.
-constexpr qsizetype kPieceLength = qsizetype(1) << 19;
 
 } // namespace
 
@@ -178,18 +168,10 @@ void CReportGenerator::BuildTransactions(QString& out)
     const CRowPieces row(cut.block, kFieldTags, report);
     const QString stateOk = report.Finish(kStateOk);
     report.Append(cut.before);
+    m_headPlacings = {{PictureMarker(kStateOk), MakeStateMark(), true}};
     for (size_t i = FirstWrittenRow(listed.size()); i < listed.size(); ++i) {
         if (i % kRowsBetweenCancelChecks == 0)
             StopIfCancelled();
-        // The beginning is all the first page shows: it goes to the viewer
-        // at once, with its check marks, while the rest is made; then the
-        // text goes on as it is made.
-        if (m_pStream && m_pContent && i >= kHeadRows) {
-            if (i == kHeadRows && m_pStream->head)
-                m_pStream->head(CRichContent{report.Text(), {{PictureMarker(kStateOk), MakeStateMark(), true}}});
-            else if (m_pStream->piece && report.Text().size() >= kPieceLength)
-                m_pStream->piece(report.Take());
-        }
         const CListedTransaction& l = listed[i];
         const CTransaction& t = *l.pTransaction;
         row.Append(report, [&](int field) {
@@ -220,6 +202,7 @@ void CReportGenerator::BuildTransactions(QString& out)
                 break;
             }
         });
+        HandOnRow(report);
     }
     listed = std::vector<CListedTransaction>();
     report.Append(cut.after);

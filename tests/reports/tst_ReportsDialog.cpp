@@ -1,4 +1,6 @@
 #include "app/CAppDialogFactory.h"
+#include "bench/CBenchDocument.h"
+#include "bench/CLargeProject.h"
 #include "controls/CCompactReport.h"
 #include "controls/CCvListCtrl.h"
 #include "controls/CCvRichEditCtrl.h"
@@ -36,6 +38,7 @@
 #include <QTimer>
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 
 Q_DECLARE_METATYPE(CTime)
@@ -153,6 +156,45 @@ public:
     CDialogEnvironment env;
     CTestDoc doc{env.settings};
 };
+
+// The benchmarks' generated project of a year (20 accounts in three
+// currencies, 10 categories of 3 subcategories each, transactions spread
+// over every day) taken over by a document, with the shipped templates
+// beside it and a budget on every category.
+class CGeneratedProject
+{
+public:
+    explicit CGeneratedProject(int transactions) : book(CLargeProject::Size{1, 20, transactions})
+    {
+        ReportsWindowTools::CopyTemplates(env.install);
+        doc.CreateWorkingDatabase();
+        for (CCategory& c : book.m_categories) {
+            c.m_nBudgetMode = CCategory::SameEveryMonth;
+            c.m_budgets = {50.0};
+            for (CCategory& sub : c.m_subcategories) {
+                sub.m_nBudgetMode = CCategory::SameEveryMonth;
+                sub.m_budgets = {20.0};
+            }
+        }
+        bTakenOver = BenchDocument::TakeOver(doc, book);
+    }
+
+    void Wire(CDlgReportsEx& dialog) { ReportsWindowTools::Wire(dialog, env.settings, doc); }
+
+    CDialogEnvironment env;
+    CLargeProject book;
+    CTestDoc doc{env.settings};
+    bool bTakenOver = false;
+};
+
+// A row for each report with transaction lists under its categories.
+void AddListReportRows()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("spending by category") << 0;
+    QTest::newRow("income versus spending") << 2;
+    QTest::newRow("budget") << 5;
+}
 
 // Selects the box entry with the text, as a person picks it.
 void Pick(QComboBox* pBox, const QString& text)
@@ -959,13 +1001,7 @@ private slots:
     // last rows, and the viewer's last page of it is that of the whole.
     // Lists of many lengths, under top-level categories and subcategories
     // of both types, each with a budget.
-    void theEndOfAReportWithListsAloneIsTheWholesEnd_data()
-    {
-        QTest::addColumn<int>("kind");
-        QTest::newRow("spending by category") << 0;
-        QTest::newRow("income versus spending") << 2;
-        QTest::newRow("budget") << 5;
-    }
+    void theEndOfAReportWithListsAloneIsTheWholesEnd_data() { AddListReportRows(); }
     void theEndOfAReportWithListsAloneIsTheWholesEnd()
     {
         QFETCH(int, kind);
@@ -1001,8 +1037,8 @@ private slots:
         const CDlgReportsEx::CReportRequest request = WholePeriodRequest(dialog, *p.doc.m_pProject, kind, true);
         const std::atomic<bool> never{false};
         // The report first, as the viewer asks for its end only once the
-        // report's first page shows: before, the copy holds no totals of
-        // it, and there is no end alone.
+        // report's first page shows: before, the report has computed none
+        // of its figures, and there is no end alone.
         QVERIFY(dialog.MakeReportEnd(request, never).text.isEmpty());
         const CRichContent whole = dialog.MakeReport(request, never);
         const CRichContent end = dialog.MakeReportEnd(request, never);
@@ -1022,6 +1058,79 @@ private slots:
         const QString last = CCompactReport::Make(whole, font, {}, nullptr)->Text().right(300);
         QVERIFY2(shown.contains(last), qPrintable(last));
         // The same pictures wait for their tags.
+        QCOMPARE(end.placings.size(), whole.placings.size());
+    }
+
+    // A report with transaction lists made as the viewer makes it: its
+    // beginning is handed on for the first page and then its text piece
+    // by piece, and its end made alone is ready while the report is still
+    // held at its first page. The beginning, the pieces, the pictures and
+    // the end's last page are those of the whole report made in one piece.
+    void theFirstPageAndTheEndOfAReportWithListsComeWhileItIsMade_data() { AddListReportRows(); }
+    void theFirstPageAndTheEndOfAReportWithListsComeWhileItIsMade()
+    {
+        QFETCH(int, kind);
+        CGeneratedProject p(8000);
+        QVERIFY(p.bTakenOver);
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        const CDlgReportsEx::CReportRequest request = WholePeriodRequest(dialog, *p.doc.m_pProject, kind, true);
+        const std::atomic<bool> never{false};
+        const CRichContent whole = dialog.MakeReport(request, never);
+
+        int heads = 0;
+        CRichContent head;
+        QString handedOn;
+        int pieces = 0;
+        std::future<CRichContent> endMade;
+        bool endWhileHeld = false;
+        CRichStream stream;
+        stream.head = [&](const CRichContent& beginning) {
+            ++heads;
+            head = beginning;
+            // Ctrl+End on the first page: the end is made on a thread of
+            // its own while this one waits at the first page.
+            endMade = std::async(std::launch::async, [&] { return dialog.MakeReportEnd(request, never); });
+            endWhileHeld = endMade.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        };
+        stream.piece = [&](QString&& piece) {
+            QVERIFY(heads == 1);
+            handedOn += piece;
+            ++pieces;
+        };
+        const CRichContent rest = dialog.MakeReport(request, never, &stream);
+        const CRichContent end = endMade.valid() ? endMade.get() : CRichContent();
+        QCOMPARE(heads, 1);
+        QVERIFY(pieces > 0);
+        QVERIFY(endWhileHeld);
+
+        // The first page's rows, and what the whole holds in its place.
+        QVERIFY(head.text.count(QRegularExpression(QStringLiteral("\\\\row(?![a-z])"))) >=
+                int(3 * CCvRichEditCtrl::kFirstRows));
+        QVERIFY(whole.text.startsWith(head.text));
+        const QString streamed = handedOn + rest.text;
+        QVERIFY2(streamed == whole.text,
+                 qPrintable(QStringLiteral("%1 and %2 characters").arg(streamed.size()).arg(whole.text.size())));
+        // The pictures of the first page, and of the whole, are the whole's.
+        for (const std::vector<CRichPlacing>* placings : {&std::as_const(head.placings), &rest.placings}) {
+            QCOMPARE(placings->size(), whole.placings.size());
+            for (size_t i = 0; i < placings->size(); ++i) {
+                QCOMPARE((*placings)[i].text, whole.placings[i].text);
+                QVERIFY((*placings)[i].image == whole.placings[i].image);
+                QCOMPARE((*placings)[i].every, whole.placings[i].every);
+            }
+        }
+
+        // The end made while the report was held: the whole's last page,
+        // its last rows and every total.
+        const QFont font = dialog.Viewer()->document()->defaultFont();
+        size_t endParts = 0;
+        const QString shown = LastPageText(end, font, &endParts);
+        QVERIFY(endParts > CReportWindow::kWindowParts);
+        QVERIFY2(end.text.size() < whole.text.size() / 2,
+                 qPrintable(QStringLiteral("%1 of %2").arg(end.text.size()).arg(whole.text.size())));
+        QCOMPARE(shown, LastPageText(whole, font));
         QCOMPARE(end.placings.size(), whole.placings.size());
     }
 
