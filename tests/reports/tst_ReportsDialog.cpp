@@ -988,7 +988,8 @@ private slots:
             // From a few rows to several parts' worth.
             const int count = 3 + int(i * 53 % 170);
             for (int k = 0; k < count; ++k, ++rows) {
-                const CSimpleDate date = k % 60 < 31 ? CSimpleDate(2024, 12, 1 + k % 60) : CSimpleDate(2025, 1, k % 60 - 30);
+                const CSimpleDate date =
+                    k % 60 < 31 ? CSimpleDate(2024, 12, 1 + k % 60) : CSimpleDate(2025, 1, k % 60 - 30);
                 p.doc.m_manager.InsertTransaction(p.doc.m_manager.FindDay(date, *p.doc.m_pMonths),
                                                   CTime(2024, 1, 1, 9, 0, 0), QStringLiteral("C%1 T%2").arg(i).arg(k),
                                                   type, &account, pCategory, nullptr, 1.0 + k, QString(), false,
@@ -1287,6 +1288,109 @@ private slots:
         QCOMPARE(CountRows(p.doc, "select count(*) from reports"), 0);
         QVERIFY(ViewerText(dialog).contains(g_resources.GetString(20343)));
         QVERIFY(pNew->isVisible());
+    }
+
+    // Delete is there for a saved definition shown, and for nothing else:
+    // not with no definitions at all, nor for a built-in one.
+    void deleteIsEnabledOnlyForASavedDefinitionShown()
+    {
+        CReportsProject p;
+        p.doc.m_manager.DeleteAllReports(p.doc.m_reports);
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        dialog.show();
+        auto* pDelete = DialogTest::Control<QPushButton>(&dialog, CDlgReportsEx::IdDelete);
+        auto* pNew = dialog.findChild<QPushButton*>(QStringLiteral("New"));
+        QComboBox* pBox = Box(&dialog, CDlgReportsEx::IdReportBox);
+        QCOMPARE(pBox->count(), 0);
+        QVERIFY(!pDelete->isEnabled());
+
+        pNew->click();
+        QVERIFY(!pDelete->isEnabled());
+        dialog.name = QStringLiteral("Mine");
+        dialog.OnSaveAs();
+        QCOMPARE(pBox->currentText(), QStringLiteral(" - Mine"));
+        QVERIFY(pDelete->isEnabled());
+        Pick(pBox, p.doc.m_reports.front().m_strName);
+        QVERIFY(!pDelete->isEnabled());
+        Pick(pBox, QStringLiteral(" - Mine"));
+        QVERIFY(pDelete->isEnabled());
+
+        // Saved definition and built-in ones undone: the list is empty again.
+        dialog.OnUndo();
+        dialog.OnUndo();
+        QCOMPARE(pBox->count(), 0);
+        QVERIFY(pNew->isVisible());
+        QVERIFY(!pDelete->isEnabled());
+        dialog.Viewer()->WaitForContent();
+    }
+
+    // With the focus on the report box (where it stays while a report is
+    // chosen and shown) or on a button, Ctrl+A and Ctrl+C select and copy
+    // the report, as they do in the report itself; the focus stays where
+    // it is. A date picker keeps its own: they select and copy its date.
+    void selectAllAndCopyActOnTheReportFromControlsWithoutText_data()
+    {
+        QTest::addColumn<int>("control");
+        QTest::addColumn<bool>("report");
+        QTest::newRow("report box") << int(CDlgReportsEx::IdReportBox) << true;
+        QTest::newRow("Update") << int(CDlgReportsEx::IdUpdate) << true;
+        QTest::newRow("Include Transactions") << int(CDlgReportsEx::IdIncludeTransactions) << true;
+        QTest::newRow("date range") << int(CDlgReportsEx::IdDateRange) << true;
+        QTest::newRow("Print") << int(CDlgReportsEx::IdPrint) << true;
+        QTest::newRow("start date") << int(CDlgReportsEx::IdStart) << false;
+    }
+    void selectAllAndCopyActOnTheReportFromControlsWithoutText()
+    {
+        QFETCH(int, control);
+        QFETCH(bool, report);
+        CReportsProject p;
+        WriteValue(QStringLiteral("1050"), QStringLiteral("1"));
+        WriteValue(QStringLiteral("1045"), g_language.GetText(96));
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        QVERIFY(DialogTest::ShowAndKeep(&dialog, QStringLiteral("reports-keys")));
+        CCvRichEditCtrl& viewer = *dialog.Viewer();
+        QTRY_VERIFY_WITH_TIMEOUT(!ViewerText(dialog).contains(g_language.GetText(191)), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.IsBuilding() && viewer.IsLaidOut(), 60000);
+        const long length = viewer.GetTextLength();
+        QVERIFY(length > 0);
+        // What the keys copy in the report itself.
+        viewer.setFocus();
+        QApplication::clipboard()->setText(QStringLiteral("earlier"));
+        QTest::keyClick(&viewer, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&viewer, Qt::Key_C, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::clipboard()->text() != QStringLiteral("earlier"), 60000);
+        const QString whole = QApplication::clipboard()->text();
+        QVERIFY(whole.contains(QStringLiteral("Household Plan")));
+        viewer.SetSel(0, 0);
+
+        // The pickers take dates only for a period of one's own.
+        Pick(Box(&dialog, CDlgReportsEx::IdDateRange), g_language.GetText(137));
+        auto* pControl = dialog.findChild<QWidget*>(QString::number(control));
+        QVERIFY(pControl && pControl->isEnabled());
+        pControl->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget() == pControl ||
+                         (QApplication::focusWidget() && QApplication::focusWidget()->parentWidget() == pControl),
+                     true);
+        QWidget* pFocused = QApplication::focusWidget();
+        QApplication::clipboard()->setText(QStringLiteral("earlier"));
+        QTest::keyClick(pFocused, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(pFocused, Qt::Key_C, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::clipboard()->text() != QStringLiteral("earlier"), 10000);
+        QCOMPARE(QApplication::focusWidget(), pFocused);
+        CHARRANGE selected;
+        viewer.GetSel(&selected);
+        if (report) {
+            QCOMPARE(QApplication::clipboard()->text(), whole);
+            QCOMPARE(selected.cpMin, 0L);
+            QCOMPARE(selected.cpMax, length);
+        } else {
+            QCOMPARE(QApplication::clipboard()->text(), DialogTest::Control<QDateEdit>(&dialog, control)->text());
+            QCOMPARE(selected.cpMax, 0L);
+        }
     }
 
     void theWindowKeepsItsMinimumSize()
