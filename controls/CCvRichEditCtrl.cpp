@@ -1761,7 +1761,8 @@ int CCvRichEditCtrl::SaveRtfToFile(const QString& path)
     return report ? SaveRtfToFile(*report, path, nullptr) : -1;
 }
 
-int CCvRichEditCtrl::SaveRtfToFile(const CCompactReport& report, const QString& path, const std::atomic<bool>* pCancel)
+int CCvRichEditCtrl::SaveRtfToFile(const CCompactReport& report, const QString& path, const std::atomic<bool>* pCancel,
+                                   const std::function<void(size_t partsDone, size_t parts)>& progress)
 {
     // A file that lacked some of the report would be lost data that looks
     // whole.
@@ -1770,7 +1771,8 @@ int CCvRichEditCtrl::SaveRtfToFile(const CCompactReport& report, const QString& 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return -1;
-    if (!CRtfWriter::Write(report, &file, QFileInfo(path).absolutePath(), pCancel) || (pCancel && pCancel->load())) {
+    if (!CRtfWriter::Write(report, &file, QFileInfo(path).absolutePath(), pCancel, progress) ||
+        (pCancel && pCancel->load())) {
         file.cancelWriting();
         return -1;
     }

@@ -65,8 +65,9 @@ constexpr int kNotWholeString = 20349;
 // Said while a report prints, and when Cancel stopped it partway.
 constexpr int kPrintingString = 20358;
 constexpr int kPrintCancelledString = 20359;
-// The steps of the print's progress bar.
+// The steps of the print's and the save's progress bars.
 constexpr int kPrintSteps = 1000;
+constexpr int kSaveSteps = 1000;
 // Asked before the window closes while a copy waits for the report.
 constexpr int kCopyEndsString = 20357;
 // Asked before another report replaces the one a copy waits for.
@@ -1223,10 +1224,17 @@ void CDlgReportsEx::OnSaveRtf()
     bool written = false;
     bool refused = false;
     const bool done = CDlgWait::RunWork(
-        [&](const std::atomic<bool>& cancel) {
+        [&](const std::atomic<bool>& cancel, const CDlgWait::CProgress& progress) {
             const std::shared_ptr<const CCompactReport> report = makeReport(cancel);
             refused = report && report->IsCut();
-            written = report && !refused && CCvRichEditCtrl::SaveRtfToFile(*report, result.strPath, &cancel) == 0;
+            // A long report takes a while to write: the bar follows the
+            // parts written.
+            written = report && !refused &&
+                      CCvRichEditCtrl::SaveRtfToFile(
+                          *report, result.strPath, &cancel, [&progress](size_t partsDone, size_t parts) {
+                              progress(int(qint64(partsDone) * kSaveSteps / qint64(std::max<size_t>(parts, 1))),
+                                       kSaveSteps, QString());
+                          }) == 0;
         },
         QString(), this);
     CDiscardedDocuments::GiveBack();

@@ -132,6 +132,18 @@ public:
 
     int SavedRows() { return CountRows(doc, "select count(*) from reports where reportOwner=1"); }
 
+    // Income rows of 1.00 in December named "N0000" on, a hundred a day.
+    void AddNumberedRows(int rows)
+    {
+        CAccount& account = doc.m_accounts.front();
+        QString undo, redo;
+        for (int i = 0; i < rows; ++i)
+            doc.m_manager.InsertTransaction(
+                doc.m_manager.FindDay(CSimpleDate(2024, 12, 1 + i / 100), *doc.m_pMonths), CTime(2024, 1, 1, 9, 0, 0),
+                QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0')), CTransaction::Income, &account, nullptr, nullptr,
+                1.0, QString(), false, QString(), doc.m_pMonths.get(), 0, undo, redo, true);
+    }
+
     // Income rows in December whose names ("N0000 abc...") take 200
     // characters each, wrapping in their column.
     void AddLongNamedRows(int rows)
@@ -258,6 +270,39 @@ private:
     std::function<void(CDlgWait*)> m_action;
     QTimer m_timer;
     bool m_bShown = false;
+};
+
+// Every value the progress bar of a wait dialog takes, from the moment it
+// shows (before its work begins), with its maximum then and whether the
+// file existed yet.
+class CWaitSteps : public QObject
+{
+public:
+    struct CStep
+    {
+        int value;
+        int maximum;
+        bool fileThere;
+    };
+    explicit CWaitSteps(QString path) : m_path(std::move(path)) { qApp->installEventFilter(this); }
+    ~CWaitSteps() override { qApp->removeEventFilter(this); }
+    QList<CStep> steps;
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        auto* pWait = qobject_cast<CDlgWait*>(pWatched);
+        if (pWait && pEvent->type() == QEvent::Show) {
+            QProgressBar* pBar = pWait->Progress();
+            QObject::connect(pBar, &QProgressBar::valueChanged, this, [this, pBar](int value) {
+                steps << CStep{value, pBar->maximum(), QFileInfo::exists(m_path)};
+            });
+        }
+        return false;
+    }
+
+private:
+    QString m_path;
 };
 
 QByteArray FileBytes(const QString& path)
@@ -698,15 +743,8 @@ private slots:
     void aReportPastTheOneDocumentBoundIsSavedAndPrintedWhole()
     {
         CReportsProject p;
-        CAccount& account = p.doc.m_accounts.front();
-        QString undo, redo;
         const int rows = 3000;
-        for (int i = 0; i < rows; ++i)
-            p.doc.m_manager.InsertTransaction(
-                p.doc.m_manager.FindDay(CSimpleDate(2024, 12, 1 + i / 100), *p.doc.m_pMonths),
-                CTime(2024, 1, 1, 9, 0, 0), QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0')), CTransaction::Income,
-                &account, nullptr, nullptr, 1.0, QString(), false, QString(), p.doc.m_pMonths.get(), 0, undo, redo,
-                true);
+        p.AddNumberedRows(rows);
         QTemporaryDir dir;
         CSaveAnswer files;
         files.path = dir.filePath(QStringLiteral("long.rtf"));
@@ -765,6 +803,40 @@ private slots:
         wholeIn(outside, "unrtf");
         wholeIn(RunTool(QStringLiteral("pdftotext"), {print.path, QStringLiteral("-")}), "pdftotext");
         CDialogFactory::Register(nullptr);
+    }
+
+    // Saving a long report moves the bar as its parts are written, before
+    // the file is there: a person sees the save go on.
+    void savingALongReportMovesTheBarAsItGoes()
+    {
+        CReportsProject p;
+        p.AddNumberedRows(3000);
+        QTemporaryDir dir;
+        CSaveAnswer files;
+        files.path = dir.filePath(QStringLiteral("long.rtf"));
+        CDialogFactory::Register(&files);
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        Pick(Box(&dialog, CDlgReportsEx::IdReportBox), g_language.GetText(138));
+        dialog.Viewer()->WaitForContent();
+        QVERIFY(dialog.Viewer()->IsWindowed());
+        CWaitSteps watch(files.path);
+        dialog.OnSaveRtf();
+        CDialogFactory::Register(nullptr);
+        QVERIFY(FileBytes(files.path).contains("N2999"));
+        QVERIFY(!watch.steps.isEmpty());
+        // Some step between none and all, taken while the file was still
+        // being written; never backwards; all at the end.
+        bool between = false;
+        int last = 0;
+        for (const CWaitSteps::CStep& step : watch.steps) {
+            QVERIFY(step.value >= last);
+            last = step.value;
+            between |= step.maximum > 0 && step.value > 0 && step.value < step.maximum && !step.fileThere;
+        }
+        QVERIFY(between);
+        QCOMPARE(watch.steps.back().value, watch.steps.back().maximum);
     }
 
     // The first report is offered in the documents folder, never in the
