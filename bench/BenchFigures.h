@@ -50,6 +50,15 @@ inline double Milliseconds(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// The processor time of the calling thread (the window's, for the
+// figures of what it does itself) in ms.
+inline double ThreadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 inline double ProcessCpuMilliseconds()
 {
     timespec now{};

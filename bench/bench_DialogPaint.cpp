@@ -55,13 +55,7 @@
 namespace {
 
 using BenchFigures::LoadAverage;
-
-double ThreadCpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
+using BenchFigures::ThreadCpuMilliseconds;
 
 // Watches every event for the first show and the first paint of a window
 // other than the main window; once the paint's event is done it takes the

@@ -56,13 +56,7 @@
 namespace {
 
 using BenchApp::CBenchApp;
-
-double ThreadCpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
+using BenchFigures::ThreadCpuMilliseconds;
 
 // Counts the paints the grid receives, so a measurement that painted
 // nothing shows.

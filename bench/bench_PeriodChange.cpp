@@ -50,15 +50,9 @@
 
 using BenchFigures::LoadAverage;
 using BenchFigures::ResidentMegabytes;
+using BenchFigures::ThreadCpuMilliseconds;
 
 namespace {
-
-double ThreadCpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 std::pair<double, double> MinMedian(std::vector<double> values)
 {

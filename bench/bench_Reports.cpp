@@ -24,7 +24,8 @@
 // Down held from the top and resizing the window (the longest stop of
 // each). The memory of the process (resident) is printed at the open,
 // with the transactions report shown and after the window has closed.
-// CT_BENCH_RUNS sets the number of runs of the window's figures (5).
+// CT_BENCH_RUNS sets the number of runs of the window's figures (5);
+// CT_BENCH_REPORT, a part of a report's name, measures that report alone.
 //
 // Then the window while a long report is being made, 200 ms after the
 // transactions report (the income/expense report for printing) was
@@ -403,6 +404,12 @@ private:
         double stall = 0.0;
         // The choice's own handling, before the event loop runs again.
         double choice = 0.0;
+        // When the longest stop began, on the monotonic clock (ms), to find
+        // it in a profile taken with that clock, and the window thread's
+        // own processor time in it (the rest it waited: for a processor,
+        // or a lock).
+        qint64 stallStart = 0;
+        double stallCpu = 0.0;
     };
 
     // The transactions report over the period, as the reports window asks
@@ -620,8 +627,17 @@ private slots:
                     QElapsedTimer sinceTick;
                     QTimer tick;
                     tick.setInterval(5);
+                    double cpuAtTick = BenchFigures::ThreadCpuMilliseconds();
                     const auto beat = [&] {
-                        shown.stall = std::max(shown.stall, BenchFigures::Milliseconds(sinceTick));
+                        const double stop = BenchFigures::Milliseconds(sinceTick);
+                        const double cpu = BenchFigures::ThreadCpuMilliseconds();
+                        if (stop > shown.stall) {
+                            shown.stall = stop;
+                            // The timer's reference: the last tick, where the stop began.
+                            shown.stallStart = sinceTick.msecsSinceReference();
+                            shown.stallCpu = cpu - cpuAtTick;
+                        }
+                        cpuAtTick = cpu;
                         sinceTick.restart();
                     };
                     QObject::connect(&tick, &QTimer::timeout, beat);
@@ -672,8 +688,11 @@ private slots:
                 };
                 std::vector<double> pageDownStops;
                 std::vector<double> resizeStops;
+                // CT_BENCH_REPORT names one report to measure (for profiling
+                // by hand): the one whose name holds it.
+                const QString only = qEnvironmentVariable("CT_BENCH_REPORT");
                 for (const CReportInfo& report : doc.m_reports) {
-                    if (report.m_nReportOwner != 0)
+                    if (report.m_nReportOwner != 0 || !report.m_strName.contains(only))
                         continue;
                     const bool transactions = report.m_nReportType == 5;
                     std::vector<CShown> shownRuns;
@@ -692,9 +711,11 @@ private slots:
                         shownRuns.push_back(timed([&] { pick(report.m_strName); }, true));
                         cpu.push_back(BenchFigures::ProcessCpuMilliseconds() - cpuStart);
                         qInfo("    run %d: first page %.0f ms, whole %.0f ms, last row %.0f ms, longest stop %.0f ms "
+                              "(%.0f ms of it working) from %lld ms of the monotonic clock on "
                               "(the choice itself %.0f ms; longest stop on the way to the report before %.0f ms)",
                               i + 1, shownRuns.back().firstPaint, shownRuns.back().whole, shownRuns.back().lastRow,
-                              shownRuns.back().stall, shownRuns.back().choice, away);
+                              shownRuns.back().stall, shownRuns.back().stallCpu, shownRuns.back().stallStart,
+                              shownRuns.back().choice, away);
                         settle();
                         if (transactions) {
                             withTransactions = std::max(withTransactions, ResidentMegabytes());

@@ -206,6 +206,9 @@ struct CCvRichEditCtrl::CBuild
     // that shows its beginning.
     std::unique_ptr<CCompactReport> pReport;
     QTextDocument* pBeginning = nullptr;
+    // The window of its end, with every picture, made as well when the
+    // reader asked for the end while it was built.
+    QTextDocument* pEnd = nullptr;
     bool bCut = false;
     // Ctrl+End while it is built: its last parts are shown as soon as they
     // are read (pLast, until shown).
@@ -231,6 +234,7 @@ struct CCvRichEditCtrl::CBuild
         delete pFirst;
         delete pResult;
         delete pBeginning;
+        delete pEnd;
         delete pLast;
     }
 };
@@ -1349,6 +1353,7 @@ void CCvRichEditCtrl::StartBuild(CStreamedSource source, CEndSource end)
             return;
         QTextDocument* doc = nullptr;
         QTextDocument* beginning = nullptr;
+        QTextDocument* ending = nullptr;
         bool cut = false;
         if (streamed && !CReportWindow::IsLong(*report)) {
             // Handed on in pieces, the text is in the parts alone.
@@ -1366,9 +1371,11 @@ void CCvRichEditCtrl::StartBuild(CStreamedSource source, CEndSource end)
             content = CRichContent();
             // Measuring takes a while; an end asked for meanwhile is shown
             // from the last parts at once, as the whole will show them.
+            bool endAsked = false;
             const auto showEnd = [&] {
                 if (pBuild->cancel.load() || !pBuild->endWanted.exchange(false))
                     return;
+                endAsked = true;
                 {
                     std::lock_guard<std::mutex> lock(pBuild->mutex);
                     if (pBuild->pLast)
@@ -1392,9 +1399,16 @@ void CCvRichEditCtrl::StartBuild(CStreamedSource source, CEndSource end)
             if (!report->Measure(&pBuild->cancel, showEnd))
                 return;
             // The window of its beginning is made here too, so that showing
-            // the report takes the window no time.
+            // the report takes the window no time; and so is that of its end
+            // when the reader is on his way there (a last page shown before
+            // the whole was measured may lack its pictures of one
+            // occurrence, and a report of many pictures takes long to make).
             beginning = CReportWindow::MakeBeginning(*report);
             beginning->moveToThread(target);
+            if (endAsked || pBuild->endWanted.load()) {
+                ending = CReportWindow::MakeEnd(*report);
+                ending->moveToThread(target);
+            }
         } else {
             report.reset();
             const CRtfDocument model = CRtfReader::Read(content.text, &pBuild->cancel);
@@ -1412,6 +1426,7 @@ void CCvRichEditCtrl::StartBuild(CStreamedSource source, CEndSource end)
             pBuild->pResult = doc;
             pBuild->pReport = std::move(report);
             pBuild->pBeginning = beginning;
+            pBuild->pEnd = ending;
             pBuild->bCut = cut;
         }
         QMetaObject::invokeMethod(
@@ -1431,11 +1446,13 @@ void CCvRichEditCtrl::TakeBuild(const std::shared_ptr<CBuild>& build)
     QTextDocument* doc = nullptr;
     std::unique_ptr<CCompactReport> report;
     QTextDocument* beginning = nullptr;
+    std::unique_ptr<QTextDocument> end;
     {
         std::lock_guard<std::mutex> lock(build->mutex);
         doc = std::exchange(build->pResult, nullptr);
         report = std::move(build->pReport);
         beginning = std::exchange(build->pBeginning, nullptr);
+        end.reset(std::exchange(build->pEnd, nullptr));
     }
     if (!doc && !report)
         return;
@@ -1482,8 +1499,8 @@ void CCvRichEditCtrl::TakeBuild(const std::shared_ptr<CBuild>& build)
             delete beginning;
             // The last page shown is the window of the whole's end, unless a
             // picture of one occurrence, placed once the whole was
-            // measured, goes there.
-            made = lastPage && !report->HasSinglePictures() ? document() : nullptr;
+            // measured, goes there; then the end made with the whole is.
+            made = lastPage && !report->HasSinglePictures() ? document() : end.release();
         }
         ShowReport(std::move(report), atEnd, made);
     } else {
@@ -1761,7 +1778,8 @@ int CCvRichEditCtrl::SaveRtfToFile(const QString& path)
     return report ? SaveRtfToFile(*report, path, nullptr) : -1;
 }
 
-int CCvRichEditCtrl::SaveRtfToFile(const CCompactReport& report, const QString& path, const std::atomic<bool>* pCancel)
+int CCvRichEditCtrl::SaveRtfToFile(const CCompactReport& report, const QString& path, const std::atomic<bool>* pCancel,
+                                   const std::function<void(size_t partsDone, size_t parts)>& progress)
 {
     // A file that lacked some of the report would be lost data that looks
     // whole.
@@ -1770,7 +1788,8 @@ int CCvRichEditCtrl::SaveRtfToFile(const CCompactReport& report, const QString& 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return -1;
-    if (!CRtfWriter::Write(report, &file, QFileInfo(path).absolutePath(), pCancel) || (pCancel && pCancel->load())) {
+    if (!CRtfWriter::Write(report, &file, QFileInfo(path).absolutePath(), pCancel, progress) ||
+        (pCancel && pCancel->load())) {
         file.cancelWriting();
         return -1;
     }

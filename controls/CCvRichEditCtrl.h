@@ -127,9 +127,11 @@ public:
     // left as it was). Touches no window.
     static int SaveRtfToFile(const QTextDocument* doc, const QString& path, const std::atomic<bool>* pCancel);
     // Writes the whole report as RTF a run of its parts at a time, as
-    // SaveRtfToFile does; -1 also for a report that lacks some of its text
-    // (IsCut), before anything is written.
-    static int SaveRtfToFile(const CCompactReport& report, const QString& path, const std::atomic<bool>* pCancel);
+    // SaveRtfToFile does, telling the parts written of all of them after
+    // each run; -1 also for a report that lacks some of its text (IsCut),
+    // before anything is written.
+    static int SaveRtfToFile(const CCompactReport& report, const QString& path, const std::atomic<bool>* pCancel,
+                             const std::function<void(size_t partsDone, size_t parts)>& progress = {});
     // Puts a copy of the picture in place of the selection, its size in
     // layout pixels; the caller keeps its image.
     bool InsertPicture(const QImage& image);

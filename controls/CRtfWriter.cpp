@@ -1,5 +1,6 @@
 #include "controls/CRtfWriter.h"
 
+#include "controls/CCompactReport.h"
 #include "controls/CReportRuns.h"
 #include "controls/CRtfTextBuilder.h"
 
@@ -299,7 +300,7 @@ QByteArray CRtfWriter::Write(const QTextDocument* doc)
 }
 
 bool CRtfWriter::Write(const CCompactReport& report, QIODevice* out, const QString& scratchFolder,
-                       const std::atomic<bool>* pCancel)
+                       const std::atomic<bool>* pCancel, const CProgress& progress)
 {
     // The font and colour tables come first in the file but are known only
     // once every run is written: the runs' text waits in a scratch file
@@ -318,6 +319,8 @@ bool CRtfWriter::Write(const CCompactReport& report, QIODevice* out, const QStri
         writer.Body(text, doc.get(), runs.IsLast());
         if (body.write(text) != text.size())
             return false;
+        if (progress)
+            progress(runs.Last(), report.Parts());
         doc = runs.Next();
     }
     if (!body.flush() || !body.seek(0) || out->write(writer.Header()) < 0)

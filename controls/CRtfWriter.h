@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <atomic>
+#include <cstddef>
+#include <functional>
 
 class CCompactReport;
 class QIODevice;
@@ -18,11 +20,14 @@ class CRtfWriter
 {
 public:
     static QByteArray Write(const QTextDocument* doc);
+    // How far a long write has come: the parts of the report written of
+    // all of them.
+    using CProgress = std::function<void(size_t partsDone, size_t parts)>;
     // Writes the whole report to the device a run of its parts at a time,
     // in the memory of one run however long it is: what writing a document
     // of the whole would write. The text waits in a scratch file in the
-    // folder until the runs are written. False when a write failed or the
-    // cancel flag was set.
+    // folder until the runs are written; the progress is told after each
+    // run. False when a write failed or the cancel flag was set.
     static bool Write(const CCompactReport& report, QIODevice* out, const QString& scratchFolder,
-                      const std::atomic<bool>* pCancel = nullptr);
+                      const std::atomic<bool>* pCancel = nullptr, const CProgress& progress = {});
 };

@@ -35,6 +35,8 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
 #include <QPageLayout>
@@ -63,8 +65,9 @@ constexpr int kNotWholeString = 20349;
 // Said while a report prints, and when Cancel stopped it partway.
 constexpr int kPrintingString = 20358;
 constexpr int kPrintCancelledString = 20359;
-// The steps of the print's progress bar.
+// The steps of the print's and the save's progress bars.
 constexpr int kPrintSteps = 1000;
+constexpr int kSaveSteps = 1000;
 // Asked before the window closes while a copy waits for the report.
 constexpr int kCopyEndsString = 20357;
 // Asked before another report replaces the one a copy waits for.
@@ -364,6 +367,28 @@ void CDlgReportsEx::BuildLayout()
     connect(m_pNew, &QPushButton::clicked, this, &CDlgReportsEx::OnNew);
     connect(m_pClose, &QPushButton::clicked, this, &CDlgReportsEx::OnCloseButton);
     connect(m_pInclude, &QCheckBox::toggled, this, [this](bool checked) { m_bIncludeTransactions = checked; });
+    // The report box keeps the focus while a report is made and shown; the
+    // date pickers and the two lists keep their own Select All and Copy.
+    for (QWidget* pControl :
+         std::initializer_list<QWidget*>{m_pReportBox, m_pSaveAs, m_pDelete, m_pNew, m_pDetails, m_pDateRange,
+                                         m_pInclude, m_pUpdate, m_pSave, m_pPrint, m_pClose})
+        pControl->installEventFilter(this);
+}
+
+bool CDlgReportsEx::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pEvent->type() != QEvent::KeyPress || pWatched == m_viewer)
+        return QDialog::eventFilter(pWatched, pEvent);
+    const auto* pKey = static_cast<QKeyEvent*>(pEvent);
+    if (pKey->matches(QKeySequence::SelectAll)) {
+        m_viewer->selectAll();
+        return true;
+    }
+    if (pKey->matches(QKeySequence::Copy)) {
+        m_viewer->copy();
+        return true;
+    }
+    return QDialog::eventFilter(pWatched, pEvent);
 }
 
 QString CDlgReportsEx::ReadValue(const char* name) const
@@ -595,6 +620,8 @@ void CDlgReportsEx::OnSelchangeReport()
         return;
     }
     CReportInfo* pDefinition = SelectedDefinition();
+    // Only a saved definition shown can be deleted.
+    m_pDelete->setEnabled(pDefinition && pDefinition->m_nReportOwner == 1);
     if (!pDefinition)
         return;
     m_strShownEntry = m_pReportBox->currentText();
@@ -623,7 +650,6 @@ void CDlgReportsEx::OnSelchangeReport()
     if (text == kCustomText)
         SetPickers(pDefinition->m_start, pDefinition->m_finish);
 
-    m_pDelete->setEnabled(pDefinition->m_nReportOwner == 1);
     if (pDefinition->m_nRangeType == 7)
         EnablePickers(true);
     else
@@ -878,6 +904,8 @@ void CDlgReportsEx::FillReportCombo(const QString& text)
         for (const CReportInfo& report : *m_pReports)
             m_pReportBox->addItem(report.m_nReportOwner == 1 ? QStringLiteral(" - ") + report.m_strName
                                                              : report.m_strName);
+    if (m_pReportBox->count() == 0)
+        m_pDelete->setEnabled(false);
     if (text.isEmpty())
         return;
     SelectPrefix(m_pReportBox, text);
@@ -1203,10 +1231,17 @@ void CDlgReportsEx::OnSaveRtf()
     bool written = false;
     bool refused = false;
     const bool done = CDlgWait::RunWork(
-        [&](const std::atomic<bool>& cancel) {
+        [&](const std::atomic<bool>& cancel, const CDlgWait::CProgress& progress) {
             const std::shared_ptr<const CCompactReport> report = makeReport(cancel);
             refused = report && report->IsCut();
-            written = report && !refused && CCvRichEditCtrl::SaveRtfToFile(*report, result.strPath, &cancel) == 0;
+            // A long report takes a while to write: the bar follows the
+            // parts written.
+            written = report && !refused &&
+                      CCvRichEditCtrl::SaveRtfToFile(
+                          *report, result.strPath, &cancel, [&progress](size_t partsDone, size_t parts) {
+                              progress(int(qint64(partsDone) * kSaveSteps / qint64(std::max<size_t>(parts, 1))),
+                                       kSaveSteps, QString());
+                          }) == 0;
         },
         QString(), this);
     CDiscardedDocuments::GiveBack();

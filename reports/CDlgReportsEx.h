@@ -227,6 +227,9 @@ public:
 protected:
     // Asks for the name of a new definition; true on OK.
     virtual bool RunNewReportDialog(CNewReportDlg& dialog);
+    // Select All and Copy pressed on a control with no text of its own to
+    // select or copy (the report box, a button) act on the report.
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
     void BuildLayout();

@@ -788,6 +788,42 @@ private slots:
         QCOMPARE(bottom.block().text(), QStringLiteral("After"));
     }
 
+    // A picture of one occurrence under the last table of a long report (as
+    // a chart below an account's months): with Ctrl+End pressed on the
+    // first page, the end shown once the whole is built holds it where the
+    // whole has it, the view at the end.
+    void theEndAskedForWhileBuiltHoldsItsPictureOfOneOccurrence()
+    {
+        CCvRichEditCtrl viewer;
+        QVERIFY(ShowViewer(viewer));
+        viewer.SetRtfText(QStringLiteral("{\\rtf1 Please wait}"));
+        const QTextDocument* waiting = viewer.document();
+        viewer.SetRedraw(false);
+        viewer.SetRtfText(
+            LongTable(20000, QStringLiteral("row"))
+                .replace(QStringLiteral("\\pard After"), QStringLiteral("\\pard <Chart>\\par\\pard After")));
+        QCOMPARE(viewer.InsertPictureAtText(QStringLiteral("<Chart>"), Marker(), false), 1);
+        viewer.SetRedraw(true);
+        if (!QTest::qWaitFor([&] { return viewer.document() != waiting; }, 60000) || !viewer.IsBuilding())
+            QSKIP("the whole content was built before its first page could be looked at");
+        viewer.setFocus();
+        QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.IsBuilding() && viewer.IsLaidOut(), 180000);
+        QCoreApplication::processEvents();
+        QVERIFY(viewer.IsWindowed());
+        QVERIFY(viewer.ShowsEnd());
+        QCOMPARE(BottomText(viewer), QStringLiteral("After"));
+        const QString end = QString(QChar::ObjectReplacementCharacter) + QStringLiteral("\nAfter");
+        QCOMPARE(viewer.GetTextRange(viewer.GetTextLength() - end.size(), -1), end);
+        QVERIFY(Plain(viewer.document()->toRawText()).endsWith(end));
+        QCOMPARE(Pictures(viewer.document()), 1);
+        QTextCursor picture = viewer.document()->find(QString(QChar::ObjectReplacementCharacter));
+        QVERIFY(!picture.isNull());
+        const QVariant image = viewer.document()->resource(QTextDocument::ImageResource,
+                                                           QUrl(picture.charFormat().toImageFormat().name()));
+        QCOMPARE(qvariant_cast<QImage>(image), Marker());
+    }
+
     // Ctrl+End (Ctrl+Shift+End) on the first page of a long report shows
     // its last row and what follows at once, while the rest is still being
     // measured; once the whole is built the caret is at its end and the

@@ -135,6 +135,18 @@ public:
 
     int SavedRows() { return CountRows(doc, "select count(*) from reports where reportOwner=1"); }
 
+    // Income rows of 1.00 in December named "N0000" on, a hundred a day.
+    void AddNumberedRows(int rows)
+    {
+        CAccount& account = doc.m_accounts.front();
+        QString undo, redo;
+        for (int i = 0; i < rows; ++i)
+            doc.m_manager.InsertTransaction(
+                doc.m_manager.FindDay(CSimpleDate(2024, 12, 1 + i / 100), *doc.m_pMonths), CTime(2024, 1, 1, 9, 0, 0),
+                QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0')), CTransaction::Income, &account, nullptr, nullptr,
+                1.0, QString(), false, QString(), doc.m_pMonths.get(), 0, undo, redo, true);
+    }
+
     // Income rows in December whose names ("N0000 abc...") take 200
     // characters each, wrapping in their column.
     void AddLongNamedRows(int rows)
@@ -300,6 +312,39 @@ private:
     std::function<void(CDlgWait*)> m_action;
     QTimer m_timer;
     bool m_bShown = false;
+};
+
+// Every value the progress bar of a wait dialog takes, from the moment it
+// shows (before its work begins), with its maximum then and whether the
+// file existed yet.
+class CWaitSteps : public QObject
+{
+public:
+    struct CStep
+    {
+        int value;
+        int maximum;
+        bool fileThere;
+    };
+    explicit CWaitSteps(QString path) : m_path(std::move(path)) { qApp->installEventFilter(this); }
+    ~CWaitSteps() override { qApp->removeEventFilter(this); }
+    QList<CStep> steps;
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        auto* pWait = qobject_cast<CDlgWait*>(pWatched);
+        if (pWait && pEvent->type() == QEvent::Show) {
+            QProgressBar* pBar = pWait->Progress();
+            QObject::connect(pBar, &QProgressBar::valueChanged, this, [this, pBar](int value) {
+                steps << CStep{value, pBar->maximum(), QFileInfo::exists(m_path)};
+            });
+        }
+        return false;
+    }
+
+private:
+    QString m_path;
 };
 
 QByteArray FileBytes(const QString& path)
@@ -740,15 +785,8 @@ private slots:
     void aReportPastTheOneDocumentBoundIsSavedAndPrintedWhole()
     {
         CReportsProject p;
-        CAccount& account = p.doc.m_accounts.front();
-        QString undo, redo;
         const int rows = 3000;
-        for (int i = 0; i < rows; ++i)
-            p.doc.m_manager.InsertTransaction(
-                p.doc.m_manager.FindDay(CSimpleDate(2024, 12, 1 + i / 100), *p.doc.m_pMonths),
-                CTime(2024, 1, 1, 9, 0, 0), QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0')), CTransaction::Income,
-                &account, nullptr, nullptr, 1.0, QString(), false, QString(), p.doc.m_pMonths.get(), 0, undo, redo,
-                true);
+        p.AddNumberedRows(rows);
         QTemporaryDir dir;
         CSaveAnswer files;
         files.path = dir.filePath(QStringLiteral("long.rtf"));
@@ -807,6 +845,40 @@ private slots:
         wholeIn(outside, "unrtf");
         wholeIn(RunTool(QStringLiteral("pdftotext"), {print.path, QStringLiteral("-")}), "pdftotext");
         CDialogFactory::Register(nullptr);
+    }
+
+    // Saving a long report moves the bar as its parts are written, before
+    // the file is there: a person sees the save go on.
+    void savingALongReportMovesTheBarAsItGoes()
+    {
+        CReportsProject p;
+        p.AddNumberedRows(3000);
+        QTemporaryDir dir;
+        CSaveAnswer files;
+        files.path = dir.filePath(QStringLiteral("long.rtf"));
+        CDialogFactory::Register(&files);
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        Pick(Box(&dialog, CDlgReportsEx::IdReportBox), g_language.GetText(138));
+        dialog.Viewer()->WaitForContent();
+        QVERIFY(dialog.Viewer()->IsWindowed());
+        CWaitSteps watch(files.path);
+        dialog.OnSaveRtf();
+        CDialogFactory::Register(nullptr);
+        QVERIFY(FileBytes(files.path).contains("N2999"));
+        QVERIFY(!watch.steps.isEmpty());
+        // Some step between none and all, taken while the file was still
+        // being written; never backwards; all at the end.
+        bool between = false;
+        int last = 0;
+        for (const CWaitSteps::CStep& step : watch.steps) {
+            QVERIFY(step.value >= last);
+            last = step.value;
+            between |= step.maximum > 0 && step.value > 0 && step.value < step.maximum && !step.fileThere;
+        }
+        QVERIFY(between);
+        QCOMPARE(watch.steps.back().value, watch.steps.back().maximum);
     }
 
     // The first report is offered in the documents folder, never in the
@@ -1024,7 +1096,8 @@ private slots:
             // From a few rows to several parts' worth.
             const int count = 3 + int(i * 53 % 170);
             for (int k = 0; k < count; ++k, ++rows) {
-                const CSimpleDate date = k % 60 < 31 ? CSimpleDate(2024, 12, 1 + k % 60) : CSimpleDate(2025, 1, k % 60 - 30);
+                const CSimpleDate date =
+                    k % 60 < 31 ? CSimpleDate(2024, 12, 1 + k % 60) : CSimpleDate(2025, 1, k % 60 - 30);
                 p.doc.m_manager.InsertTransaction(p.doc.m_manager.FindDay(date, *p.doc.m_pMonths),
                                                   CTime(2024, 1, 1, 9, 0, 0), QStringLiteral("C%1 T%2").arg(i).arg(k),
                                                   type, &account, pCategory, nullptr, 1.0 + k, QString(), false,
@@ -1396,6 +1469,109 @@ private slots:
         QCOMPARE(CountRows(p.doc, "select count(*) from reports"), 0);
         QVERIFY(ViewerText(dialog).contains(g_resources.GetString(20343)));
         QVERIFY(pNew->isVisible());
+    }
+
+    // Delete is there for a saved definition shown, and for nothing else:
+    // not with no definitions at all, nor for a built-in one.
+    void deleteIsEnabledOnlyForASavedDefinitionShown()
+    {
+        CReportsProject p;
+        p.doc.m_manager.DeleteAllReports(p.doc.m_reports);
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        dialog.show();
+        auto* pDelete = DialogTest::Control<QPushButton>(&dialog, CDlgReportsEx::IdDelete);
+        auto* pNew = dialog.findChild<QPushButton*>(QStringLiteral("New"));
+        QComboBox* pBox = Box(&dialog, CDlgReportsEx::IdReportBox);
+        QCOMPARE(pBox->count(), 0);
+        QVERIFY(!pDelete->isEnabled());
+
+        pNew->click();
+        QVERIFY(!pDelete->isEnabled());
+        dialog.name = QStringLiteral("Mine");
+        dialog.OnSaveAs();
+        QCOMPARE(pBox->currentText(), QStringLiteral(" - Mine"));
+        QVERIFY(pDelete->isEnabled());
+        Pick(pBox, p.doc.m_reports.front().m_strName);
+        QVERIFY(!pDelete->isEnabled());
+        Pick(pBox, QStringLiteral(" - Mine"));
+        QVERIFY(pDelete->isEnabled());
+
+        // Saved definition and built-in ones undone: the list is empty again.
+        dialog.OnUndo();
+        dialog.OnUndo();
+        QCOMPARE(pBox->count(), 0);
+        QVERIFY(pNew->isVisible());
+        QVERIFY(!pDelete->isEnabled());
+        dialog.Viewer()->WaitForContent();
+    }
+
+    // With the focus on the report box (where it stays while a report is
+    // chosen and shown) or on a button, Ctrl+A and Ctrl+C select and copy
+    // the report, as they do in the report itself; the focus stays where
+    // it is. A date picker keeps its own: they select and copy its date.
+    void selectAllAndCopyActOnTheReportFromControlsWithoutText_data()
+    {
+        QTest::addColumn<int>("control");
+        QTest::addColumn<bool>("report");
+        QTest::newRow("report box") << int(CDlgReportsEx::IdReportBox) << true;
+        QTest::newRow("Update") << int(CDlgReportsEx::IdUpdate) << true;
+        QTest::newRow("Include Transactions") << int(CDlgReportsEx::IdIncludeTransactions) << true;
+        QTest::newRow("date range") << int(CDlgReportsEx::IdDateRange) << true;
+        QTest::newRow("Print") << int(CDlgReportsEx::IdPrint) << true;
+        QTest::newRow("start date") << int(CDlgReportsEx::IdStart) << false;
+    }
+    void selectAllAndCopyActOnTheReportFromControlsWithoutText()
+    {
+        QFETCH(int, control);
+        QFETCH(bool, report);
+        CReportsProject p;
+        WriteValue(QStringLiteral("1050"), QStringLiteral("1"));
+        WriteValue(QStringLiteral("1045"), g_language.GetText(96));
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        QVERIFY(DialogTest::ShowAndKeep(&dialog, QStringLiteral("reports-keys")));
+        CCvRichEditCtrl& viewer = *dialog.Viewer();
+        QTRY_VERIFY_WITH_TIMEOUT(!ViewerText(dialog).contains(g_language.GetText(191)), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.IsBuilding() && viewer.IsLaidOut(), 60000);
+        const long length = viewer.GetTextLength();
+        QVERIFY(length > 0);
+        // What the keys copy in the report itself.
+        viewer.setFocus();
+        QApplication::clipboard()->setText(QStringLiteral("earlier"));
+        QTest::keyClick(&viewer, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&viewer, Qt::Key_C, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::clipboard()->text() != QStringLiteral("earlier"), 60000);
+        const QString whole = QApplication::clipboard()->text();
+        QVERIFY(whole.contains(QStringLiteral("Household Plan")));
+        viewer.SetSel(0, 0);
+
+        // The pickers take dates only for a period of one's own.
+        Pick(Box(&dialog, CDlgReportsEx::IdDateRange), g_language.GetText(137));
+        auto* pControl = dialog.findChild<QWidget*>(QString::number(control));
+        QVERIFY(pControl && pControl->isEnabled());
+        pControl->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget() == pControl ||
+                         (QApplication::focusWidget() && QApplication::focusWidget()->parentWidget() == pControl),
+                     true);
+        QWidget* pFocused = QApplication::focusWidget();
+        QApplication::clipboard()->setText(QStringLiteral("earlier"));
+        QTest::keyClick(pFocused, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(pFocused, Qt::Key_C, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::clipboard()->text() != QStringLiteral("earlier"), 10000);
+        QCOMPARE(QApplication::focusWidget(), pFocused);
+        CHARRANGE selected;
+        viewer.GetSel(&selected);
+        if (report) {
+            QCOMPARE(QApplication::clipboard()->text(), whole);
+            QCOMPARE(selected.cpMin, 0L);
+            QCOMPARE(selected.cpMax, length);
+        } else {
+            QCOMPARE(QApplication::clipboard()->text(), DialogTest::Control<QDateEdit>(&dialog, control)->text());
+            QCOMPARE(selected.cpMax, 0L);
+        }
     }
 
     void theWindowKeepsItsMinimumSize()
