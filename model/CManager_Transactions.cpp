@@ -17,6 +17,40 @@
 
 namespace {
 
+// What the kept index and the first name are prepared from, taken in one
+// walk over the lines on the window's thread, which a large project's
+// window waits for after an open: the lines of a day are a linked list, so
+// each step to the next is a fetch from memory, and vectors sized first are
+// filled without being copied as they grow.
+std::pair<CTransactionDayIndex::CSnapshot, CFirstTransactionName::CSnapshot> TakeSnapshots(CMonthList& months)
+{
+    std::pair<CTransactionDayIndex::CSnapshot, CFirstTransactionName::CSnapshot> taken;
+    auto& [lines, names] = taken;
+    names.pFirstMonth = months.empty() ? nullptr : &months.front();
+    names.pLastMonth = months.empty() ? nullptr : &months.back();
+    names.nMonths = months.size();
+    size_t dayCount = 0;
+    size_t lineCount = 0;
+    for (const CMonth& month : months) {
+        dayCount += month.m_days.size();
+        for (const CDay& day : month.m_days)
+            lineCount += day.m_transactions.size();
+    }
+    lines.days.reserve(dayCount);
+    lines.lines.reserve(lineCount);
+    names.names.reserve(lineCount);
+    for (CMonth& month : months)
+        for (CDay& day : month.m_days) {
+            lines.days.push_back(&day);
+            for (const CTransaction& t : day.m_transactions) {
+                lines.lines.emplace_back(t.m_nId, &day);
+                names.names.push_back(t.m_strName);
+            }
+        }
+    names.days = lines.days;
+    return taken;
+}
+
 using TransactionBooking::AddToStore;
 using TransactionBooking::ConvertOn;
 
@@ -515,8 +549,8 @@ void CManager::PrepareKeptDayIndex()
     // only the snapshots, and hands what it built over through the future.
     m_nPreparedAt = m_keptIndex.ChangesTold();
     m_nNamePreparedAt = m_firstName.ChangesTold();
-    m_prepared = std::async(std::launch::async, [lines = CTransactionDayIndex::TakeSnapshot(*m_pKeptMonths),
-                                                 names = CFirstTransactionName::TakeSnapshot(*m_pKeptMonths)] {
+    m_prepared = std::async(std::launch::async, [snapshots = TakeSnapshots(*m_pKeptMonths)] {
+        const auto& [lines, names] = snapshots;
         CPrepared prepared;
         prepared.index.BuildFrom(lines);
         prepared.firstName = CFirstTransactionName::FindIn(names);
