@@ -79,21 +79,6 @@ void CFirstTransactionName::Know(const CFinder& finder, const CMonth* pFirstMont
     m_nSame = finder.Same();
 }
 
-CFirstTransactionName::CSnapshot CFirstTransactionName::TakeSnapshot(const CMonthList& months)
-{
-    CSnapshot snapshot;
-    snapshot.pFirstMonth = months.empty() ? nullptr : &months.front();
-    snapshot.pLastMonth = months.empty() ? nullptr : &months.back();
-    snapshot.nMonths = months.size();
-    for (const CMonth& month : months)
-        for (const CDay& day : month.m_days) {
-            snapshot.days.push_back(&day);
-            for (const CTransaction& transaction : day.m_transactions)
-                snapshot.names.push_back(transaction.m_strName);
-        }
-    return snapshot;
-}
-
 CFirstTransactionName CFirstTransactionName::FindIn(const CSnapshot& snapshot)
 {
     CFirstTransactionName found;

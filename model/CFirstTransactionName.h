@@ -49,7 +49,6 @@ public:
         const CMonth* pLastMonth = nullptr;
         size_t nMonths = 0;
     };
-    static CSnapshot TakeSnapshot(const CMonthList& months);
     // The answer a walk over the months the snapshot was taken of gives.
     // It reads no day: it may run on any thread.
     static CFirstTransactionName FindIn(const CSnapshot& snapshot);

@@ -46,18 +46,6 @@ void CTransactionDayIndex::Place(int id, CDay* pDay)
         entry = pDay;
 }
 
-CTransactionDayIndex::CSnapshot CTransactionDayIndex::TakeSnapshot(CMonthList& months)
-{
-    CSnapshot snapshot;
-    for (CMonth& month : months)
-        for (CDay& day : month.m_days) {
-            snapshot.days.push_back(&day);
-            for (const CTransaction& t : day.m_transactions)
-                snapshot.lines.emplace_back(t.m_nId, &day);
-        }
-    return snapshot;
-}
-
 void CTransactionDayIndex::BuildFrom(const CSnapshot& snapshot)
 {
     Clear();

@@ -56,7 +56,6 @@ public:
         std::vector<std::pair<int, CDay*>> lines;
         std::vector<const CDay*> days;
     };
-    static CSnapshot TakeSnapshot(CMonthList& months);
     // The index Build gives over the months the snapshot was taken of. It
     // reads no day and no shared counter: it may run on any thread.
     void BuildFrom(const CSnapshot& snapshot);
