@@ -369,3 +369,16 @@ void CCompactReport::Window(size_t first, size_t last, QTextDocument* doc) const
     first = std::min(first, last);
     Build(first, last, doc, nullptr);
 }
+
+void CCompactReport::EndWindow(size_t first, size_t last, QTextDocument* doc) const
+{
+    last = std::min(last, m_parts.size());
+    first = std::min(first, last);
+    // Once measured, each picture keeps the part the whole gave it.
+    if (m_placedIn.size() == m_placings.size()) {
+        Build(first, last, doc, nullptr);
+        return;
+    }
+    std::vector<long> tried(m_placings.size(), -1);
+    Build(first, last, doc, &tried);
+}

@@ -1201,7 +1201,7 @@ void CCvRichEditCtrl::StartEnd(const std::shared_ptr<CBuild>& build)
         // An end of no more parts than the last page shows holds the
         // content's beginning: no end of a long content.
         if (report && report->Parts() > kWindowParts && !pBuild->cancel.load()) {
-            QTextDocument* last = CReportWindow::MakeEnd(*report);
+            QTextDocument* last = CReportWindow::MakeEnd(*report, true);
             last->moveToThread(target);
             bool taken = false;
             {

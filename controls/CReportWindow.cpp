@@ -71,11 +71,15 @@ QTextDocument* CReportWindow::MakeBeginning(const CCompactReport& report)
     return window;
 }
 
-QTextDocument* CReportWindow::MakeEnd(const CCompactReport& report)
+QTextDocument* CReportWindow::MakeEnd(const CCompactReport& report, bool madeAlone)
 {
     auto* window = new CWindowDocument;
     const size_t parts = report.Parts();
-    report.Window(parts > kWindowParts ? parts - kWindowParts : 0, parts, window);
+    const size_t first = parts > kWindowParts ? parts - kWindowParts : 0;
+    if (madeAlone)
+        report.EndWindow(first, parts, window);
+    else
+        report.Window(first, parts, window);
     return window;
 }
 

@@ -66,7 +66,9 @@ public:
     // its end, made on whatever thread calls it; the end's also before the
     // report is measured, for a report without pictures of one occurrence.
     static QTextDocument* MakeBeginning(const CCompactReport& report);
-    static QTextDocument* MakeEnd(const CCompactReport& report);
+    // An end made alone (madeAlone) is never measured: its pictures of one
+    // occurrence go where its window first has their text.
+    static QTextDocument* MakeEnd(const CCompactReport& report, bool madeAlone = false);
     // Puts the report in place of the one shown (the same report with more
     // pictures): the window is made again where it was.
     void Replace(std::unique_ptr<CCompactReport> report);

@@ -1488,6 +1488,46 @@ private slots:
         QCOMPARE(BottomText(viewer), QStringLiteral("After"));
     }
 
+    // An end made alone carries a picture of one occurrence under its last
+    // table, as a report's chart stands under its totals: Ctrl+End on the
+    // first page shows the picture there, not the tag it stands for, while
+    // the rest is still made.
+    void theEndMadeAloneShowsItsPictureOfOneOccurrence()
+    {
+        CCvRichEditCtrl viewer;
+        QVERIFY(ShowViewer(viewer));
+        viewer.SetRtfText(QStringLiteral("{\\rtf1 Please wait}"));
+        const QTextDocument* waiting = viewer.document();
+        auto open = std::make_shared<std::atomic<bool>>(false);
+        const QString end = LongTable(600, QStringLiteral("row"))
+                                .replace(QStringLiteral("\\pard After"), QStringLiteral("\\pard <Chart>\\par\\pard After"));
+        viewer.SetRtfStream(
+            [open](const std::atomic<bool>& cancel, const CRichStream& stream) {
+                stream.head(CRichContent{LongTable(200, QStringLiteral("row")), {}});
+                while (!open->load() && !cancel.load())
+                    QThread::msleep(5);
+                return CRichContent{LongTable(20000, QStringLiteral("row")), {}};
+            },
+            [end](const std::atomic<bool>&) {
+                return CRichContent{end, {CRichPlacing{QStringLiteral("<Chart>"), Marker(), false}}};
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.document() != waiting, 60000);
+        viewer.setFocus();
+        QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.ShowsEnd(), 60000);
+        QVERIFY(viewer.IsBuilding());
+        QCOMPARE(BottomText(viewer), QStringLiteral("After"));
+        QVERIFY(!viewer.document()->toRawText().contains(QStringLiteral("<Chart>")));
+        QCOMPARE(Pictures(viewer.document()), 1);
+        const QTextCursor picture = viewer.document()->find(QString(QChar::ObjectReplacementCharacter));
+        QVERIFY(!picture.isNull());
+        QCOMPARE(qvariant_cast<QImage>(viewer.document()->resource(
+                     QTextDocument::ImageResource, QUrl(picture.charFormat().toImageFormat().name()))),
+                 Marker());
+        open->store(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.IsBuilding(), 180000);
+    }
+
     // A copy still being built gives up once the clipboard changed after it
     // was asked for: it never takes back the place of a later copy (the
     // program's own, of a grid line, or another program's), whether it was
