@@ -130,6 +130,27 @@ QString BottomText(CCvRichEditCtrl& viewer)
     return viewer.cursorForPosition(QPoint(20, viewer.viewport()->height() - 8)).block().text();
 }
 
+// A table of 20,000 rows streamed as the reports window streams a report:
+// its first 200 rows at once, the rest held until open is set; the end
+// source gives the end made alone. Returns the open switch once the first
+// page shows (nullptr if it never does).
+std::shared_ptr<std::atomic<bool>> StreamHeldTable(CCvRichEditCtrl& viewer, CRichContent end)
+{
+    viewer.SetRtfText(QStringLiteral("{\\rtf1 Please wait}"));
+    const QTextDocument* waiting = viewer.document();
+    auto open = std::make_shared<std::atomic<bool>>(false);
+    viewer.SetRtfStream(
+        [open](const std::atomic<bool>& cancel, const CRichStream& stream) {
+            stream.head(CRichContent{LongTable(200, QStringLiteral("row")), {}});
+            // The rest is made only once the test lets it.
+            while (!open->load() && !cancel.load())
+                QThread::msleep(5);
+            return CRichContent{LongTable(20000, QStringLiteral("row")), {}};
+        },
+        [end = std::move(end)](const std::atomic<bool>&) { return end; });
+    return QTest::qWaitFor([&] { return viewer.document() != waiting; }, 60000) ? open : nullptr;
+}
+
 // A table of 20,000 rows given while redraw is off, as the reports window
 // gives a report: true once its first page is shown while the rest is
 // still being built.
@@ -1438,26 +1459,13 @@ private slots:
         QVERIFY(from % int(CRtfTextBuilder::kRowsPerPart) == (whole ? 0 : 1));
         CCvRichEditCtrl viewer;
         QVERIFY(ShowViewer(viewer));
-        viewer.SetRtfText(QStringLiteral("{\\rtf1 Please wait}"));
-        const QTextDocument* waiting = viewer.document();
-        auto open = std::make_shared<std::atomic<bool>>(false);
         QString end = QStringLiteral("{\\rtf1 Before\\par\n");
         for (int r = from; r < 20000; ++r)
             end += QStringLiteral("\\trowd\\cellx1000\\cellx3000\\pard\\intbl %1\\cell\\pard\\intbl row\\cell\\row\n")
                        .arg(r);
         end += QStringLiteral("\\pard After\\par}");
-        viewer.SetRtfStream(
-            [open](const std::atomic<bool>& cancel, const CRichStream& stream) {
-                stream.head(CRichContent{LongTable(200, QStringLiteral("row")), {}});
-                // The rest is made only once the test lets it.
-                while (!open->load() && !cancel.load())
-                    QThread::msleep(5);
-                return CRichContent{LongTable(20000, QStringLiteral("row")), {}};
-            },
-            [end](const std::atomic<bool>&) {
-                return CRichContent{end, {}};
-            });
-        QTRY_VERIFY_WITH_TIMEOUT(viewer.document() != waiting, 60000);
+        const auto open = StreamHeldTable(viewer, CRichContent{end, {}});
+        QVERIFY(open);
         viewer.setFocus();
         QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(viewer.ShowsEnd(), 60000);
@@ -1496,22 +1504,11 @@ private slots:
     {
         CCvRichEditCtrl viewer;
         QVERIFY(ShowViewer(viewer));
-        viewer.SetRtfText(QStringLiteral("{\\rtf1 Please wait}"));
-        const QTextDocument* waiting = viewer.document();
-        auto open = std::make_shared<std::atomic<bool>>(false);
         const QString end = LongTable(600, QStringLiteral("row"))
                                 .replace(QStringLiteral("\\pard After"), QStringLiteral("\\pard <Chart>\\par\\pard After"));
-        viewer.SetRtfStream(
-            [open](const std::atomic<bool>& cancel, const CRichStream& stream) {
-                stream.head(CRichContent{LongTable(200, QStringLiteral("row")), {}});
-                while (!open->load() && !cancel.load())
-                    QThread::msleep(5);
-                return CRichContent{LongTable(20000, QStringLiteral("row")), {}};
-            },
-            [end](const std::atomic<bool>&) {
-                return CRichContent{end, {CRichPlacing{QStringLiteral("<Chart>"), Marker(), false}}};
-            });
-        QTRY_VERIFY_WITH_TIMEOUT(viewer.document() != waiting, 60000);
+        const auto open =
+            StreamHeldTable(viewer, CRichContent{end, {CRichPlacing{QStringLiteral("<Chart>"), Marker(), false}}});
+        QVERIFY(open);
         viewer.setFocus();
         QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(viewer.ShowsEnd(), 60000);
