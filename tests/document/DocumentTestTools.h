@@ -109,7 +109,11 @@ inline QByteArray FileDigest(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray("<missing>");
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    // Read in pieces: the rate stores and project files are megabytes, and
+    // a buffer of the whole is slow to get under the sanitizers.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result();
 }
 
 // The moment every document test runs at: 15 November 2024, noon. A new
@@ -144,7 +148,10 @@ public:
     CEnvironment()
     {
         const QString built = BuiltRateStore();
-        builtDigest = FileDigest(built);
+        // The built store's digest as the first environment of the program
+        // found it: a test that changed the file shows against that.
+        static const QByteArray firstDigest = FileDigest(built);
+        builtDigest = firstDigest;
         install = QDir(dir.path()).filePath(QStringLiteral("install"));
         projects = QDir(dir.path()).filePath(QStringLiteral("projects"));
         QDir().mkpath(QDir(install).filePath(QStringLiteral("Resources")));

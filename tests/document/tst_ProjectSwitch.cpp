@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QScopeGuard>
 
+#include <map>
 #include <new>
 
 using namespace FilesTest;
@@ -187,6 +188,8 @@ private:
     // run on it); its path, or empty. With bDamagedRates its rate store is
     // no store either.
     QString MakeDamagedProject(const QByteArray& damage, bool bDamagedRates = false);
+    // Makes that file anew.
+    QString MakeDamagedProjectFile(const QByteArray& damage, bool bDamagedRates);
     // The same for the damage of the test row.
     QString MakeDamagedProjectOfTheRow(const QByteArray& damage);
 
@@ -196,6 +199,10 @@ private:
     // Made once: project files by name, and a sound database and rate store.
     QTemporaryDir m_fixtures;
     CSoundProject m_sound;
+    // Each damaged project file made so far, by its damage, kept among the
+    // fixtures: several cases share a table of damages, and some damages
+    // (a million rows) take long to make.
+    std::map<QByteArray, QString> m_damagedFiles;
 };
 
 // Seeding a project is the slow part of these tests, so the projects they
@@ -249,6 +256,25 @@ QString tst_ProjectSwitch::MakeDamagedProjectOfTheRow(const QByteArray& damage)
 }
 
 QString tst_ProjectSwitch::MakeDamagedProject(const QByteArray& damage, bool bDamagedRates)
+{
+    const QByteArray key = damage + (bDamagedRates ? QByteArray(1, '\0') + "rates" : QByteArray());
+    QString& made = m_damagedFiles[key];
+    if (made.isEmpty()) {
+        const QString fixture =
+            QDir(m_fixtures.path()).filePath(QStringLiteral("damaged-%1.tovrin").arg(m_damagedFiles.size()));
+        const QString path = MakeDamagedProjectFile(damage, bDamagedRates);
+        if (path.isEmpty() || !QFile::copy(path, fixture))
+            return QString();
+        made = fixture;
+    }
+    const QString path = QDir(m_pEnv->projects).filePath(QStringLiteral("Damaged.tovrin"));
+    QFile::remove(path);
+    if (!QFile::copy(made, path))
+        return QString();
+    return path;
+}
+
+QString tst_ProjectSwitch::MakeDamagedProjectFile(const QByteArray& damage, bool bDamagedRates)
 {
     const QString database = QDir(m_pEnv->dir.path()).filePath(QStringLiteral("damaged.db"));
     QFile::remove(database);

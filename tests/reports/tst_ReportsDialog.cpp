@@ -139,12 +139,15 @@ public:
     void AddNumberedRows(int rows)
     {
         CAccount& account = doc.m_accounts.front();
-        QString undo, redo;
-        for (int i = 0; i < rows; ++i)
+        for (int i = 0; i < rows; ++i) {
+            // Texts of each insert's own: one undo text for them all grows
+            // at its front with every row, copied whole each time.
+            QString undo, redo;
             doc.m_manager.InsertTransaction(
                 doc.m_manager.FindDay(CSimpleDate(2024, 12, 1 + i / 100), *doc.m_pMonths), CTime(2024, 1, 1, 9, 0, 0),
                 QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0')), CTransaction::Income, &account, nullptr, nullptr,
                 1.0, QString(), false, QString(), doc.m_pMonths.get(), 0, undo, redo, true);
+        }
     }
 
     // Income rows in December whose names ("N0000 abc...") take 200
@@ -152,9 +155,9 @@ public:
     void AddLongNamedRows(int rows)
     {
         CAccount& account = doc.m_accounts.front();
-        QString undo, redo;
         const QString letters = QStringLiteral("abcdefghi jklmnopq rstuvwxyz ");
         for (int i = 0; i < rows; ++i) {
+            QString undo, redo;
             QString name = QStringLiteral("N%1 ").arg(i, 4, 10, QLatin1Char('0'));
             while (name.size() < 200)
                 name += letters;
@@ -1035,12 +1038,13 @@ private slots:
     {
         CReportsProject p;
         CAccount& account = p.doc.m_accounts.front();
-        QString undo, redo;
-        for (int i = 0; i < 400; ++i)
+        for (int i = 0; i < 400; ++i) {
+            QString undo, redo;
             p.doc.m_manager.InsertTransaction(
                 p.doc.m_manager.FindDay(CSimpleDate(2024, 12, 1 + i / 20), *p.doc.m_pMonths),
                 CTime(2024, 1, 1, 9, 0, 0), QStringLiteral("Row %1").arg(i), CTransaction::Income, &account, nullptr,
                 nullptr, 1.0 + i, QString(), i % 3 == 0, QString(), p.doc.m_pMonths.get(), 0, undo, redo, true);
+        }
         CScriptedReports dialog;
         p.Wire(dialog);
         dialog.OnInitDialog();
@@ -1088,7 +1092,6 @@ private slots:
         }
         QVERIFY(categories.size() > 4);
         CAccount& account = p.doc.m_accounts.front();
-        QString undo, redo;
         int rows = 0;
         for (size_t i = 0; i < categories.size(); ++i) {
             CCategory* pCategory = categories[i];
@@ -1096,6 +1099,7 @@ private slots:
             // From a few rows to several parts' worth.
             const int count = 3 + int(i * 53 % 170);
             for (int k = 0; k < count; ++k, ++rows) {
+                QString undo, redo;
                 const CSimpleDate date =
                     k % 60 < 31 ? CSimpleDate(2024, 12, 1 + k % 60) : CSimpleDate(2025, 1, k % 60 - 30);
                 p.doc.m_manager.InsertTransaction(p.doc.m_manager.FindDay(date, *p.doc.m_pMonths),
