@@ -153,6 +153,70 @@ private slots:
         for (int id : {1, 2, 3, 9})
             QCOMPARE(index.Find(f.months, id), CTransactionDayIndex::FindByWalking(f.months, id));
     }
+
+    void theCheckKeepsOnlyAnIndexOfTheSameDays_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("fromSnapshot");
+        QTest::addColumn<bool>("kept");
+        for (const bool fromSnapshot : {false, true}) {
+            const char* how = fromSnapshot ? "built from a snapshot" : "built over the months";
+            const auto row = [&](const char* name, const char* change, bool kept) {
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(how))))
+                    << QString::fromLatin1(change) << fromSnapshot << kept;
+            };
+            row("nothing changed", "none", true);
+            row("a line added unreported", "line", false);
+            row("a day added to the last month", "day", false);
+            row("the last day gone", "last day", false);
+            row("the last month gone", "month", false);
+            row("the months copied", "copy", false);
+        }
+    }
+    // The check before each replay keeps the index only while the months
+    // hold the very days it was built over, in their order, with as many
+    // lines: any other change, unreported, could leave it naming a day that
+    // is gone or missing a line.
+    void theCheckKeepsOnlyAnIndexOfTheSameDays()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, fromSnapshot);
+        QFETCH(bool, kept);
+        CFixture f;
+        f.Put(1, 0);
+        f.Put(2, 4);
+        f.Put(3, 5);
+        CTransactionDayIndex index;
+        if (fromSnapshot) {
+            CTransactionDayIndex::CSnapshot snapshot;
+            for (CDay* pDay : f.days) {
+                snapshot.days.push_back(pDay);
+                for (const CTransaction& t : pDay->m_transactions)
+                    snapshot.lines.emplace_back(t.m_nId, pDay);
+            }
+            index.BuildFrom(snapshot);
+        } else {
+            index.Build(f.months);
+        }
+        CMonthList copied;
+        CMonthList* pMonths = &f.months;
+        if (change == QLatin1String("line")) {
+            f.Put(8, 2);
+        } else if (change == QLatin1String("day")) {
+            f.months.back().m_days.emplace_back();
+        } else if (change == QLatin1String("last day")) {
+            f.months.back().m_days.pop_back();
+        } else if (change == QLatin1String("month")) {
+            f.months.pop_back();
+        } else if (change == QLatin1String("copy")) {
+            copied = f.months;
+            pMonths = &copied;
+        }
+        index.Check(*pMonths);
+        QCOMPARE(index.IsBuilt(), kept);
+        for (int id : {1, 2, 3, 8})
+            QCOMPARE(index.Find(*pMonths, id), CTransactionDayIndex::FindByWalking(*pMonths, id));
+    }
 };
 
 QTEST_APPLESS_MAIN(tst_TransactionDayIndex)
