@@ -25,6 +25,14 @@ struct CFixture
         }
     }
     void Put(int id, size_t day) { days[day]->m_transactions.emplace_back(id, QStringLiteral("Line %1").arg(id)); }
+    // Ids 1, 2 and 3 on the first day, the second month's second and its
+    // last.
+    void PutThreeLines()
+    {
+        Put(1, 0);
+        Put(2, 4);
+        Put(3, 5);
+    }
     void Take(int id, size_t day)
     {
         days[day]->m_transactions.remove_if([id](const CTransaction& t) { return t.m_nId == id; });
@@ -142,9 +150,7 @@ private slots:
         QFETCH(QString, commands);
         QFETCH(bool, builtAtOnce);
         CFixture f;
-        f.Put(1, 0);
-        f.Put(2, 4);
-        f.Put(3, 5);
+        f.PutThreeLines();
         CTransactionDayIndex index;
         index.ExpectCommands(commands);
         QVERIFY(!index.IsBuilt());
@@ -183,9 +189,7 @@ private slots:
         QFETCH(bool, fromSnapshot);
         QFETCH(bool, kept);
         CFixture f;
-        f.Put(1, 0);
-        f.Put(2, 4);
-        f.Put(3, 5);
+        f.PutThreeLines();
         CTransactionDayIndex index;
         if (fromSnapshot) {
             CTransactionDayIndex::CSnapshot snapshot;
