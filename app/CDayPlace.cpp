@@ -36,7 +36,7 @@ void DrawElided(QPainter& g, CCalendarSkin& skin, const QColor& colour, const QR
 void DrawFigure(QPainter& g, CCalendarSkin& skin, const QColor& colour, const QRectF& rect, Qt::Alignment align,
                 const QString& text)
 {
-    if (QFontMetricsF(skin.m_textFont).horizontalAdvance(text) <= rect.width())
+    if (skin.m_textCache.Advance(skin.m_textFont, text) <= rect.width())
         return DrawElided(g, skin, colour, rect, align, text);
     const CTextFit::CFitted fitted = CTextFit::FitFigure(skin.m_textFont, text, rect.width());
     g.setFont(fitted.font);

@@ -10,6 +10,7 @@ namespace {
 constexpr size_t kMaxLines = 8000;
 constexpr int kMaxElided = 20000;
 constexpr qsizetype kMaxAdvances = 4000;
+constexpr qsizetype kMaxTextAdvances = 20000;
 
 } // namespace
 
@@ -37,7 +38,22 @@ void CLineTextCache::Clear()
     m_elided.clear();
     m_nElided = 0;
     m_advances.clear();
+    m_textAdvances.clear();
     m_lines.clear();
+}
+
+qreal CLineTextCache::Advance(const QFont& font, const QString& text)
+{
+    if (!(font == m_textAdvanceFont)) {
+        m_textAdvances.clear();
+        m_textAdvanceFont = font;
+    }
+    const auto found = m_textAdvances.constFind(text);
+    if (found != m_textAdvances.constEnd())
+        return *found;
+    if (m_textAdvances.size() >= kMaxTextAdvances)
+        m_textAdvances.clear();
+    return *m_textAdvances.insert(text, QFontMetricsF(font).horizontalAdvance(text));
 }
 
 const QString& CLineTextCache::Elided(const QFont& font, const QString& text, int width)

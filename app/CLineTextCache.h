@@ -39,6 +39,9 @@ public:
     // Draw of the text elided at the right to the rectangle's width in the
     // font, which the painter draws with.
     void DrawElided(QPainter& g, const QFont& font, const QRectF& rect, int flags, const QString& text);
+    // QFontMetricsF(font).horizontalAdvance(text), kept: every paint of the
+    // grid measures each figure of the month to learn whether it fits.
+    qreal Advance(const QFont& font, const QString& text);
     void Clear();
 
 private:
@@ -60,5 +63,7 @@ private:
     int m_nElided = 0;
     QFont m_advanceFont;
     QHash<char16_t, qreal> m_advances;
+    QFont m_textAdvanceFont;
+    QHash<QString, qreal> m_textAdvances;
     std::unordered_map<QString, std::unique_ptr<CLine>> m_lines;
 };

@@ -35,6 +35,7 @@
 #include "document/CTovrinDoc.h"
 #include "document/CommandIds.h"
 #include "model/CManager.h"
+#include "model/CTransactionDayIndex.h"
 #include "resources/pictures/CPictures.h"
 
 #include <QAction>
@@ -78,11 +79,13 @@ protected:
 class CEventSamples
 {
 public:
-    void Add(double uiCpu, double wall, double processCpu)
+    void Add(double uiCpu, double wall, double processCpu, quint64 daysWalked, quint64 builds)
     {
         m_ui.push_back(uiCpu);
         m_wall.push_back(wall);
         m_process.push_back(processCpu);
+        m_nMostDaysWalked = std::max(m_nMostDaysWalked, daysWalked);
+        m_nBuilds += builds;
     }
     void Print(const char* what, const QByteArray& size)
     {
@@ -96,12 +99,19 @@ public:
         qInfo("%-40s %4s: ui thread cpu min %7.2f ms, median %7.2f ms; wall min %7.2f ms, median %7.2f ms; "
               "process cpu min %7.2f ms, median %7.2f ms",
               what, size.constData(), uiMin, uiMedian, wallMin, wallMedian, cpuMin, cpuMedian);
+        // A look-up of a line by id that walked the period's days, or built
+        // the id-to-day index over every line, costs what the project holds:
+        // counted, so it shows beside a time that it explains.
+        qInfo("%-40s %4s: days walked by one event at most %llu, index builds %llu", what, size.constData(),
+              static_cast<unsigned long long>(m_nMostDaysWalked), static_cast<unsigned long long>(m_nBuilds));
     }
 
 private:
     std::vector<double> m_ui;
     std::vector<double> m_wall;
     std::vector<double> m_process;
+    quint64 m_nMostDaysWalked = 0;
+    quint64 m_nBuilds = 0;
 };
 
 // The dialogs of the edits: a new expense on the selected day, and a group
@@ -231,6 +241,8 @@ class bench_GridInput : public QObject
         Settle();
         const int paintsBefore = m_paints.m_nPaints;
         const double processStart = BenchFigures::ProcessCpuMilliseconds();
+        const quint64 walkedBefore = CTransactionDayIndex::DaysWalked();
+        const quint64 buildsBefore = CTransactionDayIndex::Builds();
         const double uiStart = ThreadCpuMilliseconds();
         QElapsedTimer timer;
         timer.start();
@@ -239,7 +251,8 @@ class bench_GridInput : public QObject
         const double wall = BenchFigures::Milliseconds(timer);
         const double ui = ThreadCpuMilliseconds() - uiStart;
         const double process = BenchFigures::ProcessCpuMilliseconds() - processStart;
-        samples.Add(ui, wall, process);
+        samples.Add(ui, wall, process, CTransactionDayIndex::DaysWalked() - walkedBefore,
+                    CTransactionDayIndex::Builds() - buildsBefore);
         if (m_paints.m_nPaints == paintsBefore)
             qWarning("the grid was not painted again");
     }

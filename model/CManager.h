@@ -679,7 +679,10 @@ protected:
     quint64 m_nPreparedAt = 0;
     quint64 m_nNamePreparedAt = 0;
     // What was prepared in place of the kept index and first name, where
-    // it is still true; waits for it when it is still being built.
+    // it is still true; waits for it when it is still being built. Called
+    // before the first change of a line is told to either: one told before
+    // would make the prepared answers stale, and every one-line undo after
+    // it would walk the period to find its line.
     void TakePrepared();
     // While ReplayCommands runs: the ids its deletes took, which no
     // transaction carries until a create places one under them again.

@@ -772,6 +772,7 @@ void CManager::ReloadTransactionRows(CMonthList& months, CAccountList& accounts,
                     const QString previousName = it->m_strName;
                     *it = *stored;
                     BookTransaction(*it, *pDay, +1.0);
+                    TakePrepared();
                     m_firstName.Renamed(*pDay, previousName, it->m_strName);
                     m_changes.Note(CModelChanges::Lines);
                     pDay->SortTransactions();

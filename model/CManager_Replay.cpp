@@ -750,6 +750,7 @@ void CManager::ReplayEditTransaction(const CUndoCommand& command, CMonthList& mo
     const int previousId = pTransaction->m_nId;
     const QString previousName = pTransaction->m_strName;
     *pTransaction = edited;
+    TakePrepared();
     m_firstName.Renamed(*pDay, previousName, edited.m_strName);
     NoteTransactionRenamed(*pDay, previousId, edited.m_nId);
 }

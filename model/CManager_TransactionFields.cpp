@@ -214,6 +214,7 @@ void CManager::SetName(CTransaction* pTransaction, const QString& name, QString&
             {EscapeSqlText(EscapeSqlText(stored)).toUtf8(), Num(t.m_nId)});
     const QString oldName = t.m_strName;
     t.m_strName = stored;
+    TakePrepared();
     m_firstName.RenamedOnSomeDay(oldName, stored);
     Record(undo, redo, "sn ", t.m_nId, CUndoCommand::TextField(oldName), CUndoCommand::TextField(stored));
 }

@@ -377,6 +377,7 @@ int CManager::InsertTransaction(CTransactionRowWriter& rows, CDayPlacement& plac
     rows.Insert(t, pDay->GetDate().GetPacked());
     NoteIdInUse(IdKind::Transaction, id);
     RecordPlaced(*pDay, t, undo, redo);
+    TakePrepared();
     m_firstName.Placed(*pDay, t.m_strName);
     // The line reaches its day only when the batch places it: until then
     // no index could answer for it, so each is built again when needed.
@@ -573,6 +574,7 @@ void CManager::TakePrepared()
 
 void CManager::NoteTransactionPlaced(CDay& day, int id, const QString& name)
 {
+    TakePrepared();
     m_firstName.Placed(day, name);
     m_changes.Note(CModelChanges::Lines);
     m_keptIndex.Added(id, &day);
@@ -582,6 +584,7 @@ void CManager::NoteTransactionPlaced(CDay& day, int id, const QString& name)
 
 void CManager::NoteTransactionTaken(CDay& day, int id, const QString& name)
 {
+    TakePrepared();
     m_firstName.Taken(day, name);
     m_changes.Note(CModelChanges::Lines);
     m_keptIndex.Removed(id, &day);
@@ -591,6 +594,7 @@ void CManager::NoteTransactionTaken(CDay& day, int id, const QString& name)
 
 void CManager::NoteTransactionRenamed(CDay& day, int from, int to)
 {
+    TakePrepared();
     m_changes.Note(CModelChanges::Lines);
     m_keptIndex.Renamed(from, to, &day);
     if (m_pReplayIndex && m_pReplayIndex != &m_keptIndex)

@@ -25,12 +25,14 @@ void CTransactionDayIndex::Build(CMonthList& months)
             count += qsizetype(day.m_transactions.size());
     }
     m_knownDays.reserve(days);
+    m_dayOrder.reserve(days);
     m_dense.reserve(size_t(count) + 1);
     m_nCount = count;
     for (CMonth& month : months)
         for (CDay& day : month.m_days) {
             ++s_nDaysWalked;
             m_knownDays.insert(&day);
+            m_dayOrder.push_back(&day);
             for (const CTransaction& t : day.m_transactions)
                 Place(t.m_nId, &day);
         }
@@ -51,6 +53,7 @@ void CTransactionDayIndex::BuildFrom(const CSnapshot& snapshot)
     Clear();
     m_knownDays.reserve(snapshot.days.size());
     m_knownDays.insert(snapshot.days.begin(), snapshot.days.end());
+    m_dayOrder = snapshot.days;
     m_dense.reserve(snapshot.lines.size() + 1);
     m_nCount = qsizetype(snapshot.lines.size());
     for (const auto& [id, pDay] : snapshot.lines)
@@ -201,6 +204,7 @@ void CTransactionDayIndex::Clear()
     std::unordered_map<int, CDay*>().swap(m_days);
     std::unordered_set<int>().swap(m_shared);
     std::unordered_set<const CDay*>().swap(m_knownDays);
+    std::vector<const CDay*>().swap(m_dayOrder);
     m_nCount = 0;
 }
 
@@ -208,21 +212,23 @@ void CTransactionDayIndex::Check(const CMonthList& months)
 {
     if (!m_bBuilt)
         return;
-    // Every day of the months one the index saw, and no other: a day it
-    // names is then one that still lives. The same count of lines: no line
-    // came or went unreported.
+    // Every day of the months one the index saw, in the order it saw them,
+    // and no other: a day it names is then one that still lives. The same
+    // count of lines: no line came or went unreported. Each undo runs this
+    // over every day of the period, so the days are compared in order with
+    // the list taken at the build rather than looked up one by one.
     size_t days = 0;
     qsizetype count = 0;
     for (const CMonth& month : months)
         for (const CDay& day : month.m_days) {
-            if (!m_knownDays.count(&day)) {
+            if (days == m_dayOrder.size() || m_dayOrder[days] != &day) {
                 Invalidate();
                 return;
             }
             ++days;
             count += qsizetype(day.m_transactions.size());
         }
-    if (days != m_knownDays.size() || count != m_nCount)
+    if (days != m_dayOrder.size() || count != m_nCount)
         Invalidate();
 }
 

@@ -41,10 +41,10 @@ public:
     // The days changed otherwise: the next look-up builds the index again.
     void Invalidate();
     // Invalidates the index unless the months hold exactly the days it was
-    // built over and as many transactions as it counts: the days it names
-    // are then alive, and an edit that went unreported cannot leave it
-    // answering for lines that are gone or blind to new ones. Walks the
-    // days, not the transactions.
+    // built over, in the same order, and as many transactions as it counts:
+    // the days it names are then alive, and an edit that went unreported
+    // cannot leave it answering for lines that are gone or blind to new
+    // ones. Walks the days, not the transactions.
     void Check(const CMonthList& months);
 
     void Build(CMonthList& months);
@@ -104,8 +104,10 @@ private:
     // Ids that more than one transaction carries: these are looked up by
     // walking the days, which finds the first of them.
     std::unordered_set<int> m_shared;
-    // The days of the months the index was built over.
+    // The days of the months the index was built over, and the same in
+    // the order of the months.
     std::unordered_set<const CDay*> m_knownDays;
+    std::vector<const CDay*> m_dayOrder;
     static inline quint64 s_nDaysWalked = 0;
     static inline quint64 s_nBuilds = 0;
 };

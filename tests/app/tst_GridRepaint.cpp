@@ -154,6 +154,24 @@ private slots:
         QCOMPARE(DrawnLines(kept, layoutDirection, larger), largerExpected);
     }
 
+    // The widths of the figures the cells measure at every paint: those of
+    // the font asked for, also after another font was asked for.
+    void keptAdvancesAreThoseOfTheFont()
+    {
+        QFont font;
+        font.setPixelSize(11);
+        QFont bold = font;
+        bold.setBold(true);
+        QFont larger = font;
+        larger.setPixelSize(15);
+        CLineTextCache cache;
+        for (int pass = 0; pass < 2; ++pass)
+            for (const QFont& f : {font, bold, larger, font})
+                for (const QString& text : {QStringLiteral("1,234.50"), QStringLiteral("-98,765,432.10 \u20ac"),
+                                            QStringLiteral("Groceries"), QString()})
+                    QCOMPARE(cache.Advance(f, text), QFontMetricsF(f).horizontalAdvance(text));
+    }
+
     // The names and amounts of the cells: elided to the width, whole when
     // they fit (a width the text just fits or just misses included).
     void keptElidedLinesDrawTheSamePixelsAsDrawText_data() { keptLinesDrawTheSamePixelsAsDrawText_data(); }

@@ -103,8 +103,14 @@ private slots:
     void theKeptIndexFollowsEveryEdit();
     void theFirstUndoAfterAnOpenTakesTheIndexBuiltMeanwhile_data();
     void theFirstUndoAfterAnOpenTakesTheIndexBuiltMeanwhile();
+    void aOneLineUndoRightAfterAnOpenWalksNoDay_data();
+    void aOneLineUndoRightAfterAnOpenWalksNoDay();
 
 private:
+    // The filled project saved, closed and opened again, as a person opens
+    // it: its kept index is then being prepared. Null when either failed.
+    std::unique_ptr<CTestDoc> SavedAndOpenedAgain();
+
     std::unique_ptr<CEnvironment> m_pEnv;
     std::unique_ptr<CTestDoc> m_pDoc;
 };
@@ -256,7 +262,7 @@ void tst_KeptDayIndex::theKeptIndexFollowsEveryEdit()
     QCOMPARE(EditedAmounts(doc), edited);
     CheckKeptIndex(doc, "after the group edit's undos and redos");
     QVERIFY2(cost < quint64(days), qPrintable(QStringLiteral("%1 days looked at").arg(cost)));
-    QVERIFY(m_pEnv->messages.shown.isEmpty());
+    QVERIFY2(m_pEnv->messages.shown.isEmpty(), qPrintable(m_pEnv->messages.shown.value(0).text));
 }
 
 void tst_KeptDayIndex::theFirstUndoAfterAnOpenTakesTheIndexBuiltMeanwhile_data()
@@ -268,22 +274,15 @@ void tst_KeptDayIndex::theFirstUndoAfterAnOpenTakesTheIndexBuiltMeanwhile_data()
 
 // The open has the index of the project built on a thread of its own: the
 // first group edit's undo finds its lines through it, without building one
-// on the window's thread. A line placed before that undo is one the
-// prepared index does not hold: it is dropped, and the undo builds the
-// index as it always did. Either way the kept index answers as one built
-// afresh.
+// on the window's thread. A line placed before that undo is told to the
+// prepared index, taken in first, so the undo builds none either. Either
+// way the kept index answers as one built afresh.
 void tst_KeptDayIndex::theFirstUndoAfterAnOpenTakesTheIndexBuiltMeanwhile()
 {
     QFETCH(bool, lineAddedFirst);
-    FillThePeriodTwoLinesADay(*m_pDoc);
-    QVERIFY(m_pDoc->SaveNow());
-    const QString path = m_pDoc->GetProjectPath();
-    m_pDoc->OnCloseDocument();
-    m_pDoc.reset();
-    m_pEnv->messages.shown.clear();
-
-    CTestDoc doc(m_pEnv->settings);
-    QVERIFY(doc.OpenProjectFile(path));
+    std::unique_ptr<CTestDoc> pOpened = SavedAndOpenedAgain();
+    QVERIFY(pOpened);
+    CTestDoc& doc = *pOpened;
     if (lineAddedFirst) {
         CUndoRecord record;
         QVERIFY(AddNewLine(doc, DayOf(doc, kEditedYear, kEditedMonth, 5), record) > 0);
@@ -294,7 +293,7 @@ void tst_KeptDayIndex::theFirstUndoAfterAnOpenTakesTheIndexBuiltMeanwhile()
     GroupEditAmounts(doc, 3.5);
     const quint64 builds = CTransactionDayIndex::Builds();
     doc.Undo();
-    QCOMPARE(CTransactionDayIndex::Builds() - builds, quint64(lineAddedFirst ? 1 : 0));
+    QCOMPARE(CTransactionDayIndex::Builds() - builds, quint64(0));
     QCOMPARE(EditedAmounts(doc), before);
     QVERIFY(doc.m_manager.KeptDayIndex().IsBuilt());
     CheckKeptIndex(doc, "after the first undo");
@@ -303,6 +302,81 @@ void tst_KeptDayIndex::theFirstUndoAfterAnOpenTakesTheIndexBuiltMeanwhile()
     CheckKeptIndex(doc, "after its redo");
     QVERIFY(m_pEnv->messages.shown.isEmpty());
     doc.OnCloseDocument();
+}
+
+void tst_KeptDayIndex::aOneLineUndoRightAfterAnOpenWalksNoDay_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::newRow("the amount changed first") << "nothing";
+    QTest::newRow("a line added first") << "add";
+    QTest::newRow("a day emptied first") << "delete";
+}
+
+// Right after an open, a line's amount is changed and undone, after another
+// edit that placed or took a line (and so was told to the index before any
+// undo took the prepared one in). The undo's one command finds its line in
+// the last month without walking the period's days or indexing them, and
+// the kept index answers as one built afresh.
+void tst_KeptDayIndex::aOneLineUndoRightAfterAnOpenWalksNoDay()
+{
+    QFETCH(QString, first);
+    std::unique_ptr<CTestDoc> pOpened = SavedAndOpenedAgain();
+    QVERIFY(pOpened);
+    CTestDoc& doc = *pOpened;
+    CDay* pEarly = DayOf(doc, 2025, 2, 3);
+    CDay* pLate = DayOf(doc, kEditedYear, kEditedMonth, 28);
+    QVERIFY(pEarly && pLate && !pEarly->m_transactions.empty() && !pLate->m_transactions.empty());
+    if (first == QLatin1String("add")) {
+        CUndoRecord record;
+        QVERIFY(AddNewLine(doc, pEarly, record) > 0);
+        QVERIFY(doc.AddUndoRecord(record));
+    } else if (first == QLatin1String("delete")) {
+        CUndoRecord record;
+        doc.m_manager.DeleteDayTransactions(pEarly, record.m_strUndo, record.m_strRedo);
+        QVERIFY(pEarly->m_transactions.empty());
+        QVERIFY(doc.AddUndoRecord(record));
+    }
+    doc.RecalculateAfterChange();
+
+    CTransaction& line = pLate->m_transactions.back();
+    const int id = line.m_nId;
+    const double amount = line.GetAmount();
+    CUndoRecord record;
+    doc.m_manager.RunInTransaction([&] {
+        doc.m_manager.SetAmount(amount + 2.5, &line, pLate, doc.m_pProject.get(), record.m_strUndo,
+                                record.m_strRedo);
+    });
+    QVERIFY(doc.AddUndoRecord(record));
+    doc.RecalculateAfterChange();
+
+    const quint64 walked = CTransactionDayIndex::DaysWalked();
+    const quint64 builds = CTransactionDayIndex::Builds();
+    doc.Undo();
+    QCOMPARE(CTransactionDayIndex::DaysWalked() - walked, quint64(0));
+    QCOMPARE(CTransactionDayIndex::Builds() - builds, quint64(0));
+    QVERIFY(pLate->FindTransaction(id));
+    QCOMPARE(pLate->FindTransaction(id)->GetAmount(), amount);
+    CheckKeptIndex(doc, "after the undo");
+    doc.Redo();
+    QCOMPARE(pLate->FindTransaction(id)->GetAmount(), amount + 2.5);
+    CheckKeptIndex(doc, "after its redo");
+    QVERIFY(m_pEnv->messages.shown.isEmpty());
+    doc.OnCloseDocument();
+}
+
+std::unique_ptr<CTestDoc> tst_KeptDayIndex::SavedAndOpenedAgain()
+{
+    FillThePeriodTwoLinesADay(*m_pDoc);
+    if (!m_pDoc->SaveNow())
+        return nullptr;
+    const QString path = m_pDoc->GetProjectPath();
+    m_pDoc->OnCloseDocument();
+    m_pDoc.reset();
+    m_pEnv->messages.shown.clear();
+    auto pDoc = std::make_unique<CTestDoc>(m_pEnv->settings);
+    if (!pDoc->OpenProjectFile(path))
+        return nullptr;
+    return pDoc;
 }
 
 QTEST_GUILESS_MAIN(tst_KeptDayIndex)

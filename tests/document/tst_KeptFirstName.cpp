@@ -223,15 +223,16 @@ void tst_KeptFirstName::theFirstSheetAfterAnOpenTakesTheNameFoundMeanwhile_data(
     // Whether the first question after the open walks the lines.
     QTest::addColumn<bool>("walks");
     QTest::newRow("nothing changed before the sheet") << "" << "line 0" << false;
-    QTest::newRow("a line before the first added") << "new before" << "Aardvark" << true;
+    QTest::newRow("a line before the first added") << "new before" << "Aardvark" << false;
+    // The name's only line gone leaves the answer open, as after any edit.
     QTest::newRow("the first name's line deleted") << "delete first" << "line 1" << true;
 }
 
 // The open has the first name found on a thread of its own: the first sheet
 // after it asks without a walk over the lines, and the name then follows the
-// edits as a walked one does. A change made before that sheet is one the
-// name found may not hold: it is dropped, and the sheet walks as it always
-// did. Either way the name is the one a walk finds.
+// edits as a walked one does. A change made before that sheet is told to
+// the name found, taken in first, and the sheet walks only where the change
+// left the answer open. Either way the name is the one a walk finds.
 void tst_KeptFirstName::theFirstSheetAfterAnOpenTakesTheNameFoundMeanwhile()
 {
     QFETCH(QString, edit);

@@ -25,6 +25,14 @@ struct CFixture
         }
     }
     void Put(int id, size_t day) { days[day]->m_transactions.emplace_back(id, QStringLiteral("Line %1").arg(id)); }
+    // Ids 1, 2 and 3 on the first day, the second month's second and its
+    // last.
+    void PutThreeLines()
+    {
+        Put(1, 0);
+        Put(2, 4);
+        Put(3, 5);
+    }
     void Take(int id, size_t day)
     {
         days[day]->m_transactions.remove_if([id](const CTransaction& t) { return t.m_nId == id; });
@@ -142,9 +150,7 @@ private slots:
         QFETCH(QString, commands);
         QFETCH(bool, builtAtOnce);
         CFixture f;
-        f.Put(1, 0);
-        f.Put(2, 4);
-        f.Put(3, 5);
+        f.PutThreeLines();
         CTransactionDayIndex index;
         index.ExpectCommands(commands);
         QVERIFY(!index.IsBuilt());
@@ -152,6 +158,68 @@ private slots:
         QCOMPARE(index.IsBuilt(), builtAtOnce);
         for (int id : {1, 2, 3, 9})
             QCOMPARE(index.Find(f.months, id), CTransactionDayIndex::FindByWalking(f.months, id));
+    }
+
+    void theCheckKeepsOnlyAnIndexOfTheSameDays_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("fromSnapshot");
+        QTest::addColumn<bool>("kept");
+        for (const bool fromSnapshot : {false, true}) {
+            const char* how = fromSnapshot ? "built from a snapshot" : "built over the months";
+            const auto row = [&](const char* name, const char* change, bool kept) {
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(how))))
+                    << QString::fromLatin1(change) << fromSnapshot << kept;
+            };
+            row("nothing changed", "none", true);
+            row("a line added unreported", "line", false);
+            row("a day added to the last month", "day", false);
+            row("the last day gone", "last day", false);
+            row("the last month gone", "month", false);
+            row("the months copied", "copy", false);
+        }
+    }
+    // The check before each replay keeps the index only while the months
+    // hold the very days it was built over, in their order, with as many
+    // lines: any other change, unreported, could leave it naming a day that
+    // is gone or missing a line.
+    void theCheckKeepsOnlyAnIndexOfTheSameDays()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, fromSnapshot);
+        QFETCH(bool, kept);
+        CFixture f;
+        f.PutThreeLines();
+        CTransactionDayIndex index;
+        if (fromSnapshot) {
+            CTransactionDayIndex::CSnapshot snapshot;
+            for (CDay* pDay : f.days) {
+                snapshot.days.push_back(pDay);
+                for (const CTransaction& t : pDay->m_transactions)
+                    snapshot.lines.emplace_back(t.m_nId, pDay);
+            }
+            index.BuildFrom(snapshot);
+        } else {
+            index.Build(f.months);
+        }
+        CMonthList copied;
+        CMonthList* pMonths = &f.months;
+        if (change == QLatin1String("line")) {
+            f.Put(8, 2);
+        } else if (change == QLatin1String("day")) {
+            f.months.back().m_days.emplace_back();
+        } else if (change == QLatin1String("last day")) {
+            f.months.back().m_days.pop_back();
+        } else if (change == QLatin1String("month")) {
+            f.months.pop_back();
+        } else if (change == QLatin1String("copy")) {
+            copied = f.months;
+            pMonths = &copied;
+        }
+        index.Check(*pMonths);
+        QCOMPARE(index.IsBuilt(), kept);
+        for (int id : {1, 2, 3, 8})
+            QCOMPARE(index.Find(*pMonths, id), CTransactionDayIndex::FindByWalking(*pMonths, id));
     }
 };
 
