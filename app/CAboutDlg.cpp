@@ -15,7 +15,6 @@
 #include <QUrl>
 
 namespace {
-constexpr int kProductNameText = 177;
 // The button's width in the box's layout (50 dialog units).
 constexpr int kOkWidth = 75;
 } // namespace
@@ -65,7 +64,7 @@ CAboutDlg::CAboutDlg(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pPar
 bool CAboutDlg::OnInitDialog()
 {
     const QString version = m_pUtilFuncs->AnsiToWide(QByteArray(CTovrinApp::kVersion));
-    setWindowTitle(QStringLiteral("%1 - %2").arg(m_pLanguage->GetText(kProductNameText), version));
+    setWindowTitle(QStringLiteral("%1 - %2").arg(m_pLanguage->GetText(CLanguage::kProductNameText), version));
     const QString address = CTovrinApp::WebAddress();
     m_pLink->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(address.toHtmlEscaped(), address.toHtmlEscaped()));
     m_pOk->setFocus();

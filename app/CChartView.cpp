@@ -29,9 +29,6 @@ constexpr int kBottom = 200;
 constexpr int kLabelAbove = 11;
 // The least height of the values' span in a low pane.
 constexpr int kLeastSpan = 40;
-constexpr int kTitleLeft = 5;
-// Room kept between a text and the pane's right edge.
-constexpr int kEdge = 2;
 // A label the least width leaves room for.
 constexpr double kReferenceLabel = -999;
 
@@ -86,12 +83,15 @@ void CChartView::NoteNeededSize()
 QSize CChartView::minimumSizeHint() const
 {
     // The title from 5 pixels in, and a label from its left edge.
-    int needed = kTitleLeft + QFontMetrics(m_titleFont).horizontalAdvance(g_language.GetText(kTitleText)) + kEdge;
+    int needed = CPaneLook::kTitleLeft + QFontMetrics(m_titleFont).horizontalAdvance(g_language.GetText(kTitleText)) +
+                 CPaneLook::kEdge;
     const CTovrinDoc* pDoc = GetDocument();
     if (pDoc && pDoc->m_pUtilFuncs)
-        needed = std::max(needed, kLabelX + QFontMetrics(m_labelFont).horizontalAdvance(
-                                                pDoc->m_pUtilFuncs->FormatNumber(kReferenceLabel, 0)) +
-                                      kEdge);
+        needed = std::max(
+            needed,
+            kLabelX +
+                QFontMetrics(m_labelFont).horizontalAdvance(pDoc->m_pUtilFuncs->FormatNumber(kReferenceLabel, 0)) +
+                CPaneLook::kEdge);
     // Below the title, the least span of the values with the highest
     // label above it and the lowest label's descent below: the least
     // height at which the bars are drawn at all.
@@ -130,7 +130,7 @@ std::vector<CChartView::CLabel> CChartView::Labels() const
     wanted.insert(wanted.begin() + std::min<ptrdiff_t>(2, ptrdiff_t(wanted.size())),
                   std::make_pair(s.nBase, QStringLiteral("0")));
     std::vector<int> ys;
-    const int room = width() - kLabelX - kEdge;
+    const int room = width() - kLabelX - CPaneLook::kEdge;
     const int top = CPaneLook::kTitleHeight + 1;
     for (const auto& [y, label] : wanted) {
         // The same figure on the same line (an all-zero month) needs one

@@ -14,6 +14,10 @@ class QWidget;
 struct CPaneLook
 {
     static constexpr int kTitleHeight = 25;
+    // Where the title's text starts in the band.
+    static constexpr int kTitleLeft = 5;
+    // Room kept between a text and the pane's right edge.
+    static constexpr int kEdge = 2;
 
     // The system colours as they are when the pane is made.
     explicit CPaneLook(const QWidget* pWidget);

@@ -23,9 +23,6 @@
 namespace {
 // Room beside a balance's text in its column.
 constexpr int kAmountPadding = 14;
-constexpr int kTitleLeft = 5;
-// Room kept at the pane's right edge.
-constexpr int kEdge = 2;
 // Account names up to this many average characters show whole.
 constexpr int kNameChars = 20;
 // A balance the least width leaves room for.
@@ -341,11 +338,12 @@ QSize CPanelAccounts::minimumSizeHint() const
     // the language and the font decide, never the project's names or
     // figures, so that the column does not move on an edit nor keep a
     // width another project needed.
-    const int title = kTitleLeft + QFontMetrics(m_titleFont).horizontalAdvance(g_language.GetText(kTitleText));
+    const int title =
+        CPaneLook::kTitleLeft + QFontMetrics(m_titleFont).horizontalAdvance(g_language.GetText(kTitleText));
     const int amount = ReferenceBalanceWidth();
     const std::vector<int>& names = NameWidths();
     const int total = names.empty() ? 0 : names.front();
-    return QSize(std::max(title, total + amount + ScrollBarWidth()) + kEdge, CPaneLook::kTitleHeight);
+    return QSize(std::max(title, total + amount + ScrollBarWidth()) + CPaneLook::kEdge, CPaneLook::kTitleHeight);
 }
 
 int CPanelAccounts::ReferenceBalanceWidth() const

@@ -27,10 +27,8 @@ constexpr int kDateTop = 28;
 constexpr int kLeftMargin = 10;
 constexpr int kMarkLeft = 2;
 constexpr int kMarkRight = 14;
-constexpr int kTitleLeft = 5;
-// Room kept between a label and its amount, and at the pane's right edge.
+// Room kept between a label and its amount.
 constexpr int kTextGap = 8;
-constexpr int kEdge = 2;
 // The gap between the day's last line and the totals.
 constexpr int kTotalsGap = 20;
 constexpr int kTotals = 5;
@@ -338,12 +336,13 @@ std::vector<CSummaryView::CLine> CSummaryView::TotalLines() const
 double CSummaryView::AmountsRight() const
 {
     // Off the pane's edge, or the scroll bar a long day shows there.
-    return viewport()->width() - kEdge;
+    return viewport()->width() - CPaneLook::kEdge;
 }
 
 QSize CSummaryView::minimumSizeHint() const
 {
-    double needed = kTitleLeft + QFontMetricsF(m_titleFont).horizontalAdvance(g_language.GetText(kTitleText));
+    double needed =
+        CPaneLook::kTitleLeft + QFontMetricsF(m_titleFont).horizontalAdvance(g_language.GetText(kTitleText));
     CTovrinDoc* pDoc = GetDocument();
     if (pDoc && pDoc->m_pSettings) {
         const QFontMetricsF totals(m_totalsFont);
@@ -354,7 +353,7 @@ QSize CSummaryView::minimumSizeHint() const
     }
     // Rounding of the texts' widths. A scroll bar, when the day's lines
     // need one, takes its width from the lines' amounts, which then shrink.
-    return QSize(int(std::ceil(needed)) + kEdge, CPaneLook::kTitleHeight);
+    return QSize(int(std::ceil(needed)) + CPaneLook::kEdge, CPaneLook::kTitleHeight);
 }
 
 double CSummaryView::ReferenceAmountWidth() const

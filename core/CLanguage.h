@@ -22,6 +22,8 @@ public:
     static constexpr int kTextCount = 400;
     // Tables: English, German, Portuguese (Brazil), Spanish, Russian.
     static constexpr int kTableCount = 5;
+    // The product's name, the title of the program's message boxes.
+    static constexpr int kProductNameText = 177;
 
     CLanguage();
     // Not virtual: the one instance is the global below and nothing derives.

@@ -11,6 +11,8 @@ class CNumberText
 public:
     // "%d"
     static QByteArray Int(qint64 value);
+    // The same as text to put in a query or a message.
+    static QString IntText(qint64 value) { return QString::fromLatin1(Int(value)); }
     // "%.6f"
     static QByteArray Amount(double value);
     // "%.Nf"

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kProductNameText = 177;
-
 QString RememberedBackupFolder()
 {
     return g_utilFuncs.RegReadString(true, CRegistryStore::ProductKey(),
@@ -42,8 +40,8 @@ QString CBackupList::CreateBackup(const QString& projectName, const QString& pro
     // An unset folder is never joined into "/name": the copy would land in
     // the root folder.
     if (RememberedBackupFolder().isEmpty()) {
-        CMessageBox::Message(EngineTexts::Get(EngineTexts::NoBackupFolder), g_language.GetText(kProductNameText),
-                             CMessageBox::IconExclamation);
+        CMessageBox::Message(EngineTexts::Get(EngineTexts::NoBackupFolder),
+                             g_language.GetText(CLanguage::kProductNameText), CMessageBox::IconExclamation);
         return QString();
     }
     const QString folder = GetBackupFolder();

@@ -17,7 +17,6 @@
 #include <vector>
 
 namespace {
-constexpr int kProductNameText = 177;
 } // namespace
 
 CDialogUndo::CDialogUndo() : m_pUndo(&m_ownUndo), m_pRedo(&m_ownRedo) {}
@@ -57,7 +56,7 @@ bool CDialogUndo::Replay(CUndoList& from, CUndoList& to, bool bUndo)
     } catch (const SQLite3Exception& error) {
         const QString what = EngineTexts::Get(bUndo ? EngineTexts::UndoFailure : EngineTexts::RedoFailure);
         CMessageBox::Message(what + QStringLiteral("\n\n") + QString::fromUtf8(error.errorMessage()),
-                             g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
+                             g_language.GetText(CLanguage::kProductNameText), CMessageBox::IconExclamation);
         if (m_refresh)
             m_refresh();
         return false;

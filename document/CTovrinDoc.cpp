@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr int kProductNameText = 177;
-
 // The languages the settings may name, with the index the application's
 // language switch takes. Codes are compared exactly.
 struct CLanguageCode
@@ -338,7 +336,7 @@ void CTovrinDoc::ReportDatabaseFailure(const SQLite3Exception& error, const QStr
     }
     UpdateAllViewsAccountsChanged();
     m_bModalOpen = 0;
-    CMessageBox::Message(text, g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
+    CMessageBox::Message(text, g_language.GetText(CLanguage::kProductNameText), CMessageBox::IconExclamation);
 }
 
 void CTovrinDoc::ClearProjectLists()

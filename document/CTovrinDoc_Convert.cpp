@@ -16,6 +16,7 @@
 #include "document/COlderProject.h"
 #include "document/COlderProjectReader.h"
 #include "document/CProjectPassword.h"
+#include "document/ShowExclamation.h"
 #include "document/projectfile/CSaveFileOps.h"
 #include "model/CArchiveException.h"
 #include "model/CProject.h"
@@ -37,7 +38,6 @@
 namespace {
 
 constexpr int kWrongPasswordText = 172;
-constexpr int kProductNameText = 177;
 constexpr int kOpeningBalanceText = 229;
 constexpr int kStartupIncomeText = 230;
 constexpr int kStartupExpensesText = 231;
@@ -46,11 +46,6 @@ constexpr int kStartupExpensesText = 231;
 // An older file's backup copy lies beside it under this extension, so it is
 // never taken for a project and never replaced.
 const char s_backupExtension[] = ".old";
-
-void ShowExclamation(const QString& text)
-{
-    CMessageBox::Message(text, g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
-}
 
 // Ends a conversion that cannot go on; the document falls back to a fresh
 // project.
@@ -230,7 +225,7 @@ bool COlderProjectConverter::AskPassword()
         m_strNewPassword = result.strTyped.isEmpty() ? QString() : CProjectPassword::PasswordDigest(result.strTyped);
         if (COlderProjectReader::IsPasswordAccepted(check, result.strTyped))
             return true;
-        CMessageBox::Message(g_language.GetText(kWrongPasswordText), g_language.GetText(kProductNameText),
+        CMessageBox::Message(g_language.GetText(kWrongPasswordText), g_language.GetText(CLanguage::kProductNameText),
                              CMessageBox::IconExclamation);
         // From the second prompt on the hint helps.
         request.strHint = m_older.m_pProject->m_strHint;

@@ -5,6 +5,7 @@
 // not touched, so a file found damaged leaves it exactly as it was.
 
 #include "document/CTovrinDoc.h"
+#include "document/ShowExclamation.h"
 
 #include "core/CLanguage.h"
 #include "core/CSettings.h"
@@ -17,17 +18,6 @@
 #include <QFileInfo>
 
 #include <new>
-
-namespace {
-
-constexpr int kProductNameText = 177;
-
-void ShowExclamation(const QString& text)
-{
-    CMessageBox::Message(text, g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
-}
-
-} // namespace
 
 // The lists, the project record, the rate store and the database of a
 // project being loaded, with a data manager of their own. Transfers are

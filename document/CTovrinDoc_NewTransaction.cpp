@@ -12,6 +12,7 @@
 #include "core/EngineTexts.h"
 #include "document/CDialogChoices.h"
 #include "document/CDialogFactory.h"
+#include "document/ShowExclamation.h"
 #include "model/CProject.h"
 #include "platform/CMessageBox.h"
 
@@ -25,16 +26,10 @@ namespace {
 constexpr int kNewTransactionText = 97;
 constexpr int kSundayText = 24;
 constexpr int kLastOrdinal = 5;
-constexpr int kProductNameText = 177;
 // The name keeps this many characters, and the count and day number fields
 // are read from their first characters only.
 constexpr int kNameChars = 60;
 constexpr int kNumberFieldChars = 4;
-
-void ShowExclamation(const QString& text)
-{
-    CMessageBox::Message(text, g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
-}
 
 int AtLeastOne(int interval)
 {
@@ -273,7 +268,7 @@ void CTovrinDoc::OnNewTransaction()
     request.acceptValues = [this, multiCurrency](const CNewTransactionResult& values) {
         if (!DialogChoices::ReadAmount(values.strAmount, *m_pSettings)) {
             CMessageBox::Message(DialogChoices::AmountRefusalText(values.strAmount),
-                                 g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
+                                 g_language.GetText(CLanguage::kProductNameText), CMessageBox::IconExclamation);
             return false;
         }
         CAccount* pAccount = nullptr;

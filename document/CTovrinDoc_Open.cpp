@@ -10,6 +10,7 @@
 #include "core/EngineTexts.h"
 #include "document/CDialogFactory.h"
 #include "document/CFileDialogFolders.h"
+#include "document/ShowExclamation.h"
 #include "document/projectfile/CProjectContainer.h"
 #include "document/projectfile/CProjectLock.h"
 #include "document/projectfile/CSaveFileOps.h"
@@ -30,17 +31,11 @@
 
 namespace {
 
-constexpr int kProductNameText = 177;
 constexpr int kUntitledText = 99;
 constexpr int kFilterText = 133;
 constexpr int kBackupText = 228;
 constexpr int kCannotDeleteText = 304;
 const char s_lastProjectValue[] = "1002";
-
-void ShowExclamation(const QString& text)
-{
-    CMessageBox::Message(text, g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
-}
 
 QString NameOfProjectFile(const QString& path)
 {
@@ -103,8 +98,8 @@ bool CTovrinDoc::ClaimFile(const QString& path, bool bHold)
     };
     CFileOutcome outcome = claim(false);
     if (outcome.kind == CFileOutcome::Question) {
-        if (CMessageBox::Message(outcome.strText, g_language.GetText(kProductNameText), CMessageBox::IconQuestion,
-                                 CMessageBox::ButtonsYesNo) != IDYES)
+        if (CMessageBox::Message(outcome.strText, g_language.GetText(CLanguage::kProductNameText),
+                                 CMessageBox::IconQuestion, CMessageBox::ButtonsYesNo) != IDYES)
             return false;
         outcome = claim(true);
     }

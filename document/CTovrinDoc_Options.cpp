@@ -26,7 +26,6 @@
 namespace {
 
 constexpr qint64 kMillisecondsPerMinute = 60000;
-constexpr int kProductNameText = 177;
 
 bool IsWithin(const CTime& time, const CTime& start, const CTime& finish)
 {
@@ -66,14 +65,14 @@ void CTovrinDoc::OnSetCalendarPeriod()
     // before anything is written: the file would not open again.
     const QString refusal = CProject::GrowthRefusal(request.nAccountCount, result.start, result.finish);
     if (!refusal.isEmpty()) {
-        CMessageBox::Message(refusal, g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
+        CMessageBox::Message(refusal, g_language.GetText(CLanguage::kProductNameText), CMessageBox::IconExclamation);
         return;
     }
     // Transactions outside the new period are deleted with it: the user
     // says so first, and No keeps the period as it is.
     if (const qint64 outside = TransactionsOutside(*m_pMonths, result.start, result.finish); outside > 0) {
         const QString text = EngineTexts::Get(EngineTexts::PeriodDeletesTransactions).arg(outside);
-        if (CMessageBox::Message(text, g_language.GetText(kProductNameText), CMessageBox::IconQuestion,
+        if (CMessageBox::Message(text, g_language.GetText(CLanguage::kProductNameText), CMessageBox::IconQuestion,
                                  CMessageBox::ButtonsYesNo) != IDYES)
             return;
     }
@@ -208,14 +207,14 @@ void CTovrinDoc::OnHelp()
     // say nothing, so the command says which file it looked for.
     if (m_strInstallFolder.isEmpty() || !QFileInfo(path).isFile()) {
         CMessageBox::Message(EngineTexts::Get(EngineTexts::NoHelpFile).arg(QDir::toNativeSeparators(path)),
-                             g_language.GetText(kProductNameText), CMessageBox::IconInformation);
+                             g_language.GetText(CLanguage::kProductNameText), CMessageBox::IconInformation);
         return;
     }
     // Nor would the desktop say when it has no program that shows the file.
     const QString shown = QDir::toNativeSeparators(path);
     CUrlOpener::OpenUrl(QUrl::fromLocalFile(path), [shown] {
         CMessageBox::Message(EngineTexts::Get(EngineTexts::NoHelpViewer).arg(shown),
-                             g_language.GetText(kProductNameText), CMessageBox::IconInformation);
+                             g_language.GetText(CLanguage::kProductNameText), CMessageBox::IconInformation);
     });
 }
 
@@ -228,7 +227,7 @@ void OpenWebPage(const QString& address)
 {
     CUrlOpener::OpenUrl(QUrl(address), [address] {
         CMessageBox::Message(EngineTexts::Get(EngineTexts::NoWebBrowser).arg(address),
-                             g_language.GetText(kProductNameText), CMessageBox::IconInformation);
+                             g_language.GetText(CLanguage::kProductNameText), CMessageBox::IconInformation);
     });
 }
 

@@ -10,12 +10,13 @@
 #include "document/CDatabaseSnapshot.h"
 #include "document/CDialogFactory.h"
 #include "document/CFileDialogFolders.h"
+#include "document/CProjectPassword.h"
+#include "document/CommandIds.h"
+#include "document/ShowExclamation.h"
 #include "document/projectfile/CProjectContainer.h"
 #include "document/projectfile/CProjectLock.h"
-#include "document/CProjectPassword.h"
 #include "document/projectfile/CSaveFileOps.h"
 #include "document/projectfile/CSaveWorker.h"
-#include "document/CommandIds.h"
 #include "model/CProject.h"
 #include "model/SQLite3Exception.h"
 #include "platform/CMessageBox.h"
@@ -39,15 +40,9 @@
 
 namespace {
 
-constexpr int kProductNameText = 177;
 constexpr int kWrongPasswordText = 172;
 constexpr int kFilterText = 133;
 const char s_lastProjectValue[] = "1002";
-
-void ShowExclamation(const QString& text)
-{
-    CMessageBox::Message(text, g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
-}
 
 const char kSaveFolderName[] = "CorvaneSaves";
 
@@ -137,7 +132,7 @@ bool CTovrinDoc::MayWriteOver(const QString& path)
     if (!m_projectFile.ReplacedBehind(path, &when))
         return true;
     if (CMessageBox::Message(EngineTexts::Get(EngineTexts::FileReplacedBehind).arg(path, when),
-                             g_language.GetText(kProductNameText), CMessageBox::IconQuestion,
+                             g_language.GetText(CLanguage::kProductNameText), CMessageBox::IconQuestion,
                              CMessageBox::ButtonsYesNo) == IDYES)
         return true;
     // The file stays as the other program left it; the project may go to

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int kProductNameText = 177;
-
 // Name, three-letter code, symbol and the currency number under which the
 // rate store keeps its rates (the row's position), each ended by "|". The
 // names are English in every language. A row beginning with "#" is left out.
@@ -152,7 +150,7 @@ CCurrencyItem ParseCurrencyRow(const QString& row)
 
 void ShowMessage(const QString& text)
 {
-    CMessageBox::Message(text, g_language.GetText(kProductNameText), CMessageBox::IconExclamation);
+    CMessageBox::Message(text, g_language.GetText(CLanguage::kProductNameText), CMessageBox::IconExclamation);
 }
 
 } // namespace

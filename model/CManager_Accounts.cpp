@@ -12,11 +12,6 @@ namespace {
 using TransactionBooking::AddToStore;
 using TransactionBooking::ConvertOn;
 
-QString Num(qint64 value)
-{
-    return QString::fromLatin1(CNumberText::Int(value));
-}
-
 // The account's texts as the database stores them.
 void KeepAsStored(CAccount& account)
 {
@@ -181,7 +176,7 @@ void CManager::SetAccountCurrency(CAccount* pAccount, CCurrencyItem* pCurrency, 
     pAccount->m_pCurrency = pCurrency;
     pAccount->m_strCurrencyCode = pCurrency->codeStr;
 
-    const QString id = Num(pAccount->m_nId);
+    const QString id = CNumberText::IntText(pAccount->m_nId);
     undo.prepend(QStringLiteral("sr ") + id + QStringLiteral("::") + previousCode + QLatin1Char(';'));
     redo.append(QStringLiteral("sr ") + id + QStringLiteral("::") + pCurrency->codeStr + QLatin1Char(';'));
 }

@@ -11,11 +11,6 @@
 
 namespace {
 
-QString Num(qint64 value)
-{
-    return QString::fromLatin1(CNumberText::Int(value));
-}
-
 // The stored budget of a month: "-1" where the mode keeps no value.
 QByteArray StoredBudget(const CCategory& category, int month)
 {
@@ -347,7 +342,7 @@ void CManager::RenameCategory(CCategory* pCategory, const QString& typed, QStrin
             {EscapeSqlText(name).toUtf8(), CNumberText::Int(pCategory->m_nId)});
     const QString previous = pCategory->m_strName;
     pCategory->m_strName = name;
-    const QString id = Num(pCategory->m_nId);
+    const QString id = CNumberText::IntText(pCategory->m_nId);
     undo.prepend(QStringLiteral("sm ") + id + QStringLiteral("::") + CUndoCommand::TextField(previous) +
                  QLatin1Char(';'));
     redo.append(QStringLiteral("sm ") + id + QStringLiteral("::") + CUndoCommand::TextField(name) + QLatin1Char(';'));
@@ -406,12 +401,12 @@ void CManager::SetCategoryParentAndType(CCategoryList& categories, int id, const
     });
     plan.Apply(categories);
 
-    const QString idText = Num(id);
+    const QString idText = CNumberText::IntText(id);
     undo.prepend(QStringLiteral("se ") + idText + QStringLiteral("::") + CUndoCommand::TextField(oldParentName) +
-                 QStringLiteral("::") + Num(oldType) + QLatin1Char(';'));
+                 QStringLiteral("::") + CNumberText::IntText(oldType) + QLatin1Char(';'));
     redo.append(QStringLiteral("se ") + idText + QStringLiteral("::") +
-                CUndoCommand::TextField(ParentNameOf(pCategory)) + QStringLiteral("::") + Num(pCategory->m_nType) +
-                QLatin1Char(';'));
+                CUndoCommand::TextField(ParentNameOf(pCategory)) + QStringLiteral("::") +
+                CNumberText::IntText(pCategory->m_nType) + QLatin1Char(';'));
 }
 
 // A top-level category that goes under a parent takes its subcategories
@@ -474,7 +469,7 @@ void CManager::MoveCategoryUpDown(CCategoryList& categories, int id, int up, QSt
             categories.splice(it, categories, std::next(it));
     }
 
-    const QString idText = Num(id);
+    const QString idText = CNumberText::IntText(id);
     undo.prepend(QStringLiteral("sd ") + idText + (moveUp ? QStringLiteral("::D;") : QStringLiteral("::U;")));
     redo.append(QStringLiteral("sd ") + idText + (moveUp ? QStringLiteral("::U;") : QStringLiteral("::D;")));
 }
@@ -513,10 +508,10 @@ void CManager::SetCategoryBudgets(CCategory* pCategory, int mode, const std::arr
     else if (mode == CCategory::PerMonth)
         pCategory->m_budgets.assign(budgets.begin(), budgets.end());
 
-    const QString idText = Num(pCategory->m_nId);
+    const QString idText = CNumberText::IntText(pCategory->m_nId);
     undo.prepend(QStringLiteral("sl ") + idText + QStringLiteral("::") + previousMode + QStringLiteral("::") +
                  previous.join(QLatin1String("::")) + QLatin1Char(';'));
-    QString forward = QStringLiteral("sl ") + idText + QStringLiteral("::") + Num(mode);
+    QString forward = QStringLiteral("sl ") + idText + QStringLiteral("::") + CNumberText::IntText(mode);
     for (double value : budgets)
         forward += QStringLiteral("::") + QString::fromLatin1(CNumberText::Amount(value));
     redo.append(forward + QLatin1Char(';'));

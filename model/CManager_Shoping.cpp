@@ -8,11 +8,6 @@
 
 namespace {
 
-QString Num(qint64 value)
-{
-    return QString::fromLatin1(CNumberText::Int(value));
-}
-
 // The item's texts as the database stores them: whatever a person typed or
 // pasted, the list shows what the next open shows.
 void KeepAsStored(CShopingItem& item)
@@ -152,7 +147,7 @@ void CManager::SetShopingItemChecked(CShopingList& items, CShopingItem* pItem, b
         return;
     Execute(QStringLiteral("update shoping set checkState=? where id=?"),
             {QByteArray(checked ? "1" : "0"), CNumberText::Int(pItem->m_nId)});
-    const QString id = Num(pItem->m_nId);
+    const QString id = CNumberText::IntText(pItem->m_nId);
     undo.prepend(QStringLiteral("sh ") + id + (checked ? QStringLiteral("::n;") : QStringLiteral("::y;")));
     redo.append(QStringLiteral("sh ") + id + (checked ? QStringLiteral("::y;") : QStringLiteral("::n;")));
     pItem->m_nCheckState = checked ? 1 : 0;
@@ -188,7 +183,7 @@ void CManager::SetDayNote(CDay* pDay, const QString& typed, QString& undo, QStri
     });
     const QString previous = pDay->m_strNote;
     pDay->m_strNote = note;
-    const QString date = Num(dayId);
+    const QString date = CNumberText::IntText(dayId);
     undo.prepend(QStringLiteral("cn ") + date + QStringLiteral("::") + CUndoCommand::TextField(previous) +
                  QLatin1Char(';'));
     redo.append(QStringLiteral("cn ") + date + QStringLiteral("::") + CUndoCommand::TextField(note) + QLatin1Char(';'));

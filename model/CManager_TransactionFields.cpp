@@ -17,16 +17,6 @@ namespace {
 using TransactionBooking::AddToStore;
 using TransactionBooking::ConvertOn;
 
-QByteArray Num(qint64 value)
-{
-    return CNumberText::Int(value);
-}
-
-QString NumText(qint64 value)
-{
-    return QString::fromLatin1(CNumberText::Int(value));
-}
-
 int IdOf(const CAccount* pAccount)
 {
     return pAccount ? pAccount->m_nId : -1;
@@ -39,7 +29,7 @@ int CurrencyOf(const CAccount* pAccount)
 
 void Record(QString& undo, QString& redo, const char* code, int id, const QString& oldValue, const QString& newValue)
 {
-    const QString head = QLatin1String(code) + NumText(id) + QStringLiteral("::");
+    const QString head = QLatin1String(code) + CNumberText::IntText(id) + QStringLiteral("::");
     undo.prepend(head + oldValue + QLatin1Char(';'));
     redo.append(head + newValue + QLatin1Char(';'));
 }
@@ -59,7 +49,8 @@ bool CManager::SetAccount(CTransaction* pTransaction, CAccount* pAccount, CMonth
     const CDay* day = FindDayOfTransaction(months, t.m_nId);
     if (!day)
         return false;
-    Execute(QStringLiteral("update transactions set accountid=? where id=?"), {Num(pAccount->m_nId), Num(t.m_nId)});
+    Execute(QStringLiteral("update transactions set accountid=? where id=?"),
+            {CNumberText::Int(pAccount->m_nId), CNumberText::Int(t.m_nId)});
 
     CAccount* oldAccount = t.m_pAccount;
     const CSimpleDate& date = day->GetDate();
@@ -75,7 +66,7 @@ bool CManager::SetAccount(CTransaction* pTransaction, CAccount* pAccount, CMonth
                    ConvertOn(project, t.GetAmount(), pAccount->GetCurrencyCode(), targetCode, date));
     }
     t.SetAccount(pAccount);
-    Record(undo, redo, "sa ", t.m_nId, NumText(IdOf(oldAccount)), NumText(pAccount->m_nId));
+    Record(undo, redo, "sa ", t.m_nId, CNumberText::IntText(IdOf(oldAccount)), CNumberText::IntText(pAccount->m_nId));
     return true;
 }
 
@@ -90,7 +81,8 @@ bool CManager::SetTargetAccount(CTransaction* pTransaction, CAccount* pTarget, C
     const CDay* day = FindDayOfTransaction(months, t.m_nId);
     if (!day)
         return false;
-    Execute(QStringLiteral("update transactions set targetAccountId=? where id=?"), {Num(IdOf(pTarget)), Num(t.m_nId)});
+    Execute(QStringLiteral("update transactions set targetAccountId=? where id=?"),
+            {CNumberText::Int(IdOf(pTarget)), CNumberText::Int(t.m_nId)});
 
     CAccount* oldTarget = t.m_pTargetAccount;
     const CSimpleDate& date = day->GetDate();
@@ -101,7 +93,7 @@ bool CManager::SetTargetAccount(CTransaction* pTransaction, CAccount* pTarget, C
     if (pTarget)
         AddToStore(pTarget, date, ConvertOn(project, t.GetAmount(), t.GetCurrencyCode(), CurrencyOf(pTarget), date));
     t.SetTargetAccount(pTarget);
-    Record(undo, redo, "st ", t.m_nId, NumText(IdOf(oldTarget)), NumText(IdOf(pTarget)));
+    Record(undo, redo, "st ", t.m_nId, CNumberText::IntText(IdOf(oldTarget)), CNumberText::IntText(IdOf(pTarget)));
     return true;
 }
 
@@ -115,7 +107,7 @@ void CManager::SetAmount(double amount, CTransaction* pTransaction, CDay* pDay, 
     if (std::fabs(amount) == oldAmount)
         return;
     Execute(QStringLiteral("update transactions set amount=? where id=?"),
-            {CNumberText::Amount(std::fabs(amount)), Num(t.m_nId)});
+            {CNumberText::Amount(std::fabs(amount)), CNumberText::Int(t.m_nId)});
 
     const CSimpleDate& date = pDay->GetDate();
     const bool income = t.IsIncome();
@@ -150,11 +142,12 @@ void CManager::SetCategory(CCategory* pCategory, CTransaction* pTransaction, QSt
     if (t.m_pCategory == pCategory)
         return;
     const int newId = pCategory ? pCategory->m_nId : -1;
-    Execute(QStringLiteral("update transactions set categoryId=? where id=?"), {Num(newId), Num(t.m_nId)});
+    Execute(QStringLiteral("update transactions set categoryId=? where id=?"),
+            {CNumberText::Int(newId), CNumberText::Int(t.m_nId)});
     const int oldId = t.GetCategoryId();
     t.m_pCategory = pCategory;
     t.m_nCategoryId = newId;
-    Record(undo, redo, "sc ", t.m_nId, NumText(oldId), NumText(newId));
+    Record(undo, redo, "sc ", t.m_nId, CNumberText::IntText(oldId), CNumberText::IntText(newId));
 }
 
 // A change to a transfer sets the target first: the undo text then reads
@@ -186,7 +179,8 @@ void CManager::SetType(CDay* pDay, CTransaction* pTransaction, int type, CMonthL
     if (toTransfer && !SetTargetAccount(&t, pTarget, months, undo, redo))
         return;
 
-    Execute(QStringLiteral("update transactions set type=? where id=?"), {Num(type), Num(t.m_nId)});
+    Execute(QStringLiteral("update transactions set type=? where id=?"),
+            {CNumberText::Int(type), CNumberText::Int(t.m_nId)});
     double twice = 0.0;
     if (oldType == CTransaction::Income && (type == CTransaction::Expense || type == CTransaction::Transfer))
         twice = -t.GetAmount();
@@ -195,7 +189,7 @@ void CManager::SetType(CDay* pDay, CTransaction* pTransaction, int type, CMonthL
     AddToStore(t.m_pAccount, pDay->GetDate(), twice);
     AddToStore(t.m_pAccount, pDay->GetDate(), twice);
     t.m_nType = type;
-    Record(undo, redo, "sy ", t.m_nId, NumText(oldType), NumText(type));
+    Record(undo, redo, "sy ", t.m_nId, CNumberText::IntText(oldType), CNumberText::IntText(type));
 
     if (fromTransfer)
         SetTargetAccount(&t, nullptr, months, undo, redo);
@@ -211,7 +205,7 @@ void CManager::SetName(CTransaction* pTransaction, const QString& name, QString&
     CTransaction& t = *pTransaction;
     const QString stored = cleaned.left(MaxNameLength);
     Execute(QStringLiteral("update transactions set name=? where id=?"),
-            {EscapeSqlText(EscapeSqlText(stored)).toUtf8(), Num(t.m_nId)});
+            {EscapeSqlText(EscapeSqlText(stored)).toUtf8(), CNumberText::Int(t.m_nId)});
     const QString oldName = t.m_strName;
     t.m_strName = stored;
     TakePrepared();
@@ -228,7 +222,7 @@ void CManager::SetDescription(CTransaction* pTransaction, const QString& typed, 
         return;
     CTransaction& t = *pTransaction;
     Execute(QStringLiteral("update transactions set description=? where id=?"),
-            {EscapeSqlText(EscapeSqlText(description)).toUtf8(), Num(t.m_nId)});
+            {EscapeSqlText(EscapeSqlText(description)).toUtf8(), CNumberText::Int(t.m_nId)});
     const QString oldDescription = t.m_strDescription;
     t.m_strDescription = description;
     Record(undo, redo, "so ", t.m_nId, CUndoCommand::TextField(oldDescription), CUndoCommand::TextField(description));
@@ -248,9 +242,10 @@ void CManager::SetTime(CTransaction* pTransaction, const CSimpleTime& time, QStr
     const qint32 newPacked = time.GetPacked();
     if (oldPacked == newPacked)
         return;
-    Execute(QStringLiteral("update transactions set startTime=? where id=?"), {Num(newPacked), Num(t.m_nId)});
+    Execute(QStringLiteral("update transactions set startTime=? where id=?"),
+            {CNumberText::Int(newPacked), CNumberText::Int(t.m_nId)});
     t.SetTime(time.GetHour(), time.GetMinute(), time.GetSecond());
-    Record(undo, redo, "si ", t.m_nId, NumText(oldPacked), NumText(newPacked));
+    Record(undo, redo, "si ", t.m_nId, CNumberText::IntText(oldPacked), CNumberText::IntText(newPacked));
 }
 
 void CManager::SetChecked(CTransaction* pTransaction, bool checked, QString& undo, QString& redo)
@@ -259,7 +254,7 @@ void CManager::SetChecked(CTransaction* pTransaction, bool checked, QString& und
         return;
     CTransaction& t = *pTransaction;
     Execute(QStringLiteral("update transactions set isChecked=? where id=?"),
-            {checked ? QByteArray("1") : QByteArray("0"), Num(t.m_nId)});
+            {checked ? QByteArray("1") : QByteArray("0"), CNumberText::Int(t.m_nId)});
     Record(undo, redo, "ss ", t.m_nId, CTransaction::BoolText(!checked), CTransaction::BoolText(checked));
     t.m_bChecked = checked;
 }
@@ -269,7 +264,7 @@ void CManager::UpdateTransactionRow(const CTransaction* pTransaction, int packed
     if (!pTransaction)
         return;
     SQLite3Params values = TransactionRowValues(*pTransaction, packedDate);
-    values.append(Num(id == -1 ? pTransaction->m_nId : id));
+    values.append(CNumberText::Int(id == -1 ? pTransaction->m_nId : id));
     Execute(QStringLiteral("update transactions set id=?, name=?, amount=?, description=?, type=?, parentId=?, "
                            "accountId=?, targetAccountId=?, categoryId=?, vendorId=?, repeatRuleId=?, startDate=?, "
                            "startTime=?, isChecked=? where id=?"),

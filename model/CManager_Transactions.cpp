@@ -54,11 +54,6 @@ std::pair<CTransactionDayIndex::CSnapshot, CFirstTransactionName::CSnapshot> Tak
 using TransactionBooking::AddToStore;
 using TransactionBooking::ConvertOn;
 
-QByteArray Num(qint64 value)
-{
-    return CNumberText::Int(value);
-}
-
 // The first overrun record of the transaction in a list.
 CBudgetError* FindOverrun(CBudgetErrorList& list, int transactionId)
 {
@@ -131,7 +126,7 @@ CDay* CManager::FindDayOfTransaction(CMonthList& months, int id)
 
 bool CManager::HasTransactionRow(int id)
 {
-    return m_db.QueryTable("select 1 from transactions where id=?", {Num(id)}).RowCount() > 0;
+    return m_db.QueryTable("select 1 from transactions where id=?", {CNumberText::Int(id)}).RowCount() > 0;
 }
 
 CManager::CKnownDay::CKnownDay(CManager& manager, CDay& day, int id)
@@ -226,19 +221,19 @@ void CManager::BookTransaction(const CTransaction& t, const CDay& day, double si
 SQLite3Params CManager::TransactionRowValues(const CTransaction& t, int packedDate) const
 {
     return {
-        Num(t.m_nId),
+        CNumberText::Int(t.m_nId),
         EscapeSqlText(EscapeSqlText(t.m_strName)).toUtf8(),
         CNumberText::Amount(t.GetAmount()),
         EscapeSqlText(EscapeSqlText(t.m_strDescription)).toUtf8(),
-        Num(t.m_nType),
-        Num(t.m_nParentId),
-        Num(t.m_pAccount ? t.m_pAccount->m_nId : -1),
-        Num(t.m_pTargetAccount ? t.m_pTargetAccount->m_nId : -1),
-        Num(t.GetCategoryId()),
-        Num(-1),
-        Num(-1),
-        Num(packedDate),
-        Num(t.GetTime().GetPacked()),
+        CNumberText::Int(t.m_nType),
+        CNumberText::Int(t.m_nParentId),
+        CNumberText::Int(t.m_pAccount ? t.m_pAccount->m_nId : -1),
+        CNumberText::Int(t.m_pTargetAccount ? t.m_pTargetAccount->m_nId : -1),
+        CNumberText::Int(t.GetCategoryId()),
+        CNumberText::Int(-1),
+        CNumberText::Int(-1),
+        CNumberText::Int(packedDate),
+        CNumberText::Int(t.GetTime().GetPacked()),
         t.m_bChecked ? QByteArray("1") : QByteArray("0"),
     };
 }
@@ -416,7 +411,7 @@ bool CManager::MoveIntoNewMonths(CDay& day, int id, CDay& target, CMonthList& ne
         return true;
     // All fields but the rate and extraId, as the copy the move inserts.
     const CTransaction copy(&*it);
-    Execute(QStringLiteral("delete from transactions where id=?"), {Num(id)});
+    Execute(QStringLiteral("delete from transactions where id=?"), {CNumberText::Int(id)});
     TakeTransaction(day, it, undo, redo);
     const CSimpleTime time(copy.GetTime().GetHour(), copy.GetTime().GetMinute(), 0);
     return InsertTransactionAt(&target, time, copy.m_strName, copy.m_nType, copy.m_pAccount, copy.m_pCategory,
@@ -630,7 +625,7 @@ void CManager::DeleteTransaction(CDay* pDay, int id, QString& undo, QString& red
                            [id](const CTransaction& t) { return t.m_nId == id; });
     if (it == pDay->m_transactions.end())
         return;
-    Execute(QStringLiteral("delete from transactions where id=?"), {Num(id)});
+    Execute(QStringLiteral("delete from transactions where id=?"), {CNumberText::Int(id)});
     TakeTransaction(*pDay, it, undo, redo);
 }
 
@@ -648,7 +643,7 @@ void CManager::DeleteDaysTransactions(const std::vector<CDay*>& days, CUndoTextB
     RunInTransaction([&] {
         for (const CDay* day : days)
             for (const CTransaction& t : day->m_transactions)
-                Execute(QStringLiteral("delete from transactions where id=?"), {Num(t.m_nId)});
+                Execute(QStringLiteral("delete from transactions where id=?"), {CNumberText::Int(t.m_nId)});
     });
     for (CDay* day : days)
         while (!day->m_transactions.empty())
@@ -734,11 +729,12 @@ void CManager::MoveTransaction(CTransaction* pTransaction, CMonthList&, CDay* pS
 
     // Both rows change in one batch, so the move is all or nothing.
     RunInTransaction([&] {
-        Execute(QStringLiteral("delete from transactions where id=?"), {Num(keptId)});
+        Execute(QStringLiteral("delete from transactions where id=?"), {CNumberText::Int(keptId)});
         moved.m_nId = keptId > 0 ? keptId : GetMaxTransactionId() + 1;
         WriteNewTransactionRow(moved, pTarget->GetDate().GetPacked());
         if (moved.m_nId != keptId)
-            Execute(QStringLiteral("update transactions set id=? where id=?"), {Num(keptId), Num(moved.m_nId)});
+            Execute(QStringLiteral("update transactions set id=? where id=?"),
+                    {CNumberText::Int(keptId), CNumberText::Int(moved.m_nId)});
     });
 
     TakeTransaction(*pSource, it, undo, redo);
@@ -860,9 +856,10 @@ void CManager::SetBudgetError(int transactionId, bool acknowledge, CBudgetErrorL
     const int id = it->m_pTransaction ? it->m_pTransaction->m_nId : it->m_nTransactionId;
     if (acknowledge)
         Execute(QStringLiteral("insert into errors (id, categoryLimit, categoryAmount) values (?, ?, ?)"),
-                {Num(id), CNumberText::Amount(it->m_dCategoryLimit), CNumberText::Amount(it->m_dCategoryAmount)});
+                {CNumberText::Int(id), CNumberText::Amount(it->m_dCategoryLimit),
+                 CNumberText::Amount(it->m_dCategoryAmount)});
     else
-        Execute(QStringLiteral("delete from errors where id = ?"), {Num(id)});
+        Execute(QStringLiteral("delete from errors where id = ?"), {CNumberText::Int(id)});
 
     if (it->m_pDay)
         it->m_pDay->m_nHasOverrun = acknowledge ? 1 : 0;
@@ -871,7 +868,7 @@ void CManager::SetBudgetError(int transactionId, bool acknowledge, CBudgetErrorL
     from.erase(it);
     m_changes.Note(CModelChanges::Overruns);
 
-    const QString idText = QString::fromLatin1(Num(transactionId));
+    const QString idText = QString::fromLatin1(CNumberText::Int(transactionId));
     undo.prepend(QStringLiteral("sg ") + idText + (acknowledge ? QStringLiteral("::N;") : QStringLiteral("::Y;")));
     redo.append(QStringLiteral("sg ") + idText + (acknowledge ? QStringLiteral("::Y;") : QStringLiteral("::N;")));
 }

@@ -15,6 +15,7 @@
 #include "online/CRateDownload.h"
 #include "online/CServiceQuery.h"
 #include "online/CWebService.h"
+#include "online/DownloadTexts.h"
 #include "platform/CMessageBox.h"
 #include "platform/CRegistryStore.h"
 #include "platform/DialogResults.h"
@@ -35,12 +36,10 @@
 
 namespace {
 
-constexpr int kTextDownloading = 117;
 constexpr int kTextCurrency = 160;
 constexpr int kTextSymbol = 161;
 constexpr int kTextRate = 162;
 constexpr int kTextReverseRate = 163;
-constexpr int kTextProductName = 177;
 constexpr int kTextCode = 184;
 constexpr int kTextMainCurrency = 186;
 constexpr int kTextUsedByAccounts = 232;
@@ -428,7 +427,7 @@ void CDlgExchangeRates::ApplyCheck(const QString& codeStr, bool bChecked)
         CCurrencyItem* pCurrency = manager.FindCurrencyByCodeStr(codeStr, known);
         if (!pCurrency)
             return;
-        const QString caption = m_pLanguage->GetText(kTextProductName);
+        const QString caption = m_pLanguage->GetText(CLanguage::kProductNameText);
         if (project.m_pBase && project.m_pBase->codeStr == codeStr) {
             SetCheckQuietly(codeStr, true);
             CMessageBox::Message(m_pLanguage->GetText(kTextMainCurrency), caption, CMessageBox::IconExclamation);

@@ -25,14 +25,13 @@
 
 namespace {
 
-constexpr int kTextProductName = 177;
 constexpr COLORREF kCheckingColour = RGB(128, 128, 128);
 constexpr COLORREF kConnectedColour = RGB(0, 180, 0);
 constexpr COLORREF kNotConnectedColour = RGB(150, 0, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kStatusBackColour = RGB(255, 255, 255);
 constexpr int kStatusTextSize = 9;
 // Room for a message of a few lines beside the report.
-constexpr int kMinimumWidth = 520;
+constexpr int kMessageRoomWidth = 520;
 
 } // namespace
 
@@ -91,7 +90,7 @@ void CDlgSupport::BuildControls()
     pLayout->addLayout(pForm, 1);
     pLayout->addWidget(m_pImprove);
     pLayout->addLayout(pButtons);
-    setMinimumWidth(kMinimumWidth);
+    setMinimumWidth(kMessageRoomWidth);
 
     connect(m_pSend, &QPushButton::clicked, this, [this] { OnSend(); });
     connect(m_pClose, &QPushButton::clicked, this, &CDlgSupport::reject);
@@ -118,7 +117,7 @@ bool CDlgSupport::OnInitDialog()
     m_pStatus->m_crText = kCheckingColour;
     m_pStatus->SetTextBold(true);
     m_pStatus->SetWindowText(QString::fromUtf8(kChecking));
-    m_pStatus->m_crBack = kWhite;
+    m_pStatus->m_crBack = kStatusBackColour;
     m_pStatus->SetTextSize(kStatusTextSize);
     m_pName->setMaxLength(kNameLimit);
     m_pEmail->setMaxLength(kEmailLimit);
@@ -192,7 +191,8 @@ void CDlgSupport::OnSend()
     fields.subject = m_pSubject->text();
     fields.message = m_pMessage->toPlainText();
     fields.systemInformation = m_strSystemInformation;
-    fields.productAndVersion = QStringLiteral("%1 - %2").arg(m_pLanguage->GetText(kTextProductName), m_strVersion);
+    fields.productAndVersion =
+        QStringLiteral("%1 - %2").arg(m_pLanguage->GetText(CLanguage::kProductNameText), m_strVersion);
     fields.categoryReport = MakeCategoryReport(m_pCategories, m_pImprove->isChecked());
     const QString base = CWebService::BaseUrl(*m_pUtil);
     if (!base.isEmpty()) {

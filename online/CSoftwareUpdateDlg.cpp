@@ -9,6 +9,7 @@
 #include "online/CInstallerDownload.h"
 #include "online/CServiceQuery.h"
 #include "online/CWebService.h"
+#include "online/DownloadTexts.h"
 #include "platform/CRegistryStore.h"
 #include "platform/DialogResults.h"
 
@@ -36,7 +37,6 @@ constexpr int kTextNoNewVersion = 113;
 constexpr int kTextDownload = 114;
 constexpr int kTextNewVersion = 115;
 constexpr int kTextFileSize = 116;
-constexpr int kTextDownloading = 117;
 constexpr int kTextCannotCreate = 118;
 // The remembered download folder ("Software Update").
 constexpr const char* kDownloadFolderValue = "1010";
@@ -45,7 +45,7 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr int kInfoSizeNewVersion = 13;
 constexpr int kInfoSizeError = 8;
 // Room for the longest status line of any language.
-constexpr int kMinimumWidth = 400;
+constexpr int kStatusLineWidth = 400;
 
 // The info line of dialog 227: a static whose long texts (an error message)
 // wrap at the dialog's width instead of widening it.
@@ -155,7 +155,7 @@ void CSoftwareUpdateDlg::BuildControls()
     pLayout->addWidget(m_pLinkLabel);
     pLayout->addWidget(m_pLink);
     pLayout->addLayout(pButtons);
-    setMinimumWidth(kMinimumWidth);
+    setMinimumWidth(kStatusLineWidth);
 
     connect(m_pDownloadButton, &QPushButton::clicked, this, [this] { OnDownload(); });
     connect(m_pCancel, &QPushButton::clicked, this, [this] { OnCancel(); });

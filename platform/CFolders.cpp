@@ -5,13 +5,13 @@
 #include <QMutexLocker>
 
 namespace {
-QMutex s_mutex;
+QMutex s_installFolderMutex;
 QString s_strInstall;
 } // namespace
 
 QString CFolders::InstallFolder()
 {
-    QMutexLocker lock(&s_mutex);
+    QMutexLocker lock(&s_installFolderMutex);
     if (!s_strInstall.isEmpty())
         return s_strInstall;
     if (QCoreApplication::instance())
@@ -21,6 +21,6 @@ QString CFolders::InstallFolder()
 
 void CFolders::SetInstallFolder(const QString& folder)
 {
-    QMutexLocker lock(&s_mutex);
+    QMutexLocker lock(&s_installFolderMutex);
     s_strInstall = folder;
 }

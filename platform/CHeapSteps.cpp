@@ -16,7 +16,7 @@
 
 namespace {
 
-std::mutex s_mutex;
+std::mutex s_heapMutex;
 bool s_bGivenRead = false;
 std::size_t s_nGiven = 0;
 std::size_t s_nCurrent = 0;
@@ -39,7 +39,7 @@ std::size_t StepInEnvironment()
     return 0;
 }
 
-// Under s_mutex.
+// Under s_heapMutex.
 std::size_t GivenLocked()
 {
     if (!s_bGivenRead) {
@@ -50,7 +50,7 @@ std::size_t GivenLocked()
     return s_nGiven;
 }
 
-// Under s_mutex.
+// Under s_heapMutex.
 void SetStepLocked(std::size_t step)
 {
     if (GivenLocked() == 0 || step == s_nCurrent)
@@ -65,20 +65,20 @@ void SetStepLocked(std::size_t step)
 
 std::size_t CHeapSteps::GivenStep()
 {
-    std::lock_guard<std::mutex> lock(s_mutex);
+    std::lock_guard<std::mutex> lock(s_heapMutex);
     return GivenLocked();
 }
 
 std::size_t CHeapSteps::CurrentStep()
 {
-    std::lock_guard<std::mutex> lock(s_mutex);
+    std::lock_guard<std::mutex> lock(s_heapMutex);
     GivenLocked();
     return s_nCurrent;
 }
 
 void CHeapSteps::SetGivenStep(std::size_t step)
 {
-    std::lock_guard<std::mutex> lock(s_mutex);
+    std::lock_guard<std::mutex> lock(s_heapMutex);
     s_bGivenRead = true;
     s_nGiven = step;
     s_nCurrent = step;
@@ -86,14 +86,14 @@ void CHeapSteps::SetGivenStep(std::size_t step)
 
 CHeapSteps::CLoading::CLoading()
 {
-    std::lock_guard<std::mutex> lock(s_mutex);
+    std::lock_guard<std::mutex> lock(s_heapMutex);
     if (s_nLoading++ == 0)
         SetStepLocked(GivenLocked());
 }
 
 CHeapSteps::CLoading::~CLoading()
 {
-    std::lock_guard<std::mutex> lock(s_mutex);
+    std::lock_guard<std::mutex> lock(s_heapMutex);
     if (--s_nLoading == 0)
         SetStepLocked(kDefaultStep);
 }
@@ -101,7 +101,7 @@ CHeapSteps::CLoading::~CLoading()
 void CHeapSteps::SettleAfterLoading()
 {
     {
-        std::lock_guard<std::mutex> lock(s_mutex);
+        std::lock_guard<std::mutex> lock(s_heapMutex);
         if (s_nLoading == 0)
             SetStepLocked(kDefaultStep);
     }

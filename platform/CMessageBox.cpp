@@ -19,8 +19,8 @@ public:
     }
 };
 
-CStandardErrorMessageBox s_default;
-std::atomic<CMessageBox*> s_pRegistered{nullptr};
+CStandardErrorMessageBox s_defaultMessageBox;
+std::atomic<CMessageBox*> s_pRegisteredMessageBox{nullptr};
 
 } // namespace
 
@@ -33,13 +33,13 @@ int CMessageBox::Message(const QString& text, const QString& caption, int icon, 
 
 void CMessageBox::Register(CMessageBox* pMessageBox)
 {
-    s_pRegistered.store(pMessageBox);
+    s_pRegisteredMessageBox.store(pMessageBox);
 }
 
 CMessageBox& CMessageBox::Current()
 {
-    CMessageBox* pRegistered = s_pRegistered.load();
-    return pRegistered ? *pRegistered : s_default;
+    CMessageBox* pRegistered = s_pRegisteredMessageBox.load();
+    return pRegistered ? *pRegistered : s_defaultMessageBox;
 }
 
 int CMessageBox::UnattendedAnswer(int buttons)

@@ -3,8 +3,8 @@
 #include <atomic>
 
 namespace {
-CUiServices s_default;
-std::atomic<CUiServices*> s_pRegistered{nullptr};
+CUiServices s_defaultServices;
+std::atomic<CUiServices*> s_pRegisteredServices{nullptr};
 } // namespace
 
 CUiServices::~CUiServices() = default;
@@ -29,11 +29,11 @@ void CUiServices::StartAutoSaveTimer(int) {}
 
 void CUiServices::Register(CUiServices* pServices)
 {
-    s_pRegistered.store(pServices);
+    s_pRegisteredServices.store(pServices);
 }
 
 CUiServices& CUiServices::Current()
 {
-    CUiServices* pRegistered = s_pRegistered.load();
-    return pRegistered ? *pRegistered : s_default;
+    CUiServices* pRegistered = s_pRegisteredServices.load();
+    return pRegistered ? *pRegistered : s_defaultServices;
 }

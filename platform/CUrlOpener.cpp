@@ -10,8 +10,8 @@ public:
     bool Open(const QUrl&) override { return false; }
 };
 
-CNoDesktopOpener s_default;
-std::atomic<CUrlOpener*> s_pRegistered{nullptr};
+CNoDesktopOpener s_defaultOpener;
+std::atomic<CUrlOpener*> s_pRegisteredOpener{nullptr};
 
 } // namespace
 
@@ -48,11 +48,11 @@ void CUrlOpener::OpenUrl(const QUrl& url, std::function<void()> whenRefused)
 
 void CUrlOpener::Register(CUrlOpener* pOpener)
 {
-    s_pRegistered.store(pOpener);
+    s_pRegisteredOpener.store(pOpener);
 }
 
 CUrlOpener& CUrlOpener::Current()
 {
-    CUrlOpener* pRegistered = s_pRegistered.load();
-    return pRegistered ? *pRegistered : s_default;
+    CUrlOpener* pRegistered = s_pRegisteredOpener.load();
+    return pRegistered ? *pRegistered : s_defaultOpener;
 }

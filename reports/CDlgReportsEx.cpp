@@ -52,7 +52,6 @@
 
 namespace {
 
-constexpr int kProductNameText = 177;
 constexpr int kUndoCommand = 32976;
 constexpr int kRedoCommand = 32977;
 constexpr int kDeleteQuestionText = 221;
@@ -602,7 +601,7 @@ bool CDlgReportsEx::MayReplaceReport()
     // the next one replaces: the reader decides whether it may end.
     if (!m_viewer->IsCopyWaiting())
         return true;
-    if (CMessageBox::Message(g_resources.GetString(kCopyEndsOnReplaceString), Text(kProductNameText),
+    if (CMessageBox::Message(g_resources.GetString(kCopyEndsOnReplaceString), Text(CLanguage::kProductNameText),
                              CMessageBox::IconQuestion, CMessageBox::ButtonsYesNo) != IDYES)
         return false;
     m_viewer->EndWaitingCopy();
@@ -683,7 +682,8 @@ void CDlgReportsEx::OnUpdateReport()
     m_pFirstReport->stop();
     // A period that ends before it starts would only give an empty report.
     if (m_pStart->date() > m_pFinish->date()) {
-        CMessageBox::Message(Text(kStartAfterFinishText), Text(kProductNameText), CMessageBox::IconExclamation);
+        CMessageBox::Message(Text(kStartAfterFinishText), Text(CLanguage::kProductNameText),
+                             CMessageBox::IconExclamation);
         m_pFinish->setFocus();
         return;
     }
@@ -1012,7 +1012,7 @@ bool CDlgReportsEx::RunAction(const std::function<void()>& action)
         }
         CMessageBox::Message(EngineTexts::Get(EngineTexts::DatabaseFailure) + QStringLiteral("\n\n") +
                                  QString::fromUtf8(error.errorMessage()),
-                             Text(kProductNameText), CMessageBox::IconExclamation);
+                             Text(CLanguage::kProductNameText), CMessageBox::IconExclamation);
         return false;
     }
 }
@@ -1084,8 +1084,8 @@ void CDlgReportsEx::OnDelete()
 {
     CUndoRecord record;
     const int index = m_pReportBox->currentIndex();
-    if (index >= 0 && CMessageBox::Message(Text(kDeleteQuestionText), Text(kProductNameText), CMessageBox::IconQuestion,
-                                           CMessageBox::ButtonsYesNo) == IDYES) {
+    if (index >= 0 && CMessageBox::Message(Text(kDeleteQuestionText), Text(CLanguage::kProductNameText),
+                                           CMessageBox::IconQuestion, CMessageBox::ButtonsYesNo) == IDYES) {
         const CReportInfo* pDefinition = SelectedDefinition();
         if (pDefinition && pDefinition->m_nReportOwner == 1) {
             m_bChanged = true;
@@ -1206,11 +1206,11 @@ void CDlgReportsEx::OnPrint()
         QString(), this);
     CDiscardedDocuments::GiveBack();
     if (refused)
-        CMessageBox::Message(g_resources.GetString(kNotWholeString), Text(kProductNameText),
+        CMessageBox::Message(g_resources.GetString(kNotWholeString), Text(CLanguage::kProductNameText),
                              CMessageBox::IconExclamation);
     else if (stoppedAt > 0)
         CMessageBox::Message(g_resources.GetString(kPrintCancelledString).arg(stoppedAt).arg(stoppedOf),
-                             Text(kProductNameText), CMessageBox::IconInformation);
+                             Text(CLanguage::kProductNameText), CMessageBox::IconInformation);
 }
 
 void CDlgReportsEx::OnSaveRtf()
@@ -1246,11 +1246,11 @@ void CDlgReportsEx::OnSaveRtf()
         QString(), this);
     CDiscardedDocuments::GiveBack();
     if (done && refused)
-        CMessageBox::Message(g_resources.GetString(kNotWholeString), Text(kProductNameText),
+        CMessageBox::Message(g_resources.GetString(kNotWholeString), Text(CLanguage::kProductNameText),
                              CMessageBox::IconExclamation);
     else if (done && !written)
-        CMessageBox::Message(g_resources.GetString(kSaveFailedString).arg(result.strPath), Text(kProductNameText),
-                             CMessageBox::IconExclamation);
+        CMessageBox::Message(g_resources.GetString(kSaveFailedString).arg(result.strPath),
+                             Text(CLanguage::kProductNameText), CMessageBox::IconExclamation);
 }
 
 void CDlgReportsEx::OnCloseButton()
@@ -1258,8 +1258,8 @@ void CDlgReportsEx::OnCloseButton()
     // A copy asked for while the report is made needs the report, which
     // goes with the window: the reader decides whether it may end.
     if (m_viewer->IsCopyWaiting() &&
-        CMessageBox::Message(g_resources.GetString(kCopyEndsString), Text(kProductNameText), CMessageBox::IconQuestion,
-                             CMessageBox::ButtonsYesNo) != IDYES)
+        CMessageBox::Message(g_resources.GetString(kCopyEndsString), Text(CLanguage::kProductNameText),
+                             CMessageBox::IconQuestion, CMessageBox::ButtonsYesNo) != IDYES)
         return;
     WriteValue(kRegReport, BoxText());
     WriteValue(kRegRange, m_pDateRange->currentText());

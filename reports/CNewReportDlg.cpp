@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kProductNameText = 177;
 constexpr int kEnterNameText = 222;
 constexpr int kNameTakenText = 223;
 // A static text that names a control has the control's id plus this.
@@ -68,7 +67,7 @@ bool CNewReportDlg::OnInitDialog()
 void CNewReportDlg::OnBnClickedOk()
 {
     const QString name = m_pName->text();
-    const QString caption = m_pLanguage->GetText(kProductNameText);
+    const QString caption = m_pLanguage->GetText(CLanguage::kProductNameText);
     if (name.isEmpty()) {
         CMessageBox::Message(m_pLanguage->GetText(kEnterNameText), caption, CMessageBox::IconExclamation);
         return;

@@ -234,6 +234,9 @@ public:
     static constexpr int kCanvasPicture = 267;
     static constexpr int kColorSquarePicture = 268;
     static constexpr int kStateMarkPicture = 209;
+    // The bar charts' plot: from the largest value 350 pixels down to the
+    // base line.
+    static constexpr int kPlotHeight = 350;
     // Stands in the viewer for the "<" of a tag the generator placed: a
     // private-use character, which no value can bring in (EscapeValue
     // replaces it).

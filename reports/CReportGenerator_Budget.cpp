@@ -9,13 +9,10 @@
 #include "model/CManager.h"
 #include "model/CTransaction.h"
 #include "reports/CReportColumns.h"
+#include "reports/TemplateTags.h"
 
 namespace {
 
-const QString kCategoryName = QStringLiteral("<CategoryName>");
-const QString kCategoryAmount = QStringLiteral("<CategoryAmount>");
-const QString kCategoryColor = QStringLiteral("<CategoryColor>");
-const QString kCategoryNumber = QStringLiteral("<CategoryNumber>");
 const QString kBudgetAmount = QStringLiteral("<CategoryBudgetAmount>");
 const QString kActualPercent = QStringLiteral("<ActualPercent>");
 const QString kAmountBudget = QStringLiteral("<CategoryAmountBudget>");

@@ -8,16 +8,11 @@
 #include "model/CManager.h"
 #include "model/CTransaction.h"
 #include "reports/CReportColumns.h"
+#include "reports/TemplateTags.h"
 
 #include <QPainter>
 
 namespace {
-
-const QString kCategoryName = QStringLiteral("<CategoryName>");
-const QString kCategoryAmount = QStringLiteral("<CategoryAmount>");
-const QString kTransactionDate = QStringLiteral("<TransactionDate>");
-const QString kTransactionName = QStringLiteral("<TransactionName>");
-const QString kTransactionAmount = QStringLiteral("<TransactionAmount>");
 
 const QColor kNothingColor(220, 220, 220);
 const QColor kIncomeColor(180, 200, 100);

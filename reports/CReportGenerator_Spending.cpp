@@ -7,25 +7,17 @@
 #include "model/CManager.h"
 #include "model/CTransaction.h"
 #include "reports/CReportColumns.h"
+#include "reports/TemplateTags.h"
 
 #include <cmath>
 
 namespace {
-
-const QString kCategoryName = QStringLiteral("<CategoryName>");
-const QString kCategoryAmount = QStringLiteral("<CategoryAmount>");
-const QString kCategoryColor = QStringLiteral("<CategoryColor>");
-const QString kCategoryNumber = QStringLiteral("<CategoryNumber>");
-const QString kTransactionDate = QStringLiteral("<TransactionDate>");
-const QString kTransactionName = QStringLiteral("<TransactionName>");
-const QString kTransactionAmount = QStringLiteral("<TransactionAmount>");
 
 // The chart: the plot runs from y 20 (the largest amount) down to the base
 // line at y 370.
 constexpr double kGridLines[] = {20, 107.5, 195, 282.5};
 constexpr double kLabelTops[] = {10, 97.5, 185, 272.5, 360};
 constexpr double kLabelShares[] = {1.0, 0.75, 0.5, 0.25, 0.0};
-constexpr int kPlotHeight = 350;
 // From 31 bars on there is no room for the numbers under them.
 constexpr int kMaxNumberedBars = 30;
 
@@ -58,7 +50,7 @@ CBarChartLayout CReportGenerator::LayoutSpendingChart(const std::vector<double>&
         // division by zero.
         int h = 0;
         if (largest > 0.0)
-            h = std::max(0, int(std::trunc(kPlotHeight * amount / largest)));
+            h = std::max(0, int(std::trunc(CReportGenerator::kPlotHeight * amount / largest)));
         bars.heights.push_back(h);
     }
     PlaceBars(layout, bars);

@@ -16,7 +16,6 @@ namespace {
 
 // The chart: the scale runs from the lowest total at the base line (y 370)
 // up to the highest at y 20.
-constexpr int kPlotHeight = 350;
 constexpr int kBaseLine = 370;
 
 // A month's name and year, "March, 2010".
@@ -46,7 +45,7 @@ CBarChartLayout CReportGenerator::LayoutTotalsChart(const std::vector<double>& t
     // Without a range there is no scale to place anything on.
     if (!(range > 0.0))
         return layout;
-    const int zero = int(std::trunc(std::fabs(min) * kPlotHeight / range));
+    const int zero = int(std::trunc(std::fabs(min) * CReportGenerator::kPlotHeight / range));
     layout.gridLines = {20.0, double(kBaseLine - zero), 270.0, 170.0, 70.0};
     const auto label = [&](double top, double value) {
         const QString text =
@@ -55,16 +54,16 @@ CBarChartLayout CReportGenerator::LayoutTotalsChart(const std::vector<double>& t
     };
     label(360 - zero, 0.0);
     label(10, max);
-    label(260, min + 100 * range / kPlotHeight);
-    label(160, min + 200 * range / kPlotHeight);
-    label(60, min + 300 * range / kPlotHeight);
+    label(260, min + 100 * range / CReportGenerator::kPlotHeight);
+    label(160, min + 200 * range / CReportGenerator::kPlotHeight);
+    label(60, min + 300 * range / CReportGenerator::kPlotHeight);
     label(360, min);
     PlaceValueLabels(layout);
 
     CBarChartBars bars;
     bars.zeroLine = kBaseLine - zero;
     for (double total : totals)
-        bars.heights.push_back(int(std::trunc(total * kPlotHeight / range)));
+        bars.heights.push_back(int(std::trunc(total * CReportGenerator::kPlotHeight / range)));
     PlaceBars(layout, bars);
     return layout;
 }

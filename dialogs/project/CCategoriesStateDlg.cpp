@@ -6,6 +6,7 @@
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
 #include "core/ChartPalette.h"
+#include "dialogs/DialogParts.h"
 #include "dialogs/project/CCircleChart.h"
 #include "dialogs/project/ProjectDlgParts.h"
 #include "model/CProject.h"
@@ -24,8 +25,6 @@ using namespace ProjectDlg;
 
 namespace {
 constexpr int kCategoryText = 50;
-constexpr int kIncomeText = 57;
-constexpr int kExpenseText = 59;
 constexpr int kToText = 181;
 constexpr int kCategoryChartText = 224;
 constexpr int kIconStrip = 182;

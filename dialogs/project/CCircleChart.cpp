@@ -5,12 +5,11 @@
 #include "controls/ControlFonts.h"
 #include "core/CLanguage.h"
 #include "core/CSettings.h"
+#include "dialogs/DialogParts.h"
 
 #include <QPainter>
 
 namespace {
-constexpr int kIncomeText = 57;
-constexpr int kExpenseText = 59;
 
 // QPainter counts sixteenths of a degree counter-clockwise; the pies run
 // clockwise on screen.

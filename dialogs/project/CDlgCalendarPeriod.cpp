@@ -13,7 +13,6 @@
 using namespace ProjectDlg;
 
 namespace {
-constexpr int kStartAfterFinishText = 44;
 } // namespace
 
 CDlgCalendarPeriod::CDlgCalendarPeriod(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent)

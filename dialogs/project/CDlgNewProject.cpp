@@ -18,7 +18,6 @@
 using namespace ProjectDlg;
 
 namespace {
-constexpr int kStartAfterFinishText = 44;
 constexpr int kNameLimit = 255;
 } // namespace
 

@@ -15,7 +15,6 @@ using namespace ProjectDlg;
 namespace {
 constexpr int kWrongPasswordText = 172;
 constexpr int kConfirmDiffersText = 173;
-constexpr int kPasswordLimit = 30;
 constexpr int kHintLimit = 60;
 } // namespace
 

@@ -15,7 +15,6 @@
 using namespace ProjectDlg;
 
 namespace {
-constexpr int kPasswordLimit = 30;
 } // namespace
 
 CGetPasswd::CGetPasswd(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/GdiTypes.h"
+#include "dialogs/DialogParts.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,11 +31,7 @@ constexpr int kLabelOffset = 10000;
 // The label of a dialog's control from the language file in use.
 QString Label(int dialogId, int controlId);
 // The widget with the control id as its object name.
-template <typename Widget> Widget* Named(Widget* pWidget, int id)
-{
-    pWidget->setObjectName(QString::number(id));
-    return pWidget;
-}
+using ::Named;
 QPushButton* MakeButton(QWidget* pParent, int dialogId, int id);
 // The red bold "*" (220, 0, 0, 11 points) shown beside input that is still
 // missing or not valid.

@@ -6,6 +6,7 @@
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
 #include "core/CUtilFuncs.h"
+#include "dialogs/DialogParts.h"
 #include "platform/CMessageBox.h"
 #include "platform/CTime.h"
 
@@ -15,14 +16,13 @@
 namespace ProjectDlg {
 
 constexpr int kProductNameText = 177;
+// "Start Date must be less than Finish Date": the period dialogs refuse it.
+constexpr int kStartAfterFinishText = 44;
+// The longest password the password dialogs take.
+constexpr int kPasswordLimit = 30;
 
 // The control gets its id as object name, which tests find it by.
-template <class TWidget>
-TWidget* Named(TWidget* pWidget, int nId)
-{
-    pWidget->setObjectName(QString::number(nId));
-    return pWidget;
-}
+using ::Named;
 
 // A control of a dialog with its label from the language file.
 template <class TWidget>

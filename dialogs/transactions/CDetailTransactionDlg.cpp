@@ -15,8 +15,10 @@
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
 #include "core/EngineTexts.h"
+#include "dialogs/DialogParts.h"
 #include "dialogs/project/NoteText.h"
 #include "dialogs/project/ProjectDialogTools.h"
+#include "dialogs/transactions/TransactionDialogParts.h"
 #include "document/CDialogChoices.h"
 #include "document/CDialogFactory.h"
 #include "document/CTransactionListRows.h"
@@ -51,46 +53,25 @@
 namespace {
 
 constexpr int kWarningText = 46;
-constexpr int kProductNameText = 177;
 constexpr int kTransactionsText = 138;
-constexpr int kMaxNameLength = 128;
 constexpr int kStoredNameLength = 60;
 // The category box's entry for no category.
 const QString kNoCategoryText = QStringLiteral("-");
 constexpr int kNoCategoryId = -1;
-// Room beside a cell's text: the margins of the list's cells and headings.
-constexpr int kCellPadding = 16;
 
 // Column headings (text numbers), widths in pixels and alignment (1 right).
-struct CColumn
-{
-    int nText;
-    int nWidth;
-    int nFormat;
-};
 constexpr CColumn kColumns[CDetailTransactionDlg::ColumnCount] = {
     {102, 24, 0}, {89, 0, 0},  {170, 141, 0}, {55, 100, 0}, {54, 100, 0},
     {50, 140, 0}, {52, 60, 1}, {51, 85, 1},   {53, 95, 1},
 };
 
-QString Label(int nControl)
+QString DetailLabel(int nControl)
 {
     return g_resources.GetDialogText(CDetailTransactionDlg::IdDialog, nControl);
 }
 
-template <typename T> T* Named(T* pWidget, int nId)
-{
-    pWidget->setObjectName(QString::number(nId));
-    return pWidget;
-}
-
 // The red "*" beside a field that still lacks its value. It keeps its place
 // while hidden, so the fields do not move when it comes and goes.
-CCvStatic* MakeRequiredMark(QWidget* pParent, int nId)
-{
-    return new CRequiredMark(nId, pParent);
-}
-
 // The settings' time patterns write the day half "tt" (or "t"); a time
 // edit writes it "AP".
 QString TimeEditFormat(const QString& pattern)
@@ -132,18 +113,13 @@ void SelectText(QComboBox* pBox, const QString& text)
         pBox->setCurrentIndex(index);
 }
 
-QDate ToQDate(const CSimpleDate& date)
-{
-    return QDate(date.GetYear(), date.GetMonth(), date.GetDay());
-}
-
 } // namespace
 
 CDetailTransactionDlg::CDetailTransactionDlg(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent)
     : QDialog(pParent), m_pLanguage(pLanguage), m_pUtilFuncs(pUtilFuncs)
 {
     setObjectName(QString::number(IdDialog));
-    setWindowTitle(Label(0));
+    setWindowTitle(DetailLabel(0));
     BuildLayout();
     m_undo.SetRefresh([this] { Refresh(); });
     m_pAccelerators = new CDialogAccelerators(this, IdDialog, [this](int nCommand) { return OnCommand(nCommand); });
@@ -166,11 +142,11 @@ void CDetailTransactionDlg::BuildLayout()
     const int side = m_pDelete->sizeHint().height();
     m_pDelete->setFixedSize(side, side);
 
-    auto label = [this](int nId) { return Named(new QLabel(Label(nId), this), nId); };
+    auto label = [this](int nId) { return Named(new QLabel(DetailLabel(nId), this), nId); };
     m_pName = Named(new QLineEdit(this), IdName);
-    m_pExpense = Named(new QRadioButton(Label(IdExpense), this), IdExpense);
-    m_pIncome = Named(new QRadioButton(Label(IdIncome), this), IdIncome);
-    m_pTransfer = Named(new QRadioButton(Label(IdTransfer), this), IdTransfer);
+    m_pExpense = Named(new QRadioButton(DetailLabel(IdExpense), this), IdExpense);
+    m_pIncome = Named(new QRadioButton(DetailLabel(IdIncome), this), IdIncome);
+    m_pTransfer = Named(new QRadioButton(DetailLabel(IdTransfer), this), IdTransfer);
     auto* pTypes = new QButtonGroup(this);
     pTypes->addButton(m_pExpense);
     pTypes->addButton(m_pIncome);
@@ -184,7 +160,7 @@ void CDetailTransactionDlg::BuildLayout()
     m_pChooseCategory = Named(new QPushButton(QStringLiteral("…"), this), IdChooseCategory);
     m_pChooseCategory->setMaximumWidth(m_pChooseCategory->fontMetrics().horizontalAdvance(QStringLiteral("…")) + 24);
     m_pAmount = Named(new QLineEdit(this), IdAmount);
-    m_pCalculate = Named(new QPushButton(Label(IdCalculate), this), IdCalculate);
+    m_pCalculate = Named(new QPushButton(DetailLabel(IdCalculate), this), IdCalculate);
     m_pOrigin = Named(new QComboBox(this), IdOrigin);
     m_pTarget = Named(new QComboBox(this), IdTarget);
     for (QComboBox* pBox : {m_pOrigin, m_pTarget})
@@ -196,15 +172,15 @@ void CDetailTransactionDlg::BuildLayout()
     m_pNotes = Named(new CCvPlainTextEdit(this), IdNotes);
     m_pNotes->setTabChangesFocus(true);
     m_pNotes->setFixedHeight(m_pNotes->fontMetrics().lineSpacing() * 3 + 12);
-    m_pChange = Named(new QPushButton(Label(IdChange), this), IdChange);
-    m_pNew = Named(new QPushButton(Label(IdNew), this), IdNew);
-    m_pClose = Named(new QPushButton(Label(IdClose), this), IdClose);
-    m_pMarkName = MakeRequiredMark(this, IdMarkName);
-    m_pMarkCategory = MakeRequiredMark(this, IdMarkCategory);
-    m_pMarkAmount = MakeRequiredMark(this, IdMarkAmount);
-    m_pMarkTarget = MakeRequiredMark(this, IdMarkTarget);
-    m_pMarkOrigin = MakeRequiredMark(this, IdMarkOrigin);
-    CCvStatic* pLegendMark = MakeRequiredMark(this, IdMarkLegend);
+    m_pChange = Named(new QPushButton(DetailLabel(IdChange), this), IdChange);
+    m_pNew = Named(new QPushButton(DetailLabel(IdNew), this), IdNew);
+    m_pClose = Named(new QPushButton(DetailLabel(IdClose), this), IdClose);
+    m_pMarkName = ProjectDialogTools::MakeRequiredMark(this, IdMarkName);
+    m_pMarkCategory = ProjectDialogTools::MakeRequiredMark(this, IdMarkCategory);
+    m_pMarkAmount = ProjectDialogTools::MakeRequiredMark(this, IdMarkAmount);
+    m_pMarkTarget = ProjectDialogTools::MakeRequiredMark(this, IdMarkTarget);
+    m_pMarkOrigin = ProjectDialogTools::MakeRequiredMark(this, IdMarkOrigin);
+    CCvStatic* pLegendMark = ProjectDialogTools::MakeRequiredMark(this, IdMarkLegend);
 
     auto* pTop = new QHBoxLayout;
     pTop->addWidget(m_pList, 1);
@@ -255,7 +231,7 @@ void CDetailTransactionDlg::BuildLayout()
 
     auto* pButtons = new QHBoxLayout;
     pButtons->addWidget(pLegendMark);
-    pButtons->addWidget(Named(new QLabel(Label(IdRequiredLegend), this), IdRequiredLegend));
+    pButtons->addWidget(Named(new QLabel(DetailLabel(IdRequiredLegend), this), IdRequiredLegend));
     pButtons->addStretch(1);
     pButtons->addWidget(m_pChange);
     pButtons->addWidget(m_pNew);

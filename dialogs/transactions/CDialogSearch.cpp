@@ -11,10 +11,12 @@
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
 #include "core/EngineTexts.h"
+#include "dialogs/DialogParts.h"
 #include "dialogs/project/ProjectDialogTools.h"
 #include "dialogs/transactions/CCVPropertySheet.h"
 #include "dialogs/transactions/CGEditGeneralDialog.h"
 #include "dialogs/transactions/CGEditMoveDialog.h"
+#include "dialogs/transactions/TransactionDialogParts.h"
 #include "document/CDialogChoices.h"
 #include "model/CManager.h"
 #include "model/CProject.h"
@@ -43,47 +45,23 @@
 
 namespace {
 
-constexpr int kProductNameText = 177;
 constexpr int kFoundText = 219;
-constexpr int kNewText = 98;
 constexpr int kEditingText = 216;
-constexpr int kIncomeText = 57;
-constexpr int kExpenseText = 59;
 constexpr int kTransferText = 61;
 constexpr int kAccountText = 48;
 constexpr int kCategoryText = 50;
-constexpr int kMaxAmountLength = 25;
 constexpr int kApprovedBitmap = 224;
 constexpr int kImageSize = 16;
 // The pencil of "Wingdings 2": the group edit.
 constexpr int kGroupEditSymbol = 33;
-// Room beside a cell's text: the margins of the list's cells and headings.
-constexpr int kCellPadding = 16;
 
-struct CColumn
-{
-    int nText;
-    int nWidth;
-    int nFormat;
-};
 constexpr CColumn kResultColumns[CDialogSearch::ColumnCount] = {
     {102, 23, 0}, {0, 0, 0}, {62, 70, 0}, {90, 105, 0}, {64, 40, 0}, {51, 70, 1}, {48, 70, 0}, {50, 85, 0},
 };
 
-QString Label(int nControl)
+QString SearchLabel(int nControl)
 {
     return g_resources.GetDialogText(CDialogSearch::kDialogId, nControl);
-}
-
-template <typename T> T* Named(T* pWidget, int nId)
-{
-    pWidget->setObjectName(QString::number(nId));
-    return pWidget;
-}
-
-QDate ToQDate(const CTime& time)
-{
-    return QDate(time.GetYear(), time.GetMonth(), time.GetDay());
 }
 
 // A three-state box that goes round as the system's own does: unchecked,
@@ -185,7 +163,7 @@ CDialogSearch::CDialogSearch(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidg
     : QDialog(pParent), m_pLanguage(pLanguage), m_pUtilFuncs(pUtilFuncs)
 {
     setObjectName(QString::number(kDialogId));
-    setWindowTitle(Label(0));
+    setWindowTitle(SearchLabel(0));
     BuildLayout();
     m_undo.SetRefresh([this] {
         m_bNamesChanged = true;
@@ -205,10 +183,10 @@ CDialogSearch::~CDialogSearch()
 
 void CDialogSearch::BuildLayout()
 {
-    m_pNameSwitch = Named(new QCheckBox(Label(IdNameSwitch), this), IdNameSwitch);
-    m_pPeriodSwitch = Named(new QCheckBox(Label(IdPeriodSwitch), this), IdPeriodSwitch);
-    m_pTypeSwitch = Named(new QCheckBox(Label(IdTypeSwitch), this), IdTypeSwitch);
-    m_pAmountSwitch = Named(new QCheckBox(Label(IdAmountSwitch), this), IdAmountSwitch);
+    m_pNameSwitch = Named(new QCheckBox(SearchLabel(IdNameSwitch), this), IdNameSwitch);
+    m_pPeriodSwitch = Named(new QCheckBox(SearchLabel(IdPeriodSwitch), this), IdPeriodSwitch);
+    m_pTypeSwitch = Named(new QCheckBox(SearchLabel(IdTypeSwitch), this), IdTypeSwitch);
+    m_pAmountSwitch = Named(new QCheckBox(SearchLabel(IdAmountSwitch), this), IdAmountSwitch);
     m_pName = Named(new CNameBox(this, [this] { FillNameList(); }), IdName);
     m_pName->setEditable(true);
     m_pNames = new QStringListModel(m_pName);
@@ -223,10 +201,10 @@ void CDialogSearch::BuildLayout()
         pDate->setCalendarPopup(true);
         pDate->setDisplayFormat(CLocaleInfo::UserDefault().Get(CLocaleInfo::SShortDate));
     }
-    m_pDash = Named(new QLabel(Label(IdDash), this), IdDash);
-    m_pIncome = Named(new QCheckBox(Label(IdIncome), this), IdIncome);
-    m_pExpense = Named(new QCheckBox(Label(IdExpense), this), IdExpense);
-    m_pTransfer = Named(new QCheckBox(Label(IdTransfer), this), IdTransfer);
+    m_pDash = Named(new QLabel(SearchLabel(IdDash), this), IdDash);
+    m_pIncome = Named(new QCheckBox(SearchLabel(IdIncome), this), IdIncome);
+    m_pExpense = Named(new QCheckBox(SearchLabel(IdExpense), this), IdExpense);
+    m_pTransfer = Named(new QCheckBox(SearchLabel(IdTransfer), this), IdTransfer);
     m_pComparison = Named(new QComboBox(this), IdComparison);
     // Sorted, as the list shows them.
     m_pComparison->addItems({QStringLiteral("<"), QStringLiteral("="), QStringLiteral(">")});
@@ -234,9 +212,9 @@ void CDialogSearch::BuildLayout()
     m_pAmount->setMaxLength(kMaxAmountLength);
     m_pAccountList = Named(new CCvListCtrl(this), IdAccounts);
     m_pCategoryList = Named(new CCvListCtrl(this), IdCategories);
-    m_pAllAccounts = Named(new CThreeStateBox(Label(IdAllAccounts), this), IdAllAccounts);
-    m_pAllCategories = Named(new CThreeStateBox(Label(IdAllCategories), this), IdAllCategories);
-    m_pSearch = Named(new QPushButton(Label(IdSearch), this), IdSearch);
+    m_pAllAccounts = Named(new CThreeStateBox(SearchLabel(IdAllAccounts), this), IdAllAccounts);
+    m_pAllCategories = Named(new CThreeStateBox(SearchLabel(IdAllCategories), this), IdAllCategories);
+    m_pSearch = Named(new QPushButton(SearchLabel(IdSearch), this), IdSearch);
     m_pResults = Named(new CCvListCtrl(this), IdResults);
     m_pResults->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_pResults->setMinimumHeight(200);
@@ -252,7 +230,7 @@ void CDialogSearch::BuildLayout()
     const int side = m_pDelete->sizeHint().height();
     for (CCvSmbButton* pButton : {m_pGroupEdit, m_pDelete})
         pButton->setFixedSize(side, side);
-    m_pClose = Named(new QPushButton(Label(IdClose), this), IdClose);
+    m_pClose = Named(new QPushButton(SearchLabel(IdClose), this), IdClose);
 
     auto* pCriteria = new QGridLayout;
     pCriteria->addWidget(m_pNameSwitch, 0, 0);
@@ -280,7 +258,7 @@ void CDialogSearch::BuildLayout()
     pCriteria->setColumnStretch(1, 1);
 
     auto group = [this](int nId, CCvListCtrl* pList, QCheckBox* pAll) {
-        auto* pGroup = Named(new QGroupBox(Label(nId), this), nId);
+        auto* pGroup = Named(new QGroupBox(SearchLabel(nId), this), nId);
         auto* pBox = new QVBoxLayout(pGroup);
         pList->setMinimumHeight(110);
         pBox->addWidget(pList, 1);
@@ -565,7 +543,7 @@ void CDialogSearch::RunSearch()
     // searches for 0.
     if (m_pAmountSwitch->isChecked() && m_pSettings && !DialogChoices::ReadAmount(m_pAmount->text(), *m_pSettings)) {
         CMessageBox::Message(DialogChoices::AmountRefusalText(m_pAmount->text()),
-                             m_pLanguage->GetText(kProductNameText), CMessageBox::IconExclamation);
+                             m_pLanguage->GetText(CLanguage::kProductNameText), CMessageBox::IconExclamation);
         return;
     }
     m_found.clear();
@@ -713,7 +691,7 @@ void CDialogSearch::OnGroupEdit()
         if (!pGeneral->m_strAmount.isEmpty() && m_pSettings &&
             !DialogChoices::ReadAmount(pGeneral->m_strAmount, *m_pSettings)) {
             CMessageBox::Message(DialogChoices::AmountRefusalText(pGeneral->m_strAmount),
-                                 m_pLanguage->GetText(kProductNameText), CMessageBox::IconExclamation);
+                                 m_pLanguage->GetText(CLanguage::kProductNameText), CMessageBox::IconExclamation);
             return false;
         }
         return true;

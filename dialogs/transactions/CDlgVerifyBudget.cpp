@@ -7,6 +7,7 @@
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
 #include "core/EngineTexts.h"
+#include "dialogs/DialogParts.h"
 #include "dialogs/project/ProjectDialogTools.h"
 #include "dialogs/transactions/CVerificationSheet.h"
 #include "document/CDialogFactory.h"
@@ -28,21 +29,14 @@
 
 namespace {
 
-constexpr int kProductNameText = 177;
 constexpr int kIgnoreText = 299;
 constexpr int kDontIgnoreText = 300;
 // The description holds two sentences, each of which may wrap once.
 constexpr int kDescriptionLines = 4;
 
-QString Label(int nControl)
+QString BudgetCheckLabel(int nControl)
 {
     return g_resources.GetDialogText(CDlgVerifyBudget::kDialogId, nControl);
-}
-
-template <typename T> T* Named(T* pWidget, int nId)
-{
-    pWidget->setObjectName(QString::number(nId));
-    return pWidget;
 }
 
 bool Holds(const CBudgetErrorList& list, const CBudgetError* pOverrun)
@@ -56,7 +50,7 @@ CDlgVerifyBudget::CDlgVerifyBudget(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs,
     : QWidget(pParent), m_pLanguage(pLanguage), m_pUtilFuncs(pUtilFuncs), m_pUndo(std::make_unique<CDialogUndo>())
 {
     setObjectName(QString::number(kDialogId));
-    setWindowTitle(Label(0));
+    setWindowTitle(BudgetCheckLabel(0));
     BuildLayout();
     m_pAccelerators = new CDialogAccelerators(this, kDialogId, [this](int nCommand) { return OnCommand(nCommand); });
 }
@@ -72,15 +66,15 @@ void CDlgVerifyBudget::BuildLayout()
 {
     m_pList = Named(new CCvListCtrl(this), IdList);
     m_pList->setMinimumHeight(200);
-    m_pDescriptionGroup = Named(new QGroupBox(Label(IdDescriptionGroup), this), IdDescriptionGroup);
+    m_pDescriptionGroup = Named(new QGroupBox(BudgetCheckLabel(IdDescriptionGroup), this), IdDescriptionGroup);
     m_pDescription = Named(new QLabel(m_pDescriptionGroup), IdDescription);
     m_pDescription->setWordWrap(true);
     m_pDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_pDescription->setTextFormat(Qt::PlainText);
     m_pDescription->setMinimumHeight(m_pDescription->fontMetrics().lineSpacing() * kDescriptionLines);
-    m_pEdit = Named(new QPushButton(Label(IdEdit), m_pDescriptionGroup), IdEdit);
-    m_pIgnore = Named(new QPushButton(Label(IdIgnore), m_pDescriptionGroup), IdIgnore);
-    m_pAutoCheck = Named(new QCheckBox(Label(IdAutoCheck), this), IdAutoCheck);
+    m_pEdit = Named(new QPushButton(BudgetCheckLabel(IdEdit), m_pDescriptionGroup), IdEdit);
+    m_pIgnore = Named(new QPushButton(BudgetCheckLabel(IdIgnore), m_pDescriptionGroup), IdIgnore);
+    m_pAutoCheck = Named(new QCheckBox(BudgetCheckLabel(IdAutoCheck), this), IdAutoCheck);
     for (QPushButton* pButton : {m_pEdit, m_pIgnore})
         pButton->setAutoDefault(false);
 

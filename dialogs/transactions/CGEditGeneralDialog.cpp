@@ -7,6 +7,8 @@
 #include "core/CLanguageResources.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
+#include "dialogs/DialogParts.h"
+#include "dialogs/transactions/TransactionDialogParts.h"
 #include "document/CDialogChoices.h"
 #include "document/CGroupEdit.h"
 #include "platform/DialogResults.h"
@@ -25,28 +27,9 @@
 
 namespace {
 
-constexpr int kMaxNameLength = 128;
-constexpr int kMaxAmountLength = 25;
-
-QString Label(int nControl)
+QString GroupEditLabel(int nControl)
 {
     return g_resources.GetDialogText(CGEditGeneralDialog::kDialogId, nControl);
-}
-
-template <typename T> T* Named(T* pWidget, int nId)
-{
-    pWidget->setObjectName(QString::number(nId));
-    return pWidget;
-}
-
-// The settings' time pattern in the picker's notation (AM/PM as "AP").
-QString PickerTimeFormat(const CSettings* pSettings)
-{
-    QString pattern = pSettings ? pSettings->GetLocaleShortTimePattern() : QString();
-    if (pattern.isEmpty())
-        return QStringLiteral("HH:mm");
-    pattern.replace(QStringLiteral("tt"), QStringLiteral("AP"));
-    return pattern;
 }
 
 } // namespace
@@ -60,19 +43,19 @@ CGEditGeneralDialog::CGEditGeneralDialog(CLanguage* pLanguage, CUtilFuncs* pUtil
 
 void CGEditGeneralDialog::BuildLayout()
 {
-    auto label = [this](int nId) { return Named(new QLabel(Label(nId), this), nId); };
+    auto label = [this](int nId) { return Named(new QLabel(GroupEditLabel(nId), this), nId); };
     m_pName = Named(new QLineEdit(this), IdName);
     m_pCategory = Named(new QComboBox(this), IdCategory);
     CChoiceSearch::Install(m_pCategory);
     m_pAmount = Named(new QLineEdit(this), IdAmount);
-    m_pCalculate = Named(new QPushButton(Label(IdCalculate), this), IdCalculate);
+    m_pCalculate = Named(new QPushButton(GroupEditLabel(IdCalculate), this), IdCalculate);
     m_pOrigin = Named(new QComboBox(this), IdOrigin);
     m_pTarget = Named(new QComboBox(this), IdTarget);
     for (QComboBox* pBox : {m_pCategory, m_pOrigin, m_pTarget}) {
         pBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         pBox->setMinimumContentsLength(20);
     }
-    m_pKeepTime = Named(new QRadioButton(Label(IdKeepTime), this), IdKeepTime);
+    m_pKeepTime = Named(new QRadioButton(GroupEditLabel(IdKeepTime), this), IdKeepTime);
     m_pChangeTime = Named(new QRadioButton(this), IdChangeTime);
     auto* pTimeGroup = new QButtonGroup(this);
     pTimeGroup->addButton(m_pKeepTime);
@@ -82,7 +65,7 @@ void CGEditGeneralDialog::BuildLayout()
     m_pNotes = Named(new CCvPlainTextEdit(this), IdNotes);
     m_pNotes->setTabChangesFocus(true);
     m_pNotes->setFixedHeight(m_pNotes->fontMetrics().lineSpacing() * 3 + 12);
-    m_pApproved = Named(new QCheckBox(Label(IdApproved), this), IdApproved);
+    m_pApproved = Named(new QCheckBox(GroupEditLabel(IdApproved), this), IdApproved);
     m_pApproved->setTristate(true);
 
     auto* pGrid = new QGridLayout;

@@ -4,6 +4,8 @@
 #include "core/CLanguageResources.h"
 #include "core/CLocaleInfo.h"
 #include "core/CUtilFuncs.h"
+#include "dialogs/DialogParts.h"
+#include "dialogs/transactions/TransactionDialogParts.h"
 #include "model/CProject.h"
 
 #include <QBoxLayout>
@@ -18,27 +20,15 @@
 
 namespace {
 
-constexpr int kSundayText = 24; // to 30, Saturday
 constexpr int kBusinessDayText = 212;
 constexpr int kHolidayText = 213;
 constexpr int kForwardText = 214;
 constexpr int kBackwardText = 215;
 constexpr int kMaxDaysLength = 3;
 
-QString Label(int nControl)
+QString GroupMoveLabel(int nControl)
 {
     return g_resources.GetDialogText(CGEditMoveDialog::kDialogId, nControl);
-}
-
-template <typename T> T* Named(T* pWidget, int nId)
-{
-    pWidget->setObjectName(QString::number(nId));
-    return pWidget;
-}
-
-QDate ToQDate(const CTime& time)
-{
-    return QDate(time.GetYear(), time.GetMonth(), time.GetDay());
 }
 
 } // namespace
@@ -55,7 +45,7 @@ void CGEditMoveDialog::BuildLayout()
     static constexpr int kOptionIds[5] = {IdDoNotMove, IdMoveToWeekday, IdMoveToWorkday, IdMoveToDate, IdMoveByDays};
     auto* pGroup = new QButtonGroup(this);
     for (int i = 0; i < 5; ++i) {
-        m_pOptions[i] = Named(new QRadioButton(Label(kOptionIds[i]), this), kOptionIds[i]);
+        m_pOptions[i] = Named(new QRadioButton(GroupMoveLabel(kOptionIds[i]), this), kOptionIds[i]);
         pGroup->addButton(m_pOptions[i], i);
     }
     m_pWeekday = Named(new QComboBox(this), IdWeekday);
@@ -79,7 +69,7 @@ void CGEditMoveDialog::BuildLayout()
     pGrid->addWidget(m_pDate, 3, 1, Qt::AlignLeft);
     auto* pDaysRow = new QHBoxLayout;
     pDaysRow->addWidget(m_pDays);
-    pDaysRow->addWidget(Named(new QLabel(Label(IdDaysLabel), this), IdDaysLabel));
+    pDaysRow->addWidget(Named(new QLabel(GroupMoveLabel(IdDaysLabel), this), IdDaysLabel));
     pDaysRow->addWidget(m_pDirection);
     pDaysRow->addStretch(1);
     pGrid->addWidget(m_pOptions[4], 4, 0);

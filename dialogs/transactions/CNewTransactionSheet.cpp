@@ -3,12 +3,12 @@
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
 #include "core/CUtilFuncs.h"
+#include "dialogs/DialogParts.h"
 #include "dialogs/transactions/CCVPropertySheet.h"
 #include "dialogs/transactions/CPageCNTGeneral.h"
 #include "dialogs/transactions/CPageCNTRepeat.h"
 
 namespace {
-constexpr int kNewText = 98;
 } // namespace
 
 CNewTransactionSheet::CNewTransactionSheet(const CNewTransactionRequest& request)

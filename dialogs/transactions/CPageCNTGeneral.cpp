@@ -11,6 +11,7 @@
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
 #include "dialogs/transactions/CCVPropertySheet.h"
+#include "dialogs/transactions/TransactionDialogParts.h"
 #include "document/CDialogChoices.h"
 #include "document/CDialogFactory.h"
 #include "document/CDialogUndo.h"
@@ -123,16 +124,6 @@ QComboBox* MakeChoiceBox(int nId, bool bEditable, QWidget* pParent)
         pBox->setInsertPolicy(QComboBox::NoInsert);
     }
     return pBox;
-}
-
-// The settings' time pattern in the picker's notation (AM/PM as "AP").
-QString PickerTimeFormat(const CSettings* pSettings)
-{
-    QString pattern = pSettings ? pSettings->GetLocaleShortTimePattern() : QString();
-    if (pattern.isEmpty())
-        return QStringLiteral("HH:mm");
-    pattern.replace(QStringLiteral("tt"), QStringLiteral("AP"));
-    return pattern;
 }
 
 // The settings the page reads amounts with; defaults when none are set.

@@ -5,6 +5,7 @@
 #include "core/CLocaleInfo.h"
 #include "core/CNumberText.h"
 #include "core/EngineTexts.h"
+#include "dialogs/transactions/TransactionDialogParts.h"
 #include "model/CProject.h"
 #include "platform/CMessageBox.h"
 
@@ -25,8 +26,6 @@ namespace {
 
 constexpr int kDayNumberLimit = 3;
 constexpr int kCountLimit = 4;
-constexpr int kSundayText = 24;
-constexpr int kProductNameText = 177;
 
 // The texts of the lists: "Every", "Every other", ... (N = position + 1).
 std::vector<int> TextRange(int first, int last)
@@ -410,8 +409,8 @@ bool CPageCNTRepeat::CheckRange()
     ReadControls();
     if (m_nKind == 0 || m_nEndChoice != 0 || m_pEndDate->date() >= m_pStart->date())
         return true;
-    CMessageBox::Message(EngineTexts::Get(EngineTexts::SeriesEndsBeforeStart), m_pLanguage->GetText(kProductNameText),
-                         CMessageBox::IconExclamation);
+    CMessageBox::Message(EngineTexts::Get(EngineTexts::SeriesEndsBeforeStart),
+                         m_pLanguage->GetText(CLanguage::kProductNameText), CMessageBox::IconExclamation);
     m_pEndDate->setFocus();
     return false;
 }

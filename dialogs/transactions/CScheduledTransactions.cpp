@@ -9,8 +9,10 @@
 #include "core/CSimpleDate.h"
 #include "core/CUtilFuncs.h"
 #include "core/EngineTexts.h"
+#include "dialogs/DialogParts.h"
 #include "dialogs/project/ProjectDialogTools.h"
 #include "dialogs/transactions/CVerificationSheet.h"
+#include "dialogs/transactions/TransactionDialogParts.h"
 #include "document/CScheduledRows.h"
 #include "model/CManager.h"
 #include "model/CProject.h"
@@ -33,22 +35,10 @@
 namespace {
 
 constexpr int kScheduledTitleText = 125;
-constexpr int kProductNameText = 177;
 
-QString Label(int nControl)
+QString ScheduledLabel(int nControl)
 {
     return g_resources.GetDialogText(CScheduledTransactions::kDialogId, nControl);
-}
-
-template <typename T> T* Named(T* pWidget, int nId)
-{
-    pWidget->setObjectName(QString::number(nId));
-    return pWidget;
-}
-
-QDate ToQDate(const CSimpleDate& date)
-{
-    return QDate(date.GetYear(), date.GetMonth(), date.GetDay());
 }
 
 } // namespace
@@ -73,10 +63,10 @@ void CScheduledTransactions::BuildLayout()
 {
     m_pList = Named(new CCvListCtrl(this), IdList);
     m_pList->setMinimumHeight(200);
-    m_pSelectAll = Named(new QCheckBox(Label(IdSelectAll), this), IdSelectAll);
-    m_pApprove = Named(new QRadioButton(Label(IdApprove), this), IdApprove);
-    m_pSetNewDate = Named(new QRadioButton(Label(IdSetNewDate), this), IdSetNewDate);
-    m_pDelete = Named(new QRadioButton(Label(IdDelete), this), IdDelete);
+    m_pSelectAll = Named(new QCheckBox(ScheduledLabel(IdSelectAll), this), IdSelectAll);
+    m_pApprove = Named(new QRadioButton(ScheduledLabel(IdApprove), this), IdApprove);
+    m_pSetNewDate = Named(new QRadioButton(ScheduledLabel(IdSetNewDate), this), IdSetNewDate);
+    m_pDelete = Named(new QRadioButton(ScheduledLabel(IdDelete), this), IdDelete);
     auto* pActions = new QButtonGroup(this);
     pActions->addButton(m_pApprove, ActionApprove);
     pActions->addButton(m_pSetNewDate, ActionSetNewDate);
@@ -85,9 +75,9 @@ void CScheduledTransactions::BuildLayout()
     m_pDate = Named(new QDateEdit(this), IdDate);
     m_pDate->setCalendarPopup(true);
     m_pMarker = new CRequiredMark(IdMarker, this);
-    m_pApply = Named(new QPushButton(Label(IdApply), this), IdApply);
+    m_pApply = Named(new QPushButton(ScheduledLabel(IdApply), this), IdApply);
     m_pApply->setAutoDefault(false);
-    m_pAutoCheck = Named(new QCheckBox(Label(IdAutoCheck), this), IdAutoCheck);
+    m_pAutoCheck = Named(new QCheckBox(ScheduledLabel(IdAutoCheck), this), IdAutoCheck);
 
     auto* pActionRow = new QHBoxLayout;
     pActionRow->addWidget(m_pApprove);

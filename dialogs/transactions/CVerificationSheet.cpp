@@ -3,9 +3,11 @@
 #include "controls/CCvListCtrl.h"
 #include "core/CLanguage.h"
 #include "core/CUtilFuncs.h"
+#include "dialogs/DialogParts.h"
 #include "dialogs/transactions/CCVPropertySheet.h"
 #include "dialogs/transactions/CDlgVerifyBudget.h"
 #include "dialogs/transactions/CScheduledTransactions.h"
+#include "dialogs/transactions/TransactionDialogParts.h"
 #include "platform/DialogResults.h"
 
 #include <QHeaderView>
@@ -16,17 +18,13 @@
 
 namespace {
 
-constexpr int kNewText = 98;
-// Room beside a cell's text: the margins of the list's cells and headings.
-constexpr int kCellPadding = 16;
-
-struct CColumn
+struct CHeading
 {
     int nText;
     int nWidth;
 };
 // Heading text numbers (-1: none) and widths in pixels.
-constexpr CColumn kColumns[] = {{-1, 20}, {-1, 0}, {90, 160}, {62, 180}, {51, 80}};
+constexpr CHeading kColumns[] = {{-1, 20}, {-1, 0}, {90, 160}, {62, 180}, {51, 80}};
 
 } // namespace
 
@@ -44,7 +42,7 @@ void InsertVerificationColumns(CCvListCtrl& list, const CLanguage& language, con
             dateWidth = std::max(dateWidth, metrics.horizontalAdvance(utilFuncs.FormatLongDate(month, day, 2024)));
     int listWidth = 0;
     for (int col = 0; col < int(std::size(kColumns)); ++col) {
-        const CColumn& column = kColumns[col];
+        const CHeading& column = kColumns[col];
         const QString heading = column.nText >= 0 ? language.GetText(column.nText) : QString();
         int width = column.nWidth;
         if (width > 0)
