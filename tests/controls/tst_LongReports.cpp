@@ -151,6 +151,16 @@ std::shared_ptr<std::atomic<bool>> StreamHeldTable(CCvRichEditCtrl& viewer, CRic
     return QTest::qWaitFor([&] { return viewer.document() != waiting; }, 60000) ? open : nullptr;
 }
 
+// Ctrl+End on the first page of the held table: true once its end (the
+// end source's) shows while the rest is still held.
+bool EndShownWhileBuilt(CCvRichEditCtrl& viewer)
+{
+    viewer.setFocus();
+    QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
+    return QTest::qWaitFor([&] { return viewer.ShowsEnd(); }, 60000) && viewer.IsBuilding() &&
+           BottomText(viewer) == QStringLiteral("After");
+}
+
 // A table of 20,000 rows given while redraw is off, as the reports window
 // gives a report: true once its first page is shown while the rest is
 // still being built.
@@ -1466,11 +1476,7 @@ private slots:
         end += QStringLiteral("\\pard After\\par}");
         const auto open = StreamHeldTable(viewer, CRichContent{end, {}});
         QVERIFY(open);
-        viewer.setFocus();
-        QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
-        QTRY_VERIFY_WITH_TIMEOUT(viewer.ShowsEnd(), 60000);
-        QVERIFY(viewer.IsBuilding());
-        QCOMPARE(BottomText(viewer), QStringLiteral("After"));
+        QVERIFY(EndShownWhileBuilt(viewer));
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(&viewer, Qt::Key_Up, Qt::ShiftModifier);
         CHARRANGE onPage;
@@ -1509,11 +1515,7 @@ private slots:
         const auto open =
             StreamHeldTable(viewer, CRichContent{end, {CRichPlacing{QStringLiteral("<Chart>"), Marker(), false}}});
         QVERIFY(open);
-        viewer.setFocus();
-        QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
-        QTRY_VERIFY_WITH_TIMEOUT(viewer.ShowsEnd(), 60000);
-        QVERIFY(viewer.IsBuilding());
-        QCOMPARE(BottomText(viewer), QStringLiteral("After"));
+        QVERIFY(EndShownWhileBuilt(viewer));
         QVERIFY(!viewer.document()->toRawText().contains(QStringLiteral("<Chart>")));
         QCOMPARE(Pictures(viewer.document()), 1);
         const QTextCursor picture = viewer.document()->find(QString(QChar::ObjectReplacementCharacter));
