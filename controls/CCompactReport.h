@@ -111,9 +111,9 @@ public:
     // the report is measured, a picture of one occurrence is in no part
     // yet: such a window lacks it.
     void Window(size_t first, size_t last, QTextDocument* doc) const;
-    // The same for the last parts of a content that is an end made alone:
-    // never measured, its pictures of one occurrence (a report's chart
-    // under its totals) go in where the window first has their text.
+    // The same for the last parts of a content; before it is measured (an
+    // end made alone never is), its pictures of one occurrence (a report's
+    // chart under its totals) go in where the window first has their text.
     void EndWindow(size_t first, size_t last, QTextDocument* doc) const;
     // The memory its text takes: the parts' compressed text and the plain
     // text of the whole, in bytes.

@@ -1201,7 +1201,7 @@ void CCvRichEditCtrl::StartEnd(const std::shared_ptr<CBuild>& build)
         // An end of no more parts than the last page shows holds the
         // content's beginning: no end of a long content.
         if (report && report->Parts() > kWindowParts && !pBuild->cancel.load()) {
-            QTextDocument* last = CReportWindow::MakeEnd(*report, true);
+            QTextDocument* last = CReportWindow::MakeEnd(*report);
             last->moveToThread(target);
             bool taken = false;
             {
@@ -1401,8 +1401,9 @@ void CCvRichEditCtrl::StartBuild(CStreamedSource source, CEndSource end)
             // The window of its beginning is made here too, so that showing
             // the report takes the window no time; and so is that of its end
             // when the reader is on his way there (a last page shown before
-            // the whole was measured may lack its pictures of one
-            // occurrence, and a report of many pictures takes long to make).
+            // the whole was measured placed its pictures of one occurrence by
+            // its own parts alone, and a report of many pictures takes long
+            // to make).
             beginning = CReportWindow::MakeBeginning(*report);
             beginning->moveToThread(target);
             if (endAsked || pBuild->endWanted.load()) {

@@ -71,15 +71,11 @@ QTextDocument* CReportWindow::MakeBeginning(const CCompactReport& report)
     return window;
 }
 
-QTextDocument* CReportWindow::MakeEnd(const CCompactReport& report, bool madeAlone)
+QTextDocument* CReportWindow::MakeEnd(const CCompactReport& report)
 {
     auto* window = new CWindowDocument;
     const size_t parts = report.Parts();
-    const size_t first = parts > kWindowParts ? parts - kWindowParts : 0;
-    if (madeAlone)
-        report.EndWindow(first, parts, window);
-    else
-        report.Window(first, parts, window);
+    report.EndWindow(parts > kWindowParts ? parts - kWindowParts : 0, parts, window);
     return window;
 }
 

@@ -64,11 +64,10 @@ public:
     void Take(std::unique_ptr<CCompactReport> report, bool atEnd, QTextDocument* made = nullptr);
     // The window that shows the report's beginning, and the one that shows
     // its end, made on whatever thread calls it; the end's also before the
-    // report is measured, for a report without pictures of one occurrence.
+    // report is measured (an end made alone never is), its pictures of one
+    // occurrence then where the window first has their text.
     static QTextDocument* MakeBeginning(const CCompactReport& report);
-    // An end made alone (madeAlone) is never measured: its pictures of one
-    // occurrence go where its window first has their text.
-    static QTextDocument* MakeEnd(const CCompactReport& report, bool madeAlone = false);
+    static QTextDocument* MakeEnd(const CCompactReport& report);
     // Puts the report in place of the one shown (the same report with more
     // pictures): the window is made again where it was.
     void Replace(std::unique_ptr<CCompactReport> report);

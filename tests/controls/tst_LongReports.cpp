@@ -839,6 +839,10 @@ private slots:
             QSKIP("the whole content was built before its first page could be looked at");
         viewer.setFocus();
         QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
+        // The end shown before the whole is measured never shows the tag
+        // in the picture's place.
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.ShowsEnd(), 60000);
+        QVERIFY(!viewer.document()->toRawText().contains(QStringLiteral("<Chart>")));
         QTRY_VERIFY_WITH_TIMEOUT(!viewer.IsBuilding() && viewer.IsLaidOut(), 180000);
         QCoreApplication::processEvents();
         QVERIFY(viewer.IsWindowed());
