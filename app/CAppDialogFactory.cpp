@@ -29,6 +29,8 @@
 #include "platform/DialogResults.h"
 #include "reports/CDlgReportsEx.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
@@ -74,14 +76,21 @@ void CAppDialogFactory::FitFileColumns(QFileDialog& dialog)
     // The dialog's own columns are sized once, for texts shorter than a
     // file's size or a date with its time: those showed cut. Each time a
     // folder's entries are read, the size, type and date columns take the
-    // width of what they show; a person can still drag them after.
+    // width of what they show, and the names what is left of the view (the
+    // date went past its edge behind the names' wide column); a person can
+    // still drag them after.
     auto* pView = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     auto* pModel = dialog.findChild<QFileSystemModel*>();
     if (!pView || !pModel)
         return;
     QObject::connect(pModel, &QFileSystemModel::directoryLoaded, pView, [pView] {
-        for (int column = 1; column < pView->header()->count(); ++column)
+        int others = 0;
+        for (int column = 1; column < pView->header()->count(); ++column) {
             pView->resizeColumnToContents(column);
+            others += pView->columnWidth(column);
+        }
+        pView->resizeColumnToContents(0);
+        pView->setColumnWidth(0, std::max(pView->columnWidth(0), pView->viewport()->width() - others));
     });
 }
 

@@ -187,6 +187,11 @@ private slots:
                     if (!whole)
                         columns << pView->model()->headerData(column, Qt::Horizontal).toString();
                 }
+                // Short names leave every column inside the view.
+                const int last = pView->header()->count() - 1;
+                if (pView->header()->sectionViewportPosition(last) + pView->header()->sectionSize(last) >
+                    pView->viewport()->width())
+                    columns << QStringLiteral("past the view's edge");
                 return columns;
             };
             QElapsedTimer waited;
