@@ -144,6 +144,11 @@ void Apply(const CGroupEditLists& lists, const CGroupEditValues& values, CFoundI
                                    : CAmountText::Read(values.strAmount);
     const bool setAmount = read.has_value();
     const double amount = read ? std::fabs(*read) : 0.0;
+    // The amounts and approvals are written together; a move writes its
+    // rows itself, and they are written one at a time then.
+    std::optional<CManager::CLineFieldBatch> kept;
+    if (values.nMove == CGroupEditValues::DoNotMove)
+        kept.emplace(manager);
     for (CFoundItem& item : items) {
         CTransaction* pT = ItemTransaction(lists, item);
         if (!pT)
@@ -174,6 +179,8 @@ void Apply(const CGroupEditLists& lists, const CGroupEditValues& values, CFoundI
         // A move takes the transaction from its day.
         ApplyMove(lists, values, pDay, pT, undo, redo);
     }
+    if (kept)
+        kept->Finish();
 }
 
 } // namespace GroupEdit

@@ -16,8 +16,9 @@ class CManager;
 // its date box, the verification sheet) tells the caller where the balances
 // must be calculated again, without a walk over every line of the period.
 //
-// Every edit of a line writes its row at once, so the table sees each one
-// whatever dialog made it. A row counts when it is written or deleted, or
+// Every edit of a line writes its row before its batch ends (an amount or
+// an approval of many lines together, the rest at once), so the table sees
+// each one whatever dialog made it. A row counts when it is written or deleted, or
 // when a field the day sums or the day's order reads changed (amount, type,
 // account, target account, category, date, time); a name, a note or an
 // approval leaves no day. The accounts (their opening balances and

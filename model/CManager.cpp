@@ -159,11 +159,13 @@ QString CManager::FromAnsi(const QByteArray& text) const
 
 int CManager::Execute(const QString& sql, const SQLite3Params& params)
 {
+    WriteKeptLineFields();
     return m_db.Execute(ToAnsi(sql).constData(), params);
 }
 
 SQLite3Table CManager::Query(const QString& sql, const SQLite3Params& params)
 {
+    WriteKeptLineFields();
     return m_db.QueryTable(ToAnsi(sql).constData(), params);
 }
 

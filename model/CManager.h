@@ -208,6 +208,31 @@ public:
         CommitTransaction();
     }
 
+    // While one lives, the amount and the approval a line is given are not
+    // written one statement each: they are kept, in the order made, and
+    // written together by Finish, or before any other statement the manager
+    // runs. A group edit or its undo gives hundreds of lines an amount, and
+    // a statement of its own for each row cost more than the rest of the
+    // edit. The rows end as the statements one at a time leave them (each
+    // row is written once per change, in the same order). A batch that is
+    // not finished (its transaction failed) drops what it kept: the caller
+    // rolls back and loads the lines it named again.
+    class CLineFieldBatch
+    {
+    public:
+        explicit CLineFieldBatch(CManager& manager);
+        ~CLineFieldBatch();
+        CLineFieldBatch(const CLineFieldBatch&) = delete;
+        CLineFieldBatch& operator=(const CLineFieldBatch&) = delete;
+        void Finish();
+
+    private:
+        CManager& m_manager;
+        bool m_bFinished = false;
+    };
+    // Writes the kept amounts and approvals now.
+    void WriteKeptLineFields();
+
     // Saved report definitions. Every change goes to the database first and
     // reaches the list only when the statement succeeded.
     virtual int AddReport(QString& undo, QString& redo, CReportList& reports, const QString& name, int reportType,
@@ -702,6 +727,21 @@ protected:
     int m_nTransactionDepth = 0;
     // By IdKind: the largest id each table has held since loading.
     std::array<int, 3> m_highestIds{};
+    // The changes a CLineFieldBatch keeps: the column (LineField), the
+    // line's id and the value as the single statement binds it.
+    enum LineField { LineAmount, LineChecked };
+    struct CKeptLineField
+    {
+        LineField nField;
+        int nId;
+        QByteArray value;
+    };
+    void WriteLineField(LineField field, int id, const QByteArray& value);
+    std::vector<CKeptLineField> m_keptLineFields;
+    // The ids kept of the run that ends the list: one statement gives each
+    // row one value, so a second change of a row starts another run.
+    std::unordered_set<int> m_keptLineIds;
+    int m_nLineFieldBatches = 0;
     // The outermost batch joined a transaction a caller began.
     bool m_bJoinedTransaction = false;
     bool m_bLinesMayDiffer = false;

@@ -74,6 +74,13 @@ bool IsTransactionFieldKind(int kind)
     return kind >= CUndoCommand::SetChecked && kind <= CUndoCommand::SetDescription;
 }
 
+// The commands whose row a CLineFieldBatch writes later: an amount ("sv")
+// and an approval ("ss"), read as CUndoCommand::Parse reads the code.
+bool WritesKeptLineField(QStringView text)
+{
+    return text.size() > 3 && text[0] == u's' && (text[1] == u'v' || text[1] == u's');
+}
+
 // Whether the command may change which day holds a transaction other than
 // by a create, a delete or a new id the index is told of.
 bool ChangesDaysOtherwise(int kind)
@@ -452,9 +459,15 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
             CTransactionRowWriter rows(*this);
             rows.RememberRows();
             m_pReplayRows = &rows;
+            // A group edit's record gives hundreds of lines an amount: those
+            // rows are written together, and any other command writes only
+            // after them.
+            CLineFieldBatch kept(*this);
             CRecordFields fields;
             QStringView lastInPlace;
             for (const QStringView text : QStringView(commands).tokenize(u';', Qt::SkipEmptyParts)) {
+                if (!WritesKeptLineField(text))
+                    WriteKeptLineFields();
                 if (ReplayTransactionRecord(text, fields, months, accounts, categories, rows)) {
                     lastInPlace = text;
                     continue;
@@ -486,6 +499,7 @@ bool CManager::ReplayCommands(const QString& commands, CUndoCommand& work, CMont
                 if (kind == CUndoCommand::RenameCategory || kind == CUndoCommand::SetCategoryParent)
                     categoryNamesChanged = true;
             }
+            kept.Finish();
             rows.Flush();
             if (categoryNamesChanged && pShoping)
                 WriteShopingCategoryTexts(*pShoping);

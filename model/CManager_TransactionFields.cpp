@@ -4,6 +4,7 @@
 #include "model/CDayBalances.h"
 #include "model/CManager.h"
 #include "model/CUndoCommand.h"
+#include "model/SQLite3Statement.h"
 #include "model/TransactionBooking.h"
 
 #include <cmath>
@@ -106,8 +107,7 @@ void CManager::SetAmount(double amount, CTransaction* pTransaction, CDay* pDay, 
     const double oldAmount = t.GetAmount();
     if (std::fabs(amount) == oldAmount)
         return;
-    Execute(QStringLiteral("update transactions set amount=? where id=?"),
-            {CNumberText::Amount(std::fabs(amount)), CNumberText::Int(t.m_nId)});
+    WriteLineField(LineAmount, t.m_nId, CNumberText::Amount(std::fabs(amount)));
 
     const CSimpleDate& date = pDay->GetDate();
     const bool income = t.IsIncome();
@@ -253,8 +253,7 @@ void CManager::SetChecked(CTransaction* pTransaction, bool checked, QString& und
     if (!pTransaction || pTransaction->m_bChecked == checked)
         return;
     CTransaction& t = *pTransaction;
-    Execute(QStringLiteral("update transactions set isChecked=? where id=?"),
-            {checked ? QByteArray("1") : QByteArray("0"), CNumberText::Int(t.m_nId)});
+    WriteLineField(LineChecked, t.m_nId, checked ? QByteArray("1") : QByteArray("0"));
     Record(undo, redo, "ss ", t.m_nId, CTransaction::BoolText(!checked), CTransaction::BoolText(checked));
     t.m_bChecked = checked;
 }
@@ -269,4 +268,100 @@ void CManager::UpdateTransactionRow(const CTransaction* pTransaction, int packed
                            "accountId=?, targetAccountId=?, categoryId=?, vendorId=?, repeatRuleId=?, startDate=?, "
                            "startTime=?, isChecked=? where id=?"),
             values);
+}
+
+// ------------------------------------------------------------ kept fields
+
+namespace {
+
+const char* LineFieldColumn(int field)
+{
+    return field == 0 ? "amount" : "isChecked";
+}
+
+// One statement for n rows: the values in the order given, each row found
+// by its id through the table's key.
+QByteArray LineFieldsStatement(int field, size_t n)
+{
+    QByteArray sql("with v(id, value) as (values (?, ?)");
+    for (size_t i = 1; i < n; ++i)
+        sql += ", (?, ?)";
+    sql += ") update transactions set ";
+    sql += LineFieldColumn(field);
+    sql += " = v.value from v where transactions.id = v.id";
+    return sql;
+}
+
+} // namespace
+
+CManager::CLineFieldBatch::CLineFieldBatch(CManager& manager) : m_manager(manager)
+{
+    ++m_manager.m_nLineFieldBatches;
+}
+
+CManager::CLineFieldBatch::~CLineFieldBatch()
+{
+    if (--m_manager.m_nLineFieldBatches > 0 || m_bFinished)
+        return;
+    // Left by a failure: the lines in memory may hold what no row does.
+    if (!m_manager.m_keptLineFields.empty())
+        m_manager.m_bLinesMayDiffer = true;
+    m_manager.m_keptLineFields.clear();
+    m_manager.m_keptLineIds.clear();
+}
+
+void CManager::CLineFieldBatch::Finish()
+{
+    m_bFinished = true;
+    m_manager.WriteKeptLineFields();
+}
+
+void CManager::WriteLineField(LineField field, int id, const QByteArray& value)
+{
+    if (m_nLineFieldBatches == 0) {
+        Execute(field == LineAmount ? QStringLiteral("update transactions set amount=? where id=?")
+                                    : QStringLiteral("update transactions set isChecked=? where id=?"),
+                {value, CNumberText::Int(id)});
+        return;
+    }
+    if (!m_keptLineFields.empty() && m_keptLineFields.back().nField != field)
+        m_keptLineIds.clear();
+    if (!m_keptLineIds.insert(id).second) {
+        WriteKeptLineFields();
+        m_keptLineIds.insert(id);
+    }
+    m_keptLineFields.push_back({field, id, value});
+}
+
+void CManager::WriteKeptLineFields()
+{
+    if (m_keptLineFields.empty())
+        return;
+    // Taken out first: a statement that fails leaves nothing kept.
+    std::vector<CKeptLineField> kept;
+    kept.swap(m_keptLineFields);
+    m_keptLineIds.clear();
+    // Statements of 64, 32, ... 1 rows: a few texts, each prepared once.
+    // Not longer: a change of the schema (a dialog's watch of the changed
+    // days) has each prepared again at its next run, which costs what the
+    // text holds.
+    constexpr size_t kMostRows = 64;
+    size_t i = 0;
+    while (i < kept.size()) {
+        size_t run = i + 1;
+        while (run < kept.size() && kept[run].nField == kept[i].nField)
+            ++run;
+        while (i < run) {
+            size_t n = kMostRows;
+            while (n > run - i)
+                n /= 2;
+            SQLite3Statement& statement = m_db.Prepared(LineFieldsStatement(kept[i].nField, n).constData());
+            for (size_t k = 0; k < n; ++k) {
+                statement.Bind(int(2 * k + 1), kept[i + k].nId);
+                statement.Bind(int(2 * k + 2), kept[i + k].value);
+            }
+            statement.ExecDML();
+            i += n;
+        }
+    }
 }

@@ -41,12 +41,12 @@ public:
 
     int GetBusyTimeout() const { return m_nBusyTimeoutMs; }
     sqlite3* Handle() const { return m_pDb; }
-
-private:
-    void CheckDB() const;
     // The kept statement of the text, prepared on first use, its parameters
     // cleared.
     SQLite3Statement& Prepared(const char* sql);
+
+private:
+    void CheckDB() const;
 
     sqlite3* m_pDb = nullptr;
     int m_nBusyTimeoutMs = 60000;

@@ -3,9 +3,12 @@
 // no category, and the four ways of moving transactions.
 
 #include "document/CGroupEdit.h"
+#include "model/CChangedDays.h"
 #include "tests/document/SearchTestTools.h"
 
 #include <QTest>
+
+#include <algorithm>
 
 using namespace SearchTest;
 
@@ -148,6 +151,69 @@ private slots:
             QCOMPARE(t.GetAccount(), &f.A());
         }
         QCOMPARE(CountRows(f.Doc(), "select count(*) from transactions where name='Groceries'"), 2);
+    }
+
+    // The amounts and approvals of many lines are written together: the
+    // rows and the record come out as the same edits of one line at a time
+    // leave them, with more lines than one statement takes and lines named
+    // twice among the found ones.
+    void amountAndApprovalOfManyLinesLeaveTheRowsOfOneAtATime_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("approve");
+        QTest::addColumn<bool>("twice");
+        QTest::newRow("1 line") << 1 << false << false;
+        QTest::newRow("300 lines") << 300 << false << false;
+        QTest::newRow("300 lines approved") << 300 << true << false;
+        QTest::newRow("40 lines approved, each found twice") << 40 << true << true;
+    }
+    void amountAndApprovalOfManyLinesLeaveTheRowsOfOneAtATime()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, approve);
+        QFETCH(bool, twice);
+        CSearchFixture grouped;
+        CSearchFixture alone;
+        QList<int> ids;
+        for (CSearchFixture* p : {&grouped, &alone}) {
+            ids.clear();
+            for (int i = 0; i < lines; ++i)
+                ids << p->Add(QStringLiteral("l%1").arg(i), i % 2 ? CTransaction::Income : CTransaction::Expense,
+                              5 + i % 9, 2025, 1 + i % 12, 1 + i % 28, i % 3 ? &p->A() : &p->B(),
+                              p->Parent(i % 2 ? CCategory::Income : CCategory::Expense));
+        }
+        if (twice)
+            ids += ids;
+        CGroupEditValues values;
+        values.strAmount = QStringLiteral("12.5");
+        values.nApproved = approve ? CGroupEditValues::Approved : CGroupEditValues::Mixed;
+        // The days of the rows written together are the days the dialog's
+        // caller calculates again.
+        const CChangedDays watch(grouped.Doc().m_manager, *grouped.Doc().m_pMonths, grouped.Doc().m_accounts);
+        const CUndoRecord record = Apply(grouped.Doc(), values, ids);
+        const CChangedDays::CChange change = watch.Result(*grouped.Doc().m_pMonths, grouped.Doc().m_accounts);
+        QVERIFY(change.bComparable);
+        qint32 lastDate = 0;
+        for (int i = 0; i < lines; ++i)
+            lastDate = std::max(lastDate, CSimpleDate(2025, 1 + i % 12, 1 + i % 28).GetPacked());
+        QCOMPARE(change.nFirstDate, CSimpleDate(2025, 1, 1).GetPacked());
+        QCOMPARE(change.nLastDate, lastDate);
+
+        CUndoRecord expected;
+        alone.Doc().m_manager.RunInTransaction([&] {
+            for (int id : ids) {
+                const CFoundItem item = Item(alone.Doc(), id);
+                CDay* pDay = alone.Doc().m_manager.FindDayOfTransaction(*alone.Doc().m_pMonths, id);
+                if (approve)
+                    alone.Doc().m_manager.SetChecked(item.pTransaction, true, expected.m_strUndo, expected.m_strRedo);
+                alone.Doc().m_manager.SetAmount(12.5, item.pTransaction, pDay, alone.Doc().m_pProject.get(),
+                                                expected.m_strUndo, expected.m_strRedo);
+            }
+        });
+        QCOMPARE(record.m_strUndo, expected.m_strUndo);
+        QCOMPARE(record.m_strRedo, expected.m_strRedo);
+        QCOMPARE(grouped.Rows(), alone.Rows());
+        QCOMPARE(CountRows(grouped.Doc(), "select count(*) from transactions where amount = 12.5"), lines);
     }
 
     // An Amount that is no amount changes no amount, and the other filled

@@ -831,6 +831,103 @@ private slots:
         QVERIFY(sqlite3_get_autocommit(s.manager.GetDatabase().Handle()) != 0);
     }
 
+    // A record of amounts and approvals of many lines (a group edit's) has
+    // its rows written together: the rows, the lines and the balances come
+    // out as the replay of each command alone gives them, with a line named
+    // twice, approvals between the amounts and more lines than one
+    // statement takes.
+    void amountsAndApprovalsOfManyLinesReplayAsTheirCommandsOneByOne_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("approvals");
+        QTest::addColumn<bool>("twice");
+        QTest::newRow("one line") << 1 << false << false;
+        QTest::newRow("3 lines, one amount changed twice") << 3 << false << true;
+        QTest::newRow("255 lines") << 255 << false << false;
+        QTest::newRow("256 lines") << 256 << false << false;
+        QTest::newRow("600 lines, approvals between") << 600 << true << false;
+        QTest::newRow("300 lines, approvals, one amount twice") << 300 << true << true;
+    }
+    void amountsAndApprovalsOfManyLinesReplayAsTheirCommandsOneByOne()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, approvals);
+        QFETCH(bool, twice);
+        Session batched;
+        Session alone;
+        for (Session* p : {&batched, &alone}) {
+            Session& s = *p;
+            Open(s);
+            s.Do([&](QString& u, QString& r) {
+                s.manager.InsertAccount(s.NewAccount(1, "Cash", "USD"), s.accounts, s.project, u, r, true);
+                s.manager.InsertAccount(s.NewAccount(2, "Card", "USD"), s.accounts, s.project, u, r, true);
+            });
+            s.Do([&](QString& u, QString& r) {
+                for (int i = 0; i < lines; ++i)
+                    s.Insert(u, r, 2010, 1 + i % 12, 1 + i % 28, 9, 0, 0, QString("Line %1").arg(i), i % 3,
+                             1 + i % 2, -1, i % 3 == 2 ? 2 - i % 2 : -1, 10.0 + i % 7);
+            });
+            // Amounts whole and not (stored apart), one of them the line's own.
+            s.Do([&](QString& u, QString& r) {
+                for (int i = 0; i < lines; ++i) {
+                    CTransaction* pT = s.Transaction(i + 1);
+                    if (approvals && i % 3 == 0)
+                        s.manager.SetChecked(pT, true, u, r);
+                    s.manager.SetAmount(i % 4 == 0 ? 20.0 : 11.25 + i, pT, s.Day(2010, 1 + i % 12, 1 + i % 28),
+                                        &s.project, u, r);
+                }
+                if (twice)
+                    s.manager.SetAmount(33.5, s.Transaction(1), s.Day(2010, 1, 1), &s.project, u, r);
+            });
+        }
+        QCOMPARE(batched.tables, alone.tables);
+        for (const bool undo : {true, false}) {
+            const QString& commands = undo ? batched.records[2].m_strUndo : batched.records[2].m_strRedo;
+            CUndoCommand work;
+            batched.Replay(commands, work);
+            ReplayOneByOne(alone, commands, work);
+            QCOMPARE(ProjectDump::Tables(batched.manager), ProjectDump::Tables(alone.manager));
+            QCOMPARE(batched.Memory(), alone.Memory());
+            QCOMPARE(Placed(batched), Placed(alone));
+            QCOMPARE(Loaded(batched.manager), WithoutSeconds(batched.Memory()));
+            QCOMPARE(ProjectDump::Tables(batched.manager), batched.tables[undo ? 2 : 3]);
+        }
+    }
+
+    // A row the batch cannot write fails the replay, which is rolled back
+    // whole: no row holds a part of the record.
+    void aRefusedRowOfManyAmountsRollsBackTheWholeRecord()
+    {
+        Session s;
+        Open(s);
+        s.Do([&](QString& u, QString& r) {
+            s.manager.InsertAccount(s.NewAccount(1, "Cash", "USD"), s.accounts, s.project, u, r, true);
+            for (int i = 0; i < 40; ++i)
+                s.Insert(u, r, 2010, 3, 1 + i % 28, 9, 0, 0, QString("Line %1").arg(i), 1, 1, -1, -1, 5.0);
+        });
+        s.Do([&](QString& u, QString& r) {
+            for (int i = 0; i < 40; ++i)
+                s.manager.SetAmount(7.5 + i, s.Transaction(i + 1), s.Day(2010, 3, 1 + i % 28), &s.project, u, r);
+        });
+        const QStringList before = ProjectDump::Tables(s.manager);
+        s.manager.GetDatabase().Execute("create trigger refuse before update of amount on transactions "
+                                        "when new.id = 33 begin select raise(abort, 'refused'); end");
+        CUndoCommand work;
+        QVERIFY_THROWS_EXCEPTION(SQLite3Exception,
+                                 s.manager.ReplayCommands(s.records[1].m_strUndo, work, s.months, s.accounts,
+                                                          s.categories, s.project, s.settings, s.year, s.month, s.day,
+                                                          &s.calculator, nullptr, nullptr, nullptr));
+        QCOMPARE(ProjectDump::Tables(s.manager), before);
+        QVERIFY(!s.manager.InTransaction());
+        // The next statement of the manager writes nothing kept by the
+        // failed record.
+        s.manager.GetDatabase().Execute("drop trigger refuse");
+        QString u, r;
+        s.manager.SetName(s.Transaction(1), "Renamed", u, r);
+        QCOMPARE(Cell(s.manager, "select count(*) from transactions where amount = 5.0"), QString("0"));
+        QCOMPARE(Cell(s.manager, "select amount from transactions where id = 33"), QString("39.5"));
+    }
+
     void aPeriodCommandInsideAPlainTransactionKeepsOneOpen()
     {
         Session s;
