@@ -412,12 +412,21 @@ bool CTovrinApp::LoadLanguageFile(int index)
     if (!g_resources.Load(path))
         return false;
     m_strLanguageFile = path;
+    // The resources read here may not be those of the last switch.
+    m_nLanguageShown = -1;
     return true;
 }
 
 void CTovrinApp::SetLanguage(int index)
 {
     if (index < 0 || index >= int(std::size(s_languages)))
+        return;
+    // The settings are written after every check of due transactions and
+    // budgets, and each write switches to their language: the language
+    // already shown is neither read again nor laid into the menus again
+    // (that cost every Approve a few milliseconds, more with Qt's own
+    // translations in another language).
+    if (index == m_nLanguageShown)
         return;
     if (LoadLanguageFile(index) && m_pMainWnd) {
         m_pMainWnd->ReloadMenu();
@@ -428,6 +437,7 @@ void CTovrinApp::SetLanguage(int index)
     s_languages[index].select(g_language);
     g_utilFuncs.ReloadTexts();
     InstallQtTranslations(QLatin1String(s_languages[index].qtLocale));
+    m_nLanguageShown = index;
 }
 
 void CTovrinApp::InstallQtTranslations(const QString& locale)
@@ -568,6 +578,7 @@ int CTovrinApp::ExitInstance()
     m_pMessageBox.reset();
     g_resources.Clear();
     m_strLanguageFile.clear();
+    m_nLanguageShown = -1;
     InstallQtTranslations(QStringLiteral("en"));
     m_pSplash.reset();
     RemoveSessionFolder();

@@ -129,6 +129,8 @@ private:
     std::unique_ptr<CStartupRequest> m_pStartupRequest;
     std::function<void()> m_onPrintSetup;
     std::unique_ptr<QTranslator> m_pQtTranslator;
+    // The index SetLanguage last switched to; -1 before the first switch.
+    int m_nLanguageShown = -1;
     // What the program ends with: 1 after a command-line print that failed.
     int m_nExitCode = 0;
 };

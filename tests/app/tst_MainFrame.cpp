@@ -276,6 +276,33 @@ private slots:
         QCOMPARE(MenuTitles(Frame().menuBar()).first(), QStringLiteral("&File"));
     }
 
+    // The settings are written after every check of due transactions and
+    // budgets, each time switching to their language: the language already
+    // shown keeps the menus the person may be using, another one replaces
+    // them.
+    void writingTheSettingsRebuildsTheMenusOnlyForAnotherLanguage()
+    {
+        CTovrinDoc* pDoc = m_pApp->GetDocument();
+        QVERIFY(pDoc);
+        const QList<QMenu*> before = Frame().menuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(!before.isEmpty());
+        pDoc->SaveConfig();
+        QCOMPARE(Frame().menuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly), before);
+        QCOMPARE(MenuTitles(Frame().menuBar()).first(), QStringLiteral("&File"));
+
+        m_pApp->m_settings.language = QStringLiteral("de");
+        pDoc->SaveConfig();
+        QCOMPARE(MenuTitles(Frame().menuBar()).first(), QStringLiteral("&Datei"));
+        QCOMPARE(g_language.GetText(0), QStringLiteral("Januar"));
+        QCOMPARE(ReadValue("1007"), QStringLiteral("de"));
+
+        m_pApp->m_settings.language = QStringLiteral("en");
+        pDoc->SaveConfig();
+        QCOMPARE(MenuTitles(Frame().menuBar()).first(), QStringLiteral("&File"));
+        QCOMPARE(g_language.GetText(0), QStringLiteral("January"));
+        QCOMPARE(ReadValue("1007"), QStringLiteral("en"));
+    }
+
     // Qt's own print, preview and file dialogs speak the interface language.
     void qtDialogsFollowTheLanguage_data()
     {
