@@ -23,22 +23,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
+// Only the C library's functions: a command that loaded the C++ library
+// would spend more on loading it than on everything else it does.
 namespace {
 
 const char kProgram[] = "corvane-tovrin-app";
 
-// The folder of this command's own file, with its links resolved.
-std::string OwnFolder()
+// The program's path: the folder of this command's own file, with its links
+// resolved, and the program's name. False when it cannot be told.
+bool ProgramPath(char* path, size_t size)
 {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
     if (length <= 0)
-        return std::string();
-    const std::string self(path, size_t(length));
-    const size_t slash = self.rfind('/');
-    return slash == std::string::npos ? std::string() : self.substr(0, slash);
+        return false;
+    self[length] = '\0';
+    char* slash = std::strrchr(self, '/');
+    if (!slash)
+        return false;
+    *slash = '\0';
+    const int written = std::snprintf(path, size, "%s/%s", self, kProgram);
+    return written > 0 && size_t(written) < size;
 }
 
 } // namespace
@@ -46,18 +52,26 @@ std::string OwnFolder()
 int main(int argc, char** argv)
 {
     (void)argc;
-    std::string tunables = kProgramAllocatorSettings;
-    if (const char* given = std::getenv("GLIBC_TUNABLES"); given && *given)
-        tunables += std::string(":") + given;
-    setenv("GLIBC_TUNABLES", tunables.c_str(), 1);
+    // The settings first; what the caller gave in the same variable comes
+    // after them and wins.
+    const char* given = std::getenv("GLIBC_TUNABLES");
+    const bool hasGiven = given && *given;
+    const size_t size = sizeof(kProgramAllocatorSettings) + (hasGiven ? std::strlen(given) + 1 : 0);
+    char* tunables = static_cast<char*>(std::malloc(size));
+    if (!tunables) {
+        std::fprintf(stderr, "corvane-tovrin: out of memory\n");
+        return 127;
+    }
+    std::snprintf(tunables, size, hasGiven ? "%s:%s" : "%s", kProgramAllocatorSettings, given);
+    setenv("GLIBC_TUNABLES", tunables, 1);
+    std::free(tunables);
 
-    const std::string folder = OwnFolder();
-    if (folder.empty()) {
+    char program[PATH_MAX + sizeof(kProgram) + 1];
+    if (!ProgramPath(program, sizeof(program))) {
         std::fprintf(stderr, "corvane-tovrin: cannot find the program's folder\n");
         return 127;
     }
-    const std::string program = folder + "/" + kProgram;
-    execv(program.c_str(), argv);
-    std::fprintf(stderr, "corvane-tovrin: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
+    execv(program, argv);
+    std::fprintf(stderr, "corvane-tovrin: cannot start %s: %s\n", program, std::strerror(errno));
     return 127;
 }

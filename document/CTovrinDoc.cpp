@@ -79,11 +79,13 @@ CTovrinDoc::CTovrinDoc(CSettings& settings)
     // The shipped store is opened only where it exists: opening a missing
     // store would create one in the program folder. Another instance
     // holding the store cannot keep it from opening here, so there is no
-    // other program's window to close. It is read while the window is made
-    // (a start that opens a project never reads a rate of it).
+    // other program's window to close. It is read only when asked: a start
+    // that opens a project, or makes a new one from a copy of the file,
+    // never reads a rate of it, and its 8 MB would take the time of the
+    // project's unpacking.
     const QString shipped = ShippedRateStorePath();
     if (!shipped.isEmpty() && QFileInfo(shipped).isFile())
-        m_rateManager.OpenInBackground(shipped);
+        m_rateManager.OpenWhenAsked(shipped);
 
     if (m_strInstallFolder.isEmpty())
         m_strInstallFolder = QDir::currentPath();

@@ -1,3 +1,4 @@
+#include "core/BackgroundWork.h"
 #include "core/Bounds.h"
 #include "core/CNumberText.h"
 #include "core/CSettings.h"
@@ -546,6 +547,7 @@ void CManager::PrepareKeptDayIndex()
     m_nPreparedAt = m_keptIndex.ChangesTold();
     m_nNamePreparedAt = m_firstName.ChangesTold();
     m_prepared = std::async(std::launch::async, [snapshots = TakeSnapshots(*m_pKeptMonths)] {
+        BackgroundWork::GiveWayToTheWindow();
         const auto& [lines, names] = snapshots;
         CPrepared prepared;
         prepared.index.BuildFrom(lines);

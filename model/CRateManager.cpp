@@ -52,6 +52,7 @@ CRateManager::~CRateManager()
 
 bool CRateManager::PrepareOpen(const QString& path)
 {
+    DropUnreadLocked();
     SettleLocked();
     // An open store goes back to its own file first: kept open under the
     // new path, its rates would be written over the other file on closing.
@@ -87,6 +88,19 @@ void CRateManager::OpenInBackground(const QString& path)
         // No thread to be had: read here and now.
         TakeImage(ReadImageRetrying(path));
     }
+}
+
+void CRateManager::OpenWhenAsked(const QString& path)
+{
+    std::lock_guard lock(m_mutex);
+    if (PrepareOpen(path))
+        m_pending = std::async(std::launch::deferred, [path] { return ReadImageRetrying(path); });
+}
+
+void CRateManager::DropUnreadLocked()
+{
+    if (m_pending.valid() && m_pending.wait_for(std::chrono::seconds(0)) == std::future_status::deferred)
+        m_pending = std::future<CImageRead>();
 }
 
 CRateManager::CImageRead CRateManager::ReadImageRetrying(const QString& path)
@@ -196,6 +210,7 @@ void CRateManager::WriteBack()
 void CRateManager::Close()
 {
     std::lock_guard lock(m_mutex);
+    DropUnreadLocked();
     SettleLocked();
     if (!m_bOpen)
         return;

@@ -45,6 +45,10 @@ public:
     // goes on: whatever asks the store anything first waits for the reading,
     // so every answer is the one Open gives.
     void OpenInBackground(const QString& path);
+    // The same, with the file read only when the store is first asked
+    // anything: a store closed, or opened on another file, before that is
+    // never read (a store that may well be let go of unused costs nothing).
+    void OpenWhenAsked(const QString& path);
     virtual bool IsOpen() const;
     // From the given day on, every following day of the currency that still
     // holds the rate this day had gets the new rate, up to the first day
@@ -105,8 +109,13 @@ private:
     // Called with the lock held: an image read becomes the store's.
     void TakeImage(CImageRead&& read);
     // Called with the lock held by everything that looks at the store: a
-    // reading begun by OpenInBackground ends here.
+    // reading begun by OpenInBackground ends here, one left by OpenWhenAsked
+    // is done here.
     void SettleLocked() const;
+    // Called with the lock held by what lets go of the store: a reading
+    // OpenWhenAsked left undone is dropped, since nothing read can have
+    // changed.
+    void DropUnreadLocked();
     qint64 OffsetLocked(int year, int month, int day, int currency) const;
     float ReadAt(qint64 offset) const;
     void WriteAt(qint64 offset, float rate);
@@ -123,6 +132,7 @@ private:
     // The image holds rates the file does not: only then is it written back.
     bool m_bChanged = false;
     std::atomic<quint64> m_nVersion{0};
-    // The reading OpenInBackground began, until something waits for it.
+    // The reading OpenInBackground began or OpenWhenAsked left, until
+    // something waits for it.
     mutable std::future<CImageRead> m_pending;
 };

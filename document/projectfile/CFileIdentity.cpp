@@ -1,5 +1,7 @@
 #include "document/projectfile/CFileIdentity.h"
 
+#include "core/BackgroundWork.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
@@ -41,10 +43,13 @@ CFileIdentity CFileIdentity::Of(const QString& strPath, bool bDigestLater, const
         std::promise<QByteArray> known;
         known.set_value(knownDigest);
         identity.m_digest = known.get_future().share();
+    } else if (bDigestLater) {
+        identity.m_digest = std::async(std::launch::async, [strPath] {
+                                BackgroundWork::GiveWayToTheWindow();
+                                return DigestOf(strPath);
+                            }).share();
     } else {
-        identity.m_digest =
-            std::async(bDigestLater ? std::launch::async : std::launch::deferred, [strPath] { return DigestOf(strPath); })
-                .share();
+        identity.m_digest = std::async(std::launch::deferred, [strPath] { return DigestOf(strPath); }).share();
     }
     return identity;
 }

@@ -36,6 +36,12 @@ QByteArray ReadAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+bool WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 class tst_RateManager : public QObject
@@ -333,23 +339,29 @@ private slots:
         QCOMPARE(store.GetRate(2001, 1, 1, 1), 2.0f);
     }
 
-    // A store opened in the background answers every question as one
-    // opened at once, whatever the file is and whichever question comes
-    // first (each of them waits for the reading).
+    // A store opened in the background, or read only when first asked,
+    // answers every question as one opened at once, whatever the file is
+    // and whichever question comes first (each of them waits for, or does,
+    // the reading).
     void aStoreOpenedInBackgroundAnswersAsOneOpenedAtOnce_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("firstQuestion");
+        QTest::addColumn<bool>("whenAsked");
         const QStringList files = {"filled", "shifted", "short", "oversized", "missing", "uncreatable"};
         const QStringList questions = {"rate", "open", "image", "close", "swap", "copy", "set rate", "reopen"};
-        for (const QString& file : files)
-            for (int question = 0; question < questions.size(); ++question)
-                QTest::addRow("%s, %s first", qPrintable(file), qPrintable(questions[question])) << file << question;
+        for (const bool whenAsked : {false, true})
+            for (const QString& file : files)
+                for (int question = 0; question < questions.size(); ++question)
+                    QTest::addRow("%s, %s first, %s", qPrintable(file), qPrintable(questions[question]),
+                                  whenAsked ? "read when asked" : "read in background")
+                        << file << question << whenAsked;
     }
     void aStoreOpenedInBackgroundAnswersAsOneOpenedAtOnce()
     {
         QFETCH(QString, file);
         QFETCH(int, firstQuestion);
+        QFETCH(bool, whenAsked);
         const QString path = NewPath();
         if (file == "uncreatable") {
             QFile blocker(path);
@@ -375,7 +387,10 @@ private slots:
         atOnce.Open(twin);
 
         CRateManager inBackground;
-        inBackground.OpenInBackground(storePath);
+        if (whenAsked)
+            inBackground.OpenWhenAsked(storePath);
+        else
+            inBackground.OpenInBackground(storePath);
         CRateManager other;
         other.Open(NewPath());
         other.SetRate(6.0f, 1, 1, 2001, 7);
@@ -430,6 +445,48 @@ private slots:
         atOnce.Close();
         // Closing writes back what was set, and nothing else.
         QCOMPARE(ReadAll(storePath), ReadAll(twin));
+    }
+
+    // A store read only when asked is read then, not when opened: what the
+    // file holds at the first question is what it answers; let go of
+    // before any question, it leaves its file alone, even one gone since.
+    void aStoreOpenedWhenAskedReadsItsFileAtTheFirstQuestion_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("asked after the file changed") << "asked";
+        QTest::newRow("closed after the file went") << "closed";
+        QTest::newRow("opened on another file after the file went") << "reopened";
+    }
+    void aStoreOpenedWhenAskedReadsItsFileAtTheFirstQuestion()
+    {
+        QFETCH(QString, then);
+        const QString path = NewPath();
+        QByteArray bytes = m_pFilled->GetImage();
+        QVERIFY(WriteAll(path, bytes));
+        CRateManager store;
+        store.OpenWhenAsked(path);
+        QCOMPARE(store.GetPath(), path);
+        if (then == "asked") {
+            PutFloat(bytes, m_pFilled->GetOffset(2000, 1, 1, 1), 9.5f);
+            QVERIFY(WriteAll(path, bytes));
+            QCOMPARE(store.GetRate(2000, 1, 1, 1), 9.5f);
+            QVERIFY(store.IsOpen());
+            store.Close();
+            QCOMPARE(ReadAll(path), bytes);
+            return;
+        }
+        QVERIFY(QFile::remove(path));
+        if (then == "closed") {
+            store.Close();
+            QVERIFY(!store.IsOpen());
+        } else {
+            const QString other = NewPath();
+            store.Open(other);
+            QVERIFY(store.IsOpen());
+            QCOMPARE(store.GetPath(), other);
+            store.Close();
+        }
+        QVERIFY(!QFileInfo::exists(path));
     }
 
 private:

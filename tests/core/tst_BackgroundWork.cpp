@@ -1,0 +1,48 @@
+#include "core/BackgroundWork.h"
+
+#include <QTest>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+namespace {
+
+// The niceness of the calling thread alone.
+int OwnNiceness()
+{
+    errno = 0;
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+}
+
+} // namespace
+
+class tst_BackgroundWork : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The thread that gives way runs behind the window's thread, which
+    // keeps its own priority (lowering the whole process would slow the
+    // window as much as the work), and so do threads started later.
+    void onlyTheThreadThatGivesWayIsLowered()
+    {
+        const int before = OwnNiceness();
+        int worker = before;
+        int workerAfterAnother = before;
+        std::thread([&] {
+            BackgroundWork::GiveWayToTheWindow();
+            worker = OwnNiceness();
+        }).join();
+        std::thread([&] { workerAfterAnother = OwnNiceness(); }).join();
+        QVERIFY(worker >= 10);
+        QVERIFY(worker >= before);
+        QCOMPARE(OwnNiceness(), before);
+        QCOMPARE(workerAfterAnother, before);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_BackgroundWork)
+#include "tst_BackgroundWork.moc"
