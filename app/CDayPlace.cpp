@@ -344,6 +344,78 @@ void CDayPlace::DrawIcons(QPainter& g)
     }
 }
 
+namespace {
+
+template <typename T>
+void AppendRaw(QByteArray& key, const T& value)
+{
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void AppendText(QByteArray& key, const QString& text)
+{
+    AppendRaw(key, text.size());
+    key.append(reinterpret_cast<const char*>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+}
+
+} // namespace
+
+QByteArray CDayPlace::PictureKey() const
+{
+    // What Draw reads, in the order it reads it: the texts as drawn, so
+    // that a currency, a number format or a filter that changes them
+    // changes the key as well.
+    QByteArray key;
+    key.reserve(512);
+    AppendRaw(key, m_w);
+    AppendRaw(key, m_h);
+    const bool blank = m_nDayKind == OtherMonth || !m_pDay;
+    AppendRaw(key, blank);
+    if (blank)
+        return key;
+    AppendRaw(key, m_nDayKind);
+    AppendRaw(key, m_bSelected);
+    AppendRaw(key, m_bToday);
+    AppendRaw(key, quint8((m_bHoverNew ? 1 : 0) | (m_bHoverDetails ? 2 : 0) | (m_bHoverNote ? 4 : 0) |
+                          (m_bHoverWarning ? 8 : 0)));
+    AppendRaw(key, m_pDay->GetDate().GetDay());
+    AppendRaw(key, m_pDay->m_strNote.isEmpty());
+    AppendRaw(key, m_pDay->m_nOverBudget);
+    AppendRaw(key, m_pDay->m_nHasOverrun);
+    const double c = m_pDay->m_dChange;
+    const bool anyLine = !m_pDay->m_transactions.empty();
+    const bool changeShown = anyLine && c != 0.0;
+    AppendRaw(key, changeShown);
+    if (changeShown) {
+        AppendRaw(key, c > 0);
+        AppendText(key, TotalText(c));
+    }
+    const double b = m_pDay->m_dClosingBalance;
+    AppendRaw(key, b >= 0);
+    AppendText(key, TotalText(b));
+    if (!anyLine)
+        return key;
+    AppendRaw(key, m_pDay->m_transactions.size());
+    const QString baseSymbol = m_pProject ? m_pProject->GetBaseCurrencySymbol() : QString();
+    const int rows = LineCount(m_h);
+    int i = 0;
+    for (const CTransaction& t : m_pDay->m_transactions) {
+        if (!IsShown(t))
+            continue;
+        if (i >= rows)
+            break;
+        AppendRaw(key, m_pressedId && t.m_nId == *m_pressedId);
+        AppendRaw(key, t.m_nType);
+        AppendRaw(key, t.m_bChecked);
+        AppendRaw(key, t.m_dAmount != 0);
+        AppendText(key, t.m_strName);
+        AppendText(key, LineAmountText(t, baseSymbol));
+        ++i;
+    }
+    AppendRaw(key, i);
+    return key;
+}
+
 QString CDayPlace::LineAmountText(const CTransaction& t, const QString& baseSymbol) const
 {
     QString symbol =

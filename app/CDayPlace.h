@@ -3,6 +3,7 @@
 #include "model/CAccountFilterEntry.h"
 
 #include <QRect>
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -48,6 +49,11 @@ public:
     CDayPlace(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, CProject* pProject);
 
     virtual void Draw(QPainter& g);
+    // Everything of the cell's own that Draw's pixels depend on, the
+    // place's size included: two cells with equal keys draw alike with the
+    // same skin, settings and painter. The skin's and the settings' part is
+    // the caller's to compare.
+    QByteArray PictureKey() const;
     // Computes the position and the rectangles from the grid place.
     virtual void SetSize(int w, int h);
     virtual void SetGridPos(int column, int row);
