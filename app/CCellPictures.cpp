@@ -20,6 +20,13 @@ void CCellPictures::Clear()
     m_nDrawn = 0;
 }
 
+void CCellPictures::SetEnabled(bool enabled)
+{
+    m_bEnabled = enabled;
+    if (!enabled)
+        Clear();
+}
+
 bool CCellPictures::Copyable(const QPainter& g)
 {
     // Text and aliased lines are placed by the fractions of their device
@@ -38,7 +45,7 @@ bool CCellPictures::Copyable(const QPainter& g)
 void CCellPictures::Paint(QPainter& g, size_t place, const QByteArray& key, const QRect& extent,
                           const std::function<void(QPainter&)>& draw)
 {
-    if (extent.isEmpty() || !Copyable(g)) {
+    if (!m_bEnabled || extent.isEmpty() || !Copyable(g)) {
         draw(g);
         return;
     }

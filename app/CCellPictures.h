@@ -26,6 +26,9 @@ public:
     // the settings' colours, the fonts); a different one drops them all.
     void SetContext(const QByteArray& context);
     void Clear();
+    // Off, every cell is drawn straight onto the painter, as without
+    // pictures; for comparing the two.
+    void SetEnabled(bool enabled);
     // Copies the picture kept at the place for the key, or has draw paint
     // the cell (in the painter's coordinates) into a new one and copies
     // that; only extent's pixels are kept and copied.
@@ -47,4 +50,5 @@ private:
     // The newest first: a cell and its look before the last change.
     std::vector<std::array<CPicture, 2>> m_places;
     int m_nDrawn = 0;
+    bool m_bEnabled = true;
 };

@@ -104,6 +104,7 @@ public:
     // Drops the kept pictures of the cells: the next paint draws every
     // cell anew.
     void DropCellPictures() { m_cellPictures.Clear(); }
+    void SetCellPicturesEnabled(bool enabled) { m_cellPictures.SetEnabled(enabled); }
     const CCellPictures& CellPictures() const { return m_cellPictures; }
     virtual void DrawHeader(QPainter& g, int cellWidth);
     virtual void BuildMonth();

@@ -15,11 +15,18 @@ using namespace GridTest;
 
 namespace {
 
-// The grid as a paint with no kept picture draws it.
+// The grid as a paint with no kept picture draws it, and as it is drawn
+// with no pictures at all: the two must be one.
 QImage DrawnAnew(CGridFixture& grid)
 {
     grid.view->DropCellPictures();
-    return grid.view->RenderGrid();
+    const QImage anew = grid.view->RenderGrid();
+    grid.view->SetCellPicturesEnabled(false);
+    const QImage direct = grid.view->RenderGrid();
+    grid.view->SetCellPicturesEnabled(true);
+    grid.view->RenderGrid();
+    [&] { QCOMPARE(anew, direct); }();
+    return anew;
 }
 
 void ShowChanges(CGridFixture& grid, int hint = CUpdateViews::HintNothing)
@@ -63,6 +70,8 @@ private slots:
         QTest::newRow("the settings' colours") << QStringLiteral("colours");
         QTest::newRow("the number format") << QStringLiteral("decimals");
         QTest::newRow("a smaller window") << QStringLiteral("resize");
+        QTest::newRow("a window 1280 by 1024") << QStringLiteral("1280x1024");
+        QTest::newRow("a window 1280 by 600") << QStringLiteral("1280x600");
         QTest::newRow("a hidden account") << QStringLiteral("filter");
         QTest::newRow("another month and back") << QStringLiteral("month");
     }
@@ -139,6 +148,10 @@ private slots:
             ShowChanges(grid);
         } else if (change == QLatin1String("resize")) {
             grid.view->resize(CGridFixture::ClientSize() - QSize(100, 60));
+            Settle();
+        } else if (change.contains(QLatin1Char('x'))) {
+            const QStringList size = change.split(QLatin1Char('x'));
+            grid.view->resize(size[0].toInt(), size[1].toInt());
             Settle();
         } else if (change == QLatin1String("filter")) {
             grid.doc->m_accountFilter.back().m_bShown = false;
