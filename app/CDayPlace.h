@@ -2,8 +2,8 @@
 
 #include "model/CAccountFilterEntry.h"
 
-#include <QRect>
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -128,6 +128,10 @@ private:
     // target account too).
     bool IsShown(const CTransaction& t) const;
     QString TotalText(double value) const;
+    // Calls visit with each line the cell shows and its row, top to bottom,
+    // until it gives false; the number of lines it was called with and
+    // gave true for.
+    int ForEachShownLine(const std::function<bool(const CTransaction&, int)>& visit) const;
     // A line's amount with its currency as the line shows it.
     QString LineAmountText(const CTransaction& t, const QString& baseSymbol) const;
     void DrawImage(QPainter& g, int image, int x, int y);
