@@ -273,20 +273,30 @@ void CDayPlace::DrawClosingBalance(QPainter& g)
     g.drawLine(QPointF(strip.x() + 0.5, strip.y() + 0.5), QPointF(strip.x() + strip.width() - 1 + 0.5, strip.y() + 0.5));
 }
 
+int CDayPlace::ForEachShownLine(const std::function<bool(const CTransaction&, int)>& visit) const
+{
+    const int rows = LineCount(m_h);
+    int i = 0;
+    for (const CTransaction& t : m_pDay->m_transactions) {
+        if (!IsShown(t))
+            continue;
+        if (i >= rows)
+            break;
+        if (!visit(t, i))
+            return i;
+        ++i;
+    }
+    return i;
+}
+
 void CDayPlace::DrawTransactions(QPainter& g)
 {
     if (m_pDay->m_transactions.empty())
         return;
     const int x = m_x, y = m_y, w = m_w, h = m_h;
-    const int rows = LineCount(h);
     const QColor defaultColour = QColor::fromRgba(m_pSettings->defaultTextArgb);
     const QString baseSymbol = m_pProject ? m_pProject->GetBaseCurrencySymbol() : QString();
-    int i = 0;
-    for (CTransaction& t : m_pDay->m_transactions) {
-        if (!IsShown(t))
-            continue;
-        if (i >= rows)
-            break;
+    const int shown = ForEachShownLine([&](const CTransaction& t, int i) {
         const qreal top = y + 17 + 15 * i;
         if (m_pressedId && t.m_nId == *m_pressedId) {
             int fill = CCalendarSkin::White;
@@ -316,10 +326,10 @@ void CDayPlace::DrawTransactions(QPainter& g)
             colour = QColor::fromRgba(m_pSettings->positiveTextArgb);
         }
         DrawFigure(g, *m_pSkin, colour, LineAmountRect(x, w, top), Qt::AlignRight, LineAmountText(t, baseSymbol));
-        ++i;
-    }
+        return true;
+    });
     // There is more than the cell shows (hidden transactions count too).
-    if (i < int(m_pDay->m_transactions.size()))
+    if (shown < int(m_pDay->m_transactions.size()))
         g.drawImage(QPointF(x + w / 2 - 16, y + h - 26), m_pSkin->GetMoreIconImage());
 }
 
@@ -342,6 +352,72 @@ void CDayPlace::DrawIcons(QPainter& g)
         else
             icon(CCalendarSkin::DayWarningGray, m_rcWarning);
     }
+}
+
+namespace {
+
+template <typename T>
+void AppendRaw(QByteArray& key, const T& value)
+{
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void AppendText(QByteArray& key, const QString& text)
+{
+    AppendRaw(key, text.size());
+    key.append(reinterpret_cast<const char*>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+}
+
+} // namespace
+
+QByteArray CDayPlace::PictureKey() const
+{
+    // What Draw reads, in the order it reads it: the texts as drawn, so
+    // that a currency, a number format or a filter that changes them
+    // changes the key as well.
+    QByteArray key;
+    key.reserve(512);
+    AppendRaw(key, m_w);
+    AppendRaw(key, m_h);
+    const bool blank = m_nDayKind == OtherMonth || !m_pDay;
+    AppendRaw(key, blank);
+    if (blank)
+        return key;
+    AppendRaw(key, m_nDayKind);
+    AppendRaw(key, m_bSelected);
+    AppendRaw(key, m_bToday);
+    AppendRaw(key, quint8((m_bHoverNew ? 1 : 0) | (m_bHoverDetails ? 2 : 0) | (m_bHoverNote ? 4 : 0) |
+                          (m_bHoverWarning ? 8 : 0)));
+    AppendRaw(key, m_pDay->GetDate().GetDay());
+    AppendRaw(key, m_pDay->m_strNote.isEmpty());
+    AppendRaw(key, m_pDay->m_nOverBudget);
+    AppendRaw(key, m_pDay->m_nHasOverrun);
+    const double c = m_pDay->m_dChange;
+    const bool anyLine = !m_pDay->m_transactions.empty();
+    const bool changeShown = anyLine && c != 0.0;
+    AppendRaw(key, changeShown);
+    if (changeShown) {
+        AppendRaw(key, c > 0);
+        AppendText(key, TotalText(c));
+    }
+    const double b = m_pDay->m_dClosingBalance;
+    AppendRaw(key, b >= 0);
+    AppendText(key, TotalText(b));
+    if (!anyLine)
+        return key;
+    AppendRaw(key, m_pDay->m_transactions.size());
+    const QString baseSymbol = m_pProject ? m_pProject->GetBaseCurrencySymbol() : QString();
+    const int shown = ForEachShownLine([&](const CTransaction& t, int) {
+        AppendRaw(key, m_pressedId && t.m_nId == *m_pressedId);
+        AppendRaw(key, t.m_nType);
+        AppendRaw(key, t.m_bChecked);
+        AppendRaw(key, t.m_dAmount != 0);
+        AppendText(key, t.m_strName);
+        AppendText(key, LineAmountText(t, baseSymbol));
+        return true;
+    });
+    AppendRaw(key, shown);
+    return key;
 }
 
 QString CDayPlace::LineAmountText(const CTransaction& t, const QString& baseSymbol) const
@@ -371,19 +447,12 @@ QString CDayPlace::FigureTipAt(int x, int y) const
     if (QString text = tip(BalanceRect(m_x, m_y, m_w, m_h), TotalText(m_pDay->m_dClosingBalance)); !text.isEmpty())
         return text;
     const QString baseSymbol = m_pProject ? m_pProject->GetBaseCurrencySymbol() : QString();
-    const int rows = LineCount(m_h);
-    int i = 0;
-    for (const CTransaction& t : m_pDay->m_transactions) {
-        if (!IsShown(t))
-            continue;
-        if (i >= rows)
-            break;
-        if (QString text = tip(LineAmountRect(m_x, m_w, m_y + 17 + 15 * i), LineAmountText(t, baseSymbol));
-            !text.isEmpty())
-            return text;
-        ++i;
-    }
-    return QString();
+    QString found;
+    ForEachShownLine([&](const CTransaction& t, int i) {
+        found = tip(LineAmountRect(m_x, m_w, m_y + 17 + 15 * i), LineAmountText(t, baseSymbol));
+        return found.isEmpty();
+    });
+    return found;
 }
 
 CTransaction* CDayPlace::HitTransaction(int x, int y)

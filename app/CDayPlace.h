@@ -2,6 +2,7 @@
 
 #include "model/CAccountFilterEntry.h"
 
+#include <QByteArray>
 #include <QRect>
 #include <QString>
 
@@ -48,6 +49,11 @@ public:
     CDayPlace(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, CProject* pProject);
 
     virtual void Draw(QPainter& g);
+    // Everything of the cell's own that Draw's pixels depend on, the
+    // place's size included: two cells with equal keys draw alike with the
+    // same skin, settings and painter. The skin's and the settings' part is
+    // the caller's to compare.
+    QByteArray PictureKey() const;
     // Computes the position and the rectangles from the grid place.
     virtual void SetSize(int w, int h);
     virtual void SetGridPos(int column, int row);
@@ -122,6 +128,10 @@ private:
     // target account too).
     bool IsShown(const CTransaction& t) const;
     QString TotalText(double value) const;
+    // Calls visit with each line the cell shows and its row, top to bottom,
+    // until it gives false; the number of lines it was called with and
+    // gave true for.
+    int ForEachShownLine(const std::function<bool(const CTransaction&, int)>& visit) const;
     // A line's amount with its currency as the line shows it.
     QString LineAmountText(const CTransaction& t, const QString& baseSymbol) const;
     void DrawImage(QPainter& g, int image, int x, int y);

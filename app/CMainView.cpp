@@ -41,6 +41,10 @@ constexpr int kDragEdge = 10;
 constexpr double kCellAspect = 1.2;
 // The size the scroll view starts with; the first paint replaces it.
 constexpr int kInitialScrollSize = 839;
+// A working day's body reaches this far below its cell (the row under it
+// paints over it); a cell's picture keeps that part too, which shows below
+// the last row.
+constexpr int kBodyOverhang = 16;
 
 bool IsWorkDay(const CSettings& settings, int weekday)
 {
@@ -549,6 +553,7 @@ QSize CMainView::DrawGrid(QPainter& target, const QSize& client)
     // Only the window's own paints are what the screen shows.
     if (m_bInPaint)
         m_painted.resize(m_cells.size());
+    m_cellPictures.SetContext(CellPictureContext(g));
     for (size_t i = 0; i < m_cells.size(); ++i) {
         CDayPlace& cell = m_cells[i];
         cell.SetSize(m_layout.nCellWidth, m_layout.nCellHeight);
@@ -564,7 +569,9 @@ QSize CMainView::DrawGrid(QPainter& target, const QSize& client)
             cell.m_bToday = false;
             continue;
         }
-        cell.Draw(g);
+        m_cellPictures.Paint(g, i, cell.PictureKey(), DrawnExtent(cell).adjusted(0, 0, 0, kBodyOverhang),
+                             [&cell](QPainter& p) { cell.Draw(p); });
+        cell.m_bToday = false;
         if (m_bInPaint)
             m_painted[i] = LookOf(cell);
     }
@@ -572,6 +579,48 @@ QSize CMainView::DrawGrid(QPainter& target, const QSize& client)
         DrawDragLabel(g);
     DrawHeader(g, m_layout.nCellWidth);
     return m_layout.content;
+}
+
+QByteArray CMainView::CellPictureContext(const QPainter& g) const
+{
+    QByteArray context;
+    const auto raw = [&context](const auto& value) {
+        context.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    const auto text = [&context](const QString& value) {
+        context.append(value.toUtf8());
+        context.append('\0');
+    };
+    raw(m_pSkin.get());
+    for (int i = 0; i < CCalendarSkin::ColorCount; ++i)
+        raw(m_pSkin->GetColor(i).rgba64());
+    // An image changed in place gets another key.
+    for (int i = 0; i < CCalendarSkin::ImageCount; ++i) {
+        raw(m_pSkin->GetImage(i).cacheKey());
+        raw(m_pSkin->GetIconImage(i).cacheKey());
+    }
+    raw(m_pSkin->GetMoreIconImage().cacheKey());
+    text(m_pSkin->m_textFont.toString());
+    text(m_pSkin->m_dayNumberFont.toString());
+    raw(m_pSkin->m_textFont.resolveMask());
+    raw(m_pSkin->m_dayNumberFont.resolveMask());
+    if (const CSettings* pSettings = GetDocument()->m_pSettings) {
+        raw(pSettings->defaultTextArgb);
+        raw(pSettings->positiveTextArgb);
+        raw(pSettings->negativeTextArgb);
+        raw(pSettings->extraTextArgb);
+    }
+    raw(m_thinPen.widthF());
+    raw(m_thinPen.style());
+    raw(m_thinPen.capStyle());
+    raw(m_thinPen.joinStyle());
+    raw(m_thinPen.isCosmetic());
+    raw(g.background().color().rgba64());
+    raw(g.backgroundMode());
+    raw(g.renderHints().toInt());
+    raw(g.layoutDirection());
+    text(g.font().toString());
+    return context;
 }
 
 void CMainView::DrawHeader(QPainter& g, int cellWidth)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CCellPictures.h"
 #include "app/CDayPlace.h"
 #include "app/CMenuChooser.h"
 #include "core/CSimpleDate.h"
@@ -100,6 +101,11 @@ public:
     // off-screen drawing over the target, and returns the size the grid
     // needs (the scroll size).
     QSize DrawGrid(QPainter& target, const QSize& client);
+    // Drops the kept pictures of the cells: the next paint draws every
+    // cell anew.
+    void DropCellPictures() { m_cellPictures.Clear(); }
+    void SetCellPicturesEnabled(bool enabled) { m_cellPictures.SetEnabled(enabled); }
+    const CCellPictures& CellPictures() const { return m_cellPictures; }
     virtual void DrawHeader(QPainter& g, int cellWidth);
     virtual void BuildMonth();
     virtual void ClearCells();
@@ -251,6 +257,10 @@ private:
     // What PrepareSkin read, until the first update takes it.
     std::unique_ptr<CCalendarSkin> m_pPreparedSkin;
     CUtilFuncs* m_pUtilFuncs = nullptr;
+    // What the cells' pictures depend on beyond their own keys.
+    QByteArray CellPictureContext(const QPainter& g) const;
+
+    CCellPictures m_cellPictures;
     QPen m_thinPen;
     QPen m_thickPen;
     QBrush m_fillBrush;

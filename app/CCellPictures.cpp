@@ -1,0 +1,88 @@
+#include "app/CCellPictures.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <utility>
+
+void CCellPictures::SetContext(const QByteArray& context)
+{
+    if (context == m_context)
+        return;
+    Clear();
+    m_context = context;
+}
+
+void CCellPictures::Clear()
+{
+    m_places.clear();
+    m_context.clear();
+    m_nDrawn = 0;
+}
+
+void CCellPictures::SetEnabled(bool enabled)
+{
+    m_bEnabled = enabled;
+    if (!enabled)
+        Clear();
+}
+
+bool CCellPictures::Copyable(const QPainter& g)
+{
+    // Text and aliased lines are placed by the fractions of their device
+    // positions: only a shift by whole pixels keeps them, and only the
+    // same image format and pixel ratio give the same blending.
+    const QPaintDevice* pDevice = g.device();
+    if (!pDevice || pDevice->devType() != QInternal::Image || pDevice->devicePixelRatioF() != 1.0)
+        return false;
+    if (static_cast<const QImage*>(pDevice)->format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QTransform& t = g.transform();
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy()) &&
+           !g.hasClipping() && g.compositionMode() == QPainter::CompositionMode_SourceOver && g.opacity() == 1.0;
+}
+
+void CCellPictures::Paint(QPainter& g, size_t place, const QByteArray& key, const QRect& extent,
+                          const std::function<void(QPainter&)>& draw)
+{
+    if (!m_bEnabled || extent.isEmpty() || !Copyable(g)) {
+        draw(g);
+        return;
+    }
+    if (m_places.size() <= place)
+        m_places.resize(place + 1);
+    std::array<CPicture, 2>& pictures = m_places[place];
+    if (pictures[1].key == key && !pictures[1].image.isNull())
+        std::swap(pictures[0], pictures[1]);
+    if (pictures[0].key != key || pictures[0].image.size() != extent.size()) {
+        // The older picture gives way; its memory serves the new one.
+        QImage image = std::move(pictures[1].image);
+        pictures[1] = CPicture();
+        if (image.size() != extent.size() || !image.isDetached())
+            image = QImage(extent.size(), QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull()) {
+            draw(g);
+            return;
+        }
+        // The painter's background, as under the drawing on the target.
+        image.fill(g.background().color());
+        QPainter p(&image);
+        p.setRenderHints(g.renderHints());
+        p.setFont(g.font());
+        p.setPen(g.pen());
+        p.setBrush(g.brush());
+        p.setBackground(g.background());
+        p.setBackgroundMode(g.backgroundMode());
+        p.setLayoutDirection(g.layoutDirection());
+        p.translate(-extent.topLeft());
+        draw(p);
+        p.end();
+        pictures[1] = std::move(pictures[0]);
+        pictures[0] = CPicture{key, std::move(image)};
+        ++m_nDrawn;
+    }
+    g.save();
+    g.setCompositionMode(QPainter::CompositionMode_Source);
+    g.drawImage(extent.topLeft(), pictures[0].image);
+    g.restore();
+}

@@ -1,0 +1,198 @@
+// The month grid copies the kept pictures of cells that look as they did
+// before: what it shows must be the very pixels of drawing every cell
+// anew, after edits, undos, a new font, new colours, another size or a
+// hidden account, and a changed cell must never come from an old picture.
+
+#include "app/CCellPictures.h"
+#include "app/CMainView.h"
+#include "document/CUpdateViews.h"
+#include "tests/app/GridTestTools.h"
+
+#include <QPainter>
+#include <QTest>
+
+using namespace GridTest;
+
+namespace {
+
+// The grid as a paint with no kept picture draws it, and as it is drawn
+// with no pictures at all: the two must be one.
+QImage DrawnAnew(CGridFixture& grid)
+{
+    grid.view->DropCellPictures();
+    const QImage anew = grid.view->RenderGrid();
+    grid.view->SetCellPicturesEnabled(false);
+    const QImage direct = grid.view->RenderGrid();
+    grid.view->SetCellPicturesEnabled(true);
+    grid.view->RenderGrid();
+    [&] { QCOMPARE(anew, direct); }();
+    return anew;
+}
+
+void ShowChanges(CGridFixture& grid, int hint = CUpdateViews::HintNothing)
+{
+    grid.doc->Recalculate();
+    grid.doc->RecalculateVisibleRange();
+    grid.doc->m_updateViews.SetAll();
+    grid.doc->m_updateViews.m_nHint = hint;
+    grid.doc->UpdateAllViews(nullptr, 0);
+    grid.doc->m_updateViews.m_nHint = CUpdateViews::HintNothing;
+    Settle();
+}
+
+// Drawn through the kept pictures of the picture before and checked
+// against every cell drawn anew; the change itself must show.
+void CompareWithDrawnAnew(CGridFixture& grid, const QImage& before, bool changes = true)
+{
+    const QImage kept = grid.view->RenderGrid();
+    if (changes)
+        QVERIFY(kept != before);
+    QCOMPARE(kept, DrawnAnew(grid));
+}
+
+} // namespace
+
+class tst_CellPictures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aGridOfKeptPicturesIsTheGridDrawnAnew_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a line's amount") << QStringLiteral("amount");
+        QTest::newRow("a line's name") << QStringLiteral("name");
+        QTest::newRow("a drag") << QStringLiteral("drag");
+        QTest::newRow("a drag undone") << QStringLiteral("undo");
+        QTest::newRow("a drag undone and redone") << QStringLiteral("redo");
+        QTest::newRow("another selected day") << QStringLiteral("select");
+        QTest::newRow("the settings' font") << QStringLiteral("font");
+        QTest::newRow("the settings' colours") << QStringLiteral("colours");
+        QTest::newRow("the number format") << QStringLiteral("decimals");
+        QTest::newRow("a smaller window") << QStringLiteral("resize");
+        QTest::newRow("a window 1280 by 1024") << QStringLiteral("1280x1024");
+        QTest::newRow("a window 1280 by 600") << QStringLiteral("1280x600");
+        QTest::newRow("a hidden account") << QStringLiteral("filter");
+        QTest::newRow("another month and back") << QStringLiteral("month");
+    }
+    void aGridOfKeptPicturesIsTheGridDrawnAnew()
+    {
+        QFETCH(QString, change);
+        CGridFixture grid;
+        QVERIFY(grid.doc->m_accounts.size() >= 2);
+        for (int day : {4, 5, 11, 12, 13, 18, 19})
+            for (int i = 0; i < 3; ++i)
+                QVERIFY(grid.AddTransaction(2024, 11, day, QStringLiteral("Line %1.%2").arg(day).arg(i),
+                                            i == 1 ? CTransaction::Income : CTransaction::Expense,
+                                            10.5 * (day + i)) > 0);
+        QString undo, redo;
+        QVERIFY(grid.doc->m_manager.InsertTransaction(grid.Day(2024, 11, 25), CTime(2024, 11, 25, 9, 0, 0),
+                                                      QStringLiteral("Other account"), CTransaction::Income,
+                                                      &grid.doc->m_accounts.back(), nullptr, nullptr, 40.0,
+                                                      QString(), false, QString(), grid.doc->m_pMonths.get(), -1,
+                                                      undo, redo, true) > 0);
+        grid.doc->SetCurrentDay(12);
+        ShowChanges(grid);
+        const QImage before = grid.view->RenderGrid();
+        QCOMPARE(before, DrawnAnew(grid));
+        // A paint with nothing changed copies every cell.
+        const int drawn = grid.view->CellPictures().Drawn();
+        QCOMPARE(grid.view->RenderGrid(), before);
+        QCOMPARE(grid.view->CellPictures().Drawn(), drawn);
+
+        if (change == QLatin1String("amount") || change == QLatin1String("name")) {
+            CTransaction& line = grid.Day(2024, 11, 12)->m_transactions.front();
+            if (change == QLatin1String("amount"))
+                line.m_dAmount += 0.01;
+            else
+                line.m_strName += QLatin1Char('x');
+            ShowChanges(grid);
+        } else if (change == QLatin1String("drag") || change == QLatin1String("undo") ||
+                   change == QLatin1String("redo")) {
+            grid.view->RenderGrid();
+            const QImage dragged = [&] {
+                QWidget* pViewport = grid.view->viewport();
+                const QPoint target = grid.Middle(19);
+                QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, grid.FirstLine(5));
+                QMouseEvent move(QEvent::MouseMove, QPointF(target), QPointF(pViewport->mapToGlobal(target)),
+                                 Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(pViewport, &move);
+                QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, target);
+                Settle();
+                return grid.view->RenderGrid();
+            }();
+            QCOMPARE(grid.Names(2024, 11, 19).size(), 4);
+            if (change != QLatin1String("drag")) {
+                grid.doc->Undo();
+                Settle();
+                // Undone, the balances are those before, from kept pictures.
+                CompareWithDrawnAnew(grid, dragged);
+                if (change == QLatin1String("redo")) {
+                    grid.doc->Redo();
+                    Settle();
+                    QCOMPARE(grid.view->RenderGrid(), dragged);
+                    QCOMPARE(dragged, DrawnAnew(grid));
+                }
+            }
+        } else if (change == QLatin1String("select")) {
+            grid.doc->SetCurrentDay(19);
+            Settle();
+        } else if (change == QLatin1String("font") || change == QLatin1String("colours")) {
+            if (change == QLatin1String("font"))
+                grid.env.settings.font.lfHeight = grid.env.settings.font.lfHeight < 0 ? -15 : 15;
+            else
+                grid.env.settings.negativeTextArgb = 0xff2080c0;
+            ShowChanges(grid, CUpdateViews::HintOptionsChanged);
+        } else if (change == QLatin1String("decimals")) {
+            grid.env.settings.SetDecimalSeparator(QStringLiteral("!"));
+            ShowChanges(grid);
+        } else if (change == QLatin1String("resize")) {
+            grid.view->resize(CGridFixture::ClientSize() - QSize(100, 60));
+            Settle();
+        } else if (change.contains(QLatin1Char('x'))) {
+            const QStringList size = change.split(QLatin1Char('x'));
+            grid.view->resize(size[0].toInt(), size[1].toInt());
+            Settle();
+        } else if (change == QLatin1String("filter")) {
+            grid.doc->m_accountFilter.back().m_bShown = false;
+            ShowChanges(grid);
+        } else {
+            grid.doc->SetCurrentMonth(12, 2024);
+            CompareWithDrawnAnew(grid, before);
+            grid.doc->SetCurrentMonth(11, 2024);
+            Settle();
+        }
+        CompareWithDrawnAnew(grid, before);
+    }
+
+    // A painter that is not a plain image at whole pixels is drawn on.
+    void aScaledPainterIsDrawnOnDirectly()
+    {
+        CCellPictures pictures;
+        int draws = 0;
+        const auto draw = [&](QPainter& p) {
+            ++draws;
+            p.fillRect(QRectF(10.25, 10.25, 20, 20), Qt::red);
+        };
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QImage direct = image;
+        {
+            QPainter g(&image);
+            g.translate(0.5, 0);
+            pictures.Paint(g, 0, "a", QRect(0, 0, 40, 40), draw);
+            pictures.Paint(g, 0, "a", QRect(0, 0, 40, 40), draw);
+        }
+        {
+            QPainter g(&direct);
+            g.translate(0.5, 0);
+            draw(g);
+        }
+        QCOMPARE(draws, 3);
+        QCOMPARE(pictures.Drawn(), 0);
+        QCOMPARE(image, direct);
+    }
+};
+
+QTEST_MAIN(tst_CellPictures)
+#include "tst_CellPictures.moc"
