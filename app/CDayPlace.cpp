@@ -171,6 +171,13 @@ void CDayPlace::FillRect(QPainter& g, int color, qreal x, qreal y, qreal w, qrea
     g.fillRect(QRectF(x, y, w, h), *m_pFillBrush);
 }
 
+void CDayPlace::Draw(QPainter& g, const CFigureTexts& texts)
+{
+    m_pFigureTexts = &texts;
+    Draw(g);
+    m_pFigureTexts = nullptr;
+}
+
 void CDayPlace::Draw(QPainter& g)
 {
     const int x = m_x, y = m_y, w = m_w, h = m_h;
@@ -246,7 +253,8 @@ void CDayPlace::DrawDayChange(QPainter& g)
         corner = m_bSelected ? CCalendarSkin::SelLdExp : CCalendarSkin::LdE;
     DrawImage(g, corner, x, y + h - 16);
     const QColor colour = QColor::fromRgba(positive ? m_pSettings->positiveTextArgb : m_pSettings->negativeTextArgb);
-    DrawFigure(g, *m_pSkin, colour, ChangeRect(x, y, w, h), Qt::AlignLeft, TotalText(c));
+    DrawFigure(g, *m_pSkin, colour, ChangeRect(x, y, w, h), Qt::AlignLeft,
+               m_pFigureTexts ? m_pFigureTexts->change : TotalText(c));
     m_pThinPen->setColor(m_pSkin->GetColor(CCalendarSkin::Gray2));
     g.setPen(*m_pThinPen);
     g.drawLine(QPointF(x + 1 + 0.5, y + h - 18 + 0.5), QPointF(x + (w - 2) / 2 + 0.5, y + h - 18 + 0.5));
@@ -267,7 +275,8 @@ void CDayPlace::DrawClosingBalance(QPainter& g)
         corner = m_bSelected ? CCalendarSkin::SelRdExp : CCalendarSkin::RdE;
     DrawImage(g, corner, x + w - 16, y + h - 16);
     const QColor colour = QColor::fromRgba(positive ? m_pSettings->positiveTextArgb : m_pSettings->negativeTextArgb);
-    DrawFigure(g, *m_pSkin, colour, BalanceRect(x, y, w, h), Qt::AlignRight, TotalText(b));
+    DrawFigure(g, *m_pSkin, colour, BalanceRect(x, y, w, h), Qt::AlignRight,
+               m_pFigureTexts ? m_pFigureTexts->balance : TotalText(b));
     m_pThinPen->setColor(m_pSkin->GetColor(CCalendarSkin::Gray2));
     g.setPen(*m_pThinPen);
     g.drawLine(QPointF(strip.x() + 0.5, strip.y() + 0.5), QPointF(strip.x() + strip.width() - 1 + 0.5, strip.y() + 0.5));
@@ -325,7 +334,9 @@ void CDayPlace::DrawTransactions(QPainter& g)
         } else if (a != 0) {
             colour = QColor::fromRgba(m_pSettings->positiveTextArgb);
         }
-        DrawFigure(g, *m_pSkin, colour, LineAmountRect(x, w, top), Qt::AlignRight, LineAmountText(t, baseSymbol));
+        DrawFigure(g, *m_pSkin, colour, LineAmountRect(x, w, top), Qt::AlignRight,
+                   m_pFigureTexts && size_t(i) < m_pFigureTexts->lines.size() ? m_pFigureTexts->lines[size_t(i)]
+                                                                             : LineAmountText(t, baseSymbol));
         return true;
     });
     // There is more than the cell shows (hidden transactions count too).
@@ -370,7 +381,7 @@ void AppendText(QByteArray& key, const QString& text)
 
 } // namespace
 
-QByteArray CDayPlace::PictureKey() const
+QByteArray CDayPlace::PictureKey(CFigureTexts* pTexts) const
 {
     // What Draw reads, in the order it reads it: the texts as drawn, so
     // that a currency, a number format or a filter that changes them
@@ -396,15 +407,21 @@ QByteArray CDayPlace::PictureKey() const
     const bool anyLine = !m_pDay->m_transactions.empty();
     const bool changeShown = anyLine && c != 0.0;
     AppendRaw(key, changeShown);
+    CFigureTexts texts;
     if (changeShown) {
         AppendRaw(key, c > 0);
-        AppendText(key, TotalText(c));
+        texts.change = TotalText(c);
+        AppendText(key, texts.change);
     }
     const double b = m_pDay->m_dClosingBalance;
     AppendRaw(key, b >= 0);
-    AppendText(key, TotalText(b));
-    if (!anyLine)
+    texts.balance = TotalText(b);
+    AppendText(key, texts.balance);
+    if (!anyLine) {
+        if (pTexts)
+            *pTexts = std::move(texts);
         return key;
+    }
     AppendRaw(key, m_pDay->m_transactions.size());
     const QString baseSymbol = m_pProject ? m_pProject->GetBaseCurrencySymbol() : QString();
     const int shown = ForEachShownLine([&](const CTransaction& t, int) {
@@ -413,10 +430,13 @@ QByteArray CDayPlace::PictureKey() const
         AppendRaw(key, t.m_bChecked);
         AppendRaw(key, t.m_dAmount != 0);
         AppendText(key, t.m_strName);
-        AppendText(key, LineAmountText(t, baseSymbol));
+        texts.lines.push_back(LineAmountText(t, baseSymbol));
+        AppendText(key, texts.lines.back());
         return true;
     });
     AppendRaw(key, shown);
+    if (pTexts)
+        *pTexts = std::move(texts);
     return key;
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class CCalendarSkin;
 class CDay;
@@ -48,12 +49,24 @@ public:
 
     CDayPlace(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, CProject* pProject);
 
+    // The figures' texts as a cell shows them, formatted once for its key
+    // and its drawing: formatting them twice cost a fifth of drawing a cell.
+    struct CFigureTexts
+    {
+        QString change;
+        QString balance;
+        std::vector<QString> lines;
+    };
+
     virtual void Draw(QPainter& g);
+    // Draw with the texts PictureKey gave for the cell as it is now.
+    void Draw(QPainter& g, const CFigureTexts& texts);
     // Everything of the cell's own that Draw's pixels depend on, the
     // place's size included: two cells with equal keys draw alike with the
     // same skin, settings and painter. The skin's and the settings' part is
     // the caller's to compare.
-    QByteArray PictureKey() const;
+    // With texts, the figures' texts it formatted go there.
+    QByteArray PictureKey(CFigureTexts* pTexts = nullptr) const;
     // Computes the position and the rectangles from the grid place.
     virtual void SetSize(int w, int h);
     virtual void SetGridPos(int column, int row);
@@ -139,6 +152,8 @@ private:
     void DrawBody(QPainter& g, int bodyColor, int titleHeightCut, int bodyWidthCut, int bodyHeightCut);
 
     CLanguage* m_pLanguage = nullptr;
+    // Set only while Draw(g, texts) runs.
+    const CFigureTexts* m_pFigureTexts = nullptr;
     QPen* m_pThinPen = nullptr;
     QPen* m_pThickPen = nullptr;
     QBrush* m_pFillBrush = nullptr;

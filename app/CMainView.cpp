@@ -569,8 +569,10 @@ QSize CMainView::DrawGrid(QPainter& target, const QSize& client)
             cell.m_bToday = false;
             continue;
         }
-        m_cellPictures.Paint(g, i, cell.PictureKey(), DrawnExtent(cell).adjusted(0, 0, 0, kBodyOverhang),
-                             [&cell](QPainter& p) { cell.Draw(p); });
+        CDayPlace::CFigureTexts texts;
+        const QByteArray key = cell.PictureKey(&texts);
+        m_cellPictures.Paint(g, i, key, DrawnExtent(cell).adjusted(0, 0, 0, kBodyOverhang),
+                             [&cell, &texts](QPainter& p) { cell.Draw(p, texts); });
         cell.m_bToday = false;
         if (m_bInPaint)
             m_painted[i] = LookOf(cell);

@@ -61,6 +61,7 @@ private slots:
     {
         QTest::addColumn<QString>("change");
         QTest::newRow("a line's amount") << QStringLiteral("amount");
+        QTest::newRow("every line given one amount") << QStringLiteral("one amount");
         QTest::newRow("a line's name") << QStringLiteral("name");
         QTest::newRow("a drag") << QStringLiteral("drag");
         QTest::newRow("a drag undone") << QStringLiteral("undo");
@@ -106,6 +107,13 @@ private slots:
                 line.m_dAmount += 0.01;
             else
                 line.m_strName += QLatin1Char('x');
+            ShowChanges(grid);
+        } else if (change == QLatin1String("one amount")) {
+            // Every line's, day's change and balance's text changes, some
+            // to a text another cell showed before.
+            for (int day : {4, 5, 11, 12, 13, 18, 19, 25})
+                for (CTransaction& line : grid.Day(2024, 11, day)->m_transactions)
+                    line.m_dAmount = 115.5;
             ShowChanges(grid);
         } else if (change == QLatin1String("drag") || change == QLatin1String("undo") ||
                    change == QLatin1String("redo")) {
