@@ -22,14 +22,20 @@ const char* const s_watchStatements[] = {
     // Any statement that sets one of these columns counts, whether or not
     // the stored value differs: a row's text may round away a change that
     // the line in memory holds.
+    // A row that keeps its day records it once: most updates (an amount, an
+    // approval) leave the day, and each insert costs a good part of the row's own update.
     "create temp trigger if not exists changedDaysUpdate after update of amount, type, accountId, targetAccountId, "
-    "categoryId, startDate, startTime, id on main.transactions begin "
+    "categoryId, startDate, startTime, id on main.transactions when old.startDate is new.startDate begin "
+    "insert into changedDays values (new.startDate); end",
+    "create temp trigger if not exists changedDaysMove after update of amount, type, accountId, targetAccountId, "
+    "categoryId, startDate, startTime, id on main.transactions when old.startDate is not new.startDate begin "
     "insert into changedDays values (old.startDate); insert into changedDays values (new.startDate); end",
 };
 const char* const s_endStatements[] = {
     "drop trigger if exists temp.changedDaysInsert",
     "drop trigger if exists temp.changedDaysDelete",
     "drop trigger if exists temp.changedDaysUpdate",
+    "drop trigger if exists temp.changedDaysMove",
     "delete from temp.changedDays",
 };
 

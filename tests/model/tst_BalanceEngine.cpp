@@ -432,6 +432,8 @@ private slots:
         QTest::newRow("an amount") << "amount" << true << QDate(2010, 9, 4) << QDate(2010, 9, 4);
         QTest::newRow("the same amount set again") << "same amount" << true << QDate() << QDate();
         QTest::newRow("a line moved to another month") << "move" << true << QDate(2010, 9, 4) << QDate(2011, 7, 10);
+        QTest::newRow("a line moved to an earlier month") << "move back" << true << QDate(2010, 3, 2)
+                                                          << QDate(2011, 5, 7);
         QTest::newRow("a new line and a deleted one") << "add and delete" << true << QDate(2010, 2, 1)
                                                       << QDate(2011, 5, 7);
         QTest::newRow("a time") << "time" << true << QDate(2011, 5, 7) << QDate(2011, 5, 7);
@@ -470,6 +472,10 @@ private slots:
         } else if (change == QLatin1String("move")) {
             f.m_manager.MoveTransaction(pDay->FindTransaction(movedId), f.m_months, pDay, f.Day(2011, 7, 10),
                                         f.m_calc.m_newOverruns, f.m_calc.m_acknowledgedOverruns, undo, redo);
+        } else if (change == QLatin1String("move back")) {
+            f.m_manager.MoveTransaction(f.Day(2011, 5, 7)->FindTransaction(deletedId), f.m_months, f.Day(2011, 5, 7),
+                                        f.Day(2010, 3, 2), f.m_calc.m_newOverruns, f.m_calc.m_acknowledgedOverruns,
+                                        undo, redo);
         } else if (change == QLatin1String("add and delete")) {
             f.Add(f.Day(2010, 2, 1), "new", 1, f.m_pUsd, 2.0, f.m_pTravel);
             f.m_manager.DeleteTransaction(f.Day(2011, 5, 7), deletedId, undo, redo);
