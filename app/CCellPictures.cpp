@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 void CCellPictures::SetContext(const QByteArray& context)
@@ -62,6 +63,32 @@ void CCellPictures::Paint(QPainter& g, size_t place, const QByteArray& key, cons
             image = QImage(extent.size(), QImage::Format_ARGB32_Premultiplied);
         if (image.isNull()) {
             draw(g);
+            return;
+        }
+        // Drawn straight on the target, on the painter's background and
+        // only within the extent, as the picture holds it, and kept from
+        // there: a picture of its own and its copy cost a tenth of drawing
+        // the cell. Only where the target holds the whole extent. (A slanted
+        // aliased line crossing the extent's edge would be placed otherwise
+        // than in a picture of its own; the cells draw text, images, and
+        // lines and fills along the axes.)
+        QImage& target = *static_cast<QImage*>(g.device());
+        const QRect onTarget = extent.translated(int(g.transform().dx()), int(g.transform().dy()));
+        if (target.rect().contains(onTarget)) {
+            g.save();
+            g.setClipRect(extent, Qt::IntersectClip);
+            g.setCompositionMode(QPainter::CompositionMode_Source);
+            g.fillRect(extent, g.background().color());
+            g.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            draw(g);
+            g.restore();
+            const qsizetype rowBytes = qsizetype(onTarget.width()) * 4;
+            for (int row = 0; row < onTarget.height(); ++row)
+                std::memcpy(image.scanLine(row), target.constScanLine(onTarget.y() + row) + qsizetype(onTarget.x()) * 4,
+                            size_t(rowBytes));
+            pictures[1] = std::move(pictures[0]);
+            pictures[0] = CPicture{key, std::move(image)};
+            ++m_nDrawn;
             return;
         }
         // The painter's background, as under the drawing on the target.

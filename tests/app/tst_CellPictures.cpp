@@ -173,6 +173,57 @@ private slots:
         CompareWithDrawnAnew(grid, before);
     }
 
+    void aPictureHoldsItsExtentOnTheBackground_data()
+    {
+        QTest::addColumn<QPoint>("offset");
+        QTest::newRow("inside the target") << QPoint(8, 6);
+        QTest::newRow("partly outside the target") << QPoint(40, 6);
+    }
+    // Drawn, the extent shows the painter's background under the drawing and
+    // nothing reaches past it; copied later onto another target, the same.
+    void aPictureHoldsItsExtentOnTheBackground()
+    {
+        QFETCH(QPoint, offset);
+        const QRect extent(4, 4, 30, 20);
+        const auto draw = [](QPainter& p) {
+            // What a cell draws: text, and lines and fills along the axes,
+            // here reaching past the extent.
+            p.fillRect(QRect(10, 8, 40, 30), QColor(200, 0, 0, 128));
+            p.setPen(Qt::black);
+            p.drawLine(0, 12, 60, 12);
+            p.drawText(QRectF(20, 4, 40, 15), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("-6,126,024.73"));
+        };
+        QImage expected(extent.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        {
+            QPainter p(&expected);
+            p.translate(-extent.topLeft());
+            draw(p);
+        }
+        CCellPictures pictures;
+        for (int paint = 0; paint < 2; ++paint) {
+            QImage target(64, 48, QImage::Format_ARGB32_Premultiplied);
+            target.fill(Qt::blue);
+            {
+                QPainter g(&target);
+                g.setBackground(Qt::white);
+                g.translate(offset);
+                pictures.Paint(g, 0, "a", extent, draw);
+            }
+            QCOMPARE(pictures.Drawn(), 1);
+            const QRect shown = extent.translated(offset) & target.rect();
+            QCOMPARE(target.copy(shown), expected.copy(shown.translated(-extent.topLeft() - offset)));
+            QImage outside = target;
+            {
+                QPainter p(&outside);
+                p.fillRect(shown, Qt::blue);
+            }
+            QImage blue(target.size(), target.format());
+            blue.fill(Qt::blue);
+            QCOMPARE(outside, blue);
+        }
+    }
+
     // A painter that is not a plain image at whole pixels is drawn on.
     void aScaledPainterIsDrawnOnDirectly()
     {
