@@ -527,6 +527,34 @@ private slots:
     // The watch belongs to its project: lines taken back, and a watch alive,
     // in another project (another document's data manager) say nothing of
     // this one's days; taken back in its own, they make single days unsure.
+    void aWatchAfterAnotherNamesOnlyItsOwnDays_data()
+    {
+        QTest::addColumn<bool>("rolledBack");
+        QTest::newRow("one watch after another") << false;
+        QTest::newRow("a watch whose start is rolled back") << true;
+    }
+    // Edits between two watches count for neither; a watch begun in a
+    // transaction that is rolled back can no longer name its days.
+    void aWatchAfterAnotherNamesOnlyItsOwnDays()
+    {
+        QFETCH(bool, rolledBack);
+        CEngineFixture f;
+        { const CChangedDays first(f.m_manager, f.m_months, f.m_accounts); }
+        f.Add(f.Day(2010, 2, 1), "between", 1, f.m_pEur, 2.0, f.m_pFood);
+        if (rolledBack)
+            f.m_manager.GetDatabase().Execute("begin");
+        const CChangedDays watch(f.m_manager, f.m_months, f.m_accounts);
+        if (rolledBack)
+            f.m_manager.GetDatabase().Execute("rollback");
+        f.Add(f.Day(2010, 9, 4), "rent", 1, f.m_pEur, 12.5, f.m_pFood);
+        const CChangedDays::CChange found = watch.Result(f.m_months, f.m_accounts);
+        QCOMPARE(found.bComparable, !rolledBack);
+        if (!rolledBack) {
+            QCOMPARE(found.nFirstDate, 20100904);
+            QCOMPARE(found.nLastDate, 20100904);
+        }
+    }
+
     void theWatchReadsOnlyItsOwnProject_data()
     {
         QTest::addColumn<QString>("elsewhere");
