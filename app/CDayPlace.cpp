@@ -336,7 +336,7 @@ void CDayPlace::DrawTransactions(QPainter& g)
         }
         DrawFigure(g, *m_pSkin, colour, LineAmountRect(x, w, top), Qt::AlignRight,
                    m_pFigureTexts && size_t(i) < m_pFigureTexts->lines.size() ? m_pFigureTexts->lines[size_t(i)]
-                                                                             : LineAmountText(t, baseSymbol));
+                                                                              : LineAmountText(t, baseSymbol));
         return true;
     });
     // There is more than the cell shows (hidden transactions count too).

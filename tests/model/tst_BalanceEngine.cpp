@@ -539,7 +539,9 @@ private slots:
     {
         QFETCH(bool, rolledBack);
         CEngineFixture f;
-        { const CChangedDays first(f.m_manager, f.m_months, f.m_accounts); }
+        {
+            const CChangedDays first(f.m_manager, f.m_months, f.m_accounts);
+        }
         f.Add(f.Day(2010, 2, 1), "between", 1, f.m_pEur, 2.0, f.m_pFood);
         if (rolledBack)
             f.m_manager.GetDatabase().Execute("begin");
