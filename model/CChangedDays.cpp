@@ -8,39 +8,34 @@
 
 namespace {
 
-// The temporary tables and their triggers live in the connection's temp
+// The temporary table and its triggers live in the connection's temp
 // schema: a copy of the project database (the save) never holds them. A
-// trigger's statements name the tables unqualified; the temp schema is
-// searched first. They stay for the connection's life and record only while
-// changedDaysOn holds a row: making or dropping them changes the schema, and
-// every kept statement of the connection is then prepared again at its next
-// run.
+// trigger's statements name the table unqualified; the temp schema is
+// searched first.
 const char* const s_watchStatements[] = {
     "create temp table if not exists changedDays (day int)",
-    "create temp table if not exists changedDaysOn (watching int)",
     "delete from temp.changedDays",
-    "delete from temp.changedDaysOn",
-    "insert into temp.changedDaysOn values (1)",
-    "create temp trigger if not exists changedDaysInsert after insert on main.transactions "
-    "when exists (select 1 from changedDaysOn) begin insert into changedDays values (new.startDate); end",
-    "create temp trigger if not exists changedDaysDelete after delete on main.transactions "
-    "when exists (select 1 from changedDaysOn) begin insert into changedDays values (old.startDate); end",
+    "create temp trigger if not exists changedDaysInsert after insert on main.transactions begin "
+    "insert into changedDays values (new.startDate); end",
+    "create temp trigger if not exists changedDaysDelete after delete on main.transactions begin "
+    "insert into changedDays values (old.startDate); end",
     // Any statement that sets one of these columns counts, whether or not
     // the stored value differs: a row's text may round away a change that
-    // the line in memory holds. A row that keeps its day records it once:
-    // most updates (an amount, an approval) leave the day, and each insert
-    // costs a good part of the row's own update.
+    // the line in memory holds.
+    // A row that keeps its day records it once: most updates (an amount, an
+    // approval) leave the day, and each insert costs a good part of the row's own update.
     "create temp trigger if not exists changedDaysUpdate after update of amount, type, accountId, targetAccountId, "
-    "categoryId, startDate, startTime, id on main.transactions "
-    "when old.startDate is new.startDate and exists (select 1 from changedDaysOn) begin "
+    "categoryId, startDate, startTime, id on main.transactions when old.startDate is new.startDate begin "
     "insert into changedDays values (new.startDate); end",
     "create temp trigger if not exists changedDaysMove after update of amount, type, accountId, targetAccountId, "
-    "categoryId, startDate, startTime, id on main.transactions "
-    "when old.startDate is not new.startDate and exists (select 1 from changedDaysOn) begin "
+    "categoryId, startDate, startTime, id on main.transactions when old.startDate is not new.startDate begin "
     "insert into changedDays values (old.startDate); insert into changedDays values (new.startDate); end",
 };
 const char* const s_endStatements[] = {
-    "delete from temp.changedDaysOn",
+    "drop trigger if exists temp.changedDaysInsert",
+    "drop trigger if exists temp.changedDaysDelete",
+    "drop trigger if exists temp.changedDaysUpdate",
+    "drop trigger if exists temp.changedDaysMove",
     "delete from temp.changedDays",
 };
 
@@ -122,14 +117,16 @@ CChangedDays::CChange CChangedDays::Result(const CMonthList& months, const CAcco
         OfAccounts(accounts) != m_nAccounts || OfMonths(months) != m_nMonths)
         return change;
     try {
-        // A rollback may have taken back the watch's start with the rows
-        // it recorded since.
+        // A rollback may have taken back the triggers the watch made, and
+        // with them the record of every edit since.
         SQLite3Table days = m_manager.GetDatabase().QueryTable(
-            "select count(*), min(day), max(day), (select count(*) from temp.changedDaysOn) from temp.changedDays");
+            "select count(*), min(day), max(day), (select count(*) from sqlite_temp_master where type = 'trigger' "
+            "and name in ('changedDaysInsert', 'changedDaysDelete', 'changedDaysUpdate', 'changedDaysMove')) "
+            "from temp.changedDays");
         if (days.RowCount() != 1)
             return change;
         days.SelectRow(0);
-        if (IntField(days, 3) != 1)
+        if (IntField(days, 3) != 4)
             return change;
         if (IntField(days, 0) > 0) {
             change.nFirstDate = IntField(days, 1);
