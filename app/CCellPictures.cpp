@@ -56,6 +56,12 @@ void CCellPictures::Paint(QPainter& g, size_t place, const QByteArray& key, cons
     if (pictures[1].key == key && !pictures[1].image.isNull())
         std::swap(pictures[0], pictures[1]);
     if (pictures[0].key != key || pictures[0].image.size() != extent.size()) {
+        // The new picture comes first; the one it replaces becomes the older.
+        const auto keep = [&](QImage&& image) {
+            pictures[1] = std::move(pictures[0]);
+            pictures[0] = CPicture{key, std::move(image)};
+            ++m_nDrawn;
+        };
         // The older picture gives way; its memory serves the new one.
         QImage image = std::move(pictures[1].image);
         pictures[1] = CPicture();
@@ -86,9 +92,7 @@ void CCellPictures::Paint(QPainter& g, size_t place, const QByteArray& key, cons
             for (int row = 0; row < onTarget.height(); ++row)
                 std::memcpy(image.scanLine(row), target.constScanLine(onTarget.y() + row) + qsizetype(onTarget.x()) * 4,
                             size_t(rowBytes));
-            pictures[1] = std::move(pictures[0]);
-            pictures[0] = CPicture{key, std::move(image)};
-            ++m_nDrawn;
+            keep(std::move(image));
             return;
         }
         // The painter's background, as under the drawing on the target.
@@ -104,9 +108,7 @@ void CCellPictures::Paint(QPainter& g, size_t place, const QByteArray& key, cons
         p.translate(-extent.topLeft());
         draw(p);
         p.end();
-        pictures[1] = std::move(pictures[0]);
-        pictures[0] = CPicture{key, std::move(image)};
-        ++m_nDrawn;
+        keep(std::move(image));
     }
     g.save();
     g.setCompositionMode(QPainter::CompositionMode_Source);

@@ -74,11 +74,12 @@ bool IsTransactionFieldKind(int kind)
     return kind >= CUndoCommand::SetChecked && kind <= CUndoCommand::SetDescription;
 }
 
-// The commands whose row a CLineFieldBatch writes later: an amount ("sv")
-// and an approval ("ss"), read as CUndoCommand::Parse reads the code.
+// The commands whose row a CLineFieldBatch writes later: an amount and an
+// approval.
 bool WritesKeptLineField(QStringView text)
 {
-    return text.size() > 3 && text[0] == u's' && (text[1] == u'v' || text[1] == u's');
+    const int kind = CUndoCommand::KindOf(text);
+    return kind == CUndoCommand::SetAmount || kind == CUndoCommand::SetChecked;
 }
 
 // Whether the command may change which day holds a transaction other than

@@ -120,6 +120,20 @@ QStringList CUndoCommand::SplitCommands(const QString& commands)
     return SplitOn(commands, QLatin1Char(';'));
 }
 
+int CUndoCommand::KindOf(QStringView command)
+{
+    if (command.size() <= 3)
+        return None;
+    // A group edit's record holds a command per line: the two letters are
+    // compared as they are, not as texts whose length is counted first.
+    const QChar first = command[0];
+    const QChar second = command[1];
+    for (const Code& c : s_codes)
+        if (first == QLatin1Char(c.code[0]) && second == QLatin1Char(c.code[1]))
+            return c.kind;
+    return None;
+}
+
 void CUndoCommand::Parse(const QString& command)
 {
     m_nKind = None;
@@ -127,15 +141,7 @@ void CUndoCommand::Parse(const QString& command)
     m_fields.clear();
     if (command.size() <= 3)
         return;
-    // A group edit's record holds a command per line: the two letters are
-    // compared as they are, not as texts whose length is counted first.
-    const QChar first = command[0];
-    const QChar second = command[1];
-    for (const Code& c : s_codes)
-        if (first == QLatin1Char(c.code[0]) && second == QLatin1Char(c.code[1])) {
-            m_nKind = c.kind;
-            break;
-        }
+    m_nKind = KindOf(command);
     m_strText = command.mid(3);
     if (m_strText.endsWith(QLatin1Char(';')))
         m_strText.chop(1);

@@ -56,6 +56,8 @@ public:
     // so that a replay never runs the previous command a second time; the
     // fields of an unknown code are still read.
     void Parse(const QString& command);
+    // The kind Parse gives the command, read from its code alone.
+    static int KindOf(QStringView command);
 
     int GetKind() const { return m_nKind; }
     const QString& GetText() const { return m_strText; }
