@@ -64,6 +64,7 @@
 #include <QTest>
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -87,6 +88,23 @@ qint64 MonotonicNanoseconds()
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// A copy of the project that is on the disk before the clock starts. A copy
+// left in the page cache is written back by the file system's next journal
+// commit, which the first synced write of whoever comes next waits for: the
+// started program's lock of its run folder, before it can begin unpacking
+// (10-20 ms in most starts), while the plain open's own setup happened to
+// sync before its clock. A person's project was not written a moment before
+// the start.
+bool CopyToDisk(const QString& from, const QString& to)
+{
+    if (!QFile::copy(from, to))
+        return false;
+    QFile copy(to);
+    if (!copy.open(QIODevice::ReadWrite))
+        return false;
+    return ::fsync(copy.handle()) == 0;
 }
 
 bool ShortMode()
@@ -255,7 +273,7 @@ class bench_RealStart : public QObject
         QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QString copy = QDir(home).filePath(QFileInfo(project).fileName());
-        if (!QFile::copy(project, copy)) {
+        if (!CopyToDisk(project, copy)) {
             start.errors = "cannot copy the project";
             return start;
         }
@@ -410,7 +428,7 @@ public:
     {
         DocumentTest::CEnvironment env;
         const QString copy = QDir(env.projects).filePath(QFileInfo(project).fileName());
-        if (!QFile::copy(project, copy))
+        if (!CopyToDisk(project, copy))
             return -1;
         CTovrinDoc doc(env.settings);
         QElapsedTimer timer;
