@@ -204,6 +204,16 @@ void CMainView::PrepareSkin()
         m_pPreparedSkin = MakeSkin();
 }
 
+QList<QFont> CMainView::PaintFonts() const
+{
+    const CCalendarSkin* pSkin = m_pPreparedSkin ? m_pPreparedSkin.get() : m_pSkin.get();
+    if (!pSkin)
+        return {};
+    QList<QFont> fonts{pSkin->m_dayNumberFont, pSkin->m_boldFont, pSkin->m_largeBoldFont, pSkin->m_largerBoldFont};
+    fonts << CTextFit::FittedSizes(pSkin->m_textFont);
+    return fonts;
+}
+
 std::unique_ptr<CCalendarSkin> CMainView::MakeSkin() const
 {
     auto pSkin = std::make_unique<CCalendarSkin>(GetDocument()->m_pSettings);

@@ -8,6 +8,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBrush>
+#include <QFont>
 #include <QList>
 #include <QPen>
 #include <QRegion>
@@ -92,6 +93,9 @@ public:
     // window's thread would otherwise wait for the project to unpack: it
     // depends on the settings alone, never on the project.
     void PrepareSkin();
+    // The fonts the grid's paints draw in: its theme's, and every size a
+    // figure too wide for its place may shrink to.
+    QList<QFont> PaintFonts() const;
     void OnUpdate(CViewBase* pSender, long hint, void* pObject) override;
 
     // The grid as the window shows it: the client area at the current

@@ -12,6 +12,7 @@
 #include "app/CMainView.h"
 #include "app/CSplashWindow.h"
 #include "controls/CScreenFit.h"
+#include "controls/CTextWarmUp.h"
 #include "controls/CTypeAhead.h"
 #include "core/CCvMd5.h"
 #include "core/CLanguage.h"
@@ -395,12 +396,26 @@ bool CTovrinApp::ProcessShellCommand()
     // The grid's theme is read while the project unpacks.
     if (pGrid)
         pGrid->PrepareSkin();
+    WarmUpFirstPaint();
     if (!m_pDocument->OnNewDocument())
         return false;
     AddToRecentFileList(m_pDocument->GetProjectPath());
     for (CViewBase* pView : m_pDocument->GetViews())
         pView->OnInitialUpdate();
     return true;
+}
+
+void CTovrinApp::WarmUpFirstPaint()
+{
+    // The window's thread has nothing else to do until the project is
+    // unpacked: it opens and draws the fonts of the first paint meanwhile,
+    // the grid's first, and stops as soon as the open could go on.
+    QList<QFont> fonts;
+    if (auto* pGrid = dynamic_cast<CMainView*>(m_pMainWnd->GetPane(CMainFrame::MainView)))
+        fonts = pGrid->PaintFonts();
+    for (const QWidget* pWidget : m_pMainWnd->findChildren<QWidget*>())
+        fonts << pWidget->font();
+    CTextWarmUp::Warm(fonts, [this] { return m_pDocument->IsUnpacking(); });
 }
 
 bool CTovrinApp::LoadLanguageFile(int index)

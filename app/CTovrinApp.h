@@ -109,6 +109,7 @@ private:
     void RemoveSessionFolder();
     bool LoadLanguageFile(int index);
     bool ProcessShellCommand();
+    void WarmUpFirstPaint();
     void ApplyStoredLanguage();
     // Qt's own translations for the locale ("de", "pt_BR"...); English
     // removes them.

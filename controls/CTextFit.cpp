@@ -51,6 +51,12 @@ double LeastSizeFor(const QFont& font)
     return InPoints(font) ? CTextFit::LeastPointSize() : double(CTextFit::LeastPixelSize());
 }
 
+// The steps FontToFit takes from size to size.
+double SizeStep(const QFont& font)
+{
+    return InPoints(font) ? 0.25 : 1.0;
+}
+
 } // namespace
 
 double CTextFit::LeastPointSize()
@@ -87,6 +93,22 @@ QFont CTextFit::LeastFont(const QFont& font)
     return Sized(font, std::min(size, LeastSizeFor(font)));
 }
 
+QList<QFont> CTextFit::FittedSizes(const QFont& font)
+{
+    QList<QFont> sizes{font};
+    const double full = SizeOf(font);
+    if (full <= 0)
+        return sizes;
+    const double least = std::min(full, LeastSizeFor(font));
+    const double step = SizeStep(font);
+    for (double size = std::floor(full / step) * step; size > least; size -= step)
+        if (size < full)
+            sizes << Sized(font, size);
+    if (least < full)
+        sizes << Sized(font, least);
+    return sizes;
+}
+
 QFont CTextFit::FontToFit(const QFont& font, const QString& text, double width)
 {
     const double needed = Advance(font, text);
@@ -96,11 +118,10 @@ QFont CTextFit::FontToFit(const QFont& font, const QString& text, double width)
     if (size <= 0)
         return font;
     const double full = size;
-    const bool points = InPoints(font);
     const auto fits = [&](double value) { return Advance(Sized(font, value), text) <= width; };
     // Widths follow the size nearly in proportion; hinting may want a step
     // or two either way.
-    const double step = points ? 0.25 : 1.0;
+    const double step = SizeStep(font);
     const double least = std::min(full, LeastSizeFor(font));
     size = std::max(least, std::floor(full * std::max(0.0, width) / needed / step) * step);
     while (size > least && !fits(size))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -38,6 +39,9 @@ public:
     static int LeastPixelSize();
     // The font at the least size, or the font itself when it is smaller.
     static QFont LeastFont(const QFont& font);
+    // Every size FontToFit may give for the font, the font itself first and
+    // then smaller, down to the least size.
+    static QList<QFont> FittedSizes(const QFont& font);
 
     // The figure of the text (its digits and the marks between them) as
     // thousands (K), millions (M), billions (B) or trillions (T) with at most

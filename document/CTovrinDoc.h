@@ -351,6 +351,9 @@ public:
     // file, and drops it otherwise. The last project kept in the settings
     // store when the path is empty.
     static void StartUnpackingEarly(QString path);
+    // True while what StartUnpacking began is still being unpacked: the
+    // open would wait for it.
+    bool IsUnpacking() const;
     void OnFileSave();
     void OnFileNew();
     void OnRenameProject();

@@ -34,6 +34,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <future>
 #include <utility>
@@ -376,6 +377,10 @@ public:
     CEarlyUnpack& operator=(const CEarlyUnpack&) = delete;
 
     const QString& Path() const { return m_strPath; }
+    bool IsRunning() const
+    {
+        return !m_bTaken && m_read.valid() && m_read.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    }
 
     bool Take(const QString& path, CReadResult& read, QString& staging)
     {
@@ -429,6 +434,11 @@ void CTovrinDoc::StartUnpacking(const QString& path)
     const QString staging = NewStagingFolder(GetWorkFolder());
     if (!staging.isEmpty())
         m_pEarlyUnpack = std::make_shared<CEarlyUnpack>(path, staging);
+}
+
+bool CTovrinDoc::IsUnpacking() const
+{
+    return m_pEarlyUnpack && m_pEarlyUnpack->IsRunning();
 }
 
 bool CTovrinDoc::TakeEarlyUnpack(const QString& path, CReadResult& read, QString& staging)

@@ -98,6 +98,49 @@ private slots:
         QCOMPARE(CTextFit::ShortFigure(text, decimals), expected);
     }
 
+    void everySizeAFitGivesIsAmongTheFittedSizes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("room");
+        QTest::addColumn<bool>("inPixels");
+        QTest::addColumn<double>("size");
+        QTest::newRow("fits as it is") << "-€1,150.25" << 400.0 << false << 9.0;
+        QTest::newRow("a step smaller") << "-€1,150.25" << 52.0 << false << 9.0;
+        QTest::newRow("down to the least size") << "-987,654,321.50 €" << 20.0 << false << 9.0;
+        QTest::newRow("an odd size down to the least") << "-987,654,321.50 €" << 20.0 << false << 10.3;
+        QTest::newRow("pixels, a step smaller") << "-€1,150.25" << 55.0 << true << 15.0;
+        QTest::newRow("pixels, down to the least") << "-987,654,321.50 €" << 3.0 << true << 15.0;
+        QTest::newRow("pixels, the grid's size") << "-987,654,321.50 €" << 3.0 << true << 11.0;
+        QTest::newRow("already below the least") << "-987,654,321.50 €" << 3.0 << false << 6.0;
+    }
+    // The start opens every size a figure may shrink to before the first
+    // paint: a size the fit gives that the list lacks would be opened by the
+    // paint after all.
+    void everySizeAFitGivesIsAmongTheFittedSizes()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, room);
+        QFETCH(bool, inPixels);
+        QFETCH(double, size);
+        QFont font(QStringLiteral("Liberation Sans"));
+        if (inPixels)
+            font.setPixelSize(int(size));
+        else
+            font.setPointSizeF(size);
+        const QList<QFont> sizes = CTextFit::FittedSizes(font);
+        QCOMPARE(sizes.first(), font);
+        const QFont fitted = CTextFit::FontToFit(font, text, room);
+        QVERIFY2(sizes.contains(fitted),
+                 qPrintable(QString::number(inPixels ? fitted.pixelSize() : fitted.pointSizeF())));
+        // Never a size the fit cannot give: larger than the font, or below
+        // the least where the font is not.
+        const QFont least = CTextFit::LeastFont(font);
+        for (const QFont& each : sizes) {
+            QVERIFY(inPixels ? each.pixelSize() <= font.pixelSize() : each.pointSizeF() <= font.pointSizeF());
+            QVERIFY(inPixels ? each.pixelSize() >= least.pixelSize() : each.pointSizeF() >= least.pointSizeF());
+        }
+    }
+
     // Where even the least readable size is too wide, the place shows the
     // short form, as large as it fits, and tells that it did.
     void aFigureTooWideAtTheLeastSizeShowsShort()

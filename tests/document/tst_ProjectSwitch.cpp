@@ -175,6 +175,7 @@ private slots:
     void anEarlyUnpackingIsTakenOnlyForTheFileItRead();
     void theStartsUnpackingIsTakenByTheFirstDocument_data();
     void theStartsUnpackingIsTakenByTheFirstDocument();
+    void theUnpackingIsToldUntilItEnds();
     void theHeapsGrowInLargeStepsOnlyWhileAProjectLoads();
     void openingPutsTheCalendarInsideThePeriod_data();
     void openingPutsTheCalendarInsideThePeriod();
@@ -1257,6 +1258,29 @@ void tst_ProjectSwitch::theStartsUnpackingIsTakenByTheFirstDocument()
     QVERIFY(m_pEnv->messages.shown.isEmpty());
     QCOMPARE(unpackings(), QStringList());
     CRegistryStore::Global().Write(CRegistryStore::ProductKey(), QStringLiteral("1002"), QString());
+}
+
+// The start uses the time the unpacking takes for the window's own work
+// while the document tells that it is still unpacking; asking must neither
+// wait for it nor use up what the open takes over.
+void tst_ProjectSwitch::theUnpackingIsToldUntilItEnds()
+{
+    const QString pathA = CopyProject(QStringLiteral("A"));
+    QVERIFY(!pathA.isEmpty());
+    CTestDoc doc(m_pEnv->settings);
+    QVERIFY(!doc.IsUnpacking());
+    doc.StartUnpacking(QDir(m_pEnv->projects).filePath(QStringLiteral("None.tovrin")));
+    QVERIFY(!doc.IsUnpacking());
+    doc.StartUnpacking(pathA);
+    QTRY_VERIFY_WITH_TIMEOUT(!doc.IsUnpacking(), 60000);
+    const QString work = doc.GetWorkFolder();
+    const QStringList unpacked = QDir(work).entryList({QStringLiteral(".open-*")}, QDir::Dirs | QDir::Hidden);
+    QCOMPARE(unpacked.size(), 1);
+    QVERIFY(doc.OpenProjectFile(pathA));
+    QCOMPARE(FirstAccountName(doc), QStringLiteral("In A"));
+    QVERIFY(!doc.IsUnpacking());
+    QVERIFY(m_pEnv->messages.shown.isEmpty());
+    QCOMPARE(QDir(work).entryList({QStringLiteral(".open-*")}, QDir::Dirs | QDir::Hidden), QStringList());
 }
 
 // The program is started with heaps that grow in large steps for loading;
