@@ -212,8 +212,12 @@ bool CTovrinApp::InitInstance(const QStringList& arguments)
         return false;
 
     // The English file is the program's own resources; then the language
-    // the user chose last.
-    LoadLanguageFile(0);
+    // the user chose last. The frame was made with the English file, which
+    // is read again only when the open switched to another language since.
+    if (m_strLanguageFile.isEmpty() || m_strLanguageFile != LanguageFilePath(0))
+        LoadLanguageFile(0);
+    else
+        m_nLanguageShown = -1;
     ApplyStoredLanguage();
 
     // The splash window goes as the main window appears.
@@ -418,12 +422,19 @@ void CTovrinApp::WarmUpFirstPaint()
     CTextWarmUp::Warm(fonts, [this] { return m_pDocument->IsUnpacking(); });
 }
 
-bool CTovrinApp::LoadLanguageFile(int index)
+QString CTovrinApp::LanguageFilePath(int index) const
 {
     const QString install = m_settings.GetInstallFolder();
     if (install.isEmpty())
+        return QString();
+    return QDir(install).filePath(QStringLiteral("Lang/") + CLanguageResources::FileName(index));
+}
+
+bool CTovrinApp::LoadLanguageFile(int index)
+{
+    const QString path = LanguageFilePath(index);
+    if (path.isEmpty())
         return false;
-    const QString path = QDir(install).filePath(QStringLiteral("Lang/") + CLanguageResources::FileName(index));
     if (!g_resources.Load(path))
         return false;
     m_strLanguageFile = path;

@@ -108,6 +108,9 @@ private:
     void CreateSessionFolder();
     void RemoveSessionFolder();
     bool LoadLanguageFile(int index);
+    // The language file of the index in the program's folder; empty
+    // without a program folder.
+    QString LanguageFilePath(int index) const;
     bool ProcessShellCommand();
     void WarmUpFirstPaint();
     void ApplyStoredLanguage();
