@@ -109,16 +109,37 @@ QList<QFont> CTextFit::FittedSizes(const QFont& font)
     return sizes;
 }
 
-QFont CTextFit::FontToFit(const QFont& font, const QString& text, double width)
+namespace {
+
+// The font FontToFit gives, and the text's advance in it: a figure that is
+// fitted is measured at every size tried, and laying out its text is most of
+// what the fit costs at a paint.
+struct CSizedText
+{
+    QFont font;
+    double dAdvance = 0;
+};
+
+CSizedText FitWithAdvance(const QFont& font, const QString& text, double width)
 {
     const double needed = Advance(font, text);
     if (needed <= width || text.isEmpty())
-        return font;
+        return {font, needed};
     double size = SizeOf(font);
     if (size <= 0)
-        return font;
+        return {font, needed};
     const double full = size;
-    const auto fits = [&](double value) { return Advance(Sized(font, value), text) <= width; };
+    // The last size found to fit, with the advance there.
+    double fitSize = -1;
+    double fitAdvance = 0;
+    const auto fits = [&](double value) {
+        const double advance = Advance(Sized(font, value), text);
+        if (advance > width)
+            return false;
+        fitSize = value;
+        fitAdvance = advance;
+        return true;
+    };
     // Widths follow the size nearly in proportion; hinting may want a step
     // or two either way.
     const double step = SizeStep(font);
@@ -128,14 +149,22 @@ QFont CTextFit::FontToFit(const QFont& font, const QString& text, double width)
         size = std::max(least, size - step);
     while (size + step < full && fits(size + step))
         size += step;
-    return Sized(font, size);
+    const QFont fitted = Sized(font, size);
+    return {fitted, size == fitSize ? fitAdvance : Advance(fitted, text)};
+}
+
+} // namespace
+
+QFont CTextFit::FontToFit(const QFont& font, const QString& text, double width)
+{
+    return FitWithAdvance(font, text, width).font;
 }
 
 CTextFit::CFitted CTextFit::FitFigure(const QFont& font, const QString& text, double width)
 {
-    CFitted fitted{FontToFit(font, text, width), text, false};
-    if (Advance(fitted.font, text) <= width)
-        return fitted;
+    const CSizedText whole = FitWithAdvance(font, text, width);
+    if (whole.dAdvance <= width)
+        return {whole.font, text, false};
     // Too wide even at the floor: the short form, as large as it fits, and
     // at the floor when nothing fits.
     QString shortest = text;
@@ -143,9 +172,9 @@ CTextFit::CFitted CTextFit::FitFigure(const QFont& font, const QString& text, do
         shortest = ShortFigure(text, decimals);
         if (shortest == text)
             break;
-        const QFont shortFont = FontToFit(font, shortest, width);
-        if (Advance(shortFont, shortest) <= width)
-            return {shortFont, shortest, true};
+        const CSizedText shortened = FitWithAdvance(font, shortest, width);
+        if (shortened.dAdvance <= width)
+            return {shortened.font, shortest, true};
     }
     return {LeastFont(font), shortest, shortest != text};
 }
