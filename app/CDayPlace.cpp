@@ -36,9 +36,10 @@ void DrawElided(QPainter& g, CCalendarSkin& skin, const QColor& colour, const QR
 void DrawFigure(QPainter& g, CCalendarSkin& skin, const QColor& colour, const QRectF& rect, Qt::Alignment align,
                 const QString& text)
 {
-    if (skin.m_textCache.Advance(skin.m_textFont, text) <= rect.width())
+    const qreal advance = skin.m_textCache.Advance(skin.m_textFont, text);
+    if (advance <= rect.width())
         return DrawElided(g, skin, colour, rect, align, text);
-    const CTextFit::CFitted fitted = CTextFit::FitFigure(skin.m_textFont, text, rect.width());
+    const CTextFit::CFitted fitted = CTextFit::FitFigure(skin.m_textFont, text, rect.width(), advance);
     g.setFont(fitted.font);
     g.setPen(colour);
     g.drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, fitted.text);

@@ -120,9 +120,8 @@ struct CSizedText
     double dAdvance = 0;
 };
 
-CSizedText FitWithAdvance(const QFont& font, const QString& text, double width)
+CSizedText FitWithAdvance(const QFont& font, const QString& text, double width, double needed)
 {
-    const double needed = Advance(font, text);
     if (needed <= width || text.isEmpty())
         return {font, needed};
     double size = SizeOf(font);
@@ -157,12 +156,17 @@ CSizedText FitWithAdvance(const QFont& font, const QString& text, double width)
 
 QFont CTextFit::FontToFit(const QFont& font, const QString& text, double width)
 {
-    return FitWithAdvance(font, text, width).font;
+    return FitWithAdvance(font, text, width, Advance(font, text)).font;
 }
 
 CTextFit::CFitted CTextFit::FitFigure(const QFont& font, const QString& text, double width)
 {
-    const CSizedText whole = FitWithAdvance(font, text, width);
+    return FitFigure(font, text, width, Advance(font, text));
+}
+
+CTextFit::CFitted CTextFit::FitFigure(const QFont& font, const QString& text, double width, double advance)
+{
+    const CSizedText whole = FitWithAdvance(font, text, width, advance);
     if (whole.dAdvance <= width)
         return {whole.font, text, false};
     // Too wide even at the floor: the short form, as large as it fits, and
@@ -172,7 +176,7 @@ CTextFit::CFitted CTextFit::FitFigure(const QFont& font, const QString& text, do
         shortest = ShortFigure(text, decimals);
         if (shortest == text)
             break;
-        const CSizedText shortened = FitWithAdvance(font, shortest, width);
+        const CSizedText shortened = FitWithAdvance(font, shortest, width, Advance(font, shortest));
         if (shortened.dAdvance <= width)
             return {shortened.font, shortest, true};
     }

@@ -32,6 +32,9 @@ public:
         bool bShortened = false;
     };
     static CFitted FitFigure(const QFont& font, const QString& text, double width);
+    // The same, for a text whose advance in the font the caller measured
+    // already (QFontMetricsF::horizontalAdvance).
+    static CFitted FitFigure(const QFont& font, const QString& text, double width, double advance);
 
     // The least size a figure is drawn in, about the system's small font,
     // in points and in pixels of the screen.

@@ -57,6 +57,13 @@ private slots:
             larger.setPointSizeF(fitted.pointSizeF() + 0.25);
         QVERIFY(least || QFontMetricsF(larger).horizontalAdvance(text) > room);
         QCOMPARE(fitted.family(), font.family());
+        // A caller that measured the text already gets the same fit.
+        const CTextFit::CFitted measured = CTextFit::FitFigure(font, text, room);
+        const CTextFit::CFitted told =
+            CTextFit::FitFigure(font, text, room, QFontMetricsF(font).horizontalAdvance(text));
+        QCOMPARE(told.font, measured.font);
+        QCOMPARE(told.text, measured.text);
+        QCOMPARE(told.bShortened, measured.bShortened);
     }
 
     void theLeastSizeIsReadable()
