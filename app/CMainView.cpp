@@ -4,6 +4,7 @@
 #include "app/CStartupReport.h"
 #include "controls/CCvMemDc.h"
 #include "controls/CTextFit.h"
+#include "core/BackgroundWork.h"
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
 #include "core/CSettings.h"
@@ -726,6 +727,7 @@ void CMainView::paintEvent(QPaintEvent* pEvent)
     if (!m_bFirstPaintDone) {
         m_bFirstPaintDone = true;
         CStartupReport::ReportFirstGridPaint(GetDocument());
+        BackgroundWork::Shown();
         // The checks may open dialogs: they run just after this paint.
         QTimer::singleShot(0, this, [this] { RunFirstPaintChecks(); });
     }

@@ -14,6 +14,7 @@
 #include "controls/CScreenFit.h"
 #include "controls/CTextWarmUp.h"
 #include "controls/CTypeAhead.h"
+#include "core/BackgroundWork.h"
 #include "core/CCvMd5.h"
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
@@ -41,6 +42,7 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTranslator>
 #include <QUrl>
@@ -208,6 +210,11 @@ bool CTovrinApp::InitInstance(const QStringList& arguments)
     m_strCmdLineFile = m_commandLine.strFile;
     m_recentFiles.ReadList();
 
+    // What the open starts in the background waits for the window's first
+    // paint (the grid's paint lets it go), unless the start ends without
+    // one.
+    BackgroundWork::HoldUntilShown();
+    auto releaseHeldWork = qScopeGuard([] { BackgroundWork::Shown(); });
     if (!ProcessShellCommand())
         return false;
 
@@ -230,6 +237,7 @@ bool CTovrinApp::InitInstance(const QStringList& arguments)
         return false;
     }
     RestoreWindowPlacement(*m_pMainWnd);
+    releaseHeldWork.dismiss();
     return true;
 }
 
@@ -585,6 +593,7 @@ void CTovrinApp::RestoreWindowPlacement(CMainFrame& frame)
 
 int CTovrinApp::ExitInstance()
 {
+    BackgroundWork::Shown();
     m_pStartupRequest.reset();
     if (m_pMainWnd) {
         // A window still open closes the document first, as a user's close does.

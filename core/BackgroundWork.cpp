@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace BackgroundWork {
 
@@ -12,6 +15,20 @@ namespace {
 // Low enough that a busy window thread keeps nearly a whole core, not so low
 // that the work starves while other programs keep the machine busy.
 constexpr int kNiceness = 10;
+
+struct CHold
+{
+    std::mutex mutex;
+    std::condition_variable shown;
+    bool bHeld = false;
+    std::chrono::steady_clock::time_point until;
+};
+
+CHold& Hold()
+{
+    static CHold hold;
+    return hold;
+}
 
 } // namespace
 
@@ -26,6 +43,30 @@ void GiveWayToTheWindow()
     const int current = getpriority(PRIO_PROCESS, thread);
     if (errno == 0 && current < kNiceness)
         (void)setpriority(PRIO_PROCESS, thread, kNiceness);
+
+    CHold& hold = Hold();
+    std::unique_lock<std::mutex> lock(hold.mutex);
+    hold.shown.wait_until(lock, hold.until, [&hold] { return !hold.bHeld; });
+}
+
+void HoldUntilShown()
+{
+    CHold& hold = Hold();
+    const std::lock_guard<std::mutex> lock(hold.mutex);
+    hold.bHeld = true;
+    hold.until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHoldLimitMs);
+}
+
+void Shown()
+{
+    CHold& hold = Hold();
+    {
+        const std::lock_guard<std::mutex> lock(hold.mutex);
+        if (!hold.bHeld)
+            return;
+        hold.bHeld = false;
+    }
+    hold.shown.notify_all();
 }
 
 } // namespace BackgroundWork

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <thread>
 
@@ -41,6 +42,34 @@ private slots:
         QVERIFY(worker >= before);
         QCOMPARE(OwnNiceness(), before);
         QCOMPARE(workerAfterAnother, before);
+    }
+
+    void heldWorkWaitsForTheWindow_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("until the window is shown") << true;
+        QTest::newRow("never longer than the limit") << false;
+    }
+    // The start holds the work its open starts until the window is painted;
+    // a window that is never painted holds it no longer than the limit.
+    void heldWorkWaitsForTheWindow()
+    {
+        QFETCH(bool, shown);
+        BackgroundWork::HoldUntilShown();
+        std::atomic<bool> ran{false};
+        std::thread worker([&] {
+            BackgroundWork::GiveWayToTheWindow();
+            ran = true;
+        });
+        QTest::qWait(50);
+        QVERIFY(!ran);
+        if (shown)
+            BackgroundWork::Shown();
+        QTRY_VERIFY_WITH_TIMEOUT(ran, 10 * BackgroundWork::kHoldLimitMs);
+        worker.join();
+        // Once shown, work gives way without waiting.
+        BackgroundWork::Shown();
+        std::thread([] { BackgroundWork::GiveWayToTheWindow(); }).join();
     }
 };
 
