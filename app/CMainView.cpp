@@ -727,7 +727,7 @@ void CMainView::paintEvent(QPaintEvent* pEvent)
     if (!m_bFirstPaintDone) {
         m_bFirstPaintDone = true;
         CStartupReport::ReportFirstGridPaint(GetDocument());
-        BackgroundWork::Shown();
+        BackgroundWork::Release();
         // The checks may open dialogs: they run just after this paint.
         QTimer::singleShot(0, this, [this] { RunFirstPaintChecks(); });
     }

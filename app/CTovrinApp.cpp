@@ -214,7 +214,7 @@ bool CTovrinApp::InitInstance(const QStringList& arguments)
     // paint (the grid's paint lets it go), unless the start ends without
     // one.
     BackgroundWork::HoldUntilShown();
-    auto releaseHeldWork = qScopeGuard([] { BackgroundWork::Shown(); });
+    auto releaseHeldWork = qScopeGuard([] { BackgroundWork::Release(); });
     if (!ProcessShellCommand())
         return false;
 
@@ -593,7 +593,7 @@ void CTovrinApp::RestoreWindowPlacement(CMainFrame& frame)
 
 int CTovrinApp::ExitInstance()
 {
-    BackgroundWork::Shown();
+    BackgroundWork::Release();
     m_pStartupRequest.reset();
     if (m_pMainWnd) {
         // A window still open closes the document first, as a user's close does.

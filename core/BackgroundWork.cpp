@@ -57,7 +57,7 @@ void HoldUntilShown()
     hold.until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHoldLimitMs);
 }
 
-void Shown()
+void Release()
 {
     CHold& hold = Hold();
     {
@@ -67,6 +67,13 @@ void Shown()
         hold.bHeld = false;
     }
     hold.shown.notify_all();
+}
+
+bool Held()
+{
+    CHold& hold = Hold();
+    const std::lock_guard<std::mutex> lock(hold.mutex);
+    return hold.bHeld;
 }
 
 } // namespace BackgroundWork

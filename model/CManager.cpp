@@ -1,5 +1,6 @@
 #include "model/CManager.h"
 
+#include "core/BackgroundWork.h"
 #include "core/CNumberText.h"
 #include "core/CUtilFuncs.h"
 #include "core/EngineTexts.h"
@@ -85,6 +86,9 @@ const char* CManager::TransactionTableLayout()
 
 CManager::~CManager()
 {
+    // The prepared index's future waits for its work as it goes.
+    if (m_prepared.valid())
+        BackgroundWork::Release();
     m_db.Close();
 }
 

@@ -26,6 +26,38 @@ QByteArray CFileIdentity::DigestOf(const QString& strPath)
     return hash.addData(&file) ? hash.result() : QByteArray();
 }
 
+// The last holder of a digest read on its own thread waits for the reading
+// to end as it lets go: work held back until the window is painted must not
+// make it wait longer (a failed open, a close soon after the start).
+CFileIdentity::~CFileIdentity()
+{
+    LetGoOfTheDigest();
+}
+
+CFileIdentity& CFileIdentity::operator=(const CFileIdentity& other)
+{
+    if (this != &other) {
+        LetGoOfTheDigest();
+        Assign(other);
+    }
+    return *this;
+}
+
+CFileIdentity& CFileIdentity::operator=(CFileIdentity&& other)
+{
+    if (this != &other) {
+        LetGoOfTheDigest();
+        Assign(std::move(other));
+    }
+    return *this;
+}
+
+void CFileIdentity::LetGoOfTheDigest()
+{
+    if (m_digest.valid() && m_digest.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        BackgroundWork::Release();
+}
+
 CFileIdentity CFileIdentity::Of(const QString& strPath, bool bDigestLater, const QByteArray& knownDigest)
 {
     CFileIdentity identity;
@@ -73,6 +105,8 @@ bool CFileIdentity::ReplacedAt(const QString& strPath, QString* pstrWhen) const
         return false;
     // Touched (a copy that kept the bytes, a backup tool): the same bytes
     // are the same project.
+    if (m_digest.valid())
+        BackgroundWork::Release();
     const QByteArray noted = m_digest.valid() ? m_digest.get() : QByteArray();
     return noted.isEmpty() || DigestOf(strPath) != noted;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <future>
+#include <utility>
 
 #include <sys/types.h>
 
@@ -18,6 +19,11 @@ class CFileIdentity
 public:
     // Nothing noted: every file compares as the same.
     CFileIdentity() = default;
+    CFileIdentity(const CFileIdentity&) = default;
+    CFileIdentity(CFileIdentity&&) = default;
+    CFileIdentity& operator=(const CFileIdentity&);
+    CFileIdentity& operator=(CFileIdentity&&);
+    ~CFileIdentity();
 
     // The file at the path now. With bDigestLater the digest is read on a
     // thread of its own (an open does not wait for it); bytes already known
@@ -37,6 +43,19 @@ public:
     bool ReplacedAt(const QString& strPath, QString* pstrWhen = nullptr) const;
 
 private:
+    void LetGoOfTheDigest();
+    template<class Other> void Assign(Other&& other)
+    {
+        m_bNoted = other.m_bNoted;
+        m_bExists = other.m_bExists;
+        m_strPath = std::forward<Other>(other).m_strPath;
+        m_nDev = other.m_nDev;
+        m_nIno = other.m_nIno;
+        m_nSize = other.m_nSize;
+        m_nModifiedNs = other.m_nModifiedNs;
+        m_digest = std::forward<Other>(other).m_digest;
+    }
+
     bool m_bNoted = false;
     bool m_bExists = false;
     QString m_strPath;

@@ -64,11 +64,11 @@ private slots:
         QTest::qWait(50);
         QVERIFY(!ran);
         if (shown)
-            BackgroundWork::Shown();
+            BackgroundWork::Release();
         QTRY_VERIFY_WITH_TIMEOUT(ran, 10 * BackgroundWork::kHoldLimitMs);
         worker.join();
         // Once shown, work gives way without waiting.
-        BackgroundWork::Shown();
+        BackgroundWork::Release();
         std::thread([] { BackgroundWork::GiveWayToTheWindow(); }).join();
     }
 };

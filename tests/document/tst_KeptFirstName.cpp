@@ -7,8 +7,11 @@
 
 #include "DocumentTestTools.h"
 
+#include "core/BackgroundWork.h"
 #include "document/CNewTransactionRules.h"
 #include "model/CFirstTransactionName.h"
+
+#include <QScopeGuard>
 
 #include <vector>
 
@@ -245,8 +248,14 @@ void tst_KeptFirstName::theFirstSheetAfterAnOpenTakesTheNameFoundMeanwhile()
     m_pDoc.reset();
     m_pEnv->messages.shown.clear();
 
+    // As at the start, the name is found by work held back until the
+    // window's first paint: a change or sheet before that paint ends the
+    // hold rather than waiting out its limit.
+    BackgroundWork::HoldUntilShown();
+    auto release = qScopeGuard([] { BackgroundWork::Release(); });
     CTestDoc doc(m_pEnv->settings);
     QVERIFY(doc.OpenProjectFile(path));
+    QVERIFY(BackgroundWork::Held());
     const quint64 before = CFirstTransactionName::Walks();
     if (edit == QLatin1String("new before")) {
         AddLine(doc, DayOf(doc, 2025, 3, 20), QStringLiteral("Aardvark"));
@@ -258,6 +267,7 @@ void tst_KeptFirstName::theFirstSheetAfterAnOpenTakesTheNameFoundMeanwhile()
         QVERIFY(doc.AddUndoRecord(record));
     }
     CheckFirstName(doc, "at the first sheet");
+    QVERIFY(!BackgroundWork::Held());
     QCOMPARE(*doc.m_manager.FirstTransactionName(*doc.m_pMonths), first);
     QCOMPARE(CFirstTransactionName::Walks() - before, quint64(walks ? 1 : 0));
     // The name taken knows the days of the project: a later line, its undo

@@ -7,10 +7,13 @@
 #include "ChildRun.h"
 #include "FilesTestTools.h"
 
+#include "core/BackgroundWork.h"
+#include "document/projectfile/CFileIdentity.h"
 #include "document/projectfile/CProjectLock.h"
 #include "model/CProject.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QSysInfo>
 
 #include <chrono>
@@ -273,6 +276,8 @@ private slots:
     void aFolderWithoutFileLocksAsksEveryFurtherProgram_data();
     void aFolderWithoutFileLocksAsksEveryFurtherProgram();
     void aFolderThatLocksOnlyForWritersSaysWhatTheLockCannotDo();
+    void aDigestLetGoOfDuringTheStartsHoldEndsTheHold_data();
+    void aDigestLetGoOfDuringTheStartsHoldEndsTheHold();
     void aFileReplacedBehindTheProgramsBackIsSaidBeforeItIsWrittenOver_data();
     void aFileReplacedBehindTheProgramsBackIsSaidBeforeItIsWrittenOver();
 
@@ -1175,6 +1180,43 @@ void tst_ProjectLock::aFolderThatLocksOnlyForWritersSaysWhatTheLockCannotDo()
 // offers to save this project elsewhere; Yes writes over it. A file whose
 // time alone changed holds the same bytes and is saved without a word, and
 // the program's own saves never count as another's.
+void tst_ProjectLock::aDigestLetGoOfDuringTheStartsHoldEndsTheHold_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the identity ends") << QStringLiteral("end");
+    QTest::newRow("another identity takes its place") << QStringLiteral("replace");
+    QTest::newRow("a touched file compared by its digest") << QStringLiteral("compare");
+}
+
+// The digest of an opened file is read on a thread that waits for the
+// start's first paint; whatever waits for it on the window's thread before
+// that paint (a failed open, a close, a save's check) ends the wait instead
+// of sitting out its limit.
+void tst_ProjectLock::aDigestLetGoOfDuringTheStartsHoldEndsTheHold()
+{
+    QFETCH(QString, how);
+    const QString path = QDir(m_pEnv->dir.path()).filePath(QStringLiteral("Held.tovrin"));
+    QVERIFY(ContainerTest::WriteFile(path, QByteArray(4096, 'x')));
+    BackgroundWork::HoldUntilShown();
+    auto release = qScopeGuard([] { BackgroundWork::Release(); });
+    {
+        CFileIdentity identity = CFileIdentity::Of(path, true);
+        QVERIFY(BackgroundWork::Held());
+        if (how == QLatin1String("replace")) {
+            identity = CFileIdentity();
+        } else if (how == QLatin1String("compare")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+            file.close();
+            QVERIFY(!identity.ReplacedAt(path));
+        }
+        if (how != QLatin1String("end"))
+            QVERIFY(!BackgroundWork::Held());
+    }
+    QVERIFY(!BackgroundWork::Held());
+}
+
 void tst_ProjectLock::aFileReplacedBehindTheProgramsBackIsSaidBeforeItIsWrittenOver_data()
 {
     QTest::addColumn<bool>("replaced");
