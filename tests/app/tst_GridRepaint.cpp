@@ -219,6 +219,51 @@ private slots:
         }
     }
 
+    // A text drawn whole first keeps its line; drawn later into a place too
+    // narrow for it (just too narrow, or far too narrow), it is elided all
+    // the same.
+    void aLineKeptWholeIsElidedWhereItNoLongerFits_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("less");
+        QTest::newRow("a name, a pixel too wide") << QStringLiteral("Groceries") << 1;
+        QTest::newRow("a name, far too wide") << QStringLiteral("Groceries") << 40;
+        QTest::newRow("an amount, a pixel too wide") << QStringLiteral("-12.25 \u20ac") << 1;
+        QTest::newRow("a long name, far too wide")
+            << QStringLiteral("A name far too long for the half of a cell") << 150;
+    }
+    void aLineKeptWholeIsElidedWhereItNoLongerFits()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, less);
+        QFont font;
+        font.setPixelSize(11);
+        CLineTextCache cache;
+        const int flags = int(Qt::AlignLeft | Qt::AlignTop) | Qt::TextSingleLine;
+        const int natural = QFontMetrics(font).horizontalAdvance(text);
+        const auto drawn = [&](const auto& draw) {
+            QImage image(natural + 40, 20, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setFont(font);
+            draw(p);
+            return image;
+        };
+        const QRectF whole(3, 2, natural + 20, 15);
+        QCOMPARE(drawn([&](QPainter& p) { cache.Draw(p, whole, flags, text); }),
+                 drawn([&](QPainter& p) { p.drawText(whole, flags, text); }));
+        for (int right : {0, 1}) {
+            const QRectF narrow(3, 2, std::max(0, natural - less), 15);
+            const Qt::Alignment align = right ? Qt::AlignRight : Qt::AlignLeft;
+            const int narrowFlags = int(align | Qt::AlignTop) | Qt::TextSingleLine;
+            QCOMPARE(drawn([&](QPainter& p) { cache.DrawElided(p, font, narrow, narrowFlags, text); }),
+                     drawn([&](QPainter& p) {
+                         p.drawText(narrow, narrowFlags,
+                                    QFontMetrics(font).elidedText(text, Qt::ElideRight, int(narrow.width())));
+                     }));
+        }
+    }
+
     void keptElisionsAreTheFontMetricsOnes()
     {
         CLineTextCache cache;
