@@ -5,6 +5,7 @@
 
 #include "app/CCellPictures.h"
 #include "app/CMainView.h"
+#include "controls/CCvMemDc.h"
 #include "document/CUpdateViews.h"
 #include "tests/app/GridTestTools.h"
 
@@ -171,6 +172,44 @@ private slots:
             Settle();
         }
         CompareWithDrawnAnew(grid, before);
+    }
+
+    // The grid fills with the background only what no cell covers; the
+    // off-screen images it draws into are used again and hold the last
+    // paint's pixels, here red ones: none may show, wherever the window
+    // has room that no cell takes.
+    void whatNoCellCoversIsTheBackground_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("the fixture's window") << QSize();
+        QTest::newRow("wider than the cells need") << QSize(1500, 700);
+        QTest::newRow("a small window") << QSize(500, 300);
+    }
+    void whatNoCellCoversIsTheBackground()
+    {
+        QFETCH(QSize, size);
+        CGridFixture grid;
+        QVERIFY(grid.AddTransaction(2024, 11, 12, QStringLiteral("Line"), CTransaction::Expense, 12.5) > 0);
+        if (size.isValid()) {
+            grid.view->resize(size);
+            Settle();
+        }
+        ShowChanges(grid);
+        grid.view->SetCellPicturesEnabled(false);
+        const QImage direct = grid.view->RenderGrid();
+        grid.view->SetCellPicturesEnabled(true);
+        const auto dirtyImages = [&] {
+            QImage target(grid.view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+            QPainter p(&target);
+            CCvMemDc a(&p), b(&p), c(&p), d(&p);
+            for (CCvMemDc* pDc : {&a, &b, &c, &d})
+                pDc->Painter().fillRect(pDc->Area(), Qt::red);
+        };
+        // Drawn into new pictures, then copied from them.
+        for (int paint = 0; paint < 2; ++paint) {
+            dirtyImages();
+            QCOMPARE(grid.view->RenderGrid(), direct);
+        }
     }
 
     void aPictureHoldsItsExtentOnTheBackground_data()
