@@ -6,11 +6,14 @@
 #include "app/CCellPictures.h"
 #include "app/CMainView.h"
 #include "controls/CCvMemDc.h"
+#include "core/CCurrencyItem.h"
 #include "document/CUpdateViews.h"
 #include "tests/app/GridTestTools.h"
 
 #include <QPainter>
 #include <QTest>
+
+#include <cmath>
 
 using namespace GridTest;
 
@@ -172,6 +175,55 @@ private slots:
             Settle();
         }
         CompareWithDrawnAnew(grid, before);
+    }
+
+    // The figures a cell's key formats for its drawing are each line's own,
+    // also where lines next to each other show one amount.
+    void theKeysTextsAreEachLinesOwn_data()
+    {
+        QTest::addColumn<QString>("lines");
+        QTest::newRow("expenses and incomes of one amount") << QStringLiteral("-12.5 12.5 -12.5");
+        QTest::newRow("one amount in two accounts") << QStringLiteral("-12.5 -12.5@ -12.5");
+    }
+    void theKeysTextsAreEachLinesOwn()
+    {
+        QFETCH(QString, lines);
+        // The other account's currency, whose symbol shows with its figures.
+        CCurrencyItem krone;
+        krone.symbol = QStringLiteral("kr");
+        krone.codeStr = QStringLiteral("DKK");
+        krone.code = 208;
+        CGridFixture grid;
+        QVERIFY(grid.doc->m_accounts.size() >= 2);
+        grid.doc->m_accounts.back().m_pCurrency = &krone;
+        int hour = 8;
+        for (QString line : lines.split(QLatin1Char(' '))) {
+            const bool other = line.endsWith(QLatin1Char('@'));
+            line.remove(QLatin1Char('@'));
+            QString undo, redo;
+            QVERIFY(grid.doc->m_manager.InsertTransaction(
+                        grid.Day(2024, 11, 12), CTime(2024, 11, 12, hour++, 0, 0), QStringLiteral("Line"),
+                        line.startsWith(QLatin1Char('-')) ? CTransaction::Expense : CTransaction::Income,
+                        other ? &grid.doc->m_accounts.back() : &grid.doc->m_accounts.front(), nullptr, nullptr,
+                        std::fabs(line.toDouble()), QString(), false, QString(), grid.doc->m_pMonths.get(), -1, undo,
+                        redo, true) > 0);
+        }
+        ShowChanges(grid);
+        grid.view->RenderGrid();
+        CDayPlace cell = *grid.Cell(12);
+        QCOMPARE(CDayPlace::LineCount(cell.m_h), 3);
+        const auto drawn = [&](const auto& draw) {
+            QImage image(grid.view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::TextAntialiasing, true);
+            draw(p);
+            return image;
+        };
+        CDayPlace::CFigureTexts texts;
+        cell.PictureKey(&texts);
+        QCOMPARE(texts.lines.size(), size_t(3));
+        QCOMPARE(drawn([&](QPainter& p) { cell.Draw(p, texts); }), drawn([&](QPainter& p) { cell.Draw(p); }));
     }
 
     // The grid fills with the background only what no cell covers; the
