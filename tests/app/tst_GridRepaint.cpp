@@ -447,6 +447,63 @@ private slots:
         QCOMPARE(grid.Names(2024, 11, 6), QStringList{QStringLiteral("Rent")});
     }
 
+    // The day summary measures and lays out its texts once and keeps them:
+    // drawn from them, before and after its lines' amounts change, it shows
+    // what laying them out anew shows, also where a name is cut and an
+    // amount drawn smaller.
+    void theDaySummaryFromKeptTextsIsTheSummaryDrawnAnew_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("a wide pane") << 260;
+        QTest::newRow("a narrow pane") << 120;
+    }
+    void theDaySummaryFromKeptTextsIsTheSummaryDrawnAnew()
+    {
+        QFETCH(int, width);
+        CGridFixture grid;
+        CSummaryView summary;
+        summary.resize(width, 300);
+        grid.doc->AddView(&summary);
+        summary.OnInitialUpdate();
+        summary.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&summary));
+        QVERIFY(grid.AddTransaction(2024, 11, 19, QStringLiteral("Bakery"), CTransaction::Expense, 7) > 0);
+        QVERIFY(grid.AddTransaction(2024, 11, 19, QStringLiteral("A name far longer than the pane"),
+                                    CTransaction::Income, 1234567.89) > 0);
+        QVERIFY(grid.AddTransaction(2024, 11, 19, QStringLiteral("Rent"), CTransaction::Expense, 98765432.1) > 0);
+        grid.doc->SetCurrentDay(19);
+        const auto drawn = [&](bool kept) {
+            summary.SetKeptTexts(kept);
+            grid.doc->Recalculate();
+            grid.doc->m_updateViews.SetAll();
+            grid.doc->UpdateAllViews(nullptr, 0);
+            Settle();
+            QImage image(summary.viewport()->size(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            summary.Draw(painter);
+            return image;
+        };
+        const QImage anew = drawn(false);
+        const QImage first = drawn(true);
+        QCOMPARE(first, anew);
+        // Drawn again from the kept texts.
+        summary.SetKeptTexts(true);
+        {
+            QImage image(summary.viewport()->size(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            summary.Draw(painter);
+            painter.end();
+            QCOMPARE(image, anew);
+        }
+        // Every line given one amount, as a group edit gives it.
+        for (CTransaction& t : grid.Day(2024, 11, 19)->m_transactions)
+            t.m_dAmount = 12.25;
+        QCOMPARE(drawn(true), drawn(false));
+        grid.doc->RemoveView(&summary);
+    }
+
     // The day summary is painted again for the new day after a click and
     // an arrow key, and shows its lines.
     void theDaySummaryFollowsTheSelectedDay()
