@@ -8,9 +8,11 @@
 #include "controls/CCvMemDc.h"
 #include "core/CCurrencyItem.h"
 #include "document/CUpdateViews.h"
+#include "tests/LanguageTestTools.h"
 #include "tests/app/GridTestTools.h"
 
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cmath>
@@ -66,6 +68,8 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::newRow("a line's amount") << QStringLiteral("amount");
         QTest::newRow("every line given one amount") << QStringLiteral("one amount");
+        // Russian texts, names in Cyrillic: other glyphs, other fonts.
+        QTest::newRow("every line given one amount, in Russian") << QStringLiteral("one amount ru");
         QTest::newRow("a line's name") << QStringLiteral("name");
         QTest::newRow("a drag") << QStringLiteral("drag");
         QTest::newRow("a drag undone") << QStringLiteral("undo");
@@ -83,11 +87,22 @@ private slots:
     void aGridOfKeptPicturesIsTheGridDrawnAnew()
     {
         QFETCH(QString, change);
+        const bool russian = change.endsWith(QLatin1String(" ru"));
+        if (russian) {
+            QVERIFY(SwitchLanguage(4));
+            change.chop(3);
+        }
+        const auto english = qScopeGuard([russian] {
+            if (russian)
+                SwitchLanguage(0);
+        });
         CGridFixture grid;
         QVERIFY(grid.doc->m_accounts.size() >= 2);
+        const QString name = russian ? QStringLiteral("\u041f\u0440\u043e\u0434\u0443\u043a\u0442\u044b %1.%2")
+                                     : QStringLiteral("Line %1.%2");
         for (int day : {4, 5, 11, 12, 13, 18, 19})
             for (int i = 0; i < 3; ++i)
-                QVERIFY(grid.AddTransaction(2024, 11, day, QStringLiteral("Line %1.%2").arg(day).arg(i),
+                QVERIFY(grid.AddTransaction(2024, 11, day, name.arg(day).arg(i),
                                             i == 1 ? CTransaction::Income : CTransaction::Expense,
                                             10.5 * (day + i)) > 0);
         QString undo, redo;
