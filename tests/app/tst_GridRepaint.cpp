@@ -48,6 +48,26 @@ void DragFirstLine(CGridFixture& grid, int from, int to)
     Settle();
 }
 
+// The day summary shown beside the fixture's grid, as a view of its document.
+void ShowSummary(CGridFixture& grid, CSummaryView& summary, const QSize& size)
+{
+    summary.resize(size);
+    grid.doc->AddView(&summary);
+    summary.OnInitialUpdate();
+    summary.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&summary));
+}
+
+// What the day summary draws now.
+QImage DrawnSummary(CSummaryView& summary)
+{
+    QImage image(summary.viewport()->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    summary.Draw(painter);
+    return image;
+}
+
 // Counts the paints of the grid and keeps the last one's region.
 class CPaintSpy : public QObject
 {
@@ -462,45 +482,31 @@ private slots:
         QFETCH(int, width);
         CGridFixture grid;
         CSummaryView summary;
-        summary.resize(width, 300);
-        grid.doc->AddView(&summary);
-        summary.OnInitialUpdate();
-        summary.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&summary));
+        ShowSummary(grid, summary, QSize(width, 300));
         QVERIFY(grid.AddTransaction(2024, 11, 19, QStringLiteral("Bakery"), CTransaction::Expense, 7) > 0);
         QVERIFY(grid.AddTransaction(2024, 11, 19, QStringLiteral("A name far longer than the pane"),
                                     CTransaction::Income, 1234567.89) > 0);
         QVERIFY(grid.AddTransaction(2024, 11, 19, QStringLiteral("Rent"), CTransaction::Expense, 98765432.1) > 0);
         grid.doc->SetCurrentDay(19);
-        const auto drawn = [&](bool kept) {
-            summary.SetKeptTexts(kept);
+        const auto drawn = [&] {
             grid.doc->Recalculate();
             grid.doc->m_updateViews.SetAll();
             grid.doc->UpdateAllViews(nullptr, 0);
             Settle();
-            QImage image(summary.viewport()->size(), QImage::Format_RGB32);
-            image.fill(Qt::white);
-            QPainter painter(&image);
-            summary.Draw(painter);
-            return image;
+            return DrawnSummary(summary);
         };
-        const QImage anew = drawn(false);
-        const QImage first = drawn(true);
-        QCOMPARE(first, anew);
-        // Drawn again from the kept texts.
+        summary.SetKeptTexts(false);
+        const QImage anew = drawn();
         summary.SetKeptTexts(true);
-        {
-            QImage image(summary.viewport()->size(), QImage::Format_RGB32);
-            image.fill(Qt::white);
-            QPainter painter(&image);
-            summary.Draw(painter);
-            painter.end();
-            QCOMPARE(image, anew);
-        }
+        // Laid out, then drawn again from what was kept.
+        QCOMPARE(drawn(), anew);
+        QCOMPARE(drawn(), anew);
         // Every line given one amount, as a group edit gives it.
         for (CTransaction& t : grid.Day(2024, 11, 19)->m_transactions)
             t.m_dAmount = 12.25;
-        QCOMPARE(drawn(true), drawn(false));
+        const QImage kept = drawn();
+        summary.SetKeptTexts(false);
+        QCOMPARE(kept, drawn());
         grid.doc->RemoveView(&summary);
     }
 
@@ -510,11 +516,7 @@ private slots:
     {
         CGridFixture grid;
         CSummaryView summary;
-        summary.resize(220, 300);
-        grid.doc->AddView(&summary);
-        summary.OnInitialUpdate();
-        summary.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&summary));
+        ShowSummary(grid, summary, QSize(220, 300));
         QVERIFY(grid.AddTransaction(2024, 11, 19, QStringLiteral("Bakery"), CTransaction::Expense, 7) > 0);
         grid.doc->Recalculate();
         grid.doc->m_updateViews.SetAll();
@@ -522,13 +524,7 @@ private slots:
         Settle();
         CPaintSpy spy;
         summary.viewport()->installEventFilter(&spy);
-        const auto drawn = [&] {
-            QImage image(summary.viewport()->size(), QImage::Format_RGB32);
-            image.fill(Qt::white);
-            QPainter painter(&image);
-            summary.Draw(painter);
-            return image;
-        };
+        const auto drawn = [&] { return DrawnSummary(summary); };
         QTest::mouseClick(grid.view->viewport(), Qt::LeftButton, Qt::NoModifier, grid.Middle(19));
         Settle();
         QCOMPARE(grid.doc->m_nDay, 19);
