@@ -28,6 +28,11 @@ void CCellPictures::SetEnabled(bool enabled)
         Clear();
 }
 
+bool CCellPictures::Covers(const QPainter& g, const QRect& extent) const
+{
+    return m_bEnabled && !extent.isEmpty() && Copyable(g);
+}
+
 bool CCellPictures::Copyable(const QPainter& g)
 {
     // Text and aliased lines are placed by the fractions of their device
@@ -43,12 +48,12 @@ bool CCellPictures::Copyable(const QPainter& g)
            !g.hasClipping() && g.compositionMode() == QPainter::CompositionMode_SourceOver && g.opacity() == 1.0;
 }
 
-void CCellPictures::Paint(QPainter& g, size_t place, const QByteArray& key, const QRect& extent,
+bool CCellPictures::Paint(QPainter& g, size_t place, const QByteArray& key, const QRect& extent,
                           const std::function<void(QPainter&)>& draw)
 {
-    if (!m_bEnabled || extent.isEmpty() || !Copyable(g)) {
+    if (!Covers(g, extent)) {
         draw(g);
-        return;
+        return false;
     }
     if (m_places.size() <= place)
         m_places.resize(place + 1);
@@ -67,10 +72,7 @@ void CCellPictures::Paint(QPainter& g, size_t place, const QByteArray& key, cons
         pictures[1] = CPicture();
         if (image.size() != extent.size() || !image.isDetached())
             image = QImage(extent.size(), QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull()) {
-            draw(g);
-            return;
-        }
+
         // Drawn straight on the target, on the painter's background and
         // only within the extent, as the picture holds it, and kept from
         // there: a picture of its own and its copy cost a tenth of drawing
@@ -78,9 +80,11 @@ void CCellPictures::Paint(QPainter& g, size_t place, const QByteArray& key, cons
         // aliased line crossing the extent's edge would be placed otherwise
         // than in a picture of its own; the cells draw text, images, and
         // lines and fills along the axes.)
+        // Without memory for a picture the cell is drawn there all the same,
+        // and not kept.
         QImage& target = *static_cast<QImage*>(g.device());
         const QRect onTarget = extent.translated(int(g.transform().dx()), int(g.transform().dy()));
-        if (target.rect().contains(onTarget)) {
+        if (target.rect().contains(onTarget) || image.isNull()) {
             g.save();
             g.setClipRect(extent, Qt::IntersectClip);
             g.setCompositionMode(QPainter::CompositionMode_Source);
@@ -88,12 +92,14 @@ void CCellPictures::Paint(QPainter& g, size_t place, const QByteArray& key, cons
             g.setCompositionMode(QPainter::CompositionMode_SourceOver);
             draw(g);
             g.restore();
+            if (image.isNull())
+                return true;
             const qsizetype rowBytes = qsizetype(onTarget.width()) * 4;
             for (int row = 0; row < onTarget.height(); ++row)
                 std::memcpy(image.scanLine(row), target.constScanLine(onTarget.y() + row) + qsizetype(onTarget.x()) * 4,
                             size_t(rowBytes));
             keep(std::move(image));
-            return;
+            return true;
         }
         // The painter's background, as under the drawing on the target.
         image.fill(g.background().color());
@@ -114,4 +120,5 @@ void CCellPictures::Paint(QPainter& g, size_t place, const QByteArray& key, cons
     g.setCompositionMode(QPainter::CompositionMode_Source);
     g.drawImage(extent.topLeft(), pictures[0].image);
     g.restore();
+    return true;
 }

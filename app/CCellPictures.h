@@ -31,9 +31,14 @@ public:
     void SetEnabled(bool enabled);
     // Copies the picture kept at the place for the key, or has draw paint
     // the cell (in the painter's coordinates) into a new one and copies
-    // that; only extent's pixels are kept and copied.
-    void Paint(QPainter& g, size_t place, const QByteArray& key, const QRect& extent,
+    // that; only extent's pixels are kept and copied. True when every pixel
+    // of the extent on the painter's device was replaced (by the picture,
+    // or by the background and the drawing on it), so what lay there before
+    // does not matter; false when the cell was drawn over it.
+    bool Paint(QPainter& g, size_t place, const QByteArray& key, const QRect& extent,
                const std::function<void(QPainter&)>& draw);
+    // What Paint gives for the painter and extent.
+    bool Covers(const QPainter& g, const QRect& extent) const;
     // The pictures drawn anew since the last Clear, for tests.
     int Drawn() const { return m_nDrawn; }
 

@@ -13,6 +13,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <cstring>
+
 namespace {
 
 // The day number's brush: black at alpha 200.
@@ -425,13 +427,14 @@ QByteArray CDayPlace::PictureKey(CFigureTexts* pTexts) const
     }
     AppendRaw(key, m_pDay->m_transactions.size());
     const QString baseSymbol = m_pProject ? m_pProject->GetBaseCurrencySymbol() : QString();
+    CLastAmount last;
     const int shown = ForEachShownLine([&](const CTransaction& t, int) {
         AppendRaw(key, m_pressedId && t.m_nId == *m_pressedId);
         AppendRaw(key, t.m_nType);
         AppendRaw(key, t.m_bChecked);
         AppendRaw(key, t.m_dAmount != 0);
         AppendText(key, t.m_strName);
-        texts.lines.push_back(LineAmountText(t, baseSymbol));
+        texts.lines.push_back(LineAmountText(t, baseSymbol, &last));
         AppendText(key, texts.lines.back());
         return true;
     });
@@ -441,7 +444,7 @@ QByteArray CDayPlace::PictureKey(CFigureTexts* pTexts) const
     return key;
 }
 
-QString CDayPlace::LineAmountText(const CTransaction& t, const QString& baseSymbol) const
+QString CDayPlace::LineAmountText(const CTransaction& t, const QString& baseSymbol, CLastAmount* pLast) const
 {
     QString symbol =
         t.GetAccount() && t.GetCurrencyCode() != -1 ? t.GetCurrencySymbol() : QString::fromLatin1(kDefaultSymbol);
@@ -449,7 +452,20 @@ QString CDayPlace::LineAmountText(const CTransaction& t, const QString& baseSymb
         symbol.clear();
     const double a = t.m_dAmount;
     const double value = t.m_nType == CTransaction::Expense ? -a : a;
-    return a > 999999999.0 ? ExponentText(value) : m_pUtilFuncs->FormatCurrency(value, symbol, -1);
+    if (a > 999999999.0)
+        return ExponentText(value);
+    if (!pLast)
+        return m_pUtilFuncs->FormatCurrency(value, symbol, -1);
+    // The value's bits: a zero and a negative zero may be written apart.
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (!pLast->bSet || pLast->nValueBits != bits || pLast->symbol != symbol) {
+        pLast->text = m_pUtilFuncs->FormatCurrency(value, symbol, -1);
+        pLast->nValueBits = bits;
+        pLast->symbol = std::move(symbol);
+        pLast->bSet = true;
+    }
+    return pLast->text;
 }
 
 QString CDayPlace::FigureTipAt(int x, int y) const

@@ -145,8 +145,19 @@ private:
     // until it gives false; the number of lines it was called with and
     // gave true for.
     int ForEachShownLine(const std::function<bool(const CTransaction&, int)>& visit) const;
-    // A line's amount with its currency as the line shows it.
-    QString LineAmountText(const CTransaction& t, const QString& baseSymbol) const;
+    // The last line amount text formatted, for the next line of the cell:
+    // the lines of a day often show one amount (a group edit gives every
+    // line of a month the same).
+    struct CLastAmount
+    {
+        quint64 nValueBits = 0;
+        QString symbol;
+        QString text;
+        bool bSet = false;
+    };
+    // A line's amount with its currency as the line shows it; with last,
+    // taken from there when the line's amount and currency are those.
+    QString LineAmountText(const CTransaction& t, const QString& baseSymbol, CLastAmount* pLast = nullptr) const;
     void DrawImage(QPainter& g, int image, int x, int y);
     void FillRect(QPainter& g, int color, qreal x, qreal y, qreal w, qreal h);
     void DrawBody(QPainter& g, int bodyColor, int titleHeightCut, int bodyWidthCut, int bodyHeightCut);

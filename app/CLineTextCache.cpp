@@ -96,11 +96,18 @@ bool CLineTextCache::IsPlain(const QString& text)
     return true;
 }
 
+CLineTextCache::CLine* CLineTextCache::Kept(const QFont& font, Qt::LayoutDirection direction, const QString& text)
+{
+    const auto found = m_lines.find(text);
+    if (found != m_lines.end() && found->second->direction == direction && found->second->font == font)
+        return found->second.get();
+    return nullptr;
+}
+
 CLineTextCache::CLine* CLineTextCache::Line(const QFont& font, Qt::LayoutDirection direction, const QString& text)
 {
-    auto found = m_lines.find(text);
-    if (found != m_lines.end() && found->second->font == font && found->second->direction == direction)
-        return found->second.get();
+    if (CLine* pKept = Kept(font, direction, text))
+        return pKept;
     if (m_lines.size() >= kMaxLines)
         m_lines.clear();
     // The layout QPainter::drawText makes for a line: in the painter's
@@ -132,13 +139,18 @@ void CLineTextCache::DrawElided(QPainter& g, const QFont& font, const QRectF& re
     // leaves out), the text is measured as elidedText measures it. Only for
     // a font sized in pixels, the same on every device. A text far wider
     // than the width goes to the elision at once: laying it out whole first
-    // would only shape it twice, and the elided text is what is drawn.
-    if (SameMetrics(font, g.font()) && !text.isEmpty() && !text.back().isSpace() && Drawable(g, flags, text) &&
-        !FarWider(font, text, width)) {
-        const QTextLine line = Line(g.font(), g.layoutDirection(), text)->layout.lineAt(0);
-        if (line.isValid() && line.naturalTextWidth() < width - 1) {
-            DrawLine(g, rect, flags, line);
-            return;
+    // would only shape it twice, and the elided text is what is drawn. A
+    // text already laid out needs no such guess: its width is known.
+    if (SameMetrics(font, g.font()) && !text.isEmpty() && !text.back().isSpace() && DrawableWith(g, flags)) {
+        const CLine* pLine = Kept(g.font(), g.layoutDirection(), text);
+        if (!pLine && DrawableText(g, text) && !FarWider(font, text, width))
+            pLine = Line(g.font(), g.layoutDirection(), text);
+        if (pLine) {
+            const QTextLine line = pLine->layout.lineAt(0);
+            if (line.isValid() && line.naturalTextWidth() < width - 1) {
+                DrawLine(g, rect, flags, line);
+                return;
+            }
         }
     }
     Draw(g, rect, flags, Elided(font, text, width));
@@ -189,7 +201,7 @@ bool CLineTextCache::SameMetrics(const QFont& font, const QFont& painterFont)
            painterFont.fixedPitch() == font.fixedPitch();
 }
 
-bool CLineTextCache::Drawable(const QPainter& g, int flags, const QString& text)
+bool CLineTextCache::DrawableWith(const QPainter& g, int flags)
 {
     constexpr int kHandled =
         Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
@@ -198,18 +210,26 @@ bool CLineTextCache::Drawable(const QPainter& g, int flags, const QString& text)
     return (flags & ~kHandled) == 0 &&
            (horizontal == 0 || horizontal == Qt::AlignLeft || horizontal == Qt::AlignRight ||
             horizontal == Qt::AlignHCenter) &&
-           !font.underline() && !font.strikeOut() && !font.overline() && IsPlain(text) &&
-           (g.layoutDirection() == Qt::LeftToRight ||
-            (g.layoutDirection() == Qt::LayoutDirectionAuto && !text.isRightToLeft()));
+           !font.underline() && !font.strikeOut() && !font.overline();
+}
+
+bool CLineTextCache::DrawableText(const QPainter& g, const QString& text)
+{
+    return IsPlain(text) && (g.layoutDirection() == Qt::LeftToRight ||
+                             (g.layoutDirection() == Qt::LayoutDirectionAuto && !text.isRightToLeft()));
 }
 
 void CLineTextCache::Draw(QPainter& g, const QRectF& rect, int flags, const QString& text)
 {
-    if (!Drawable(g, flags, text)) {
+    // A kept line was laid out only for a text drawable in its direction.
+    const CLine* pLine = DrawableWith(g, flags) ? Kept(g.font(), g.layoutDirection(), text) : nullptr;
+    if (!pLine && !(DrawableWith(g, flags) && DrawableText(g, text))) {
         g.drawText(rect, flags, text);
         return;
     }
-    const QTextLine line = Line(g.font(), g.layoutDirection(), text)->layout.lineAt(0);
+    if (!pLine)
+        pLine = Line(g.font(), g.layoutDirection(), text);
+    const QTextLine line = pLine->layout.lineAt(0);
     if (!line.isValid()) {
         g.drawText(rect, flags, text);
         return;

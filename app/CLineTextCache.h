@@ -49,8 +49,12 @@ private:
     static bool IsPlain(const QString& text);
     // True when the painter's font lays text out as the font does.
     static bool SameMetrics(const QFont& font, const QFont& painterFont);
-    // True when Draw lays the text out itself.
-    static bool Drawable(const QPainter& g, int flags, const QString& text);
+    // True when Draw lays the text out itself: the flags and the painter's
+    // font allow it, and the text does.
+    static bool DrawableWith(const QPainter& g, int flags);
+    static bool DrawableText(const QPainter& g, const QString& text);
+    // The line kept for the text in the font and direction, or null.
+    CLine* Kept(const QFont& font, Qt::LayoutDirection direction, const QString& text);
     CLine* Line(const QFont& font, Qt::LayoutDirection direction, const QString& text);
     // Draws a valid line of a kept layout as Draw does.
     static void DrawLine(QPainter& g, const QRectF& rect, int flags, QTextLine line);

@@ -541,8 +541,12 @@ QSize CMainView::DrawGrid(QPainter& target, const QSize& client)
     // Everything is drawn off-screen and reaches the target in one copy;
     // a paint of part of the window draws and copies that part only.
     const QRect area = m_paintRegion.boundingRect();
-    CCvMemDc dc(&target, m_paintRegion.isEmpty() ? nullptr : &area);
+    // Only what no cell covers is filled with the background: each cell's
+    // picture replaces every pixel of its extent, so filling the whole
+    // window first was work done twice on every paint.
+    CCvMemDc dc(&target, m_paintRegion.isEmpty() ? nullptr : &area, CCvMemDc::Unfilled);
     QPainter& g = *dc;
+    QRegion uncovered(dc.Area());
     g.setRenderHint(QPainter::TextAntialiasing, true);
     bool rebuilt = false;
     if (!CellsShowCurrentMonth()) {
@@ -582,12 +586,24 @@ QSize CMainView::DrawGrid(QPainter& target, const QSize& client)
         }
         CDayPlace::CFigureTexts texts;
         const QByteArray key = cell.PictureKey(&texts);
-        m_cellPictures.Paint(g, i, key, DrawnExtent(cell).adjusted(0, 0, 0, kBodyOverhang),
-                             [&cell, &texts](QPainter& p) { cell.Draw(p, texts); });
+        const QRect extent = DrawnExtent(cell).adjusted(0, 0, 0, kBodyOverhang);
+        // A cell drawn over what lies under it needs the background there,
+        // and so does every cell after it that overlaps it (it was drawn
+        // on what the cells before left): from here on everything is
+        // drawn on a filled background.
+        if (!uncovered.isEmpty() && !m_cellPictures.Covers(g, extent)) {
+            dc.FillBackground(uncovered);
+            uncovered = QRegion();
+        }
+        const bool covered =
+            m_cellPictures.Paint(g, i, key, extent, [&cell, &texts](QPainter& p) { cell.Draw(p, texts); });
+        if (covered && !uncovered.isEmpty())
+            uncovered -= extent;
         cell.m_bToday = false;
         if (m_bInPaint)
             m_painted[i] = LookOf(cell);
     }
+    dc.FillBackground(uncovered);
     if (pDoc->m_nDragMode == 2)
         DrawDragLabel(g);
     DrawHeader(g, m_layout.nCellWidth);

@@ -175,9 +175,9 @@ void CSummaryView::DrawTotals(QPainter& painter)
     painter.setPen(Qt::black);
     for (const CLine& line : TotalLines()) {
         painter.setFont(m_totalsFont);
-        painter.drawText(line.labelRect, flags, line.label);
+        DrawText(painter, line.labelRect, flags, line.label);
         painter.setFont(line.amountFont);
-        painter.drawText(line.amountRect, flags, line.amount);
+        DrawText(painter, line.amountRect, flags, line.amount);
     }
 }
 
@@ -227,11 +227,11 @@ void CSummaryView::DrawSummary(QPainter& painter, QRectF r)
         if (r.top() + kRowHeight < shownTop || r.top() > shownBottom)
             continue;
         const bool shown = IsShown(t);
-        const CLine line =
-            LayLine(ShortName(t.m_strName), TransactionAmount(t), m_rowFont, r.left(), r.top(), AmountsRight());
+        const CLine line = LayLine(ShortName(t.m_strName), TransactionAmount(t), m_rowFont, r.left(), r.top(),
+                                   AmountsRight(), 0, KeptTexts(m_rowTexts));
         painter.setFont(m_rowFont);
         painter.setPen(shown ? ToQColor(settings.defaultTextColor) : QColor(100, 100, 100));
-        painter.drawText(line.labelRect, flags, line.label);
+        DrawText(painter, line.labelRect, flags, line.label);
 
         COLORREF colour = settings.negativeTextColor;
         if (t.IsTransfer())
@@ -242,7 +242,7 @@ void CSummaryView::DrawSummary(QPainter& painter, QRectF r)
             painter.drawImage(QPointF(r.left() - 8, r.top() + 5), m_checkMark);
         painter.setPen(ToQColor(colour));
         painter.setFont(line.amountFont);
-        painter.drawText(line.amountRect, flags, line.amount);
+        DrawText(painter, line.amountRect, flags, line.amount);
         painter.setPen(QColor(230, 230, 230));
         painter.drawLine(QPointF(0, r.top() + 14), QPointF(r.width(), r.top() + 14));
     }
@@ -268,28 +268,56 @@ QString CSummaryView::TransactionAmount(const CTransaction& t) const
 }
 
 CSummaryView::CLine CSummaryView::LayLine(const QString& label, const QString& amount, const QFont& font, double left,
-                                          double top, double right, double leastAmount)
+                                          double top, double right, double leastAmount, CLineTextCache* pTexts)
 {
     const QFontMetricsF metrics(font);
+    // The kept widths are the font's own.
+    const auto advance = [&](const QString& text) {
+        return pTexts ? pTexts->Advance(font, text) : metrics.horizontalAdvance(text);
+    };
     CLine line;
     line.amount = amount;
     // The amount keeps its font while it fits beside its label; beyond that
     // it is drawn smaller, whole.
     const double lineWidth = right - left;
-    const double labelRoom =
-        std::min(metrics.horizontalAdvance(label), std::max(lineWidth / 2, lineWidth - kTextGap - leastAmount));
-    const CTextFit::CFitted fitted = CTextFit::FitFigure(font, amount, std::max(0.0, lineWidth - labelRoom - kTextGap));
+    const double labelRoom = std::min(advance(label), std::max(lineWidth / 2, lineWidth - kTextGap - leastAmount));
+    const double amountRoom = std::max(0.0, lineWidth - labelRoom - kTextGap);
+    // A figure that fits keeps the font, as FitFigure keeps it.
+    const CTextFit::CFitted fitted = advance(amount) <= amountRoom ? CTextFit::CFitted{font, amount, false}
+                                                                   : CTextFit::FitFigure(font, amount, amountRoom);
     line.amount = fitted.text;
     line.amountFont = fitted.font;
     if (fitted.bShortened)
         line.amountTip = amount;
-    const double amountWidth = QFontMetricsF(line.amountFont).horizontalAdvance(line.amount);
+    const double amountWidth = line.amountFont == font ? advance(line.amount)
+                                                       : QFontMetricsF(line.amountFont).horizontalAdvance(line.amount);
     line.amountRect = QRectF(right - amountWidth, top, amountWidth, kRowHeight);
     // What the amount leaves, short of a gap, is the label's.
     const double room = std::max(0.0, line.amountRect.left() - kTextGap - left);
-    line.label = metrics.horizontalAdvance(label) <= room ? label : metrics.elidedText(label, Qt::ElideRight, room);
-    line.labelRect = QRectF(left, top, metrics.horizontalAdvance(line.label), kRowHeight);
+    line.label = advance(label) <= room ? label : metrics.elidedText(label, Qt::ElideRight, room);
+    line.labelRect = QRectF(left, top, advance(line.label), kRowHeight);
     return line;
+}
+
+void CSummaryView::SetKeptTexts(bool kept)
+{
+    m_bKeptTexts = kept;
+    m_rowTexts.Clear();
+    m_totalTexts.Clear();
+}
+
+CLineTextCache* CSummaryView::KeptTexts(CLineTextCache& texts) const
+{
+    return m_bKeptTexts ? &texts : nullptr;
+}
+
+void CSummaryView::DrawText(QPainter& painter, const QRectF& rect, int flags, const QString& text)
+{
+    // The layouts are kept by text and font, whichever of the two keeps them.
+    if (m_bKeptTexts)
+        m_rowTexts.Draw(painter, rect, flags, text);
+    else
+        painter.drawText(rect, flags, text);
 }
 
 std::vector<std::pair<QString, QString>> CSummaryView::TotalTexts() const
@@ -327,7 +355,7 @@ std::vector<CSummaryView::CLine> CSummaryView::TotalLines() const
     const double least = ReferenceAmountWidth();
     double top = TotalsTop();
     for (const auto& [label, amount] : TotalTexts()) {
-        lines.push_back(LayLine(label, amount, m_totalsFont, 0, top, AmountsRight(), least));
+        lines.push_back(LayLine(label, amount, m_totalsFont, 0, top, AmountsRight(), least, KeptTexts(m_totalTexts)));
         top += kRowHeight;
     }
     return lines;
@@ -414,8 +442,8 @@ QString CSummaryView::ToolTipAt(const QPoint& viewportPoint) const
         top += kRowHeight;
         if (point.y() < top || point.y() >= top + kRowHeight)
             continue;
-        const CLine line =
-            LayLine(ShortName(t.m_strName), TransactionAmount(t), m_rowFont, kLeftMargin, top, AmountsRight());
+        const CLine line = LayLine(ShortName(t.m_strName), TransactionAmount(t), m_rowFont, kLeftMargin, top,
+                                   AmountsRight(), 0, KeptTexts(m_rowTexts));
         return line.amountRect.contains(point) ? line.amountTip : QString();
     }
     return QString();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CLineTextCache.h"
 #include "app/CPaneLook.h"
 #include "platform/CViewBase.h"
 
@@ -78,8 +79,12 @@ public:
     // label shows whole while it takes no more than half of the line, or no
     // more than the line less a gap and leastAmount; beyond that it gives
     // way. The amount takes the rest, in a smaller font where it must.
+    // With texts, the widths of texts in font come from there.
     static CLine LayLine(const QString& label, const QString& amount, const QFont& font, double left, double top,
-                         double right, double leastAmount = 0);
+                         double right, double leastAmount = 0, CLineTextCache* pTexts = nullptr);
+    // Off, the pane measures and lays out its texts anew at every paint, as
+    // without kept texts; for comparing the two.
+    void SetKeptTexts(bool kept);
     // A transaction's amount as its line shows it.
     QString TransactionAmount(const CTransaction& transaction) const;
     // As wide as the title, the totals' labels with an amount of hundreds
@@ -107,6 +112,9 @@ private:
     void DrawTitle(QPainter& painter);
     void DrawTotals(QPainter& painter);
     void SetContentSize(const QSize& size);
+    // The kept texts for the lines or the totals, null when they are off.
+    CLineTextCache* KeptTexts(CLineTextCache& texts) const;
+    void DrawText(QPainter& painter, const QRectF& rect, int flags, const QString& text);
     // The totals' labels and amounts, whole.
     std::vector<std::pair<QString, QString>> TotalTexts() const;
     // Tells the column the pane lies in when the width it needs changed.
@@ -125,4 +133,11 @@ private:
     QSize m_contentSize{100, 100};
     int m_nNeededWidth = 0;
     int m_nAskedLines = -1;
+    // The day's lines and totals change with every edit, their texts far
+    // less: their widths and layouts are kept between paints. A cache's
+    // widths are those of one font, so the lines and the totals keep
+    // theirs apart.
+    mutable CLineTextCache m_rowTexts;
+    mutable CLineTextCache m_totalTexts;
+    bool m_bKeptTexts = true;
 };

@@ -19,7 +19,7 @@ QRect CCvMemDc::ClipBox(const QPainter& target)
     return invertible ? toLogical.mapRect(deviceRect) : deviceRect;
 }
 
-CCvMemDc::CCvMemDc(QPainter* pTarget, const QRect* pArea)
+CCvMemDc::CCvMemDc(QPainter* pTarget, const QRect* pArea, Start start)
     : m_pTarget(pTarget)
     , m_pDraw(pTarget)
 {
@@ -36,13 +36,26 @@ CCvMemDc::CCvMemDc(QPainter* pTarget, const QRect* pArea)
     m_bMemDC = true;
     m_pDraw = &m_memory;
 
-    m_memory.fillRect(QRect(QPoint(0, 0), size), pTarget->background().color());
+    if (start == Filled)
+        m_memory.fillRect(QRect(QPoint(0, 0), size), pTarget->background().color());
     m_memory.translate(-m_rect.topLeft());
     m_memory.setFont(pTarget->font());
     m_memory.setPen(pTarget->pen());
     m_memory.setBrush(pTarget->brush());
     m_memory.setBackground(pTarget->background());
     m_memory.setRenderHints(pTarget->renderHints());
+}
+
+void CCvMemDc::FillBackground(const QRegion& part)
+{
+    // On the target itself the drawing lies on its own background already.
+    if (!m_bMemDC)
+        return;
+    m_memory.save();
+    m_memory.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& rect : part)
+        m_memory.fillRect(rect, m_pTarget->background().color());
+    m_memory.restore();
 }
 
 CCvMemDc::~CCvMemDc()

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QRegion>
 
 // Draws into an off-screen image and copies the result to its target in one
 // step when it goes out of scope, so that a paint never shows half-drawn
@@ -20,7 +21,14 @@ class CCvMemDc
 public:
     // pArea null: the target's clip box (its whole device when it clips
     // nothing). A given area is copied unchanged, also when it is empty.
-    explicit CCvMemDc(QPainter* pTarget, const QRect* pArea = nullptr);
+    // Unfilled, the image starts with whatever pixels it holds: for a
+    // caller that fills every pixel of the area itself (FillBackground).
+    enum Start
+    {
+        Filled,
+        Unfilled
+    };
+    explicit CCvMemDc(QPainter* pTarget, const QRect* pArea = nullptr, Start start = Filled);
     ~CCvMemDc();
     CCvMemDc(const CCvMemDc&) = delete;
     CCvMemDc& operator=(const CCvMemDc&) = delete;
@@ -32,6 +40,9 @@ public:
     // True when drawing goes to the off-screen image.
     bool IsMemory() const { return m_bMemDC; }
     const QRect& Area() const { return m_rect; }
+    // Fills the part of the area (in the drawing's coordinates) with the
+    // target's background, replacing what is there, as a filled start does.
+    void FillBackground(const QRegion& part);
 
 private:
     static QRect ClipBox(const QPainter& target);

@@ -5,11 +5,17 @@
 
 #include "app/CCellPictures.h"
 #include "app/CMainView.h"
+#include "controls/CCvMemDc.h"
+#include "core/CCurrencyItem.h"
 #include "document/CUpdateViews.h"
+#include "tests/LanguageTestTools.h"
 #include "tests/app/GridTestTools.h"
 
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <cmath>
 
 using namespace GridTest;
 
@@ -62,6 +68,8 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::newRow("a line's amount") << QStringLiteral("amount");
         QTest::newRow("every line given one amount") << QStringLiteral("one amount");
+        // Russian texts, names in Cyrillic: other glyphs, other fonts.
+        QTest::newRow("every line given one amount, in Russian") << QStringLiteral("one amount ru");
         QTest::newRow("a line's name") << QStringLiteral("name");
         QTest::newRow("a drag") << QStringLiteral("drag");
         QTest::newRow("a drag undone") << QStringLiteral("undo");
@@ -79,11 +87,22 @@ private slots:
     void aGridOfKeptPicturesIsTheGridDrawnAnew()
     {
         QFETCH(QString, change);
+        const bool russian = change.endsWith(QLatin1String(" ru"));
+        if (russian) {
+            QVERIFY(SwitchLanguage(4));
+            change.chop(3);
+        }
+        const auto english = qScopeGuard([russian] {
+            if (russian)
+                SwitchLanguage(0);
+        });
         CGridFixture grid;
         QVERIFY(grid.doc->m_accounts.size() >= 2);
+        const QString name = russian ? QStringLiteral("\u041f\u0440\u043e\u0434\u0443\u043a\u0442\u044b %1.%2")
+                                     : QStringLiteral("Line %1.%2");
         for (int day : {4, 5, 11, 12, 13, 18, 19})
             for (int i = 0; i < 3; ++i)
-                QVERIFY(grid.AddTransaction(2024, 11, day, QStringLiteral("Line %1.%2").arg(day).arg(i),
+                QVERIFY(grid.AddTransaction(2024, 11, day, name.arg(day).arg(i),
                                             i == 1 ? CTransaction::Income : CTransaction::Expense,
                                             10.5 * (day + i)) > 0);
         QString undo, redo;
@@ -171,6 +190,93 @@ private slots:
             Settle();
         }
         CompareWithDrawnAnew(grid, before);
+    }
+
+    // The figures a cell's key formats for its drawing are each line's own,
+    // also where lines next to each other show one amount.
+    void theKeysTextsAreEachLinesOwn_data()
+    {
+        QTest::addColumn<QString>("lines");
+        QTest::newRow("expenses and incomes of one amount") << QStringLiteral("-12.5 12.5 -12.5");
+        QTest::newRow("one amount in two accounts") << QStringLiteral("-12.5 -12.5@ -12.5");
+    }
+    void theKeysTextsAreEachLinesOwn()
+    {
+        QFETCH(QString, lines);
+        // The other account's currency, whose symbol shows with its figures.
+        CCurrencyItem krone;
+        krone.symbol = QStringLiteral("kr");
+        krone.codeStr = QStringLiteral("DKK");
+        krone.code = 208;
+        CGridFixture grid;
+        QVERIFY(grid.doc->m_accounts.size() >= 2);
+        grid.doc->m_accounts.back().m_pCurrency = &krone;
+        int hour = 8;
+        for (QString line : lines.split(QLatin1Char(' '))) {
+            const bool other = line.endsWith(QLatin1Char('@'));
+            line.remove(QLatin1Char('@'));
+            QString undo, redo;
+            QVERIFY(grid.doc->m_manager.InsertTransaction(
+                        grid.Day(2024, 11, 12), CTime(2024, 11, 12, hour++, 0, 0), QStringLiteral("Line"),
+                        line.startsWith(QLatin1Char('-')) ? CTransaction::Expense : CTransaction::Income,
+                        other ? &grid.doc->m_accounts.back() : &grid.doc->m_accounts.front(), nullptr, nullptr,
+                        std::fabs(line.toDouble()), QString(), false, QString(), grid.doc->m_pMonths.get(), -1, undo,
+                        redo, true) > 0);
+        }
+        ShowChanges(grid);
+        grid.view->RenderGrid();
+        CDayPlace cell = *grid.Cell(12);
+        QCOMPARE(CDayPlace::LineCount(cell.m_h), 3);
+        const auto drawn = [&](const auto& draw) {
+            QImage image(grid.view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::TextAntialiasing, true);
+            draw(p);
+            return image;
+        };
+        CDayPlace::CFigureTexts texts;
+        cell.PictureKey(&texts);
+        QCOMPARE(texts.lines.size(), size_t(3));
+        QCOMPARE(drawn([&](QPainter& p) { cell.Draw(p, texts); }), drawn([&](QPainter& p) { cell.Draw(p); }));
+    }
+
+    // The grid fills with the background only what no cell covers; the
+    // off-screen images it draws into are used again and hold the last
+    // paint's pixels, here red ones: none may show, wherever the window
+    // has room that no cell takes.
+    void whatNoCellCoversIsTheBackground_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("the fixture's window") << QSize();
+        QTest::newRow("wider than the cells need") << QSize(1500, 700);
+        QTest::newRow("a small window") << QSize(500, 300);
+    }
+    void whatNoCellCoversIsTheBackground()
+    {
+        QFETCH(QSize, size);
+        CGridFixture grid;
+        QVERIFY(grid.AddTransaction(2024, 11, 12, QStringLiteral("Line"), CTransaction::Expense, 12.5) > 0);
+        if (size.isValid()) {
+            grid.view->resize(size);
+            Settle();
+        }
+        ShowChanges(grid);
+        grid.view->SetCellPicturesEnabled(false);
+        const QImage direct = grid.view->RenderGrid();
+        grid.view->SetCellPicturesEnabled(true);
+        const auto dirtyImages = [&] {
+            QImage target(grid.view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+            QPainter p(&target);
+            CCvMemDc a(&p), b(&p), c(&p), d(&p);
+            for (CCvMemDc* pDc : {&a, &b, &c, &d})
+                pDc->Painter().fillRect(pDc->Area(), Qt::red);
+        };
+        // Drawn into new pictures, then copied from them.
+        for (int paint = 0; paint < 2; ++paint) {
+            dirtyImages();
+            QCOMPARE(grid.view->RenderGrid(), direct);
+        }
     }
 
     void aPictureHoldsItsExtentOnTheBackground_data()

@@ -48,6 +48,26 @@ void DragFirstLine(CGridFixture& grid, int from, int to)
     Settle();
 }
 
+// The day summary shown beside the fixture's grid, as a view of its document.
+void ShowSummary(CGridFixture& grid, CSummaryView& summary, const QSize& size)
+{
+    summary.resize(size);
+    grid.doc->AddView(&summary);
+    summary.OnInitialUpdate();
+    summary.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&summary));
+}
+
+// What the day summary draws now.
+QImage DrawnSummary(CSummaryView& summary)
+{
+    QImage image(summary.viewport()->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    summary.Draw(painter);
+    return image;
+}
+
 // Counts the paints of the grid and keeps the last one's region.
 class CPaintSpy : public QObject
 {
@@ -216,6 +236,51 @@ private slots:
             a.end();
             b.end();
             QCOMPARE(drawn, plain);
+        }
+    }
+
+    // A text drawn whole first keeps its line; drawn later into a place too
+    // narrow for it (just too narrow, or far too narrow), it is elided all
+    // the same.
+    void aLineKeptWholeIsElidedWhereItNoLongerFits_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("less");
+        QTest::newRow("a name, a pixel too wide") << QStringLiteral("Groceries") << 1;
+        QTest::newRow("a name, far too wide") << QStringLiteral("Groceries") << 40;
+        QTest::newRow("an amount, a pixel too wide") << QStringLiteral("-12.25 \u20ac") << 1;
+        QTest::newRow("a long name, far too wide")
+            << QStringLiteral("A name far too long for the half of a cell") << 150;
+    }
+    void aLineKeptWholeIsElidedWhereItNoLongerFits()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, less);
+        QFont font;
+        font.setPixelSize(11);
+        CLineTextCache cache;
+        const int flags = int(Qt::AlignLeft | Qt::AlignTop) | Qt::TextSingleLine;
+        const int natural = QFontMetrics(font).horizontalAdvance(text);
+        const auto drawn = [&](const auto& draw) {
+            QImage image(natural + 40, 20, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setFont(font);
+            draw(p);
+            return image;
+        };
+        const QRectF whole(3, 2, natural + 20, 15);
+        QCOMPARE(drawn([&](QPainter& p) { cache.Draw(p, whole, flags, text); }),
+                 drawn([&](QPainter& p) { p.drawText(whole, flags, text); }));
+        for (int right : {0, 1}) {
+            const QRectF narrow(3, 2, std::max(0, natural - less), 15);
+            const Qt::Alignment align = right ? Qt::AlignRight : Qt::AlignLeft;
+            const int narrowFlags = int(align | Qt::AlignTop) | Qt::TextSingleLine;
+            QCOMPARE(drawn([&](QPainter& p) { cache.DrawElided(p, font, narrow, narrowFlags, text); }),
+                     drawn([&](QPainter& p) {
+                         p.drawText(narrow, narrowFlags,
+                                    QFontMetrics(font).elidedText(text, Qt::ElideRight, int(narrow.width())));
+                     }));
         }
     }
 
@@ -402,17 +467,56 @@ private slots:
         QCOMPARE(grid.Names(2024, 11, 6), QStringList{QStringLiteral("Rent")});
     }
 
+    // The day summary measures and lays out its texts once and keeps them:
+    // drawn from them, before and after its lines' amounts change, it shows
+    // what laying them out anew shows, also where a name is cut and an
+    // amount drawn smaller.
+    void theDaySummaryFromKeptTextsIsTheSummaryDrawnAnew_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("a wide pane") << 260;
+        QTest::newRow("a narrow pane") << 120;
+    }
+    void theDaySummaryFromKeptTextsIsTheSummaryDrawnAnew()
+    {
+        QFETCH(int, width);
+        CGridFixture grid;
+        CSummaryView summary;
+        ShowSummary(grid, summary, QSize(width, 300));
+        QVERIFY(grid.AddTransaction(2024, 11, 19, QStringLiteral("Bakery"), CTransaction::Expense, 7) > 0);
+        QVERIFY(grid.AddTransaction(2024, 11, 19, QStringLiteral("A name far longer than the pane"),
+                                    CTransaction::Income, 1234567.89) > 0);
+        QVERIFY(grid.AddTransaction(2024, 11, 19, QStringLiteral("Rent"), CTransaction::Expense, 98765432.1) > 0);
+        grid.doc->SetCurrentDay(19);
+        const auto drawn = [&] {
+            grid.doc->Recalculate();
+            grid.doc->m_updateViews.SetAll();
+            grid.doc->UpdateAllViews(nullptr, 0);
+            Settle();
+            return DrawnSummary(summary);
+        };
+        summary.SetKeptTexts(false);
+        const QImage anew = drawn();
+        summary.SetKeptTexts(true);
+        // Laid out, then drawn again from what was kept.
+        QCOMPARE(drawn(), anew);
+        QCOMPARE(drawn(), anew);
+        // Every line given one amount, as a group edit gives it.
+        for (CTransaction& t : grid.Day(2024, 11, 19)->m_transactions)
+            t.m_dAmount = 12.25;
+        const QImage kept = drawn();
+        summary.SetKeptTexts(false);
+        QCOMPARE(kept, drawn());
+        grid.doc->RemoveView(&summary);
+    }
+
     // The day summary is painted again for the new day after a click and
     // an arrow key, and shows its lines.
     void theDaySummaryFollowsTheSelectedDay()
     {
         CGridFixture grid;
         CSummaryView summary;
-        summary.resize(220, 300);
-        grid.doc->AddView(&summary);
-        summary.OnInitialUpdate();
-        summary.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&summary));
+        ShowSummary(grid, summary, QSize(220, 300));
         QVERIFY(grid.AddTransaction(2024, 11, 19, QStringLiteral("Bakery"), CTransaction::Expense, 7) > 0);
         grid.doc->Recalculate();
         grid.doc->m_updateViews.SetAll();
@@ -420,13 +524,7 @@ private slots:
         Settle();
         CPaintSpy spy;
         summary.viewport()->installEventFilter(&spy);
-        const auto drawn = [&] {
-            QImage image(summary.viewport()->size(), QImage::Format_RGB32);
-            image.fill(Qt::white);
-            QPainter painter(&image);
-            summary.Draw(painter);
-            return image;
-        };
+        const auto drawn = [&] { return DrawnSummary(summary); };
         QTest::mouseClick(grid.view->viewport(), Qt::LeftButton, Qt::NoModifier, grid.Middle(19));
         Settle();
         QCOMPARE(grid.doc->m_nDay, 19);
