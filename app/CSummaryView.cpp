@@ -282,9 +282,7 @@ CSummaryView::CLine CSummaryView::LayLine(const QString& label, const QString& a
     const double lineWidth = right - left;
     const double labelRoom = std::min(advance(label), std::max(lineWidth / 2, lineWidth - kTextGap - leastAmount));
     const double amountRoom = std::max(0.0, lineWidth - labelRoom - kTextGap);
-    // A figure that fits keeps the font, as FitFigure keeps it.
-    const CTextFit::CFitted fitted = advance(amount) <= amountRoom ? CTextFit::CFitted{font, amount, false}
-                                                                   : CTextFit::FitFigure(font, amount, amountRoom);
+    const CTextFit::CFitted fitted = CTextFit::FitFigure(font, amount, amountRoom, advance(amount));
     line.amount = fitted.text;
     line.amountFont = fitted.font;
     if (fitted.bShortened)

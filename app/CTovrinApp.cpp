@@ -219,12 +219,12 @@ bool CTovrinApp::InitInstance(const QStringList& arguments)
         return false;
 
     // The English file is the program's own resources; then the language
-    // the user chose last. The frame was made with the English file, which
-    // is read again only when the open switched to another language since.
-    if (m_strLanguageFile.isEmpty() || m_strLanguageFile != LanguageFilePath(0))
+    // the user chose last, applied whole. The frame was made with the
+    // English file, which is read again only when the open switched to
+    // another language since.
+    if (m_strLanguageFile != LanguageFilePath(0))
         LoadLanguageFile(0);
-    else
-        m_nLanguageShown = -1;
+    m_nLanguageShown = -1;
     ApplyStoredLanguage();
 
     // The splash window goes as the main window appears.

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <chrono>
+#include <future>
+#include <utility>
+
 // Work a thread does ahead of time, that nothing waits for yet (the digest
 // of a project's file, an index built before its first use), gives way to
 // the window's thread: on a machine with few cores it would otherwise take
@@ -27,5 +31,56 @@ void Release();
 // Whether the start holds the work and nothing ended the hold yet (the
 // limit aside).
 bool Held();
+
+// The result of such work (a std::future or std::shared_future): asking for
+// it, or letting go of it before the work ended (which waits for the work),
+// ends the start's hold first.
+template <class Future>
+class CResult
+{
+public:
+    CResult() = default;
+    CResult(Future future) : m_future(std::move(future)) {}
+    CResult(const CResult&) = default;
+    CResult(CResult&&) noexcept = default;
+    CResult& operator=(CResult other)
+    {
+        LetGo();
+        m_future = std::move(other.m_future);
+        return *this;
+    }
+    ~CResult() { LetGo(); }
+
+    bool valid() const { return m_future.valid(); }
+    decltype(auto) get()
+    {
+        Release();
+        return m_future.get();
+    }
+    decltype(auto) get() const
+    {
+        Release();
+        return m_future.get();
+    }
+
+private:
+    void LetGo() const
+    {
+        if (m_future.valid() && m_future.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            Release();
+    }
+
+    Future m_future;
+};
+
+// Runs work on a thread of its own that gives way to the window.
+template <class Work>
+auto Start(Work work)
+{
+    return std::async(std::launch::async, [work = std::move(work)]() mutable {
+        GiveWayToTheWindow();
+        return work();
+    });
+}
 
 } // namespace BackgroundWork

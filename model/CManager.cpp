@@ -1,6 +1,5 @@
 #include "model/CManager.h"
 
-#include "core/BackgroundWork.h"
 #include "core/CNumberText.h"
 #include "core/CUtilFuncs.h"
 #include "core/EngineTexts.h"
@@ -86,9 +85,6 @@ const char* CManager::TransactionTableLayout()
 
 CManager::~CManager()
 {
-    // The prepared index's future waits for its work as it goes.
-    if (m_prepared.valid())
-        BackgroundWork::Release();
     m_db.Close();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/BackgroundWork.h"
 #include "model/CAccount.h"
 #include "model/CAccountFilterEntry.h"
 #include "model/CBudgetError.h"
@@ -700,7 +701,7 @@ protected:
         CTransactionDayIndex index;
         CFirstTransactionName firstName;
     };
-    std::future<CPrepared> m_prepared;
+    BackgroundWork::CResult<std::future<CPrepared>> m_prepared;
     quint64 m_nPreparedAt = 0;
     quint64 m_nNamePreparedAt = 0;
     // What was prepared in place of the kept index and first name, where

@@ -274,20 +274,15 @@ void CManager::UpdateTransactionRow(const CTransaction* pTransaction, int packed
 
 namespace {
 
-const char* LineFieldColumn(int field)
-{
-    return field == 0 ? "amount" : "isChecked";
-}
-
-// One statement for n rows: the values in the order given, each row found
-// by its id through the table's key.
-QByteArray LineFieldsStatement(int field, size_t n)
+// One statement for n rows of the column: the values in the order given,
+// each row found by its id through the table's key.
+QByteArray LineFieldsStatement(const char* column, size_t n)
 {
     QByteArray sql("with v(id, value) as (values (?, ?)");
     for (size_t i = 1; i < n; ++i)
         sql += ", (?, ?)";
     sql += ") update transactions set ";
-    sql += LineFieldColumn(field);
+    sql += column;
     sql += " = v.value from v where transactions.id = v.id";
     return sql;
 }
@@ -355,7 +350,8 @@ void CManager::WriteKeptLineFields()
             size_t n = kMostRows;
             while (n > run - i)
                 n /= 2;
-            SQLite3Statement& statement = m_db.Prepared(LineFieldsStatement(kept[i].nField, n).constData());
+            const char* column = kept[i].nField == LineAmount ? "amount" : "isChecked";
+            SQLite3Statement& statement = m_db.Prepared(LineFieldsStatement(column, n).constData());
             for (size_t k = 0; k < n; ++k) {
                 statement.Bind(int(2 * k + 1), kept[i + k].nId);
                 statement.Bind(int(2 * k + 2), kept[i + k].value);

@@ -544,13 +544,9 @@ void CManager::PrepareKeptDayIndex()
         return;
     // The snapshots are taken here, where the months live; the thread reads
     // only the snapshots, and hands what it built over through the future.
-    // The future replaced here waits for its work to end.
-    if (m_prepared.valid())
-        BackgroundWork::Release();
     m_nPreparedAt = m_keptIndex.ChangesTold();
     m_nNamePreparedAt = m_firstName.ChangesTold();
-    m_prepared = std::async(std::launch::async, [snapshots = TakeSnapshots(*m_pKeptMonths)] {
-        BackgroundWork::GiveWayToTheWindow();
+    m_prepared = BackgroundWork::Start([snapshots = TakeSnapshots(*m_pKeptMonths)] {
         const auto& [lines, names] = snapshots;
         CPrepared prepared;
         prepared.index.BuildFrom(lines);
@@ -563,7 +559,6 @@ void CManager::TakePrepared()
 {
     if (!m_prepared.valid())
         return;
-    BackgroundWork::Release();
     CPrepared prepared = m_prepared.get();
     // A change told since the snapshot (a line placed, taken, renamed or
     // renumbered, the months replaced) may be one the prepared answers do

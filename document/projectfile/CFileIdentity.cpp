@@ -1,7 +1,5 @@
 #include "document/projectfile/CFileIdentity.h"
 
-#include "core/BackgroundWork.h"
-
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
@@ -26,38 +24,6 @@ QByteArray CFileIdentity::DigestOf(const QString& strPath)
     return hash.addData(&file) ? hash.result() : QByteArray();
 }
 
-// The last holder of a digest read on its own thread waits for the reading
-// to end as it lets go: work held back until the window is painted must not
-// make it wait longer (a failed open, a close soon after the start).
-CFileIdentity::~CFileIdentity()
-{
-    LetGoOfTheDigest();
-}
-
-CFileIdentity& CFileIdentity::operator=(const CFileIdentity& other)
-{
-    if (this != &other) {
-        LetGoOfTheDigest();
-        Assign(other);
-    }
-    return *this;
-}
-
-CFileIdentity& CFileIdentity::operator=(CFileIdentity&& other)
-{
-    if (this != &other) {
-        LetGoOfTheDigest();
-        Assign(std::move(other));
-    }
-    return *this;
-}
-
-void CFileIdentity::LetGoOfTheDigest()
-{
-    if (m_digest.valid() && m_digest.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        BackgroundWork::Release();
-}
-
 CFileIdentity CFileIdentity::Of(const QString& strPath, bool bDigestLater, const QByteArray& knownDigest)
 {
     CFileIdentity identity;
@@ -76,10 +42,7 @@ CFileIdentity CFileIdentity::Of(const QString& strPath, bool bDigestLater, const
         known.set_value(knownDigest);
         identity.m_digest = known.get_future().share();
     } else if (bDigestLater) {
-        identity.m_digest = std::async(std::launch::async, [strPath] {
-                                BackgroundWork::GiveWayToTheWindow();
-                                return DigestOf(strPath);
-                            }).share();
+        identity.m_digest = BackgroundWork::Start([strPath] { return DigestOf(strPath); }).share();
     } else {
         identity.m_digest = std::async(std::launch::deferred, [strPath] { return DigestOf(strPath); }).share();
     }
@@ -105,8 +68,6 @@ bool CFileIdentity::ReplacedAt(const QString& strPath, QString* pstrWhen) const
         return false;
     // Touched (a copy that kept the bytes, a backup tool): the same bytes
     // are the same project.
-    if (m_digest.valid())
-        BackgroundWork::Release();
     const QByteArray noted = m_digest.valid() ? m_digest.get() : QByteArray();
     return noted.isEmpty() || DigestOf(strPath) != noted;
 }

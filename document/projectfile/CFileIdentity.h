@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/BackgroundWork.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <future>
-#include <utility>
 
 #include <sys/types.h>
 
@@ -19,11 +20,6 @@ class CFileIdentity
 public:
     // Nothing noted: every file compares as the same.
     CFileIdentity() = default;
-    CFileIdentity(const CFileIdentity&) = default;
-    CFileIdentity(CFileIdentity&&) = default;
-    CFileIdentity& operator=(const CFileIdentity&);
-    CFileIdentity& operator=(CFileIdentity&&);
-    ~CFileIdentity();
 
     // The file at the path now. With bDigestLater the digest is read on a
     // thread of its own (an open does not wait for it); bytes already known
@@ -43,19 +39,6 @@ public:
     bool ReplacedAt(const QString& strPath, QString* pstrWhen = nullptr) const;
 
 private:
-    void LetGoOfTheDigest();
-    template<class Other> void Assign(Other&& other)
-    {
-        m_bNoted = other.m_bNoted;
-        m_bExists = other.m_bExists;
-        m_strPath = std::forward<Other>(other).m_strPath;
-        m_nDev = other.m_nDev;
-        m_nIno = other.m_nIno;
-        m_nSize = other.m_nSize;
-        m_nModifiedNs = other.m_nModifiedNs;
-        m_digest = std::forward<Other>(other).m_digest;
-    }
-
     bool m_bNoted = false;
     bool m_bExists = false;
     QString m_strPath;
@@ -63,5 +46,5 @@ private:
     ino_t m_nIno = 0;
     qint64 m_nSize = 0;
     qint64 m_nModifiedNs = 0;
-    std::shared_future<QByteArray> m_digest;
+    BackgroundWork::CResult<std::shared_future<QByteArray>> m_digest;
 };
