@@ -7,6 +7,7 @@
 #include "controls/CRtfTextBuilder.h"
 #include "controls/CRtfWriter.h"
 #include "controls/CSelectionCopy.h"
+#include "controls/CWaitingDocument.h"
 #include "core/CLanguageResources.h"
 #include "platform/CRtfReader.h"
 
@@ -211,9 +212,9 @@ struct CCvRichEditCtrl::CBuild
     QTextDocument* pEnd = nullptr;
     bool bCut = false;
     // Ctrl+End while it is built: its last parts are shown as soon as they
-    // are read (pLast, until shown).
+    // are read (last, until shown).
     std::atomic<bool> endWanted{false};
-    QTextDocument* pLast = nullptr;
+    CWaitingDocument last;
     std::thread worker;
     // What makes the content's end alone, and the thread that makes it
     // once Ctrl+End asks for it (endEnded until then, and once done).
@@ -235,7 +236,6 @@ struct CCvRichEditCtrl::CBuild
         delete pResult;
         delete pBeginning;
         delete pEnd;
-        delete pLast;
     }
 };
 
@@ -1201,18 +1201,7 @@ void CCvRichEditCtrl::StartEnd(const std::shared_ptr<CBuild>& build)
         // An end of no more parts than the last page shows holds the
         // content's beginning: no end of a long content.
         if (report && report->Parts() > kWindowParts && !pBuild->cancel.load()) {
-            QTextDocument* last = CReportWindow::MakeEnd(*report);
-            last->moveToThread(target);
-            bool taken = false;
-            {
-                std::lock_guard<std::mutex> lock(pBuild->mutex);
-                if (!pBuild->pLast) {
-                    pBuild->pLast = last;
-                    taken = true;
-                }
-            }
-            if (!taken)
-                delete last;
+            pBuild->last.Offer(CReportWindow::MakeEnd(*report), target);
             QMetaObject::invokeMethod(
                 self.data(),
                 [self, weak] {
@@ -1376,17 +1365,10 @@ void CCvRichEditCtrl::StartBuild(CStreamedSource source, CEndSource end)
                 if (pBuild->cancel.load() || !pBuild->endWanted.exchange(false))
                     return;
                 endAsked = true;
-                {
-                    std::lock_guard<std::mutex> lock(pBuild->mutex);
-                    if (pBuild->pLast)
-                        return;
-                }
-                QTextDocument* last = CReportWindow::MakeEnd(*report);
-                last->moveToThread(target);
-                {
-                    std::lock_guard<std::mutex> lock(pBuild->mutex);
-                    pBuild->pLast = last;
-                }
+                // The end made alone may be shown already, or be offered
+                // while this one is made: only one of them is kept.
+                if (pBuild->last.IsWaiting() || !pBuild->last.Offer(CReportWindow::MakeEnd(*report), target))
+                    return;
                 QMetaObject::invokeMethod(
                     self.data(),
                     [self, weak] {
@@ -1582,11 +1564,7 @@ void CCvRichEditCtrl::TakeLastPage(const std::shared_ptr<CBuild>& build)
 {
     if (build != m_pBuild)
         return;
-    QTextDocument* doc = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(build->mutex);
-        doc = std::exchange(build->pLast, nullptr);
-    }
+    QTextDocument* doc = build->last.Take();
     // The reader went on from the end he asked for meanwhile.
     if (!doc || m_endWanted == EndWanted::None || m_bShowsLastPage) {
         delete doc;

@@ -2,6 +2,7 @@
 #include "controls/CRichContent.h"
 #include "controls/CRtfTextBuilder.h"
 #include "controls/CRtfWriter.h"
+#include "controls/CWaitingDocument.h"
 #include "core/CLanguageResources.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -31,6 +32,7 @@
 #include <atomic>
 #include <climits>
 #include <memory>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -1529,6 +1531,49 @@ private slots:
                  Marker());
         open->store(true);
         QTRY_VERIFY_WITH_TIMEOUT(!viewer.IsBuilding(), 180000);
+    }
+
+    // The end of a long report is made alone and by the whole's build at
+    // once when Ctrl+End comes while the whole is measured: the first one
+    // made waits for the window, one offered while it waits is freed on its
+    // maker's thread, and one never taken goes with the build. None is lost.
+    void anEndMadeTwiceIsKeptOnceAndNeverLost()
+    {
+        std::atomic<int> freed{0};
+        const auto watched = [&freed] {
+            auto* doc = new QTextDocument;
+            QObject::connect(doc, &QObject::destroyed, [&freed] { ++freed; });
+            return doc;
+        };
+        QThread* window = QThread::currentThread();
+        QTextDocument* first = nullptr;
+        {
+            CWaitingDocument waiting;
+            bool firstKept = false;
+            bool secondKept = true;
+            std::thread maker([&] {
+                first = watched();
+                firstKept = waiting.Offer(first, window);
+                secondKept = waiting.Offer(watched(), window);
+            });
+            maker.join();
+            QVERIFY(firstKept);
+            QVERIFY(!secondKept);
+            QCOMPARE(freed.load(), 1);
+            QVERIFY(waiting.IsWaiting());
+            const std::unique_ptr<QTextDocument> taken(waiting.Take());
+            QCOMPARE(taken.get(), first);
+            QCOMPARE(taken->thread(), window);
+            QVERIFY(!waiting.IsWaiting());
+            QVERIFY(!waiting.Take());
+
+            // Once taken, the next end offered waits in its turn.
+            bool againKept = false;
+            std::thread again([&] { againKept = waiting.Offer(watched(), window); });
+            again.join();
+            QVERIFY(againKept);
+        }
+        QCOMPARE(freed.load(), 3);
     }
 
     // A copy still being built gives up once the clipboard changed after it
