@@ -99,12 +99,12 @@ std::shared_ptr<CDayWatchRecord> RecordOf(CManager& manager)
     if (!record || record->pConnection != db.Handle()) {
         record.reset();
         auto made = std::make_shared<CDayWatchRecord>();
-        // Only the temp schema's triggers may call it (not those of a file
-        // opened as a project), and its result differs between calls.
-        const int rc =
-            sqlite3_create_function_v2(db.Handle(), s_noteFunction, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY,
-                                       new std::shared_ptr<CDayWatchRecord>(made), NoteDays, nullptr, nullptr,
-                                       ForgetRecord);
+        // Not deterministic: it is called for what it notes. Triggers call
+        // it, so it is not marked for top-level statements only; a file's
+        // own trigger that called it would only add days to calculate.
+        const int rc = sqlite3_create_function_v2(db.Handle(), s_noteFunction, -1, SQLITE_UTF8,
+                                                  new std::shared_ptr<CDayWatchRecord>(made), NoteDays, nullptr,
+                                                  nullptr, ForgetRecord);
         // A failed registration has let go of its reference already.
         if (rc != SQLITE_OK)
             return nullptr;
@@ -170,8 +170,7 @@ CChangedDays::CChangedDays(CManager& manager, const CMonthList& months, const CA
     if (m_manager.IsTransactionOpen()) {
         try {
             const qint64 mark = ++record->nMarks;
-            m_manager.GetDatabase().Execute("insert into temp.ctDayWatchMarks values (?)",
-                                            {QByteArray::number(mark)});
+            m_manager.GetDatabase().Execute("insert into temp.ctDayWatchMarks values (?)", {QByteArray::number(mark)});
             m_nMark = mark;
         } catch (const SQLite3Exception&) {
             // Without the mark every day counts as changed; the mark's table

@@ -609,14 +609,13 @@ private slots:
             << "rolled back inside" << true << QDate(2011, 5, 7) << QDate(2011, 5, 7);
         QTest::newRow("a savepoint rolled back in a watch begun in a transaction")
             << "savepoint inside" << true << QDate(2011, 11, 20) << QDate(2011, 11, 20);
-        QTest::newRow("a transaction begun before the watch rolled back") << "rolled back past" << false << QDate()
-                                                                          << QDate();
-        QTest::newRow("a savepoint taken before the watch rolled back") << "savepoint past" << false << QDate()
-                                                                        << QDate();
+        QTest::newRow("a transaction begun before the watch rolled back")
+            << "rolled back past" << false << QDate() << QDate();
+        QTest::newRow("a savepoint taken before the watch rolled back")
+            << "savepoint past" << false << QDate() << QDate();
         QTest::newRow("the connection opened again before the watch")
             << "opened again" << true << QDate(2011, 5, 7) << QDate(2011, 5, 7);
-        QTest::newRow("the connection opened again during the watch") << "opened during" << false << QDate()
-                                                                       << QDate();
+        QTest::newRow("the connection opened again during the watch") << "opened during" << false << QDate() << QDate();
     }
     void theWatchSeesEveryRowItsConnectionWrites()
     {
