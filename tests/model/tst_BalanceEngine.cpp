@@ -7,12 +7,28 @@
 #include <cmath>
 #include <optional>
 #include <random>
+#include <utility>
 
 namespace {
 
 bool Near(double a, double b)
 {
     return std::abs(a - b) < 1e-6 * (1.0 + std::abs(b));
+}
+
+// The lines the watch tests change: "rent" and "moved" on 4 September 2010,
+// and a third on 7 May 2011; the ids of the last two.
+std::pair<int, int> AddWatchedLines(CEngineFixture& f, const char* third)
+{
+    f.Add(f.Day(2010, 9, 4), "rent", 1, f.m_pEur, 12.5, f.m_pFood);
+    const int movedId = f.Add(f.Day(2010, 9, 4), "moved", 1, f.m_pEur, 7.0, f.m_pFood);
+    return {movedId, f.Add(f.Day(2011, 5, 7), third, 0, f.m_pEur, 3.0, f.m_pSalary)};
+}
+
+// A date as a watch's result gives it.
+int Packed(const QDate& date)
+{
+    return date.year() * 10000 + date.month() * 100 + date.day();
 }
 
 // A transaction put straight into a day: the engine reads the days, not the
@@ -454,9 +470,7 @@ private slots:
         QFETCH(QDate, first);
         QFETCH(QDate, last);
         CEngineFixture f;
-        f.Add(f.Day(2010, 9, 4), "rent", 1, f.m_pEur, 12.5, f.m_pFood);
-        const int movedId = f.Add(f.Day(2010, 9, 4), "moved", 1, f.m_pEur, 7.0, f.m_pFood);
-        const int deletedId = f.Add(f.Day(2011, 5, 7), "deleted", 0, f.m_pEur, 3.0, f.m_pSalary);
+        const auto [movedId, deletedId] = AddWatchedLines(f, "deleted");
         CDay* pDay = f.Day(2010, 9, 4);
         CTransaction& line = pDay->m_transactions.front();
         QString undo;
@@ -501,8 +515,8 @@ private slots:
             return;
         QCOMPARE(found.AnyDay(), first.isValid());
         if (first.isValid()) {
-            QCOMPARE(found.nFirstDate, first.year() * 10000 + first.month() * 100 + first.day());
-            QCOMPARE(found.nLastDate, last.year() * 10000 + last.month() * 100 + last.day());
+            QCOMPARE(found.nFirstDate, Packed(first));
+            QCOMPARE(found.nLastDate, Packed(last));
         }
     }
 
@@ -624,9 +638,7 @@ private slots:
         QFETCH(QDate, first);
         QFETCH(QDate, last);
         CEngineFixture f;
-        f.Add(f.Day(2010, 9, 4), "rent", 1, f.m_pEur, 12.5, f.m_pFood);
-        const int movedId = f.Add(f.Day(2010, 9, 4), "moved", 1, f.m_pEur, 7.0, f.m_pFood);
-        const int laterId = f.Add(f.Day(2011, 5, 7), "later", 0, f.m_pEur, 3.0, f.m_pSalary);
+        const auto [movedId, laterId] = AddWatchedLines(f, "later");
         SQLite3DB& db = f.m_manager.GetDatabase();
         const SQLite3Params moved{QByteArray::number(movedId)};
         const SQLite3Params later{QByteArray::number(laterId)};
@@ -690,8 +702,8 @@ private slots:
         QCOMPARE(found->bComparable, comparable);
         if (!comparable)
             return;
-        QCOMPARE(found->nFirstDate, first.year() * 10000 + first.month() * 100 + first.day());
-        QCOMPARE(found->nLastDate, last.year() * 10000 + last.month() * 100 + last.day());
+        QCOMPARE(found->nFirstDate, Packed(first));
+        QCOMPARE(found->nLastDate, Packed(last));
     }
 
     // The watch's triggers and what they call live in the connection alone:
