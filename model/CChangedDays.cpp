@@ -89,6 +89,12 @@ const char* const s_triggerStatements[] = {
     "select ct_changed_day(old.startDate, new.startDate); end",
 };
 
+const char* const s_dropStatements[] = {
+    "drop trigger if exists temp.ctChangedDaysInsert",
+    "drop trigger if exists temp.ctChangedDaysDelete",
+    "drop trigger if exists temp.ctChangedDaysUpdate",
+};
+
 // The function on this connection and the triggers that call it, made
 // when missing; the record they write to, or null when they could not be
 // made (then no watch can vouch for its days).
@@ -242,6 +248,23 @@ CChangedDays::CChange CChangedDays::Result(const CMonthList& months, const CAcco
     }
     change.bComparable = true;
     return change;
+}
+
+void CChangedDays::LetGoOfTriggers(CManager& manager)
+{
+    SQLite3DB& db = manager.GetDatabase();
+    const std::shared_ptr<CDayWatchRecord>& record = manager.DayWatchRecord();
+    if (!record || record->pConnection != db.Handle() || record->bWatching || !record->bTriggersMade ||
+        manager.IsTransactionOpen())
+        return;
+    // Made again by the next watch whatever of them is left.
+    record->bTriggersMade = false;
+    try {
+        for (const char* sql : s_dropStatements)
+            db.Execute(sql);
+    } catch (const SQLite3Exception&) {
+        // A trigger left in place costs only its calls.
+    }
 }
 
 void CChangedDays::NoteLinesTakenBack(CManager& manager)

@@ -64,6 +64,12 @@ public:
     // which every watch over its database reads).
     static void NoteLinesTakenBack(CManager& manager);
 
+    // Takes the triggers off the manager's connection while no watch lives
+    // and no transaction is open: a write of a whole file's rows outside
+    // every watch (an import) then does not call them for each row. The
+    // next watch makes them again.
+    static void LetGoOfTriggers(CManager& manager);
+
 private:
     void EndWatch();
     static quint64 OfAccounts(const CAccountList& accounts);

@@ -627,6 +627,8 @@ private slots:
             << "rolled back past" << false << QDate() << QDate();
         QTest::newRow("a savepoint taken before the watch rolled back")
             << "savepoint past" << false << QDate() << QDate();
+        QTest::newRow("the triggers let go of before the watch")
+            << "let go" << true << QDate(2011, 5, 7) << QDate(2011, 5, 7);
         QTest::newRow("the connection opened again before the watch")
             << "opened again" << true << QDate(2011, 5, 7) << QDate(2011, 5, 7);
         QTest::newRow("the connection opened again during the watch") << "opened during" << false << QDate() << QDate();
@@ -653,6 +655,12 @@ private slots:
         }
         if (how == QLatin1String("opened again"))
             reopen();
+        if (how == QLatin1String("let go")) {
+            CChangedDays::LetGoOfTriggers(f.m_manager);
+            SQLite3Table triggers = db.QueryTable("select count(*) from sqlite_temp_master where type = 'trigger'");
+            triggers.SelectRow(0);
+            QCOMPARE(QByteArray(triggers.FieldText(0)), QByteArray("0"));
+        }
         if (how == QLatin1String("rolled back past") || how == QLatin1String("savepoint inside")) {
             db.Execute("begin");
             db.Execute("update transactions set startDate = 20111120 where id = ?", later);
@@ -689,7 +697,7 @@ private slots:
             } else if (how == QLatin1String("savepoint past")) {
                 db.Execute("rollback to savepoint before");
                 db.Execute("release savepoint before");
-            } else if (how == QLatin1String("opened again")) {
+            } else if (how == QLatin1String("opened again") || how == QLatin1String("let go")) {
                 db.Execute("update transactions set amount = '4' where id = ?", later);
             } else if (how == QLatin1String("opened during")) {
                 reopen();
