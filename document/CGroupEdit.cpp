@@ -24,12 +24,29 @@ CTransaction* ItemTransaction(const CGroupEditLists& lists, CFoundItem& item)
     return item.pTransaction;
 }
 
-CDay* ItemDay(const CGroupEditLists& lists, const CFoundItem& item, const CTransaction* pTransaction)
+// The day of the date found last: the items come day by day, and finding
+// a day walks the month list (a whole month's items in the period's last
+// month walked it a thousand times). Good while the month list stands.
+struct CFoundDay
 {
-    CDay* pDay = lists.pManager->FindDay(CSimpleDate(item.nYear, item.nMonth, item.nDay), *lists.pMonths);
+    CSimpleDate date;
+    CDay* pDay = nullptr;
+    CModelChanges::CMark mark{};
+};
+
+CDay* ItemDay(const CGroupEditLists& lists, const CFoundItem& item, const CTransaction* pTransaction, CFoundDay& found)
+{
+    CManager& manager = *lists.pManager;
+    const CSimpleDate date(item.nYear, item.nMonth, item.nDay);
+    if (!found.pDay || !(found.date == date) || manager.Changes().ChangedSince(found.mark, {CModelChanges::Months})) {
+        found.pDay = manager.FindDay(date, *lists.pMonths);
+        found.date = date;
+        found.mark = manager.Changes().Mark();
+    }
+    CDay* pDay = found.pDay;
     if (pDay && pDay->FindTransaction(pTransaction->m_nId) == pTransaction)
         return pDay;
-    return lists.pManager->FindDayOfTransaction(*lists.pMonths, pTransaction->m_nId);
+    return manager.FindDayOfTransaction(*lists.pMonths, pTransaction->m_nId);
 }
 
 CAccount* AccountOfName(const CGroupEditLists& lists, const QString& name)
@@ -149,11 +166,12 @@ void Apply(const CGroupEditLists& lists, const CGroupEditValues& values, CFoundI
     std::optional<CManager::CLineFieldBatch> kept;
     if (values.nMove == CGroupEditValues::DoNotMove)
         kept.emplace(manager);
+    CFoundDay found;
     for (CFoundItem& item : items) {
         CTransaction* pT = ItemTransaction(lists, item);
         if (!pT)
             continue;
-        CDay* pDay = ItemDay(lists, item, pT);
+        CDay* pDay = ItemDay(lists, item, pT, found);
         if (!pDay)
             continue;
         if (!values.strName.isEmpty())

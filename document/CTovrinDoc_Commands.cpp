@@ -368,6 +368,9 @@ void CTovrinDoc::OnImport()
     // The import changes the lists on a worker thread: the engine's own
     // workers must have ended.
     m_calculator.WaitWhileBusy();
+    // It writes every row of the file and recalculates everything after:
+    // no watch of changed days needs its rows.
+    CChangedDays::LetGoOfTriggers(m_manager);
     const CImportResult result = [&] {
         m_bImporting = true;
         const auto done = qScopeGuard([this] { m_bImporting = false; });

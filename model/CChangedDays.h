@@ -7,8 +7,10 @@
 #include <QtGlobal>
 
 #include <limits>
+#include <memory>
 
 class CManager;
+struct CDayWatchRecord;
 
 // The days whose lines a stretch of edits changed, from the rows the edits
 // wrote to the transactions table while it lived: a dialog that may change
@@ -29,6 +31,15 @@ class CManager;
 // changed in memory were changed back: the balances those lines booked and
 // took back again need not add up to the same bits. Once that has happened,
 // single days say nothing either.
+//
+// The triggers that see the rows are made once for the connection (in its
+// temp schema, which a copy of the database never holds) and write to
+// memory only while a watch lives, so a watch changes no schema. A row a
+// rollback took back after it was written still counts: its day is one
+// more to calculate, never one missed. What a rollback takes back that was
+// written before the watch began (a watch begun inside a transaction) it
+// never saw: such a watch leaves a mark in that transaction, and a
+// rollback that takes the mark back leaves single days saying nothing.
 class CChangedDays
 {
 public:
@@ -53,13 +64,23 @@ public:
     // which every watch over its database reads).
     static void NoteLinesTakenBack(CManager& manager);
 
+    // Takes the triggers off the manager's connection while no watch lives
+    // and no transaction is open: a write of a whole file's rows outside
+    // every watch (an import) then does not call them for each row. The
+    // next watch makes them again.
+    static void LetGoOfTriggers(CManager& manager);
+
 private:
     void EndWatch();
     static quint64 OfAccounts(const CAccountList& accounts);
     static quint64 OfMonths(const CMonthList& months);
 
     CManager& m_manager;
-    bool m_bWatching = false;
+    // The record the triggers write while this watch lives; null when it
+    // does not watch.
+    std::shared_ptr<CDayWatchRecord> m_pRecord;
+    // The mark left in the transaction the watch began inside; 0 for none.
+    qint64 m_nMark = 0;
     quint64 m_nAccounts = 0;
     quint64 m_nMonths = 0;
     // The manager's change record at the start.

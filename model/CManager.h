@@ -23,6 +23,7 @@
 #include <future>
 #include <limits>
 #include <list>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -38,6 +39,7 @@ class CRowReader;
 class CTransactionRowWriter;
 class CDayPlacement;
 class CRecordFields;
+struct CDayWatchRecord;
 
 // The (transaction, day) pairs of one category's transactions in a period.
 using CCategoryTransactionList = std::list<std::pair<CTransaction*, CDay*>>;
@@ -92,6 +94,9 @@ public:
     // CChangedDays); true for the outermost.
     bool BeginDayWatch() { return m_changes.BeginDayWatch(); }
     void EndDayWatch() { m_changes.EndDayWatch(); }
+    // Where the watches' triggers on this manager's connection note the
+    // days they see; CChangedDays makes and reads it.
+    std::shared_ptr<CDayWatchRecord>& DayWatchRecord() { return m_pDayWatchRecord; }
     // The month list whose id-to-day index the manager keeps from one replay
     // of an undo record to the next (the document's, which lives as long as
     // the manager); null keeps none. Every edit of the manager tells the
@@ -725,6 +730,7 @@ protected:
     CShopingList* m_pCategoryShoping = nullptr;
     CAccountFilter* m_pAccountFilter = nullptr;
     CModelChanges m_changes;
+    std::shared_ptr<CDayWatchRecord> m_pDayWatchRecord;
     int m_nTransactionDepth = 0;
     // By IdKind: the largest id each table has held since loading.
     std::array<int, 3> m_highestIds{};

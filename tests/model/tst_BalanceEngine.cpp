@@ -1,17 +1,34 @@
 #include "EngineFixture.h"
 #include "model/CChangedDays.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <cmath>
 #include <optional>
 #include <random>
+#include <utility>
 
 namespace {
 
 bool Near(double a, double b)
 {
     return std::abs(a - b) < 1e-6 * (1.0 + std::abs(b));
+}
+
+// The lines the watch tests change: "rent" and "moved" on 4 September 2010,
+// and a third on 7 May 2011; the ids of the last two.
+std::pair<int, int> AddWatchedLines(CEngineFixture& f, const char* third)
+{
+    f.Add(f.Day(2010, 9, 4), "rent", 1, f.m_pEur, 12.5, f.m_pFood);
+    const int movedId = f.Add(f.Day(2010, 9, 4), "moved", 1, f.m_pEur, 7.0, f.m_pFood);
+    return {movedId, f.Add(f.Day(2011, 5, 7), third, 0, f.m_pEur, 3.0, f.m_pSalary)};
+}
+
+// A date as a watch's result gives it.
+int Packed(const QDate& date)
+{
+    return date.year() * 10000 + date.month() * 100 + date.day();
 }
 
 // A transaction put straight into a day: the engine reads the days, not the
@@ -453,9 +470,7 @@ private slots:
         QFETCH(QDate, first);
         QFETCH(QDate, last);
         CEngineFixture f;
-        f.Add(f.Day(2010, 9, 4), "rent", 1, f.m_pEur, 12.5, f.m_pFood);
-        const int movedId = f.Add(f.Day(2010, 9, 4), "moved", 1, f.m_pEur, 7.0, f.m_pFood);
-        const int deletedId = f.Add(f.Day(2011, 5, 7), "deleted", 0, f.m_pEur, 3.0, f.m_pSalary);
+        const auto [movedId, deletedId] = AddWatchedLines(f, "deleted");
         CDay* pDay = f.Day(2010, 9, 4);
         CTransaction& line = pDay->m_transactions.front();
         QString undo;
@@ -500,8 +515,8 @@ private slots:
             return;
         QCOMPARE(found.AnyDay(), first.isValid());
         if (first.isValid()) {
-            QCOMPARE(found.nFirstDate, first.year() * 10000 + first.month() * 100 + first.day());
-            QCOMPARE(found.nLastDate, last.year() * 10000 + last.month() * 100 + last.day());
+            QCOMPARE(found.nFirstDate, Packed(first));
+            QCOMPARE(found.nLastDate, Packed(last));
         }
     }
 
@@ -586,6 +601,148 @@ private slots:
             QCOMPARE(found.nFirstDate, 20100904);
             QCOMPARE(found.nLastDate, 20100904);
         }
+    }
+
+    // Rows written around the manager (a dialog's undo through the
+    // connection), watches inside watches and rollbacks: the days named
+    // are at least those whose rows changed while the watch lived, and a
+    // watch that may have missed some says nothing of single days.
+    void theWatchSeesEveryRowItsConnectionWrites_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("comparable");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::newRow("a row moved through the connection")
+            << "moved directly" << true << QDate(2010, 9, 4) << QDate(2011, 7, 10);
+        QTest::newRow("a row deleted through the connection")
+            << "deleted directly" << true << QDate(2011, 5, 7) << QDate(2011, 5, 7);
+        QTest::newRow("an edit while an inner watch lives")
+            << "inner watch" << true << QDate(2010, 9, 4) << QDate(2010, 9, 4);
+        QTest::newRow("a row written and rolled back in the watch")
+            << "rolled back inside" << true << QDate(2011, 5, 7) << QDate(2011, 5, 7);
+        QTest::newRow("a savepoint rolled back in a watch begun in a transaction")
+            << "savepoint inside" << true << QDate(2011, 11, 20) << QDate(2011, 11, 20);
+        QTest::newRow("a transaction begun before the watch rolled back")
+            << "rolled back past" << false << QDate() << QDate();
+        QTest::newRow("a savepoint taken before the watch rolled back")
+            << "savepoint past" << false << QDate() << QDate();
+        QTest::newRow("the triggers let go of before the watch")
+            << "let go" << true << QDate(2011, 5, 7) << QDate(2011, 5, 7);
+        QTest::newRow("the connection opened again before the watch")
+            << "opened again" << true << QDate(2011, 5, 7) << QDate(2011, 5, 7);
+        QTest::newRow("the connection opened again during the watch") << "opened during" << false << QDate() << QDate();
+    }
+    void theWatchSeesEveryRowItsConnectionWrites()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, comparable);
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        CEngineFixture f;
+        const auto [movedId, laterId] = AddWatchedLines(f, "later");
+        SQLite3DB& db = f.m_manager.GetDatabase();
+        const SQLite3Params moved{QByteArray::number(movedId)};
+        const SQLite3Params later{QByteArray::number(laterId)};
+        const auto reopen = [&] {
+            db.Close();
+            db.Open(QFile::encodeName(f.m_folder.filePath("project.db")).constData());
+        };
+        // A watch before the one asked about: the record of the connection
+        // and its triggers are made by the first.
+        {
+            const CChangedDays earlier(f.m_manager, f.m_months, f.m_accounts);
+        }
+        if (how == QLatin1String("opened again"))
+            reopen();
+        if (how == QLatin1String("let go")) {
+            CChangedDays::LetGoOfTriggers(f.m_manager);
+            SQLite3Table triggers = db.QueryTable("select count(*) from sqlite_temp_master where type = 'trigger'");
+            triggers.SelectRow(0);
+            QCOMPARE(QByteArray(triggers.FieldText(0)), QByteArray("0"));
+        }
+        if (how == QLatin1String("rolled back past") || how == QLatin1String("savepoint inside")) {
+            db.Execute("begin");
+            db.Execute("update transactions set startDate = 20111120 where id = ?", later);
+        } else if (how == QLatin1String("savepoint past")) {
+            db.Execute("savepoint before");
+            db.Execute("update transactions set startDate = 20111120 where id = ?", later);
+        }
+        std::optional<CChangedDays::CChange> found;
+        {
+            const CChangedDays watch(f.m_manager, f.m_months, f.m_accounts);
+            if (how == QLatin1String("moved directly")) {
+                db.Execute("update transactions set startDate = 20110710 where id = ?", moved);
+            } else if (how == QLatin1String("deleted directly")) {
+                db.Execute("delete from transactions where id = ?", later);
+            } else if (how == QLatin1String("inner watch")) {
+                const CChangedDays inner(f.m_manager, f.m_months, f.m_accounts);
+                CDay* pDay = f.Day(2010, 9, 4);
+                QString undo;
+                QString redo;
+                f.m_manager.SetAmount(13.75, &pDay->m_transactions.front(), pDay, f.m_pProject.get(), undo, redo);
+                QVERIFY(!inner.Result(f.m_months, f.m_accounts).bComparable);
+            } else if (how == QLatin1String("rolled back inside")) {
+                db.Execute("begin");
+                db.Execute("update transactions set amount = '4' where id = ?", later);
+                db.Execute("rollback");
+            } else if (how == QLatin1String("savepoint inside")) {
+                db.Execute("savepoint inside");
+                db.Execute("update transactions set amount = '4' where id = ?", later);
+                db.Execute("rollback to savepoint inside");
+                db.Execute("release savepoint inside");
+            } else if (how == QLatin1String("rolled back past")) {
+                db.Execute("update transactions set amount = '4' where id = ?", moved);
+                db.Execute("rollback");
+            } else if (how == QLatin1String("savepoint past")) {
+                db.Execute("rollback to savepoint before");
+                db.Execute("release savepoint before");
+            } else if (how == QLatin1String("opened again") || how == QLatin1String("let go")) {
+                db.Execute("update transactions set amount = '4' where id = ?", later);
+            } else if (how == QLatin1String("opened during")) {
+                reopen();
+                db.Execute("update transactions set amount = '4' where id = ?", later);
+            }
+            found = watch.Result(f.m_months, f.m_accounts);
+        }
+        if (f.m_manager.IsTransactionOpen())
+            db.Execute("rollback");
+        QCOMPARE(found->bComparable, comparable);
+        if (!comparable)
+            return;
+        QCOMPARE(found->nFirstDate, Packed(first));
+        QCOMPARE(found->nLastDate, Packed(last));
+    }
+
+    // The watch's triggers and what they call live in the connection alone:
+    // the file (and so every copy the save makes of it) holds none, and
+    // another connection writes the rows without them.
+    void theWatchLeavesTheFileAsItWas()
+    {
+        CEngineFixture f;
+        const int id = f.Add(f.Day(2010, 9, 4), "rent", 1, f.m_pEur, 12.5, f.m_pFood);
+        {
+            const CChangedDays watch(f.m_manager, f.m_months, f.m_accounts);
+            f.Add(f.Day(2011, 5, 7), "later", 0, f.m_pEur, 3.0, f.m_pSalary);
+            QVERIFY(watch.Result(f.m_months, f.m_accounts).bComparable);
+        }
+        SQLite3DB other;
+        other.Open(QFile::encodeName(f.m_folder.filePath("project.db")).constData());
+        SQLite3Table schema = other.QueryTable("select count(*) from sqlite_master where type = 'trigger'");
+        QCOMPARE(schema.RowCount(), 1);
+        schema.SelectRow(0);
+        QCOMPARE(QByteArray(schema.FieldText(0)), QByteArray("0"));
+        QCOMPARE(other.Execute("update transactions set startDate = 20110101 where id = ?",
+                               SQLite3Params{QByteArray::number(id)}),
+                 1);
+        QCOMPARE(other.Execute("delete from transactions where id = ?", SQLite3Params{QByteArray::number(id)}), 1);
+        // The manager's connection still writes with its triggers.
+        const CChangedDays watch(f.m_manager, f.m_months, f.m_accounts);
+        f.Add(f.Day(2010, 2, 1), "new", 1, f.m_pUsd, 2.0, f.m_pTravel);
+        const CChangedDays::CChange found = watch.Result(f.m_months, f.m_accounts);
+        QVERIFY(found.bComparable);
+        QCOMPARE(found.nFirstDate, 20100201);
+        QCOMPARE(found.nLastDate, 20100201);
     }
 
     void shownBalanceRoundsNearZero_data()
