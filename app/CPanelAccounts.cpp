@@ -362,8 +362,7 @@ QSize CPanelAccounts::minimumSizeHint() const
     // the language and the font decide, never the project's names or
     // figures, so that the column does not move on an edit nor keep a
     // width another project needed.
-    const int title =
-        CPaneLook::kTitleLeft + QFontMetrics(m_titleFont).horizontalAdvance(g_language.GetText(kTitleText));
+    const int title = CPaneLook::kTitleLeft + m_titleWidth.Of(m_titleFont, g_language.GetText(kTitleText));
     const int amount = ReferenceBalanceWidth();
     const std::vector<int>& names = NameWidths();
     const int total = names.empty() ? 0 : names.front();
@@ -375,7 +374,7 @@ int CPanelAccounts::ReferenceBalanceWidth() const
     QFont bold = m_pList->font();
     bold.setBold(true);
     const int decimals = m_pSettings ? m_pSettings->decimals : 2;
-    return QFontMetrics(bold).horizontalAdvance(g_utilFuncs.FormatNumber(kReferenceBalance, decimals)) + kAmountPadding;
+    return m_referenceWidth.Of(bold, g_utilFuncs.FormatNumber(kReferenceBalance, decimals)) + kAmountPadding;
 }
 
 void CPanelAccounts::NoteNeededWidth()

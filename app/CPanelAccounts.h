@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CPaneLook.h"
+#include "controls/CKeptAdvance.h"
 #include "core/GdiTypes.h"
 #include "model/CAccountFilterEntry.h"
 #include "platform/CViewBase.h"
@@ -127,4 +128,7 @@ private:
     mutable CMeasuredTexts m_amounts;
     mutable CFirstRow m_firstRow;
     mutable int m_nFirstRowHeight = -1;
+    // The title's and the reference balance's widths.
+    CKeptAdvance<QFontMetrics> m_titleWidth;
+    CKeptAdvance<QFontMetrics> m_referenceWidth;
 };
