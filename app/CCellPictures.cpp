@@ -68,13 +68,10 @@ bool CCellPictures::Paint(QPainter& g, size_t place, const QByteArray& key, cons
             ++m_nDrawn;
         };
         // The older picture gives way; its memory serves the new one.
-        QImage image;
-        if (m_bKeeping) {
-            image = std::move(pictures[1].image);
-            pictures[1] = CPicture();
-            if (image.size() != extent.size() || !image.isDetached())
-                image = QImage(extent.size(), QImage::Format_ARGB32_Premultiplied);
-        }
+        QImage image = std::move(pictures[1].image);
+        pictures[1] = CPicture();
+        if (image.size() != extent.size() || !image.isDetached())
+            image = QImage(extent.size(), QImage::Format_ARGB32_Premultiplied);
 
         // Drawn straight on the target, on the painter's background and
         // only within the extent, as the picture holds it, and kept from
@@ -83,8 +80,8 @@ bool CCellPictures::Paint(QPainter& g, size_t place, const QByteArray& key, cons
         // aliased line crossing the extent's edge would be placed otherwise
         // than in a picture of its own; the cells draw text, images, and
         // lines and fills along the axes.)
-        // Without memory for a picture, or while none is kept, the cell is
-        // drawn there all the same, and not kept.
+        // Without memory for a picture the cell is drawn there all the same,
+        // and not kept.
         QImage& target = *static_cast<QImage*>(g.device());
         const QRect onTarget = extent.translated(int(g.transform().dx()), int(g.transform().dy()));
         if (target.rect().contains(onTarget) || image.isNull()) {

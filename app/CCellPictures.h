@@ -29,11 +29,6 @@ public:
     // Off, every cell is drawn straight onto the painter, as without
     // pictures; for comparing the two.
     void SetEnabled(bool enabled);
-    // Off, a cell without its picture is drawn on the painter as for a new
-    // picture, but none is kept: the window's first paint, which a person
-    // waits for, leaves the pictures' memory (fresh pages the system clears
-    // on their first touch, up to 10 ms of a start) to the paints after it.
-    void SetKeeping(bool keeping) { m_bKeeping = keeping; }
     // Copies the picture kept at the place for the key, or has draw paint
     // the cell (in the painter's coordinates) into a new one and copies
     // that; only extent's pixels are kept and copied. True when every pixel
@@ -61,5 +56,4 @@ private:
     std::vector<std::array<CPicture, 2>> m_places;
     int m_nDrawn = 0;
     bool m_bEnabled = true;
-    bool m_bKeeping = true;
 };

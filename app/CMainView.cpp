@@ -732,16 +732,12 @@ void CMainView::SetScrollSizes(const QSize& content)
 void CMainView::paintEvent(QPaintEvent* pEvent)
 {
     m_bInPaint = true;
-    // The first paint keeps no cell pictures: it is what a person waits for
-    // at the start, and a later paint has them made when it needs them.
-    m_cellPictures.SetKeeping(m_bFirstPaintDone);
     QPainter screen(viewport());
     // The whole client is painted as one piece; a smaller part only when
     // the cells' looks alone changed (a selection, a hovered icon).
     if (!QRegion(viewport()->rect()).subtracted(pEvent->region()).isEmpty())
         m_paintRegion = pEvent->region().translated(ScrollOffset());
     PaintClient(screen);
-    m_cellPictures.SetKeeping(true);
     m_paintRegion = QRegion();
     m_bInPaint = false;
     if (!m_bFirstPaintDone) {

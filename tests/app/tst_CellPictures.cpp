@@ -194,33 +194,6 @@ private slots:
 
     // The figures a cell's key formats for its drawing are each line's own,
     // also where lines next to each other show one amount.
-    // The window's first paint, which a start waits for, keeps no picture
-    // of its cells; the paints after it keep and copy them, and all three
-    // show the same pixels.
-    void theFirstPaintKeepsNoPicture()
-    {
-        CGridFixture grid(1, false);
-        for (int day : {4, 12, 19})
-            for (int i = 0; i < 3; ++i)
-                QVERIFY(grid.AddTransaction(2024, 11, day, QStringLiteral("Line %1.%2").arg(day).arg(i),
-                                            i == 1 ? CTransaction::Income : CTransaction::Expense,
-                                            10.5 * (day + i)) > 0);
-        grid.doc->SetCurrentDay(12);
-        ShowChanges(grid);
-        grid.Show();
-        QTRY_VERIFY(grid.view->IsFirstPaintDone());
-        QCOMPARE(grid.view->CellPictures().Drawn(), 0);
-        const QImage first = OnScreen(grid.view->viewport());
-
-        grid.view->viewport()->repaint();
-        const int kept = grid.view->CellPictures().Drawn();
-        QVERIFY(kept > 0);
-        QCOMPARE(OnScreen(grid.view->viewport()), first);
-        grid.view->viewport()->repaint();
-        QCOMPARE(grid.view->CellPictures().Drawn(), kept);
-        QCOMPARE(OnScreen(grid.view->viewport()), first);
-    }
-
     void theKeysTextsAreEachLinesOwn_data()
     {
         QTest::addColumn<QString>("lines");
