@@ -83,14 +83,12 @@ void CChartView::NoteNeededSize()
 QSize CChartView::minimumSizeHint() const
 {
     // The title from 5 pixels in, and a label from its left edge.
-    int needed = CPaneLook::kTitleLeft + QFontMetrics(m_titleFont).horizontalAdvance(g_language.GetText(kTitleText)) +
-                 CPaneLook::kEdge;
+    int needed = CPaneLook::kTitleLeft + m_titleWidth.Of(m_titleFont, g_language.GetText(kTitleText)) + CPaneLook::kEdge;
     const CTovrinDoc* pDoc = GetDocument();
     if (pDoc && pDoc->m_pUtilFuncs)
         needed = std::max(
             needed,
-            kLabelX +
-                QFontMetrics(m_labelFont).horizontalAdvance(pDoc->m_pUtilFuncs->FormatNumber(kReferenceLabel, 0)) +
+            kLabelX + m_labelWidth.Of(m_labelFont, pDoc->m_pUtilFuncs->FormatNumber(kReferenceLabel, 0)) +
                 CPaneLook::kEdge);
     // Below the title, the least span of the values with the highest
     // label above it and the lowest label's descent below: the least

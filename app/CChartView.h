@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CPaneLook.h"
+#include "controls/CKeptAdvance.h"
 #include "platform/CViewBase.h"
 
 #include <QFont>
@@ -88,4 +89,7 @@ private:
     QFont m_titleFont;
     QFont m_labelFont;
     QSize m_neededSize;
+    // The title's and the widest label's widths, of the least size.
+    CKeptAdvance<QFontMetrics> m_titleWidth;
+    CKeptAdvance<QFontMetrics> m_labelWidth;
 };

@@ -745,7 +745,11 @@ void CMainView::paintEvent(QPaintEvent* pEvent)
         CStartupReport::ReportFirstGridPaint(GetDocument());
         BackgroundWork::Release();
         // The checks may open dialogs: they run just after this paint.
-        QTimer::singleShot(0, this, [this] { RunFirstPaintChecks(); });
+        QTimer::singleShot(0, this, [this] {
+            if (const std::function<void()> handler = std::exchange(m_afterFirstPaint, nullptr))
+                handler();
+            RunFirstPaintChecks();
+        });
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QRegion>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -170,6 +171,9 @@ public:
     const std::vector<CDayPlace>& GetCells() const { return m_cells; }
     const CGridLayout& GetLastLayout() const { return m_layout; }
     bool IsFirstPaintDone() const { return m_bFirstPaintDone; }
+    // Runs once, just after the first paint has reached the screen and
+    // before that paint's checks (which may open dialogs).
+    void SetAfterFirstPaint(std::function<void()> handler) { m_afterFirstPaint = std::move(handler); }
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
@@ -285,6 +289,7 @@ private:
     };
     std::optional<CHeldLine> m_held;
     bool m_bFirstPaintDone = false;
+    std::function<void()> m_afterFirstPaint;
     bool m_bInPaint = false;
     bool m_bNewProjectPending = false;
     CGridLayout m_layout;

@@ -16,6 +16,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTreeWidgetItem>
 
 #include <algorithm>
 #include <iterator>
@@ -323,11 +324,34 @@ int CPanelAccounts::NamesWidth() const
     return names;
 }
 
+int CPanelAccounts::FirstRowHeight() const
+{
+    CFirstRow row;
+    if (const QTreeWidgetItem* pItem = m_pList->topLevelItem(0)) {
+        for (int column = 0; column < m_pList->columnCount(); ++column) {
+            row.texts << pItem->text(column);
+            row.fonts << pItem->font(column);
+            row.pictures << pItem->data(column, Qt::DecorationRole).isValid();
+            row.checks << pItem->data(column, Qt::CheckStateRole).isValid();
+            row.askedSizes << pItem->sizeHint(column);
+        }
+    }
+    row.font = m_pList->font();
+    row.iconSize = m_pList->iconSize();
+    row.pStyle = m_pList->style();
+    row.bImages = !m_pList->Images().empty();
+    if (m_nFirstRowHeight < 0 || !(row == m_firstRow)) {
+        m_nFirstRowHeight = m_pList->sizeHintForRow(0);
+        m_firstRow = std::move(row);
+    }
+    return m_nFirstRowHeight;
+}
+
 int CPanelAccounts::ScrollBarWidth() const
 {
     // A scroll bar shows when the rows are more than the list's height.
     const int rows = m_pList->GetItemCount();
-    if (rows > 0 && rows * m_pList->sizeHintForRow(0) > height() - CPaneLook::kTitleHeight)
+    if (rows > 0 && rows * FirstRowHeight() > height() - CPaneLook::kTitleHeight)
         return m_pList->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     return 0;
 }
@@ -338,8 +362,7 @@ QSize CPanelAccounts::minimumSizeHint() const
     // the language and the font decide, never the project's names or
     // figures, so that the column does not move on an edit nor keep a
     // width another project needed.
-    const int title =
-        CPaneLook::kTitleLeft + QFontMetrics(m_titleFont).horizontalAdvance(g_language.GetText(kTitleText));
+    const int title = CPaneLook::kTitleLeft + m_titleWidth.Of(m_titleFont, g_language.GetText(kTitleText));
     const int amount = ReferenceBalanceWidth();
     const std::vector<int>& names = NameWidths();
     const int total = names.empty() ? 0 : names.front();
@@ -351,7 +374,7 @@ int CPanelAccounts::ReferenceBalanceWidth() const
     QFont bold = m_pList->font();
     bold.setBold(true);
     const int decimals = m_pSettings ? m_pSettings->decimals : 2;
-    return QFontMetrics(bold).horizontalAdvance(g_utilFuncs.FormatNumber(kReferenceBalance, decimals)) + kAmountPadding;
+    return m_referenceWidth.Of(bold, g_utilFuncs.FormatNumber(kReferenceBalance, decimals)) + kAmountPadding;
 }
 
 void CPanelAccounts::NoteNeededWidth()

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "app/CPaneLook.h"
+#include "controls/CKeptAdvance.h"
 #include "core/GdiTypes.h"
 #include "model/CAccountFilterEntry.h"
 #include "platform/CViewBase.h"
 
 #include <QFont>
+#include <QList>
+#include <QSize>
 #include <QStringList>
 #include <QWidget>
 
@@ -13,6 +16,7 @@
 #include <vector>
 
 class CCvListCtrl;
+class QStyle;
 class CSettings;
 class CTovrinDoc;
 
@@ -85,6 +89,26 @@ private:
     int AmountsWidth() const;
     int NamesWidth() const;
     int ScrollBarWidth() const;
+    // The first row's height, which tells whether the rows need a scroll
+    // bar. Kept until what the row is laid out from changes: the layout
+    // asks for the pane's least size dozens of times while the window is
+    // shown, and each ask laid the row out again.
+    struct CFirstRow
+    {
+        QStringList texts;
+        QList<QFont> fonts;
+        // Per column: whether the cell has a picture and a check box, and
+        // the size its item asks for.
+        QList<bool> pictures;
+        QList<bool> checks;
+        QList<QSize> askedSizes;
+        QFont font;
+        QSize iconSize;
+        const QStyle* pStyle = nullptr;
+        bool bImages = false;
+        bool operator==(const CFirstRow&) const = default;
+    };
+    int FirstRowHeight() const;
     // The room of the balance the least width is made for, with its padding.
     int ReferenceBalanceWidth() const;
     // Tells the column the pane lies in when the width it needs changed.
@@ -102,4 +126,9 @@ private:
     int m_nAskedAccounts = -1;
     mutable CMeasuredTexts m_names;
     mutable CMeasuredTexts m_amounts;
+    mutable CFirstRow m_firstRow;
+    mutable int m_nFirstRowHeight = -1;
+    // The title's and the reference balance's widths.
+    CKeptAdvance<QFontMetrics> m_titleWidth;
+    CKeptAdvance<QFontMetrics> m_referenceWidth;
 };

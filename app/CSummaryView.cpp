@@ -367,14 +367,14 @@ double CSummaryView::AmountsRight() const
 
 QSize CSummaryView::minimumSizeHint() const
 {
-    double needed =
-        CPaneLook::kTitleLeft + QFontMetricsF(m_titleFont).horizontalAdvance(g_language.GetText(kTitleText));
+    double needed = CPaneLook::kTitleLeft + m_titleWidth.Of(m_titleFont, g_language.GetText(kTitleText));
     CTovrinDoc* pDoc = GetDocument();
     if (pDoc && pDoc->m_pSettings) {
-        const QFontMetricsF totals(m_totalsFont);
         const double amount = ReferenceAmountWidth();
-        for (int text : kTotalTexts)
-            needed = std::max(needed, totals.horizontalAdvance(g_language.GetText(text) + QLatin1Char(':')) +
+        m_totalLabelWidths.resize(kTotals);
+        for (int i = 0; i < kTotals; ++i)
+            needed = std::max(needed, m_totalLabelWidths[size_t(i)].Of(
+                                          m_totalsFont, g_language.GetText(kTotalTexts[i]) + QLatin1Char(':')) +
                                           kTextGap + amount);
     }
     // Rounding of the texts' widths. A scroll bar, when the day's lines
@@ -386,7 +386,7 @@ double CSummaryView::ReferenceAmountWidth() const
 {
     const CTovrinDoc* pDoc = GetDocument();
     const int decimals = pDoc && pDoc->m_pSettings ? pDoc->m_pSettings->decimals : 2;
-    return QFontMetricsF(m_totalsFont).horizontalAdvance(m_pUtilFuncs->FormatNumber(kReferenceAmount, decimals));
+    return m_referenceWidth.Of(m_totalsFont, m_pUtilFuncs->FormatNumber(kReferenceAmount, decimals));
 }
 
 void CSummaryView::NoteNeededHeight(int lines)

@@ -2,6 +2,7 @@
 
 #include "app/CLineTextCache.h"
 #include "app/CPaneLook.h"
+#include "controls/CKeptAdvance.h"
 #include "platform/CViewBase.h"
 
 #include <QAbstractScrollArea>
@@ -140,4 +141,9 @@ private:
     mutable CLineTextCache m_rowTexts;
     mutable CLineTextCache m_totalTexts;
     bool m_bKeptTexts = true;
+    // The widths the least size is made of: the title's, each total's
+    // label and the reference amount.
+    CKeptAdvance<QFontMetricsF> m_titleWidth;
+    mutable std::vector<CKeptAdvance<QFontMetricsF>> m_totalLabelWidths;
+    CKeptAdvance<QFontMetricsF> m_referenceWidth;
 };

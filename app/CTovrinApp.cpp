@@ -44,6 +44,7 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTimer>
 #include <QTranslator>
 #include <QUrl>
 
@@ -195,8 +196,12 @@ bool CTovrinApp::InitInstance(const QStringList& arguments)
 
     // The start writes many remembered values (the defaults, the folders,
     // the last project, the language): they reach the file together, once,
-    // when the start is over.
-    CRegistryStore::CBatch rememberedValues(CRegistryStore::Global());
+    // just after the window's first paint, which a person waits for and
+    // the two synced writes of the file would only delay. A start that ends
+    // without that paint writes them at once; the program's end writes
+    // them before anything else (ExitInstance).
+    m_pStartValues = std::make_unique<CRegistryStore::CBatch>(CRegistryStore::Global());
+    auto writeStartValues = qScopeGuard([this] { WriteStartValues(); });
     g_language.SetEnglish();
     LoadSettings();
     StartUpdateThread();
@@ -238,7 +243,20 @@ bool CTovrinApp::InitInstance(const QStringList& arguments)
     }
     RestoreWindowPlacement(*m_pMainWnd);
     releaseHeldWork.dismiss();
+    auto* pGrid = dynamic_cast<CMainView*>(m_pMainWnd->GetPane(CMainFrame::MainView));
+    if (pGrid && !pGrid->IsFirstPaintDone()) {
+        pGrid->SetAfterFirstPaint([this] { WriteStartValues(); });
+        // A window that is never painted (hidden at once, covered) still
+        // has them written soon.
+        QTimer::singleShot(BackgroundWork::kHoldLimitMs, m_pMainWnd.get(), [this] { WriteStartValues(); });
+        writeStartValues.dismiss();
+    }
     return true;
+}
+
+void CTovrinApp::WriteStartValues()
+{
+    m_pStartValues.reset();
 }
 
 bool CTovrinApp::PrintFromCommandLine()
@@ -593,6 +611,7 @@ void CTovrinApp::RestoreWindowPlacement(CMainFrame& frame)
 
 int CTovrinApp::ExitInstance()
 {
+    WriteStartValues();
     BackgroundWork::Release();
     m_pStartupRequest.reset();
     if (m_pMainWnd) {

@@ -4,6 +4,7 @@
 #include "app/CRecentFileList.h"
 #include "core/CSettings.h"
 #include "platform/CCommandTarget.h"
+#include "platform/CRegistryStore.h"
 
 #include <QString>
 #include <QStringList>
@@ -122,6 +123,8 @@ private:
     // Prints the command-line file's month without showing the window;
     // false when it did not open or could not be printed.
     bool PrintFromCommandLine();
+    // Ends the start's batch of remembered values: they reach the file.
+    void WriteStartValues();
 
     std::unique_ptr<CMessageBox> m_pMessageBox;
     std::unique_ptr<CUrlOpener> m_pUrlOpener;
@@ -131,6 +134,9 @@ private:
     std::unique_ptr<CMainFrame> m_pMainWnd;
     CRecentFileList m_recentFiles{7};
     std::unique_ptr<CStartupRequest> m_pStartupRequest;
+    // The remembered values the start wrote, held together until the
+    // window's first paint, or until the start ends without one.
+    std::unique_ptr<CRegistryStore::CBatch> m_pStartValues;
     std::function<void()> m_onPrintSetup;
     std::unique_ptr<QTranslator> m_pQtTranslator;
     // The index SetLanguage last switched to; -1 before the first switch.

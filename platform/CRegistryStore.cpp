@@ -1,6 +1,7 @@
 #include "platform/CRegistryStore.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -31,6 +32,23 @@ bool IsValidName(QStringView name, qsizetype maxLength)
     return true;
 }
 
+// The settings object writes what it holds on its own, from the event loop
+// of the thread it was made in, after any change. Every write of the store
+// reaches the file through the store's own sync instead, at once or when its
+// batch closes: the object's own would write a batch's values early (the
+// start's, before the window's first paint), and without the store's lock.
+class CNoWritesOfItsOwn : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        return pEvent->type() == QEvent::UpdateRequest || QObject::eventFilter(pWatched, pEvent);
+    }
+};
+
 } // namespace
 
 QString CRegistryStore::ProductKey()
@@ -41,6 +59,7 @@ QString CRegistryStore::ProductKey()
 CRegistryStore::CRegistryStore(const QString& filePath)
     : m_strFilePath(filePath), m_pSettings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
 {
+    m_pSettings->installEventFilter(new CNoWritesOfItsOwn(m_pSettings.get()));
     QMutexLocker lock(&m_mutex);
     if (!KeyExistsLocked(ProductKey()))
         CreateKeyLocked(ProductKey());

@@ -5,6 +5,7 @@
 
 #include "app/CGridPrinting.h"
 #include "app/CMainFrame.h"
+#include "app/CMainView.h"
 #include "app/CPanelAccounts.h"
 #include "app/CSplashWindow.h"
 #include "document/CTovrinDoc.h"
@@ -37,6 +38,20 @@ void ForgetEverything()
         store.Remove(CRegistryStore::ProductKey() + QStringLiteral("\\Recent File List"), QStringLiteral("File%1").arg(n));
     QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Corvane Tovrin"))
         .removeRecursively();
+}
+
+// A remembered value as the file holds it, not as the running store has it:
+// read as text, because every QSettings of the process on the same file
+// shares the changes not written yet.
+QString FileValue(const char* name)
+{
+    QFile file(CRegistryStore::Global().FilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QRegularExpression line(QStringLiteral("(^|\\\\)%1=(.*)$").arg(QLatin1String(name)),
+                                  QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = line.match(QString::fromUtf8(file.readAll()));
+    return match.hasMatch() ? match.captured(2).trimmed() : QString();
 }
 
 QString Documents()
@@ -154,6 +169,34 @@ private slots:
         QVERIFY(!Frame().isMaximized());
         QVERIFY(Frame().isVisible());
         QVERIFY(!m_pApp->m_pSplash->isVisible());
+    }
+
+    // The values the start writes reach the file right after the grid's
+    // first paint; a start that ends before any paint has them there by
+    // the time it has ended.
+    void theStartsValuesReachTheFile_data()
+    {
+        QTest::addColumn<bool>("painted");
+        QTest::newRow("after the first paint") << true;
+        QTest::newRow("ended before a paint") << false;
+    }
+    void theStartsValuesReachTheFile()
+    {
+        QFETCH(bool, painted);
+        QVERIFY(FileValue("1007").isEmpty());
+        Start();
+        if (painted) {
+            const auto* pGrid = dynamic_cast<CMainView*>(Frame().GetPane(CMainFrame::MainView));
+            QVERIFY(pGrid);
+            QTRY_VERIFY(pGrid->IsFirstPaintDone());
+            // What the paint queued, and nothing that waits for a timer.
+            QCoreApplication::processEvents();
+        } else {
+            m_pApp->ExitInstance();
+        }
+        QCOMPARE(FileValue("1007"), QStringLiteral("en"));
+        QCOMPARE(QDir::cleanPath(FileValue("1009")),
+                 QDir::cleanPath(QDir(Documents()).filePath(QStringLiteral("Corvane Tovrin/My Plans"))));
     }
 
     void perRunFolderIsNamedByDigestAndGoesAtExit()

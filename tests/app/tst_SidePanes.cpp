@@ -13,6 +13,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QPrinter>
 #include <QProcess>
 #include <QScrollBar>
@@ -648,6 +649,26 @@ void tst_SidePanes::accountsPanelShowsWhatANewOneShowsAfterEachChange()
     f.doc->m_pSettings->positiveTextColor = 0xC00000;
     f.Refresh();
     compareWithANewPanel("another colour");
+
+    // A pane that just holds its rows, until a larger font makes them
+    // taller than it: the figures then give the scroll bar its width, which
+    // a pane tall enough for the rows keeps for them.
+    const int rows = f.accounts.List()->GetItemCount();
+    const int rowHeight = f.accounts.List()->sizeHintForRow(0);
+    f.accounts.resize(f.accounts.width(), CPaneLook::kTitleHeight + rows * rowHeight + 2);
+    compareWithANewPanel("a pane that just holds its rows");
+    const QFont font = QApplication::font();
+    const auto restore = qScopeGuard([font] { QApplication::setFont(font); });
+    QFont larger = font;
+    larger.setPointSizeF(font.pointSizeF() * 3);
+    QApplication::setFont(larger);
+    Settle();
+    QVERIFY(f.accounts.List()->sizeHintForRow(0) > rowHeight);
+    const int shortPane = f.accounts.minimumSizeHint().width();
+    f.accounts.resize(f.accounts.width(), 2000);
+    Settle();
+    QCOMPARE(shortPane - f.accounts.minimumSizeHint().width(),
+             f.accounts.List()->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 void tst_SidePanes::stripSharesTheWidthInThirds()

@@ -1,6 +1,7 @@
 #include "platform/CPrivateTempFolder.h"
 #include "platform/CRegistryStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -118,6 +119,11 @@ private slots:
             QVERIFY(store.Remove(key, QStringLiteral("1008")));
             QVERIFY(store.Write(key, QStringLiteral("1007"), QStringLiteral("de")));
             QCOMPARE(store.Read(key, QStringLiteral("1009")), std::optional<QString>(QStringLiteral("plans")));
+            QCOMPARE(onDisk("1009"), std::nullopt);
+            QCOMPARE(onDisk("1007"), std::nullopt);
+            // Also while the event loop runs: the start's batch stays open
+            // until the window's first paint.
+            QCoreApplication::processEvents();
             QCOMPARE(onDisk("1009"), std::nullopt);
             QCOMPARE(onDisk("1007"), std::nullopt);
         }
