@@ -93,7 +93,7 @@ public:
         QFont font = pList->TextFont(row, col);
         QString text = index.data(Qt::DisplayRole).toString();
         if (pList->IsFiguresColumn(col)) {
-            const CTextFit::CFitted fitted = CTextFit::FitFigure(font, text, parts.text.width());
+            const CTextFit::CFitted& fitted = pList->FittedFigure(font, text, parts.text.width());
             font = fitted.font;
             text = fitted.text;
         } else
@@ -243,7 +243,7 @@ QFont CCvListCtrl::DrawnFont(int nRow, int nCol) const
     const QFont font = TextFont(nRow, nCol);
     if (!IsFiguresColumn(nCol))
         return font;
-    return CTextFit::FitFigure(font, GetItemText(nRow, nCol), TextRect(nRow, nCol).width()).font;
+    return FittedFigure(font, GetItemText(nRow, nCol), TextRect(nRow, nCol).width()).font;
 }
 
 QString CCvListCtrl::DrawnText(int nRow, int nCol) const
@@ -251,7 +251,7 @@ QString CCvListCtrl::DrawnText(int nRow, int nCol) const
     const QString text = GetItemText(nRow, nCol);
     if (!IsFiguresColumn(nCol))
         return text;
-    return CTextFit::FitFigure(TextFont(nRow, nCol), text, TextRect(nRow, nCol).width()).text;
+    return FittedFigure(TextFont(nRow, nCol), text, TextRect(nRow, nCol).width()).text;
 }
 
 QString CCvListCtrl::FigureTip(int nRow, int nCol) const
@@ -259,7 +259,22 @@ QString CCvListCtrl::FigureTip(int nRow, int nCol) const
     if (!IsFiguresColumn(nCol))
         return QString();
     const QString text = GetItemText(nRow, nCol);
-    return CTextFit::FitFigure(TextFont(nRow, nCol), text, TextRect(nRow, nCol).width()).bShortened ? text : QString();
+    return FittedFigure(TextFont(nRow, nCol), text, TextRect(nRow, nCol).width()).bShortened ? text : QString();
+}
+
+const CTextFit::CFitted& CCvListCtrl::FittedFigure(const QFont& font, const QString& text, int width) const
+{
+    // The font's key names its family, size, weight and style; the least
+    // readable size follows the program's general font.
+    CFitKey key{text, font.key(), width, CTextFit::LeastPointSize(), logicalDpiY()};
+    if (const auto found = m_fits.constFind(key); found != m_fits.constEnd())
+        return *found;
+    // A list shows a few hundred figures at most: a bound that only a long
+    // life of changing figures reaches.
+    constexpr qsizetype kMostKept = 4096;
+    if (m_fits.size() >= kMostKept)
+        m_fits.clear();
+    return *m_fits.insert(std::move(key), CTextFit::FitFigure(font, text, width));
 }
 
 void CCvListCtrl::SetFiguresColumn(int nCol, bool bFigures)

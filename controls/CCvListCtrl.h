@@ -1,7 +1,9 @@
 #pragma once
 
+#include "controls/CTextFit.h"
 #include "controls/ControlColors.h"
 
+#include <QHash>
 #include <QPixmap>
 #include <QString>
 #include <QTreeWidget>
@@ -117,6 +119,12 @@ public:
     QString DrawnText(int nRow, int nCol) const;
     // ...and whole in its tooltip; empty for any other cell.
     QString FigureTip(int nRow, int nCol) const;
+    // How a figure shows in a cell of that width: fitting it lays its text
+    // out at several sizes, and every paint of a list of balances asked
+    // again for every cell. The answers are kept for the font, the width,
+    // the least readable size and the screen's resolution they were found
+    // with.
+    const CTextFit::CFitted& FittedFigure(const QFont& font, const QString& text, int width) const;
 
     int m_nSortColumn = -1;
     bool m_bSortAscending = true;
@@ -151,4 +159,18 @@ private:
     std::vector<int> m_alignments;
     std::vector<QPixmap> m_images;
     bool m_bCheckBoxes = false;
+    struct CFitKey
+    {
+        QString text;
+        QString font;
+        int width = 0;
+        double least = 0;
+        int dpi = 0;
+        bool operator==(const CFitKey&) const = default;
+        friend size_t qHash(const CFitKey& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.text, key.font, key.width, key.least, key.dpi);
+        }
+    };
+    mutable QHash<CFitKey, CTextFit::CFitted> m_fits;
 };

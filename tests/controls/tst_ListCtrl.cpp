@@ -1,14 +1,18 @@
 #include "controls/CCvListCtrl.h"
+#include "controls/CTextFit.h"
 
 #include "ControlTestTools.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <functional>
 
 Q_DECLARE_METATYPE(COLORREF)
 
@@ -32,6 +36,7 @@ private slots:
     void selectingARowLeavesTheCurrentRow();
     void aColumnAsWideAsItsTextNeedsShowsItWhole_data();
     void aColumnAsWideAsItsTextNeedsShowsItWhole();
+    void aFigureShowsAsItFitsTheCellAfterEachChange();
 };
 
 namespace {
@@ -384,4 +389,49 @@ void tst_ListCtrl::aColumnAsWideAsItsTextNeedsShowsItWhole()
     QVERIFY(w.pList->TextRect(0, 0).width() >= advance);
     QVERIFY(darkPixels(needed - 1) != whole);
     QVERIFY(w.pList->TextRect(0, 0).width() < advance);
+}
+
+// The list keeps how each figure fits its cell between paints: after every
+// change of what a fit is made from (the figure, the column's width, the
+// list's font, the program's general font, which sets the least readable
+// size) a paint shows the figure as a fit made anew gives it.
+void tst_ListCtrl::aFigureShowsAsItFitsTheCellAfterEachChange()
+{
+    CListWindow w(1);
+    w.pList->SetFiguresColumn(1);
+    QVERIFY(w.Show());
+    const QFont general = QApplication::font();
+    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(general); });
+    QFont larger = w.pList->font();
+    larger.setPointSizeF(larger.pointSizeF() + 3);
+    QFont largerGeneral = general;
+    largerGeneral.setPointSizeF(general.pointSizeF() + 4);
+    const struct
+    {
+        const char* step;
+        std::function<void()> change;
+    } steps[] = {
+        {"a figure of millions", [&] { w.pList->UpdateItemText(0, 1, QStringLiteral("-7,654,321.09")); }},
+        {"a narrower column", [&] { w.pList->setColumnWidth(1, 70); }},
+        {"narrower still", [&] { w.pList->setColumnWidth(1, 40); }},
+        {"another figure", [&] { w.pList->UpdateItemText(0, 1, QStringLiteral("-1,234,567.89")); }},
+        {"a larger font", [&] { w.pList->setFont(larger); }},
+        // The list keeps its own font; the least readable size rises.
+        {"a larger general font", [&] { QApplication::setFont(largerGeneral); }},
+        {"a wide column again", [&] { w.pList->setColumnWidth(1, 160); }},
+    };
+    QStringList shown;
+    for (const auto& step : steps) {
+        step.change();
+        w.pList->viewport()->grab();
+        const CTextFit::CFitted fresh =
+            CTextFit::FitFigure(w.pList->TextFont(0, 1), w.pList->GetItemText(0, 1), w.pList->TextRect(0, 1).width());
+        QVERIFY2(w.pList->DrawnFont(0, 1) == fresh.font, step.step);
+        QVERIFY2(w.pList->DrawnText(0, 1) == fresh.text, step.step);
+        QVERIFY2(w.pList->FigureTip(0, 1).isEmpty() == !fresh.bShortened, step.step);
+        shown << w.pList->DrawnText(0, 1) + QLatin1Char('@') + QString::number(w.pList->DrawnFont(0, 1).pointSizeF());
+    }
+    // The steps do change how the figure shows.
+    shown.removeDuplicates();
+    QVERIFY2(shown.size() >= 4, qPrintable(shown.join(u' ')));
 }
