@@ -371,10 +371,8 @@ QSize CSummaryView::minimumSizeHint() const
     CTovrinDoc* pDoc = GetDocument();
     if (pDoc && pDoc->m_pSettings) {
         const double amount = ReferenceAmountWidth();
-        m_totalLabelWidths.resize(kTotals);
-        for (int i = 0; i < kTotals; ++i)
-            needed = std::max(needed, m_totalLabelWidths[size_t(i)].Of(
-                                          m_totalsFont, g_language.GetText(kTotalTexts[i]) + QLatin1Char(':')) +
+        for (int text : kTotalTexts)
+            needed = std::max(needed, m_totalTexts.Advance(m_totalsFont, g_language.GetText(text) + QLatin1Char(':')) +
                                           kTextGap + amount);
     }
     // Rounding of the texts' widths. A scroll bar, when the day's lines
@@ -386,7 +384,7 @@ double CSummaryView::ReferenceAmountWidth() const
 {
     const CTovrinDoc* pDoc = GetDocument();
     const int decimals = pDoc && pDoc->m_pSettings ? pDoc->m_pSettings->decimals : 2;
-    return m_referenceWidth.Of(m_totalsFont, m_pUtilFuncs->FormatNumber(kReferenceAmount, decimals));
+    return m_totalTexts.Advance(m_totalsFont, m_pUtilFuncs->FormatNumber(kReferenceAmount, decimals));
 }
 
 void CSummaryView::NoteNeededHeight(int lines)

@@ -141,9 +141,7 @@ private:
     mutable CLineTextCache m_rowTexts;
     mutable CLineTextCache m_totalTexts;
     bool m_bKeptTexts = true;
-    // The widths the least size is made of: the title's, each total's
-    // label and the reference amount.
+    // The title's width, of the least size (the totals' labels and the
+    // reference amount are the totals' font's, kept with the totals' texts).
     CKeptAdvance<QFontMetricsF> m_titleWidth;
-    mutable std::vector<CKeptAdvance<QFontMetricsF>> m_totalLabelWidths;
-    CKeptAdvance<QFontMetricsF> m_referenceWidth;
 };
