@@ -17,6 +17,8 @@ void CCellPictures::SetContext(const QByteArray& context)
 void CCellPictures::Clear()
 {
     m_places.clear();
+    m_below.clear();
+    m_nDrawnOnKeptBelow = 0;
     m_context.clear();
     m_nDrawn = 0;
 }
@@ -48,15 +50,49 @@ bool CCellPictures::Copyable(const QPainter& g)
            !g.hasClipping() && g.compositionMode() == QPainter::CompositionMode_SourceOver && g.opacity() == 1.0;
 }
 
+namespace {
+
+// The extent's pixels of the target, copied into image (of its size).
+void CopyFromTarget(QImage& image, const QImage& target, const QRect& onTarget)
+{
+    const qsizetype rowBytes = qsizetype(onTarget.width()) * 4;
+    for (int row = 0; row < onTarget.height(); ++row)
+        std::memcpy(image.scanLine(row), target.constScanLine(onTarget.y() + row) + qsizetype(onTarget.x()) * 4,
+                    size_t(rowBytes));
+}
+
+// An image of the size to draw into, taking the memory of old where it can.
+QImage Reused(QImage&& old, const QSize& size)
+{
+    QImage image = std::move(old);
+    if (image.size() != size || !image.isDetached())
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+} // namespace
+
 bool CCellPictures::Paint(QPainter& g, size_t place, const QByteArray& key, const QRect& extent,
                           const std::function<void(QPainter&)>& draw)
 {
+    return Paint(g, place, key, key.size(), extent, draw, {});
+}
+
+bool CCellPictures::Paint(QPainter& g, size_t place, const QByteArray& key, qsizetype belowLength,
+                          const QRect& extent, const std::function<void(QPainter&)>& drawBelow,
+                          const std::function<void(QPainter&)>& drawTop)
+{
+    const bool layered = bool(drawTop);
     if (!Covers(g, extent)) {
-        draw(g);
+        drawBelow(g);
+        if (layered)
+            drawTop(g);
         return false;
     }
-    if (m_places.size() <= place)
+    if (m_places.size() <= place) {
         m_places.resize(place + 1);
+        m_below.resize(place + 1);
+    }
     std::array<CPicture, 2>& pictures = m_places[place];
     if (pictures[1].key == key && !pictures[1].image.isNull())
         std::swap(pictures[0], pictures[1]);
@@ -68,10 +104,31 @@ bool CCellPictures::Paint(QPainter& g, size_t place, const QByteArray& key, cons
             ++m_nDrawn;
         };
         // The older picture gives way; its memory serves the new one.
-        QImage image = std::move(pictures[1].image);
+        QImage image = Reused(std::move(pictures[1].image), extent.size());
         pictures[1] = CPicture();
-        if (image.size() != extent.size() || !image.isDetached())
-            image = QImage(extent.size(), QImage::Format_ARGB32_Premultiplied);
+
+        CPicture& below = m_below[place];
+        const QByteArrayView belowKey = QByteArrayView(key).first(belowLength);
+        const bool belowKept =
+            layered && !below.image.isNull() && below.image.size() == extent.size() && below.key == belowKey;
+        // The lower layer, kept when it is drawn anew, in the memory of the
+        // one before where it fits.
+        QImage oldBelow;
+        if (layered && !belowKept) {
+            oldBelow = std::move(below.image);
+            below = CPicture();
+        }
+        const auto keepBelow = [&](const auto& copy) {
+            if (!layered || image.isNull())
+                return;
+            QImage kept = Reused(std::move(oldBelow), extent.size());
+            if (kept.isNull())
+                return;
+            copy(kept);
+            below = CPicture{belowKey.toByteArray(), std::move(kept)};
+        };
+        if (belowKept)
+            ++m_nDrawnOnKeptBelow;
 
         // Drawn straight on the target, on the painter's background and
         // only within the extent, as the picture holds it, and kept from
@@ -88,32 +145,50 @@ bool CCellPictures::Paint(QPainter& g, size_t place, const QByteArray& key, cons
             g.save();
             g.setClipRect(extent, Qt::IntersectClip);
             g.setCompositionMode(QPainter::CompositionMode_Source);
-            g.fillRect(extent, g.background().color());
-            g.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            draw(g);
+            if (belowKept) {
+                g.drawImage(extent.topLeft(), below.image);
+                g.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            } else {
+                g.fillRect(extent, g.background().color());
+                g.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                drawBelow(g);
+                keepBelow([&](QImage& kept) { CopyFromTarget(kept, target, onTarget); });
+            }
+            if (layered)
+                drawTop(g);
             g.restore();
             if (image.isNull())
                 return true;
-            const qsizetype rowBytes = qsizetype(onTarget.width()) * 4;
-            for (int row = 0; row < onTarget.height(); ++row)
-                std::memcpy(image.scanLine(row), target.constScanLine(onTarget.y() + row) + qsizetype(onTarget.x()) * 4,
-                            size_t(rowBytes));
+            CopyFromTarget(image, target, onTarget);
             keep(std::move(image));
             return true;
         }
         // The painter's background, as under the drawing on the target.
-        image.fill(g.background().color());
-        QPainter p(&image);
-        p.setRenderHints(g.renderHints());
-        p.setFont(g.font());
-        p.setPen(g.pen());
-        p.setBrush(g.brush());
-        p.setBackground(g.background());
-        p.setBackgroundMode(g.backgroundMode());
-        p.setLayoutDirection(g.layoutDirection());
-        p.translate(-extent.topLeft());
-        draw(p);
-        p.end();
+        const auto drawOnImage = [&](const std::function<void(QPainter&)>& draw) {
+            QPainter p(&image);
+            p.setRenderHints(g.renderHints());
+            p.setFont(g.font());
+            p.setPen(g.pen());
+            p.setBrush(g.brush());
+            p.setBackground(g.background());
+            p.setBackgroundMode(g.backgroundMode());
+            p.setLayoutDirection(g.layoutDirection());
+            p.translate(-extent.topLeft());
+            draw(p);
+        };
+        // Both of the extent's size and format: the same bytes.
+        const auto copyWhole = [](QImage& to, const QImage& from) {
+            std::memcpy(to.bits(), from.constBits(), size_t(from.sizeInBytes()));
+        };
+        if (belowKept) {
+            copyWhole(image, below.image);
+        } else {
+            image.fill(g.background().color());
+            drawOnImage(drawBelow);
+            keepBelow([&](QImage& kept) { copyWhole(kept, image); });
+        }
+        if (layered)
+            drawOnImage(drawTop);
         keep(std::move(image));
     }
     g.save();

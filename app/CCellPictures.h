@@ -37,10 +37,19 @@ public:
     // does not matter; false when the cell was drawn over it.
     bool Paint(QPainter& g, size_t place, const QByteArray& key, const QRect& extent,
                const std::function<void(QPainter&)>& draw);
+    // The same for a cell drawn in two layers: drawBelow, then drawTop over
+    // it. The key's first belowLength bytes are the key of what drawBelow
+    // draws, whose picture is kept as well: where only the top changes (a
+    // later day's balance after an edit) that picture is copied and the top
+    // alone drawn on it.
+    bool Paint(QPainter& g, size_t place, const QByteArray& key, qsizetype belowLength, const QRect& extent,
+               const std::function<void(QPainter&)>& drawBelow, const std::function<void(QPainter&)>& drawTop);
     // What Paint gives for the painter and extent.
     bool Covers(const QPainter& g, const QRect& extent) const;
     // The pictures drawn anew since the last Clear, for tests.
     int Drawn() const { return m_nDrawn; }
+    // Of those, the ones whose lower layer came from its kept picture.
+    int DrawnOnKeptBelow() const { return m_nDrawnOnKeptBelow; }
 
 private:
     struct CPicture
@@ -54,6 +63,9 @@ private:
     QByteArray m_context;
     // The newest first: a cell and its look before the last change.
     std::vector<std::array<CPicture, 2>> m_places;
+    // Each place's last lower layer.
+    std::vector<CPicture> m_below;
     int m_nDrawn = 0;
+    int m_nDrawnOnKeptBelow = 0;
     bool m_bEnabled = true;
 };

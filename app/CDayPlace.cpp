@@ -216,7 +216,29 @@ void CDayPlace::Draw(QPainter& g)
     DrawClosingBalance(g);
     DrawTransactions(g);
     DrawIcons(g);
+    // The closing balance's figure comes last, over everything else: a
+    // cell whose only change is its balance (every later day of an edit)
+    // is then its picture without the figure, and the figure.
+    if (!m_bBalanceFigureLeft)
+        DrawClosingBalanceFigure(g);
     m_bToday = false;
+}
+
+void CDayPlace::DrawBelowBalance(QPainter& g, const CFigureTexts& texts)
+{
+    m_pFigureTexts = &texts;
+    m_bBalanceFigureLeft = true;
+    Draw(g);
+    m_bBalanceFigureLeft = false;
+    m_pFigureTexts = nullptr;
+}
+
+void CDayPlace::DrawBalanceFigure(QPainter& g, const CFigureTexts& texts)
+{
+    m_pFigureTexts = &texts;
+    if (m_nDayKind != OtherMonth && m_pDay)
+        DrawClosingBalanceFigure(g);
+    m_pFigureTexts = nullptr;
 }
 
 void CDayPlace::DrawTopCorners(QPainter& g)
@@ -277,12 +299,18 @@ void CDayPlace::DrawClosingBalance(QPainter& g)
     else
         corner = m_bSelected ? CCalendarSkin::SelRdExp : CCalendarSkin::RdE;
     DrawImage(g, corner, x + w - 16, y + h - 16);
-    const QColor colour = QColor::fromRgba(positive ? m_pSettings->positiveTextArgb : m_pSettings->negativeTextArgb);
-    DrawFigure(g, *m_pSkin, colour, BalanceRect(x, y, w, h), Qt::AlignRight,
-               m_pFigureTexts ? m_pFigureTexts->balance : TotalText(b));
     m_pThinPen->setColor(m_pSkin->GetColor(CCalendarSkin::Gray2));
     g.setPen(*m_pThinPen);
     g.drawLine(QPointF(strip.x() + 0.5, strip.y() + 0.5), QPointF(strip.x() + strip.width() - 1 + 0.5, strip.y() + 0.5));
+}
+
+void CDayPlace::DrawClosingBalanceFigure(QPainter& g)
+{
+    const int x = m_x, y = m_y, w = m_w, h = m_h;
+    const double b = m_pDay->m_dClosingBalance;
+    const QColor colour = QColor::fromRgba(b >= 0 ? m_pSettings->positiveTextArgb : m_pSettings->negativeTextArgb);
+    DrawFigure(g, *m_pSkin, colour, BalanceRect(x, y, w, h), Qt::AlignRight,
+               m_pFigureTexts ? m_pFigureTexts->balance : TotalText(b));
 }
 
 int CDayPlace::ForEachShownLine(const std::function<bool(const CTransaction&, int)>& visit) const
@@ -384,19 +412,31 @@ void AppendText(QByteArray& key, const QString& text)
 
 } // namespace
 
-QByteArray CDayPlace::PictureKey(CFigureTexts* pTexts) const
+QByteArray CDayPlace::PictureKey(CFigureTexts* pTexts, qsizetype* pBelowBalance) const
 {
     // What Draw reads, in the order it reads it: the texts as drawn, so
     // that a currency, a number format or a filter that changes them
     // changes the key as well.
     QByteArray key;
+    // The closing balance's figure, drawn last, closes the key.
+    const auto closeWithBalance = [&](CFigureTexts& texts) {
+        if (pBelowBalance)
+            *pBelowBalance = key.size();
+        AppendText(key, texts.balance);
+        if (pTexts)
+            *pTexts = std::move(texts);
+        return key;
+    };
     key.reserve(512);
     AppendRaw(key, m_w);
     AppendRaw(key, m_h);
     const bool blank = m_nDayKind == OtherMonth || !m_pDay;
     AppendRaw(key, blank);
-    if (blank)
+    if (blank) {
+        if (pBelowBalance)
+            *pBelowBalance = key.size();
         return key;
+    }
     AppendRaw(key, m_nDayKind);
     AppendRaw(key, m_bSelected);
     AppendRaw(key, m_bToday);
@@ -419,12 +459,8 @@ QByteArray CDayPlace::PictureKey(CFigureTexts* pTexts) const
     const double b = m_pDay->m_dClosingBalance;
     AppendRaw(key, b >= 0);
     texts.balance = TotalText(b);
-    AppendText(key, texts.balance);
-    if (!anyLine) {
-        if (pTexts)
-            *pTexts = std::move(texts);
-        return key;
-    }
+    if (!anyLine)
+        return closeWithBalance(texts);
     AppendRaw(key, m_pDay->m_transactions.size());
     const QString baseSymbol = m_pProject ? m_pProject->GetBaseCurrencySymbol() : QString();
     CLastAmount last;
@@ -439,9 +475,7 @@ QByteArray CDayPlace::PictureKey(CFigureTexts* pTexts) const
         return true;
     });
     AppendRaw(key, shown);
-    if (pTexts)
-        *pTexts = std::move(texts);
-    return key;
+    return closeWithBalance(texts);
 }
 
 QString CDayPlace::LineAmountText(const CTransaction& t, const QString& baseSymbol, CLastAmount* pLast) const

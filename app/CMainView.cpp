@@ -585,7 +585,8 @@ QSize CMainView::DrawGrid(QPainter& target, const QSize& client)
             continue;
         }
         CDayPlace::CFigureTexts texts;
-        const QByteArray key = cell.PictureKey(&texts);
+        qsizetype belowBalance = 0;
+        const QByteArray key = cell.PictureKey(&texts, &belowBalance);
         const QRect extent = DrawnExtent(cell).adjusted(0, 0, 0, kBodyOverhang);
         // A cell drawn over what lies under it needs the background there,
         // and so does every cell after it that overlaps it (it was drawn
@@ -595,8 +596,9 @@ QSize CMainView::DrawGrid(QPainter& target, const QSize& client)
             dc.FillBackground(uncovered);
             uncovered = QRegion();
         }
-        const bool covered =
-            m_cellPictures.Paint(g, i, key, extent, [&cell, &texts](QPainter& p) { cell.Draw(p, texts); });
+        const bool covered = m_cellPictures.Paint(
+            g, i, key, belowBalance, extent, [&cell, &texts](QPainter& p) { cell.DrawBelowBalance(p, texts); },
+            [&cell, &texts](QPainter& p) { cell.DrawBalanceFigure(p, texts); });
         if (covered && !uncovered.isEmpty())
             uncovered -= extent;
         cell.m_bToday = false;

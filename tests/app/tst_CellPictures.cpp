@@ -67,6 +67,11 @@ private slots:
     {
         QTest::addColumn<QString>("change");
         QTest::newRow("a line's amount") << QStringLiteral("amount");
+        // Every later day shows another balance and nothing else new: its
+        // figure is drawn on the kept picture of the rest of the cell, here
+        // also under the sign of lines the cell has no room for and as a
+        // figure too wide for its strip.
+        QTest::newRow("an early line's amount, later days full and wide balances") << QStringLiteral("early");
         QTest::newRow("every line given one amount") << QStringLiteral("one amount");
         // Russian texts, names in Cyrillic: other glyphs, other fonts.
         QTest::newRow("every line given one amount, in Russian") << QStringLiteral("one amount ru");
@@ -111,6 +116,11 @@ private slots:
                                                       &grid.doc->m_accounts.back(), nullptr, nullptr, 40.0,
                                                       QString(), false, QString(), grid.doc->m_pMonths.get(), -1,
                                                       undo, redo, true) > 0);
+        if (change == QLatin1String("early")) {
+            for (int i = 3; i < 6; ++i)
+                QVERIFY(grid.AddTransaction(2024, 11, 19, name.arg(19).arg(i), CTransaction::Expense, 1.25) > 0);
+            QVERIFY(grid.AddTransaction(2024, 11, 4, QStringLiteral("Large"), CTransaction::Expense, 98765432.5) > 0);
+        }
         grid.doc->SetCurrentDay(12);
         ShowChanges(grid);
         const QImage before = grid.view->RenderGrid();
@@ -127,6 +137,13 @@ private slots:
             else
                 line.m_strName += QLatin1Char('x');
             ShowChanges(grid);
+        } else if (change == QLatin1String("early")) {
+            const int onKeptBelow = grid.view->CellPictures().DrawnOnKeptBelow();
+            QVERIFY(grid.AddTransaction(2024, 11, 4, QStringLiteral("Early"), CTransaction::Expense, 0.75, 7) > 0);
+            ShowChanges(grid);
+            grid.view->RenderGrid();
+            // Every later day of the month, each but its balance as before.
+            QCOMPARE(grid.view->CellPictures().DrawnOnKeptBelow() - onKeptBelow, 26);
         } else if (change == QLatin1String("one amount")) {
             // Every line's, day's change and balance's text changes, some
             // to a text another cell showed before.
@@ -327,6 +344,79 @@ private slots:
             QImage blue(target.size(), target.format());
             blue.fill(Qt::blue);
             QCOMPARE(outside, blue);
+        }
+    }
+
+    void aLayeredPictureIsItsLayersDrawnAnew_data() { aPictureHoldsItsExtentOnTheBackground_data(); }
+    // A cell of two layers whose top alone changes is its kept lower layer
+    // and the new top; whose lower layer changes, both drawn anew; an older
+    // look comes back whole from its picture.
+    void aLayeredPictureIsItsLayersDrawnAnew()
+    {
+        QFETCH(QPoint, offset);
+        const QRect extent(4, 4, 36, 20);
+        int belowDraws = 0;
+        QColor belowColour(200, 0, 0, 128);
+        const auto below = [&](QPainter& p) {
+            ++belowDraws;
+            p.fillRect(QRect(10, 8, 40, 30), belowColour);
+            p.setPen(Qt::black);
+            p.drawLine(0, 22, 60, 22);
+        };
+        QString figure;
+        const auto top = [&](QPainter& p) {
+            p.setPen(Qt::darkGreen);
+            p.drawText(QRectF(6, 6, 32, 15), Qt::AlignRight | Qt::AlignTop, figure);
+        };
+        CCellPictures pictures;
+        const auto paint = [&](const QByteArray& belowKey) {
+            QImage target(64, 48, QImage::Format_ARGB32_Premultiplied);
+            target.fill(Qt::blue);
+            {
+                QPainter g(&target);
+                g.setBackground(Qt::white);
+                g.translate(offset);
+                pictures.Paint(g, 0, belowKey + figure.toUtf8(), belowKey.size(), extent, below, top);
+            }
+            return target.copy(extent.translated(offset) & target.rect());
+        };
+        const auto drawnAnew = [&] {
+            QImage expected(64, 48, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::blue);
+            {
+                QPainter p(&expected);
+                p.translate(offset);
+                p.fillRect(extent, Qt::white);
+                p.setClipRect(extent);
+                below(p);
+                top(p);
+            }
+            return expected.copy(extent.translated(offset) & expected.rect());
+        };
+        struct CStep
+        {
+            const char* belowKey;
+            const char* figure;
+            int belowDraws;
+            int onKeptBelow;
+        };
+        const CStep steps[] = {
+            {"a", "-1,234.50", 1, 0}, // both layers new
+            {"a", "-1,236.75", 1, 1}, // the top alone
+            {"a", "17.00", 1, 2},     // and again
+            {"a", "-1,236.75", 1, 2}, // the look before, whole from its picture
+            {"b", "17.00", 2, 2},     // the lower layer changed
+            {"b", "9.99", 2, 3},
+        };
+        for (const CStep& step : steps) {
+            figure = QString::fromLatin1(step.figure);
+            belowColour = step.belowKey[0] == 'a' ? QColor(200, 0, 0, 128) : QColor(0, 120, 0, 200);
+            const QImage shown = paint(step.belowKey);
+            const int draws = belowDraws;
+            QCOMPARE(shown, drawnAnew());
+            belowDraws = draws;
+            QCOMPARE(belowDraws, step.belowDraws);
+            QCOMPARE(pictures.DrawnOnKeptBelow(), step.onKeptBelow);
         }
     }
 
