@@ -216,29 +216,66 @@ void CDayPlace::Draw(QPainter& g)
     DrawClosingBalance(g);
     DrawTransactions(g);
     DrawIcons(g);
-    // The closing balance's figure comes last, over everything else: a
-    // cell whose only change is its balance (every later day of an edit)
-    // is then its picture without the figure, and the figure.
-    if (!m_bBalanceFigureLeft)
-        DrawClosingBalanceFigure(g);
+    // The figures come last, over everything else (nothing else reaches
+    // their places): a cell whose only change is in its figures (every
+    // later day's balance after an edit, every line's amount after a group
+    // edit) is then its picture without them, and the figures.
+    if (!m_bFiguresLeft)
+        DrawFigures(g);
     m_bToday = false;
 }
 
-void CDayPlace::DrawBelowBalance(QPainter& g, const CFigureTexts& texts)
+void CDayPlace::DrawBelowFigures(QPainter& g, const CFigureTexts& texts)
 {
     m_pFigureTexts = &texts;
-    m_bBalanceFigureLeft = true;
+    m_bFiguresLeft = true;
     Draw(g);
-    m_bBalanceFigureLeft = false;
+    m_bFiguresLeft = false;
     m_pFigureTexts = nullptr;
 }
 
-void CDayPlace::DrawBalanceFigure(QPainter& g, const CFigureTexts& texts)
+void CDayPlace::DrawFigures(QPainter& g, const CFigureTexts& texts)
 {
     m_pFigureTexts = &texts;
     if (m_nDayKind != OtherMonth && m_pDay)
-        DrawClosingBalanceFigure(g);
+        DrawFigures(g);
     m_pFigureTexts = nullptr;
+}
+
+void CDayPlace::DrawFigures(QPainter& g)
+{
+    const int x = m_x, y = m_y, w = m_w, h = m_h;
+    const double c = m_pDay->m_dChange;
+    if (!m_pDay->m_transactions.empty() && c != 0.0) {
+        const QColor colour = QColor::fromRgba(c > 0 ? m_pSettings->positiveTextArgb : m_pSettings->negativeTextArgb);
+        DrawFigure(g, *m_pSkin, colour, ChangeRect(x, y, w, h), Qt::AlignLeft,
+                   m_pFigureTexts ? m_pFigureTexts->change : TotalText(c));
+    }
+    if (!m_pDay->m_transactions.empty()) {
+        const QColor defaultColour = QColor::fromRgba(m_pSettings->defaultTextArgb);
+        const QString baseSymbol = m_pProject ? m_pProject->GetBaseCurrencySymbol() : QString();
+        ForEachShownLine([&](const CTransaction& t, int i) {
+            const double a = t.m_dAmount;
+            QColor colour = defaultColour;
+            if (t.m_nType == CTransaction::Expense) {
+                if (a != 0)
+                    colour = QColor::fromRgba(m_pSettings->negativeTextArgb);
+            } else if (t.m_nType == CTransaction::Transfer) {
+                if (a != 0)
+                    colour = QColor::fromRgba(m_pSettings->extraTextArgb);
+            } else if (a != 0) {
+                colour = QColor::fromRgba(m_pSettings->positiveTextArgb);
+            }
+            DrawFigure(g, *m_pSkin, colour, LineAmountRect(x, w, y + 17 + 15 * i), Qt::AlignRight,
+                       m_pFigureTexts && size_t(i) < m_pFigureTexts->lines.size() ? m_pFigureTexts->lines[size_t(i)]
+                                                                                  : LineAmountText(t, baseSymbol));
+            return true;
+        });
+    }
+    const double b = m_pDay->m_dClosingBalance;
+    const QColor colour = QColor::fromRgba(b >= 0 ? m_pSettings->positiveTextArgb : m_pSettings->negativeTextArgb);
+    DrawFigure(g, *m_pSkin, colour, BalanceRect(x, y, w, h), Qt::AlignRight,
+               m_pFigureTexts ? m_pFigureTexts->balance : TotalText(b));
 }
 
 void CDayPlace::DrawTopCorners(QPainter& g)
@@ -277,9 +314,6 @@ void CDayPlace::DrawDayChange(QPainter& g)
     else
         corner = m_bSelected ? CCalendarSkin::SelLdExp : CCalendarSkin::LdE;
     DrawImage(g, corner, x, y + h - 16);
-    const QColor colour = QColor::fromRgba(positive ? m_pSettings->positiveTextArgb : m_pSettings->negativeTextArgb);
-    DrawFigure(g, *m_pSkin, colour, ChangeRect(x, y, w, h), Qt::AlignLeft,
-               m_pFigureTexts ? m_pFigureTexts->change : TotalText(c));
     m_pThinPen->setColor(m_pSkin->GetColor(CCalendarSkin::Gray2));
     g.setPen(*m_pThinPen);
     g.drawLine(QPointF(x + 1 + 0.5, y + h - 18 + 0.5), QPointF(x + (w - 2) / 2 + 0.5, y + h - 18 + 0.5));
@@ -304,15 +338,6 @@ void CDayPlace::DrawClosingBalance(QPainter& g)
     g.drawLine(QPointF(strip.x() + 0.5, strip.y() + 0.5), QPointF(strip.x() + strip.width() - 1 + 0.5, strip.y() + 0.5));
 }
 
-void CDayPlace::DrawClosingBalanceFigure(QPainter& g)
-{
-    const int x = m_x, y = m_y, w = m_w, h = m_h;
-    const double b = m_pDay->m_dClosingBalance;
-    const QColor colour = QColor::fromRgba(b >= 0 ? m_pSettings->positiveTextArgb : m_pSettings->negativeTextArgb);
-    DrawFigure(g, *m_pSkin, colour, BalanceRect(x, y, w, h), Qt::AlignRight,
-               m_pFigureTexts ? m_pFigureTexts->balance : TotalText(b));
-}
-
 int CDayPlace::ForEachShownLine(const std::function<bool(const CTransaction&, int)>& visit) const
 {
     const int rows = LineCount(m_h);
@@ -335,7 +360,6 @@ void CDayPlace::DrawTransactions(QPainter& g)
         return;
     const int x = m_x, y = m_y, w = m_w, h = m_h;
     const QColor defaultColour = QColor::fromRgba(m_pSettings->defaultTextArgb);
-    const QString baseSymbol = m_pProject ? m_pProject->GetBaseCurrencySymbol() : QString();
     const int shown = ForEachShownLine([&](const CTransaction& t, int i) {
         const qreal top = y + 17 + 15 * i;
         if (m_pressedId && t.m_nId == *m_pressedId) {
@@ -353,21 +377,7 @@ void CDayPlace::DrawTransactions(QPainter& g)
         if (t.m_bChecked)
             DrawImage(g, m_nDayKind == DayOff ? CCalendarSkin::CheckSmb : CCalendarSkin::CheckSm, x + 2,
                       y + 22 + 15 * i);
-
-        const double a = t.m_dAmount;
-        QColor colour = defaultColour;
-        if (t.m_nType == CTransaction::Expense) {
-            if (a != 0)
-                colour = QColor::fromRgba(m_pSettings->negativeTextArgb);
-        } else if (t.m_nType == CTransaction::Transfer) {
-            if (a != 0)
-                colour = QColor::fromRgba(m_pSettings->extraTextArgb);
-        } else if (a != 0) {
-            colour = QColor::fromRgba(m_pSettings->positiveTextArgb);
-        }
-        DrawFigure(g, *m_pSkin, colour, LineAmountRect(x, w, top), Qt::AlignRight,
-                   m_pFigureTexts && size_t(i) < m_pFigureTexts->lines.size() ? m_pFigureTexts->lines[size_t(i)]
-                                                                              : LineAmountText(t, baseSymbol));
+        // The amount is drawn with the cell's other figures, last.
         return true;
     });
     // There is more than the cell shows (hidden transactions count too).
@@ -412,16 +422,20 @@ void AppendText(QByteArray& key, const QString& text)
 
 } // namespace
 
-QByteArray CDayPlace::PictureKey(CFigureTexts* pTexts, qsizetype* pBelowBalance) const
+QByteArray CDayPlace::PictureKey(CFigureTexts* pTexts, qsizetype* pBelowFigures) const
 {
-    // What Draw reads, in the order it reads it: the texts as drawn, so
-    // that a currency, a number format or a filter that changes them
-    // changes the key as well.
+    // What Draw reads: the texts as drawn, so that a currency, a number
+    // format or a filter that changes them changes the key as well. The
+    // figures, drawn last, close the key.
     QByteArray key;
-    // The closing balance's figure, drawn last, closes the key.
-    const auto closeWithBalance = [&](CFigureTexts& texts) {
-        if (pBelowBalance)
-            *pBelowBalance = key.size();
+    CFigureTexts texts;
+    const auto closeWithFigures = [&] {
+        if (pBelowFigures)
+            *pBelowFigures = key.size();
+        AppendText(key, texts.change);
+        AppendRaw(key, texts.lines.size());
+        for (const QString& line : texts.lines)
+            AppendText(key, line);
         AppendText(key, texts.balance);
         if (pTexts)
             *pTexts = std::move(texts);
@@ -432,11 +446,8 @@ QByteArray CDayPlace::PictureKey(CFigureTexts* pTexts, qsizetype* pBelowBalance)
     AppendRaw(key, m_h);
     const bool blank = m_nDayKind == OtherMonth || !m_pDay;
     AppendRaw(key, blank);
-    if (blank) {
-        if (pBelowBalance)
-            *pBelowBalance = key.size();
-        return key;
-    }
+    if (blank)
+        return closeWithFigures();
     AppendRaw(key, m_nDayKind);
     AppendRaw(key, m_bSelected);
     AppendRaw(key, m_bToday);
@@ -450,17 +461,15 @@ QByteArray CDayPlace::PictureKey(CFigureTexts* pTexts, qsizetype* pBelowBalance)
     const bool anyLine = !m_pDay->m_transactions.empty();
     const bool changeShown = anyLine && c != 0.0;
     AppendRaw(key, changeShown);
-    CFigureTexts texts;
     if (changeShown) {
         AppendRaw(key, c > 0);
         texts.change = TotalText(c);
-        AppendText(key, texts.change);
     }
     const double b = m_pDay->m_dClosingBalance;
     AppendRaw(key, b >= 0);
     texts.balance = TotalText(b);
     if (!anyLine)
-        return closeWithBalance(texts);
+        return closeWithFigures();
     AppendRaw(key, m_pDay->m_transactions.size());
     const QString baseSymbol = m_pProject ? m_pProject->GetBaseCurrencySymbol() : QString();
     CLastAmount last;
@@ -471,11 +480,10 @@ QByteArray CDayPlace::PictureKey(CFigureTexts* pTexts, qsizetype* pBelowBalance)
         AppendRaw(key, t.m_dAmount != 0);
         AppendText(key, t.m_strName);
         texts.lines.push_back(LineAmountText(t, baseSymbol, &last));
-        AppendText(key, texts.lines.back());
         return true;
     });
     AppendRaw(key, shown);
-    return closeWithBalance(texts);
+    return closeWithFigures();
 }
 
 QString CDayPlace::LineAmountText(const CTransaction& t, const QString& baseSymbol, CLastAmount* pLast) const

@@ -61,18 +61,19 @@ public:
     virtual void Draw(QPainter& g);
     // Draw with the texts PictureKey gave for the cell as it is now.
     void Draw(QPainter& g, const CFigureTexts& texts);
-    // Draw in two steps: everything but the closing balance's figure, and
-    // that figure over it; the two give Draw's pixels.
-    void DrawBelowBalance(QPainter& g, const CFigureTexts& texts);
-    void DrawBalanceFigure(QPainter& g, const CFigureTexts& texts);
+    // Draw in two steps: everything but the figures (the day's change, the
+    // lines' amounts, the closing balance), and the figures over it; the
+    // two give Draw's pixels.
+    void DrawBelowFigures(QPainter& g, const CFigureTexts& texts);
+    void DrawFigures(QPainter& g, const CFigureTexts& texts);
     // Everything of the cell's own that Draw's pixels depend on, the
     // place's size included: two cells with equal keys draw alike with the
     // same skin, settings and painter. The skin's and the settings' part is
     // the caller's to compare.
-    // With texts, the figures' texts it formatted go there. The closing
-    // balance's figure comes last in the key; with belowBalance, the
-    // length of the key before it, which is DrawBelowBalance's key.
-    QByteArray PictureKey(CFigureTexts* pTexts = nullptr, qsizetype* pBelowBalance = nullptr) const;
+    // With texts, the figures' texts it formatted go there. The figures'
+    // texts come last in the key; with belowFigures, the length of the key
+    // before them, which is DrawBelowFigures' key.
+    QByteArray PictureKey(CFigureTexts* pTexts = nullptr, qsizetype* pBelowFigures = nullptr) const;
     // Computes the position and the rectangles from the grid place.
     virtual void SetSize(int w, int h);
     virtual void SetGridPos(int column, int row);
@@ -81,8 +82,9 @@ public:
     virtual void SetOrigin(int x0, int y0);
     virtual void DrawDayNumber(QPainter& g);
     virtual void DrawTopCorners(QPainter& g);
+    // The strips of the day's change and of the closing balance, and the
+    // lines without their amounts: the figures are drawn apart, last.
     virtual void DrawDayChange(QPainter& g);
-    // The strip of the closing balance; its figure is drawn apart.
     virtual void DrawClosingBalance(QPainter& g);
     virtual void DrawTransactions(QPainter& g);
     virtual void MarkToday();
@@ -168,13 +170,13 @@ private:
     void DrawImage(QPainter& g, int image, int x, int y);
     void FillRect(QPainter& g, int color, qreal x, qreal y, qreal w, qreal h);
     void DrawBody(QPainter& g, int bodyColor, int titleHeightCut, int bodyWidthCut, int bodyHeightCut);
-    void DrawClosingBalanceFigure(QPainter& g);
+    void DrawFigures(QPainter& g);
 
     CLanguage* m_pLanguage = nullptr;
     // Set only while Draw(g, texts) runs.
     const CFigureTexts* m_pFigureTexts = nullptr;
-    // Set while DrawBelowBalance runs.
-    bool m_bBalanceFigureLeft = false;
+    // Set while DrawBelowFigures runs.
+    bool m_bFiguresLeft = false;
     QPen* m_pThinPen = nullptr;
     QPen* m_pThickPen = nullptr;
     QBrush* m_pFillBrush = nullptr;

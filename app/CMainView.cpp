@@ -585,8 +585,8 @@ QSize CMainView::DrawGrid(QPainter& target, const QSize& client)
             continue;
         }
         CDayPlace::CFigureTexts texts;
-        qsizetype belowBalance = 0;
-        const QByteArray key = cell.PictureKey(&texts, &belowBalance);
+        qsizetype belowFigures = 0;
+        const QByteArray key = cell.PictureKey(&texts, &belowFigures);
         const QRect extent = DrawnExtent(cell).adjusted(0, 0, 0, kBodyOverhang);
         // A cell drawn over what lies under it needs the background there,
         // and so does every cell after it that overlaps it (it was drawn
@@ -597,8 +597,8 @@ QSize CMainView::DrawGrid(QPainter& target, const QSize& client)
             uncovered = QRegion();
         }
         const bool covered = m_cellPictures.Paint(
-            g, i, key, belowBalance, extent, [&cell, &texts](QPainter& p) { cell.DrawBelowBalance(p, texts); },
-            [&cell, &texts](QPainter& p) { cell.DrawBalanceFigure(p, texts); });
+            g, i, key, belowFigures, extent, [&cell, &texts](QPainter& p) { cell.DrawBelowFigures(p, texts); },
+            [&cell, &texts](QPainter& p) { cell.DrawFigures(p, texts); });
         if (covered && !uncovered.isEmpty())
             uncovered -= extent;
         cell.m_bToday = false;

@@ -68,9 +68,9 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::newRow("a line's amount") << QStringLiteral("amount");
         // Every later day shows another balance and nothing else new: its
-        // figure is drawn on the kept picture of the rest of the cell, here
-        // also under the sign of lines the cell has no room for and as a
-        // figure too wide for its strip.
+        // figures are drawn on the kept picture of the rest of the cell,
+        // here also beside the sign of lines the cell has no room for and as
+        // a figure too wide for its strip.
         QTest::newRow("an early line's amount, later days full and wide balances") << QStringLiteral("early");
         QTest::newRow("every line given one amount") << QStringLiteral("one amount");
         // Russian texts, names in Cyrillic: other glyphs, other fonts.
@@ -147,10 +147,18 @@ private slots:
         } else if (change == QLatin1String("one amount")) {
             // Every line's, day's change and balance's text changes, some
             // to a text another cell showed before.
+            const CCellPictures& pictures = grid.view->CellPictures();
+            const int drawn = pictures.Drawn();
+            const int onKeptBelow = pictures.DrawnOnKeptBelow();
             for (int day : {4, 5, 11, 12, 13, 18, 19, 25})
                 for (CTransaction& line : grid.Day(2024, 11, day)->m_transactions)
                     line.m_dAmount = 115.5;
             ShowChanges(grid);
+            grid.view->RenderGrid();
+            // Only figures changed: each cell drawn anew is its kept
+            // picture without them, and its new figures.
+            QVERIFY(pictures.Drawn() - drawn >= 8);
+            QCOMPARE(pictures.DrawnOnKeptBelow() - onKeptBelow, pictures.Drawn() - drawn);
         } else if (change == QLatin1String("drag") || change == QLatin1String("undo") ||
                    change == QLatin1String("redo")) {
             grid.view->RenderGrid();
