@@ -360,7 +360,11 @@ bool CTovrinDoc::OpenFromFramework(const QString& path)
     // Another project is loaded: the next restore must not take the last
     // restored copy, edited since, for its own to replace.
     m_restoredCopyPath.clear();
-    if (QFileInfo(path).isFile() && OpenProjectFile(path)) {
+    if (!QFileInfo(path).isFile()) {
+        // Gone since, or its folder shut to this user: the entry then
+        // leaves the list, and the user learns why it did nothing.
+        ShowExclamation(EngineTexts::Get(EngineTexts::CannotOpenFile).arg(path));
+    } else if (OpenProjectFile(path)) {
         AfterOpenProject(GetProjectPath());
         return true;
     }

@@ -245,10 +245,19 @@ bool CTovrinDoc::ChooseAnotherFile(const QString& avoided)
         CFileDialogFolders::StartFolder(*m_pUtilFuncs, CFileDialogFolders::Projects, GetProjectsFolder());
     request.strDefaultExtension = QStringLiteral("tovrin");
     request.strFilter = SaveFilter();
-    const CFileDialogResult answer = CDialogFactory::Current().RunSaveFileDialog(request);
-    if (answer.nModalResult != IDOK || answer.strPath.isEmpty() ||
-        (!avoided.isEmpty() && CProjectLock::ResolvedPath(answer.strPath) == CProjectLock::ResolvedPath(avoided)))
-        return false;
+    CFileDialogResult answer;
+    for (;;) {
+        answer = CDialogFactory::Current().RunSaveFileDialog(request);
+        if (answer.nModalResult != IDOK || answer.strPath.isEmpty() ||
+            (!avoided.isEmpty() && CProjectLock::ResolvedPath(answer.strPath) == CProjectLock::ResolvedPath(avoided)))
+            return false;
+        // A file another program has open is left to it (that is said), and
+        // the project keeps its path: the work is still to be saved, so the
+        // user chooses again rather than meet the same refusal at every
+        // later save, and at close lose it.
+        if (ClaimFile(answer.strPath, true))
+            break;
+    }
     CFileDialogFolders::Remember(*m_pUtilFuncs, CFileDialogFolders::Projects, answer.strPath);
     SetProjectPath(answer.strPath);
     SetPathName(answer.strPath);

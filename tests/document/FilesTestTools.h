@@ -49,7 +49,7 @@ public:
         CFileDialogResult result;
         result.nModalResult = saveAnswer.isEmpty() ? IDCANCEL : IDOK;
         result.strPath = saveAnswer;
-        saveAnswer.clear();
+        saveAnswer = laterSaveAnswers.isEmpty() ? QString() : laterSaveAnswers.takeFirst();
         return result;
     }
     CFileDialogResult RunOpenFileDialog(const CFileDialogRequest& request) override
@@ -96,6 +96,8 @@ public:
     QStringList passwordFiles;
     QList<CFileDialogRequest> saveRequests;
     QString saveAnswer;
+    // The answers of the save dialogs after the one saveAnswer gives.
+    QStringList laterSaveAnswers;
     QList<CFileDialogRequest> openRequests;
     QString openAnswer;
     CTovrinDoc* pDoc = nullptr;

@@ -233,6 +233,22 @@ void AddAnswers()
     QTest::newRow("yes") << int(IDYES);
 }
 
+// A folder that lets this program make files but not replace one file (a
+// shared folder like /tmp, the file another user's): a save over that file
+// fails, a save of any other is made.
+class CReplaceRefused : public CSaveFileOps
+{
+public:
+    explicit CReplaceRefused(QString path) : m_strPath(std::move(path)) {}
+    int Rename(const QString& from, const QString& to) override
+    {
+        return to == m_strPath ? EPERM : CSaveFileOps::Rename(from, to);
+    }
+
+private:
+    const QString m_strPath;
+};
+
 } // namespace
 
 class tst_ProjectLock : public QObject
@@ -249,6 +265,8 @@ private slots:
 
     void aFileAnotherProgramHasOpenIsLeftToIt();
     void aFileThisProgramHasOpenIsLockedForOthers();
+    void aHeldFileChosenAfterAFailedSaveAsksAgain_data();
+    void aHeldFileChosenAfterAFailedSaveAsksAgain();
     void aStaleLockOfAnEndedProcessIsTakenOver();
     void aLockThatHoldsNobodyOpensSilently_data();
     void aLockThatHoldsNobodyOpensSilently();
@@ -385,6 +403,68 @@ void tst_ProjectLock::aFileAnotherProgramHasOpenIsLeftToIt()
     QVERIFY(doc.OpenProjectFile(path));
     QVERIFY(m_pEnv->messages.shown.isEmpty());
     QCOMPARE(FirstAccountName(doc), QStringLiteral("Saved"));
+    QVERIFY(SettleSaves(doc));
+    doc.m_bBackupDue = 0;
+}
+
+// A save that failed asks for another file; a file another program has
+// open, chosen there, is left to it and the question comes again, so the
+// work still finds a file (at close too, where no later save would ask),
+// and the project keeps its own path until a file is written.
+void tst_ProjectLock::aHeldFileChosenAfterAFailedSaveAsksAgain_data()
+{
+    QTest::addColumn<bool>("direct");
+    QTest::newRow("the save after a change") << false;
+    QTest::newRow("the save at close") << true;
+}
+
+void tst_ProjectLock::aHeldFileChosenAfterAFailedSaveAsksAgain()
+{
+    QFETCH(bool, direct);
+    const QString held = SavedHome();
+    QVERIFY(!held.isEmpty());
+    const QByteArray heldBefore = FileDigest(held);
+    QProcess child;
+    StartChild(child, QStringLiteral("hold ") + held);
+    QCOMPARE(ChildRun::ReadLine(child, 60000), QStringLiteral("locked"));
+    const auto endChild = qScopeGuard([&child] {
+        child.kill();
+        child.waitForFinished(30000);
+    });
+
+    CTestDoc doc(m_pEnv->settings);
+    doc.CreateWorkingDatabase();
+    const QString own = QDir(m_pEnv->projects).filePath(QStringLiteral("Own.tovrin"));
+    doc.SaveProject(own);
+    QVERIFY(SettleSaves(doc));
+    doc.m_bBackupDue = 0;
+    doc.SetSaveFileOps(std::make_shared<CReplaceRefused>(CProjectLock::ResolvedPath(own)));
+    Change(doc, QStringLiteral("Own"));
+    const QString rescue = QDir(m_pEnv->projects).filePath(QStringLiteral("Rescue.tovrin"));
+    m_pDialogs->saveRequests.clear();
+    m_pDialogs->saveAnswer = held;
+    m_pDialogs->laterSaveAnswers = {rescue};
+    m_pEnv->messages.shown.clear();
+
+    if (direct) {
+        QVERIFY(doc.SaveNow());
+    } else {
+        doc.SaveProject(QString());
+        QVERIFY(SettleSaves(doc));
+        QVERIFY(SettleSaves(doc));
+    }
+    QCOMPARE(m_pDialogs->saveRequests.size(), 2);
+    QCOMPARE(FileDigest(held), heldBefore);
+    QCOMPARE(doc.GetProjectPath(), rescue);
+    // The failure, then the holder of the file chosen.
+    QCOMPARE(m_pEnv->messages.shown.size(), 2);
+    QVERIFY(m_pEnv->messages.shown.at(1).text.contains(held));
+
+    CTestDoc reader(m_pEnv->settings);
+    QVERIFY(reader.OpenProjectFile(rescue));
+    QCOMPARE(FirstAccountName(reader), QStringLiteral("Own"));
+    QVERIFY(SettleSaves(reader));
+    reader.m_bBackupDue = 0;
     QVERIFY(SettleSaves(doc));
     doc.m_bBackupDue = 0;
 }

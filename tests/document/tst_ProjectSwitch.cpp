@@ -161,6 +161,8 @@ private slots:
     void aDamagedDatabaseKeepsTheOpenProject_data();
     void aDamagedDatabaseKeepsTheOpenProject();
     void aFileThatFailsToLoadKeepsTheOpenProject();
+    void aRecentFileThatCannotBeReachedIsSaid_data();
+    void aRecentFileThatCannotBeReachedIsSaid();
     void aCheckInStretchesFindsWhatOneWalkFinds_data();
     void aCheckInStretchesFindsWhatOneWalkFinds();
     void aDamagedDatabaseIsRefusedWhenNoneIsOpen_data();
@@ -889,6 +891,40 @@ void tst_ProjectSwitch::aFileThatFailsToLoadKeepsTheOpenProject()
     QVERIFY(!fresh.OpenProjectFile(failing));
     QCOMPARE(m_pEnv->messages.shown.size(), 1);
     QVERIFY(!fresh.m_manager.GetDatabase().IsOpen());
+}
+
+// A recent file that is gone, or whose folder this user may no longer
+// enter (its parent no folder stands in for that here: the tests run as
+// root), is said, not passed over: the open project stays, and nothing is
+// made where the file was.
+void tst_ProjectSwitch::aRecentFileThatCannotBeReachedIsSaid_data()
+{
+    QTest::addColumn<QString>("recent");
+    QTest::newRow("removed since") << QStringLiteral("Gone.tovrin");
+    QTest::newRow("its folder unreachable") << QStringLiteral("Kept.tovrin/Inside.tovrin");
+    QTest::newRow("a folder now") << QStringLiteral("Folder.tovrin");
+}
+
+void tst_ProjectSwitch::aRecentFileThatCannotBeReachedIsSaid()
+{
+    QFETCH(QString, recent);
+    const QString path = CopyProject(QStringLiteral("Kept"));
+    QVERIFY(QDir(m_pEnv->projects).mkpath(QStringLiteral("Folder.tovrin")));
+    const QString unreachable = QDir(m_pEnv->projects).filePath(recent);
+    CTestDoc doc(m_pEnv->settings);
+    QVERIFY(doc.OpenProjectFile(path));
+    doc.AfterOpenProject(path);
+    const QStringList tables = DumpTables(doc);
+    const QStringList files = QDir(m_pEnv->projects).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    m_pEnv->messages.shown.clear();
+
+    QVERIFY(!doc.OpenFromFramework(unreachable));
+    QCOMPARE(m_pEnv->messages.shown.size(), 1);
+    QVERIFY2(Shown(*m_pEnv, unreachable), qPrintable(m_pEnv->messages.shown.value(0).text));
+    QCOMPARE(doc.GetProjectPath(), path);
+    QCOMPARE(ReadRegistry("1002"), path);
+    QCOMPARE(DumpTables(doc), tables);
+    QCOMPARE(QDir(m_pEnv->projects).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), files);
 }
 
 // With no project open (as at start) the file loads while its database is
