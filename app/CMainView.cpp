@@ -474,6 +474,17 @@ bool CMainView::viewportEvent(QEvent* pEvent)
     return QAbstractScrollArea::viewportEvent(pEvent);
 }
 
+bool CMainView::event(QEvent* pEvent)
+{
+    // A window that opens while the button holds a line (a key's dialog)
+    // takes the mouse: the release goes there, and the grid would go on
+    // drawing the line pressed and its label until the pointer next moved
+    // over it.
+    if (pEvent->type() == QEvent::WindowBlocked)
+        EndUnheldDrag();
+    return QAbstractScrollArea::event(pEvent);
+}
+
 void CMainView::EnsureDayVisible()
 {
     verticalScrollBar()->setValue(ScrollForChosenDay());

@@ -10,6 +10,7 @@
 #include "tests/app/GridTestTools.h"
 
 #include <QClipboard>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -202,6 +203,32 @@ private slots:
         QVERIFY(grid.doc->m_undoList.empty());
         QCOMPARE(grid.doc->m_nDragMode, qint16(0));
         QCOMPARE(grid.doc->m_nDay, 9);
+    }
+
+    // A key opens a window over the grid while the button holds a line:
+    // from then on the release is that window's, so the grid draws the
+    // line no longer pressed, without waiting for the pointer to come back.
+    void aWindowOpenedDuringAPressEndsTheDrag()
+    {
+        CGridFixture grid;
+        const int id = grid.AddTransaction(2024, 11, 5, QStringLiteral("Rent"), CTransaction::Expense, 500);
+        grid.view->RenderGrid();
+        QWidget* pViewport = grid.view->viewport();
+        QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, grid.FirstLine(5));
+        Move(pViewport, grid.Middle(12));
+        QCOMPARE(grid.doc->m_nDragMode, qint16(2));
+        {
+            QDialog sheet;
+            sheet.setWindowModality(Qt::ApplicationModal);
+            sheet.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+            QCOMPARE(grid.doc->m_nDragMode, qint16(0));
+            QVERIFY(!grid.Cell(5)->m_pressedId);
+        }
+        QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, grid.Middle(12));
+        QCOMPARE(grid.Ids(2024, 11, 5), QList<int>{id});
+        QVERIFY(grid.Ids(2024, 11, 12).isEmpty());
+        QVERIFY(grid.doc->m_undoList.empty());
     }
 
     void aDropOnANeighbourPlaceLandsInThatMonth_data()
