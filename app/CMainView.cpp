@@ -1164,6 +1164,10 @@ void CMainView::mousePressEvent(QMouseEvent* pEvent)
         EndUnheldDrag();
         OnLButtonDown(point);
     } else if (pEvent->button() == Qt::RightButton) {
+        // The day's menu takes the mouse: a left button held on a line goes
+        // up over the menu, unseen here, and the line would stay drawn
+        // pressed with its label.
+        EndUnheldDrag();
         OnRButtonDown(point, pEvent->globalPosition().toPoint());
     }
 }

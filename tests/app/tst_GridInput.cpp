@@ -35,6 +35,18 @@ void Drag(CGridFixture& grid, int fromDay, const std::function<QPoint()>& target
     QTest::mouseRelease(pViewport, Qt::LeftButton, modifiers, target());
 }
 
+// The day's menu, closed without a choice.
+class CNothingChosen : public CMenuChooser
+{
+public:
+    int Choose(const QList<CPopupEntry>&, const QPoint&, QWidget*) override
+    {
+        ++nShown;
+        return 0;
+    }
+    int nShown = 0;
+};
+
 QString Scrambled(const QByteArray& json)
 {
     return CTextScrambler().Scramble(QString::fromUtf8(json), CClipboardText::MakeKey());
@@ -225,6 +237,33 @@ private slots:
             QCOMPARE(grid.doc->m_nDragMode, qint16(0));
             QVERIFY(!grid.Cell(5)->m_pressedId);
         }
+        QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, grid.Middle(12));
+        QCOMPARE(grid.Ids(2024, 11, 5), QList<int>{id});
+        QVERIFY(grid.Ids(2024, 11, 12).isEmpty());
+        QVERIFY(grid.doc->m_undoList.empty());
+    }
+
+    // The right button goes down while the left one holds a line: the
+    // day's menu takes the mouse, and the left button's release is the
+    // menu's.
+    void theDayMenuOpenedDuringAPressEndsTheDrag()
+    {
+        CGridFixture grid;
+        const int id = grid.AddTransaction(2024, 11, 5, QStringLiteral("Rent"), CTransaction::Expense, 500);
+        grid.view->RenderGrid();
+        CNothingChosen chooser;
+        grid.view->SetMenuChooser(&chooser);
+        QWidget* pViewport = grid.view->viewport();
+        QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, grid.FirstLine(5));
+        Move(pViewport, grid.Middle(12));
+        QCOMPARE(grid.doc->m_nDragMode, qint16(2));
+        QMouseEvent right(QEvent::MouseButtonPress, QPointF(grid.Middle(12)),
+                          QPointF(pViewport->mapToGlobal(grid.Middle(12))), Qt::RightButton,
+                          Qt::LeftButton | Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(pViewport, &right);
+        QCOMPARE(chooser.nShown, 1);
+        QCOMPARE(grid.doc->m_nDragMode, qint16(0));
+        QVERIFY(!grid.Cell(5)->m_pressedId);
         QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, grid.Middle(12));
         QCOMPARE(grid.Ids(2024, 11, 5), QList<int>{id});
         QVERIFY(grid.Ids(2024, 11, 12).isEmpty());
