@@ -474,6 +474,17 @@ bool CMainView::viewportEvent(QEvent* pEvent)
     return QAbstractScrollArea::viewportEvent(pEvent);
 }
 
+bool CMainView::event(QEvent* pEvent)
+{
+    // A window that opens while the button holds a line (a key's dialog)
+    // takes the mouse: the release goes there, and the grid would go on
+    // drawing the line pressed and its label until the pointer next moved
+    // over it.
+    if (pEvent->type() == QEvent::WindowBlocked)
+        EndUnheldDrag();
+    return QAbstractScrollArea::event(pEvent);
+}
+
 void CMainView::EnsureDayVisible()
 {
     verticalScrollBar()->setValue(ScrollForChosenDay());
@@ -1155,6 +1166,10 @@ void CMainView::mousePressEvent(QMouseEvent* pEvent)
         EndUnheldDrag();
         OnLButtonDown(point);
     } else if (pEvent->button() == Qt::RightButton) {
+        // The day's menu takes the mouse: a left button held on a line goes
+        // up over the menu, unseen here, and the line would stay drawn
+        // pressed with its label.
+        EndUnheldDrag();
         OnRButtonDown(point, pEvent->globalPosition().toPoint());
     }
 }

@@ -185,6 +185,7 @@ protected:
     void wheelEvent(QWheelEvent* pEvent) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* pEvent) override;
+    bool event(QEvent* pEvent) override;
 
 private:
     QPoint ScrollOffset() const;

@@ -39,7 +39,10 @@ std::optional<double> CAmountText::Read(QStringView text, QStringView decimalMar
     qsizetype i = 0;
     while (i < text.size()) {
         const QStringView rest = text.mid(i);
-        if (!thousandsSeparator.isEmpty() && rest.startsWith(thousandsSeparator) && digits && !ended) {
+        // Thousands are grouped before the decimal mark only: a separator
+        // after it ("1.234,50" where "," groups) is a number written the
+        // other way round, which would otherwise read as 1.2345.
+        if (!thousandsSeparator.isEmpty() && rest.startsWith(thousandsSeparator) && digits && !mark && !ended) {
             i += thousandsSeparator.size();
             continue;
         }
@@ -52,7 +55,7 @@ std::optional<double> CAmountText::Read(QStringView text, QStringView decimalMar
             continue;
         }
         if (IsBlank(c)) {
-            if (blankSeparator && digits && !ended)
+            if (blankSeparator && digits && !mark && !ended)
                 continue;
             if (!number.isEmpty())
                 ended = true;

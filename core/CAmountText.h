@@ -9,8 +9,9 @@ class CSettings;
 // The one reading of an amount text, whether typed into a dialog, pasted,
 // imported or read from a file: an optional sign, digits and at most one
 // decimal mark, nothing else. "." and "," are decimal marks, and so is the
-// given decimal mark; every thousands separator is dropped first, so a mark
-// that is the thousands separator is none. Blanks around the number (tabs,
+// given decimal mark; the thousands separators before the decimal mark are
+// dropped first, so a mark that is the thousands separator is none, and one
+// after it refuses the text ("1.234,50" where "," groups). Blanks around the number (tabs,
 // no-break spaces and line ends among them) are ignored. A text that is not such a number ("1.2.3", "abc", ".", "",
 // "1e5", "NaN", "inf"), that is longer than any amount is written, or whose
 // value lies outside the amount bound gives nothing: it is never read as 0,

@@ -17,6 +17,7 @@ const CBuiltIn s_texts[] = {
     {SeriesEndsBeforeStart, "The End By date lies before the Start date. Please choose an End By date on or after the Start date."},
     {SeriesMakesNothing, "This repeat rule places no transaction between the Start date and the end of the series. Please change the rule or its range."},
     {PeriodDeletesTransactions, "Transactions outside the new period: %1. They will be deleted. Do you want to change the period?"},
+    {ProjectNameTooLong, "The name is too long to name the project's file and its backups. Please shorten it."},
     {DatabaseFailure, "The project database reported an error. The last change was not made."},
     {ReloadFailure, "The project could not be loaded again from its database."},
     {UndoFailure, "The change could not be undone. The project is as it was before."},

@@ -17,6 +17,7 @@ enum Id
     SeriesEndsBeforeStart = 20400,
     SeriesMakesNothing,
     PeriodDeletesTransactions,
+    ProjectNameTooLong,
 
     DatabaseFailure = 20001,
     ReloadFailure,

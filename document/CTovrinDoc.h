@@ -407,6 +407,11 @@ public:
     // The name as a file name: ":*?" become blanks, "'", '"', "/", "\" and
     // "|" go, the rest is trimmed; may be empty.
     static QString CleanProjectName(const QString& name);
+    // Whether the files named after the project fit the file system: its
+    // file and, longer, its backups' (the name, the moment and
+    // ".tovrin.backup"). A longer name makes a project that cannot be
+    // saved, or whose backups silently fail.
+    static bool ProjectNameFitsFiles(const QString& name);
     // Renames the project file to the cleaned-up name in its own folder
     // (the rename dialog calls it). Returns the new path; empty with a
     // reason when the name is empty, the target exists or the rename fails.

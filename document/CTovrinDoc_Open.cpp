@@ -81,6 +81,18 @@ QString CTovrinDoc::ProposedFileName(const QString& projectName)
     return clean + QLatin1String(kProjectExtension);
 }
 
+bool CTovrinDoc::ProjectNameFitsFiles(const QString& name)
+{
+    // The bytes a file name may have on the file systems the projects
+    // folder lies on.
+    constexpr qsizetype kMaxFileNameBytes = 255;
+    QString clean = CleanProjectName(name);
+    if (clean.isEmpty())
+        clean = g_language.GetText(kUntitledText);
+    const QString backup = CBackupList::MakeBackupFileName(clean, 2000, 12, 31, 23, 59, 59);
+    return QFile::encodeName(backup).size() <= kMaxFileNameBytes;
+}
+
 void CTovrinDoc::BackupIfDue()
 {
     if (!m_bBackupDue || !m_pProject)

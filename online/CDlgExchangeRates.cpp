@@ -3,6 +3,7 @@
 #include "controls/CCvListCtrl.h"
 #include "controls/CDialogAccelerators.h"
 #include "controls/CDlgWait.h"
+#include "core/CAmountText.h"
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
 #include "core/CSettings.h"
@@ -69,6 +70,14 @@ QString FormatS(const QString& pattern, const QStringList& arguments)
 bool IsUsableRate(double rate)
 {
     return std::isfinite(rate) && rate > 0.0;
+}
+
+// A typed rate is read as every typed amount is: "1e3" or "1.234,50" (where
+// "," groups) is no rate, where keeping only its digits and marks made it
+// 13 or 1.2345 and stored that.
+std::optional<double> ReadRate(const QString& text, const CUtilFuncs& toolbox)
+{
+    return toolbox.m_pSettings ? CAmountText::Read(text, *toolbox.m_pSettings) : CAmountText::Read(text);
 }
 
 } // namespace
@@ -273,7 +282,7 @@ QString CDlgExchangeRates::CurrentCode() const
 
 QString CDlgExchangeRates::ReciprocalText(const QString& text, const CUtilFuncs& toolbox)
 {
-    const std::optional<double> value = toolbox.ParseNumber(text);
+    const std::optional<double> value = ReadRate(text, toolbox);
     if (!value)
         return QString();
     // The typed rate counts as the 32-bit value the rate store keeps.
@@ -488,7 +497,7 @@ void CDlgExchangeRates::OnSave()
     if (pCurrency) {
         manager.SetCurrencySymbol(code, known, project, symbol, record.m_strUndo, record.m_strRedo);
         if (bBaseChecked == pCurrency->isBase && !pCurrency->isBase) {
-            const std::optional<double> typed = m_pUtil->ParseNumber(m_pRate->text());
+            const std::optional<double> typed = ReadRate(m_pRate->text(), *m_pUtil);
             const float rate = typed ? float(*typed) : 0.0f;
             if (IsUsableRate(rate)) {
                 // The dollar's own rate is always 1: its typed rate sets the

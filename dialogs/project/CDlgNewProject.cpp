@@ -1,6 +1,7 @@
 #include "dialogs/project/CDlgNewProject.h"
 
 #include "controls/CCvStatic.h"
+#include "core/EngineTexts.h"
 #include "dialogs/project/CDlgCalendarPeriod.h"
 #include "dialogs/project/ProjectDlgParts.h"
 #include "document/CTovrinDoc.h"
@@ -100,6 +101,12 @@ void CDlgNewProject::OnOK()
     const CTime finish = ToTime(m_pFinish->date(), m_finish.GetHour(), m_finish.GetMinute(), m_finish.GetSecond());
     if (start > finish) {
         Message(m_pLanguage->GetText(kStartAfterFinishText), CMessageBox::IconExclamation);
+        return;
+    }
+    // A name pasted in whole would make a project that cannot be saved
+    // after the open one has closed.
+    if (!CTovrinDoc::ProjectNameFitsFiles(m_pName->text())) {
+        Message(EngineTexts::Get(EngineTexts::ProjectNameTooLong), CMessageBox::IconExclamation);
         return;
     }
     m_start = start;

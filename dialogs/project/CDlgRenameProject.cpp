@@ -1,6 +1,7 @@
 #include "dialogs/project/CDlgRenameProject.h"
 
 #include "controls/CCvStatic.h"
+#include "core/EngineTexts.h"
 #include "dialogs/project/ProjectDlgParts.h"
 #include "document/CTovrinDoc.h"
 #include "model/CProject.h"
@@ -82,6 +83,10 @@ void CDlgRenameProject::OnOK()
         return;
     const QString typed = m_pName->text();
     const QString name = CTovrinDoc::CleanProjectName(typed);
+    if (!CTovrinDoc::ProjectNameFitsFiles(typed)) {
+        Message(EngineTexts::Get(EngineTexts::ProjectNameTooLong), CMessageBox::IconExclamation);
+        return;
+    }
     bool replace = false;
     if (!m_strPath.isEmpty() && !name.isEmpty()) {
         const QString target =

@@ -10,6 +10,7 @@
 #include "tests/app/GridTestTools.h"
 
 #include <QClipboard>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -33,6 +34,18 @@ void Drag(CGridFixture& grid, int fromDay, const std::function<QPoint()>& target
     Move(pViewport, target(), modifiers);
     QTest::mouseRelease(pViewport, Qt::LeftButton, modifiers, target());
 }
+
+// The day's menu, closed without a choice.
+class CNothingChosen : public CMenuChooser
+{
+public:
+    int Choose(const QList<CPopupEntry>&, const QPoint&, QWidget*) override
+    {
+        ++nShown;
+        return 0;
+    }
+    int nShown = 0;
+};
 
 QString Scrambled(const QByteArray& json)
 {
@@ -202,6 +215,51 @@ private slots:
         QVERIFY(grid.doc->m_undoList.empty());
         QCOMPARE(grid.doc->m_nDragMode, qint16(0));
         QCOMPARE(grid.doc->m_nDay, 9);
+    }
+
+    void aWindowOpenedDuringAPressEndsTheDrag_data()
+    {
+        QTest::addColumn<bool>("menu");
+        // A key (Insert, Ctrl+T) opens a dialog.
+        QTest::newRow("a modal window") << false;
+        // The right button goes down while the left one holds the line.
+        QTest::newRow("the day's menu") << true;
+    }
+    // A window opens over the grid while the button holds a line and takes
+    // the mouse: from then on the release is that window's, so the grid
+    // draws the line no longer pressed, without waiting for the pointer to
+    // come back, and the release that follows moves nothing.
+    void aWindowOpenedDuringAPressEndsTheDrag()
+    {
+        QFETCH(bool, menu);
+        CGridFixture grid;
+        const int id = grid.AddTransaction(2024, 11, 5, QStringLiteral("Rent"), CTransaction::Expense, 500);
+        grid.view->RenderGrid();
+        CNothingChosen chooser;
+        grid.view->SetMenuChooser(&chooser);
+        QWidget* pViewport = grid.view->viewport();
+        QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, grid.FirstLine(5));
+        Move(pViewport, grid.Middle(12));
+        QCOMPARE(grid.doc->m_nDragMode, qint16(2));
+        QDialog sheet;
+        if (menu) {
+            QMouseEvent right(QEvent::MouseButtonPress, QPointF(grid.Middle(12)),
+                              QPointF(pViewport->mapToGlobal(grid.Middle(12))), Qt::RightButton,
+                              Qt::LeftButton | Qt::RightButton, Qt::NoModifier);
+            QApplication::sendEvent(pViewport, &right);
+            QCOMPARE(chooser.nShown, 1);
+        } else {
+            sheet.setWindowModality(Qt::ApplicationModal);
+            sheet.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        }
+        QCOMPARE(grid.doc->m_nDragMode, qint16(0));
+        QVERIFY(!grid.Cell(5)->m_pressedId);
+        sheet.hide();
+        QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, grid.Middle(12));
+        QCOMPARE(grid.Ids(2024, 11, 5), QList<int>{id});
+        QVERIFY(grid.Ids(2024, 11, 12).isEmpty());
+        QVERIFY(grid.doc->m_undoList.empty());
     }
 
     void aDropOnANeighbourPlaceLandsInThatMonth_data()

@@ -28,6 +28,7 @@ private slots:
         QTest::newRow("mark first") << ".5" << dot << "" << true << 0.5;
         QTest::newRow("blank grouping") << QString::fromUtf8("1\u00a0234,5") << comma << QString::fromUtf8("\u00a0")
                                         << true << 1234.5;
+        QTest::newRow("blank grouping and a blank after") << "1 234,50 " << comma << " " << true << 1234.5;
         QTest::newRow("line feed after") << "12,50\n" << comma << dot << true << 12.5;
         QTest::newRow("carriage return and line feed after") << "12,50\r\n" << comma << dot << true << 12.5;
         QTest::newRow("line ends around") << "\r\n\t-3.5\n" << dot << comma << true << -3.5;
@@ -55,6 +56,11 @@ private slots:
         QTest::newRow("inner line end with blank grouping") << "1\n234" << comma << " " << false << 0.0;
         QTest::newRow("two lines") << "12,50\n3" << comma << dot << false << 0.0;
         QTest::newRow("sign inside") << "1-2" << dot << comma << false << 0.0;
+        QTest::newRow("comma decimal mark where the comma groups") << "1.234,50" << dot << comma << false << 0.0;
+        QTest::newRow("dot decimal mark where the dot groups") << "1,234.50" << comma << dot << false << 0.0;
+        QTest::newRow("blank grouping after the mark")
+            << QString::fromUtf8("1\u00a0234,5\u00a06") << comma << QString::fromUtf8("\u00a0") << false << 0.0;
+        QTest::newRow("blank after the mark and a digit") << "12,5 6" << comma << " " << false << 0.0;
     }
     void readsAnAmountOrRefusesIt()
     {

@@ -6,6 +6,7 @@
 
 #include "app/CAppDialogFactory.h"
 #include "controls/CCvListCtrl.h"
+#include "core/EngineTexts.h"
 #include "dialogs/project/CDlgCalendarPeriod.h"
 #include "dialogs/project/CDlgNewProject.h"
 #include "dialogs/project/CDlgRenameProject.h"
@@ -157,6 +158,55 @@ private slots:
         QCOMPARE(m_pEnv->messages.shown[0].caption, g_language.GetText(177));
         QCOMPARE(m_pEnv->messages.shown[0].icon, int(CMessageBox::IconExclamation));
         QVERIFY(dialog.result() != QDialog::Accepted);
+    }
+
+    void aNameTooLongForTheProjectsFilesIsRefused_data()
+    {
+        QTest::addColumn<bool>("rename");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        // A file name holds 255 bytes; the backups' names are the project's
+        // and 34 characters more.
+        QTest::newRow("new, 221 letters") << false << QString(221, u'x') << true;
+        QTest::newRow("new, 222 letters") << false << QString(222, u'x') << false;
+        QTest::newRow("new, 255 letters") << false << QString(255, u'x') << false;
+        QTest::newRow("new, 111 letters of two bytes") << false << QString(111, QChar(0x044F)) << false;
+        QTest::newRow("new, 110 letters of two bytes") << false << QString(110, QChar(0x044F)) << true;
+        QTest::newRow("rename, 221 letters") << true << QString(221, u'x') << true;
+        QTest::newRow("rename, 222 letters") << true << QString(222, u'x') << false;
+    }
+    // A name pasted into the new-project or rename dialog is refused there,
+    // with the dialog open, when the project's file or its backups could
+    // not bear it.
+    void aNameTooLongForTheProjectsFilesIsRefused()
+    {
+        QFETCH(bool, rename);
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        std::unique_ptr<QDialog> pDialog;
+        int renames = 0;
+        if (rename) {
+            auto* pRename = new CDlgRenameProject(&g_language, &g_utilFuncs);
+            pDialog.reset(pRename);
+            pRename->m_strOldName = QStringLiteral("Home");
+            pRename->m_strPath = QDir(m_pEnv->projects).filePath(QStringLiteral("Home.tovrin"));
+            pRename->m_renameFile = [&renames](const QString& name, bool, QString*) {
+                ++renames;
+                return name;
+            };
+            pRename->OnInitDialog();
+        } else {
+            auto* pNew = new CDlgNewProject(&g_language, &g_utilFuncs);
+            pDialog.reset(pNew);
+            pNew->m_strDefaultName = QStringLiteral("Untitled");
+            pNew->m_strProjectsFolder = m_pEnv->projects;
+            pNew->OnInitDialog();
+        }
+        Edit(*pDialog, 1000)->setText(typed);
+        Button(*pDialog, 1)->click();
+        QCOMPARE(pDialog->result() == QDialog::Accepted, taken);
+        QCOMPARE(renames, rename && taken ? 1 : 0);
+        QCOMPARE(Shown(), taken ? QStringList() : QStringList(EngineTexts::Get(EngineTexts::ProjectNameTooLong)));
     }
 
     void calendarPeriodRunsFromTheFirstToTheLastDayOfItsMonths_data()

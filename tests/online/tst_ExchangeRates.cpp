@@ -107,6 +107,8 @@ private slots:
         QTest::newRow("reverse 4") << int(CDlgExchangeRates::IdReverseRate) << "4" << "0.250000";
         QTest::newRow("rate 0") << int(CDlgExchangeRates::IdRate) << "0" << "";
         QTest::newRow("text") << int(CDlgExchangeRates::IdRate) << "x" << "";
+        QTest::newRow("exponent") << int(CDlgExchangeRates::IdRate) << "1e3" << "";
+        QTest::newRow("a word after the number") << int(CDlgExchangeRates::IdReverseRate) << "2 USD" << "";
     }
     void rateEditsStayReciprocal()
     {
@@ -152,6 +154,8 @@ private slots:
         QTest::newRow("text") << "abc";
         QTest::newRow("negative") << "-2";
         QTest::newRow("empty") << "";
+        QTest::newRow("exponent") << "1e308";
+        QTest::newRow("two lines") << "1.5\n2";
     }
     void saveStoresNoBadRate()
     {
