@@ -749,6 +749,10 @@ protected:
     // row one value, so a second change of a row starts another run.
     std::unordered_set<int> m_keptLineIds;
     int m_nLineFieldBatches = 0;
+    // Set while a recorded field edit is replayed: the replayed record is
+    // the edit's record, so the field setters make none of their own (for a
+    // group edit's undo, 830 pairs of texts formatted only to be dropped).
+    bool m_bNoFieldRecord = false;
     // The outermost batch joined a transaction a caller began.
     bool m_bJoinedTransaction = false;
     bool m_bLinesMayDiffer = false;

@@ -13,6 +13,8 @@
 #include "model/CTransactionRowWriter.h"
 #include "model/CUndoCommand.h"
 
+#include <QScopedValueRollback>
+
 #include <sqlite3.h>
 
 #include <array>
@@ -596,6 +598,7 @@ void CManager::ReplayTransactionField(const CUndoCommand& command, CDay& day, CT
 {
     QString undo;
     QString redo;
+    const QScopedValueRollback<bool> noRecord(m_bNoFieldRecord, true);
     switch (command.GetKind()) {
     case CUndoCommand::SetChecked:
         SetChecked(&transaction, FlagField(command, 1, "y"), undo, redo);

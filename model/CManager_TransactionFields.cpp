@@ -67,7 +67,9 @@ bool CManager::SetAccount(CTransaction* pTransaction, CAccount* pAccount, CMonth
                    ConvertOn(project, t.GetAmount(), pAccount->GetCurrencyCode(), targetCode, date));
     }
     t.SetAccount(pAccount);
-    Record(undo, redo, "sa ", t.m_nId, CNumberText::IntText(IdOf(oldAccount)), CNumberText::IntText(pAccount->m_nId));
+    if (!m_bNoFieldRecord)
+        Record(undo, redo, "sa ", t.m_nId, CNumberText::IntText(IdOf(oldAccount)),
+               CNumberText::IntText(pAccount->m_nId));
     return true;
 }
 
@@ -94,7 +96,8 @@ bool CManager::SetTargetAccount(CTransaction* pTransaction, CAccount* pTarget, C
     if (pTarget)
         AddToStore(pTarget, date, ConvertOn(project, t.GetAmount(), t.GetCurrencyCode(), CurrencyOf(pTarget), date));
     t.SetTargetAccount(pTarget);
-    Record(undo, redo, "st ", t.m_nId, CNumberText::IntText(IdOf(oldTarget)), CNumberText::IntText(IdOf(pTarget)));
+    if (!m_bNoFieldRecord)
+        Record(undo, redo, "st ", t.m_nId, CNumberText::IntText(IdOf(oldTarget)), CNumberText::IntText(IdOf(pTarget)));
     return true;
 }
 
@@ -121,8 +124,9 @@ void CManager::SetAmount(double amount, CTransaction* pTransaction, CDay* pDay, 
     t.SetAmount(amount);
     book(income ? -oldAmount : oldAmount);
     book(income ? amount : -amount);
-    Record(undo, redo, "sv ", t.m_nId, QString::fromLatin1(CNumberText::Amount(oldAmount)),
-           QString::fromLatin1(CNumberText::Amount(amount)));
+    if (!m_bNoFieldRecord)
+        Record(undo, redo, "sv ", t.m_nId, QString::fromLatin1(CNumberText::Amount(oldAmount)),
+               QString::fromLatin1(CNumberText::Amount(amount)));
 }
 
 void CManager::SetAmountById(double amount, CTransaction* pTransaction, CMonthList& months, const CProject* pProject,
@@ -147,7 +151,8 @@ void CManager::SetCategory(CCategory* pCategory, CTransaction* pTransaction, QSt
     const int oldId = t.GetCategoryId();
     t.m_pCategory = pCategory;
     t.m_nCategoryId = newId;
-    Record(undo, redo, "sc ", t.m_nId, CNumberText::IntText(oldId), CNumberText::IntText(newId));
+    if (!m_bNoFieldRecord)
+        Record(undo, redo, "sc ", t.m_nId, CNumberText::IntText(oldId), CNumberText::IntText(newId));
 }
 
 // A change to a transfer sets the target first: the undo text then reads
@@ -189,7 +194,8 @@ void CManager::SetType(CDay* pDay, CTransaction* pTransaction, int type, CMonthL
     AddToStore(t.m_pAccount, pDay->GetDate(), twice);
     AddToStore(t.m_pAccount, pDay->GetDate(), twice);
     t.m_nType = type;
-    Record(undo, redo, "sy ", t.m_nId, CNumberText::IntText(oldType), CNumberText::IntText(type));
+    if (!m_bNoFieldRecord)
+        Record(undo, redo, "sy ", t.m_nId, CNumberText::IntText(oldType), CNumberText::IntText(type));
 
     if (fromTransfer)
         SetTargetAccount(&t, nullptr, months, undo, redo);
@@ -210,7 +216,8 @@ void CManager::SetName(CTransaction* pTransaction, const QString& name, QString&
     t.m_strName = stored;
     TakePrepared();
     m_firstName.RenamedOnSomeDay(oldName, stored);
-    Record(undo, redo, "sn ", t.m_nId, CUndoCommand::TextField(oldName), CUndoCommand::TextField(stored));
+    if (!m_bNoFieldRecord)
+        Record(undo, redo, "sn ", t.m_nId, CUndoCommand::TextField(oldName), CUndoCommand::TextField(stored));
 }
 
 void CManager::SetDescription(CTransaction* pTransaction, const QString& typed, QString& undo, QString& redo)
@@ -225,7 +232,9 @@ void CManager::SetDescription(CTransaction* pTransaction, const QString& typed, 
             {EscapeSqlText(EscapeSqlText(description)).toUtf8(), CNumberText::Int(t.m_nId)});
     const QString oldDescription = t.m_strDescription;
     t.m_strDescription = description;
-    Record(undo, redo, "so ", t.m_nId, CUndoCommand::TextField(oldDescription), CUndoCommand::TextField(description));
+    if (!m_bNoFieldRecord)
+        Record(undo, redo, "so ", t.m_nId, CUndoCommand::TextField(oldDescription),
+               CUndoCommand::TextField(description));
 }
 
 void CManager::SetTime(CTransaction* pTransaction, const CTime& time, QString& undo, QString& redo)
@@ -245,7 +254,8 @@ void CManager::SetTime(CTransaction* pTransaction, const CSimpleTime& time, QStr
     Execute(QStringLiteral("update transactions set startTime=? where id=?"),
             {CNumberText::Int(newPacked), CNumberText::Int(t.m_nId)});
     t.SetTime(time.GetHour(), time.GetMinute(), time.GetSecond());
-    Record(undo, redo, "si ", t.m_nId, CNumberText::IntText(oldPacked), CNumberText::IntText(newPacked));
+    if (!m_bNoFieldRecord)
+        Record(undo, redo, "si ", t.m_nId, CNumberText::IntText(oldPacked), CNumberText::IntText(newPacked));
 }
 
 void CManager::SetChecked(CTransaction* pTransaction, bool checked, QString& undo, QString& redo)
@@ -254,7 +264,8 @@ void CManager::SetChecked(CTransaction* pTransaction, bool checked, QString& und
         return;
     CTransaction& t = *pTransaction;
     WriteLineField(LineChecked, t.m_nId, checked ? QByteArray("1") : QByteArray("0"));
-    Record(undo, redo, "ss ", t.m_nId, CTransaction::BoolText(!checked), CTransaction::BoolText(checked));
+    if (!m_bNoFieldRecord)
+        Record(undo, redo, "ss ", t.m_nId, CTransaction::BoolText(!checked), CTransaction::BoolText(checked));
     t.m_bChecked = checked;
 }
 
