@@ -1135,6 +1135,20 @@ void CDlgReportsEx::OnPrint()
     QPrinter& printer = ProgramPrinter();
     if (!CPrintDialogs::Get().AskPrint(printer, this))
         return;
+    // The printer is the whole program's: the calendar's print and preview
+    // that follow must find it laid out and named as before, not placed from
+    // the paper's edge under this report's name.
+    struct CRestorePrinter
+    {
+        QPrinter& printer;
+        const bool fullPage = printer.fullPage();
+        const QString docName = printer.docName();
+        ~CRestorePrinter()
+        {
+            printer.setFullPage(fullPage);
+            printer.setDocName(docName);
+        }
+    } restore{printer};
     // The page from its physical edges, so the margins are measured from
     // the paper's edge.
     printer.setFullPage(true);

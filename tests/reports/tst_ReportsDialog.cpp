@@ -746,6 +746,30 @@ private slots:
         QVERIFY(!QFile::exists(print.path));
     }
 
+    // The printer is shared with the calendar's print and preview: after a
+    // report's print they still place the page inside the printer's margins
+    // and carry their own name (the preview's title), not the report's.
+    void printingAReportLeavesTheProgramPrinterAsItWas()
+    {
+        CReportsProject p;
+        QTemporaryDir dir;
+        CPdfDialogs print;
+        print.path = dir.filePath(QStringLiteral("report.pdf"));
+        CPrintDialogs::Set(&print);
+        QPrinter& printer = ProgramPrinter();
+        const bool fullPage = printer.fullPage();
+        const QString docName = printer.docName();
+        CScriptedReports dialog;
+        p.Wire(dialog);
+        dialog.OnInitDialog();
+        Pick(Box(&dialog, CDlgReportsEx::IdReportBox), g_language.GetText(138));
+        dialog.OnPrint();
+        QVERIFY(QFile::exists(print.path));
+        QVERIFY(RunTool(QStringLiteral("pdfinfo"), {print.path}).contains(dialog.PrintDocumentName()));
+        QCOMPARE(printer.fullPage(), fullPage);
+        QCOMPARE(printer.docName(), docName);
+    }
+
     // A long report prints every row once, in order, after its title. The
     // positions of a text layout wrap around past 2^25 pixels, which a long
     // report passes at a printer's resolution (the 100,000 transactions of
