@@ -1034,12 +1034,7 @@ void CDlgReportsEx::OnSaveAs()
         return;
     }
     m_bChanged = true;
-    // Line feeds, tabs and backspaces go; the spaces stay.
-    QString name = dialog.m_strName;
-    name.replace(u' ', QStringLiteral("{sp;}"));
-    if (m_pUtilFuncs)
-        name = m_pUtilFuncs->RemoveBlanks(name);
-    name.replace(QStringLiteral("{sp;}"), QStringLiteral(" "));
+    const QString name = CNewReportDlg::StoredName(dialog.m_strName, m_pUtilFuncs);
 
     const CReportInfo* pBase = SelectedDefinition();
     if (pBase && pBase->m_nReportOwner == 1 && m_pManager && m_pReports)
