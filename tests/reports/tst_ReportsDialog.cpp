@@ -755,6 +755,9 @@ private slots:
         CPdfDialogs print;
         print.path = dir.filePath(QStringLiteral("report.pdf"));
         CPrintDialogs::Set(&print);
+        QPrinter& printer = ProgramPrinter();
+        const bool fullPage = printer.fullPage();
+        const QString docName = printer.docName();
         CScriptedReports dialog;
         p.Wire(dialog);
         dialog.OnInitDialog();
@@ -764,6 +767,11 @@ private slots:
         QCOMPARE(dialog.PrintDocumentName(), QStringLiteral("Household Plan -  - a-b-c"));
         dialog.OnPrint();
         QCOMPARE(print.asked, 1);
+        // The printer is shared with the calendar's print and preview: they
+        // still place the page inside the printer's margins and carry their
+        // own name (the preview's title), not the report's.
+        QCOMPARE(printer.fullPage(), fullPage);
+        QCOMPARE(printer.docName(), docName);
         const QString info = RunTool(QStringLiteral("pdfinfo"), {print.path});
         const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
         QVERIFY2(pages.hasMatch() && pages.captured(1).toInt() >= 1, qPrintable(info));
@@ -787,30 +795,6 @@ private slots:
         print.answer = false;
         dialog.OnPrint();
         QVERIFY(!QFile::exists(print.path));
-    }
-
-    // The printer is shared with the calendar's print and preview: after a
-    // report's print they still place the page inside the printer's margins
-    // and carry their own name (the preview's title), not the report's.
-    void printingAReportLeavesTheProgramPrinterAsItWas()
-    {
-        CReportsProject p;
-        QTemporaryDir dir;
-        CPdfDialogs print;
-        print.path = dir.filePath(QStringLiteral("report.pdf"));
-        CPrintDialogs::Set(&print);
-        QPrinter& printer = ProgramPrinter();
-        const bool fullPage = printer.fullPage();
-        const QString docName = printer.docName();
-        CScriptedReports dialog;
-        p.Wire(dialog);
-        dialog.OnInitDialog();
-        Pick(Box(&dialog, CDlgReportsEx::IdReportBox), g_language.GetText(138));
-        dialog.OnPrint();
-        QVERIFY(QFile::exists(print.path));
-        QVERIFY(RunTool(QStringLiteral("pdfinfo"), {print.path}).contains(dialog.PrintDocumentName()));
-        QCOMPARE(printer.fullPage(), fullPage);
-        QCOMPARE(printer.docName(), docName);
     }
 
     // A long report prints every row once, in order, after its title. The
