@@ -1034,12 +1034,7 @@ void CDlgReportsEx::OnSaveAs()
         return;
     }
     m_bChanged = true;
-    // Line feeds, tabs and backspaces go; the spaces stay.
-    QString name = dialog.m_strName;
-    name.replace(u' ', QStringLiteral("{sp;}"));
-    if (m_pUtilFuncs)
-        name = m_pUtilFuncs->RemoveBlanks(name);
-    name.replace(QStringLiteral("{sp;}"), QStringLiteral(" "));
+    const QString name = CNewReportDlg::StoredName(dialog.m_strName, m_pUtilFuncs);
 
     const CReportInfo* pBase = SelectedDefinition();
     if (pBase && pBase->m_nReportOwner == 1 && m_pManager && m_pReports)
@@ -1135,6 +1130,20 @@ void CDlgReportsEx::OnPrint()
     QPrinter& printer = ProgramPrinter();
     if (!CPrintDialogs::Get().AskPrint(printer, this))
         return;
+    // The printer is the whole program's: the calendar's print and preview
+    // that follow must find it laid out and named as before, not placed from
+    // the paper's edge under this report's name.
+    struct CRestorePrinter
+    {
+        QPrinter& printer;
+        const bool fullPage = printer.fullPage();
+        const QString docName = printer.docName();
+        ~CRestorePrinter()
+        {
+            printer.setFullPage(fullPage);
+            printer.setDocName(docName);
+        }
+    } restore{printer};
     // The page from its physical edges, so the margins are measured from
     // the paper's edge.
     printer.setFullPage(true);

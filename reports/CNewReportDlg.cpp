@@ -2,6 +2,7 @@
 
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
+#include "core/CUtilFuncs.h"
 #include "model/CManager.h"
 #include "platform/CMessageBox.h"
 
@@ -64,9 +65,22 @@ bool CNewReportDlg::OnInitDialog()
     return true;
 }
 
+QString CNewReportDlg::StoredName(const QString& typed, const CUtilFuncs* pUtilFuncs)
+{
+    QString name = typed;
+    name.replace(u' ', QStringLiteral("{sp;}"));
+    if (pUtilFuncs)
+        name = pUtilFuncs->RemoveBlanks(name);
+    name.replace(QStringLiteral("{sp;}"), QStringLiteral(" "));
+    return name;
+}
+
 void CNewReportDlg::OnBnClickedOk()
 {
-    const QString name = m_pName->text();
+    // Judged as it will be kept: a pasted tab alone would make a definition
+    // without a name, which the report box can neither show nor delete, and
+    // a name with a tab after it would make a second one of a name taken.
+    const QString name = StoredName(m_pName->text(), m_pUtilFuncs);
     const QString caption = m_pLanguage->GetText(CLanguage::kProductNameText);
     if (name.isEmpty()) {
         CMessageBox::Message(m_pLanguage->GetText(kEnterNameText), caption, CMessageBox::IconExclamation);

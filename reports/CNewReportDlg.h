@@ -24,8 +24,13 @@ public:
     CNewReportDlg(CLanguage* pLanguage, CUtilFuncs* pUtilFuncs, QWidget* pParent = nullptr);
 
     bool OnInitDialog();
-    // OK: refuses an empty or taken name and keeps the dialog open.
+    // OK: refuses a name that is empty or taken as it will be stored, and
+    // keeps the dialog open.
     void OnBnClickedOk();
+
+    // The name as a definition keeps it: line feeds, tabs and backspaces
+    // go, the spaces stay.
+    static QString StoredName(const QString& typed, const CUtilFuncs* pUtilFuncs);
 
     // Set by the caller; neither is owned.
     CReportList* m_pReports = nullptr;

@@ -656,6 +656,49 @@ private slots:
         QCOMPARE(dialog.m_strName, QStringLiteral("Fresh"));
     }
 
+    // A definition keeps its name without line feeds, tabs and backspaces;
+    // the name is judged in that form, or a pasted tab alone would give a
+    // definition the report box can neither show nor delete, and a tab after
+    // a taken name a second definition of that name.
+    void theNamingDialogJudgesTheNameAsItWillBeKept_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        const QString empty = g_language.GetText(222);
+        const QString taken =
+            QStringLiteral("The report \"%1\" already exists.").arg(g_language.GetText(138));
+        QTest::newRow("a tab") << QStringLiteral("\t") << empty;
+        QTest::newRow("line feed and backspace") << QStringLiteral("\n\b") << empty;
+        QTest::newRow("a taken name and a tab") << g_language.GetText(138) + QStringLiteral("\t") << taken;
+        QString split = g_language.GetText(138);
+        split.insert(3, u'\n');
+        QTest::newRow("a taken name split by a line feed") << split << taken;
+        QTest::newRow("a blank is a name") << QStringLiteral(" ") << QString();
+    }
+
+    void theNamingDialogJudgesTheNameAsItWillBeKept()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        CReportsProject p;
+        CNewReportDlg dialog(&g_language, &g_utilFuncs);
+        dialog.m_pReports = &p.doc.m_reports;
+        dialog.m_pManager = &p.doc.m_manager;
+        dialog.OnInitDialog();
+        DialogTest::Control<QLineEdit>(&dialog, CNewReportDlg::kNameEdit)->setText(typed);
+        const qsizetype before = p.env.messages.shown.size();
+        dialog.OnBnClickedOk();
+        if (refusal.isEmpty()) {
+            QCOMPARE(p.env.messages.shown.size(), before);
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(dialog.m_strName, CNewReportDlg::StoredName(typed, &g_utilFuncs));
+        } else {
+            QCOMPARE(p.env.messages.shown.size(), before + 1);
+            QCOMPARE(p.env.messages.shown.last().text, refusal);
+            QCOMPARE(dialog.result(), 0);
+        }
+    }
+
     void closingRemembersTheStateAndOpeningRestoresIt()
     {
         CReportsProject p;
@@ -712,6 +755,9 @@ private slots:
         CPdfDialogs print;
         print.path = dir.filePath(QStringLiteral("report.pdf"));
         CPrintDialogs::Set(&print);
+        QPrinter& printer = ProgramPrinter();
+        const bool fullPage = printer.fullPage();
+        const QString docName = printer.docName();
         CScriptedReports dialog;
         p.Wire(dialog);
         dialog.OnInitDialog();
@@ -721,6 +767,11 @@ private slots:
         QCOMPARE(dialog.PrintDocumentName(), QStringLiteral("Household Plan -  - a-b-c"));
         dialog.OnPrint();
         QCOMPARE(print.asked, 1);
+        // The printer is shared with the calendar's print and preview: they
+        // still place the page inside the printer's margins and carry their
+        // own name (the preview's title), not the report's.
+        QCOMPARE(printer.fullPage(), fullPage);
+        QCOMPARE(printer.docName(), docName);
         const QString info = RunTool(QStringLiteral("pdfinfo"), {print.path});
         const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
         QVERIFY2(pages.hasMatch() && pages.captured(1).toInt() >= 1, qPrintable(info));
