@@ -628,6 +628,8 @@ void CDetailTransactionDlg::LoadSelectedTransaction()
         m_nEditorId = pT->m_nId;
         m_pName->setText(pT->m_strName);
         m_pAmount->setText(m_pUtilFuncs->FormatNumber(pT->GetAmount(), -1));
+        m_dAmountStored = pT->GetAmount();
+        m_strAmountShown = m_pAmount->text();
         const CSimpleTime& time = pT->GetTime();
         m_pTime->setTime(QTime(time.GetHour(), time.GetMinute(), time.GetSecond()));
         ShowCategoryOf(*pT);
@@ -645,6 +647,7 @@ void CDetailTransactionDlg::LoadSelectedTransaction()
         m_pDelete->setEnabled(false);
         m_pName->clear();
         m_pAmount->clear();
+        m_strAmountShown = QString();
         // With no row there is nothing to keep without a category.
         DropNoCategoryEntry(m_nKind);
     } else {
@@ -722,8 +725,10 @@ bool CDetailTransactionDlg::RunCalculator(double dValue, double& dResult)
 void CDetailTransactionDlg::OnCalculate()
 {
     double result = 0.0;
-    if (RunCalculator(DialogChoices::ReadAmount(m_pAmount->text(), *m_pSettings).value_or(0.0), result))
+    if (RunCalculator(DialogChoices::ReadAmount(m_pAmount->text(), *m_pSettings).value_or(0.0), result)) {
         m_pAmount->setText(m_pUtilFuncs->FormatNumber(result, -1));
+        m_strAmountShown = QString();
+    }
     UpdateButtons();
 }
 
@@ -802,6 +807,12 @@ std::optional<double> CDetailTransactionDlg::ReadAmount() const
 {
     if (!m_pSettings)
         return std::nullopt;
+    // The field shows the amount with the settings' decimals: left as
+    // shown (not typed in), it stands for the amount as stored, which a
+    // change of the name alone must not round (12.25 written back as 12
+    // with no decimals).
+    if (!m_strAmountShown.isNull() && !m_pAmount->isModified() && m_pAmount->text() == m_strAmountShown)
+        return std::fabs(m_dAmountStored);
     const std::optional<double> amount = DialogChoices::ReadAmount(m_pAmount->text(), *m_pSettings);
     if (!amount)
         return std::nullopt;

@@ -231,6 +231,10 @@ private:
     // text right after.
     QString m_strNotesStored;
     QString m_strNotesShown;
+    // The amount last loaded into the amount field, and the field's text
+    // right after (null with no row loaded).
+    double m_dAmountStored = 0.0;
+    QString m_strAmountShown;
     int m_nEditorId = -1;
     int m_nSelectedId = -1;
     // 1 expense, 0 income, 2 transfer.

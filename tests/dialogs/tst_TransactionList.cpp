@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -857,6 +858,47 @@ private slots:
             QCOMPARE(Column(f.doc(), sql.constData()), before);
         else
             QVERIFY(Column(f.doc(), sql.constData()) != before);
+    }
+
+    // With no decimals shown the field reads 12 for 12.25: a change of
+    // the name alone keeps the amount as stored, a typed one is taken.
+    void anAmountLeftAsShownKeepsItsDecimals_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("only the name changed") << QString() << 12.25;
+        QTest::newRow("the amount typed as shown") << QStringLiteral("12") << 12.0;
+        QTest::newRow("another amount typed") << QStringLiteral("13") << 13.0;
+    }
+    void anAmountLeftAsShownKeepsItsDecimals()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, expected);
+        CListFixture f;
+        CSettings& settings = *f.doc().m_pSettings;
+        const quint32 decimals = settings.numberFormat.NumDigits;
+        settings.numberFormat.NumDigits = 0;
+        const auto restore = qScopeGuard([&] { settings.numberFormat.NumDigits = decimals; });
+        const int id = f.Add("Rent", CTransaction::Expense, 12.25, 9, &f.First());
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        auto* pAmount = pDlg->Control<QLineEdit>(Dlg::IdAmount);
+        QCOMPARE(pAmount->text(), QStringLiteral("12"));
+        if (!typed.isEmpty()) {
+            // Typed over, even as the same text, it is what the person wrote.
+            pAmount->clear();
+            QTest::keyClicks(pAmount, typed);
+        }
+        pDlg->Control<QLineEdit>(Dlg::IdName)->setText(QStringLiteral("Rent, March"));
+        pDlg->Control<QPushButton>(Dlg::IdChange)->click();
+        const CTransaction* pT = f.Day()->FindTransaction(id);
+        QVERIFY(pT);
+        QCOMPARE(pT->m_strName, QStringLiteral("Rent, March"));
+        QCOMPARE(pT->GetAmount(), expected);
+        const QByteArray sql = QStringLiteral("select amount from transactions where id=%1").arg(id).toUtf8();
+        const QStringList stored = Column(f.doc(), sql.constData());
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.front().toDouble(), expected);
     }
 
     void deleteKeepsThePositionSelected_data()
