@@ -1,5 +1,7 @@
 #include "app/CLineTextCache.h"
 
+#include "controls/CTextAdvance.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
@@ -53,7 +55,7 @@ qreal CLineTextCache::Advance(const QFont& font, const QString& text)
         return *found;
     if (m_textAdvances.size() >= kMaxTextAdvances)
         m_textAdvances.clear();
-    return *m_textAdvances.insert(text, QFontMetricsF(font).horizontalAdvance(text));
+    return *m_textAdvances.insert(text, CTextAdvance::Of(font, text));
 }
 
 const QString& CLineTextCache::Elided(const QFont& font, const QString& text, int width)

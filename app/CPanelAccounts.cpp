@@ -4,6 +4,7 @@
 #include "controls/CCvListCtrl.h"
 #include "controls/CCvSplitter.h"
 #include "controls/CCvMemDc.h"
+#include "controls/CTextAdvance.h"
 #include "core/CLanguage.h"
 #include "core/CSettings.h"
 #include "core/CUtilFuncs.h"
@@ -304,9 +305,8 @@ int CPanelAccounts::AmountsWidth() const
 {
     QFont bold = m_pList->font();
     bold.setBold(true);
-    const QFontMetrics metrics(bold);
     const std::vector<int>& widths = Measured(m_amounts, 1, [&](int row) {
-        return metrics.horizontalAdvance(m_pList->GetItemText(row, 1)) + kAmountPadding;
+        return CTextAdvance::Whole(bold, m_pList->GetItemText(row, 1)) + kAmountPadding;
     });
     return widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
 }

@@ -3,6 +3,7 @@
 #include "app/CCalendarSkin.h"
 #include "controls/CCvMemDc.h"
 #include "controls/CCvSplitter.h"
+#include "controls/CTextAdvance.h"
 #include "controls/CTextFit.h"
 #include "controls/ControlColors.h"
 #include "core/CLanguage.h"
@@ -288,7 +289,7 @@ CSummaryView::CLine CSummaryView::LayLine(const QString& label, const QString& a
     if (fitted.bShortened)
         line.amountTip = amount;
     const double amountWidth = line.amountFont == font ? advance(line.amount)
-                                                       : QFontMetricsF(line.amountFont).horizontalAdvance(line.amount);
+                                                       : CTextAdvance::Of(line.amountFont, line.amount);
     line.amountRect = QRectF(right - amountWidth, top, amountWidth, kRowHeight);
     // What the amount leaves, short of a gap, is the label's.
     const double room = std::max(0.0, line.amountRect.left() - kTextGap - left);

@@ -1,5 +1,7 @@
 #include "controls/CTextFit.h"
 
+#include "controls/CTextAdvance.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -15,7 +17,7 @@ namespace {
 
 double Advance(const QFont& font, const QString& text)
 {
-    return QFontMetricsF(font).horizontalAdvance(text);
+    return CTextAdvance::Of(font, text);
 }
 
 // Below about 7 points digits lose the strokes that tell 6 and 8 from 0.
