@@ -735,15 +735,17 @@ protected:
     // By IdKind: the largest id each table has held since loading.
     std::array<int, 3> m_highestIds{};
     // The changes a CLineFieldBatch keeps: the column (LineField), the
-    // line's id and the value as the single statement binds it.
+    // line's id, its row hint (CTransaction::m_nRow) and the value as the
+    // single statement binds it.
     enum LineField { LineAmount, LineChecked };
     struct CKeptLineField
     {
         LineField nField;
         int nId;
+        int nRow;
         QByteArray value;
     };
-    void WriteLineField(LineField field, int id, const QByteArray& value);
+    void WriteLineField(LineField field, const CTransaction& line, const QByteArray& value);
     std::vector<CKeptLineField> m_keptLineFields;
     // The ids kept of the run that ends the list: one statement gives each
     // row one value, so a second change of a row starts another run.

@@ -103,6 +103,8 @@ struct CStoredTransaction
     double amount = 0.0;
     QString name;
     QString description;
+    // The row's number where the reading asked for it, else 0.
+    qint64 row = 0;
     // Whether the reading made the row's record (see CRecordMaker).
     bool bRecord = false;
 };
@@ -338,6 +340,9 @@ bool ExactInt(const CRowReader& row, int column, int& value)
 }
 
 // The row's fields.
+// The columns of the table as this program creates it (id to isChecked).
+constexpr int kTransactionColumns = 14;
+
 CStoredTransaction TakeTransactionRow(const CRowReader& row, const CTextOfField& textOf)
 {
     CStoredTransaction stored;
@@ -517,7 +522,7 @@ private:
     {
         try {
             if (m_ranges.empty()) {
-                ReadRows(CRowReader(db, "select * from transactions"), 0);
+                ReadRows(CRowReader(db, "select * from transactions"), 0, false);
             } else {
                 SQLite3DB own;
                 own.Open(m_strFile.constData());
@@ -528,9 +533,11 @@ private:
                         if (m_bStop)
                             break;
                     }
-                    if (!ReadRows(CRowReader(own, "select * from transactions where rowid between ?1 and ?2",
+                    // The table is this program's (PlanRanges): its
+                    // columns, then the row's number.
+                    if (!ReadRows(CRowReader(own, "select *, rowid from transactions where rowid between ?1 and ?2",
                                              m_ranges[k].first, m_ranges[k].second),
-                                  k))
+                                  k, true))
                         break;
                 }
             }
@@ -545,7 +552,7 @@ private:
 
     // The rows of one range into its batches; false when the reading is to
     // stop.
-    bool ReadRows(CRowReader&& row, size_t chunk)
+    bool ReadRows(CRowReader&& row, size_t chunk, bool withRowNumber)
     {
         CBatch batch;
         for (; !row.AtEnd(); row.Next()) {
@@ -556,6 +563,8 @@ private:
                 return false;
             }
             CStoredTransaction stored = TakeTransactionRow(row, m_textOf);
+            if (withRowNumber)
+                stored.row = row.Int64(kTransactionColumns);
             // A full batch ends where the date changes, so that a run of
             // rows of one date lies in one batch (a very long run is cut).
             if (batch.rows.size() >= kBatchRows &&
@@ -824,6 +833,8 @@ bool CManager::LoadTransactionsByDay(CMonthList& months, const CAccountIndex& ac
         record = MakeDayTransaction(CSimpleTime(hour, minute, 0), stored.name, stored.type, pAccount,
                                     FindById(categories, stored.categoryId), FindById(accounts, stored.targetId),
                                     stored.amount, stored.checked != 0, stored.description, stored.id);
+        // A number beyond an int is no hint.
+        record.m_nRow = stored.row > 0 && stored.row <= std::numeric_limits<int>::max() ? int(stored.row) : 0;
         return true;
     };
     CTransactionTableReader reader(

@@ -7,6 +7,9 @@
 #include "model/SQLite3Statement.h"
 #include "model/TransactionBooking.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 
 // Every field edit compares first and does nothing for an equal value; then
@@ -28,11 +31,27 @@ int CurrencyOf(const CAccount* pAccount)
     return pAccount ? pAccount->GetCurrencyCode() : -1;
 }
 
+// The undo text gets "code id::old;" in front, the redo text "code id::new;"
+// at its end. Built in place: a group edit records every line it changes,
+// and the pieces of each record were strings of their own.
+template <class View>
+void Record(QString& undo, QString& redo, const char* code, int id, View oldValue, View newValue)
+{
+    char digits[12];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, id).ptr;
+    const QLatin1StringView codeText(code);
+    const QLatin1StringView idText(digits, end - digits);
+    const QLatin1StringView separator("::");
+    QString piece;
+    piece.reserve(codeText.size() + idText.size() + separator.size() + oldValue.size() + 1);
+    piece.append(codeText).append(idText).append(separator).append(oldValue).append(u';');
+    undo.prepend(piece);
+    redo.append(codeText).append(idText).append(separator).append(newValue).append(u';');
+}
+
 void Record(QString& undo, QString& redo, const char* code, int id, const QString& oldValue, const QString& newValue)
 {
-    const QString head = QLatin1String(code) + CNumberText::IntText(id) + QStringLiteral("::");
-    undo.prepend(head + oldValue + QLatin1Char(';'));
-    redo.append(head + newValue + QLatin1Char(';'));
+    Record(undo, redo, code, id, QStringView(oldValue), QStringView(newValue));
 }
 
 constexpr int MaxNameLength = 60;
@@ -110,7 +129,8 @@ void CManager::SetAmount(double amount, CTransaction* pTransaction, CDay* pDay, 
     const double oldAmount = t.GetAmount();
     if (std::fabs(amount) == oldAmount)
         return;
-    WriteLineField(LineAmount, t.m_nId, CNumberText::Amount(std::fabs(amount)));
+    const QByteArray stored = CNumberText::Amount(std::fabs(amount));
+    WriteLineField(LineAmount, t, stored);
 
     const CSimpleDate& date = pDay->GetDate();
     const bool income = t.IsIncome();
@@ -125,8 +145,8 @@ void CManager::SetAmount(double amount, CTransaction* pTransaction, CDay* pDay, 
     book(income ? -oldAmount : oldAmount);
     book(income ? amount : -amount);
     if (!m_bNoFieldRecord)
-        Record(undo, redo, "sv ", t.m_nId, QString::fromLatin1(CNumberText::Amount(oldAmount)),
-               QString::fromLatin1(CNumberText::Amount(amount)));
+        Record(undo, redo, "sv ", t.m_nId, QLatin1StringView(CNumberText::Amount(oldAmount)),
+               QLatin1StringView(std::signbit(amount) ? CNumberText::Amount(amount) : stored));
 }
 
 void CManager::SetAmountById(double amount, CTransaction* pTransaction, CMonthList& months, const CProject* pProject,
@@ -263,7 +283,7 @@ void CManager::SetChecked(CTransaction* pTransaction, bool checked, QString& und
     if (!pTransaction || pTransaction->m_bChecked == checked)
         return;
     CTransaction& t = *pTransaction;
-    WriteLineField(LineChecked, t.m_nId, checked ? QByteArray("1") : QByteArray("0"));
+    WriteLineField(LineChecked, t, checked ? QByteArray("1") : QByteArray("0"));
     if (!m_bNoFieldRecord)
         Record(undo, redo, "ss ", t.m_nId, CTransaction::BoolText(!checked), CTransaction::BoolText(checked));
     t.m_bChecked = checked;
@@ -286,15 +306,30 @@ void CManager::UpdateTransactionRow(const CTransaction* pTransaction, int packed
 namespace {
 
 // One statement for n rows of the column: the values in the order given,
-// each row found by its id through the table's key.
-QByteArray LineFieldsStatement(const char* column, size_t n)
+// each row found by its id through the id's index, or, with row hints, by
+// its number and then checked to hold the id. Each text is made once.
+constexpr size_t kMostLineRows = 64;
+
+const QByteArray& LineFieldsStatement(bool amount, size_t n, bool byRow)
 {
-    QByteArray sql("with v(id, value) as (values (?, ?)");
-    for (size_t i = 1; i < n; ++i)
-        sql += ", (?, ?)";
+    thread_local std::array<QByteArray, 2 * 2 * (kMostLineRows + 1)> made;
+    QByteArray& sql = made[(size_t(amount) * 2 + size_t(byRow)) * (kMostLineRows + 1) + std::min(n, kMostLineRows)];
+    if (!sql.isEmpty())
+        return sql;
+    const char* const column = amount ? "amount" : "isChecked";
+    const char* const values = byRow ? "(?, ?, ?)" : "(?, ?)";
+    sql = byRow ? "with v(row, id, value) as (values " : "with v(id, value) as (values ";
+    sql += values;
+    for (size_t i = 1; i < n; ++i) {
+        sql += ", ";
+        sql += values;
+    }
     sql += ") update transactions set ";
     sql += column;
-    sql += " = v.value from v where transactions.id = v.id";
+    // The unary plus keeps SQLite from searching the id's index for a row
+    // it finds by its number.
+    sql += byRow ? " = v.value from v where transactions.rowid = v.row and +transactions.id = v.id"
+                 : " = v.value from v where transactions.id = v.id";
     return sql;
 }
 
@@ -322,8 +357,9 @@ void CManager::CLineFieldBatch::Finish()
     m_manager.WriteKeptLineFields();
 }
 
-void CManager::WriteLineField(LineField field, int id, const QByteArray& value)
+void CManager::WriteLineField(LineField field, const CTransaction& line, const QByteArray& value)
 {
+    const int id = line.m_nId;
     if (m_nLineFieldBatches == 0) {
         Execute(field == LineAmount ? QStringLiteral("update transactions set amount=? where id=?")
                                     : QStringLiteral("update transactions set isChecked=? where id=?"),
@@ -336,7 +372,7 @@ void CManager::WriteLineField(LineField field, int id, const QByteArray& value)
         WriteKeptLineFields();
         m_keptLineIds.insert(id);
     }
-    m_keptLineFields.push_back({field, id, value});
+    m_keptLineFields.push_back({field, id, line.m_nRow, value});
 }
 
 void CManager::WriteKeptLineFields()
@@ -351,7 +387,7 @@ void CManager::WriteKeptLineFields()
     // Not longer: a change of the schema (a dialog's watch of the changed
     // days) has each prepared again at its next run, which costs what the
     // text holds.
-    constexpr size_t kMostRows = 64;
+    constexpr size_t kMostRows = kMostLineRows;
     size_t i = 0;
     while (i < kept.size()) {
         size_t run = i + 1;
@@ -361,8 +397,28 @@ void CManager::WriteKeptLineFields()
             size_t n = kMostRows;
             while (n > run - i)
                 n /= 2;
-            const char* column = kept[i].nField == LineAmount ? "amount" : "isChecked";
-            SQLite3Statement& statement = m_db.Prepared(LineFieldsStatement(column, n).constData());
+            const bool amount = kept[i].nField == LineAmount;
+            const bool hinted =
+                std::all_of(kept.begin() + qsizetype(i), kept.begin() + qsizetype(i + n),
+                            [](const CKeptLineField& field) { return field.nRow > 0; });
+            // The ids of one statement differ (a second change of a row
+            // starts another run): every hint was right when as many rows
+            // changed as there are values. Otherwise the rows are written
+            // by their ids, which gives the rows already written the same
+            // values again.
+            if (hinted) {
+                SQLite3Statement& statement = m_db.Prepared(LineFieldsStatement(amount, n, true).constData());
+                for (size_t k = 0; k < n; ++k) {
+                    statement.Bind(int(3 * k + 1), kept[i + k].nRow);
+                    statement.Bind(int(3 * k + 2), kept[i + k].nId);
+                    statement.Bind(int(3 * k + 3), kept[i + k].value);
+                }
+                if (statement.ExecDML() == int(n)) {
+                    i += n;
+                    continue;
+                }
+            }
+            SQLite3Statement& statement = m_db.Prepared(LineFieldsStatement(amount, n, false).constData());
             for (size_t k = 0; k < n; ++k) {
                 statement.Bind(int(2 * k + 1), kept[i + k].nId);
                 statement.Bind(int(2 * k + 2), kept[i + k].value);

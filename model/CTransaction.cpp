@@ -47,6 +47,7 @@ void CTransaction::Swap(CTransaction& other)
     swap(m_nType, other.m_nType);
     swap(m_nAccountId, other.m_nAccountId);
     swap(m_nTargetAccountId, other.m_nTargetAccountId);
+    swap(m_nRow, other.m_nRow);
     swap(m_strDescription, other.m_strDescription);
     swap(m_strName, other.m_strName);
     swap(m_bChecked, other.m_bChecked);

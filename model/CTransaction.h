@@ -86,6 +86,10 @@ public:
     int m_nType = Income;
     int m_nAccountId = -1;
     int m_nTargetAccountId = -1;
+    // The line's row number in the table as the open read it, 0 when not
+    // known: a hint that spares writes a search of the id's index, always
+    // checked against the id (a row added again, or a copy, has another).
+    int m_nRow = 0;
     QString m_strDescription;
     QString m_strName;
     bool m_bChecked = false;

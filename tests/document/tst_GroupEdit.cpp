@@ -3,6 +3,7 @@
 // no category, and the four ways of moving transactions.
 
 #include "document/CGroupEdit.h"
+#include "core/CNumberText.h"
 #include "model/CChangedDays.h"
 #include "tests/document/SearchTestTools.h"
 
@@ -156,22 +157,32 @@ private slots:
     // The amounts and approvals of many lines are written together: the
     // rows and the record come out as the same edits of one line at a time
     // leave them, with more lines than one statement takes and lines named
-    // twice among the found ones.
+    // twice among the found ones. Lines read by an open know their row's
+    // number, which a write only trusts where the row holds the line's id:
+    // numbers right, another line's (a copy, a line added again), past the
+    // table, and one wrong among right ones in each statement.
     void amountAndApprovalOfManyLinesLeaveTheRowsOfOneAtATime_data()
     {
         QTest::addColumn<int>("lines");
         QTest::addColumn<bool>("approve");
         QTest::addColumn<bool>("twice");
-        QTest::newRow("1 line") << 1 << false << false;
-        QTest::newRow("300 lines") << 300 << false << false;
-        QTest::newRow("300 lines approved") << 300 << true << false;
-        QTest::newRow("40 lines approved, each found twice") << 40 << true << true;
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("1 line") << 1 << false << false << "unknown";
+        QTest::newRow("300 lines") << 300 << false << false << "unknown";
+        QTest::newRow("300 lines approved") << 300 << true << false << "unknown";
+        QTest::newRow("40 lines approved, each found twice") << 40 << true << true << "unknown";
+        QTest::newRow("300 lines, rows known") << 300 << true << false << "right";
+        QTest::newRow("40 lines found twice, rows known") << 40 << true << true << "right";
+        QTest::newRow("300 lines, another line's rows") << 300 << true << false << "another line's";
+        QTest::newRow("300 lines, rows past the table") << 300 << false << false << "past the table";
+        QTest::newRow("300 lines, one row wrong in each statement") << 300 << true << false << "some wrong";
     }
     void amountAndApprovalOfManyLinesLeaveTheRowsOfOneAtATime()
     {
         QFETCH(int, lines);
         QFETCH(bool, approve);
         QFETCH(bool, twice);
+        QFETCH(QString, rows);
         CSearchFixture grouped;
         CSearchFixture alone;
         QList<int> ids;
@@ -182,6 +193,28 @@ private slots:
                               5 + i % 9, 2025, 1 + i % 12, 1 + i % 28, i % 3 ? &p->A() : &p->B(),
                               p->Parent(i % 2 ? CCategory::Income : CCategory::Expense));
         }
+        for (int i = 0; i < lines && rows != QLatin1String("unknown"); ++i) {
+            const int id = ids[i];
+            const int other = ids[(i + 1) % lines];
+            SQLite3Table row = grouped.Doc().m_manager.GetDatabase().QueryTable(
+                "select rowid from transactions where id=?",
+                {CNumberText::Int(rows == QLatin1String("another line's") ? other : id)});
+            QCOMPARE(row.RowCount(), 1);
+            int number = CNumberText::ToInt(row.FieldText(0));
+            if (rows == QLatin1String("past the table") || (rows == QLatin1String("some wrong") && i % 50 == 7))
+                number += 100000;
+            Item(grouped.Doc(), id).pTransaction->m_nRow = number;
+        }
+        // Each edited line names the row of the next one, which is not
+        // edited: a row found by its number alone would get its value.
+        QList<int> edited;
+        for (int i = 0; i < lines; ++i)
+            if (rows != QLatin1String("another line's") || i % 2 == 0)
+                edited << i;
+        QList<int> editedIds;
+        for (int i : edited)
+            editedIds << ids[i];
+        ids = editedIds;
         if (twice)
             ids += ids;
         CGroupEditValues values;
@@ -194,7 +227,7 @@ private slots:
         const CChangedDays::CChange change = watch.Result(*grouped.Doc().m_pMonths, grouped.Doc().m_accounts);
         QVERIFY(change.bComparable);
         qint32 lastDate = 0;
-        for (int i = 0; i < lines; ++i)
+        for (int i : edited)
             lastDate = std::max(lastDate, CSimpleDate(2025, 1 + i % 12, 1 + i % 28).GetPacked());
         QCOMPARE(change.nFirstDate, CSimpleDate(2025, 1, 1).GetPacked());
         QCOMPARE(change.nLastDate, lastDate);
@@ -213,7 +246,7 @@ private slots:
         QCOMPARE(record.m_strUndo, expected.m_strUndo);
         QCOMPARE(record.m_strRedo, expected.m_strRedo);
         QCOMPARE(grouped.Rows(), alone.Rows());
-        QCOMPARE(CountRows(grouped.Doc(), "select count(*) from transactions where amount = 12.5"), lines);
+        QCOMPARE(CountRows(grouped.Doc(), "select count(*) from transactions where amount = 12.5"), int(edited.size()));
     }
 
     // An Amount that is no amount changes no amount, and the other filled
