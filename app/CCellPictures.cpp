@@ -61,6 +61,25 @@ void CopyFromTarget(QImage& image, const QImage& target, const QRect& onTarget)
                     size_t(rowBytes));
 }
 
+// The image's pixels put in place of the extent's on the target, as a
+// drawing of it in the source mode puts them, without going through the
+// painter's blending of each row; false, with nothing done, where the target
+// cannot take them so (not wholly inside it, or its memory shared, which
+// the painter draws into only after detaching).
+bool CopyToTarget(QImage& target, const QImage& image, const QRect& onTarget)
+{
+    if (!target.rect().contains(onTarget) || image.size() != onTarget.size() || image.format() != target.format() ||
+        !target.isDetached())
+        return false;
+    const qsizetype rowBytes = qsizetype(onTarget.width()) * 4;
+    // The painter draws into these very bytes: no detaching access.
+    uchar* const bits = const_cast<uchar*>(target.constBits());
+    for (int row = 0; row < onTarget.height(); ++row)
+        std::memcpy(bits + qsizetype(onTarget.y() + row) * target.bytesPerLine() + qsizetype(onTarget.x()) * 4,
+                    image.constScanLine(row), size_t(rowBytes));
+    return true;
+}
+
 // An image of the size to draw into, taking the memory of old where it can.
 QImage Reused(QImage&& old, const QSize& size)
 {
@@ -146,7 +165,8 @@ bool CCellPictures::Paint(QPainter& g, size_t place, const QByteArray& key, qsiz
             g.setClipRect(extent, Qt::IntersectClip);
             g.setCompositionMode(QPainter::CompositionMode_Source);
             if (belowKept) {
-                g.drawImage(extent.topLeft(), below.image);
+                if (!CopyToTarget(target, below.image, onTarget))
+                    g.drawImage(extent.topLeft(), below.image);
                 g.setCompositionMode(QPainter::CompositionMode_SourceOver);
             } else {
                 g.fillRect(extent, g.background().color());
@@ -191,6 +211,9 @@ bool CCellPictures::Paint(QPainter& g, size_t place, const QByteArray& key, qsiz
             drawOnImage(drawTop);
         keep(std::move(image));
     }
+    QImage& target = *static_cast<QImage*>(g.device());
+    if (CopyToTarget(target, pictures[0].image, extent.translated(int(g.transform().dx()), int(g.transform().dy()))))
+        return true;
     g.save();
     g.setCompositionMode(QPainter::CompositionMode_Source);
     g.drawImage(extent.topLeft(), pictures[0].image);
