@@ -7,6 +7,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <iterator>
 #include <vector>
 
@@ -31,12 +33,16 @@ std::optional<Decimal> ReadDecimal(QStringView text)
         d.negative = true;
         ++i;
     }
-    while (i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9')
-        d.integer += text.at(i++);
+    const auto digits = [&text, &i] {
+        const qsizetype start = i;
+        while (i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9')
+            ++i;
+        return text.sliced(start, i - start).toString();
+    };
+    d.integer = digits();
     if (i < text.size() && text.at(i) == u'.') {
         ++i;
-        while (i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9')
-            d.fraction += text.at(i++);
+        d.fraction = digits();
     }
     if (i != text.size() || (d.integer.isEmpty() && d.fraction.isEmpty()))
         return std::nullopt;
@@ -77,29 +83,37 @@ void Round(Decimal& d, int digits)
 // the last size repeats. 0 groups nothing.
 QString Group(const QString& integer, quint32 grouping, const QString& separator)
 {
-    const QString digits = QString::number(grouping);
-    std::vector<int> sizes;
-    for (const QChar c : digits) {
-        if (c == u'0')
-            break;
-        sizes.push_back(c.digitValue());
-    }
-    if (sizes.empty())
+    // Every amount shown is grouped: the text is built in one piece.
+    char digits[16];
+    const char* const digitsEnd = std::to_chars(digits, digits + sizeof digits, grouping).ptr;
+    std::array<int, sizeof digits> sizes{};
+    size_t count = 0;
+    for (const char* p = digits; p < digitsEnd && *p != '0'; ++p)
+        sizes[count++] = *p - '0';
+    if (count == 0)
         return integer;
-    const bool repeat = !digits.endsWith(u'0');
-    QStringList parts;
+    const bool repeat = digitsEnd[-1] != '0';
+    // Where each group starts, from the last group leftward.
+    std::vector<qsizetype> starts;
     qsizetype end = integer.size();
     for (size_t k = 0; end > 0; ++k) {
-        if (k >= sizes.size() && !repeat) {
-            parts.prepend(integer.left(end));
+        if (k >= count && !repeat) {
+            starts.push_back(0);
             break;
         }
-        const qsizetype size = k < sizes.size() ? sizes[k] : sizes.back();
-        const qsizetype start = qMax<qsizetype>(0, end - size);
-        parts.prepend(integer.mid(start, end - start));
-        end = start;
+        const qsizetype size = k < count ? sizes[k] : sizes[count - 1];
+        end = qMax<qsizetype>(0, end - size);
+        starts.push_back(end);
     }
-    return parts.join(separator);
+    QString out;
+    out.reserve(integer.size() + qsizetype(starts.size()) * separator.size());
+    for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
+        if (start != starts.rbegin())
+            out += separator;
+        const auto next = std::next(start);
+        out += QStringView(integer).sliced(*start, (next == starts.rend() ? integer.size() : *next) - *start);
+    }
+    return out;
 }
 
 QString Text(const char16_t* text)
