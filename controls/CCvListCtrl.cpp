@@ -266,7 +266,11 @@ const CTextFit::CFitted& CCvListCtrl::FittedFigure(const QFont& font, const QStr
 {
     // The font's key names its family, size, weight and style; the least
     // readable size follows the program's general font.
-    CFitKey key{text, font.key(), width, CTextFit::LeastPointSize(), logicalDpiY()};
+    if (m_strFontKey.isEmpty() || !(font == m_keyedFont)) {
+        m_keyedFont = font;
+        m_strFontKey = font.key();
+    }
+    CFitKey key{text, m_strFontKey, width, CTextFit::LeastPointSize(), logicalDpiY()};
     if (const auto found = m_fits.constFind(key); found != m_fits.constEnd())
         return *found;
     // A list shows a few hundred figures at most: a bound that only a long

@@ -173,4 +173,8 @@ private:
         }
     };
     mutable QHash<CFitKey, CTextFit::CFitted> m_fits;
+    // The key of the font last asked for: every figure of a paint asks
+    // with the same font, and a key is a text made anew each time.
+    mutable QFont m_keyedFont;
+    mutable QString m_strFontKey;
 };
