@@ -747,9 +747,12 @@ protected:
     };
     void WriteLineField(LineField field, const CTransaction& line, const QByteArray& value);
     std::vector<CKeptLineField> m_keptLineFields;
-    // The ids kept of the run that ends the list: one statement gives each
-    // row one value, so a second change of a row starts another run.
-    std::unordered_set<int> m_keptLineIds;
+    // The ids kept of each column (by LineField): one statement gives each
+    // row one value, so a second change of a row's column writes what is
+    // kept first. The two columns are kept apart: a group edit that changes
+    // both changes them line by line, and in one list every statement
+    // would hold a single row.
+    std::array<std::unordered_set<int>, 2> m_keptLineIds;
     int m_nLineFieldBatches = 0;
     // Set while a recorded field edit is replayed: the replayed record is
     // the edit's record, so the field setters make none of their own (for a

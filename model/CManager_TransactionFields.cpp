@@ -348,7 +348,8 @@ CManager::CLineFieldBatch::~CLineFieldBatch()
     if (!m_manager.m_keptLineFields.empty())
         m_manager.m_bLinesMayDiffer = true;
     m_manager.m_keptLineFields.clear();
-    m_manager.m_keptLineIds.clear();
+    for (auto& ids : m_manager.m_keptLineIds)
+        ids.clear();
 }
 
 void CManager::CLineFieldBatch::Finish()
@@ -366,11 +367,9 @@ void CManager::WriteLineField(LineField field, const CTransaction& line, const Q
                 {value, CNumberText::Int(id)});
         return;
     }
-    if (!m_keptLineFields.empty() && m_keptLineFields.back().nField != field)
-        m_keptLineIds.clear();
-    if (!m_keptLineIds.insert(id).second) {
+    if (!m_keptLineIds[field].insert(id).second) {
         WriteKeptLineFields();
-        m_keptLineIds.insert(id);
+        m_keptLineIds[field].insert(id);
     }
     m_keptLineFields.push_back({field, id, line.m_nRow, value});
 }
@@ -382,7 +381,12 @@ void CManager::WriteKeptLineFields()
     // Taken out first: a statement that fails leaves nothing kept.
     std::vector<CKeptLineField> kept;
     kept.swap(m_keptLineFields);
-    m_keptLineIds.clear();
+    for (auto& ids : m_keptLineIds)
+        ids.clear();
+    // Each column's changes together, in the order they came: a row's
+    // columns are written apart from each other, whatever their order.
+    std::stable_partition(kept.begin(), kept.end(),
+                          [](const CKeptLineField& field) { return field.nField == LineAmount; });
     // Statements of 64, 32, ... 1 rows: a few texts, each prepared once.
     // Not longer: a change of the schema (a dialog's watch of the changed
     // days) has each prepared again at its next run, which costs what the
