@@ -339,10 +339,10 @@ bool ExactInt(const CRowReader& row, int column, int& value)
     return value != std::numeric_limits<int>::min() && value != std::numeric_limits<int>::max();
 }
 
-// The row's fields.
 // The columns of the table as this program creates it (id to isChecked).
 constexpr int kTransactionColumns = 14;
 
+// The row's fields.
 CStoredTransaction TakeTransactionRow(const CRowReader& row, const CTextOfField& textOf)
 {
     CStoredTransaction stored;
