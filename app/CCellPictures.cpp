@@ -112,6 +112,10 @@ bool CCellPictures::Paint(QPainter& g, size_t place, const QByteArray& key, qsiz
         m_places.resize(place + 1);
         m_below.resize(place + 1);
     }
+    // Covers() made sure the painter draws on an image, shifted by whole
+    // pixels.
+    QImage& target = *static_cast<QImage*>(g.device());
+    const QRect onTarget = extent.translated(int(g.transform().dx()), int(g.transform().dy()));
     std::array<CPicture, 2>& pictures = m_places[place];
     if (pictures[1].key == key && !pictures[1].image.isNull())
         std::swap(pictures[0], pictures[1]);
@@ -158,8 +162,6 @@ bool CCellPictures::Paint(QPainter& g, size_t place, const QByteArray& key, qsiz
         // lines and fills along the axes.)
         // Without memory for a picture the cell is drawn there all the same,
         // and not kept.
-        QImage& target = *static_cast<QImage*>(g.device());
-        const QRect onTarget = extent.translated(int(g.transform().dx()), int(g.transform().dy()));
         if (target.rect().contains(onTarget) || image.isNull()) {
             g.save();
             g.setClipRect(extent, Qt::IntersectClip);
@@ -211,8 +213,7 @@ bool CCellPictures::Paint(QPainter& g, size_t place, const QByteArray& key, qsiz
             drawOnImage(drawTop);
         keep(std::move(image));
     }
-    QImage& target = *static_cast<QImage*>(g.device());
-    if (CopyToTarget(target, pictures[0].image, extent.translated(int(g.transform().dx()), int(g.transform().dy()))))
+    if (CopyToTarget(target, pictures[0].image, onTarget))
         return true;
     g.save();
     g.setCompositionMode(QPainter::CompositionMode_Source);

@@ -3,7 +3,6 @@
 #include <QFontMetricsF>
 #include <QHash>
 
-#include <cmath>
 #include <memory>
 #include <vector>
 
