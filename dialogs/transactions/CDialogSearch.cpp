@@ -4,6 +4,7 @@
 #include "controls/CCvSmbButton.h"
 #include "controls/CCvStatic.h"
 #include "controls/CDialogAccelerators.h"
+#include "controls/CThreeStateBox.h"
 #include "controls/ControlColors.h"
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
@@ -63,30 +64,6 @@ QString SearchLabel(int nControl)
 {
     return g_resources.GetDialogText(CDialogSearch::kDialogId, nControl);
 }
-
-// A three-state box that goes round as the system's own does: unchecked,
-// checked, then the third state.
-class CThreeStateBox : public QCheckBox
-{
-public:
-    CThreeStateBox(const QString& text, QWidget* pParent) : QCheckBox(text, pParent) { setTristate(true); }
-
-protected:
-    void nextCheckState() override
-    {
-        switch (checkState()) {
-        case Qt::Unchecked:
-            setCheckState(Qt::Checked);
-            break;
-        case Qt::Checked:
-            setCheckState(Qt::PartiallyChecked);
-            break;
-        default:
-            setCheckState(Qt::Unchecked);
-            break;
-        }
-    }
-};
 
 // The name box: its list is brought up to date just before it drops down,
 // so a change of the project does not sort every name again at once.

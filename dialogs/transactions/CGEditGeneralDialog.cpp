@@ -3,6 +3,7 @@
 #include "controls/CChoiceSearch.h"
 #include "controls/CCvCalculatorCtrl.h"
 #include "controls/CCvPlainTextEdit.h"
+#include "controls/CThreeStateBox.h"
 #include "core/CLanguage.h"
 #include "core/CLanguageResources.h"
 #include "core/CSettings.h"
@@ -65,8 +66,8 @@ void CGEditGeneralDialog::BuildLayout()
     m_pNotes = Named(new CCvPlainTextEdit(this), IdNotes);
     m_pNotes->setTabChangesFocus(true);
     m_pNotes->setFixedHeight(m_pNotes->fontMetrics().lineSpacing() * 3 + 12);
-    m_pApproved = Named(new QCheckBox(GroupEditLabel(IdApproved), this), IdApproved);
-    m_pApproved->setTristate(true);
+    // One click on an unchecked box approves, as on the system's own box.
+    m_pApproved = Named(new CThreeStateBox(GroupEditLabel(IdApproved), this), IdApproved);
 
     auto* pGrid = new QGridLayout;
     pGrid->addWidget(label(IdNameLabel), 0, 0);

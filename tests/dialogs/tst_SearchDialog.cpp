@@ -443,6 +443,36 @@ private slots:
         QVERIFY(pDlg->Undo().UndoList().empty());
     }
 
+    // The Approved box goes round as the system's three-state box: one click
+    // on an unchecked box approves (Qt's own order would give the third
+    // state first, which leaves approval as it is), then the third state,
+    // then unchecked.
+    void oneClickOnApprovedApproves()
+    {
+        CFixture f;
+        f.AddCriteriaProject();
+        auto pDlg = f.Open();
+        QVERIFY(pDlg);
+        pDlg->RunSearch();
+        CCvListCtrl::SelectRow(pDlg->Results(), 0);
+        const int approvedBefore = CountRows(f.Doc(), "select count(*) from transactions where isChecked=1");
+        QList<Qt::CheckState> states;
+        OnSheet([&](CCVPropertySheet* pSheet) {
+            auto* pApproved =
+                pSheet->findChild<CGEditGeneralDialog*>()->Control<QCheckBox>(CGEditGeneralDialog::IdApproved);
+            states << pApproved->checkState();
+            for (int i = 0; i < 3; ++i) {
+                pApproved->click();
+                states << pApproved->checkState();
+            }
+            pApproved->click();
+            pSheet->GetOkButton()->click();
+        });
+        pDlg->OnGroupEdit();
+        QCOMPARE(states, (QList<Qt::CheckState>{Qt::Unchecked, Qt::Checked, Qt::PartiallyChecked, Qt::Unchecked}));
+        QCOMPARE(CountRows(f.Doc(), "select count(*) from transactions where isChecked=1"), approvedBefore + 1);
+    }
+
     // The Search command of the document runs this dialog through the
     // program's factory and takes its records.
     void programsFactoryRunsTheSearch()
