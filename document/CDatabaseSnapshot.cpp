@@ -23,6 +23,17 @@ QByteArray Answer(sqlite3* pDb, const char* sql)
     return answer;
 }
 
+// True when the database file's header asks for write-ahead-log mode (its
+// read and write versions both 2).
+bool InWriteAheadLogMode(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.startsWith("SQLite format 3") && header.at(18) == 2 && header.at(19) == 2;
+}
+
 QString ErrorOf(sqlite3* pDb, int rc)
 {
     return QString::fromUtf8(pDb ? sqlite3_errmsg(pDb) : sqlite3_errstr(rc));
@@ -53,9 +64,19 @@ std::unique_ptr<CDatabaseSnapshot> CDatabaseSnapshot::Begin(const QString& path,
     }
     std::unique_ptr<CDatabaseSnapshot> snapshot(new CDatabaseSnapshot(pDb));
     // The read transaction starts with the first read inside it; from then
-    // on the connection sees nothing the other one commits.
-    if (Answer(pDb, "PRAGMA journal_mode") != "wal" || sqlite3_exec(pDb, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
-        Answer(pDb, "SELECT count(*) FROM sqlite_master").isEmpty()) {
+    // on the connection sees nothing the other one commits. The schema
+    // version is read from the first page alone: asking for anything the
+    // schema names (the journal mode among them) would have this thread
+    // parse the whole schema, which the save worker's copy does not need.
+    if (sqlite3_exec(pDb, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        Answer(pDb, "PRAGMA schema_version").isEmpty()) {
+        error = EngineTexts::Get(EngineTexts::SnapshotWhileWritten);
+        return nullptr;
+    }
+    // A reader outside write-ahead-log mode would hold a lock that keeps the
+    // other connection from committing until the save is done; the mode
+    // stands in the file's header, which every connection follows.
+    if (!InWriteAheadLogMode(path)) {
         error = EngineTexts::Get(EngineTexts::SnapshotWhileWritten);
         return nullptr;
     }

@@ -11,8 +11,8 @@ struct sqlite3;
 // The database is kept in write-ahead-log mode, so a second connection in a
 // read transaction keeps seeing the state of the moment it began, while the
 // first connection goes on writing. Beginning one costs the user-interface
-// thread an open and one read of the schema; the save worker then copies the
-// pages through it. The copy is an ordinary database in rollback-journal
+// thread an open and a read of the first page; the save worker then copies
+// the pages through it. The copy is an ordinary database in rollback-journal
 // mode, which is what the project file's readers expect.
 class CDatabaseSnapshot
 {
