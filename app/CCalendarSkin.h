@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CLineTextCache.h"
+#include "controls/CLineTextCache.h"
 #include "controls/CResourceBitmap.h"
 #include "core/GdiTypes.h"
 

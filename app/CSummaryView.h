@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/CLineTextCache.h"
 #include "app/CPaneLook.h"
 #include "controls/CKeptAdvance.h"
+#include "controls/CLineTextCache.h"
 #include "platform/CViewBase.h"
 
 #include <QAbstractScrollArea>

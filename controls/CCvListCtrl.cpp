@@ -13,6 +13,7 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -92,15 +93,16 @@ public:
 
         QFont font = pList->TextFont(row, col);
         QString text = index.data(Qt::DisplayRole).toString();
+        CLineTextCache& texts = pList->TextCache();
         if (pList->IsFiguresColumn(col)) {
             const CTextFit::CFitted& fitted = pList->FittedFigure(font, text, parts.text.width());
             font = fitted.font;
             text = fitted.text;
         } else
-            text = QFontMetrics(font).elidedText(text, Qt::ElideRight, parts.text.width());
+            text = texts.Elided(font, text, parts.text.width());
         pPainter->setFont(font);
         pPainter->setPen(look.text);
-        pPainter->drawText(parts.text, pList->ColumnAlignment(col) | Qt::AlignVCenter, text);
+        texts.Draw(*pPainter, parts.text, pList->ColumnAlignment(col) | Qt::AlignVCenter, text);
         pPainter->restore();
     }
 
@@ -117,9 +119,20 @@ public:
         CCellParts parts;
         int x = option.rect.left() + 2;
         if (index.column() == 0 && index.data(Qt::CheckStateRole).isValid()) {
-            QStyleOptionViewItem check = option;
-            initStyleOption(&check, index);
-            parts.check = pList->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &check, pList);
+            // The box sits centred in the left of the cell, at a size the
+            // style gives for the screen: the same place in every cell of a
+            // size, found once.
+            const qreal ratio = pList->devicePixelRatioF();
+            if (!m_checkPlace || m_checkPlace->cell != option.rect.size() ||
+                m_checkPlace->direction != option.direction || m_checkPlace->ratio != ratio) {
+                QStyleOptionViewItem check = option;
+                initStyleOption(&check, index);
+                const QRect place =
+                    pList->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &check, pList);
+                m_checkPlace = CCheckPlace{option.rect.size(), option.direction, ratio,
+                                           place.translated(-option.rect.topLeft())};
+            }
+            parts.check = m_checkPlace->place.translated(option.rect.topLeft());
             x = parts.check.right() + 4;
         }
         if (index.column() == 0 && !pList->Images().empty() && option.rect.width() >= kImageSize) {
@@ -147,6 +160,18 @@ public:
         return QStyledItemDelegate::helpEvent(pEvent, pView, option, index);
     }
 
+private:
+    struct CCheckPlace
+    {
+        QSize cell;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        qreal ratio = 1.0;
+        // From the cell's top left.
+        QRect place;
+    };
+    mutable std::optional<CCheckPlace> m_checkPlace;
+
+public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/CLineTextCache.h"
 #include "controls/CTextFit.h"
 #include "controls/ControlColors.h"
 
@@ -125,6 +126,11 @@ public:
     // the least readable size and the screen's resolution they were found
     // with.
     const CTextFit::CFitted& FittedFigure(const QFont& font, const QString& text, int width) const;
+    // The cells' texts as laid out and elided at the last paints: a list of
+    // balances repaints every row after each edit, and most of its texts
+    // (the names, the figures that did not change) are those of the paint
+    // before.
+    CLineTextCache& TextCache() const { return m_textCache; }
 
     int m_nSortColumn = -1;
     bool m_bSortAscending = true;
@@ -177,4 +183,6 @@ private:
     // with the same font, and a key is a text made anew each time.
     mutable QFont m_keyedFont;
     mutable QString m_strFontKey;
+    // A few screens of cells.
+    mutable CLineTextCache m_textCache{1000};
 };

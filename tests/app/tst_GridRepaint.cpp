@@ -3,9 +3,9 @@
 // pointer, a drag undone or redone) or draws its lines from the kept text layouts: the same pixels
 // as a paint of the whole grid, and the side panes still follow the day.
 
-#include "app/CLineTextCache.h"
 #include "app/CMainView.h"
 #include "app/CSummaryView.h"
+#include "controls/CLineTextCache.h"
 #include "tests/app/GridTestTools.h"
 
 #include <QPainter>
@@ -106,8 +106,10 @@ QImage DrawnLines(const std::function<void(QPainter&, const QRectF&, int, const 
         int(Qt::AlignRight | Qt::AlignTop) | Qt::TextSingleLine,
         int(Qt::AlignLeft | Qt::AlignTop) | Qt::TextDontClip,
         int(Qt::AlignHCenter | Qt::AlignTop),
+        int(Qt::AlignLeft | Qt::AlignVCenter),
+        int(Qt::AlignRight | Qt::AlignVCenter) | Qt::TextSingleLine,
     };
-    QImage image(1000, 700, QImage::Format_RGB32);
+    QImage image(1500, 700, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter g(&image);
     g.setLayoutDirection(direction);
@@ -296,6 +298,18 @@ private slots:
         QFont bold = font;
         bold.setBold(true);
         QCOMPARE(cache.Elided(bold, name, 58), QFontMetrics(bold).elidedText(name, Qt::ElideRight, 58));
+        // Rows of several fonts in turn, more fonts than are kept at once:
+        // each answer is that of its own font.
+        QFont italic = font;
+        italic.setItalic(true);
+        QFont larger = font;
+        larger.setPixelSize(15);
+        QFont smaller = font;
+        smaller.setPixelSize(8);
+        for (int pass = 0; pass < 3; ++pass)
+            for (const QFont& f : {bold, font, bold, italic, larger, smaller, font, bold})
+                for (int width : {200, 58, 20})
+                    QCOMPARE(cache.Elided(f, name, width), QFontMetrics(f).elidedText(name, Qt::ElideRight, width));
     }
 
     // The screen after each kind of input that repaints part of the grid

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class QPainter;
 class QRectF;
@@ -22,7 +23,9 @@ class QTextLine;
 class CLineTextCache
 {
 public:
-    CLineTextCache();
+    // At most maxLines laid-out texts are kept; past that the cache starts
+    // over. The grid's: more than a few months' worth of different texts.
+    explicit CLineTextCache(size_t maxLines = 8000);
     ~CLineTextCache();
     CLineTextCache(const CLineTextCache&);
     CLineTextCache& operator=(const CLineTextCache&);
@@ -31,7 +34,8 @@ public:
     // QFontMetrics::elidedText gives it.
     const QString& Elided(const QFont& font, const QString& text, int width);
     // Draws the text with the painter's font and pen. flags: Qt::AlignLeft,
-    // Qt::AlignRight or Qt::AlignHCenter with Qt::AlignTop, optionally
+    // Qt::AlignRight or Qt::AlignHCenter with Qt::AlignTop or
+    // Qt::AlignVCenter, optionally
     // Qt::TextSingleLine and Qt::TextDontClip; other flags, texts that break into lines or
     // hold tabs, texts that run right to left and painters that lay out
     // right to left are handed to QPainter::drawText unchanged.
@@ -62,12 +66,18 @@ private:
     // is far wider than the width in the font: a guess that saves time.
     bool FarWider(const QFont& font, const QString& text, int width);
 
-    QFont m_elidedFont;
-    QHash<QString, QHash<int, QString>> m_elided;
-    int m_nElided = 0;
+    struct CElisions
+    {
+        QFont font;
+        QHash<QString, QHash<int, QString>> texts;
+        int nCount = 0;
+    };
+    // The fonts last asked for, the newest last.
+    std::vector<CElisions> m_elided;
     QFont m_advanceFont;
     QHash<char16_t, qreal> m_advances;
     QFont m_textAdvanceFont;
     QHash<QString, qreal> m_textAdvances;
     std::unordered_map<QString, std::unique_ptr<CLine>> m_lines;
+    size_t m_nMaxLines = 8000;
 };

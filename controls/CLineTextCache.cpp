@@ -1,4 +1,4 @@
-#include "app/CLineTextCache.h"
+#include "controls/CLineTextCache.h"
 
 #include "controls/CTextAdvance.h"
 
@@ -6,10 +6,12 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
-// More than a few months' worth of different texts: the cache starts over.
-constexpr size_t kMaxLines = 8000;
+constexpr size_t kElidedFonts = 4;
 constexpr int kMaxElided = 20000;
 constexpr qsizetype kMaxAdvances = 4000;
 constexpr qsizetype kMaxTextAdvances = 20000;
@@ -24,21 +26,22 @@ struct CLineTextCache::CLine
     QTextLayout layout;
 };
 
-CLineTextCache::CLineTextCache() = default;
+CLineTextCache::CLineTextCache(size_t maxLines) : m_nMaxLines(maxLines) {}
 CLineTextCache::~CLineTextCache() = default;
-CLineTextCache::CLineTextCache(const CLineTextCache&) {}
+CLineTextCache::CLineTextCache(const CLineTextCache& other) : m_nMaxLines(other.m_nMaxLines) {}
 
 CLineTextCache& CLineTextCache::operator=(const CLineTextCache& other)
 {
-    if (this != &other)
+    if (this != &other) {
         Clear();
+        m_nMaxLines = other.m_nMaxLines;
+    }
     return *this;
 }
 
 void CLineTextCache::Clear()
 {
     m_elided.clear();
-    m_nElided = 0;
     m_advances.clear();
     m_textAdvances.clear();
     m_lines.clear();
@@ -60,21 +63,26 @@ qreal CLineTextCache::Advance(const QFont& font, const QString& text)
 
 const QString& CLineTextCache::Elided(const QFont& font, const QString& text, int width)
 {
-    if (!(font == m_elidedFont)) {
-        m_elided.clear();
-        m_nElided = 0;
-        m_elidedFont = font;
+    // A list draws its rows in two or three fonts (a bold total above the
+    // plain rows): each keeps its elisions while the others are asked for.
+    auto kept = std::find_if(m_elided.begin(), m_elided.end(),
+                             [&](const CElisions& elisions) { return elisions.font == font; });
+    if (kept == m_elided.end()) {
+        if (m_elided.size() >= kElidedFonts)
+            m_elided.erase(m_elided.begin());
+        m_elided.push_back(CElisions{font, {}, 0});
+        kept = std::prev(m_elided.end());
     }
-    QHash<int, QString>& widths = m_elided[text];
+    QHash<int, QString>& widths = kept->texts[text];
     const auto found = widths.constFind(width);
     if (found != widths.constEnd())
         return *found;
-    if (m_nElided >= kMaxElided) {
-        m_elided.clear();
-        m_nElided = 0;
-        return m_elided[text][width] = QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+    if (kept->nCount >= kMaxElided) {
+        kept->texts.clear();
+        kept->nCount = 0;
+        return kept->texts[text][width] = QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
     }
-    ++m_nElided;
+    ++kept->nCount;
     return widths[width] = QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
 }
 
@@ -110,7 +118,7 @@ CLineTextCache::CLine* CLineTextCache::Line(const QFont& font, Qt::LayoutDirecti
 {
     if (CLine* pKept = Kept(font, direction, text))
         return pKept;
-    if (m_lines.size() >= kMaxLines)
+    if (m_lines.size() >= m_nMaxLines)
         m_lines.clear();
     // The layout QPainter::drawText makes for a line: in the painter's
     // direction (here always left to right for the text), left aligned (the
@@ -205,14 +213,15 @@ bool CLineTextCache::SameMetrics(const QFont& font, const QFont& painterFont)
 
 bool CLineTextCache::DrawableWith(const QPainter& g, int flags)
 {
-    constexpr int kHandled =
-        Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+    constexpr int kHandled = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignTop | Qt::AlignVCenter |
+                             Qt::TextSingleLine | Qt::TextDontClip;
     const QFont& font = g.font();
     const int horizontal = flags & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter);
+    const int vertical = flags & (Qt::AlignTop | Qt::AlignVCenter);
     return (flags & ~kHandled) == 0 &&
            (horizontal == 0 || horizontal == Qt::AlignLeft || horizontal == Qt::AlignRight ||
             horizontal == Qt::AlignHCenter) &&
-           !font.underline() && !font.strikeOut() && !font.overline();
+           vertical != (Qt::AlignTop | Qt::AlignVCenter) && !font.underline() && !font.strikeOut() && !font.overline();
 }
 
 bool CLineTextCache::DrawableText(const QPainter& g, const QString& text)
@@ -248,7 +257,10 @@ void CLineTextCache::DrawLine(QPainter& g, const QRectF& rect, int flags, QTextL
         boundsOffset = rect.width() - width;
     else if (horizontal == Qt::AlignHCenter)
         boundsOffset = (rect.width() - width) / 2;
-    const QRectF bounds(rect.x() + boundsOffset, rect.y(), width, line.height());
+    // Centred as drawText centres a line: by its height without rounding.
+    const qreal top = flags & Qt::AlignVCenter ? (rect.height() - (line.ascent() + line.descent())) / 2 : 0.0;
+    const QRectF bounds(rect.x() + boundsOffset, rect.y() + top, width,
+                        flags & Qt::AlignVCenter ? line.ascent() + line.descent() : line.height());
     // Clipped to the rectangle only when it sticks out, as drawText does.
     const bool clip = !(flags & Qt::TextDontClip) && !rect.contains(bounds);
     if (clip) {
@@ -260,7 +272,7 @@ void CLineTextCache::DrawLine(QPainter& g, const QRectF& rect, int flags, QTextL
         x = rect.width() - line.horizontalAdvance();
     else if (horizontal == Qt::AlignHCenter)
         x = (rect.width() - line.horizontalAdvance()) / 2;
-    line.draw(&g, QPointF(rect.x() + x, rect.y()));
+    line.draw(&g, QPointF(rect.x() + x, rect.y() + top));
     if (clip)
         g.restore();
 }
