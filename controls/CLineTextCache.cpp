@@ -12,7 +12,6 @@
 namespace {
 
 constexpr size_t kElidedFonts = 4;
-constexpr int kMaxElided = 20000;
 constexpr qsizetype kMaxAdvances = 4000;
 constexpr qsizetype kMaxTextAdvances = 20000;
 
@@ -77,7 +76,8 @@ const QString& CLineTextCache::Elided(const QFont& font, const QString& text, in
     const auto found = widths.constFind(width);
     if (found != widths.constEnd())
         return *found;
-    if (kept->nCount >= kMaxElided) {
+    // Elisions per font: two and a half for each laid-out line kept.
+    if (kept->nCount >= m_nMaxLines * 5 / 2) {
         kept->texts.clear();
         kept->nCount = 0;
         return kept->texts[text][width] = QFontMetrics(font).elidedText(text, Qt::ElideRight, width);

@@ -23,8 +23,9 @@ class QTextLine;
 class CLineTextCache
 {
 public:
-    // At most maxLines laid-out texts are kept; past that the cache starts
-    // over. The grid's: more than a few months' worth of different texts.
+    // At most maxLines laid-out texts (and two and a half times as many
+    // elisions in each font) are kept; past that the cache starts over. The
+    // grid's: more than a few months' worth of different texts.
     explicit CLineTextCache(size_t maxLines = 8000);
     ~CLineTextCache();
     CLineTextCache(const CLineTextCache&);
@@ -70,7 +71,7 @@ private:
     {
         QFont font;
         QHash<QString, QHash<int, QString>> texts;
-        int nCount = 0;
+        size_t nCount = 0;
     };
     // The fonts last asked for, the newest last.
     std::vector<CElisions> m_elided;
