@@ -14,10 +14,11 @@ class QTextLayout;
 class QTextLine;
 
 // Lines of text drawn exactly as QPainter::drawText(rect, flags, text)
-// draws a single line at the top of the rectangle, aligned left or right,
-// but with the text's shaping and line layout kept between paints: the
-// month grid draws the same names and amounts on every paint, and shaping
-// them again cost most of a paint. Texts elided to a width are kept too.
+// draws a single line at the top or in the middle of the rectangle, aligned
+// left, right or centred, but with the text's shaping and line layout kept
+// between paints: the month grid and the lists draw the same names and
+// amounts on every paint, and shaping them again cost most of a paint.
+// Texts elided to a width are kept too.
 //
 // Copies start empty.
 class CLineTextCache
@@ -36,10 +37,10 @@ public:
     const QString& Elided(const QFont& font, const QString& text, int width);
     // Draws the text with the painter's font and pen. flags: Qt::AlignLeft,
     // Qt::AlignRight or Qt::AlignHCenter with Qt::AlignTop or
-    // Qt::AlignVCenter, optionally
-    // Qt::TextSingleLine and Qt::TextDontClip; other flags, texts that break into lines or
-    // hold tabs, texts that run right to left and painters that lay out
-    // right to left are handed to QPainter::drawText unchanged.
+    // Qt::AlignVCenter, optionally Qt::TextSingleLine and Qt::TextDontClip;
+    // other flags, texts that break into lines or hold tabs, texts that run
+    // right to left and painters that lay out right to left are handed to
+    // QPainter::drawText unchanged.
     void Draw(QPainter& g, const QRectF& rect, int flags, const QString& text);
     // Draw of the text elided at the right to the rectangle's width in the
     // font, which the painter draws with.
