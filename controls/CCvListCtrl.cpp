@@ -160,6 +160,16 @@ public:
         return QStyledItemDelegate::helpEvent(pEvent, pView, option, index);
     }
 
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        // Rows are high enough for the small images, with a pixel above and below.
+        const auto* pList = qobject_cast<const CCvListCtrl*>(option.widget);
+        if (pList && !pList->Images().empty())
+            size.setHeight(qMax(size.height(), kImageSize + 2));
+        return size;
+    }
+
 private:
     struct CCheckPlace
     {
@@ -170,17 +180,6 @@ private:
         QRect place;
     };
     mutable std::optional<CCheckPlace> m_checkPlace;
-
-public:
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        // Rows are high enough for the small images, with a pixel above and below.
-        const auto* pList = qobject_cast<const CCvListCtrl*>(option.widget);
-        if (pList && !pList->Images().empty())
-            size.setHeight(qMax(size.height(), kImageSize + 2));
-        return size;
-    }
 };
 
 // The style's focus frame would tint the focused row; the list outlines it

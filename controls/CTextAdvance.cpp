@@ -87,29 +87,33 @@ CFontAdvances& Kept(const QFont& font)
     return *(pLast = fonts.back().get());
 }
 
+// The value kept for the key, or the one made now and kept; a full hash
+// starts over.
+template <class Key, class Value, class Make> Value Remembered(QHash<Key, Value>& kept, Key key, const Make& make)
+{
+    const auto found = kept.constFind(key);
+    if (found != kept.constEnd())
+        return *found;
+    const Value value = make();
+    if (kept.size() >= kMostEntries)
+        kept.clear();
+    kept.insert(key, value);
+    return value;
+}
+
 double CharAdvance(CFontAdvances& kept, QChar c)
 {
-    const auto found = kept.chars.constFind(c.unicode());
-    if (found != kept.chars.constEnd())
-        return *found;
-    if (kept.chars.size() >= kMostEntries)
-        kept.chars.clear();
     // Measured as a text, as the whole text is: a single character has a
     // shorter way through the metrics that need not agree.
-    return *kept.chars.insert(c.unicode(), kept.metrics.horizontalAdvance(QString(c)));
+    return Remembered(kept.chars, c.unicode(), [&] { return kept.metrics.horizontalAdvance(QString(c)); });
 }
 
 bool Additive(CFontAdvances& kept, QChar a, QChar b)
 {
-    const quint32 key = (quint32(a.unicode()) << 16) | b.unicode();
-    const auto found = kept.pairs.constFind(key);
-    if (found != kept.pairs.constEnd())
-        return *found;
-    if (kept.pairs.size() >= kMostEntries)
-        kept.pairs.clear();
-    const QChar pair[2] = {a, b};
-    const double together = kept.metrics.horizontalAdvance(QString(pair, 2));
-    return *kept.pairs.insert(key, together == CharAdvance(kept, a) + CharAdvance(kept, b));
+    return Remembered(kept.pairs, (quint32(a.unicode()) << 16) | b.unicode(), [&] {
+        const QChar pair[2] = {a, b};
+        return kept.metrics.horizontalAdvance(QString(pair, 2)) == CharAdvance(kept, a) + CharAdvance(kept, b);
+    });
 }
 
 } // namespace
