@@ -70,10 +70,14 @@ void CPanelTopView::OnUpdate(CViewBase*, long, void*)
     CTovrinDoc* pDoc = GetDocument();
     if (!pDoc || !pDoc->m_updateViews.m_bPanelTopView)
         return;
-    update();
+    // The strip shows the months' names alone: a label repaints itself when
+    // its text or visibility changes, so an edit of the month's lines, which
+    // asks every view to update, paints nothing here.
     SetTexts(true);
-    if (pDoc->m_updateViews.m_nHint == CUpdateViews::HintOptionsChanged)
+    if (pDoc->m_updateViews.m_nHint == CUpdateViews::HintOptionsChanged) {
         CreateFonts();
+        update();
+    }
 }
 
 void CPanelTopView::SetTexts(bool changeVisibility)
@@ -93,10 +97,8 @@ void CPanelTopView::SetTexts(bool changeVisibility)
             side.pLabel->SetWindowText(m_pUtilFuncs->FormatMonthYear(side.pMonth->m_nYear, side.pMonth->m_nMonth));
         if (changeVisibility)
             side.pLabel->setVisible(side.pMonth != nullptr);
-        side.pLabel->update();
     }
     m_pCurrent->SetWindowText(m_pUtilFuncs->FormatMonthYear(pDoc->m_nYear, pDoc->m_nMonth));
-    m_pCurrent->update();
 }
 
 void CPanelTopView::CreateFonts()

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -16,152 +17,155 @@ namespace {
 
 // ---------------------------------------------------------------- numbers
 
-struct Decimal
+// The digits of a number being laid out: every amount shown goes through
+// here, several hundred for a paint of the month, so they stay on the stack.
+using Digits = QVarLengthArray<char16_t, 64>;
+
+// A number laid out for a shape: its sign and its text without the sign.
+struct Layout
 {
     bool negative = false;
-    QString integer;
-    QString fraction;
+    Digits body;
 };
 
-// "-1234.5" as sign, integer digits and fraction digits; nothing for any
-// other text (a number in exponent form, a blank, a second point).
-std::optional<Decimal> ReadDecimal(QStringView text)
+qsizetype TextLength(const char16_t* text)
 {
-    Decimal d;
-    qsizetype i = 0;
-    if (i < text.size() && text.at(i) == u'-') {
-        d.negative = true;
-        ++i;
-    }
-    const auto digits = [&text, &i] {
-        const qsizetype start = i;
-        while (i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9')
-            ++i;
-        return text.sliced(start, i - start).toString();
-    };
-    d.integer = digits();
-    if (i < text.size() && text.at(i) == u'.') {
-        ++i;
-        d.fraction = digits();
-    }
-    if (i != text.size() || (d.integer.isEmpty() && d.fraction.isEmpty()))
-        return std::nullopt;
-    return d;
-}
-
-// Rounds half away from zero at the given decimal, on the digits themselves:
-// "2.675" with two decimals is 2.68, whatever binary double it came from.
-void Round(Decimal& d, int digits)
-{
-    QString all = d.integer + d.fraction.leftJustified(digits + 1, u'0');
-    const bool up = all.at(d.integer.size() + digits) >= u'5';
-    all.truncate(d.integer.size() + digits);
-    if (up) {
-        qsizetype i = all.size() - 1;
-        for (; i >= 0; --i) {
-            if (all.at(i) == u'9') {
-                all[i] = u'0';
-            } else {
-                all[i] = QChar(all.at(i).unicode() + 1);
-                break;
-            }
-        }
-        if (i < 0)
-            all.prepend(u'1');
-    }
-    d.integer = all.left(all.size() - digits);
-    d.fraction = all.right(digits);
-    while (d.integer.size() > 1 && d.integer.startsWith(u'0'))
-        d.integer.remove(0, 1);
-    if (d.integer.isEmpty())
-        d.integer = QStringLiteral("0");
+    qsizetype n = 0;
+    if (text)
+        while (text[n])
+            ++n;
+    return n;
 }
 
 // The grouping number lists the group sizes from the decimal point leftward,
 // one digit each: 3 groups by threes, 32 takes three and then twos. A last
 // digit 0 stops grouping after the listed groups (30: "1234,567"); otherwise
 // the last size repeats. 0 groups nothing.
-QString Group(const QString& integer, quint32 grouping, const QString& separator)
+void Group(const char16_t* integer, qsizetype length, quint32 grouping, const char16_t* separator, Digits& out)
 {
-    // Every amount shown is grouped: the text is built in one piece.
-    char digits[16];
-    const char* const digitsEnd = std::to_chars(digits, digits + sizeof digits, grouping).ptr;
-    std::array<int, sizeof digits> sizes{};
+    char listed[16];
+    const char* const listedEnd = std::to_chars(listed, listed + sizeof listed, grouping).ptr;
+    std::array<int, sizeof listed> sizes{};
     size_t count = 0;
-    for (const char* p = digits; p < digitsEnd && *p != '0'; ++p)
+    for (const char* p = listed; p < listedEnd && *p != '0'; ++p)
         sizes[count++] = *p - '0';
-    if (count == 0)
-        return integer;
-    const bool repeat = digitsEnd[-1] != '0';
+    if (count == 0) {
+        out.append(integer, length);
+        return;
+    }
+    const bool repeat = listedEnd[-1] != '0';
     // Where each group starts, from the last group leftward.
-    std::vector<qsizetype> starts;
-    qsizetype end = integer.size();
+    QVarLengthArray<qsizetype, 32> starts;
+    qsizetype end = length;
     for (size_t k = 0; end > 0; ++k) {
         if (k >= count && !repeat) {
-            starts.push_back(0);
+            starts.append(0);
             break;
         }
         const qsizetype size = k < count ? sizes[k] : sizes[count - 1];
         end = qMax<qsizetype>(0, end - size);
-        starts.push_back(end);
+        starts.append(end);
     }
-    QString out;
-    out.reserve(integer.size() + qsizetype(starts.size()) * separator.size());
-    for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
-        if (start != starts.rbegin())
-            out += separator;
-        const auto next = std::next(start);
-        out += QStringView(integer).sliced(*start, (next == starts.rend() ? integer.size() : *next) - *start);
+    const qsizetype groups = starts.size();
+    const qsizetype separatorLength = TextLength(separator);
+    for (qsizetype g = groups; g-- > 0;) {
+        if (g + 1 != groups)
+            out.append(separator, separatorLength);
+        const qsizetype from = starts[g];
+        out.append(integer + from, (g == 0 ? length : starts[g - 1]) - from);
     }
-    return out;
 }
 
-QString Text(const char16_t* text)
-{
-    return text ? QString::fromUtf16(text) : QString();
-}
-
-struct Layout
-{
-    bool negative = false;
-    QString body;
-};
-
+// "-1234.5" laid out with the format's decimals, rounded half away from
+// zero on the digits themselves ("2.675" with two decimals is 2.68, whatever
+// binary double it came from), grouped; nothing for any other text (a number
+// in exponent form, a blank, a second point).
 std::optional<Layout> LayOut(QStringView value, quint32 numDigits, quint32 leadingZero, quint32 grouping,
                              const char16_t* decimalSep, const char16_t* thousandSep)
 {
-    std::optional<Decimal> d = ReadDecimal(value);
-    if (!d)
+    const char16_t* const text = value.utf16();
+    const qsizetype size = value.size();
+    qsizetype i = 0;
+    const bool negative = size > 0 && text[0] == u'-';
+    if (negative)
+        ++i;
+    const auto skipDigits = [&] {
+        while (i < size && text[i] >= u'0' && text[i] <= u'9')
+            ++i;
+    };
+    const qsizetype integerStart = i;
+    skipDigits();
+    const qsizetype integerLength = i - integerStart;
+    qsizetype fractionStart = i;
+    qsizetype fractionLength = 0;
+    if (i < size && text[i] == u'.') {
+        fractionStart = ++i;
+        skipDigits();
+        fractionLength = i - fractionStart;
+    }
+    if (i != size || (integerLength == 0 && fractionLength == 0))
         return std::nullopt;
-    const int digits = int(qMin(numDigits, CLocaleFormat::kMaxDigits));
-    Round(*d, digits);
+
+    const qsizetype digits = qsizetype(qMin(numDigits, CLocaleFormat::kMaxDigits));
+    // The integer digits and the kept decimals, rounded by the next one.
+    Digits all;
+    all.append(text + integerStart, integerLength);
+    all.append(text + fractionStart, qMin(fractionLength, digits));
+    while (all.size() < integerLength + digits)
+        all.append(u'0');
+    const bool up = digits < fractionLength && text[fractionStart + digits] >= u'5';
+    if (up) {
+        qsizetype k = all.size() - 1;
+        for (; k >= 0; --k) {
+            if (all[k] == u'9') {
+                all[k] = u'0';
+            } else {
+                ++all[k];
+                break;
+            }
+        }
+        if (k < 0)
+            all.insert(all.begin(), u'1');
+    }
+    // The integer part without leading zeros, "0" for none.
+    const qsizetype integerEnd = all.size() - digits;
+    qsizetype first = 0;
+    while (integerEnd - first > 1 && all[first] == u'0')
+        ++first;
+    const char16_t zero[] = {u'0'};
+    const char16_t* integer = all.constData() + first;
+    qsizetype integerDigits = integerEnd - first;
+    if (integerDigits == 0) {
+        integer = zero;
+        integerDigits = 1;
+    }
     Layout out;
     // An amount that rounds to nothing is no loss: "-0.00" would be.
-    const auto zero = [](const QString& s) {
-        return std::all_of(s.begin(), s.end(), [](QChar c) { return c == u'0'; });
-    };
-    out.negative = d->negative && !(zero(d->integer) && zero(d->fraction));
-    QString integer = d->integer;
-    if (integer == u"0" && leadingZero == 0 && digits > 0)
-        integer.clear();
-    out.body = Group(integer, grouping, Text(thousandSep));
-    if (digits > 0)
-        out.body += Text(decimalSep) + d->fraction;
+    out.negative = negative && std::any_of(all.cbegin(), all.cend(), [](char16_t c) { return c != u'0'; });
+    if (integerDigits == 1 && integer[0] == u'0' && leadingZero == 0 && digits > 0)
+        integerDigits = 0;
+    Group(integer, integerDigits, grouping, thousandSep, out.body);
+    if (digits > 0) {
+        out.body.append(decimalSep, TextLength(decimalSep));
+        out.body.append(all.constData() + integerEnd, digits);
+    }
     return out;
 }
 
 // Shapes: "1" the number, "$" the symbol, "-" the minus sign; the rest is copied.
-QString Fill(QStringView shape, const QString& number, const QString& symbol)
+QString Fill(QStringView shape, const Digits& number, const char16_t* symbol)
 {
+    const qsizetype symbolLength = TextLength(symbol);
     // Every blank of a money shape stands next to the symbol; without a
     // symbol it would only trail or lead the amount.
-    const bool dropBlanks = symbol.isEmpty() && shape.contains(u'$');
+    const bool dropBlanks = symbolLength == 0 && shape.contains(u'$');
     QString out;
+    out.reserve(shape.size() + number.size() + symbolLength);
     for (const QChar c : shape) {
         if (c == u'1')
-            out += number;
+            out.append(reinterpret_cast<const QChar*>(number.constData()), number.size());
         else if (c == u'$')
-            out += symbol;
+            out.append(reinterpret_cast<const QChar*>(symbol), symbolLength);
         else if (c == u' ' && dropBlanks)
             continue;
         else
@@ -392,8 +396,8 @@ QString CLocaleFormat::FormatNumber(QStringView value, const NUMBERFMTW& format)
     if (!l)
         return QString();
     if (!l->negative)
-        return l->body;
-    return Fill(kNegativeNumber[format.NegativeOrder], l->body, QString());
+        return QString(reinterpret_cast<const QChar*>(l->body.constData()), l->body.size());
+    return Fill(kNegativeNumber[format.NegativeOrder], l->body, nullptr);
 }
 
 QString CLocaleFormat::FormatCurrency(QStringView value, const CURRENCYFMTW& format)
@@ -406,7 +410,7 @@ QString CLocaleFormat::FormatCurrency(QStringView value, const CURRENCYFMTW& for
         return QString();
     const char16_t* shape =
         l->negative ? kNegativeCurrency[format.NegativeOrder] : kPositiveCurrency[format.PositiveOrder];
-    return Fill(shape, l->body, Text(format.lpCurrencySymbol));
+    return Fill(shape, l->body, format.lpCurrencySymbol);
 }
 
 QString CLocaleFormat::FormatDate(const QString& pattern, int year, int month, int day, int dayOfWeek,

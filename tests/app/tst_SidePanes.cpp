@@ -175,6 +175,7 @@ private slots:
     void accountsPanelShowsWhatANewOneShowsAfterEachChange();
     void stripSharesTheWidthInThirds();
     void stripHidesTheLabelsAtThePeriodsEnds();
+    void stripPaintsOnlyWhenItsMonthsChange();
     void gridFitsThePage_data();
     void gridFitsThePage();
     void printingTheMonthGivesOnePageWithItsTitle_data();
@@ -702,6 +703,52 @@ void tst_SidePanes::stripHidesTheLabelsAtThePeriodsEnds()
     // Enter in the strip does nothing.
     QTest::keyClick(&f.top, Qt::Key_Return);
     QCOMPARE(f.doc->m_nMonth, 12);
+}
+
+namespace {
+
+// Counts the paints a widget receives.
+class CPaintCount : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+} // namespace
+
+// Every edit asks all views to update; the strip shows the months' names
+// alone and must not be drawn again for an edit of the month's lines, yet
+// show the new names as soon as the month changes.
+void tst_SidePanes::stripPaintsOnlyWhenItsMonthsChange()
+{
+    CPanesFixture f;
+    f.top.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.top));
+    CPaintCount count;
+    for (QWidget* pWidget : std::initializer_list<QWidget*>{&f.top, f.top.Previous(), f.top.Current(), f.top.Next()})
+        pWidget->installEventFilter(&count);
+    QCoreApplication::processEvents();
+    const QImage before = f.top.grab().toImage();
+    count.paints = 0;
+
+    f.AddTo(f.Account(0), 5, QStringLiteral("Rent"), CTransaction::Expense, 500);
+    f.Recompute();
+    QCoreApplication::processEvents();
+    QCOMPARE(count.paints, 0);
+    QCOMPARE(f.top.grab().toImage(), before);
+
+    f.doc->SetCurrentMonth(12, 2024);
+    f.Refresh();
+    QCoreApplication::processEvents();
+    QVERIFY(count.paints > 0);
+    QCOMPARE(f.top.Current()->GetWindowText(), QStringLiteral("December 2024"));
+    QVERIFY(f.top.grab().toImage() != before);
 }
 
 void tst_SidePanes::gridFitsThePage_data()

@@ -2,8 +2,13 @@
 
 #include <QTest>
 
+#include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
+#include <limits>
+#include <random>
+#include <vector>
 
 class tst_NumberText : public QObject
 {
@@ -23,6 +28,52 @@ private slots:
         QCOMPARE(CNumberText::Int(-42), QByteArray("-42"));
         QCOMPARE(CNumberText::ToDouble("12.500000"), 12.5);
         std::setlocale(LC_ALL, "C");
+    }
+
+    // The fixed forms are worked out apart from the library for the values
+    // amounts take; every one must be the library's "%.Nf" to the byte: the
+    // texts are stored, compared and read back.
+    void writesFixedFormsAsTheLibraryDoes()
+    {
+        std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.5, 12.5, -0.125, 0.1, 0.7, 2.675, 1e-7, -1e-10,
+                                      5e-324, 2.2250738585072014e-308, 123456789.1234565, 999999.9999995,
+                                      9007199254740991.0, -9007199254740991.0, 4503599627370495.5,
+                                      // past the range worked out apart: the library's own
+                                      9007199254740992.0, 1e22, -1.7976931348623157e308,
+                                      std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+        // Exact halves of every decimal place: to the even digit.
+        for (int n = 1; n <= 40; ++n)
+            for (int k = 1; k < 64; k += 2) {
+                values.push_back(std::ldexp(double(k), -n));
+                values.push_back(-std::ldexp(double(k), -n) * 1000.0);
+            }
+        // Cents, tenths of cents and their neighbours a unit in the last place away.
+        for (int k = -200000; k <= 200000; k += 29) {
+            for (const double v : {k / 100.0, k / 1000.0, k * 10.01}) {
+                values.push_back(v);
+                values.push_back(std::nextafter(v, 1e300));
+                values.push_back(std::nextafter(v, -1e300));
+            }
+        }
+        std::mt19937_64 random(20261218);
+        std::uniform_real_distribution<double> exponent(-60.0, 60.0);
+        for (int i = 0; i < 50000; ++i) {
+            const double v = std::exp2(exponent(random)) * ((random() & 1) ? 1.0 : -1.0);
+            values.push_back(v);
+        }
+        for (const double v : values) {
+            for (int decimals = 0; decimals <= 10; ++decimals) {
+                char buf[400];
+                const auto result = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+                const QByteArray expected(buf, int(result.ptr - buf));
+                const QByteArray written = CNumberText::Fixed(v, decimals);
+                if (written != expected)
+                    QFAIL(qPrintable(QStringLiteral("%1 with %2 decimals: %3, the library %4")
+                                         .arg(v, 0, 'g', 17)
+                                         .arg(decimals)
+                                         .arg(QString::fromLatin1(written), QString::fromLatin1(expected))));
+            }
+        }
     }
 
     void readsLikeTheCLibrary_data()
