@@ -44,7 +44,9 @@ void DrawFigure(QPainter& g, CCalendarSkin& skin, const QColor& colour, const QR
     const CTextFit::CFitted fitted = CTextFit::FitFigure(skin.m_textFont, text, rect.width(), advance);
     g.setFont(fitted.font);
     g.setPen(colour);
-    g.drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, fitted.text);
+    // Kept as well: the balances of a large project are drawn smaller on
+    // every paint.
+    skin.m_textCache.Draw(g, rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, fitted.text);
 }
 
 // The places of the day's change, its closing balance and a line's amount.

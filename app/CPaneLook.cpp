@@ -34,6 +34,7 @@ void CPaneLook::DrawTitle(QPainter& painter, const QRect& rect, const QString& t
     }
     painter.setFont(font);
     painter.setPen(titleText);
-    painter.drawText(QRect(left + 5, top + 5, rect.width(), kTitleHeight), Qt::AlignLeft | Qt::AlignTop, title);
+    m_titleText.Draw(painter, QRectF(left + kTitleLeft, top + 5, rect.width(), kTitleHeight),
+                     int(Qt::AlignLeft | Qt::AlignTop), title);
     painter.restore();
 }

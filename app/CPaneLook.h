@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/CLineTextCache.h"
+
 #include <QColor>
 #include <QFont>
 #include <QRect>
@@ -37,5 +39,10 @@ struct CPaneLook
     QColor shadow;
     QColor highlight;
     QColor titleText{130, 130, 130};
+
+private:
+    // The title's laid-out line: every change of the project repaints the
+    // panes, and shaping the same title again cost more than its band.
+    mutable CLineTextCache m_titleText{4};
 };
 

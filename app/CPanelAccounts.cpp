@@ -329,7 +329,12 @@ int CPanelAccounts::FirstRowHeight() const
     CFirstRow row;
     if (const QTreeWidgetItem* pItem = m_pList->topLevelItem(0)) {
         for (int column = 0; column < m_pList->columnCount(); ++column) {
-            row.texts << pItem->text(column);
+            // A line's height comes from the fonts its characters take, and
+            // every digit comes from the font of the others: the total's
+            // balance changes with every edit, the row's height does not.
+            QString text = pItem->text(column);
+            std::replace_if(text.begin(), text.end(), [](QChar c) { return c >= u'1' && c <= u'9'; }, u'0');
+            row.texts << text;
             row.fonts << pItem->font(column);
             row.pictures << pItem->data(column, Qt::DecorationRole).isValid();
             row.checks << pItem->data(column, Qt::CheckStateRole).isValid();

@@ -144,17 +144,25 @@ private slots:
     {
         QTest::addColumn<int>("direction");
         QTest::addColumn<bool>("bold");
-        QTest::newRow("left to right") << int(Qt::LeftToRight) << false;
-        QTest::newRow("direction of the text") << int(Qt::LayoutDirectionAuto) << false;
-        QTest::newRow("right to left painter") << int(Qt::RightToLeft) << false;
-        QTest::newRow("bold") << int(Qt::LayoutDirectionAuto) << true;
+        // In points: the smaller fonts a figure too wide for its place is drawn in.
+        QTest::addColumn<double>("points");
+        QTest::newRow("left to right") << int(Qt::LeftToRight) << false << 0.0;
+        QTest::newRow("direction of the text") << int(Qt::LayoutDirectionAuto) << false << 0.0;
+        QTest::newRow("right to left painter") << int(Qt::RightToLeft) << false << 0.0;
+        QTest::newRow("bold") << int(Qt::LayoutDirectionAuto) << true << 0.0;
+        QTest::newRow("a quarter point smaller") << int(Qt::LayoutDirectionAuto) << false << 7.75;
+        QTest::newRow("at the least size") << int(Qt::LayoutDirectionAuto) << false << 6.0;
     }
     void keptLinesDrawTheSamePixelsAsDrawText()
     {
         QFETCH(int, direction);
         QFETCH(bool, bold);
+        QFETCH(double, points);
         QFont font;
-        font.setPixelSize(11);
+        if (points > 0)
+            font.setPointSizeF(points);
+        else
+            font.setPixelSize(11);
         font.setBold(bold);
         const auto layoutDirection = Qt::LayoutDirection(direction);
         const QImage expected = DrawnLines(
