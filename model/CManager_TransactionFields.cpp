@@ -411,7 +411,7 @@ void CManager::WriteKeptLineFields()
             // by their ids, which gives the rows already written the same
             // values again.
             if (hinted) {
-                SQLite3Statement& statement = m_db.Prepared(LineFieldsStatement(amount, n, true).constData());
+                SQLite3Statement& statement = m_db.Prepared(LineFieldsStatement(amount, n, true));
                 for (size_t k = 0; k < n; ++k) {
                     statement.Bind(int(3 * k + 1), kept[i + k].nRow);
                     statement.Bind(int(3 * k + 2), kept[i + k].nId);
@@ -422,7 +422,7 @@ void CManager::WriteKeptLineFields()
                     continue;
                 }
             }
-            SQLite3Statement& statement = m_db.Prepared(LineFieldsStatement(amount, n, false).constData());
+            SQLite3Statement& statement = m_db.Prepared(LineFieldsStatement(amount, n, false));
             for (size_t k = 0; k < n; ++k) {
                 statement.Bind(int(2 * k + 1), kept[i + k].nId);
                 statement.Bind(int(2 * k + 2), kept[i + k].value);

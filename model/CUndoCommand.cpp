@@ -145,6 +145,8 @@ void CUndoCommand::Parse(const QString& command)
     m_strText = command.mid(3);
     if (m_strText.endsWith(QLatin1Char(';')))
         m_strText.chop(1);
-    for (const QString& token : SplitOn(m_strText, QLatin1Char(':')))
-        m_fields.append(UnescapeField(token));
+    // Token by token, without a list of copies first: an undo replays a
+    // command per line of a group edit.
+    for (const QStringView token : QStringView(m_strText).tokenize(u':', Qt::SkipEmptyParts))
+        m_fields.append(UnescapeField(token.toString()));
 }

@@ -72,13 +72,17 @@ int SQLite3DB::Execute(const char* sql)
 
 SQLite3Statement& SQLite3DB::Prepared(const char* sql)
 {
+    return Prepared(QByteArray(sql));
+}
+
+SQLite3Statement& SQLite3DB::Prepared(const QByteArray& text)
+{
     constexpr size_t kKeptStatements = 64;
-    const QByteArray text(sql);
     auto it = m_statements.find(text);
     if (it == m_statements.end()) {
         if (m_statements.size() >= kKeptStatements)
             m_statements.clear();
-        auto pStatement = std::make_unique<SQLite3Statement>(m_pDb, sql);
+        auto pStatement = std::make_unique<SQLite3Statement>(m_pDb, text.constData());
         it = m_statements.emplace(text, std::move(pStatement)).first;
     }
     SQLite3Statement& statement = *it->second;

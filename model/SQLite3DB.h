@@ -44,6 +44,8 @@ public:
     // The kept statement of the text, prepared on first use, its parameters
     // cleared.
     SQLite3Statement& Prepared(const char* sql);
+    // The same for a text kept by the caller, which is not copied to be looked up.
+    SQLite3Statement& Prepared(const QByteArray& sql);
 
 private:
     void CheckDB() const;
