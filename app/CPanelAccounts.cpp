@@ -427,7 +427,10 @@ void CPanelAccounts::resizeEvent(QResizeEvent* pEvent)
 void CPanelAccounts::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    CCvMemDc dc(&painter);
+    // Draw covers the pane in its window colour first; only a colour that
+    // lets the pixels under it through needs the background under it.
+    CCvMemDc dc(&painter, nullptr,
+                palette().color(QPalette::Window).alpha() == 255 ? CCvMemDc::Unfilled : CCvMemDc::Filled);
     Draw(dc.Painter());
 }
 

@@ -149,7 +149,8 @@ bool CSummaryView::IsShown(const CTransaction& t) const
 void CSummaryView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
-    CCvMemDc dc(&painter);
+    // Draw covers the pane in opaque white first.
+    CCvMemDc dc(&painter, nullptr, CCvMemDc::Unfilled);
     Draw(dc.Painter());
 }
 
