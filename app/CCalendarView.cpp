@@ -50,9 +50,26 @@ void CCalendarView::OnUpdate(CViewBase*, long, void*)
     pDoc->m_nPrintMode = 0;
     if (!pDoc->m_updateViews.m_bCalendarView)
         return;
-    if (pDoc->m_updateViews.m_nHint == 5)
+    const bool newFonts = pDoc->m_updateViews.m_nHint == 5;
+    if (newFonts)
         CreateFonts();
+    // The pane shows the current day alone: an edit of the month's lines,
+    // which asks every view to update, paints nothing here.
+    QStringList shown = ShownTexts();
+    if (!newFonts && shown == m_shownTexts)
+        return;
+    m_shownTexts = std::move(shown);
     update();
+}
+
+QStringList CCalendarView::ShownTexts() const
+{
+    const CTovrinDoc* pDoc = GetDocument();
+    QStringList texts{g_language.GetText(kTitleText)};
+    if (pDoc && pDoc->m_pUtilFuncs)
+        texts << pDoc->m_pUtilFuncs->FormatWeekdayName(pDoc->m_nMonth, pDoc->m_nDay, pDoc->m_nYear)
+              << pDoc->m_pUtilFuncs->FormatLongDateNoWeekday(pDoc->m_nMonth, pDoc->m_nDay, pDoc->m_nYear);
+    return texts;
 }
 
 void CCalendarView::CreateFonts()

@@ -50,6 +50,8 @@ private:
     CTovrinDoc* GetDocument() const;
     void CreateFonts();
     void DrawDate(QPainter& painter, const QRect& client);
+    // The texts the pane shows: its title, the weekday and the date.
+    QStringList ShownTexts() const;
     void OnClick(const QPoint& point);
     void RunChoice(int command);
 
@@ -58,6 +60,8 @@ private:
     QFont m_weekdayFont;
     QFont m_titleFont;
     QRectF m_rcStrip;
+    // What the last update asked to be painted.
+    QStringList m_shownTexts;
     CMenuChooser m_defaultChooser;
     CMenuChooser* m_pChooser = &m_defaultChooser;
 };

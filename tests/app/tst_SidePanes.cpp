@@ -175,7 +175,7 @@ private slots:
     void accountsPanelShowsWhatANewOneShowsAfterEachChange();
     void stripSharesTheWidthInThirds();
     void stripHidesTheLabelsAtThePeriodsEnds();
-    void stripPaintsOnlyWhenItsMonthsChange();
+    void stripAndDatePanePaintOnlyWhenTheirDayChanges();
     void gridFitsThePage_data();
     void gridFitsThePage();
     void printingTheMonthGivesOnePageWithItsTitle_data();
@@ -723,32 +723,40 @@ public:
 } // namespace
 
 // Every edit asks all views to update; the strip shows the months' names
-// alone and must not be drawn again for an edit of the month's lines, yet
-// show the new names as soon as the month changes.
-void tst_SidePanes::stripPaintsOnlyWhenItsMonthsChange()
+// and the date pane the current day alone: neither must be drawn again for
+// an edit of the month's lines, yet each shows the new names as soon as
+// the month changes.
+void tst_SidePanes::stripAndDatePanePaintOnlyWhenTheirDayChanges()
 {
     CPanesFixture f;
     f.top.show();
+    f.calendar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.top));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.calendar));
     CPaintCount count;
-    for (QWidget* pWidget : std::initializer_list<QWidget*>{&f.top, f.top.Previous(), f.top.Current(), f.top.Next()})
+    for (QWidget* pWidget :
+         std::initializer_list<QWidget*>{&f.top, f.top.Previous(), f.top.Current(), f.top.Next(), &f.calendar})
         pWidget->installEventFilter(&count);
     QCoreApplication::processEvents();
-    const QImage before = f.top.grab().toImage();
+    const QImage stripBefore = f.top.grab().toImage();
+    const QImage dateBefore = f.calendar.grab().toImage();
     count.paints = 0;
 
     f.AddTo(f.Account(0), 5, QStringLiteral("Rent"), CTransaction::Expense, 500);
     f.Recompute();
     QCoreApplication::processEvents();
     QCOMPARE(count.paints, 0);
-    QCOMPARE(f.top.grab().toImage(), before);
+    QCOMPARE(f.top.grab().toImage(), stripBefore);
+    QCOMPARE(f.calendar.grab().toImage(), dateBefore);
 
     f.doc->SetCurrentMonth(12, 2024);
     f.Refresh();
     QCoreApplication::processEvents();
     QVERIFY(count.paints > 0);
     QCOMPARE(f.top.Current()->GetWindowText(), QStringLiteral("December 2024"));
-    QVERIFY(f.top.grab().toImage() != before);
+    QVERIFY(f.top.grab().toImage() != stripBefore);
+    QVERIFY(f.calendar.grab().toImage() != dateBefore);
+    QCOMPARE(f.calendar.grab().toImage(), Render(f.calendar));
 }
 
 void tst_SidePanes::gridFitsThePage_data()
