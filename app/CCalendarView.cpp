@@ -18,6 +18,8 @@ namespace {
 // Where the long date and the weekday begin.
 constexpr int kDateLeft = 5;
 constexpr int kWeekdayLeft = 10;
+// The pane's ground, under the date and the strip.
+constexpr QColor kBackground(255, 255, 255);
 } // namespace
 
 CCalendarView::CCalendarView(QWidget* pParent) : QWidget(pParent), m_look(this)
@@ -62,13 +64,20 @@ void CCalendarView::OnUpdate(CViewBase*, long, void*)
     update();
 }
 
-QStringList CCalendarView::ShownTexts() const
+std::optional<CCalendarView::CDayTexts> CCalendarView::DayTexts() const
 {
     const CTovrinDoc* pDoc = GetDocument();
+    if (!pDoc || !pDoc->m_pUtilFuncs)
+        return std::nullopt;
+    return CDayTexts{pDoc->m_pUtilFuncs->FormatWeekdayName(pDoc->m_nMonth, pDoc->m_nDay, pDoc->m_nYear),
+                     pDoc->m_pUtilFuncs->FormatLongDateNoWeekday(pDoc->m_nMonth, pDoc->m_nDay, pDoc->m_nYear)};
+}
+
+QStringList CCalendarView::ShownTexts() const
+{
     QStringList texts{g_language.GetText(kTitleText)};
-    if (pDoc && pDoc->m_pUtilFuncs)
-        texts << pDoc->m_pUtilFuncs->FormatWeekdayName(pDoc->m_nMonth, pDoc->m_nDay, pDoc->m_nYear)
-              << pDoc->m_pUtilFuncs->FormatLongDateNoWeekday(pDoc->m_nMonth, pDoc->m_nDay, pDoc->m_nYear);
+    if (const std::optional<CDayTexts> day = DayTexts())
+        texts << day->weekday << day->date;
     return texts;
 }
 
@@ -85,7 +94,7 @@ void CCalendarView::CreateFonts()
 void CCalendarView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    CCvMemDc dc(&painter);
+    CCvMemDc dc(&painter, nullptr, CCvMemDc::StartUnder(kBackground));
     Draw(dc.Painter());
 }
 
@@ -94,20 +103,19 @@ void CCalendarView::Draw(QPainter& painter)
     const QRect client = rect();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.fillRect(client, Qt::white);
+    painter.fillRect(client, kBackground);
     m_look.DrawTitle(painter, client, g_language.GetText(kTitleText), m_titleFont, CPaneLook::EEdge::ShadowOnTop);
     DrawDate(painter, client);
 }
 
 void CCalendarView::DrawDate(QPainter& painter, const QRect& client)
 {
-    const CTovrinDoc* pDoc = GetDocument();
-    if (pDoc && pDoc->m_pUtilFuncs) {
+    if (const std::optional<CDayTexts> day = DayTexts()) {
         // A date too long for the pane (a long month name in the number
         // format's language) is drawn smaller, whole, left of the strip.
         const int right = client.width() - kStripWidth - 2;
-        const QString weekday = pDoc->m_pUtilFuncs->FormatWeekdayName(pDoc->m_nMonth, pDoc->m_nDay, pDoc->m_nYear);
-        const QString date = pDoc->m_pUtilFuncs->FormatLongDateNoWeekday(pDoc->m_nMonth, pDoc->m_nDay, pDoc->m_nYear);
+        const QString& weekday = day->weekday;
+        const QString& date = day->date;
         painter.setPen(Qt::black);
         painter.setFont(CTextFit::FontToFit(m_weekdayFont, weekday, right - kWeekdayLeft));
         painter.drawText(QRect(kWeekdayLeft, 50, client.width(), client.height()), Qt::AlignLeft | Qt::AlignTop,

@@ -6,7 +6,10 @@
 
 #include <QFont>
 #include <QRectF>
+#include <QStringList>
 #include <QWidget>
+
+#include <optional>
 
 class CTime;
 class CTovrinDoc;
@@ -50,6 +53,13 @@ private:
     CTovrinDoc* GetDocument() const;
     void CreateFonts();
     void DrawDate(QPainter& painter, const QRect& client);
+    struct CDayTexts
+    {
+        QString weekday;
+        QString date;
+    };
+    // The current day as the pane writes it; nothing without a document.
+    std::optional<CDayTexts> DayTexts() const;
     // The texts the pane shows: its title, the weekday and the date.
     QStringList ShownTexts() const;
     void OnClick(const QPoint& point);

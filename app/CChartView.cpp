@@ -246,10 +246,7 @@ std::array<int, CChartView::kDays> CChartView::MonthValues(const CTovrinDoc& doc
 void CChartView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    // Draw covers the pane in its window colour first; only a colour that
-    // lets the pixels under it through needs the background under it.
-    CCvMemDc dc(&painter, nullptr,
-                palette().color(QPalette::Window).alpha() == 255 ? CCvMemDc::Unfilled : CCvMemDc::Filled);
+    CCvMemDc dc(&painter, nullptr, CCvMemDc::StartUnder(palette().color(QPalette::Window)));
     Draw(dc.Painter());
 }
 

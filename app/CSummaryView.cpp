@@ -37,6 +37,8 @@ constexpr int kTotals = 5;
 constexpr int kTotalTexts[kTotals] = {128, 57, 59, 127, 53};
 // A figure the least width leaves room for beside each total's label.
 constexpr double kReferenceAmount = -999.99;
+// The pane's ground, under the lines and the totals.
+constexpr QColor kBackground(255, 255, 255);
 
 } // namespace
 
@@ -149,15 +151,14 @@ bool CSummaryView::IsShown(const CTransaction& t) const
 void CSummaryView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
-    // Draw covers the pane in opaque white first.
-    CCvMemDc dc(&painter, nullptr, CCvMemDc::Unfilled);
+    CCvMemDc dc(&painter, nullptr, CCvMemDc::StartUnder(kBackground));
     Draw(dc.Painter());
 }
 
 void CSummaryView::Draw(QPainter& painter)
 {
     const QSize client = viewport()->size();
-    painter.fillRect(QRect(QPoint(0, 0), client), Qt::white);
+    painter.fillRect(QRect(QPoint(0, 0), client), kBackground);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     const QPoint scroll = ScrollPosition();
     const double totalsTop = TotalsTop();

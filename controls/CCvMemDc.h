@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
@@ -29,6 +30,10 @@ public:
         Unfilled
     };
     explicit CCvMemDc(QPainter* pTarget, const QRect* pArea = nullptr, Start start = Filled);
+    // The start for a drawing that first fills its whole area in the
+    // colour: an opaque one replaces every pixel, one that lets pixels
+    // through needs the background under it.
+    static Start StartUnder(const QColor& firstFill) { return firstFill.alpha() == 255 ? Unfilled : Filled; }
     ~CCvMemDc();
     CCvMemDc(const CCvMemDc&) = delete;
     CCvMemDc& operator=(const CCvMemDc&) = delete;
