@@ -7,12 +7,15 @@
 #include "document/projectfile/CSaveFileOps.h"
 #include "document/projectfile/CSaveWorker.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QThread>
 
 #include <chrono>
+#include <limits>
 #include <thread>
 #include <utility>
 
@@ -34,7 +37,60 @@ QString InUse(const QString& strPath, const CLockHolder& holder)
 
 } // namespace
 
-CProjectFile::CProjectFile() : m_pNotifier(std::make_unique<QObject>()) {}
+// Lives on the thread that made the project file (the window's): the
+// worker's reports are queued to it, and it lets a held save begin when the
+// events waiting before it, the repaints included, have been handled.
+class CSaveNotifier : public QObject
+{
+public:
+    explicit CSaveNotifier(std::function<void()> onRelease) : m_onRelease(std::move(onRelease)) {}
+
+    void PostRelease()
+    {
+        if (m_bPosted)
+            return;
+        m_bPosted = true;
+        // Below every other priority: the repaints are posted at a low
+        // one, and a later event is queued before this one by its priority.
+        QCoreApplication::postEvent(this, new QEvent(ReleaseEvent()), std::numeric_limits<int>::min());
+    }
+
+protected:
+    bool event(QEvent* pEvent) override
+    {
+        if (pEvent->type() != ReleaseEvent())
+            return QObject::event(pEvent);
+        m_bPosted = false;
+        m_onRelease();
+        return true;
+    }
+
+private:
+    static QEvent::Type ReleaseEvent()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+
+    std::function<void()> m_onRelease;
+    bool m_bPosted = false;
+};
+
+namespace {
+
+// The longest a save waits for the window: where no event loop runs, or
+// the window is busy for long after the edit, the save begins all the same.
+constexpr std::chrono::milliseconds kMostSaveHold(100);
+
+} // namespace
+
+CProjectFile::CProjectFile()
+    : m_pNotifier(std::make_unique<CSaveNotifier>([this] {
+          if (m_pWorker)
+              m_pWorker->Release();
+      }))
+{
+}
 
 CProjectFile::~CProjectFile()
 {
@@ -220,7 +276,8 @@ quint64 CProjectFile::StartSave(CSaveRequest request)
             },
             m_pFileOps);
     }
-    m_nNewestSave = m_pWorker->StartSave(std::move(request));
+    m_nNewestSave = m_pWorker->StartSave(std::move(request), kMostSaveHold);
+    m_pNotifier->PostRelease();
     return m_nNewestSave;
 }
 

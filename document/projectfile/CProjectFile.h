@@ -13,6 +13,7 @@
 
 class CProjectLock;
 class CSaveFileOps;
+class CSaveNotifier;
 class CSaveWorker;
 struct CLockHandle;
 
@@ -101,7 +102,10 @@ public:
     // the first save.
     void SetReport(CReport onReport) { m_onReport = std::move(onReport); }
     // Hands the save to the worker; the request gets the lock of its file.
-    // Returns the save's ticket, the newest from now on.
+    // Returns the save's ticket, the newest from now on. The save begins
+    // once this thread has handled and painted what waits for it (a tenth of
+    // a second at most): the edit that asked for it is on the screen before
+    // the file's writing competes with the window for the processor.
     quint64 StartSave(CSaveRequest request);
     // Writes the request on this thread once the running saves ended.
     // bSnapshotTaken tells a database that could not be read from a write
@@ -165,7 +169,8 @@ private:
     std::unique_ptr<CSaveResult> m_pDeferredReport;
     std::mutex m_failedMutex;
     CFailedSave m_failed;
-    // Receives the worker's queued reports; goes after the worker.
-    std::unique_ptr<QObject> m_pNotifier;
+    // Receives the worker's queued reports and lets held saves begin; goes
+    // after the worker.
+    std::unique_ptr<CSaveNotifier> m_pNotifier;
     std::unique_ptr<CSaveWorker> m_pWorker;
 };

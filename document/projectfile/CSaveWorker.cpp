@@ -27,7 +27,7 @@ CSaveWorker::~CSaveWorker()
         QFile::remove(m_zipPartCache.strPath);
 }
 
-quint64 CSaveWorker::StartSave(CSaveRequest request)
+quint64 CSaveWorker::StartSave(CSaveRequest request, std::chrono::milliseconds hold)
 {
     const quint64 nTicket = m_nNextTicket++;
     ++m_nRunningSaves;
@@ -36,6 +36,10 @@ quint64 CSaveWorker::StartSave(CSaveRequest request)
         std::lock_guard<std::mutex> lock(m_queueMutex);
         superseded.swap(m_pending);
         m_pending.emplace(std::move(request), nTicket);
+        if (hold.count() > 0 && !m_bHeld) {
+            m_bHeld = true;
+            m_holdEnd = std::chrono::steady_clock::now() + hold;
+        }
     }
     m_queueChanged.notify_all();
     if (superseded) {
@@ -54,8 +58,20 @@ CSaveResult CSaveWorker::SaveDirect(CSaveRequest request)
     return result;
 }
 
-void CSaveWorker::WaitForSaves() const
+void CSaveWorker::Release()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        if (!m_bHeld)
+            return;
+        m_bHeld = false;
+    }
+    m_queueChanged.notify_all();
+}
+
+void CSaveWorker::WaitForSaves()
+{
+    Release();
     for (int nRunning = m_nRunningSaves.load(); nRunning != 0; nRunning = m_nRunningSaves.load())
         m_nRunningSaves.wait(nRunning);
 }
@@ -115,6 +131,9 @@ void CSaveWorker::ThreadLoop()
             m_queueChanged.wait(lock, [this] { return m_pending.has_value() || m_bStop; });
             if (!m_pending)
                 return;
+            // A newer request may replace the held one meanwhile.
+            m_queueChanged.wait_until(lock, m_holdEnd, [this] { return !m_bHeld || m_bStop; });
+            m_bHeld = false;
             job = std::move(*m_pending);
             m_pending.reset();
         }

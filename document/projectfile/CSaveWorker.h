@@ -3,6 +3,7 @@
 #include "document/projectfile/CProjectContainer.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -20,7 +21,10 @@ class CSaveFileOps;
 // and the others end unreported. Each save that ran is reported through the
 // callback, on the worker thread (the owner turns it into a queued signal),
 // before the count is lowered, so once the count is 0 every report has been
-// made. The worker owns each request's database snapshot and removes it
+// made. A save may be handed over held: it begins when Release() is called
+// or its hold has passed, so that the window answers the edit that asked
+// for it before the file's writing takes the processor and the memory from
+// it; waiting for the saves releases them. The worker owns each request's database snapshot and removes it
 // when the save ran or was superseded; a request that carries a read of the
 // database has the snapshot written from it on the worker first. The zip
 // part of the last save is kept in the save's work folder, so that an
@@ -36,8 +40,13 @@ public:
     CSaveWorker(const CSaveWorker&) = delete;
     CSaveWorker& operator=(const CSaveWorker&) = delete;
 
-    // Hands a save to the worker thread; returns its ticket (from 1 on).
-    quint64 StartSave(CSaveRequest request);
+    // Hands a save to the worker thread; returns its ticket (from 1 on). A
+    // hold keeps it from beginning before Release() or the hold's end; a
+    // save still held keeps the end it had, so saves asked for one after
+    // the other wait no longer than the first one's hold.
+    quint64 StartSave(CSaveRequest request, std::chrono::milliseconds hold = std::chrono::milliseconds(0));
+    // Lets a held save begin.
+    void Release();
     // Runs a save on the calling thread after the running ones ended (closing
     // the project). Not reported through the callback; never call it from
     // the callback, which runs while its own save still counts.
@@ -45,8 +54,8 @@ public:
 
     // Saves started and not yet ended.
     int GetRunningSaves() const { return m_nRunningSaves.load(); }
-    // Blocks until no save runs or waits.
-    void WaitForSaves() const;
+    // Releases the held save and blocks until no save runs or waits.
+    void WaitForSaves();
 
 private:
     void ThreadLoop();
@@ -69,6 +78,8 @@ private:
     std::condition_variable m_queueChanged;
     std::optional<std::pair<CSaveRequest, quint64>> m_pending;
     bool m_bStop = false;
+    bool m_bHeld = false;
+    std::chrono::steady_clock::time_point m_holdEnd;
 
     std::thread m_thread;
 };

@@ -10,11 +10,13 @@
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <functional>
 #include <thread>
 
 using namespace FilesTest;
@@ -65,6 +67,22 @@ int CommitSync(CTovrinDoc& doc)
     return QByteArray(answer.FieldText(0)).toInt();
 }
 
+// Runs its callback at the event it is sent.
+class CEventProbe : public QObject
+{
+public:
+    std::function<void()> onEvent;
+
+protected:
+    bool event(QEvent* pEvent) override
+    {
+        if (pEvent->type() != QEvent::User)
+            return QObject::event(pEvent);
+        onEvent();
+        return true;
+    }
+};
+
 } // namespace
 
 class tst_ProjectFiles : public QObject
@@ -86,6 +104,7 @@ private slots:
     void aSaveAsThatCannotMakeItsFileKeepsTheProject();
     void anotherFileChosenAfterAFailureBecomesTheProjectPath();
     void aBlockedSaveDoesNotBlockTheCallerAndTheLastSaveWins();
+    void aSaveBeginsOnceTheWindowHasRepainted();
     void closingRightAfterAChangeWaitsAndSavesIt();
     void theWindowsThreadNeverWaitsForTheDisk();
     void aDamagedFileKeepsThePreviousProjectAndItsFile();
@@ -360,6 +379,47 @@ void tst_ProjectFiles::aBlockedSaveDoesNotBlockTheCallerAndTheLastSaveWins()
     QCOMPARE(FirstAccountName(reader), QStringLiteral("Second"));
     QCOMPARE(RateBytes(reader, m_pEnv->dir.path()), rates);
     QVERIFY(m_pDialogs->saveRequests.isEmpty());
+}
+
+// A save that an edit asks for begins once the window's thread has handled
+// what waits for it, its repaints among them (posted at a low priority), or
+// once its hold of a tenth of a second has passed: the edit is on the screen
+// before the file's writing competes with the window.
+void tst_ProjectFiles::aSaveBeginsOnceTheWindowHasRepainted()
+{
+    CTestDoc doc(m_pEnv->settings);
+    doc.CreateWorkingDatabase();
+    QVERIFY(SettleSaves(doc));
+    const QString path = doc.GetProjectPath();
+
+    auto ops = std::make_shared<CFaultyOps>();
+    ops->Hold();
+    // A failed check leaves no save held for the document's end to wait on.
+    const auto release = qScopeGuard([&ops] { ops->Release(); });
+    doc.SetSaveFileOps(ops);
+    Change(doc, QStringLiteral("After the paint"));
+    QElapsedTimer sinceSave;
+    sinceSave.start();
+    doc.SaveProject(QString());
+    bool bBegunBefore = false;
+    qint64 nAt = 0;
+    CEventProbe repaint;
+    repaint.onEvent = [&] {
+        bBegunBefore = ops->WaitForWriter(50);
+        nAt = sinceSave.elapsed();
+    };
+    QCoreApplication::postEvent(&repaint, new QEvent(QEvent::User), Qt::LowEventPriority);
+    QCoreApplication::sendPostedEvents();
+    // Only a thread held up past the hold sees the save begun first.
+    QVERIFY2(!bBegunBefore || nAt >= 100, qPrintable(QString::number(nAt)));
+    QVERIFY(ops->WaitForWriter());
+    ops->Release();
+    QVERIFY(SettleSaves(doc));
+
+    doc.SetSaveFileOps(nullptr);
+    CTestDoc reader(m_pEnv->settings);
+    QVERIFY(reader.OpenProjectFile(path));
+    QCOMPARE(FirstAccountName(reader), QStringLiteral("After the paint"));
 }
 
 // The working database is a scratch copy and the save's copy of it only

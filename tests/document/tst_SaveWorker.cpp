@@ -185,6 +185,49 @@ private slots:
         QVERIFY(Entries(setup.snapshots).isEmpty());
     }
 
+    // A held save begins at its release, or by itself once the hold has
+    // passed; waiting for the saves, or the worker's end, lets it begin at
+    // once.
+    void aHeldSaveBeginsAtItsReleaseOrItsHoldsEnd()
+    {
+        QTemporaryDir dir;
+        CSaveSetup setup(dir.path());
+        auto ops = std::make_shared<CGatedOps>();
+        ops->nToHold = 3;
+        CReports reports;
+        QElapsedTimer timer;
+        {
+            CSaveWorker worker(reports.Callback(), ops);
+            worker.StartSave(setup.Request("released", "r"), std::chrono::minutes(1));
+            QVERIFY(!ops->entered.tryAcquire(1, 300));
+            worker.Release();
+            QVERIFY(ops->entered.tryAcquire(1, 10000));
+            ops->gate.release();
+            worker.WaitForSaves();
+            QCOMPARE(ReadBack(setup.project, dir.filePath("reopen1"), QString()).database, QByteArray("released"));
+
+            worker.StartSave(setup.Request("hold passed", "p"), std::chrono::milliseconds(50));
+            QVERIFY(ops->entered.tryAcquire(1, 10000));
+            ops->gate.release();
+            worker.WaitForSaves();
+            QCOMPARE(ReadBack(setup.project, dir.filePath("reopen2"), QString()).database, QByteArray("hold passed"));
+
+            timer.start();
+            ops->gate.release();
+            worker.StartSave(setup.Request("waited for", "w"), std::chrono::minutes(1));
+            worker.WaitForSaves();
+            QVERIFY(timer.elapsed() < 30000);
+            QCOMPARE(ReadBack(setup.project, dir.filePath("reopen3"), QString()).database, QByteArray("waited for"));
+
+            timer.restart();
+            worker.StartSave(setup.Request("at the end", "e"), std::chrono::minutes(1));
+        }
+        QVERIFY(timer.elapsed() < 30000);
+        QCOMPARE(reports.Taken().size(), 4);
+        QCOMPARE(ReadBack(setup.project, dir.filePath("reopen4"), QString()).database, QByteArray("at the end"));
+        QVERIFY(Entries(setup.snapshots).isEmpty());
+    }
+
     void aDirectSaveWaitsForTheWorker()
     {
         QTemporaryDir dir;
