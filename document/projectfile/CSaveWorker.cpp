@@ -131,7 +131,8 @@ void CSaveWorker::ThreadLoop()
             m_queueChanged.wait(lock, [this] { return m_pending.has_value() || m_bStop; });
             if (!m_pending)
                 return;
-            // A newer request may replace the held one meanwhile.
+            // Held: until the release, the hold's end or the worker's end; a
+            // newer request may replace the held one meanwhile.
             m_queueChanged.wait_until(lock, m_holdEnd, [this] { return !m_bHeld || m_bStop; });
             m_bHeld = false;
             job = std::move(*m_pending);

@@ -24,12 +24,13 @@ class CSaveFileOps;
 // made. A save may be handed over held: it begins when Release() is called
 // or its hold has passed, so that the window answers the edit that asked
 // for it before the file's writing takes the processor and the memory from
-// it; waiting for the saves releases them. The worker owns each request's database snapshot and removes it
-// when the save ran or was superseded; a request that carries a read of the
-// database has the snapshot written from it on the worker first. The zip
-// part of the last save is kept in the save's work folder, so that an
-// unchanged rate store is not packed again. The destructor lets a waiting
-// save run, joins the thread and removes the kept zip part.
+// it; waiting for the saves releases them. The worker owns each request's
+// database snapshot and removes it when the save ran or was superseded; a
+// request that carries a read of the database has the snapshot written from
+// it on the worker first. The zip part of the last save is kept in the
+// save's work folder, so that an unchanged rate store is not packed again.
+// The destructor lets a waiting save run, held or not, joins the thread and
+// removes the kept zip part.
 class CSaveWorker
 {
 public:
