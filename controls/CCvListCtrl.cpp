@@ -91,18 +91,19 @@ public:
                 pPainter->drawPixmap(parts.icon, pList->Images()[size_t(pRow->nImage)]);
         }
 
-        QFont font = pList->TextFont(row, col);
-        QString text = index.data(Qt::DisplayRole).toString();
+        const QFont font = pList->TextFont(row, col);
+        const QString text = index.data(Qt::DisplayRole).toString();
         CLineTextCache& texts = pList->TextCache();
+        const int flags = pList->ColumnAlignment(col) | Qt::AlignVCenter;
+        pPainter->setPen(look.text);
         if (pList->IsFiguresColumn(col)) {
             const CTextFit::CFitted& fitted = pList->FittedFigure(font, text, parts.text.width());
-            font = fitted.font;
-            text = fitted.text;
-        } else
-            text = texts.Elided(font, text, parts.text.width());
-        pPainter->setFont(font);
-        pPainter->setPen(look.text);
-        texts.Draw(*pPainter, parts.text, pList->ColumnAlignment(col) | Qt::AlignVCenter, text);
+            pPainter->setFont(fitted.font);
+            texts.Draw(*pPainter, parts.text, flags, fitted.text);
+        } else {
+            pPainter->setFont(font);
+            texts.DrawElided(*pPainter, font, parts.text, flags, text);
+        }
         pPainter->restore();
     }
 

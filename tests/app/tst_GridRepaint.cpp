@@ -7,6 +7,7 @@
 #include "app/CSummaryView.h"
 #include "controls/CLineTextCache.h"
 #include "tests/app/GridTestTools.h"
+#include "tests/app/PaintSpy.h"
 
 #include <QPainter>
 #include <QScreen>
@@ -67,24 +68,6 @@ QImage DrawnSummary(CSummaryView& summary)
     summary.Draw(painter);
     return image;
 }
-
-// Counts the paints of the grid and keeps the last one's region.
-class CPaintSpy : public QObject
-{
-public:
-    int paints = 0;
-    QRegion last;
-
-protected:
-    bool eventFilter(QObject*, QEvent* pEvent) override
-    {
-        if (pEvent->type() == QEvent::Paint) {
-            ++paints;
-            last = static_cast<QPaintEvent*>(pEvent)->region();
-        }
-        return false;
-    }
-};
 
 QImage DrawnLines(const std::function<void(QPainter&, const QRectF&, int, const QString&)>& draw,
                   Qt::LayoutDirection direction, const QFont& font)

@@ -10,6 +10,7 @@
 #include "core/CUtilFuncs.h"
 #include "model/CDayBalances.h"
 #include "tests/app/GridTestTools.h"
+#include "tests/app/PaintSpy.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -705,23 +706,6 @@ void tst_SidePanes::stripHidesTheLabelsAtThePeriodsEnds()
     QCOMPARE(f.doc->m_nMonth, 12);
 }
 
-namespace {
-
-// Counts the paints a widget receives.
-class CPaintCount : public QObject
-{
-public:
-    bool eventFilter(QObject*, QEvent* pEvent) override
-    {
-        if (pEvent->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-    int paints = 0;
-};
-
-} // namespace
-
 // Every edit asks all views to update; the strip shows the months' names
 // and the date pane the current day alone: neither must be drawn again for
 // an edit of the month's lines, yet each shows the new names as soon as
@@ -733,7 +717,7 @@ void tst_SidePanes::stripAndDatePanePaintOnlyWhenTheirDayChanges()
     f.calendar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.top));
     QVERIFY(QTest::qWaitForWindowExposed(&f.calendar));
-    CPaintCount count;
+    CPaintSpy count;
     for (QWidget* pWidget :
          std::initializer_list<QWidget*>{&f.top, f.top.Previous(), f.top.Current(), f.top.Next(), &f.calendar})
         pWidget->installEventFilter(&count);
