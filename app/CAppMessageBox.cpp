@@ -27,6 +27,7 @@ QMessageBox::StandardButtons ButtonsOf(int buttons)
     case CMessageBox::ButtonsYesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case CMessageBox::ButtonsYesNo:
+    case CMessageBox::ButtonsYesNoDefaultNo:
         return QMessageBox::Yes | QMessageBox::No;
     case CMessageBox::ButtonsRetryCancel:
         return QMessageBox::Retry | QMessageBox::Cancel;
@@ -77,6 +78,8 @@ int CAppMessageBox::Show(const QString& text, const QString& caption, int icon, 
     if (auto* pGrid = qobject_cast<QGridLayout*>(box.layout()))
         pGrid->addItem(new QSpacerItem(CaptionWidth(caption, box.font()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                        pGrid->rowCount(), 0, 1, pGrid->columnCount());
+    if (buttons == CMessageBox::ButtonsYesNoDefaultNo)
+        box.setDefaultButton(QMessageBox::No);
     const int pressed = box.exec();
     for (const CButtonAnswer& a : s_answers) {
         if (pressed == a.button)

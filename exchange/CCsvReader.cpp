@@ -61,7 +61,7 @@ bool IsHeaderShaped(const QStringList& row)
 
 } // namespace
 
-CCsvReader::CCsvReader(CImportTarget& target) : m_target(target) {}
+CCsvReader::CCsvReader(CImportTarget& target) : m_target(target), m_matcher(target, m_report) {}
 
 CCsvReader::CRowCursor::CRowCursor(const CImportText& text, int* pLongRows, qsizetype from, qsizetype to)
     : m_cursor(text, from, to), m_pLongRows(pLongRows)
@@ -292,7 +292,6 @@ void CCsvReader::Read(const CImportText& text)
         ReadTransactions(text, transactions, survey);
     m_report.skipped[CImportReport::LineTooLong] += m_target.nLongLines;
     m_report.nUnratedConversions = m_target.nUnratedConversions;
-    m_report.nAlreadyThere = m_target.nAlreadyThere;
     m_target.report = m_report;
 }
 
@@ -460,13 +459,6 @@ bool CCsvReader::IsBlockHead(const QStringList& row) const
     return row.size() >= 2 && head.endsWith(u':') && IsWord(head.chopped(1), "Account", AccountText);
 }
 
-// A transfer's two rows carry the same number, accounts and date.
-QString CCsvReader::TwinKey(const QStringList& row)
-{
-    return Field(row, 0).trimmed() + u'\x1f' + Field(row, 5) + u'\x1f' + Field(row, 6) + u'\x1f' +
-           Field(row, 1).trimmed();
-}
-
 // The rows the transactions' walk reads (a block's column header is none),
 // looked at once.
 void CCsvReader::Survey(const QStringList& row, CSurvey& survey)
@@ -482,8 +474,6 @@ void CCsvReader::Survey(const QStringList& row, CSurvey& survey)
     }
     if (!IsRecordShaped(row))
         return;
-    if (TypeOf(Field(row, 4)) == CTransaction::Transfer && Field(row, 6) != survey.block)
-        survey.outgoing.insert(TwinKey(row));
     // The amounts show the file's decimal mark.
     survey.numbers.Observe(Field(row, 8));
     // Rows of a day follow each other: a date is looked at once, and
@@ -502,7 +492,6 @@ void CCsvReader::Survey(const QStringList& row, CSurvey& survey)
 
 void CCsvReader::ReadTransactions(const CImportText& text, const std::vector<CRange>& ranges, const CSurvey& survey)
 {
-    const QSet<QString>& outgoing = survey.outgoing;
     const int* votes = survey.votes;
     m_numbers.Add(survey.numbers);
     // A file's dates are all written in its writer's order: one date that
@@ -542,12 +531,15 @@ void CCsvReader::ReadTransactions(const CImportText& text, const std::vector<CRa
             } else if (!IsRecordShaped(row)) {
                 m_report.Skip(CImportReport::NotARecord, Quote(row));
             } else if (pCurrent) {
-                ReadTransactionRow(row, pCurrent, outgoing);
+                m_matcher.NoteStatement(pCurrent);
+                ReadTransactionRow(row, pCurrent);
             } else {
                 m_report.Skip(CImportReport::UnknownAccount, Quote(row));
             }
         }
     }
+    m_target.SettleRepeated(m_matcher, m_report);
+    m_matcher.Finish();
 }
 
 std::optional<double> CCsvReader::Amount(const QString& field, const QStringList& row)
@@ -564,7 +556,7 @@ std::optional<double> CCsvReader::Amount(const QString& field, const QStringList
     return std::fabs(*amount);
 }
 
-void CCsvReader::ReadTransactionRow(const QStringList& row, CAccount* pCurrent, const QSet<QString>& outgoing)
+void CCsvReader::ReadTransactionRow(const QStringList& row, CAccount* pCurrent)
 {
     CManager& manager = *m_target.pManager;
     const std::optional<CTime> date = m_target.ParseDate(Field(row, 1).trimmed());
@@ -605,38 +597,42 @@ void CCsvReader::ReadTransactionRow(const QStringList& row, CAccount* pCurrent, 
             ++m_report.nAgainstKind;
     }
 
-    CAccount* pAccount = pCurrent;
-    CAccount* pTarget = nullptr;
     if (kind == CTransaction::Transfer) {
+        // The receiving account's row names the block's account as its
+        // target; its amount is in the block's currency.
         const QString targetName = Field(row, 6);
-        pTarget = targetName == QLatin1String("-") ? nullptr : m_target.FindAccount(ImportTexts::Name(targetName));
-        if (pTarget == pCurrent) {
-            // The target's side of a transfer: taken from the source's row
-            // when the file has it.
-            if (outgoing.contains(TwinKey(row)))
-                return;
-            pAccount = m_target.FindAccount(ImportTexts::Name(Field(row, 5)));
-            if (!pAccount) {
-                m_report.Skip(CImportReport::UnknownAccount, Quote(row));
-                return;
-            }
-            *amount = m_target.pProject->Convert(*amount, pCurrent->GetCurrencyCode(), pAccount->GetCurrencyCode(),
-                                                 date->GetYear(), date->GetMonth(), date->GetDay());
-        }
-        if (!pTarget) {
+        CAccount* pTarget =
+            targetName == QLatin1String("-") ? nullptr : m_target.FindAccount(ImportTexts::Name(targetName));
+        const bool incoming = pTarget == pCurrent;
+        CAccount* pSource = incoming ? m_target.FindAccount(ImportTexts::Name(Field(row, 5))) : pCurrent;
+        if (!pSource || !pTarget) {
             m_report.Skip(CImportReport::UnknownAccount, Quote(row));
             return;
         }
-        if (pAccount == pTarget)
+        if (pSource == pTarget)
             return;
+        CTransferLeg leg;
+        leg.pSource = pSource;
+        leg.pTarget = pTarget;
+        leg.nSide = incoming ? CManager::TargetSide : CManager::SourceSide;
+        leg.pDay = pDay;
+        leg.dAmount = *amount;
+        leg.time = CSimpleTime(*time);
+        leg.strTitle = ImportTexts::Name(Field(row, 3));
+        leg.strDescription = ImportTexts::Description(Field(row, 11));
+        leg.bApproved = Field(row, 10).trimmed() == QLatin1String("+");
+        leg.pCategory = pCategory;
+        leg.strQuote = Quote(row);
+        m_matcher.Add(std::move(leg));
+        return;
     }
     // The bound holds for the amount as stored, after a conversion too.
     if (!Bounds::IsAmountInBounds(*amount)) {
         m_report.Skip(CImportReport::AmountOutOfBounds, Quote(row));
         return;
     }
-    m_target.InsertTransaction(pDay, CSimpleTime(*time), ImportTexts::Name(Field(row, 3)), kind, pAccount, pCategory,
-                               pTarget, *amount, Field(row, 10).trimmed() == QLatin1String("+"),
-                               ImportTexts::Description(Field(row, 11)));
-    ++m_report.nTransactions;
+    if (m_target.InsertTransaction(pDay, CSimpleTime(*time), ImportTexts::Name(Field(row, 3)), kind, pCurrent,
+                                   pCategory, nullptr, *amount, Field(row, 10).trimmed() == QLatin1String("+"),
+                                   ImportTexts::Description(Field(row, 11))) != CImportTarget::kHeldBack)
+        ++m_report.nTransactions;
 }

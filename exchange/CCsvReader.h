@@ -4,6 +4,7 @@
 #include "exchange/CImportReport.h"
 #include "exchange/CImportTarget.h"
 #include "exchange/CImportText.h"
+#include "exchange/CTransferMatcher.h"
 
 #include <QHash>
 #include <QSet>
@@ -23,9 +24,10 @@ class CCategory;
 // languages, whichever wrote the file; a section under a title in none of
 // them, and a type word in none of them, are skipped and counted. Account
 // names are cut to the bound wherever they are looked up, as they were
-// when made. A transfer is taken from the source account's block; the same
-// transfer in the target account's block is skipped, or taken from there
-// when the file lacks the source's row. A row or line that is not taken
+// when made. A transfer's row in the sending account's block and its row
+// in the receiving one's are its two legs, paired with each other and with
+// the project's transfers as the QIF reader pairs them (CTransferMatcher):
+// a file per account brings each transfer once. A row or line that is not taken
 // for want of a date, an amount (within the bound as stored), an account
 // or a sound category is counted in the report with its reason.
 class CCsvReader
@@ -70,9 +72,6 @@ private:
     // read, gathered while the sections are found.
     struct CSurvey
     {
-        // The outgoing rows of transfers (TwinKey): the row's account is
-        // its block's.
-        QSet<QString> outgoing;
         QString block;
         // Rows whose dates only one order of day and month reads, each way.
         int votes[2] = {};
@@ -102,7 +101,7 @@ private:
     void ReadCategories(const CRows& rows);
     void ReadAccounts(const CRows& rows);
     void ReadTransactions(const CImportText& text, const std::vector<CRange>& ranges, const CSurvey& survey);
-    void ReadTransactionRow(const QStringList& row, CAccount* pCurrent, const QSet<QString>& outgoing);
+    void ReadTransactionRow(const QStringList& row, CAccount* pCurrent);
     int AccountType(const QString& text) const;
     // Whether a budget mode and values are not those the category holds.
     static bool BudgetsDiffer(const CCategory& category, int mode, const std::array<double, 12>& budgets);
@@ -111,7 +110,6 @@ private:
     // Whether a row of the transactions may be a record, rather than a
     // line of one field.
     static bool IsRecordShaped(const QStringList& row);
-    static QString TwinKey(const QStringList& row);
     // The amount of a field, or nothing (counted) when it holds none or one
     // beyond every real amount.
     std::optional<double> Amount(const QString& field, const QStringList& row);
@@ -122,4 +120,6 @@ private:
     int m_nRowsSeen = 0;
     QHash<QString, int> m_typeWords;
     QHash<QString, std::optional<CCategory*>> m_categoryTexts;
+    // The transfers' rows, paired at the end of the file.
+    CTransferMatcher m_matcher;
 };

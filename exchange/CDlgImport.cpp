@@ -332,9 +332,11 @@ template <typename Reader> CDlgImport::Outcome CDlgImport::ReadWith(Reader read)
     }
     // What the file brought and what it left out. A file that brought
     // nothing changed nothing: the document neither recomputes nor saves.
+    // A file that only pairs transfers the project held changes which side
+    // brought them: a change like any other, saved and taken back by Undo.
     const CImportReport& report = target.report;
-    m_bImported = !report.IsEmpty();
     m_undoRecord = target.TakeUndoRecord();
+    m_bImported = !report.IsEmpty() || m_undoRecord.HasCommands();
     if (!m_bImported)
         m_undoRecord = CUndoRecord();
     CMessageBox::Message(target.strSummary.isEmpty() ? report.Message() : target.strSummary, caption,

@@ -59,12 +59,13 @@ QString CImportReport::Message() const
     if (bCancelled)
         return Text(ImportCancelledMessage);
     QStringList lines;
-    if (IsEmpty() && SkippedCount() == 0 && nKnownTransfers == 0)
+    const bool heldBefore = nKnownTransfers > 0 || nAlreadyThere > 0;
+    if (IsEmpty() && SkippedCount() == 0 && !heldBefore)
         return Text(ImportNothingMessage);
-    // Only transfers the project had: nothing to import, but not for want
-    // of anything in the file.
+    // Only records the project had: nothing to import, but not for want of
+    // anything in the file.
     if (IsEmpty())
-        lines << Text(nKnownTransfers > 0 && SkippedCount() == 0 ? ImportNothingNewMessage : ImportNothingMessage);
+        lines << Text(heldBefore && SkippedCount() == 0 ? ImportNothingNewMessage : ImportNothingMessage);
     else if (nTransactions > 0 || nAccounts > 0 || nCategories > 0)
         lines << Text(ImportCountsMessage).arg(nTransactions).arg(nAccounts).arg(nCategories);
     if (nBudgets > 0)
@@ -75,6 +76,7 @@ QString CImportReport::Message() const
         lines << Text(ImportCurrencyMessage).arg(strNewAccountCurrency);
     // Counts that change no balance but tell how the file was read.
     const std::pair<int, int> counts[] = {{nAlreadyThere, ImportAlreadyThereMessage},
+                                          {nBroughtAgain, ImportBroughtAgainMessage},
                                           {nSplitRemainders, ImportSplitRemainderMessage},
                                           {nAgainstKind, ImportAgainstKindMessage},
                                           {nKnownTransfers, ImportKnownTransfersMessage},

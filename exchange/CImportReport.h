@@ -61,9 +61,11 @@ struct CImportReport
     // lacks: they came in from one side only; the first few quoted.
     int nUnpairedLegs = 0;
     QStringList unpairedQuoted;
-    // Transactions the project held before (the same account, day, amount
-    // and title), added once more: the file may have been imported before.
+    // Records the project held before (the same account, day, amount and
+    // title, or the same side of a transfer): left out, or brought in once
+    // more as the person chose.
     int nAlreadyThere = 0;
+    int nBroughtAgain = 0;
     // Accounts made in the base currency of a project of several
     // currencies, the file naming none.
     int nAccountsWithoutCurrency = 0;

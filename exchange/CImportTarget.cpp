@@ -1,5 +1,11 @@
 #include "exchange/CImportTarget.h"
 
+#include "core/CLanguage.h"
+#include "core/CLanguageResources.h"
+#include "exchange/CTransferMatcher.h"
+#include "exchange/ExchangeIds.h"
+#include "platform/CMessageBox.h"
+
 #include "core/Bounds.h"
 #include "core/CLocaleFormat.h"
 #include "core/CUtilFuncs.h"
@@ -17,6 +23,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -129,7 +136,6 @@ void CImportTarget::NoteProjectBefore()
 void CImportTarget::EndBatch()
 {
     m_pRows.reset();
-    m_pSides.reset();
     try {
         pManager->CommitTransaction();
     } catch (...) {
@@ -143,7 +149,6 @@ void CImportTarget::EndBatch()
 void CImportTarget::AbandonBatch()
 {
     m_pRows.reset();
-    m_pSides.reset();
     try {
         pManager->RollbackOpenTransaction();
     } catch (const SQLite3Exception&) {
@@ -424,17 +429,18 @@ void CImportTarget::ThrowIfRefused() const
 
 int CImportTarget::InsertTransaction(CDay* pDay, const CSimpleTime& time, const QString& title, int type,
                                      CAccount* pAccount, CCategory* pCategory, CAccount* pTarget, double amount,
-                                     bool approved, const QString& description)
+                                     bool approved, const QString& description, bool bCheckRepeated)
 {
     // A refused import writes nothing more: it is rolled back at its end.
     if (!m_refusedAccounts.isEmpty())
         return -1;
     NoteProjectBefore();
-    if (!m_existing->isEmpty()) {
+    if (bCheckRepeated && !m_existing->isEmpty() && pDay && pAccount) {
         const auto known = m_existing->find(RecordKey(pAccount, pTarget, pDay, type, amount, title));
         if (known != m_existing->end() && known.value() > 0) {
             --known.value();
-            ++nAlreadyThere;
+            m_held.push_back({pDay, time, title, type, pAccount, pCategory, pTarget, amount, approved, description});
+            return kHeldBack;
         }
     }
     if (!m_pRows)
@@ -481,47 +487,6 @@ bool CImportTarget::IsRated(int fromCode, int toCode, const CSimpleDate& day) co
         if (rate(currency.code) != 1.0 && std::isfinite(rate(currency.code)) && rate(currency.code) != 0.0)
             return true;
     return false;
-}
-
-namespace {
-
-const char kSidesTable[] = "importedTransferSides";
-
-} // namespace
-
-QHash<int, int> CImportTarget::TransferSides()
-{
-    QHash<int, int> sides;
-    SQLite3DB& db = pManager->GetDatabase();
-    SQLite3Table exists = db.QueryTable("select 1 from sqlite_master where type = 'table' and name = ?1",
-                                        {QByteArray(kSidesTable)});
-    if (exists.RowCount() == 0)
-        return sides;
-    SQLite3Table rows = db.QueryTable((QByteArray("select id, side from ") + kSidesTable).constData());
-    for (int row = 0; row < rows.RowCount(); ++row) {
-        rows.SelectRow(row);
-        const int side = QByteArray(rows.FieldText(1)).toInt();
-        if (side >= SourceSide && side <= BothSides)
-            sides.insert(QByteArray(rows.FieldText(0)).toInt(), side);
-    }
-    return sides;
-}
-
-void CImportTarget::KeepTransferSide(int id, int side)
-{
-    if (id <= 0 || !m_refusedAccounts.isEmpty())
-        return;
-    if (!m_pSides) {
-        SQLite3DB& db = pManager->GetDatabase();
-        db.Execute((QByteArray("create table if not exists ") + kSidesTable +
-                    " (id int not null, side int not null, primary key ( id ))")
-                       .constData());
-        m_pSides = std::make_unique<SQLite3Statement>(
-            db.Handle(), (QByteArray("insert or replace into ") + kSidesTable + " (id, side) values (?1, ?2)").constData());
-    }
-    m_pSides->Bind(1, id);
-    m_pSides->Bind(2, side);
-    m_pSides->ExecDML();
 }
 
 QString CImportTarget::RecordKey(const CAccount* pAccount, const CAccount* pTarget, const CDay* pDay, int type,
@@ -675,4 +640,45 @@ void CWindowQuestions::End()
     std::lock_guard<std::mutex> lock(m_pState->mutex);
     m_pState->bEnded = true;
     m_pState->changed.notify_all();
+}
+
+void CImportTarget::SettleRepeated(CTransferMatcher& matcher, CImportReport& report)
+{
+    const int repeated = int(m_held.size()) + matcher.SetAsideRepeated();
+    if (repeated == 0)
+        return;
+    int answer = IDNO;
+    OnWindowThread([&] {
+        answer = CMessageBox::Message(g_resources.GetDialogText(ExchangeId::ImportDialog,
+                                                                ExchangeId::ImportRepeatedQuestion)
+                                          .arg(repeated),
+                                      pLanguage->GetText(ExchangeId::ProductNameText), CMessageBox::IconQuestion,
+                                      CMessageBox::ButtonsYesNoDefaultNo);
+    });
+    if (answer != IDYES) {
+        report.nAlreadyThere = repeated;
+        m_held.clear();
+        return;
+    }
+    report.nBroughtAgain = repeated;
+    for (const CHeldRecord& r : std::exchange(m_held, {})) {
+        InsertTransaction(r.pDay, r.time, r.strTitle, r.nType, r.pAccount, r.pCategory, r.pTarget, r.dAmount,
+                          r.bApproved, r.strDescription, false);
+        ++report.nTransactions;
+    }
+    matcher.TakeBackRepeated();
+}
+
+CCategory* CImportTarget::RateDifferenceCategory(int type)
+{
+    if (!bCategories)
+        return nullptr;
+    const QString name = g_resources.GetDialogText(
+        ExchangeId::ImportDialog, type == CTransaction::Income ? ExchangeId::RateGainsCategoryText
+                                                                : ExchangeId::RateLossesCategoryText);
+    if (CCategory* pFound = FindCategory(name, type))
+        return pFound;
+    if (FindCategory(name))
+        return nullptr;
+    return AddCategory(name, type);
 }

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CLanguage;
 class CManager;
@@ -30,6 +31,7 @@ class CProject;
 class CProjectCalculator;
 class CSettings;
 class CTransactionRowWriter;
+class CTransferMatcher;
 class CUtilFuncs;
 class SQLite3Statement;
 
@@ -110,9 +112,6 @@ struct CImportTarget
     int nLongLines = 0;
     // Transfers between currencies added on a day without a rate for them.
     int nUnratedConversions = 0;
-    // Transactions added that the project held before the import: the same
-    // account (and target), day, kind, amount and title.
-    int nAlreadyThere = 0;
     // What the reader brought in and skipped, for the closing message.
     CImportReport report;
 
@@ -218,33 +217,28 @@ struct CImportTarget
     // statement; its id, or -1 when the day or the account is missing. It
     // reaches the day's list when the batch ends or the lists are handed
     // to the window's thread (PlaceWaiting).
+    // A record equal to one the project held before the import (RecordKey)
+    // is held back (kHeldBack) until SettleRepeated; bCheckRepeated false
+    // adds it whatever the project holds.
     int InsertTransaction(CDay* pDay, const CSimpleTime& time, const QString& title, int type, CAccount* pAccount,
                           CCategory* pCategory, CAccount* pTarget, double amount, bool approved,
-                          const QString& description);
+                          const QString& description, bool bCheckRepeated = true);
+    static constexpr int kHeldBack = 0;
+    // At the end of the file, before the transfers are paired: the records
+    // the project already holds (held back, and the transfer records the
+    // matcher finds equal to the project's) are counted, and the person is
+    // asked whether they come in once more; they are left out unless the
+    // answer is Yes. A statement overlapping the last must not bring its
+    // overlap twice, while a file imported twice on purpose still can.
+    void SettleRepeated(CTransferMatcher& matcher, CImportReport& report);
+    // The category of the differences between the two records of a
+    // transfer between currencies, of the kind (gains or losses), made when
+    // missing: they are no income or spending of the person's, and the
+    // reports show them apart. Null when the import takes no categories.
+    CCategory* RateDifferenceCategory(int type);
     // Whether a transfer between the currencies on that day is converted at
     // a rate the project holds, rather than one to one for want of one.
     bool IsRated(int fromCode, int toCode, const CSimpleDate& day) const;
-    // Which account's records brought a transfer in: the sending account's
-    // (its file, or its block of a file), the receiving one's, or both (the
-    // other account's leg was found later and paired with it). A statement
-    // that follows another of the same account must not take that
-    // account's own transfers for the other leg of its own.
-    enum TransferSide
-    {
-        UnknownSide = 0,
-        SourceSide = 1,
-        TargetSide = 2,
-        BothSides = 3
-    };
-    // The sides of the project's transfers that imports brought in, by
-    // transaction id; a transfer made by hand, or by a version that kept
-    // none, is not in it.
-    QHash<int, int> TransferSides();
-    // Keeps the side of a transfer the import added or paired, with the
-    // import's other changes. The sides have a table of their own, which
-    // versions that do not know it pass over; ids are never given twice,
-    // so a side left behind by an undone import names no other transfer.
-    void KeepTransferSide(int id, int side);
     // The key by which a transaction is found among those the project held
     // before the import.
     static QString RecordKey(const CAccount* pAccount, const CAccount* pTarget, const CDay* pDay, int type,
@@ -321,7 +315,21 @@ private:
     int m_nNextAccountId = 0;
     int m_nNextCategoryId = 0;
     std::unique_ptr<CTransactionRowWriter> m_pRows;
-    std::unique_ptr<SQLite3Statement> m_pSides;
+    // Records equal to ones the project holds, until the person decides.
+    struct CHeldRecord
+    {
+        CDay* pDay;
+        CSimpleTime time;
+        QString strTitle;
+        int nType;
+        CAccount* pAccount;
+        CCategory* pCategory;
+        CAccount* pTarget;
+        double dAmount;
+        bool bApproved;
+        QString strDescription;
+    };
+    std::vector<CHeldRecord> m_held;
     CDayPlacement m_placement;
     CUndoTextBuilder m_undo;
     QString m_redo;

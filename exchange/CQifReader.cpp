@@ -117,7 +117,7 @@ QString BracketName(const QString& l)
 
 } // namespace
 
-CQifReader::CQifReader(CImportTarget& target) : m_target(target) {}
+CQifReader::CQifReader(CImportTarget& target) : m_target(target), m_matcher(target, m_report) {}
 
 QString CQifReader::GetFieldText(QStringView line)
 {
@@ -244,109 +244,6 @@ QString CQifReader::TitleOf(const CRecord& record)
     return payee.isEmpty() ? Name(Trimmed(record.m)) : payee;
 }
 
-QString CQifReader::LegKey(const QString& pair, const CDay* pDay, int offset)
-{
-    const QDate day = QDate(pDay->GetDate().GetYear(), pDay->GetDate().GetMonth(), pDay->GetDate().GetDay());
-    return pair + u'\x1f' + QString::number(day.toJulianDay() + offset);
-}
-
-bool CQifReader::IsUnsure(const CLeg& leg) const
-{
-    return m_accountsWithoutCurrency.contains(leg.pSource) || m_accountsWithoutCurrency.contains(leg.pTarget);
-}
-
-// What the leg's transfer gives the account of a record whose amount is
-// given (in the source's currency, or converted into the target's at the
-// project's rate of the leg's day), and how far apart the two are: by
-// their ratio, so that a leg of a currency worth a hundredth is as near.
-double CQifReader::AmountGap(const CLeg& leg, double amount, bool amountInSource) const
-{
-    const CSimpleDate& day = leg.pDay->GetDate();
-    const double given = amountInSource ? leg.dAmount
-                                        : m_target.pProject->Convert(leg.dAmount, leg.pSource->GetCurrencyCode(),
-                                                                     leg.pTarget->GetCurrencyCode(), day.GetYear(),
-                                                                     day.GetMonth(), day.GetDay());
-    constexpr double kCent = 0.005;
-    return std::fabs(std::log(std::max(std::fabs(given), kCent) / std::max(std::fabs(amount), kCent)));
-}
-
-// A card issuer books a payment a day or two after the bank, and over a
-// weekend later still; a transfer of the same two accounts a week apart
-// is another transfer. A leg of the same amount is taken first, nearest
-// day first. Between accounts of two currencies, or of accounts whose
-// currency the file does not say, the amounts need not agree: of the legs
-// within the window, the one whose amount at the project's rate is nearest
-// the record's is the other one (two transfers a day apart pair each with
-// its own), the nearer day between equals. A leg the same side brought
-// never pairs with the record.
-CQifReader::CLeg* CQifReader::FindLeg(CLegs& legs, const QString& pair, const CDay* pDay, double amount,
-                                      bool amountInSource, int side, bool equalOnly) const
-{
-    constexpr int kWindowDays = 4;
-    const qint64 cents = std::llround(std::fabs(amount) * 100.0);
-    CLeg* pNearest = nullptr;
-    double nearestGap = 0.0;
-    for (const bool anyAmount : {false, true})
-        for (int distance = 0; distance <= kWindowDays; ++distance)
-            for (const int offset : {-distance, distance}) {
-                if (distance == 0 && offset != 0)
-                    continue;
-                const auto found = legs.find(LegKey(pair, pDay, offset));
-                if (found == legs.end())
-                    continue;
-                for (CLeg& leg : found.value()) {
-                    if (leg.bTaken || (side != CImportTarget::UnknownSide && leg.nSide == side))
-                        continue;
-                    const bool oneCurrency = leg.pSource->GetCurrencyCode() == leg.pTarget->GetCurrencyCode();
-                    if (!anyAmount) {
-                        if (oneCurrency && std::llround(leg.dAmount * 100.0) == cents)
-                            return &leg;
-                        continue;
-                    }
-                    if (equalOnly || (oneCurrency && !IsUnsure(leg)))
-                        continue;
-                    const double gap = AmountGap(leg, amount, amountInSource);
-                    if (!pNearest || gap < nearestGap) {
-                        pNearest = &leg;
-                        nearestGap = gap;
-                    }
-                }
-            }
-    return pNearest;
-}
-
-// Between currencies, with a rate or without one (the project then
-// converts one to one), and between accounts whose currency the file does
-// not say: the transfer gives the record's account what the project makes
-// of the other leg, and the rest of what the file says comes in as one
-// more record of that account, so each balance is its file's.
-void CQifReader::KeepFileAmount(const CLeg& leg, bool sourceSide, double fileAmount, CDay* pDay, const CTime& date,
-                                const QString& title, bool approved, const QString& quote)
-{
-    const int from = leg.pSource->GetCurrencyCode();
-    const int to = leg.pTarget->GetCurrencyCode();
-    if (from == to && !IsUnsure(leg))
-        return;
-    const CSimpleDate& day = leg.pDay->GetDate();
-    // What the transfer gives the record's account, and what the file says.
-    const double given =
-        sourceSide ? -leg.dAmount
-                   : m_target.pProject->Convert(leg.dAmount, from, to, day.GetYear(), day.GetMonth(), day.GetDay());
-    const double file = sourceSide ? -std::fabs(fileAmount) : std::fabs(fileAmount);
-    const double difference = std::round((file - given) * 100.0) / 100.0;
-    if (difference == 0.0 || !Bounds::IsAmountInBounds(difference))
-        return;
-    CAccount* pAccount = sourceSide ? leg.pSource : leg.pTarget;
-    Insert(pDay, date, title, difference > 0 ? CTransaction::Income : CTransaction::Expense, pAccount, nullptr,
-           nullptr, std::fabs(difference), approved, QString(), quote);
-    ++m_report.nRateDifferences;
-    // Both files' amounts are kept: a rate entered afterwards would move the
-    // receiving balance away from its file's, so the message does not ask
-    // for one.
-    if (leg.bThisImport && from != to && !m_target.IsRated(from, to, day))
-        --m_target.nUnratedConversions;
-}
-
 // The order of day and month is the file's: the dates that only one
 // order reads decide it, a vote a record. A file whose dates fit both is
 // read day first when they are dotted, else as the user's own short dates
@@ -457,7 +354,6 @@ void CQifReader::Read(const CImportText& text)
     // anything.
     if (!Prepare(text))
         throw CImportCancelled();
-    IndexKnownTransfers();
     SurveyRecords(text);
     Walk(text, true, [this](Kind kind, const CRecord& record) {
         switch (kind) {
@@ -474,27 +370,10 @@ void CQifReader::Read(const CImportText& text)
             break;
         }
     });
-    // Legs of equal amounts pair first, over the whole file: a leg of
-    // another amount nearer in days is another transfer's, when the file
-    // holds one of the same amount.
-    std::vector<bool> paired(m_incoming.size(), false);
-    for (size_t i = 0; i < m_incoming.size(); ++i) {
-        const CIncoming& incoming = m_incoming[i];
-        if (CLeg* pTwin = FindLeg(m_outgoing, incoming.strPair, incoming.pDay, incoming.dAmount, false,
-                                  CImportTarget::TargetSide, true)) {
-            TakeTwin(*pTwin);
-            paired[i] = true;
-        }
-    }
-    for (size_t i = 0; i < m_incoming.size(); ++i)
-        if (!paired[i])
-            TakeIncoming(m_incoming[i]);
-    CountUnpaired();
-    m_unpairedIncoming.clear();
-    m_incoming.clear();
+    m_target.SettleRepeated(m_matcher, m_report);
+    m_matcher.Finish();
     m_report.skipped[CImportReport::LineTooLong] += m_target.nLongLines;
     m_report.nUnratedConversions = m_target.nUnratedConversions;
-    m_report.nAlreadyThere = m_target.nAlreadyThere;
     m_target.report = m_report;
 }
 
@@ -564,7 +443,7 @@ CAccount* CQifReader::AccountNamed(const QString& name, const QString& notes)
         // Its records may be in another currency, of the project or of the
         // one the file was written from, whatever currencies the project
         // has: a transfer's two legs need not agree.
-        m_accountsWithoutCurrency.insert(pAccount);
+        m_matcher.NoteUnsure(pAccount);
         if (project.HasSeveralCurrencies())
             ++m_report.nAccountsWithoutCurrency;
     }
@@ -600,7 +479,7 @@ void CQifReader::ReadTransaction(const CRecord& record)
         m_report.Skip(CImportReport::UnknownAccount, record.strQuote);
         return;
     }
-    m_blocksWithRecords.insert(m_strCurrentName);
+    m_matcher.NoteStatement(m_pCurrentAccount);
     const std::optional<QDate> day = ParseDate(Trimmed(record.d));
     if (!day) {
         m_report.Skip(CImportReport::UnreadableDate, record.strQuote);
@@ -702,50 +581,27 @@ void CQifReader::ReadPart(const CRecord& record, CDay* pDay, const CTime& date, 
                    record.strQuote);
             return;
         }
-        if (amount < 0) {
-            CAccount* pTarget = AccountNamed(other, QString());
-            if (!pTarget) {
-                m_report.Skip(CImportReport::UnknownAccount, record.strQuote);
-                return;
-            }
-            // Both of the file's accounts placed in one account of the
-            // project: the money stays where it is.
-            if (pTarget == m_pCurrentAccount)
-                return;
-            if (const CLeg* pKnown =
-                    TakeKnownTransfer(m_pCurrentAccount, pTarget, pDay, absolute, CImportTarget::SourceSide)) {
-                KeepFileAmount(*pKnown, true, absolute, pDay, date, title, approved, record.strQuote);
-                return;
-            }
-            const int id = Insert(pDay, date, title, CTransaction::Transfer, m_pCurrentAccount, nullptr, pTarget,
-                                  absolute, approved, description, record.strQuote);
-            if (id <= 0)
-                return;
-            m_target.KeepTransferSide(id, CImportTarget::SourceSide);
-            CLeg leg;
-            leg.pSource = m_pCurrentAccount;
-            leg.pTarget = pTarget;
-            leg.pDay = pDay;
-            leg.dAmount = absolute;
-            leg.nId = id;
-            leg.nSide = CImportTarget::SourceSide;
-            leg.bThisImport = true;
-            leg.strTargetName = other;
-            leg.strQuote = record.strQuote;
-            m_outgoing[LegKey(m_strCurrentName + u'\x1f' + other, pDay)].push_back(std::move(leg));
+        // The other account: where the money went, or where it came from.
+        CAccount* pOther = AccountNamed(other, QString());
+        if (!pOther) {
+            m_report.Skip(CImportReport::UnknownAccount, record.strQuote);
             return;
         }
-        CIncoming incoming{other + u'\x1f' + m_strCurrentName,
-                           pDay,
-                           date,
-                           title,
-                           description,
-                           m_pCurrentAccount,
-                           other,
-                           absolute,
-                           approved,
-                           record.strQuote};
-        m_incoming.push_back(std::move(incoming));
+        // Both of the file's accounts placed in one account of the
+        // project: the money stays where it is.
+        if (pOther == m_pCurrentAccount)
+            return;
+        CTransferLeg leg;
+        leg.pSource = amount < 0 ? m_pCurrentAccount : pOther;
+        leg.pTarget = amount < 0 ? pOther : m_pCurrentAccount;
+        leg.nSide = amount < 0 ? CManager::SourceSide : CManager::TargetSide;
+        leg.pDay = pDay;
+        leg.dAmount = absolute;
+        leg.strTitle = title;
+        leg.strDescription = description;
+        leg.bApproved = approved;
+        leg.strQuote = record.strQuote;
+        m_matcher.Add(std::move(leg));
         return;
     }
 
@@ -768,158 +624,6 @@ void CQifReader::ReadPart(const CRecord& record, CDay* pDay, const CTime& date, 
     }
     Insert(pDay, date, title, type, m_pCurrentAccount, pCategory, nullptr, absolute, approved, description,
            record.strQuote);
-}
-
-void CQifReader::TakeIncoming(const CIncoming& incoming)
-{
-    if (CLeg* pTwin =
-            FindLeg(m_outgoing, incoming.strPair, incoming.pDay, incoming.dAmount, false, CImportTarget::TargetSide)) {
-        TakeTwin(*pTwin);
-        KeepFileAmount(*pTwin, false, incoming.dAmount, incoming.pDay, incoming.date, incoming.strTitle,
-                       incoming.bApproved, incoming.strQuote);
-        return;
-    }
-    if (InsertIncoming(incoming) && m_blocksWithRecords.contains(incoming.strSource))
-        m_unpairedIncoming.push_back(&incoming);
-}
-
-// Both accounts' records now stand behind the transfer: no later file of
-// either account pairs with it again.
-void CQifReader::TakeTwin(CLeg& twin)
-{
-    twin.bTaken = true;
-    m_target.KeepTransferSide(twin.nId, CImportTarget::BothSides);
-}
-
-// A transfer between two of the file's accounts whose other leg the file
-// lacks: either that leg is further away than a bank books the two apart
-// (the transfer came in twice), or it is not there at all (one side only).
-void CQifReader::CountUnpaired()
-{
-    QHash<QString, std::vector<CLeg*>> byPair;
-    for (auto it = m_outgoing.begin(); it != m_outgoing.end(); ++it)
-        for (CLeg& leg : it.value())
-            if (!leg.bTaken)
-                byPair[it.key().section(u'\x1f', 0, 1)].push_back(&leg);
-    const auto quote = [this](const QString& record) {
-        if (m_report.unpairedQuoted.size() < CImportReport::kQuotedLines)
-            m_report.unpairedQuoted << CImportReport::QuoteLine(record);
-    };
-    for (const CIncoming* pIncoming : m_unpairedIncoming) {
-        const qint64 cents = std::llround(pIncoming->dAmount * 100.0);
-        CLeg* pFar = nullptr;
-        for (CLeg* pLeg : byPair.value(pIncoming->strPair)) {
-            const bool oneCurrency = pLeg->pSource->GetCurrencyCode() == pLeg->pTarget->GetCurrencyCode() &&
-                                     !IsUnsure(*pLeg);
-            if (!pLeg->bTaken && (!oneCurrency || std::llround(pLeg->dAmount * 100.0) == cents)) {
-                pFar = pLeg;
-                break;
-            }
-        }
-        if (pFar) {
-            pFar->bTaken = true;
-            ++m_report.nFarLegs;
-        } else {
-            ++m_report.nUnpairedLegs;
-            quote(pIncoming->strQuote);
-        }
-    }
-    for (const auto& legs : std::as_const(byPair))
-        for (const CLeg* pLeg : legs)
-            if (!pLeg->bTaken && m_blocksWithRecords.contains(pLeg->strTargetName)) {
-                ++m_report.nUnpairedLegs;
-                quote(pLeg->strQuote);
-            }
-}
-
-// The money came from the other account: the transfer is that account's,
-// in its currency.
-bool CQifReader::InsertIncoming(const CIncoming& incoming)
-{
-    CAccount* pSource = AccountNamed(incoming.strSource, QString());
-    if (!pSource) {
-        m_report.Skip(CImportReport::UnknownAccount, incoming.strQuote);
-        return false;
-    }
-    if (pSource == incoming.pTarget)
-        return false;
-    if (const CLeg* pKnown = TakeKnownTransfer(pSource, incoming.pTarget, incoming.pDay, incoming.dAmount,
-                                               CImportTarget::TargetSide)) {
-        KeepFileAmount(*pKnown, false, incoming.dAmount, incoming.pDay, incoming.date, incoming.strTitle,
-                       incoming.bApproved, incoming.strQuote);
-        return false;
-    }
-    const CTime& d = incoming.date;
-    const int from = pSource->GetCurrencyCode();
-    const int to = incoming.pTarget->GetCurrencyCode();
-    const double amount =
-        m_target.pProject->Convert(incoming.dAmount, to, from, d.GetYear(), d.GetMonth(), d.GetDay());
-    const int id = Insert(incoming.pDay, incoming.date, incoming.strTitle, CTransaction::Transfer, pSource, nullptr,
-                          incoming.pTarget, amount, incoming.bApproved, incoming.strDescription, incoming.strQuote);
-    if (id <= 0)
-        return false;
-    m_target.KeepTransferSide(id, CImportTarget::TargetSide);
-    // The sending account's amount was taken one to one from the receiving
-    // one's: a rate entered afterwards would not mend it, only an import
-    // made once the rate is there.
-    if (from != to && !m_target.IsRated(from, to, incoming.pDay->GetDate())) {
-        --m_target.nUnratedConversions;
-        ++m_report.nUnratedFromTarget;
-    }
-    return true;
-}
-
-QString CQifReader::AccountPair(const CAccount* pSource, const CAccount* pTarget)
-{
-    return QString::number(quintptr(pSource)) + u' ' + QString::number(quintptr(pTarget));
-}
-
-// Only the transfers there before the import: two equal transfers of one
-// file are two transfers. Only those one side's records brought in: the
-// other side's leg is theirs to find. A transfer whose side the project
-// does not know (made by hand, or imported by a version that kept none) is
-// nobody's leg: its statement's next one would else lose a transfer.
-void CQifReader::IndexKnownTransfers()
-{
-    if (!m_target.bTransactions)
-        return;
-    const QHash<int, int> sides = m_target.TransferSides();
-    if (sides.isEmpty())
-        return;
-    for (CMonth& month : *m_target.pMonths)
-        for (CDay& day : month.m_days)
-            for (const CTransaction& t : day.m_transactions) {
-                if (!t.IsTransfer() || !t.m_pAccount || !t.m_pTargetAccount)
-                    continue;
-                const int side = sides.value(t.m_nId, CImportTarget::UnknownSide);
-                if (side != CImportTarget::SourceSide && side != CImportTarget::TargetSide)
-                    continue;
-                CLeg leg;
-                leg.pSource = t.m_pAccount;
-                leg.pTarget = t.m_pTargetAccount;
-                leg.pDay = &day;
-                leg.dAmount = t.GetAmount();
-                leg.nId = t.m_nId;
-                leg.nSide = side;
-                m_knownTransfers[LegKey(AccountPair(t.m_pAccount, t.m_pTargetAccount), &day)].push_back(leg);
-            }
-}
-
-// The record's amount is in its own account's currency: between accounts
-// of one currency it must be the transfer's, between two currencies the
-// rates differ and only the accounts, the direction and the day tell.
-const CQifReader::CLeg* CQifReader::TakeKnownTransfer(const CAccount* pSource, const CAccount* pTarget,
-                                                      const CDay* pDay, double amount, int side)
-{
-    if (m_knownTransfers.isEmpty())
-        return nullptr;
-    CLeg* pKnown =
-        FindLeg(m_knownTransfers, AccountPair(pSource, pTarget), pDay, amount, side == CImportTarget::SourceSide, side);
-    if (!pKnown)
-        return nullptr;
-    TakeTwin(*pKnown);
-    ++m_report.nKnownTransfers;
-    return pKnown;
 }
 
 // A category the file uses without listing it gets the kind most of its
@@ -965,6 +669,7 @@ int CQifReader::Insert(CDay* pDay, const CTime&, const QString& title, int type,
     }
     const int id = m_target.InsertTransaction(pDay, CSimpleTime(12, 0, 0), title, type, pAccount, pCategory, pTarget,
                                               amount, approved, description);
-    ++m_report.nTransactions;
+    if (id != CImportTarget::kHeldBack)
+        ++m_report.nTransactions;
     return id;
 }

@@ -62,6 +62,12 @@ constexpr int ImportDatesDisagreeMessage = 2130;
 constexpr int ImportUnratedMessage = 2131;
 constexpr int ImportNoCurrencyMessage = 2132;
 constexpr int ImportAlreadyThereMessage = 2133;
+// Records the project held, brought in again as the person chose; the
+// question; the categories of the differences between a transfer's records.
+constexpr int ImportBroughtAgainMessage = 2165;
+constexpr int ImportRepeatedQuestion = 2166;
+constexpr int RateGainsCategoryText = 2167;
+constexpr int RateLossesCategoryText = 2168;
 constexpr int ImportRateDifferenceMessage = 2134;
 constexpr int ImportDayFirstTakenMessage = 2135;
 constexpr int ImportMonthFirstTakenMessage = 2136;

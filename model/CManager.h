@@ -16,6 +16,7 @@
 #include "model/CUndoTextBuilder.h"
 #include "model/SQLite3DB.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -469,6 +470,37 @@ public:
     // stable.
     void SortShopingList(CShopingList& items);
     void SetDayNote(CDay* pDay, const QString& note, QString& undo, QString& redo);
+
+    // Which account's statements brought an imported transfer in, and the
+    // day each side's record gave it: a later statement of the other
+    // account pairs its record with that side's, and a statement of the
+    // same account never does. Part of the project's data, so an import's
+    // Undo takes it back and its Redo puts it again (CManager_TransferSides.cpp).
+    enum TransferSideKind
+    {
+        NoSide = 0,
+        SourceSide = 1,
+        TargetSide = 2,
+        BothSides = 3
+    };
+    struct CTransferSide
+    {
+        int nSide = NoSide;
+        // Packed dates (yyyymmdd) of the sending and the receiving account's
+        // records; 0 when that side's record is not known.
+        int nSourceDay = 0;
+        int nTargetDay = 0;
+        bool operator==(const CTransferSide&) const = default;
+    };
+    // Every transfer whose side an import kept, by transaction id.
+    QHash<int, CTransferSide> LoadTransferSides();
+    CTransferSide TransferSideOf(int transactionId);
+    // Writes the side (NoSide removes the row) and records the change;
+    // before is what the table holds for the id.
+    void SetTransferSide(int transactionId, const CTransferSide& before, const CTransferSide& after, QString& undo,
+                         QString& redo);
+    // Makes the table, or gives a table of an older version its day columns.
+    void EnsureTransferSideDays();
 
     // Who is told of refusals; not owned, may be null.
     void SetNotifier(CManagerNotifier* pNotifier) { m_pNotifier = pNotifier; }

@@ -67,6 +67,7 @@ const FieldCount s_fieldCounts[] = {
     {CUndoCommand::DeleteShopingItem, 1},
     {CUndoCommand::EditShopingItem, 7},
     {CUndoCommand::SetShopingItemChecked, 2},
+    {CUndoCommand::SetTransferSide, 4},
 };
 
 // The kinds that change one field of a transaction where it lies: none of
@@ -89,7 +90,8 @@ bool WritesKeptLineField(QStringView text)
 bool ChangesDaysOtherwise(int kind)
 {
     return kind != CUndoCommand::CreateTransaction && kind != CUndoCommand::DeleteTransaction &&
-           kind != CUndoCommand::EditTransaction && !IsTransactionFieldKind(kind);
+           kind != CUndoCommand::EditTransaction && kind != CUndoCommand::SetTransferSide &&
+           !IsTransactionFieldKind(kind);
 }
 
 bool HasEnoughFields(const CUndoCommand& command)
@@ -389,6 +391,13 @@ void CManager::ExecuteCommand(const CUndoCommand& command, CMonthList& months, C
                            pCalculator->m_acknowledgedOverruns, undo, redo);
         }
         break;
+    case CUndoCommand::SetTransferSide: {
+        const int id = IntField(command, 0);
+        CTransferSide after{IntField(command, 1), IntField(command, 2), IntField(command, 3)};
+        if (id > 0 && after.nSide >= NoSide && after.nSide <= BothSides)
+            SetTransferSide(id, TransferSideOf(id), after, undo, redo);
+        break;
+    }
     case CUndoCommand::SetDayNote:
         if (const std::optional<CSimpleDate> date = DateField(command, 0))
             if (CDay* pDay = FindDay(*date, months))

@@ -39,6 +39,7 @@ const Code s_codes[] = {
     {"sg", CUndoCommand::SetBudgetError},    {"cn", CUndoCommand::SetDayNote},
     {"ch", CUndoCommand::CreateShopingItem}, {"dh", CUndoCommand::DeleteShopingItem},
     {"eh", CUndoCommand::EditShopingItem},   {"sh", CUndoCommand::SetShopingItemChecked},
+    {"sx", CUndoCommand::SetTransferSide},
 };
 
 QStringList SplitOn(const QString& text, QChar separator)

@@ -24,6 +24,7 @@ public:
         SetAmount = 1108,
         SetType = 1109,
         SetDescription = 1110,
+        SetTransferSide = 1120,
         SetPeriod = 1200,
         CreateAccount = 1300,
         DeleteAccount = 1301,

@@ -48,6 +48,7 @@ int CMessageBox::UnattendedAnswer(int buttons)
     case ButtonsOk:
         return IDOK;
     case ButtonsYesNo:
+    case ButtonsYesNoDefaultNo:
         return IDNO;
     default:
         return IDCANCEL;

@@ -24,6 +24,9 @@ public:
         ButtonsYesNoCancel = 3,
         ButtonsYesNo = 4,
         ButtonsRetryCancel = 5,
+        // Yes and No with No the default: a question whose Yes changes what
+        // the person may not have meant to.
+        ButtonsYesNoDefaultNo = 6,
     };
 
     CMessageBox() = default;

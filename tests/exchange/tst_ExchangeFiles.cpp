@@ -456,7 +456,9 @@ private slots:
         QVERIFY(!report.bCancelled);
         QCOMPARE(target.Accounts(),
                  QStringList({"Euros|1||||EUR", "Pounds|1||||GBP", "Euros 2|1||||EUR", "Pounds 2|1||||GBP"}));
-        QCOMPARE(report.nTransactions, 2);
+        // The transfer, and the difference its pounds leave at the new
+        // project's rate (one to one).
+        QCOMPARE(report.nTransactions, 3);
     }
 
     // A currency held at exactly 1.0 on a day the project has rates for
@@ -489,10 +491,11 @@ private slots:
         QCOMPARE(report.nUnratedConversions, unrated);
     }
 
-    // A project of two currencies exported and read into a new one: the
-    // CSV keeps each account's currency, but the new project has no rate
-    // for the transfer's day, and the message says the transfer was
-    // converted without one; QIF says no currency, and in a project of
+    // A project of two currencies exported and read into a new one, which
+    // has no rate for the transfer's day: the transfer comes in once, in the
+    // euros it left with, and the pounds its other record gives keep the
+    // pound account's balance the file's, from CSV and QIF alike. The CSV
+    // keeps each account's currency; QIF says none, and in a project of
     // several currencies the message says in which one the accounts were
     // made.
     void twoCurrencyProjectReadIntoANewOne_data()
@@ -525,23 +528,17 @@ private slots:
         QVERIFY(pPound);
         QCOMPARE(project.GetRateManager()->GetRate(2024, 11, 12, pPound->code), 1.0f);
         const QString message = report.Message();
+        QCOMPARE(report.nTransactions, 3);
+        QCOMPARE(report.nRateDifferences, 1);
+        QCOMPARE(report.nUnratedConversions, 0);
+        QCOMPARE(Balances(target), QStringList({"Euros=-100.00", "Pounds=52.50"}));
         if (qif) {
-            // The transfer once, in the euros it left with; the pounds its
-            // record gives keep the pound account's balance the file's.
-            QCOMPARE(report.nTransactions, 3);
-            QCOMPARE(report.nRateDifferences, 1);
-            QCOMPARE(Balances(target), QStringList({"Euros=-100.00", "Pounds=52.50"}));
             QCOMPARE(report.nAccountsWithoutCurrency, 2);
             QVERIFY2(message.contains(QStringLiteral("2 new accounts were made in EUR, the project's base currency, as "
                                                      "the file does not say their currency")),
                      qPrintable(message));
         } else {
-            QCOMPARE(report.nTransactions, 2);
             QCOMPARE(target.Accounts(), QStringList({"Euros|1||||EUR", "Pounds|1||||GBP"}));
-            QCOMPARE(report.nUnratedConversions, 1);
-            QVERIFY2(message.contains(QStringLiteral("1 transfers between currencies were converted without an "
-                                                     "exchange rate for their day")),
-                     qPrintable(message));
         }
     }
 
@@ -549,7 +546,7 @@ private slots:
     // account of each: the person places each of the file's accounts in
     // the project's account of its currency, told which the file names and
     // its currency (when the file says it). Nothing is made in the base
-    // currency; the transfer converted without a rate is still told.
+    // currency; both records of the transfer keep their amounts.
     void twoCurrencyExportPlacedInAccountsOfItsCurrency_data() { twoCurrencyProjectReadIntoANewOne_data(); }
     void twoCurrencyExportPlacedInAccountsOfItsCurrency()
     {
@@ -577,19 +574,14 @@ private slots:
         QStringList placed;
         for (const QString& line : target.Transactions())
             placed << line.section(u'|', 1, 5);
-        if (qif) {
-            // Without a rate both records' amounts are kept: the transfer's
-            // in euros, the rest of the pounds as one more record, and no
-            // word asks for a rate that would then undo it.
-            QCOMPARE(placed, QStringList({"To London|2|Giro|Sterling|-", "To London|1|Sterling|-|-",
-                                          "Tea|1|Sterling|-|Food"}));
-            QCOMPARE(Balances(target), QStringList({"Giro=-100.00", "Sterling=52.50"}));
-            QCOMPARE(report.nRateDifferences, 1);
-            QCOMPARE(report.nUnratedConversions, 0);
-        } else {
-            QCOMPARE(placed, QStringList({"To London|2|Giro|Sterling|-", "Tea|1|Sterling|-|Food"}));
-            QCOMPARE(report.nUnratedConversions, 1);
-        }
+        // Without a rate both records' amounts are kept: the transfer's in
+        // euros, the rest of the pounds as one more record in a category of
+        // its own, and no word asks for a rate that would then undo it.
+        QCOMPARE(placed, QStringList({"To London|2|Giro|Sterling|-", "To London|1|Sterling|-|Exchange rate losses",
+                                      "Tea|1|Sterling|-|Food"}));
+        QCOMPARE(Balances(target), QStringList({"Giro=-100.00", "Sterling=52.50"}));
+        QCOMPARE(report.nRateDifferences, 1);
+        QCOMPARE(report.nUnratedConversions, 0);
     }
 
     // Our own QIF of a project of euro, dollar and rouble accounts with

@@ -400,20 +400,26 @@ private slots:
     }
 
     // The same per-account file imported a second time, after the other
-    // account's file or alone: its records come in again, its transfers
-    // too (they come from the same side, not from the other account's
-    // file), so each balance moves by the file's own once more, and the
-    // message says how many records the project already held.
-    void fileImportedTwiceComesInTwiceAndSaysSo_data()
+    // account's file or alone: every record of it, transfers too (the same
+    // side of them), is already in the project. The person is asked, with
+    // the count; No (the default) leaves them out, so no balance moves, and
+    // Yes brings them in once more, as on purpose.
+    void fileImportedTwiceIsAskedAbout_data()
     {
         QTest::addColumn<bool>("withSavings");
+        QTest::addColumn<bool>("again");
         QTest::addColumn<QStringList>("totals");
-        QTest::newRow("alone") << false << QStringList({"Giro=780.00", "Savings=220.00"});
-        QTest::newRow("after the other account's file") << true << QStringList({"Giro=780.00", "Savings=210.00"});
+        QTest::newRow("alone, left out") << false << false << QStringList({"Giro=390.00", "Savings=110.00"});
+        QTest::newRow("after the other account's file, left out")
+            << true << false << QStringList({"Giro=390.00", "Savings=100.00"});
+        QTest::newRow("alone, brought in again") << false << true << QStringList({"Giro=780.00", "Savings=220.00"});
+        QTest::newRow("after the other account's file, brought in again")
+            << true << true << QStringList({"Giro=780.00", "Savings=210.00"});
     }
-    void fileImportedTwiceComesInTwiceAndSaysSo()
+    void fileImportedTwiceIsAskedAbout()
     {
         QFETCH(bool, withSavings);
+        QFETCH(bool, again);
         QFETCH(QStringList, totals);
         const QByteArray giro = "!Account\nNGiro\nTBank\n^\n!Type:Bank\n"
                                 "D1/5/24\nT-100.00\nPTo savings\nL[Savings]\n^\n"
@@ -429,13 +435,20 @@ private slots:
         QCOMPARE(first.nAlreadyThere, 0);
         if (withSavings)
             Import(savings);
-        const CImportReport again = Import(giro);
+        QVERIFY(m_pEnv->messages.shown.isEmpty());
+        m_pEnv->messages.answer = again ? IDYES : IDNO;
+        const CImportReport repeated = Import(giro);
+        QCOMPARE(m_pEnv->messages.shown.size(), 1);
+        const CShownMessage& question = m_pEnv->messages.shown.front();
+        QCOMPARE(question.buttons, int(CMessageBox::ButtonsYesNoDefaultNo));
+        QVERIFY2(question.text.startsWith(QStringLiteral("5 of the file's records are already in the project")),
+                 qPrintable(question.text));
         QCOMPARE(AccountTotals(), totals);
-        QCOMPARE(again.nKnownTransfers, 0);
-        QCOMPARE(again.nTransactions, 5);
-        QCOMPARE(again.nAlreadyThere, 5);
-        const QString message = again.Message();
-        QVERIFY2(message.contains(QStringLiteral("5 of the file's records were already in the project")),
+        QCOMPARE(repeated.nTransactions, again ? 5 : 0);
+        QCOMPARE(repeated.nAlreadyThere, again ? 0 : 5);
+        QCOMPARE(repeated.nBroughtAgain, again ? 5 : 0);
+        const QString message = repeated.Message();
+        QVERIFY2(message.contains(again ? QStringLiteral("came in once more, as chosen") : QStringLiteral("were left out")),
                  qPrintable(message));
         QVERIFY2(!message.contains(QStringLiteral("from the other account's file")), qPrintable(message));
     }
@@ -542,8 +555,8 @@ private slots:
 
     // A statement that overlaps the one before, and the same file twice
     // with its account placed in one of another name: the records of the
-    // overlap come in once more, transfers as all others, the balance
-    // moves by exactly the overlap, and the message says so only as that.
+    // overlap, transfers as all others, are left out (the question's
+    // default), and the message says how many.
     void overlappingStatementsFollowOneRule_data()
     {
         QTest::addColumn<QByteArray>("first");
@@ -560,10 +573,10 @@ private slots:
                                 "D03/25/2024\nT-200.00\nPATM\nL[Cash]\n^\n";
         QTest::newRow("overlapping by half")
             << head + early + middle << head + middle + late << QString()
-            << QStringList({"Cash=800.00", "Checking=1990.90"}) << 2;
+            << QStringList({"Cash=600.00", "Checking=2245.45"}) << 2;
         QTest::newRow("the same file, placed in Giro")
             << head + early + middle << head + early + middle << QStringLiteral("Giro")
-            << QStringList({"Cash=800.00", "Giro=5090.90", "Pounds=0.00"}) << 4;
+            << QStringList({"Cash=400.00", "Giro=2545.45", "Pounds=0.00"}) << 4;
     }
     void overlappingStatementsFollowOneRule()
     {
@@ -589,7 +602,10 @@ private slots:
         QCOMPARE(report.nKnownTransfers, 0);
         QCOMPARE(report.nAlreadyThere, again);
         const QString message = report.Message();
-        QVERIFY2(message.contains(QStringLiteral("%1 of the file's records were already").arg(again)),
+        QVERIFY2(message.contains(QStringLiteral("%1 of the file's records were already in the project (the same "
+                                                 "account, day, amount and title, or the same side of a transfer) and "
+                                                 "were left out.")
+                                      .arg(again)),
                  qPrintable(message));
         QVERIFY2(!message.contains(QStringLiteral("from the other account's file")), qPrintable(message));
     }
