@@ -13,6 +13,7 @@
 #include "model/CRateManager.h"
 
 #include <cmath>
+#include <algorithm>
 #include <map>
 
 using namespace ExchangeTest;
@@ -634,6 +635,87 @@ private slots:
         QCOMPARE(report.nUnpairedLegs, 0);
         QCOMPARE(report.nFarLegs, 0);
         QCOMPARE(m_choice.nAsked, 0);
+        // What the rates leave of each transfer (its two records' amounts)
+        // is no income or spending of the person's: every such record is in
+        // the category of its own that the message names, and the project's
+        // income and spending are the exported project's.
+        QVERIFY(report.nRateDifferences > 0);
+        QVERIFY2(report.Message().contains(QStringLiteral("\"Exchange rate gains\" or \"Exchange rate losses\"")),
+                 qPrintable(report.Message()));
+        QStringList unplaced;
+        std::map<QString, double> spent;
+        for (const QString& line : target.Transactions()) {
+            const QString category = line.section(u'|', 5, 5);
+            const int type = line.section(u'|', 2, 2).toInt();
+            if (type != CTransaction::Transfer && category == QLatin1String("-"))
+                unplaced << line;
+            if (category == QLatin1String("Salary") || category == QLatin1String("Food"))
+                spent[category] += line.section(u'|', 6, 6).toDouble();
+        }
+        QVERIFY2(unplaced.isEmpty(), qPrintable(unplaced.join(u'\n')));
+        QCOMPARE(QString::number(spent[QStringLiteral("Salary")], 'f', 2), QStringLiteral("3000.00"));
+        QCOMPARE(QString::number(spent[QStringLiteral("Food")], 'f', 2), QStringLiteral("1276.60"));
+    }
+
+    // The program's own exports of one account each (the Export dialog's
+    // account box), six accounts with 45 transfers among them, read one
+    // after another into a new project, first account first or last first:
+    // each transfer comes in once, every balance is the exported project's,
+    // and nothing is said to be in the project already. CSV as QIF.
+    void ownPerAccountExportsReadBackWhole_data()
+    {
+        QTest::addColumn<bool>("qif");
+        QTest::addColumn<bool>("reversed");
+        QTest::newRow("CSV") << false << false;
+        QTest::newRow("CSV, last account first") << false << true;
+        QTest::newRow("QIF") << true << false;
+        QTest::newRow("QIF, last account first") << true << true;
+    }
+    void ownPerAccountExportsReadBackWhole()
+    {
+        QFETCH(bool, qif);
+        QFETCH(bool, reversed);
+        CProjectDoc& source = NewProject();
+        const QStringList names = {"Girokonto", "Sparkonto", "Bargeld", "Karte", "Reserve", "Depot"};
+        for (const QString& name : names)
+            source.AddAccount(name, CAccount::Bank);
+        source.AddCategory(QStringLiteral("Salary"), CCategory::Income);
+        int id = 100;
+        for (int k = 0; k < 6; ++k)
+            source.AddTransaction(id++, CTime(2024, 11, 1, 9, 0, 0), QStringLiteral("Pay"), CTransaction::Income,
+                                  names[k], QStringLiteral("Salary"), QString(), 1000.0 + k, false, QString());
+        for (int k = 0; k < 45; ++k) {
+            const int from = k % 6;
+            const int to = (from + 1 + k / 6 % 5) % 6;
+            source.AddTransaction(id++, CTime(2024, 11, 2 + k % 27, 10, 0, 0), QStringLiteral("Transfer %1").arg(k),
+                                  CTransaction::Transfer, names[from], QString(), names[to], 10.0 + k * 1.5, false,
+                                  QString());
+        }
+        const QStringList exported = Balances(source);
+        QList<QByteArray> files;
+        for (const QString& name : names) {
+            CExportOptions options = source.ExportOptions();
+            options.strAccountChoice = name;
+            files << (qif ? CQifWriter(options).Write() : CCsvWriter(options).Write());
+        }
+        if (reversed)
+            std::reverse(files.begin(), files.end());
+
+        CProjectDoc& target = NewProject();
+        for (const QByteArray& file : std::as_const(files)) {
+            const CImportReport report = Import(file, qif);
+            QCOMPARE(report.nAlreadyThere, 0);
+            QVERIFY2(!report.Message().contains(QStringLiteral("already in the project (the same")),
+                     qPrintable(report.Message()));
+        }
+        QCOMPARE(target.Transactions().filter(QStringLiteral("|2|")).size(), 45);
+        // Each CSV file lists every account: the ones read before come in
+        // once more beside them, marked, and hold nothing.
+        QStringList balances = Balances(target);
+        for (const QString& marked : balances.filter(QStringLiteral(" ( i )=")))
+            QVERIFY2(marked.endsWith(QLatin1String("=0.00")), qPrintable(marked));
+        balances.removeIf([](const QString& line) { return line.contains(QLatin1String(" ( i )=")); });
+        QCOMPARE(balances, exported);
     }
 
     // Hand-written QIF: a file without an account record asks for the
