@@ -494,7 +494,6 @@ public:
     };
     // Every transfer whose side an import kept, by transaction id.
     QHash<int, CTransferSide> LoadTransferSides();
-    CTransferSide TransferSideOf(int transactionId);
     // Writes the side (NoSide removes the row) and records the change;
     // before is what the table holds for the id.
     void SetTransferSide(int transactionId, const CTransferSide& before, const CTransferSide& after, QString& undo,

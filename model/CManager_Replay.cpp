@@ -394,8 +394,10 @@ void CManager::ExecuteCommand(const CUndoCommand& command, CMonthList& months, C
     case CUndoCommand::SetTransferSide: {
         const int id = IntField(command, 0);
         CTransferSide after{IntField(command, 1), IntField(command, 2), IntField(command, 3)};
+        // The replay's own texts are dropped: the row is written whatever
+        // it holds now.
         if (id > 0 && after.nSide >= NoSide && after.nSide <= BothSides)
-            SetTransferSide(id, TransferSideOf(id), after, undo, redo);
+            SetTransferSide(id, CTransferSide{-1, 0, 0}, after, undo, redo);
         break;
     }
     case CUndoCommand::SetDayNote:

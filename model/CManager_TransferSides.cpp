@@ -40,24 +40,6 @@ QHash<int, CManager::CTransferSide> CManager::LoadTransferSides()
     return sides;
 }
 
-CManager::CTransferSide CManager::TransferSideOf(int transactionId)
-{
-    CTransferSide side;
-    if (Query(QStringLiteral("select 1 from sqlite_master where type = 'table' and name = 'importedTransferSides'"))
-            .RowCount() == 0)
-        return side;
-    EnsureTransferSideDays();
-    SQLite3Table rows = Query(QStringLiteral("select side, sourceDay, targetDay from importedTransferSides where id = ?"),
-                              {CNumberText::Int(transactionId)});
-    if (rows.RowCount() > 0) {
-        rows.SelectRow(0);
-        side = {FieldToInt(rows, 0), FieldToInt(rows, 1), FieldToInt(rows, 2)};
-        if (!IsKnownSide(side.nSide))
-            side = CTransferSide();
-    }
-    return side;
-}
-
 void CManager::EnsureTransferSideDays()
 {
     Execute(QString::fromLatin1(kCreateSides));

@@ -9,6 +9,8 @@
 
 #include "exchange/CDlgImport.h"
 #include "exchange/ExchangeDialogs.h"
+#include "model/SQLite3DB.h"
+#include "model/SQLite3Table.h"
 
 #include <QLineEdit>
 #include <QRandomGenerator>
@@ -462,6 +464,47 @@ private slots:
                qif);
         QCOMPARE(Held().nTransfers, 2);
         QCOMPARE(Held().balances, QStringList({"Checking=900.00", "Savings=101.23"}));
+    }
+
+    // A project whose sides were kept by a version that kept no days: its
+    // one-sided transfer still pairs with the other account's record, the
+    // table takes the days, and the project still opens.
+    void sidesOfAnOlderVersionAreTakenOn_data()
+    {
+        QTest::addColumn<bool>("qif");
+        QTest::newRow("QIF") << true;
+        QTest::newRow("CSV") << false;
+    }
+    void sidesOfAnOlderVersionAreTakenOn()
+    {
+        QFETCH(bool, qif);
+        NewProject();
+        CManager& manager = Doc().m_manager;
+        Import({"Checking", "Savings", {{Day(2025, 3, 1), 1000.0, "SALARY", false}, {Day(2025, 3, 28), -50.0, "TO SAVINGS", true}}},
+               qif);
+        // The table as the older version made it, with the side it kept.
+        SQLite3DB& db = manager.GetDatabase();
+        const int id = QByteArray(db.QueryTable("select id from importedTransferSides").FieldText(0)).toInt();
+        db.Execute("drop table importedTransferSides");
+        db.Execute("create table importedTransferSides (id int not null, side int not null, primary key ( id ))");
+        db.Execute(QByteArray("insert into importedTransferSides values (" + QByteArray::number(id) + ", 1)").constData());
+        Import({"Savings", "Checking", {{Day(2025, 3, 31), 50.0, "FROM CHECKING", true}}}, qif);
+        QCOMPARE(Held().nTransfers, 1);
+        QCOMPARE(Held().balances, QStringList({"Checking=950.00", "Savings=50.00"}));
+        SQLite3Table row = db.QueryTable("select side, sourceDay, targetDay from importedTransferSides");
+        QCOMPARE(row.RowCount(), 1);
+        QCOMPARE(QByteArray(row.FieldText(0)), QByteArray("3"));
+        QCOMPARE(QByteArray(row.FieldText(1)), QByteArray("20250328"));
+        QCOMPARE(QByteArray(row.FieldText(2)), QByteArray("20250331"));
+        QCOMPARE(CTovrinDoc::DatabaseDamageOf(manager.GetDatabasePath()), QString());
+        // The pairing alone is taken back: the transfer is Checking's again,
+        // and the same file pairs once more.
+        Doc().Undo();
+        QCOMPARE(CountRows(Doc(), "select count(*) from importedTransferSides where side = 1"), 1);
+        Reopen();
+        Import({"Savings", "Checking", {{Day(2025, 3, 31), 50.0, "FROM CHECKING", true}}}, qif);
+        QCOMPARE(Held().nTransfers, 1);
+        QCOMPARE(Held().balances, QStringList({"Checking=950.00", "Savings=50.00"}));
     }
 };
 
