@@ -105,6 +105,9 @@ public:
     void KeepDayIndexOf(CMonthList* pMonths)
     {
         m_pKeptMonths = pMonths;
+        // Another list is kept: whatever was read from the one before (a
+        // prepared index, a holder's figures) is not of this one.
+        m_changes.Note(CModelChanges::Months);
         m_keptIndex.Invalidate();
         m_firstName.Invalidate();
     }
@@ -700,15 +703,14 @@ protected:
     CFirstTransactionName m_firstName;
     CMonthList* m_pKeptMonths = nullptr;
     // The kept index and first name being built by PrepareKeptDayIndex,
-    // and the changes each had been told when the snapshots were taken.
+    // and the record of changes when the snapshots were taken.
     struct CPrepared
     {
         CTransactionDayIndex index;
         CFirstTransactionName firstName;
     };
     BackgroundWork::CResult<std::future<CPrepared>> m_prepared;
-    quint64 m_nPreparedAt = 0;
-    quint64 m_nNamePreparedAt = 0;
+    CModelChanges::CMark m_preparedMark{};
     // What was prepared in place of the kept index and first name, where
     // it is still true; waits for it when it is still being built. Called
     // before the first change of a line is told to either: one told before

@@ -175,6 +175,7 @@ void CManager::SetAccountCurrency(CAccount* pAccount, CCurrencyItem* pCurrency, 
     // The code text goes along: the account choices of every dialog show it.
     pAccount->m_pCurrency = pCurrency;
     pAccount->m_strCurrencyCode = pCurrency->codeStr;
+    m_changes.Note(CModelChanges::AccountFields);
 
     const QString id = CNumberText::IntText(pAccount->m_nId);
     undo.prepend(QStringLiteral("sr ") + id + QStringLiteral("::") + previousCode + QLatin1Char(';'));

@@ -342,6 +342,7 @@ void CManager::RenameCategory(CCategory* pCategory, const QString& typed, QStrin
             {EscapeSqlText(name).toUtf8(), CNumberText::Int(pCategory->m_nId)});
     const QString previous = pCategory->m_strName;
     pCategory->m_strName = name;
+    m_changes.Note(CModelChanges::CategoryFields);
     const QString id = CNumberText::IntText(pCategory->m_nId);
     undo.prepend(QStringLiteral("sm ") + id + QStringLiteral("::") + CUndoCommand::TextField(previous) +
                  QLatin1Char(';'));
@@ -400,6 +401,7 @@ void CManager::SetCategoryParentAndType(CCategoryList& categories, int id, const
                     {CNumberText::Int(rowType), CNumberText::Int(rowParentId), CNumberText::Int(rowId)});
     });
     plan.Apply(categories);
+    m_changes.Note(CModelChanges::CategoryFields);
 
     const QString idText = CNumberText::IntText(id);
     undo.prepend(QStringLiteral("se ") + idText + QStringLiteral("::") + CUndoCommand::TextField(oldParentName) +
@@ -507,6 +509,7 @@ void CManager::SetCategoryBudgets(CCategory* pCategory, int mode, const std::arr
         pCategory->m_budgets.push_back(budgets[0]);
     else if (mode == CCategory::PerMonth)
         pCategory->m_budgets.assign(budgets.begin(), budgets.end());
+    m_changes.Note(CModelChanges::CategoryFields);
 
     const QString idText = CNumberText::IntText(pCategory->m_nId);
     undo.prepend(QStringLiteral("sl ") + idText + QStringLiteral("::") + previousMode + QStringLiteral("::") +
