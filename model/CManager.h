@@ -451,6 +451,13 @@ public:
     void SetCategoryOrder(const CCategoryList& categories);
     void UpdateCategoryRow(const CCategory* pCategory);
     void ClearCategoryList(CCategoryList& categories);
+    // Gives every category in memory the parent and the type its row holds,
+    // moving it where it stands (whoever holds it still finds it) and
+    // ordering the lists it moved in as the rows are ordered; writes
+    // nothing. What follows a move the database refused part of the way: a
+    // subcategory that went before its parent's row was refused is back
+    // where the file keeps it.
+    void ReloadCategoryPlaces(CCategoryList& categories);
     void CollectCategoryTransactions(CCategoryTransactionList& out, const CTime& from, const CTime& to,
                                      CMonthList& months, int categoryId);
 
