@@ -178,7 +178,7 @@ bool CManager::InsertCategory(const CCategory& category, CCategoryList& target, 
     if (withSql) {
         SQLite3Params values = {CNumberText::Int(category.m_nId),
                                 CNumberText::Int(category.m_nId),
-                                EscapeSqlText(category.m_strName).toUtf8(),
+                                EscapeSqlText(StoredText::OneLine(category.m_strName)).toUtf8(),
                                 CNumberText::Int(category.m_nType),
                                 QByteArray("ffffffff"),
                                 CNumberText::Int(category.m_pParent ? category.m_pParent->m_nId : -1)};
@@ -196,7 +196,7 @@ bool CManager::InsertCategory(const CCategory& category, CCategoryList& target, 
     // A category written now is kept as it is stored; one loaded keeps
     // what its row holds.
     if (withSql)
-        target.back().m_strName = StoredText::Cleaned(category.m_strName);
+        target.back().m_strName = StoredText::OneLine(category.m_strName);
     const QString text = target.back().GetCommandText();
     undo.prepend(QStringLiteral("dc ") + text);
     redo.append(QStringLiteral("cc ") + text);
@@ -355,7 +355,7 @@ void CManager::DeleteAllCategories(CCategoryList& categories)
 
 void CManager::RenameCategory(CCategory* pCategory, const QString& typed, QString& undo, QString& redo)
 {
-    const QString name = StoredText::Cleaned(typed);
+    const QString name = StoredText::OneLine(typed);
     if (!pCategory || pCategory->m_strName == name)
         return;
     Execute(QStringLiteral("update categories set name = ? where id = ?"),

@@ -491,7 +491,7 @@ QString CCategoriesDialog::EnteredName() const
 {
     // Blanks at either end would make names that look alike yet differ;
     // the name is compared as it will be stored.
-    return StoredText::Cleaned(m_pName->text()).trimmed();
+    return StoredText::OneLine(m_pName->text()).trimmed();
 }
 
 bool CCategoriesDialog::RefuseName(const QString& name) const
