@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <memory>
 
@@ -46,10 +47,11 @@ void CDesktopUrlOpener::OpenOrTell(const QUrl& url, std::function<void()> whenRe
     m_pPending->urls << url;
     // The opener may take seconds to find that nothing shows the address;
     // meanwhile the pointer says that the program is at work. It says so
-    // until the opener ends, however long that takes, or until another
-    // program takes the screen (the one showing the address, while the
-    // opener waits for it): a pointer that gave up earlier would invite a
-    // second press, whose answer would stack a second message.
+    // until the opener ends, until another program takes the screen (the
+    // one showing the address, while the opener waits for it), or until
+    // the opener has run a few seconds: an opener that is the browser
+    // itself ends only when the browser does, and the address must not
+    // stay on its way so long that a later choice does nothing.
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     auto busy = std::make_shared<bool>(true);
     const auto idle = [busy] {
@@ -58,7 +60,12 @@ void CDesktopUrlOpener::OpenOrTell(const QUrl& url, std::function<void()> whenRe
         *busy = false;
         QGuiApplication::restoreOverrideCursor();
     };
-    const auto finish = [pending = m_pPending, url, idle] {
+    // Once for this request, whichever comes first: its end or the hand-over.
+    auto finished = std::make_shared<bool>(false);
+    const auto finish = [pending = m_pPending, url, idle, finished] {
+        if (*finished)
+            return;
+        *finished = true;
         pending->urls.removeOne(url);
         idle();
     };
@@ -99,5 +106,6 @@ void CDesktopUrlOpener::OpenOrTell(const QUrl& url, std::function<void()> whenRe
                          tell();
                          pProcess->deleteLater();
                      });
+    QTimer::singleShot(m_nHandOverMs, pProcess, finish);
     pProcess->start();
 }

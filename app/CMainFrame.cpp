@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplitter>
@@ -544,18 +545,36 @@ bool CMainFrame::DestroyWindow()
     return true;
 }
 
-namespace {
-
-// The frame the window system drew around the window's inner rectangle.
-QMargins FrameMargins(const QWidget& window)
+QMargins CMainFrame::FrameMargins(const QSize& outer) const
 {
-    const QRect outer = window.frameGeometry();
-    const QRect inner = window.geometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                    outer.bottom() - inner.bottom());
+    const QRect reported = ReportedFrame();
+    const QRect inner = geometry();
+    const QMargins margins(inner.left() - reported.left(), inner.top() - reported.top(),
+                           reported.right() - inner.right(), reported.bottom() - inner.bottom());
+    // A window manager that has not framed the window yet may report the
+    // frame window it made for it before giving it its size: margins taken
+    // from it are below 0, and the inner rectangle made from them would be
+    // larger than the screen (twice the meant size less one).
+    if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0 ||
+        margins.left() + margins.right() >= outer.width() || margins.top() + margins.bottom() >= outer.height())
+        return QMargins();
+    return margins;
 }
 
-} // namespace
+QRect CMainFrame::WithinWorkArea(const QRect& frame)
+{
+    QScreen* pScreen = QGuiApplication::screenAt(frame.center());
+    if (!pScreen)
+        pScreen = QGuiApplication::primaryScreen();
+    const QRect area = pScreen ? pScreen->availableGeometry() : QRect();
+    if (!area.isValid())
+        return frame;
+    QRect placed = frame;
+    placed.setSize(placed.size().boundedTo(area.size()));
+    placed.moveLeft(std::clamp(placed.left(), area.left(), area.left() + area.width() - placed.width()));
+    placed.moveTop(std::clamp(placed.top(), area.top(), area.top() + area.height() - placed.height()));
+    return placed;
+}
 
 QRect CMainFrame::NormalFrame() const
 {
@@ -566,13 +585,14 @@ QRect CMainFrame::NormalFrame() const
     if (!isMaximized() && !isFullScreen())
         return frameGeometry();
     const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
-    return normal.marginsAdded(FrameMargins(*this));
+    return normal.marginsAdded(FrameMargins(ReportedFrame().size()));
 }
 
-void CMainFrame::PlaceFrame(const QRect& frame)
+void CMainFrame::PlaceFrame(const QRect& given)
 {
+    const QRect frame = WithinWorkArea(given);
     m_pendingFrame = frame;
-    if (isVisible() && FrameMargins(*this) != QMargins()) {
+    if (isVisible() && FrameMargins(frame.size()) != QMargins()) {
         TakePendingFrame();
         return;
     }
@@ -586,12 +606,12 @@ void CMainFrame::TakePendingFrame()
 {
     if (m_pendingFrame.isNull() || !isVisible() || isMaximized() || isFullScreen())
         return;
-    const QMargins margins = FrameMargins(*this);
+    const QMargins margins = FrameMargins(m_pendingFrame.size());
     // Not framed yet, or never framed (no window manager): the window
     // stands where it was put.
     if (margins == QMargins())
         return;
-    const QRect inner = m_pendingFrame.marginsRemoved(margins);
+    const QRect inner = WithinWorkArea(m_pendingFrame).marginsRemoved(margins);
     m_pendingFrame = QRect();
     setGeometry(inner);
 }

@@ -56,8 +56,13 @@ public:
     // system frames a window only once it is shown, so the frame's size is
     // not known before: the rectangle is kept until it is and then taken
     // again, so that the window's outer rectangle, not its inner one, is the
-    // one remembered at the last close.
+    // one remembered at the last close. The rectangle is moved, and cut
+    // where it is larger, onto the free area of the screen it lies on.
     void PlaceFrame(const QRect& frame);
+    // The rectangle moved, and cut where it is larger, so that all of it
+    // lies within the free area (the screen less its panels) of the screen
+    // it lies on.
+    static QRect WithinWorkArea(const QRect& frame);
 
     // Where the File menu takes the recent files from.
     void SetRecentFilesSource(std::function<QStringList()> source) { m_recentFiles = std::move(source); }
@@ -107,6 +112,12 @@ public:
     static void WriteLayoutValue(const char* name, int value);
 
 protected:
+    // The outer rectangle the window system reports for the window, frame
+    // included. Before a window manager has framed the window it may
+    // report a frame that is not the window's yet (a frame one pixel
+    // square); PlaceFrame takes margins only from a frame that holds the
+    // window.
+    virtual QRect ReportedFrame() const { return frameGeometry(); }
     void closeEvent(QCloseEvent* pEvent) override;
     // The splitters take their stored sizes once the window has its size.
     void showEvent(QShowEvent* pEvent) override;
@@ -131,6 +142,11 @@ private:
     // The outer rectangle of the window in its normal (not maximised)
     // state.
     QRect NormalFrame() const;
+    // The frame the window system drew around the window's inner
+    // rectangle, or none while the frame it reports cannot be the
+    // window's: a margin below 0, or margins that leave the given outer
+    // size no room.
+    QMargins FrameMargins(const QSize& outer) const;
 
     CDocumentBase* m_pDocument;
     CCommandActions* m_pActions;

@@ -526,32 +526,6 @@ void CTovrinApp::ApplyStoredLanguage()
     }
 }
 
-namespace {
-
-// The free area (without panels) of the screen the rectangle stands on
-// most, else of the primary screen.
-QRect AvailableAreaAt(const QRect& rect)
-{
-    QScreen* pScreen = QGuiApplication::screenAt(rect.center());
-    if (!pScreen)
-        pScreen = QGuiApplication::primaryScreen();
-    return pScreen ? pScreen->availableGeometry() : QRect();
-}
-
-// The rectangle moved, and cut where it is larger, so that all of it lies
-// within the area.
-QRect WithinArea(QRect rect, const QRect& area)
-{
-    if (!area.isValid())
-        return rect;
-    rect.setSize(rect.size().boundedTo(area.size()));
-    rect.moveLeft(std::clamp(rect.left(), area.left(), area.left() + area.width() - rect.width()));
-    rect.moveTop(std::clamp(rect.top(), area.top(), area.top() + area.height() - rect.height()));
-    return rect;
-}
-
-} // namespace
-
 void CTovrinApp::RestoreWindowPlacement(CMainFrame& frame)
 {
     int width = ReadNumber("1018");
@@ -599,7 +573,7 @@ void CTovrinApp::RestoreWindowPlacement(CMainFrame& frame)
     // panels changed since.
     frame.setWindowState(Qt::WindowNoState);
     if (placed.isValid())
-        frame.PlaceFrame(WithinArea(placed, AvailableAreaAt(placed)));
+        frame.PlaceFrame(placed);
 
     if (maximised)
         frame.showMaximized();

@@ -1504,7 +1504,12 @@ void CCvRichEditCtrl::TakeBuild(const std::shared_ptr<CBuild>& build)
             position = length;
         }
         m_nHeadAnchor = -1;
-        if (m_pWindow->IsActive())
+        // The whole selected where the reader is, as Select All does on a
+        // built report: a selection made by placing the caret at the end
+        // would take the window there.
+        if (m_pWindow->IsActive() && all)
+            m_pWindow->SelectAll();
+        else if (m_pWindow->IsActive())
             m_pWindow->Select(std::min(anchor, length), std::min(position, length));
         else
             SetSelection(anchor, position);

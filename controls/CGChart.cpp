@@ -154,6 +154,54 @@ void CGChart::paintEvent(QPaintEvent*)
     QPainter(this).drawImage(0, 0, canvas);
 }
 
+std::vector<CGChart::CAxisLabel> CGChart::AxisLabels() const
+{
+    std::vector<CAxisLabel> labels;
+    if (!m_pUtil)
+        return labels;
+    const double m = std::fabs(m_dValues[std::clamp(m_nMaxIndex, 0, kSlots - 1)]);
+    // The rows in the order they are labelled when two show one value: the
+    // zero line, the largest magnitude, then the thirds between. Each with
+    // its label's offset from the zero line.
+    const struct
+    {
+        double amount;
+        int labelOffset;
+    } rows[] = {{0, -12}, {m, -83}, {-m, 57}, {m * 2 / 3, -59}, {-m * 2 / 3, 34}, {m / 3, -36}, {-m / 3, 10}};
+    const int mostDigits = m_pSettings ? std::clamp(int(m_pSettings->currencyFormat.NumDigits), 0, 9) : 2;
+    const auto shown = [](double amount, int digits) {
+        const double unit = std::pow(10.0, digits);
+        // -0 shows as 0.
+        return std::round(amount * unit) / unit + 0.0;
+    };
+    // The fewest decimals with which the rows show the most values apart
+    // (seven, unless the magnitude is below what the currency shows).
+    int digits = 0;
+    size_t mostApart = 0;
+    for (int tried = 0; tried <= mostDigits; ++tried) {
+        std::vector<double> values;
+        for (const auto& row : rows)
+            values.push_back(shown(row.amount, tried));
+        std::sort(values.begin(), values.end());
+        const size_t apart = size_t(std::unique(values.begin(), values.end()) - values.begin());
+        if (apart > mostApart) {
+            mostApart = apart;
+            digits = tried;
+        }
+    }
+    std::vector<double> labelled;
+    for (const auto& row : rows) {
+        const double value = shown(row.amount, digits);
+        if (std::find(labelled.begin(), labelled.end(), value) != labelled.end())
+            continue;
+        labelled.push_back(value);
+        labels.push_back({row.labelOffset, m_pUtil->FormatCurrency(row.amount, m_strCurrency, digits)});
+    }
+    std::sort(labels.begin(), labels.end(),
+              [](const CAxisLabel& a, const CAxisLabel& b) { return a.nOffset < b.nOffset; });
+    return labels;
+}
+
 void CGChart::Draw(QPainter& painter) const
 {
     // Straight lines sit on whole pixels; only the curve and the marker
@@ -174,25 +222,15 @@ void CGChart::Draw(QPainter& painter) const
     // the zero line; the owner's scale puts that magnitude 70 pixels out.
     pen.setColor(m_colors[kLightGrey]);
     pen.setStyle(Qt::DashLine);
-    const double m = std::fabs(m_dValues[std::clamp(m_nMaxIndex, 0, kSlots - 1)]);
-    const struct
-    {
-        double amount;
-        int gridOffset; // 0: no grid line
-        int labelOffset;
-    } rows[] = {{m, -70, -83},          {m * 2 / 3, -46, -59}, {m / 3, -23, -36}, {0, 0, -12},
-                {-m / 3, 23, 10},       {-m * 2 / 3, 46, 34},  {-m, 70, 57}};
-    for (const auto& row : rows) {
-        if (row.gridOffset != 0) {
-            painter.setPen(pen);
-            painter.drawLine(QPointF(kGridLeft, midY + row.gridOffset), QPointF(kGridRight, midY + row.gridOffset));
-        }
-        if (m_font && m_pUtil) {
-            painter.setFont(*m_font);
-            painter.setPen(m_colors[kBlack]);
-            painter.drawText(QRectF(0, midY + row.labelOffset, kAxisX * 3, 40), Qt::AlignLeft | Qt::AlignTop,
-                             m_pUtil->FormatCurrency(row.amount, m_strCurrency, 0));
-        }
+    painter.setPen(pen);
+    for (const int gridOffset : {-70, -46, -23, 23, 46, 70})
+        painter.drawLine(QPointF(kGridLeft, midY + gridOffset), QPointF(kGridRight, midY + gridOffset));
+    if (m_font) {
+        painter.setFont(*m_font);
+        painter.setPen(m_colors[kBlack]);
+        for (const CAxisLabel& label : AxisLabels())
+            painter.drawText(QRectF(0, midY + label.nOffset, kAxisX * 3, 40), Qt::AlignLeft | Qt::AlignTop,
+                             label.text);
     }
 
     // The curve: used slots only, spread over the plot width.

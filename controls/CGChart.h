@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CSettings;
 class CUtilFuncs;
@@ -47,6 +48,17 @@ public:
     int GetCursorSlot() const;
     // The highest slot holding a value; -1 when none does.
     int GetLastUsedSlot() const;
+    // The value axis's labels as drawn: each text with its distance below
+    // the zero line (above it when negative). The rows are thirds of the
+    // largest magnitude; they show as many decimals as they need to differ
+    // from each other, at most the currency's, and a value that still
+    // shows as another row's is labelled once, at the row nearest to it.
+    struct CAxisLabel
+    {
+        int nOffset;
+        QString text;
+    };
+    std::vector<CAxisLabel> AxisLabels() const;
 
     double m_dValues[kSlots];
     double m_dValues2[kSlots];

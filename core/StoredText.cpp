@@ -32,4 +32,13 @@ QString Cleaned(const QString& text)
     return cleaned;
 }
 
+QString OneLine(const QString& text)
+{
+    QString line = Cleaned(text);
+    for (QChar& c : line)
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            c = QLatin1Char(' ');
+    return line;
+}
+
 } // namespace StoredText

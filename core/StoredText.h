@@ -15,6 +15,12 @@ namespace StoredText {
 // written from the project.
 QString Cleaned(const QString& text);
 
+// A one-line text (a name, a number, a symbol) as Cleaned keeps it, with
+// tabs and line ends turned into blanks too: pasted from another program's
+// table or lines they would make a list's row twice as high or break its
+// columns, and no field of one line can show them.
+QString OneLine(const QString& text);
+
 // Whether the text holds no character that Cleaned changes.
 bool IsClean(const QString& text);
 

@@ -132,6 +132,14 @@ void CTovrinDoc::OnShowTransactions()
     // Its date box moves transactions to any day of the period: the rows it
     // writes tell the days it changed.
     const CChangedDays watch(m_manager, *m_pMonths, m_accounts);
+    // A line moved to or from an earlier day, or a category given another
+    // kind, moves the day's opening balance: the list takes it as the main
+    // window will show it, from what the watch saw so far.
+    request.currentOpeningBalance = [this, pDay, &watch] {
+        RecalculateChangedSince(watch);
+        m_calculator.CompleteDayTotals();
+        return pDay->m_dOpeningBalance;
+    };
     const CShowTransactionsResult result = CDialogFactory::Current().RunShowTransactions(request);
 
     if (result.bChanged) {

@@ -68,6 +68,13 @@ struct CShowTransactionsRequest
     CProjectCalculator* pCalculator = nullptr;
     CShopingList* pShopingList = nullptr;
     CManager* pManager = nullptr;
+    // The day's opening balance as the main window shows it once the
+    // balances have taken what changed since the dialog opened: the dialog
+    // asks again whenever the manager's record of changes shows a change of
+    // lines, accounts or categories (a line moved to an earlier day, a
+    // category given another kind). Empty: the dialog has the balance engine
+    // calculate the whole period again.
+    std::function<double()> currentOpeningBalance;
 };
 struct CShowTransactionsResult : CDialogResult
 {

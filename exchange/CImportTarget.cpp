@@ -7,6 +7,7 @@
 #include "platform/CMessageBox.h"
 
 #include "core/Bounds.h"
+#include "core/StoredText.h"
 #include "core/CLocaleFormat.h"
 #include "core/CUtilFuncs.h"
 #include "document/CDialogFactory.h"
@@ -107,8 +108,12 @@ bool CImportTarget::IsLineTooLong(qsizetype length)
     return length > Bounds::kMaxImportLineLength;
 }
 
-QString CImportTarget::CategoryPath(const QString& text)
+QString CImportTarget::CategoryPath(const QString& given)
 {
+    // A name keeps no tab or line end (StoredText::OneLine): a file's name
+    // holding one finds the category made from it, in this import or an
+    // earlier one.
+    const QString text = StoredText::OneLine(given);
     const qsizetype colon = text.indexOf(u':');
     if (colon < 0)
         return text.trimmed();
@@ -262,15 +267,24 @@ void CImportTarget::IndexLists()
         return;
     m_bIndexed = true;
     // The first of equal names, as a walk through the list finds it.
-    for (CAccount& account : *pAccounts)
-        if (!m_accountsByName.contains(account.m_strName))
-            m_accountsByName.insert(account.m_strName, &account);
+    for (CAccount& account : *pAccounts) {
+        const QString key = AccountKey(account.m_strName);
+        if (!m_accountsByName.contains(key))
+            m_accountsByName.insert(key, &account);
+    }
     for (CCategory& category : *pCategories) {
-        const QString name = category.m_strName.trimmed();
+        const QString name = StoredText::OneLine(category.m_strName).trimmed();
         IndexCategory(name, &category);
         for (CCategory& sub : category.m_subcategories)
-            IndexCategory(name + u':' + sub.m_strName.trimmed(), &sub);
+            IndexCategory(name + u':' + StoredText::OneLine(sub.m_strName).trimmed(), &sub);
     }
+}
+
+QString CImportTarget::AccountKey(const QString& name)
+{
+    // As the account keeps its name: a file's name with a tab or a line end
+    // finds the account made from it.
+    return StoredText::OneLine(name);
 }
 
 QString CImportTarget::KindKey(const QString& path, int type)
@@ -300,8 +314,8 @@ CAccount* CImportTarget::FindAccount(const QString& name)
     IndexLists();
     const auto placed = m_placedAccounts.constFind(name);
     if (placed != m_placedAccounts.cend() && !placed->isEmpty())
-        return m_accountsByName.value(*placed, nullptr);
-    return m_accountsByName.value(name, nullptr);
+        return m_accountsByName.value(AccountKey(*placed), nullptr);
+    return m_accountsByName.value(AccountKey(name), nullptr);
 }
 
 bool CImportTarget::MayPlaceAccount(const QString& fileAccount, const QString& currency)
@@ -414,8 +428,9 @@ CAccount* CImportTarget::AddAccount(const QString& name, const QString& number, 
     ++m_nNextAccountId;
     Keep(undo, redo);
     CAccount* pAdded = &pAccounts->back();
-    if (!m_accountsByName.contains(name))
-        m_accountsByName.insert(name, pAdded);
+    const QString key = AccountKey(name);
+    if (!m_accountsByName.contains(key))
+        m_accountsByName.insert(key, pAdded);
     return pAdded;
 }
 

@@ -172,6 +172,8 @@ struct CImportTarget
     // "Parent:Child" from "Parent : Child", so the parent is found or made
     // by its own name; a top-level name trimmed.
     static QString CategoryPath(const QString& text);
+    // The key of an account's name in the index of accounts.
+    static QString AccountKey(const QString& name);
 
     // Look-ups by hash: the account of the name, the category of the path
     // (as CategoryPath writes it), or null.

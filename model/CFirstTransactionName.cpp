@@ -91,13 +91,11 @@ CFirstTransactionName CFirstTransactionName::FindIn(const CSnapshot& snapshot)
     return found;
 }
 
-void CFirstTransactionName::Adopt(CFirstTransactionName&& found, quint64 toldAtSnapshot)
+void CFirstTransactionName::Adopt(CFirstTransactionName&& found)
 {
-    if (m_bKnown || m_nTold != toldAtSnapshot || !found.m_bKnown)
+    if (m_bKnown || !found.m_bKnown)
         return;
-    const quint64 told = m_nTold;
     *this = std::move(found);
-    m_nTold = told;
 }
 
 bool CFirstTransactionName::Knows(const CDay& day) const
@@ -107,7 +105,6 @@ bool CFirstTransactionName::Knows(const CDay& day) const
 
 void CFirstTransactionName::Placed(const CDay& day, const QString& name)
 {
-    ++m_nTold;
     if (!m_bKnown)
         return;
     if (!Knows(day))
@@ -117,7 +114,6 @@ void CFirstTransactionName::Placed(const CDay& day, const QString& name)
 
 void CFirstTransactionName::Taken(const CDay& day, const QString& name)
 {
-    ++m_nTold;
     if (!m_bKnown)
         return;
     if (!Knows(day))
@@ -127,7 +123,6 @@ void CFirstTransactionName::Taken(const CDay& day, const QString& name)
 
 void CFirstTransactionName::Renamed(const CDay& day, const QString& from, const QString& to)
 {
-    ++m_nTold;
     if (!m_bKnown || from == to)
         return;
     if (!Knows(day))
@@ -138,7 +133,6 @@ void CFirstTransactionName::Renamed(const CDay& day, const QString& from, const 
 
 void CFirstTransactionName::RenamedOnSomeDay(const QString& from, const QString& to)
 {
-    ++m_nTold;
     if (!m_bKnown || from == to)
         return;
     const auto after = [this](const QString& name) {
@@ -196,7 +190,6 @@ void CFirstTransactionName::Remove(const QString& name)
 
 void CFirstTransactionName::Invalidate()
 {
-    ++m_nTold;
     m_bKnown = false;
     m_bAny = false;
     m_strFirst.clear();

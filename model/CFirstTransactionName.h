@@ -53,12 +53,11 @@ public:
     // It reads no day: it may run on any thread.
     static CFirstTransactionName FindIn(const CSnapshot& snapshot);
     // Takes the answer found over a snapshot, unless an answer is known
-    // already or a change was told since the snapshot (prepared at that
-    // count of ChangesTold): the answer might not hold for the months.
-    void Adopt(CFirstTransactionName&& found, quint64 toldAtSnapshot);
-    // The changes told so far (placed, taken, renamed, invalidated),
-    // whether an answer was known or not.
-    quint64 ChangesTold() const { return m_nTold; }
+    // already. Whether the answer still holds for the months is the
+    // owner's to say: it holds while the owner's record of changes
+    // (CModelChanges) counts no line placed, taken, renamed or renumbered
+    // and no month list replaced since the snapshot was taken.
+    void Adopt(CFirstTransactionName&& found);
 
     // The first name of the months' lines; null when there is no line.
     const QString* Get(const CMonthList& months);
@@ -89,7 +88,6 @@ private:
     void Know(const CFinder& finder, const CMonth* pFirstMonth, const CMonth* pLastMonth, size_t nMonths);
 
     bool m_bKnown = false;
-    quint64 m_nTold = 0;
     // Whether any line carries a name; m_strFirst is then the first.
     bool m_bAny = false;
     QString m_strFirst;

@@ -106,6 +106,9 @@ public:
     void KeepDayIndexOf(CMonthList* pMonths)
     {
         m_pKeptMonths = pMonths;
+        // Another list is kept: whatever was read from the one before (a
+        // prepared index, a holder's figures) is not of this one.
+        m_changes.Note(CModelChanges::Months);
         m_keptIndex.Invalidate();
         m_firstName.Invalidate();
     }
@@ -449,6 +452,13 @@ public:
     void SetCategoryOrder(const CCategoryList& categories);
     void UpdateCategoryRow(const CCategory* pCategory);
     void ClearCategoryList(CCategoryList& categories);
+    // Gives every category in memory the parent and the type its row holds,
+    // moving it where it stands (whoever holds it still finds it) and
+    // ordering the lists it moved in as the rows are ordered; writes
+    // nothing. What follows a move the database refused part of the way: a
+    // subcategory that went before its parent's row was refused is back
+    // where the file keeps it.
+    void ReloadCategoryPlaces(CCategoryList& categories);
     void CollectCategoryTransactions(CCategoryTransactionList& out, const CTime& from, const CTime& to,
                                      CMonthList& months, int categoryId);
 
@@ -731,15 +741,14 @@ protected:
     CFirstTransactionName m_firstName;
     CMonthList* m_pKeptMonths = nullptr;
     // The kept index and first name being built by PrepareKeptDayIndex,
-    // and the changes each had been told when the snapshots were taken.
+    // and the record of changes when the snapshots were taken.
     struct CPrepared
     {
         CTransactionDayIndex index;
         CFirstTransactionName firstName;
     };
     BackgroundWork::CResult<std::future<CPrepared>> m_prepared;
-    quint64 m_nPreparedAt = 0;
-    quint64 m_nNamePreparedAt = 0;
+    CModelChanges::CMark m_preparedMark{};
     // What was prepared in place of the kept index and first name, where
     // it is still true; waits for it when it is still being built. Called
     // before the first change of a line is told to either: one told before

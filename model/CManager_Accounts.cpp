@@ -12,18 +12,25 @@ namespace {
 using TransactionBooking::AddToStore;
 using TransactionBooking::ConvertOn;
 
-// The account's texts as the database stores them.
+// The account's texts as the database stores them: the name, number and
+// bank one line each.
 void KeepAsStored(CAccount& account)
 {
-    for (QString* text : {&account.m_strName, &account.m_strNumber, &account.m_strBankName, &account.m_strDescription})
-        *text = StoredText::Cleaned(*text);
+    for (QString* text : {&account.m_strName, &account.m_strNumber, &account.m_strBankName})
+        *text = StoredText::OneLine(*text);
+    account.m_strDescription = StoredText::Cleaned(account.m_strDescription);
 }
 
 } // namespace
 
-bool CManager::InsertAccount(const CAccount& account, CAccountList& accounts, const CProject& project, QString& undo,
+bool CManager::InsertAccount(const CAccount& given, CAccountList& accounts, const CProject& project, QString& undo,
                              QString& redo, bool withSql)
 {
+    // An account written now is kept as it is stored; one loaded keeps what
+    // its row holds.
+    CAccount account = given;
+    if (withSql)
+        KeepAsStored(account);
     if (withSql) {
         // A new account's order value is its id, which sorts it after every
         // account whose order has been stored (1 to n).
@@ -38,10 +45,6 @@ bool CManager::InsertAccount(const CAccount& account, CAccountList& accounts, co
     accounts.push_back(account);
     m_changes.Note(CModelChanges::Accounts);
     CAccount& added = accounts.back();
-    // An account written now is kept as it is stored; one loaded keeps what
-    // its row holds.
-    if (withSql)
-        KeepAsStored(added);
     added.CreateDayBalances(project.m_start, project.m_finish);
 
     const QString text = added.GetCommandText();
@@ -102,16 +105,23 @@ void CManager::EditAccount(CAccount* pAccount, const QString& name, const QStrin
 {
     if (!pAccount)
         return;
+    CAccount stored;
+    stored.m_strName = name;
+    stored.m_strDescription = description;
+    stored.m_strNumber = number;
+    stored.m_strBankName = bankName;
+    KeepAsStored(stored);
     Execute(QStringLiteral("update accounts set name=?, description=?, number=?, bankName=?, type=? where id=?"),
-            {EscapeSqlText(name).toUtf8(), EscapeSqlText(description).toUtf8(), EscapeSqlText(number).toUtf8(),
-             EscapeSqlText(bankName).toUtf8(), CNumberText::Int(type), CNumberText::Int(pAccount->m_nId)});
+            {EscapeSqlText(stored.m_strName).toUtf8(), EscapeSqlText(stored.m_strDescription).toUtf8(),
+             EscapeSqlText(stored.m_strNumber).toUtf8(), EscapeSqlText(stored.m_strBankName).toUtf8(),
+             CNumberText::Int(type), CNumberText::Int(pAccount->m_nId)});
     const QString before = pAccount->GetCommandText();
-    pAccount->m_strName = name;
-    pAccount->m_strDescription = description;
-    pAccount->m_strNumber = number;
-    pAccount->m_strBankName = bankName;
+    pAccount->m_strName = stored.m_strName;
+    pAccount->m_strDescription = stored.m_strDescription;
+    pAccount->m_strNumber = stored.m_strNumber;
+    pAccount->m_strBankName = stored.m_strBankName;
     pAccount->m_nType = type;
-    KeepAsStored(*pAccount);
+    m_changes.Note(CModelChanges::AccountFields);
     undo.prepend(QStringLiteral("ea ") + before);
     redo.append(QStringLiteral("ea ") + pAccount->GetCommandText());
 }
@@ -175,6 +185,7 @@ void CManager::SetAccountCurrency(CAccount* pAccount, CCurrencyItem* pCurrency, 
     // The code text goes along: the account choices of every dialog show it.
     pAccount->m_pCurrency = pCurrency;
     pAccount->m_strCurrencyCode = pCurrency->codeStr;
+    m_changes.Note(CModelChanges::AccountFields);
 
     const QString id = CNumberText::IntText(pAccount->m_nId);
     undo.prepend(QStringLiteral("sr ") + id + QStringLiteral("::") + previousCode + QLatin1Char(';'));

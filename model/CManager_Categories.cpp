@@ -5,8 +5,12 @@
 #include "model/CManagerNotifier.h"
 #include "model/CProjectCalculator.h"
 #include "model/CUndoCommand.h"
+#include "model/SQLite3Exception.h"
+#include "model/SQLite3Table.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -174,7 +178,7 @@ bool CManager::InsertCategory(const CCategory& category, CCategoryList& target, 
     if (withSql) {
         SQLite3Params values = {CNumberText::Int(category.m_nId),
                                 CNumberText::Int(category.m_nId),
-                                EscapeSqlText(category.m_strName).toUtf8(),
+                                EscapeSqlText(StoredText::OneLine(category.m_strName)).toUtf8(),
                                 CNumberText::Int(category.m_nType),
                                 QByteArray("ffffffff"),
                                 CNumberText::Int(category.m_pParent ? category.m_pParent->m_nId : -1)};
@@ -192,7 +196,7 @@ bool CManager::InsertCategory(const CCategory& category, CCategoryList& target, 
     // A category written now is kept as it is stored; one loaded keeps
     // what its row holds.
     if (withSql)
-        target.back().m_strName = StoredText::Cleaned(category.m_strName);
+        target.back().m_strName = StoredText::OneLine(category.m_strName);
     const QString text = target.back().GetCommandText();
     undo.prepend(QStringLiteral("dc ") + text);
     redo.append(QStringLiteral("cc ") + text);
@@ -289,6 +293,22 @@ void CManager::DeleteCategory(int id, CCategoryList& categories, QString& undo, 
     // asks, such a category stays.
     if (CategoryIsUsed(&*it, m_pCategoryMonths, m_pCategoryShoping))
         return;
+    // The rows under the category must be those the window shows under it:
+    // a row the window does not show would go with its parent unseen, and
+    // a line booked on it would keep an id that names nothing.
+    {
+        std::unordered_set<int> shown;
+        for (const CCategory& sub : it->m_subcategories)
+            shown.insert(sub.m_nId);
+        SQLite3Table rows =
+            m_db.QueryTable("select id from categories where parentCategoryId=?", {CNumberText::Int(id)});
+        for (int row = 0; row < rows.RowCount(); ++row) {
+            rows.SelectRow(row);
+            if (!shown.count(QByteArray(rows.FieldText(0)).toInt()))
+                throw SQLite3Exception(SQLite3Exception::WrapperError,
+                                       "the file holds a subcategory of this category that is not shown");
+        }
+    }
     // Each subcategory writes its own statements and commands, so undo
     // brings them back one by one.
     while (!it->m_subcategories.empty())
@@ -335,13 +355,14 @@ void CManager::DeleteAllCategories(CCategoryList& categories)
 
 void CManager::RenameCategory(CCategory* pCategory, const QString& typed, QString& undo, QString& redo)
 {
-    const QString name = StoredText::Cleaned(typed);
+    const QString name = StoredText::OneLine(typed);
     if (!pCategory || pCategory->m_strName == name)
         return;
     Execute(QStringLiteral("update categories set name = ? where id = ?"),
             {EscapeSqlText(name).toUtf8(), CNumberText::Int(pCategory->m_nId)});
     const QString previous = pCategory->m_strName;
     pCategory->m_strName = name;
+    m_changes.Note(CModelChanges::CategoryFields);
     const QString id = CNumberText::IntText(pCategory->m_nId);
     undo.prepend(QStringLiteral("sm ") + id + QStringLiteral("::") + CUndoCommand::TextField(previous) +
                  QLatin1Char(';'));
@@ -400,6 +421,7 @@ void CManager::SetCategoryParentAndType(CCategoryList& categories, int id, const
                     {CNumberText::Int(rowType), CNumberText::Int(rowParentId), CNumberText::Int(rowId)});
     });
     plan.Apply(categories);
+    m_changes.Note(CModelChanges::CategoryFields);
 
     const QString idText = CNumberText::IntText(id);
     undo.prepend(QStringLiteral("se ") + idText + QStringLiteral("::") + CUndoCommand::TextField(oldParentName) +
@@ -507,6 +529,7 @@ void CManager::SetCategoryBudgets(CCategory* pCategory, int mode, const std::arr
         pCategory->m_budgets.push_back(budgets[0]);
     else if (mode == CCategory::PerMonth)
         pCategory->m_budgets.assign(budgets.begin(), budgets.end());
+    m_changes.Note(CModelChanges::CategoryFields);
 
     const QString idText = CNumberText::IntText(pCategory->m_nId);
     undo.prepend(QStringLiteral("sl ") + idText + QStringLiteral("::") + previousMode + QStringLiteral("::") +
@@ -559,6 +582,78 @@ void CManager::ClearCategoryList(CCategoryList& categories)
         category.ClearSubcategories();
     categories.clear();
     m_changes.Note(CModelChanges::Categories);
+}
+
+void CManager::ReloadCategoryPlaces(CCategoryList& categories)
+{
+    struct CRow
+    {
+        int nType;
+        int nParentId;
+        int nOrder;
+    };
+    std::unordered_map<int, CRow> rows;
+    SQLite3Table table = m_db.QueryTable("select id, type, parentCategoryId, orderInList from categories");
+    for (int row = 0; row < table.RowCount(); ++row) {
+        table.SelectRow(row);
+        const auto number = [&](int column) { return QByteArray(table.FieldText(column)).toInt(); };
+        rows[number(0)] = {number(1), number(2), number(3)};
+    }
+    std::vector<CCategory*> all;
+    std::unordered_map<int, CCategory*> byId;
+    for (CCategory& top : categories) {
+        all.push_back(&top);
+        for (CCategory& sub : top.m_subcategories)
+            all.push_back(&sub);
+    }
+    for (CCategory* pCategory : all)
+        byId[pCategory->m_nId] = pCategory;
+    // The parent a row names, when it is a category memory holds that is
+    // not the category itself; null for the top level.
+    const auto parentOf = [&](const CCategory& category, const CRow& row) -> CCategory* {
+        const auto found = byId.find(row.nParentId);
+        return found == byId.end() || found->second == &category ? nullptr : found->second;
+    };
+    std::unordered_set<CCategoryList*> moved;
+    const auto moveUnder = [&](CCategory* pCategory, CCategory* pParent) {
+        CCategoryList& from = pCategory->m_pParent ? pCategory->m_pParent->m_subcategories : categories;
+        CCategoryList& to = pParent ? pParent->m_subcategories : categories;
+        const auto it =
+            std::find_if(from.begin(), from.end(), [&](const CCategory& c) { return &c == pCategory; });
+        if (it == from.end())
+            return;
+        // Splicing keeps the element where it is, so references to it stay.
+        to.splice(to.end(), from, it);
+        pCategory->m_pParent = pParent;
+        moved.insert(&to);
+    };
+    // Up to the top level first, so that no parent is a subcategory when
+    // one goes under it.
+    for (CCategory* pCategory : all) {
+        const auto row = rows.find(pCategory->m_nId);
+        if (row != rows.end() && pCategory->m_pParent && !parentOf(*pCategory, row->second))
+            moveUnder(pCategory, nullptr);
+    }
+    for (CCategory* pCategory : all) {
+        const auto row = rows.find(pCategory->m_nId);
+        if (row == rows.end())
+            continue;
+        CCategory* pParent = parentOf(*pCategory, row->second);
+        // Two levels only, as the file is loaded.
+        if (pParent && pParent->m_pParent)
+            pParent = nullptr;
+        if (pParent != pCategory->m_pParent && (!pParent || pCategory->m_subcategories.empty()))
+            moveUnder(pCategory, pParent);
+        pCategory->m_nType = row->second.nType;
+    }
+    const auto order = [&](const CCategory& c) {
+        const auto row = rows.find(c.m_nId);
+        return row == rows.end() ? c.m_nOrderInList : row->second.nOrder;
+    };
+    for (CCategoryList* pList : moved)
+        pList->sort([&](const CCategory& a, const CCategory& b) { return order(a) < order(b); });
+    m_changes.Note(CModelChanges::Categories);
+    m_changes.Note(CModelChanges::CategoryFields);
 }
 
 void CManager::CollectCategoryTransactions(CCategoryTransactionList& out, const CTime& from, const CTime& to,

@@ -784,6 +784,9 @@ void CManager::ReloadTransactionRows(CMonthList& months, CAccountList& accounts,
                     TakePrepared();
                     m_firstName.Renamed(*pDay, previousName, it->m_strName);
                     m_changes.Note(CModelChanges::Lines);
+                    m_changes.Note(CModelChanges::LineFields);
+                    m_changes.Note(CModelChanges::LineTexts);
+                    m_changes.Note(CModelChanges::LineNames);
                     pDay->SortTransactions();
                     continue;
                 }

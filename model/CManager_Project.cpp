@@ -95,8 +95,8 @@ void CManager::InsertCurrency(const CCurrencyItem& given, CCurrencyList& currenc
     // its row holds.
     CCurrencyItem currency = given;
     if (write) {
-        currency.name = StoredText::Cleaned(currency.name);
-        currency.symbol = StoredText::Cleaned(currency.symbol);
+        currency.name = StoredText::OneLine(currency.name);
+        currency.symbol = StoredText::OneLine(currency.symbol);
         QString storedName = currency.name;
         storedName.replace(QLatin1Char('\''), s_oneQuote);
         // The code text is stored as it is; it only ever travels bound.
@@ -182,7 +182,7 @@ void CManager::RemoveProjectCurrency(const QString& codeStr, CCurrencyList& curr
 void CManager::SetCurrencySymbol(const QString& codeStr, CCurrencyList& currencies, CProject& project,
                                  const QString& typed, QString& undo, QString& redo)
 {
-    const QString symbol = StoredText::Cleaned(typed);
+    const QString symbol = StoredText::OneLine(typed);
     CCurrencyItem* pItem = FindCurrencyByCodeStr(codeStr, currencies);
     if (!pItem || pItem->symbol == symbol)
         return;

@@ -781,6 +781,9 @@ void CManager::ReplayEditTransaction(const CUndoCommand& command, CMonthList& mo
     *pTransaction = edited;
     TakePrepared();
     m_firstName.Renamed(*pDay, previousName, edited.m_strName);
+    m_changes.Note(CModelChanges::LineFields);
+    m_changes.Note(CModelChanges::LineTexts);
+    m_changes.Note(CModelChanges::LineNames);
     NoteTransactionRenamed(*pDay, previousId, edited.m_nId);
 }
 

@@ -9,11 +9,13 @@
 namespace {
 
 // The item's texts as the database stores them: whatever a person typed or
-// pasted, the list shows what the next open shows.
+// pasted, the list shows what the next open shows. The name, shop and price
+// are one line each.
 void KeepAsStored(CShopingItem& item)
 {
-    for (QString* text : {&item.m_strName, &item.m_strShop, &item.m_strComments, &item.m_strPrice})
-        *text = StoredText::Cleaned(*text);
+    for (QString* text : {&item.m_strName, &item.m_strShop, &item.m_strPrice})
+        *text = StoredText::OneLine(*text);
+    item.m_strComments = StoredText::Cleaned(item.m_strComments);
 }
 
 } // namespace

@@ -86,6 +86,7 @@ bool CManager::SetAccount(CTransaction* pTransaction, CAccount* pAccount, CMonth
                    ConvertOn(project, t.GetAmount(), pAccount->GetCurrencyCode(), targetCode, date));
     }
     t.SetAccount(pAccount);
+    m_changes.Note(CModelChanges::LineFields);
     if (!m_bNoFieldRecord)
         Record(undo, redo, "sa ", t.m_nId, CNumberText::IntText(IdOf(oldAccount)),
                CNumberText::IntText(pAccount->m_nId));
@@ -115,6 +116,7 @@ bool CManager::SetTargetAccount(CTransaction* pTransaction, CAccount* pTarget, C
     if (pTarget)
         AddToStore(pTarget, date, ConvertOn(project, t.GetAmount(), t.GetCurrencyCode(), CurrencyOf(pTarget), date));
     t.SetTargetAccount(pTarget);
+    m_changes.Note(CModelChanges::LineFields);
     if (!m_bNoFieldRecord)
         Record(undo, redo, "st ", t.m_nId, CNumberText::IntText(IdOf(oldTarget)), CNumberText::IntText(IdOf(pTarget)));
     return true;
@@ -142,6 +144,7 @@ void CManager::SetAmount(double amount, CTransaction* pTransaction, CDay* pDay, 
                        -ConvertOn(pProject, signedAmount, t.GetCurrencyCode(), CurrencyOf(t.m_pTargetAccount), date));
     };
     t.SetAmount(amount);
+    m_changes.Note(CModelChanges::LineFields);
     book(income ? -oldAmount : oldAmount);
     book(income ? amount : -amount);
     if (!m_bNoFieldRecord)
@@ -171,6 +174,7 @@ void CManager::SetCategory(CCategory* pCategory, CTransaction* pTransaction, QSt
     const int oldId = t.GetCategoryId();
     t.m_pCategory = pCategory;
     t.m_nCategoryId = newId;
+    m_changes.Note(CModelChanges::LineFields);
     if (!m_bNoFieldRecord)
         Record(undo, redo, "sc ", t.m_nId, CNumberText::IntText(oldId), CNumberText::IntText(newId));
 }
@@ -214,6 +218,7 @@ void CManager::SetType(CDay* pDay, CTransaction* pTransaction, int type, CMonthL
     AddToStore(t.m_pAccount, pDay->GetDate(), twice);
     AddToStore(t.m_pAccount, pDay->GetDate(), twice);
     t.m_nType = type;
+    m_changes.Note(CModelChanges::LineFields);
     if (!m_bNoFieldRecord)
         Record(undo, redo, "sy ", t.m_nId, CNumberText::IntText(oldType), CNumberText::IntText(type));
 
@@ -236,6 +241,8 @@ void CManager::SetName(CTransaction* pTransaction, const QString& name, QString&
     t.m_strName = stored;
     TakePrepared();
     m_firstName.RenamedOnSomeDay(oldName, stored);
+    m_changes.Note(CModelChanges::LineTexts);
+    m_changes.Note(CModelChanges::LineNames);
     if (!m_bNoFieldRecord)
         Record(undo, redo, "sn ", t.m_nId, CUndoCommand::TextField(oldName), CUndoCommand::TextField(stored));
 }
@@ -252,6 +259,7 @@ void CManager::SetDescription(CTransaction* pTransaction, const QString& typed, 
             {EscapeSqlText(EscapeSqlText(description)).toUtf8(), CNumberText::Int(t.m_nId)});
     const QString oldDescription = t.m_strDescription;
     t.m_strDescription = description;
+    m_changes.Note(CModelChanges::LineTexts);
     if (!m_bNoFieldRecord)
         Record(undo, redo, "so ", t.m_nId, CUndoCommand::TextField(oldDescription),
                CUndoCommand::TextField(description));
@@ -274,6 +282,7 @@ void CManager::SetTime(CTransaction* pTransaction, const CSimpleTime& time, QStr
     Execute(QStringLiteral("update transactions set startTime=? where id=?"),
             {CNumberText::Int(newPacked), CNumberText::Int(t.m_nId)});
     t.SetTime(time.GetHour(), time.GetMinute(), time.GetSecond());
+    m_changes.Note(CModelChanges::LineFields);
     if (!m_bNoFieldRecord)
         Record(undo, redo, "si ", t.m_nId, CNumberText::IntText(oldPacked), CNumberText::IntText(newPacked));
 }
@@ -287,6 +296,7 @@ void CManager::SetChecked(CTransaction* pTransaction, bool checked, QString& und
     if (!m_bNoFieldRecord)
         Record(undo, redo, "ss ", t.m_nId, CTransaction::BoolText(!checked), CTransaction::BoolText(checked));
     t.m_bChecked = checked;
+    m_changes.Note(CModelChanges::LineTexts);
 }
 
 void CManager::UpdateTransactionRow(const CTransaction* pTransaction, int packedDate, int id)

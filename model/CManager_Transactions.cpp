@@ -544,8 +544,7 @@ void CManager::PrepareKeptDayIndex()
         return;
     // The snapshots are taken here, where the months live; the thread reads
     // only the snapshots, and hands what it built over through the future.
-    m_nPreparedAt = m_keptIndex.ChangesTold();
-    m_nNamePreparedAt = m_firstName.ChangesTold();
+    m_preparedMark = m_changes.Mark();
     m_prepared = BackgroundWork::Start([snapshots = TakeSnapshots(*m_pKeptMonths)] {
         const auto& [lines, names] = snapshots;
         CPrepared prepared;
@@ -560,12 +559,14 @@ void CManager::TakePrepared()
     if (!m_prepared.valid())
         return;
     CPrepared prepared = m_prepared.get();
-    // A change told since the snapshot (a line placed, taken, renamed or
-    // renumbered, the months replaced) may be one the prepared answers do
-    // not hold.
-    if (!m_keptIndex.IsBuilt() && m_keptIndex.ChangesTold() == m_nPreparedAt)
+    // A change the record counts since the snapshot (a line placed, taken,
+    // renamed or renumbered, the months replaced) may be one the prepared
+    // answers do not hold.
+    using Kind = CModelChanges::EKind;
+    if (!m_keptIndex.IsBuilt() && !m_changes.ChangedSince(m_preparedMark, {Kind::Lines, Kind::Months}))
         m_keptIndex.Adopt(std::move(prepared.index));
-    m_firstName.Adopt(std::move(prepared.firstName), m_nNamePreparedAt);
+    if (!m_changes.ChangedSince(m_preparedMark, {Kind::Lines, Kind::Months, Kind::LineNames}))
+        m_firstName.Adopt(std::move(prepared.firstName));
 }
 
 void CManager::NoteTransactionPlaced(CDay& day, int id, const QString& name)

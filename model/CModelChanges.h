@@ -5,16 +5,19 @@
 #include <array>
 #include <initializer_list>
 
-// The record of what the project's lists lost or had replaced: a count for
-// each kind of thing, moved by the data manager wherever it places, takes,
-// renumbers or replaces one (and by the document where it swaps whole
-// lists). One lives with each data manager, so one per document.
+// The record of what the project's lists lost or had replaced, and of the
+// values changed in place: a count for each kind of thing, moved by the
+// data manager wherever it places, takes, renumbers, replaces or changes
+// one (and by the document where it swaps whole lists). One lives with each
+// data manager, so one per document.
 //
 // Whatever keeps a pointer into the lists beyond the handler that found it
 // takes a mark of the record with it and, before it reads through the
 // pointer again, asks whether a kind the pointer lies in changed since:
 // then the pointer may name freed memory, and the holder lets it go and
-// finds what it wants again by id or by date. The counts only grow.
+// finds what it wants again by id or by date. Whatever keeps values read
+// from the lists (a figure, an editor's fields) asks the same of the kinds
+// those values come from, and reads them again. The counts only grow.
 class CModelChanges
 {
 public:
@@ -39,6 +42,21 @@ public:
         // refused the rows of their edit: what they booked need not add up
         // to the same bits, so no record of changed days can be trusted.
         LinesTakenBack,
+        // A field of a line that its figures read changed where it stands
+        // (amount, type, account, target, category, time), or lines loaded
+        // again from their rows.
+        LineFields,
+        // A line's name, note or approval changed where it stands, or lines
+        // loaded again from their rows.
+        LineTexts,
+        // A line renamed where it stands (also counted as LineTexts).
+        LineNames,
+        // A category renamed, given another kind or budget, moved under
+        // another parent, or the categories loaded again from their rows.
+        CategoryFields,
+        // An account's fields changed where it stands (name, opening
+        // balance, currency, shown flag).
+        AccountFields,
         KindCount
     };
     using CMark = std::array<quint64, KindCount>;
@@ -46,6 +64,7 @@ public:
     void Note(EKind kind) { ++m_counts[size_t(kind)]; }
     quint64 Count(EKind kind) const { return m_counts[size_t(kind)]; }
     CMark Mark() const { return m_counts; }
+
     // Every change of every kind.
     quint64 Total() const
     {
@@ -60,6 +79,20 @@ public:
             if (m_counts[size_t(kind)] != mark[size_t(kind)])
                 return true;
         return false;
+    }
+
+    // What a holder of figures read from the lines, accounts and
+    // categories (a balance, a total) asks: whether any of them may have
+    // changed what it shows. A name, note or approval changes no figure.
+    bool FiguresChangedSince(const CMark& mark) const
+    {
+        return ChangedSince(mark, {Lines, Months, Accounts, Categories, Currencies, LinesTakenBack, LineFields,
+                                   CategoryFields, AccountFields});
+    }
+    // What a holder of fields read from them (an editor) asks.
+    bool ValuesChangedSince(const CMark& mark) const
+    {
+        return FiguresChangedSince(mark) || ChangedSince(mark, {LineTexts, LineNames});
     }
 
     // The watches of changed days alive (CChangedDays) over this manager's

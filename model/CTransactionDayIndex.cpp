@@ -63,9 +63,7 @@ void CTransactionDayIndex::BuildFrom(const CSnapshot& snapshot)
 
 void CTransactionDayIndex::Adopt(CTransactionDayIndex&& built)
 {
-    const quint64 told = m_nTold;
     *this = std::move(built);
-    m_nTold = told;
 }
 
 CDay*& CTransactionDayIndex::Entry(int id)
@@ -150,7 +148,6 @@ void CTransactionDayIndex::ExpectCommands(QStringView commands)
 
 void CTransactionDayIndex::Added(int id, CDay* pDay)
 {
-    ++m_nTold;
     if (!m_bBuilt)
         return;
     if (!pDay || !m_knownDays.count(pDay)) {
@@ -167,7 +164,6 @@ void CTransactionDayIndex::Added(int id, CDay* pDay)
 
 void CTransactionDayIndex::Removed(int id, CDay* pDay)
 {
-    ++m_nTold;
     if (!m_bBuilt)
         return;
     if (!pDay || !m_knownDays.count(pDay)) {
@@ -192,7 +188,6 @@ void CTransactionDayIndex::Renamed(int from, int to, CDay* pDay)
 
 void CTransactionDayIndex::Invalidate()
 {
-    ++m_nTold;
     Clear();
 }
 

@@ -59,11 +59,10 @@ public:
     // The index Build gives over the months the snapshot was taken of. It
     // reads no day and no shared counter: it may run on any thread.
     void BuildFrom(const CSnapshot& snapshot);
-    // The changes told so far (Added, Removed, Renamed, Invalidate), built
-    // or not: an index built from a snapshot answers for the months only
-    // while none was told since the snapshot was taken.
-    quint64 ChangesTold() const { return m_nTold; }
-    // Takes what the other index holds; the changes told stay this one's.
+    // Takes what the other index holds. Whether it still answers for the
+    // months is the owner's to say: it answers while the owner's record of
+    // changes (CModelChanges) counts no line placed, taken or renumbered and
+    // no month list replaced since the snapshot was taken.
     void Adopt(CTransactionDayIndex&& built);
     static CDay* FindByWalking(CMonthList& months, int id);
     bool IsBuilt() const { return m_bBuilt; }
@@ -82,7 +81,6 @@ private:
     static constexpr int kWalksBeforeBuild = 4;
     int m_nWalks = 0;
     bool m_bBuilt = false;
-    quint64 m_nTold = 0;
     // Forgets everything built.
     void Clear();
     // The transaction's entry taken, or its id marked shared.

@@ -309,7 +309,7 @@ void CAccountDlg::UpdateControls()
 QString CAccountDlg::TakeName()
 {
     // Compared with the other names as it will be stored.
-    const QString name = StoredText::Cleaned(m_pName->text().left(kMaxNameLength)).trimmed();
+    const QString name = StoredText::OneLine(m_pName->text().left(kMaxNameLength)).trimmed();
     if (name != m_pName->text()) {
         const QSignalBlocker block(m_pName);
         m_pName->setText(name);

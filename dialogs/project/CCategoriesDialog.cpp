@@ -12,6 +12,7 @@
 #include "document/CDialogChoices.h"
 #include "model/CManager.h"
 #include "model/CProject.h"
+#include "model/SQLite3Exception.h"
 #include "platform/DialogResults.h"
 
 #include <QBoxLayout>
@@ -490,7 +491,7 @@ QString CCategoriesDialog::EnteredName() const
 {
     // Blanks at either end would make names that look alike yet differ;
     // the name is compared as it will be stored.
-    return StoredText::Cleaned(m_pName->text()).trimmed();
+    return StoredText::OneLine(m_pName->text()).trimmed();
 }
 
 bool CCategoriesDialog::RefuseName(const QString& name) const
@@ -674,10 +675,28 @@ void CCategoriesDialog::OnChangeCategory()
         m_pManager->SetCategoryBudgets(pCategory, BudgetMode(), Budgets(BudgetMode()), record.m_strUndo,
                                        record.m_strRedo);
         const int newType = type == SubcategoryType ? 2 : type == IncomeType ? CCategory::Income : CCategory::Expense;
-        m_pManager->RunInTransaction([&] {
-            m_pManager->SetCategoryParentAndType(*m_pCategories, id, parentText, newType, m_pLanguage,
-                                                 record.m_strUndo, record.m_strRedo);
-        });
+        const qsizetype undoBefore = record.m_strUndo.size();
+        const qsizetype redoBefore = record.m_strRedo.size();
+        try {
+            m_pManager->RunInTransaction([&] {
+                m_pManager->SetCategoryParentAndType(*m_pCategories, id, parentText, newType, m_pLanguage,
+                                                     record.m_strUndo, record.m_strRedo);
+            });
+        } catch (const SQLite3Exception&) {
+            // A top-level category's subcategories go first, each changed
+            // in memory once its rows were written; the rollback of the
+            // refused move takes those rows back. Memory takes the places
+            // the file keeps, and the record keeps no command of the move.
+            try {
+                m_pManager->RollbackOpenTransaction();
+            } catch (const SQLite3Exception&) {
+                // The database may have ended the transaction itself.
+            }
+            record.m_strUndo.remove(0, record.m_strUndo.size() - undoBefore);
+            record.m_strRedo.truncate(redoBefore);
+            m_pManager->ReloadCategoryPlaces(*m_pCategories);
+            throw;
+        }
         if (m_pShopingList)
             m_pManager->WriteShopingCategoryTexts(*m_pShopingList);
     });

@@ -274,6 +274,9 @@ void CDetailTransactionDlg::SetRequest(const CShowTransactionsRequest& request)
     m_pProject = request.pProject;
     m_pCategories = request.pCategories;
     m_dOpeningBalance = request.dOpeningBalance;
+    m_currentOpeningBalance = request.currentOpeningBalance;
+    if (request.pManager)
+        m_valuesMark = request.pManager->Changes().Mark();
     m_pMonths = request.pMonths;
     m_pAccountFilter = request.pAccountFilter;
     m_pCalculator = request.pCalculator;
@@ -386,6 +389,7 @@ void CDetailTransactionDlg::FillList()
 {
     if (!m_pDay)
         return;
+    TakeOpeningBalance();
     m_bFilling = true;
     m_bCheckBoxHandling = false;
     m_pList->setUpdatesEnabled(false);
@@ -623,7 +627,13 @@ void CDetailTransactionDlg::LoadSelectedTransaction()
     m_nSelectedId = row >= 0 ? RowId(row) : -1;
     if (CTransaction* pT = row >= 0 ? m_pDay->FindTransaction(m_nSelectedId) : nullptr) {
         m_nPrevKind = m_nKind;
-        m_nKind = pT->m_nType;
+        // A line with a category counts as its category's kind, which the
+        // categories dialog may have changed since the line was entered:
+        // the editor shows that kind, so its category box can show the
+        // line's category rather than another of the line's old kind.
+        m_nKind = pT->IsTransfer() ? CTransaction::Transfer
+                  : pT->IsIncome() ? CTransaction::Income
+                                   : CTransaction::Expense;
         FillCategoryList();
         m_nEditorId = pT->m_nId;
         m_pName->setText(pT->m_strName);
@@ -640,9 +650,12 @@ void CDetailTransactionDlg::LoadSelectedTransaction()
             SelectAccount(m_pOrigin, pT->GetAccount()->m_strName);
         SelectAccount(m_pTarget, FindAccountName(pT->m_nTargetAccountId));
         m_pDate->setDate(ToQDate(m_pDay->GetDate()));
-        SetTypeIndex(pT->m_nType == CTransaction::Expense ? 0 : pT->m_nType == CTransaction::Income ? 1 : 2);
+        SetTypeIndex(m_nKind == CTransaction::Expense ? 0 : m_nKind == CTransaction::Income ? 1 : 2);
+        m_shown = {TypeIndex(),          m_pCategory->currentText(), m_pName->text(),
+                   m_pOrigin->currentText(), m_pTarget->currentText(), m_pTime->time()};
     }
     if (row < 0) {
+        m_shown = CShown();
         m_pChange->setEnabled(false);
         m_pDelete->setEnabled(false);
         m_pName->clear();
@@ -751,9 +764,13 @@ void CDetailTransactionDlg::OnChooseCategory()
     // could not be opened changed nothing.
     if (result.nModalResult == IDCANCEL) {
         CDialogUndo::HandOver(result.undoRecords, [this](const CUndoRecord& record) { AddUndoRecord(record); });
+        // The categories dialog may have renamed the line's category, given
+        // it another kind or taken it under another parent: the list and
+        // the editor show the line as it is now, with what the person had
+        // typed or chosen in the editor kept.
+        RecalculateDay();
         FillList();
-        m_nPrevKind = -1;
-        FillCategoryList();
+        ReloadEditorKeepingEdits();
         SelectText(m_pCategory, result.strChosen);
     }
     if (result.bChanged) {
@@ -782,6 +799,81 @@ void CDetailTransactionDlg::Refresh()
     RecalculateDay();
     FillList();
     LoadSelectedTransaction();
+}
+
+void CDetailTransactionDlg::TakeOpeningBalance()
+{
+    if (!m_pManager || !m_pManager->Changes().FiguresChangedSince(m_valuesMark))
+        return;
+    if (m_currentOpeningBalance) {
+        m_dOpeningBalance = m_currentOpeningBalance();
+    } else if (m_pCalculator && m_pDay) {
+        // No caller that keeps the balances up to date: the engine's full
+        // pass, which the main window's figures come from too.
+        m_pCalculator->Recalculate(true);
+        m_pCalculator->CompleteDayTotals();
+        m_dOpeningBalance = m_pDay->m_dOpeningBalance;
+    }
+    m_valuesMark = m_pManager->Changes().Mark();
+}
+
+CDetailTransactionDlg::CTouched CDetailTransactionDlg::Touched() const
+{
+    CTouched touched;
+    // With no line loaded every box is the person's.
+    const bool loaded = m_shown.nTypeIndex >= 0;
+    touched.bType = !loaded || TypeIndex() != m_shown.nTypeIndex;
+    touched.bCategory = !loaded || m_pCategory->currentText() != m_shown.category;
+    touched.bName = !loaded || m_pName->text() != m_shown.name;
+    touched.bOrigin = !loaded || m_pOrigin->currentText() != m_shown.origin;
+    touched.bTarget = !loaded || m_pTarget->currentText() != m_shown.target;
+    touched.bTime = !loaded || m_pTime->time() != m_shown.time;
+    touched.bAmount =
+        m_strAmountShown.isNull() || m_pAmount->isModified() || m_pAmount->text() != m_strAmountShown;
+    touched.bNotes = !loaded || m_pNotes->toPlainText() != m_strNotesShown;
+    return touched;
+}
+
+void CDetailTransactionDlg::ReloadEditorKeepingEdits()
+{
+    const CTouched touched = Touched();
+    const int typeIndex = TypeIndex();
+    const QString category = m_pCategory->currentText();
+    const QString name = m_pName->text();
+    const QString amount = m_pAmount->text();
+    const QString origin = m_pOrigin->currentText();
+    const QString target = m_pTarget->currentText();
+    const QTime time = m_pTime->time();
+    const QString notes = m_pNotes->toPlainText();
+    // The category box is filled anew: its categories may have other names
+    // or kinds now.
+    m_nPrevKind = -1;
+    FillCategoryList();
+    LoadSelectedTransaction();
+    if (touched.bType && TypeIndex() != typeIndex) {
+        SetTypeIndex(typeIndex);
+        OnTypeButton(typeIndex == 1 ? CTransaction::Income
+                     : typeIndex == 2 ? CTransaction::Transfer
+                                      : CTransaction::Expense);
+    }
+    if (touched.bCategory || touched.bType)
+        SelectText(m_pCategory, category);
+    if (touched.bName)
+        m_pName->setText(name);
+    if (touched.bAmount) {
+        m_pAmount->setText(amount);
+        m_strAmountShown = QString();
+    }
+    if (touched.bOrigin)
+        SelectText(m_pOrigin, origin);
+    if (touched.bTarget)
+        SelectText(m_pTarget, target);
+    if (touched.bTime)
+        m_pTime->setTime(time);
+    if (touched.bNotes)
+        m_pNotes->setPlainText(notes);
+    EnableTarget(TypeIndex() == 2);
+    UpdateButtons();
 }
 
 CTime CDetailTransactionDlg::ChosenMoment() const
@@ -903,20 +995,31 @@ void CDetailTransactionDlg::OnChange()
             CDay* pTargetDay = inPeriod ? m_pManager->FindDay(CSimpleDate(moment), *m_pMonths) : nullptr;
             // The field edits and the move are one batch: a refused row
             // leaves the line as it was, in the file and in the list.
+            // Only the boxes the person changed are written: one left as it
+            // was filled never changes the line, whatever changed the line
+            // since.
+            const CTouched touched = Touched();
             m_undo.RunBatch(*m_pManager, record, [&] {
                 CAccount* pOrigin = FindAccountOfText(m_pOrigin->currentText());
                 CAccount* pTarget =
                     type == CTransaction::Transfer ? FindAccountOfText(m_pTarget->currentText()) : nullptr;
-                if (type != pT->m_nType)
+                if (touched.bType && type != pT->m_nType)
                     m_pManager->SetType(m_pDay, pT, type, *m_pMonths, undo, redo, pTarget);
-                m_pManager->SetAccount(pT, pOrigin, *m_pMonths, undo, redo);
-                m_pManager->SetTargetAccount(pT, pTarget, *m_pMonths, undo, redo);
-                m_pManager->SetCategory(FindCategoryOfText(m_pCategory->currentText(), type), pT, undo, redo);
-                m_pManager->SetAmount(*ReadAmount(), pT, m_pDay, m_pProject, undo, redo);
-                m_pManager->SetName(pT, m_pName->text().trimmed(), undo, redo);
-                m_pManager->SetDescription(pT, EditedNotes(), undo, redo);
+                if (touched.bOrigin)
+                    m_pManager->SetAccount(pT, pOrigin, *m_pMonths, undo, redo);
+                if (touched.bType || touched.bTarget)
+                    m_pManager->SetTargetAccount(pT, pTarget, *m_pMonths, undo, redo);
+                if (touched.bType || touched.bCategory)
+                    m_pManager->SetCategory(FindCategoryOfText(m_pCategory->currentText(), type), pT, undo, redo);
+                if (touched.bAmount)
+                    m_pManager->SetAmount(*ReadAmount(), pT, m_pDay, m_pProject, undo, redo);
+                if (touched.bName)
+                    m_pManager->SetName(pT, m_pName->text().trimmed(), undo, redo);
+                if (touched.bNotes)
+                    m_pManager->SetDescription(pT, EditedNotes(), undo, redo);
                 const QTime time = m_pTime->time();
-                m_pManager->SetTime(pT, CSimpleTime(time.hour(), time.minute(), time.second()), undo, redo);
+                if (touched.bTime)
+                    m_pManager->SetTime(pT, CSimpleTime(time.hour(), time.minute(), time.second()), undo, redo);
                 if (pTargetDay) {
                     CProjectCalculator* pCalculator = m_pCalculator;
                     m_pManager->MoveTransaction(

@@ -3,8 +3,10 @@
 #include "document/CDialogUndo.h"
 #include "document/DialogTypes.h"
 #include "model/CBudgetError.h"
+#include "model/CModelChanges.h"
 
 #include <QDialog>
+#include <QTime>
 
 #include <array>
 #include <functional>
@@ -179,6 +181,27 @@ private:
     // Recomputes the day, refills the list and reloads the editor: what
     // follows an undo or redo.
     void Refresh();
+    // The day's opening balance taken again when the record of changes
+    // shows a change that may have moved it since it was last taken.
+    void TakeOpeningBalance();
+    // The editor filled from its line again, keeping what the person typed
+    // or chose in it: what follows the categories dialog, which may have
+    // given the line's category another kind or name.
+    void ReloadEditorKeepingEdits();
+    // Which of the editor's boxes the person changed since it was filled
+    // from its line; a Change writes only those.
+    struct CTouched
+    {
+        bool bType = false;
+        bool bCategory = false;
+        bool bName = false;
+        bool bAmount = false;
+        bool bOrigin = false;
+        bool bTarget = false;
+        bool bTime = false;
+        bool bNotes = false;
+    };
+    CTouched Touched() const;
     void RecalculateDay();
     void SelectRow(int nRow);
     int SelectedRow() const;
@@ -209,6 +232,9 @@ private:
     CProject* m_pProject = nullptr;
     CCategoryList* m_pCategories = nullptr;
     double m_dOpeningBalance = 0.0;
+    std::function<double()> m_currentOpeningBalance;
+    // The record of changes when the opening balance was last taken.
+    CModelChanges::CMark m_valuesMark{};
     CMonthList* m_pMonths = nullptr;
     CAccountFilter* m_pAccountFilter = nullptr;
     CProjectCalculator* m_pCalculator = nullptr;
@@ -235,6 +261,17 @@ private:
     // right after (null with no row loaded).
     double m_dAmountStored = 0.0;
     QString m_strAmountShown;
+    // What the editor's boxes showed when they were filled from the line.
+    struct CShown
+    {
+        int nTypeIndex = -1;
+        QString category;
+        QString name;
+        QString origin;
+        QString target;
+        QTime time;
+    };
+    CShown m_shown;
     int m_nEditorId = -1;
     int m_nSelectedId = -1;
     // 1 expense, 0 income, 2 transfer.

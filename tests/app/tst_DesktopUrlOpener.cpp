@@ -107,29 +107,42 @@ private slots:
         QCOMPARE(QString::fromUtf8(written.readAll()), url.isLocalFile() ? url.toLocalFile() : url.toString());
     }
 
-    // An opener that takes longer than a person waits before pressing F1
-    // again: the pointer stays busy all the while, the press meanwhile
-    // starts no second opener, and one message tells the refusal.
-    void aSlowOpenerKeepsThePointerBusyAndGivesOneAnswer()
+    // An opener that runs on (the generic opener with a browser not yet
+    // running, which ends only with the browser): a press in its first
+    // moments starts no second opener; then the address counts as handed
+    // over, the pointer is itself again, and a later choice opens the
+    // address anew. An opener that fails in the end still says so, once for
+    // each run.
+    void aLongRunningOpenerHandsTheAddressOver_data() { pressesWhileOnItsWayGiveOneAnswer_data(); }
+    void aLongRunningOpenerHandsTheAddressOver()
     {
-        PutOpener(3, 7);
+        QFETCH(QUrl, url);
+        PutOpener(3, 2);
         QFile::remove(m_dir.filePath(QStringLiteral("runs")));
-        const QUrl url = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("Corvane Tovrin en.chm")));
+        const auto runs = [this] {
+            QFile file(m_dir.filePath(QStringLiteral("runs")));
+            return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+        };
         CDesktopUrlOpener opener;
+        opener.SetHandOverAfter(300);
         int tells = 0;
         opener.OpenOrTell(url, [&] { ++tells; });
-        QTest::qWait(6000);
+        opener.OpenOrTell(url, [&] { ++tells; });
         QVERIFY(QGuiApplication::overrideCursor());
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
-        QVERIFY(opener.IsPending(url));
+        QTRY_COMPARE(runs(), 1);
+        // Handed over while the opener still runs.
+        QTRY_VERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(!opener.IsPending(url));
+        QCOMPARE(tells, 0);
         opener.OpenOrTell(url, [&] { ++tells; });
-        QTRY_COMPARE_WITH_TIMEOUT(tells, 1, 10000);
+        QVERIFY(opener.IsPending(url));
+        QTRY_COMPARE(runs(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(tells, 2, 10000);
         QTRY_VERIFY(!QGuiApplication::overrideCursor());
         QTest::qWait(300);
-        QCOMPARE(tells, 1);
-        QFile runs(m_dir.filePath(QStringLiteral("runs")));
-        QVERIFY(runs.open(QIODevice::ReadOnly));
-        QCOMPARE(runs.readAll().count('\n'), 1);
+        QCOMPARE(tells, 2);
+        QCOMPARE(runs(), 2);
     }
 
     void noOpenerProgramLeavesItToTheDesktop()

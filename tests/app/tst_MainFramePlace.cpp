@@ -3,7 +3,9 @@
 // opened again and again it comes back exactly where and as large as it was
 // left, frame included, whether the frame is there at once or, as under a
 // window manager, only after the window is shown; and a remembered place
-// off the screen's free area comes back on it.
+// off the screen's free area comes back on it. A window manager that reports
+// a frame not yet sized before it frames the window never makes the window
+// larger than the screen.
 #include "AppTestTools.h"
 
 #include "app/CMainFrame.h"
@@ -35,6 +37,22 @@ QRect RememberedNormal()
     return QRect(QPoint(number("1037"), number("1038")), QPoint(number("1039") - 1, number("1040") - 1));
 }
 
+// The window as a window manager that frames late shows it: until the frame
+// is made, it reports the frame window it created for the window, one pixel
+// square at the window's corner, as the window's outer rectangle.
+class CUnsizedFrameFirst : public CMainFrame
+{
+public:
+    using CMainFrame::CMainFrame;
+    bool bFramed = false;
+
+protected:
+    QRect ReportedFrame() const override
+    {
+        return bFramed ? CMainFrame::ReportedFrame() : QRect(geometry().topLeft(), QSize(1, 1));
+    }
+};
+
 } // namespace
 
 class tst_MainFramePlace : public QObject
@@ -46,9 +64,12 @@ class tst_MainFramePlace : public QObject
     // A frame made and shown as the start-up makes it. Framed late, the
     // window has no frame when it is first shown and gets one just after,
     // as a window manager frames a window once it is mapped.
-    void Start(bool bFramedLate)
+    void Start(bool bFramedLate, bool bUnsizedFrameFirst = false)
     {
-        m_pFrame = std::make_unique<CMainFrame>(nullptr);
+        if (bUnsizedFrameFirst)
+            m_pFrame = std::make_unique<CUnsizedFrameFirst>(nullptr);
+        else
+            m_pFrame = std::make_unique<CMainFrame>(nullptr);
         QVERIFY(m_pFrame->OnCreate());
         QVERIFY(m_pFrame->OnCreateClient());
         m_pFrame->setWindowFlag(Qt::FramelessWindowHint, bFramedLate);
@@ -61,6 +82,8 @@ class tst_MainFramePlace : public QObject
             // frame's corner stays, the window moves in by the frame.
             QWindow* pWindow = m_pFrame->windowHandle();
             QCOMPARE(m_pFrame->frameGeometry(), m_pFrame->geometry());
+            if (bUnsizedFrameFirst)
+                static_cast<CUnsizedFrameFirst*>(m_pFrame.get())->bFramed = true;
             pWindow->setFlags(pWindow->flags() & ~Qt::FramelessWindowHint);
             pWindow->setFramePosition(pWindow->framePosition());
             QApplication::processEvents();
@@ -116,6 +139,43 @@ private slots:
                 QCOMPARE(ReadValue("1035"), QString::number(expected.left()));
                 QCOMPARE(ReadValue("1036"), QString::number(expected.top()));
             }
+        }
+    }
+
+    // A window as large as the screen, which the program itself remembers
+    // after a small screen was filled, or larger: shown before the window
+    // manager has sized its frame, start after start, it comes back the
+    // screen's size and on it, title bar included, and is remembered so.
+    void anUnsizedFrameNeverMakesTheWindowLargerThanTheScreen_data()
+    {
+        QTest::addColumn<QRect>("remembered");
+        QTest::addColumn<QRect>("expected");
+        const QRect screen(0, 0, 1280, 1024);
+        QTest::newRow("the whole screen") << screen << screen;
+        QTest::newRow("larger than the screen") << QRect(-8, -8, 1296, 1040) << screen;
+        QTest::newRow("in the middle") << QRect(100, 80, 900, 700) << QRect(100, 80, 900, 700);
+    }
+    void anUnsizedFrameNeverMakesTheWindowLargerThanTheScreen()
+    {
+        QFETCH(QRect, remembered);
+        QFETCH(QRect, expected);
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        Remember(remembered, false);
+        for (int start = 1; start <= 5; ++start) {
+            Start(true, true);
+            QVERIFY2(available.contains(m_pFrame->frameGeometry()),
+                     qPrintable(QStringLiteral("start %1: %2 x %3 at %4, %5")
+                                    .arg(start)
+                                    .arg(m_pFrame->frameGeometry().width())
+                                    .arg(m_pFrame->frameGeometry().height())
+                                    .arg(m_pFrame->frameGeometry().left())
+                                    .arg(m_pFrame->frameGeometry().top())));
+            QCOMPARE(m_pFrame->frameGeometry(), expected);
+            m_pFrame->close();
+            m_pFrame.reset();
+            QCOMPARE(RememberedNormal(), expected);
+            QCOMPARE(ReadValue("1018"), QString::number(expected.width()));
+            QCOMPARE(ReadValue("1019"), QString::number(expected.height()));
         }
     }
 

@@ -132,6 +132,17 @@ QString BottomText(CCvRichEditCtrl& viewer)
     return viewer.cursorForPosition(QPoint(20, viewer.viewport()->height() - 8)).block().text();
 }
 
+// The end of the 20,000-row table made alone, from the row given, as the
+// reports window's end source makes it.
+QString EndOfLongTable(int from)
+{
+    QString end = QStringLiteral("{\\rtf1 Before\\par\n");
+    for (int r = from; r < 20000; ++r)
+        end += QStringLiteral("\\trowd\\cellx1000\\cellx3000\\pard\\intbl %1\\cell\\pard\\intbl row\\cell\\row\n").arg(r);
+    end += QStringLiteral("\\pard After\\par}");
+    return end;
+}
+
 // A table of 20,000 rows streamed as the reports window streams a report:
 // its first 200 rows at once, the rest held until open is set; the end
 // source gives the end made alone. Returns the open switch once the first
@@ -1425,6 +1436,42 @@ private slots:
         QCOMPARE(range.cpMax, viewer.GetTextLength());
     }
 
+    // Select All (and Copy) on the first page of a long report still being
+    // built: once it is built the whole is selected, and the reader still
+    // sees the rows he saw, as on a report already built.
+    void selectAllDuringTheBuildKeepsTheView_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("select all") << false;
+        QTest::newRow("select all and copy") << true;
+    }
+    void selectAllDuringTheBuildKeepsTheView()
+    {
+        QFETCH(bool, copy);
+        CCvRichEditCtrl viewer;
+        QVERIFY(ShowViewer(viewer));
+        const QString end = EndOfLongTable(19720);
+        // The rest of the report is held until the keys are pressed.
+        const auto open = StreamHeldTable(viewer, CRichContent{end, {}});
+        QVERIFY(open);
+        QVERIFY(viewer.IsBuilding());
+        viewer.setFocus();
+        QCoreApplication::processEvents();
+        const QString top = viewer.cursorForPosition(QPoint(20, 6)).block().text();
+        QTest::keyClick(&viewer, Qt::Key_A, Qt::ControlModifier);
+        if (copy)
+            QTest::keyClick(&viewer, Qt::Key_C, Qt::ControlModifier);
+        open->store(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.IsBuilding() && !viewer.IsCopying(), 180000);
+        QCoreApplication::processEvents();
+        CHARRANGE range;
+        viewer.GetSel(&range);
+        QCOMPARE(range.cpMin, 0);
+        QCOMPARE(range.cpMax, viewer.GetTextLength());
+        QCOMPARE(viewer.cursorForPosition(QPoint(20, 6)).block().text(), top);
+        QCOMPARE(viewer.verticalScrollBar()->value(), 0);
+    }
+
     // Selecting all selects the whole report where the reader is: the view
     // stays.
     void selectingAllKeepsTheView()
@@ -1475,11 +1522,7 @@ private slots:
         QVERIFY(from % int(CRtfTextBuilder::kRowsPerPart) == (whole ? 0 : 1));
         CCvRichEditCtrl viewer;
         QVERIFY(ShowViewer(viewer));
-        QString end = QStringLiteral("{\\rtf1 Before\\par\n");
-        for (int r = from; r < 20000; ++r)
-            end += QStringLiteral("\\trowd\\cellx1000\\cellx3000\\pard\\intbl %1\\cell\\pard\\intbl row\\cell\\row\n")
-                       .arg(r);
-        end += QStringLiteral("\\pard After\\par}");
+        const QString end = EndOfLongTable(from);
         const auto open = StreamHeldTable(viewer, CRichContent{end, {}});
         QVERIFY(open);
         QVERIFY(EndShownWhileBuilt(viewer));

@@ -8,6 +8,7 @@
 #include "core/CLanguageResources.h"
 #include "core/CUtilFuncs.h"
 #include "dialogs/project/CCategoriesDialog.h"
+#include "dialogs/project/CDlgShopingList.h"
 #include "tests/TestDataDir.h"
 #include "tests/document/DocumentTestTools.h"
 
@@ -133,6 +134,20 @@ inline void Attach(CCategoriesDialog& dialog, CTovrinDoc& doc, const QString& se
     dialog.m_pShopingList = &doc.m_shopingList;
     dialog.m_strSelectName = select;
     dialog.m_bPickMode = pick;
+    dialog.OnInitDialog();
+    dialog.show();
+}
+
+// The shopping list over the document's lists, shown, as the document opens
+// it.
+inline void Attach(CDlgShopingList& dialog, CTovrinDoc& doc)
+{
+    dialog.m_pManager = &doc.m_manager;
+    dialog.m_pMonths = doc.m_pMonths.get();
+    dialog.m_pShopingList = &doc.m_shopingList;
+    dialog.m_pSettings = doc.m_pSettings;
+    dialog.m_pProject = doc.m_pProject.get();
+    dialog.m_pCategories = &doc.m_categories;
     dialog.OnInitDialog();
     dialog.show();
 }

@@ -2,7 +2,9 @@
 // characters in them (U+0001, VT, FF, ESC, DEL): the open project keeps each
 // text as its file stores it, every such character a blank, so that the
 // project shows the same texts before and after it is opened again. Tab
-// and line ends stay.
+// and line ends stay in notes and a transaction's name; a one-line name (an
+// account's, a category's, a shopping item's) takes them as blanks too, so
+// that no list shows it in a row twice as high.
 #include "DialogTestTools.h"
 #include "ProjectDialogTestTools.h"
 
@@ -21,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -40,6 +43,21 @@ QString Controls(const QString& word)
 QString Blanked(const QString& word)
 {
     return word.left(2) + QStringLiteral("     ") + word.mid(2) + QStringLiteral("\tx");
+}
+// The same in a one-line name.
+QString OneLined(const QString& word)
+{
+    return word.left(2) + QStringLiteral("     ") + word.mid(2) + QStringLiteral(" x");
+}
+// A cell of a table with the line end after it, as copied from a
+// spreadsheet, and what a one-line name keeps of it.
+QString WithLineEnd(const QString& word)
+{
+    return Controls(word) + QStringLiteral("\r\n");
+}
+QString OneLinedWithLineEnd(const QString& word)
+{
+    return OneLined(word) + QStringLiteral("  ");
 }
 
 // The text on the clipboard, pasted with Ctrl+V into the field.
@@ -90,6 +108,13 @@ QStringList Texts(CTovrinDoc& doc, const QString& field)
         return pNewest ? QStringList{pNewest->m_strName, pNewest->m_strDescription, pNewest->m_strBankName}
                        : QStringList();
     }
+    if (field == QLatin1String("shopping")) {
+        const CShopingItem* pNewest = nullptr;
+        for (const CShopingItem& item : doc.m_shopingList)
+            if (!pNewest || item.m_nId > pNewest->m_nId)
+                pNewest = &item;
+        return pNewest ? QStringList{pNewest->m_strName, pNewest->m_strShop} : QStringList();
+    }
     if (field == QLatin1String("note")) {
         const CDay* pDay = doc.m_manager.FindDay(CSimpleDate(2024, 11, 20), *doc.m_pMonths);
         return pDay ? QStringList{pDay->m_strNote} : QStringList();
@@ -117,11 +142,15 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QStringList>("stored");
         QTest::newRow("category name in the categories dialog")
-            << "category" << QStringList{Blanked(QStringLiteral("Groceries"))};
+            << "category" << QStringList{OneLined(QStringLiteral("Groceries"))};
         QTest::newRow("account name, notes and bank in the accounts dialog")
             << "account"
-            << QStringList{Blanked(QStringLiteral("Wallet")), Blanked(QStringLiteral("Pocket money")),
-                           Blanked(QStringLiteral("Savings bank"))};
+            << QStringList{OneLined(QStringLiteral("Wallet")), Blanked(QStringLiteral("Pocket money")),
+                           OneLined(QStringLiteral("Savings bank"))};
+        QTest::newRow("item name and shop in the shopping list")
+            << "shopping"
+            << QStringList{OneLinedWithLineEnd(QStringLiteral("Apples")),
+                           OneLinedWithLineEnd(QStringLiteral("Market hall"))};
         QTest::newRow("day note in the note dialog") << "note" << QStringList{Blanked(QStringLiteral("Buy bread"))};
         QTest::newRow("transaction name and notes in the new-transaction sheet")
             << "transaction" << QStringList{Blanked(QStringLiteral("Busfare")), Blanked(QStringLiteral("To town"))};
@@ -162,6 +191,16 @@ private slots:
             PasteWhole(Find<QLineEdit>(&dialog, 1061), Controls(QStringLiteral("Savings bank")));
             Choose(&dialog, 1028, QStringLiteral("Savings"));
             Click(&dialog, 1053);
+        } else if (field == QLatin1String("shopping")) {
+            CDlgShopingList dialog(&g_language, &g_utilFuncs);
+            Attach(dialog, doc);
+            PasteWhole(Find<QLineEdit>(&dialog, 1000), WithLineEnd(QStringLiteral("Apples")));
+            PasteWhole(Find<QLineEdit>(&dialog, 1006), WithLineEnd(QStringLiteral("Market hall")));
+            Click(&dialog, 1036);
+            // The list's row is one line high, as every other row.
+            auto* pList = Find<QTreeWidget>(&dialog, 1029);
+            QVERIFY(pList && pList->topLevelItemCount() == 1);
+            QVERIFY(!pList->topLevelItem(0)->text(2).contains(u'\n'));
         } else if (field == QLatin1String("note")) {
             bool worked = false;
             WhenModal([&](QWidget* pDialog) {

@@ -7,6 +7,9 @@
 #include "document/CProjectStatistics.h"
 #include "model/CProject.h"
 
+#include <QImage>
+#include <QSet>
+
 using namespace ProjectCommandTest;
 
 namespace {
@@ -205,6 +208,79 @@ private slots:
         QCOMPARE(pChart->m_nMaxIndex, 365);
         QCOMPARE(pChart->m_strLabels[0], g_utilFuncs.FormatLongDate(1, 1, 2024));
         QCOMPARE(pChart->m_nCursorLimit, 500);
+    }
+
+    // The value axis of a project that holds nothing yet, or little: each
+    // label names another value, with as many decimals as the thirds need
+    // to differ, never "$1, $1, $0, $0, $0, -$1, -$1".
+    void axisLabelsNameEachValueOnce_data()
+    {
+        QTest::addColumn<int>("days");
+        QTest::addColumn<double>("largest");
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<QList<double>>("labelled");
+        const QList<double> dollar{1, 2.0 / 3, 1.0 / 3, 0, -1.0 / 3, -2.0 / 3, -1};
+        // Ten days of nothing: the chart's empty slots (-1) are the largest
+        // magnitude.
+        QTest::newRow("empty project") << 10 << 0.0 << 1 << dollar;
+        QTest::newRow("a dollar") << 501 << 1.0 << 1 << dollar;
+        // Two cents: the thirds show as one cent, labelled once each side.
+        QTest::newRow("two cents") << 501 << 0.02 << 2 << QList<double>{0.02, 0.02 * 2 / 3, 0, -0.02 * 2 / 3, -0.02};
+        QTest::newRow("hundreds") << 10 << 465.0 << 0 << QList<double>{465, 310, 155, 0, -155, -310, -465};
+    }
+    void axisLabelsNameEachValueOnce()
+    {
+        QFETCH(int, days);
+        QFETCH(double, largest);
+        QFETCH(int, digits);
+        QFETCH(QList<double>, labelled);
+        CProject project(&g_language);
+        project.m_start = CTime(2024, 1, 1, 0, 0, 0);
+        const QDate last = QDate(2024, 1, 1).addDays(days - 1);
+        project.m_finish = CTime(last.year(), last.month(), last.day(), 23, 59, 59);
+        // Up to the largest at slot 499, the last the peak is looked for in.
+        const int top = std::min(days - 1, 499);
+        CMonthList months = Days(QDate(2024, 1, 1), days, [&](int k) { return largest * std::min(k, top) / top; });
+        CSummaryIndoDlg dialog(&g_language, &g_utilFuncs);
+        dialog.m_pSettings = &m_pEnv->settings;
+        dialog.m_pProject = &project;
+        dialog.m_pMonths = &months;
+        dialog.OnInitDialog();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const CGChart* pChart = dialog.Chart();
+        QStringList expected;
+        for (double value : labelled)
+            expected << g_utilFuncs.FormatCurrency(value, pChart->m_strCurrency, digits);
+        QStringList shown;
+        for (const CGChart::CAxisLabel& label : pChart->AxisLabels())
+            shown << label.text;
+        QCOMPARE(shown, expected);
+        QCOMPARE(QSet<QString>(shown.begin(), shown.end()).size(), shown.size());
+        // The chart as drawn has a label wherever one is listed and nowhere
+        // else left of the value axis: dark pixels in the label band only
+        // in the rows of the listed labels.
+        QImage image(pChart->size(), QImage::Format_RGB32);
+        const_cast<CGChart*>(pChart)->render(&image);
+        if (qEnvironmentVariableIsSet("CT_SNAPSHOT_DIR"))
+            dialog.grab().save(qEnvironmentVariable("CT_SNAPSHOT_DIR") + QStringLiteral("/statistics-%1.png")
+                                                                       .arg(QString::number(largest)));
+        const int midY = pChart->height() / 2;
+        std::vector<bool> labelRow(size_t(image.height()), false);
+        const int lineHeight = 20;
+        for (const CGChart::CAxisLabel& label : pChart->AxisLabels())
+            for (int y = midY + label.nOffset; y < midY + label.nOffset + lineHeight && y < image.height(); ++y)
+                if (y >= 0)
+                    labelRow[size_t(y)] = true;
+        int inked = 0;
+        // The band of the value axis, above the date band at the bottom.
+        for (int y = std::max(0, midY - 90); y < std::min(image.height(), midY + 57 + lineHeight); ++y)
+            for (int x = 0; x < 60; ++x)
+                if (qGray(image.pixel(x, y)) < 100) {
+                    QVERIFY2(labelRow[size_t(y)], qPrintable(QStringLiteral("ink at %1, %2").arg(x).arg(y)));
+                    ++inked;
+                }
+        QVERIFY(inked > 0);
     }
 };
 

@@ -18,12 +18,14 @@
 #include "dialogs/transactions/CGEditMoveDialog.h"
 #include "dialogs/transactions/CScheduledTransactions.h"
 #include "model/CClipboardText.h"
+#include "model/SQLite3Exception.h"
 #include "platform/CRegistryStore.h"
 #include "tests/document/BalanceSnapshot.h"
 #include "tests/document/SearchTestTools.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -152,6 +154,11 @@ public:
     QStringList balancesBefore;
     CAppDialogFactory factory;
 };
+
+QStringList FileColumn(CFixture& f, const QString& sql)
+{
+    return Column(f.Doc(), sql.toUtf8().constData());
+}
 
 void SelectAll(CCvListCtrl* pList)
 {
@@ -401,6 +408,113 @@ private slots:
         QVERIFY(ran);
         QCOMPARE(shown, (QStringList{"First", "Second", "Third"}));
         f.CheckTheWindowShowsTheFile();
+    }
+
+    // Categories: Market, a top-level category with Apples and Pears, goes
+    // under Food; its subcategories go first, and the database refuses
+    // Market's own row after theirs were written. The window then shows the
+    // categories where the file keeps them, and a Delete of Market (which a
+    // line on Market : Apples uses) takes nothing from the file.
+    void aRefusedCategoryMoveLeavesTheCategoriesOfTheFile()
+    {
+        CFixture f;
+        CManager& manager = f.Doc().m_manager;
+        CCategoryList& categories = f.Doc().m_categories;
+        QString undo, redo;
+        for (const char* path : {"Food", "Market", "Market:Apples", "Market:Pears"})
+            QVERIFY(manager.AddCategoryByPath(QLatin1String(path), CCategory::Expense, categories, undo, redo, true));
+        CCategory* pMarket = manager.FindCategoryByPath(QStringLiteral("Market"), categories);
+        CCategory* pApples = manager.FindCategoryByPath(QStringLiteral("Market:Apples"), categories);
+        const int apples = f.Add(QStringLiteral("Apples"), CTransaction::Expense, 4.20, 2024, 11, 12, &f.A(), pApples);
+        QVERIFY(apples >= 0);
+        const int market = pMarket->m_nId;
+        manager.GetDatabase().Execute(QStringLiteral("create trigger refuseMarket before update on categories when "
+                                                     "old.id = %1 and new.parentCategoryId <> -1 begin "
+                                                     "select raise(abort, 'disk refused'); end")
+                                          .arg(market)
+                                          .toUtf8()
+                                          .constData());
+        const auto parentsInFile = [&] {
+            return FileColumn(f, QStringLiteral("select c.name || ' under ' || ifnull(p.name, '-') from categories c "
+                                                  "left join categories p on p.id = c.parentCategoryId where c.name "
+                                                  "in ('Apples', 'Pears', 'Market') order by c.name"));
+        };
+        const QStringList before = parentsInFile();
+        QCOMPARE(before, (QStringList{"Apples under Market", "Market under -", "Pears under Market"}));
+
+        QStringList shown;
+        bool ran = false;
+        WhenModal([&](QWidget* pModal) {
+            auto* pList = pModal->findChild<CCvListCtrl*>(QStringLiteral("1029"));
+            QVERIFY(pList);
+            const auto select = [&](const QString& text) {
+                for (int row = 0; row < pList->GetItemCount(); ++row)
+                    if (pList->GetItemText(row, 1) == text)
+                        pList->setCurrentItem(pList->topLevelItem(row));
+            };
+            select(QStringLiteral("Market"));
+            QTest::mouseClick(pModal->findChild<QRadioButton*>(QStringLiteral("1004")), Qt::LeftButton);
+            auto* pParent = pModal->findChild<QComboBox*>(QStringLiteral("1028"));
+            pParent->setCurrentIndex(pParent->findText(QStringLiteral("Food")));
+            QTest::mouseClick(pModal->findChild<QPushButton*>(QStringLiteral("1048")), Qt::LeftButton);
+            for (int row = 0; row < pList->GetItemCount(); ++row)
+                shown << pList->GetItemText(row, 1);
+            // Market is not empty: the line on Market : Apples keeps it.
+            select(QStringLiteral("Market"));
+            QTest::mouseClick(pModal->findChild<QAbstractButton*>(QStringLiteral("1047")), Qt::LeftButton);
+            ran = true;
+            QTest::mouseClick(pModal->findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
+        });
+        f.Doc().OnCategories();
+        QVERIFY(ran);
+        QVERIFY(!f.env.messages.shown.isEmpty());
+        const QString text = f.env.messages.shown.front().text;
+        QVERIFY2(text.startsWith(EngineTexts::Get(EngineTexts::DatabaseFailure)), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("disk refused")));
+        // The file, memory and the window agree: Apples and Pears under
+        // Market, and Market at the top.
+        QCOMPARE(parentsInFile(), before);
+        QVERIFY(!pMarket->m_pParent);
+        QStringList inMemory;
+        for (const CCategory& sub : pMarket->m_subcategories)
+            inMemory << sub.m_strName;
+        QCOMPARE(inMemory, (QStringList{"Apples", "Pears"}));
+        const qsizetype marketRow = shown.indexOf(QStringLiteral("Market"));
+        QVERIFY2(marketRow >= 0 && marketRow + 2 < shown.size(), qPrintable(shown.join(u'|')));
+        QVERIFY2(shown[marketRow + 1].endsWith(QStringLiteral("Apples")) &&
+                     shown[marketRow + 2].endsWith(QStringLiteral("Pears")),
+                 qPrintable(shown.join(u'|')));
+        // Every line's category is a row of the file.
+        QCOMPARE(FileColumn(f, QStringLiteral("select count(*) from transactions where categoryId <> -1 and "
+                                                "categoryId not in (select id from categories)")),
+                 QStringList{"0"});
+        // Loaded again, the project shows the same tree.
+        f.Doc().ReloadProjectData();
+        QCOMPARE(manager.FindCategoryByPath(QStringLiteral("Market:Apples"), f.Doc().m_categories)->m_strName,
+                 QStringLiteral("Apples"));
+    }
+
+    // The file holds a subcategory the window does not show (memory and
+    // file apart, as the refused move above once left them): a Delete of
+    // its parent is refused and takes no row.
+    void aDeleteNeverTakesASubcategoryTheWindowDoesNotShow()
+    {
+        CFixture f;
+        CManager& manager = f.Doc().m_manager;
+        CCategoryList& categories = f.Doc().m_categories;
+        QString undo, redo;
+        for (const char* path : {"Food", "Market", "Market:Apples"})
+            QVERIFY(manager.AddCategoryByPath(QLatin1String(path), CCategory::Expense, categories, undo, redo, true));
+        CCategory* pMarket = manager.FindCategoryByPath(QStringLiteral("Market"), categories);
+        CCategory* pFood = manager.FindCategoryByPath(QStringLiteral("Food"), categories);
+        pFood->m_subcategories.splice(pFood->m_subcategories.end(), pMarket->m_subcategories);
+        pFood->m_subcategories.back().m_pParent = pFood;
+        const QString count = QStringLiteral("select count(*) from categories");
+        const QStringList rows = FileColumn(f, count);
+        QVERIFY_THROWS_EXCEPTION(SQLite3Exception,
+                                 manager.DeleteCategory(pMarket->m_nId, categories, undo, redo));
+        QCOMPARE(FileColumn(f, count), rows);
+        QVERIFY(manager.FindCategoryByPath(QStringLiteral("Market"), categories));
     }
 };
 

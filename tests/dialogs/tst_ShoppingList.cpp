@@ -52,18 +52,6 @@ public:
     CCategoriesResult answer;
 };
 
-void Attach(CDlgShopingList& dialog, CTovrinDoc& doc)
-{
-    dialog.m_pManager = &doc.m_manager;
-    dialog.m_pMonths = doc.m_pMonths.get();
-    dialog.m_pShopingList = &doc.m_shopingList;
-    dialog.m_pSettings = doc.m_pSettings;
-    dialog.m_pProject = doc.m_pProject.get();
-    dialog.m_pCategories = &doc.m_categories;
-    dialog.OnInitDialog();
-    dialog.show();
-}
-
 CCvListCtrl* List(CDlgShopingList& dialog)
 {
     return Find<CCvListCtrl>(&dialog, kList);

@@ -1085,6 +1085,136 @@ private slots:
         QVERIFY(pOther->Undo().UndoList().empty());
     }
 
+    // The day list stays what the file holds while other days and the
+    // categories change under it. Two expenses of "Groceries", 12.50 on the
+    // 18th and "Present" of 30.00 on the 19th; the 19th's list, run from
+    // the main window's command with the program's own dialogs:
+    // - "..." beside Category, and in Categories Groceries made an income
+    //   category, Change, Close: the list's total and editor follow;
+    // - "Present" moved to the 10th with the date box and Change: the total
+    //   of the line left follows the balance it starts from.
+    // Only the amount is changed afterwards: the line keeps the category it
+    // has and counts as what that category is. Every total equals the hand
+    // computation and the day's closing balance the main window shows.
+    void theListFollowsChangesOfOtherDaysAndCategories_data()
+    {
+        QTest::addColumn<bool>("viaCategories");
+        QTest::addColumn<double>("totalAfterAction");
+        QTest::addColumn<double>("totalAfterAmount");
+        // Groceries as income: 12.50 + 30.00; then 12.50 + 31.00.
+        QTest::newRow("category made income") << true << 42.50 << 43.50;
+        // With "Second" of 5.00 beside "Present" on the 19th: the day opens
+        // at -12.50 - 30.00 once "Present" is on the 10th, and "Second"
+        // ends it at -47.50; then at -48.50 as 6.00.
+        QTest::newRow("line moved to an earlier day") << false << -47.50 << -48.50;
+    }
+    void theListFollowsChangesOfOtherDaysAndCategories()
+    {
+        QFETCH(bool, viaCategories);
+        QFETCH(double, totalAfterAction);
+        QFETCH(double, totalAfterAmount);
+        CListFixture f;
+        CGridDoc& doc = f.doc();
+        QString undo, redo;
+        // The new project's own expense category.
+        CCategory* pGroceries = doc.m_manager.FindCategoryByPath(QStringLiteral("Groceries"), doc.m_categories);
+        QVERIFY(pGroceries && pGroceries->IsExpense());
+        const auto add = [&](const QString& name, int type, double amount, int day) {
+            CDay* pDay = f.Day(day);
+            const CSimpleDate& date = pDay->GetDate();
+            return doc.m_manager.InsertTransaction(pDay, CTime(date.GetYear(), date.GetMonth(), date.GetDay(), 9, 0, 0),
+                                                   name, type, &f.First(), pGroceries, nullptr, amount, QString(),
+                                                   false, QString(), doc.m_pMonths.get(), -1, undo, redo, true);
+        };
+        add(QStringLiteral("Market"), CTransaction::Expense, 12.50, 18);
+        const int present = add(QStringLiteral("Present"), CTransaction::Expense, 30.00, 19);
+        if (!viaCategories)
+            add(QStringLiteral("Second"), CTransaction::Expense, 5.00, 19);
+        doc.SetCurrentDay(19);
+        doc.RecalculateAfterChange();
+        // Accounts open at 0: the 19th opens at -12.50.
+        QCOMPARE(f.Day(19)->m_dOpeningBalance, -12.50);
+
+        CAppDialogFactory program;
+        f.factory.showTransactions = [&](const CShowTransactionsRequest& request) {
+            return program.RunShowTransactions(request);
+        };
+        f.factory.categories = [&](const CCategoriesRequest& request) { return program.RunCategories(request); };
+        QStringList editor;
+        QList<double> totals;
+        bool ran = false;
+        DialogTest::WhenModal([&](QWidget* pModal) {
+            auto* pDlg = qobject_cast<CDetailTransactionDlg*>(pModal);
+            QVERIFY(pDlg);
+            CCvListCtrl* pList = pDlg->List();
+            const auto lastTotal = [&] { return Number(pList->GetItemText(pList->GetItemCount() - 1, Dlg::ColTotal)); };
+            const int row = RowOf(pList, present);
+            QVERIFY(row >= 0);
+            pList->setCurrentItem(pList->topLevelItem(row));
+            QTest::mouseClick(pList->viewport(), Qt::LeftButton, {},
+                              pList->visualItemRect(pList->topLevelItem(row)).center());
+            if (viaCategories) {
+                DialogTest::WhenModal([&](QWidget* pCategoriesWidget) {
+                    auto* pList2 = pCategoriesWidget->findChild<CCvListCtrl*>(QStringLiteral("1029"));
+                    QVERIFY(pList2);
+                    for (int r = 0; r < pList2->GetItemCount(); ++r)
+                        if (pList2->GetItemText(r, 1) == QStringLiteral("Groceries"))
+                            pList2->setCurrentItem(pList2->topLevelItem(r));
+                    QTest::mouseClick(pCategoriesWidget->findChild<QRadioButton*>(QStringLiteral("1003")),
+                                      Qt::LeftButton);
+                    QTest::mouseClick(pCategoriesWidget->findChild<QPushButton*>(QStringLiteral("1048")),
+                                      Qt::LeftButton);
+                    QTest::mouseClick(pCategoriesWidget->findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
+                });
+                QTest::mouseClick(pDlg->Control<QPushButton>(Dlg::IdChooseCategory), Qt::LeftButton);
+                QVERIFY(pGroceries->IsIncome());
+            } else {
+                pDlg->Control<QDateEdit>(Dlg::IdDate)->setDate(QDate(2024, 11, 10));
+                QTest::mouseClick(pDlg->Control<QPushButton>(Dlg::IdChange), Qt::LeftButton);
+            }
+            totals << lastTotal();
+            // The editor shows the line left selected as it is.
+            const int selected = pList->GetSelectedRow();
+            QVERIFY(selected >= 0);
+            const int id = pList->GetItemText(selected, Dlg::ColId).toInt();
+            const CTransaction* pLine = f.doc().m_manager.FindTransactionById(*f.doc().m_pMonths, id);
+            QVERIFY(pLine);
+            editor << pDlg->Control<QLineEdit>(Dlg::IdName)->text()
+                   << (pDlg->TypeIndex() == 0 ? "Expense" : pDlg->TypeIndex() == 1 ? "Income" : "Transfer")
+                   << pDlg->Control<QComboBox>(Dlg::IdCategory)->currentText().trimmed();
+            if (qEnvironmentVariableIsSet("CT_SNAPSHOT_DIR"))
+                pDlg->grab().save(qEnvironmentVariable("CT_SNAPSHOT_DIR") +
+                                  QStringLiteral("/daylist-%1.png").arg(viaCategories ? "category" : "moved"));
+            // Only the amount is changed.
+            QLineEdit* pAmount = pDlg->Control<QLineEdit>(Dlg::IdAmount);
+            pAmount->selectAll();
+            QTest::keyClicks(pAmount, QString::number(pLine->GetAmount() + 1.0, 'f', 2));
+            QTest::mouseClick(pDlg->Control<QPushButton>(Dlg::IdChange), Qt::LeftButton);
+            totals << lastTotal();
+            ran = true;
+            QTest::mouseClick(pDlg->Control<QPushButton>(Dlg::IdClose), Qt::LeftButton);
+        });
+        doc.OnShowTransactions();
+        QVERIFY(ran);
+        if (viaCategories)
+            QCOMPARE(editor, (QStringList{"Present", "Income", "Groceries"}));
+        else
+            QCOMPARE(editor, (QStringList{"Second", "Expense", "Groceries"}));
+        // What the main window shows, and a full calculation of the file.
+        doc.m_calculator.CompleteDayTotals();
+        const double shown = f.Day(19)->m_dClosingBalance;
+        doc.ReloadProjectData();
+        doc.RecalculateAfterChange();
+        QCOMPARE(f.Day(19)->m_dClosingBalance, shown);
+        QCOMPARE(totals, (QList<double>{totalAfterAction, totalAfterAmount}));
+        QCOMPARE(shown, totalAfterAmount);
+        // Every line keeps the category it was given.
+        for (const CMonth& month : *doc.m_pMonths)
+            for (const CDay& day : month.m_days)
+                for (const CTransaction& t : day.m_transactions)
+                    QCOMPARE(t.m_pCategory ? t.m_pCategory->m_strName : QString(), QStringLiteral("Groceries"));
+    }
+
     // In the name, amount and notes fields Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Z
     // and Ctrl+Y act on the field's text, as in every text field: no
     // transaction is copied, cut, pasted or undone from there.

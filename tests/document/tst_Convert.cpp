@@ -299,7 +299,8 @@ void tst_Convert::controlCharactersOfAnOlderFileBecomeBlanks()
         });
     };
     QCOMPARE(named(*pDay), 1);
-    QCOMPARE(doc.m_manager.FindAccountById(1, doc.m_accounts)->m_strName, blanked);
+    // An account's name is one line: its tab is a blank too.
+    QCOMPARE(doc.m_manager.FindAccountById(1, doc.m_accounts)->m_strName, QStringLiteral("Bus     fare paid"));
     QVERIFY(doc.SaveNow());
 
     CTestDoc reopened(m_pEnv->settings);

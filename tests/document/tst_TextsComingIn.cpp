@@ -133,7 +133,8 @@ void tst_TextsComingIn::cleanedOnTheWayIn()
                  qPrintable(descriptions.join(QLatin1Char('|'))));
     if (way == QLatin1String("typed")) {
         QCOMPARE(Column(doc, "select content from notes"), QStringList{Blanked(QStringLiteral("Notetext"))});
-        QVERIFY(Column(doc, "select name from accounts").contains(Blanked(QStringLiteral("Walletname"))));
+        // An account's name is one line: its tab is a blank too.
+        QVERIFY(Column(doc, "select name from accounts").contains(QStringLiteral("Wa     lletname x")));
     }
     for (const QString& stored : names + descriptions)
         QVERIFY(StoredText::IsClean(stored));

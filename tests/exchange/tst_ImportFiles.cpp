@@ -1485,6 +1485,36 @@ private slots:
         QCOMPARE(report.SkippedCount(), 0);
     }
 
+    // A file's account and category names with a tab in them: the project
+    // keeps them on one line, and the file's rows and a second import of
+    // the same file find them by the names the file gives, as they find
+    // the names written with a blank.
+    void namesWithTabsFindWhatWasMadeOfThem()
+    {
+        int skipped = 0;
+        const auto importTwice = [&](const QByteArray& gap) -> QStringList {
+            const QByteArray header =
+                "#,Date,Time,Title,Type,Account,Target Account,Category,Amount,Currency,Approved,Notes\n";
+            const QByteArray account = "\"Cash" + gap + "box\"";
+            const QByteArray category = "\"Food" + gap + "stuff\"";
+            QByteArray file = "Categories\nName,Type\n" + category + ",Expense\n\nAccounts\n"
+                              "Name,Number,Type,Currency,Bank Name,Notes\n" + account +
+                              ",\"#\",\"Cash\",\"EUR\",\"\",\"\"\n\nTransactions\nAccount:," + account + "\n" + header;
+            for (int day = 1; day <= 2; ++day)
+                file += QByteArray::number(day) + ",\"11/0" + QByteArray::number(day) + "/2024\",\"09:00\",Row " +
+                        QByteArray::number(day) + ",Expense," + account + ",-," + category + ",\"-" +
+                        QByteArray::number(day) + ".00\",EUR,+,\"\"\n";
+            NewProject();
+            for (int round = 1; round <= 2; ++round)
+                skipped += Import(file, false).SkippedCount();
+            return m_pProject->Accounts() + m_pProject->Categories() + m_pProject->Transactions();
+        };
+        const QStringList blank = importTwice(" ");
+        QCOMPARE(blank.filter(QStringLiteral("|Cash box|-|Food stuff|")).size(), 4);
+        QCOMPARE(importTwice("\t"), blank);
+        QCOMPARE(skipped, 0);
+    }
+
     // Control characters in names are blanked by both writers, so no name
     // can end a field, a line or a record early: the file is the one the
     // same names with blanks make. (Descriptions have cleaning of their
@@ -1507,10 +1537,11 @@ private slots:
         QFETCH(bool, qif);
         QFETCH(QString, control);
         const auto write = [&](const QString& gap) {
-            // The project keeps its names as they are stored, so the
-            // transactions find the account and category by those.
+            // The project keeps its names as they are stored (one line
+            // each), so the transactions find the account and category by
+            // those.
             const auto stored = [&](const char* first, const char* second) {
-                return StoredText::Cleaned(QLatin1String(first) + gap + QLatin1String(second));
+                return StoredText::OneLine(QLatin1String(first) + gap + QLatin1String(second));
             };
             CProjectDoc& source = NewProject();
             source.AddAccount(QStringLiteral("Cash") + gap + QStringLiteral("box"), CAccount::Cash, u'1' + gap + u'2',
@@ -1599,8 +1630,9 @@ private slots:
             CProjectDoc& source = NewProject();
             source.AddAccount(QStringLiteral("Cash\n^"), CAccount::Cash);
             source.AddCategory(QStringLiteral("Food\n^"), CCategory::Expense);
+            // The account and the category keep their names on one line.
             source.AddTransaction(1, CTime(2024, 11, 20, 12, 0, 0), QStringLiteral("\n^\nD11/21/2024\nT-999"),
-                                  CTransaction::Expense, QStringLiteral("Cash\n^"), QStringLiteral("Food\n^"),
+                                  CTransaction::Expense, QStringLiteral("Cash ^"), QStringLiteral("Food ^"),
                                   QString(), 12.34, false, QStringLiteral("a\tb\x01" "c"));
             bytes = CQifWriter(source.ExportOptions()).Write();
         }

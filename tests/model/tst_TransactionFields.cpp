@@ -203,6 +203,45 @@ private slots:
         QCOMPARE(r, "earlier;" + redo);
     }
 
+    // Whatever keeps figures or fields read from the lines (the day list's
+    // opening balance and editor) learns of each edit from the record of
+    // changes: an edit of what a figure reads changes the figures; a name,
+    // a note or an approval only the fields; an equal value nothing.
+    void theRecordOfChangesCountsEachEdit_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("figures");
+        QTest::newRow("account") << 0 << 1 << true;
+        QTest::newRow("target") << 1 << 3 << true;
+        QTest::newRow("amount") << 2 << 3 << true;
+        QTest::newRow("category") << 3 << 1 << true;
+        QTest::newRow("type") << 4 << 3 << true;
+        QTest::newRow("name") << 5 << 1 << false;
+        QTest::newRow("description") << 6 << 1 << false;
+        QTest::newRow("time") << 7 << 1 << true;
+        QTest::newRow("checked") << 8 << 1 << false;
+    }
+    void theRecordOfChangesCountsEachEdit()
+    {
+        QFETCH(int, field);
+        QFETCH(int, id);
+        QFETCH(bool, figures);
+        Project p;
+        const CModelChanges& changes = p.m_manager.Changes();
+        const CModelChanges::CMark before = changes.Mark();
+        QString undo, redo;
+        Edit(p, field, p.T(id), undo, redo);
+        QCOMPARE(changes.FiguresChangedSince(before), figures);
+        QVERIFY(changes.ValuesChangedSince(before));
+        // The same value again changes nothing.
+        const CModelChanges::CMark after = changes.Mark();
+        QString again, againRedo;
+        Edit(p, field, p.T(id), again, againRedo);
+        QVERIFY(again.isEmpty());
+        QVERIFY(!changes.ValuesChangedSince(after));
+    }
+
     void editsThenUndoAndRedoRestoreTheTable_data() { AddFields(); }
     void editsThenUndoAndRedoRestoreTheTable()
     {
