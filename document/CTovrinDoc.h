@@ -385,7 +385,8 @@ public:
     void ReportDeferredSave();
     // A save on the calling thread once the running ones have ended; on
     // failure the user is asked for another file. True when saved.
-    bool SaveNow();
+    // bWriteOver: the user said to write over another program's file there.
+    bool SaveNow(bool bWriteOver = false);
     // Before the open project is let go of for another one: waits for the
     // running saves, and when the newest background save of this project
     // failed and its report has not been dealt with, runs the failed-save
@@ -610,18 +611,27 @@ private:
     // Holds the lock of the project path before a save writes it; false
     // (with the message) when another program holds that file.
     bool LockProjectPath();
-    // Before a save writes over the project file: a file another program
-    // put in its place since it was opened or saved here is said, and kept
-    // when the user says No (a Save As is offered then). False when the
-    // save is not to write there.
-    bool MayWriteOver(const QString& path);
+    // A save stopped before a file another program put in the project
+    // file's place since it was opened or saved here: the user says whether
+    // to write over it (Yes), or keeps it and chooses another file for the
+    // project (Elsewhere, now the project path, held), or keeps it (No).
+    enum class EWriteOver
+    {
+        No,
+        Yes,
+        Elsewhere
+    };
+    EWriteOver AskWriteOver(const QString& path, const QString& when);
+    // Starts the background save of the project path (bWriteOver: over
+    // whatever file is there).
+    void StartBackgroundSave(bool bWriteOver);
     // Writes the project file at the path on this thread, without asking
     // for another file; the project path is not changed. False with the
     // reason.
     bool WriteProjectFileNow(const QString& path, QString& error);
     // Snapshots and writes the project file at the project path on this
     // thread. bSnapshotTaken tells a failed snapshot from a failed write.
-    bool WriteProjectNow(QString& error, bool& bSnapshotTaken);
+    CSaveResult WriteProjectNow(bool& bSnapshotTaken, bool bWriteOver);
     // The project file as opened once its lock is taken.
     bool OpenLockedProjectFile(const QString& path);
     // The project file: its lock, identity, saves and renames.

@@ -101,6 +101,11 @@ void CTovrinDoc::SaveProject(const QString& path)
     m_bBackupDue = 1;
     if (!path.isEmpty())
         SetProjectPath(path);
+    StartBackgroundSave(false);
+}
+
+void CTovrinDoc::StartBackgroundSave(bool bWriteOver)
+{
     // Without a projects folder the path stays empty: a name is never
     // joined onto an empty folder.
     if (m_strProjectPath.isEmpty())
@@ -111,11 +116,10 @@ void CTovrinDoc::SaveProject(const QString& path)
     }
     if (!HasOpenProject())
         return;
-    // A file another running program has open is never written over, nor
-    // one another program put in its place unless the user says so.
+    // A file another running program has open is never written over; one
+    // another program put in its place is found by the save itself, just
+    // before it would write over it, and reported back here.
     if (!LockProjectPath())
-        return;
-    if (!MayWriteOver(m_strProjectPath))
         return;
 
     CSaveRequest request;
@@ -124,21 +128,19 @@ void CTovrinDoc::SaveProject(const QString& path)
         ShowExclamation(EngineTexts::Get(EngineTexts::SnapshotFailed).arg(error));
         return;
     }
+    request.bWriteOver = bWriteOver;
     m_projectFile.StartSave(std::move(request));
 }
 
-bool CTovrinDoc::MayWriteOver(const QString& path)
+CTovrinDoc::EWriteOver CTovrinDoc::AskWriteOver(const QString& path, const QString& when)
 {
-    QString when;
-    if (!m_projectFile.ReplacedBehind(path, &when))
-        return true;
     if (CMessageBox::Message(EngineTexts::Get(EngineTexts::FileReplacedBehind).arg(path, when),
                              g_language.GetText(CLanguage::kProductNameText), CMessageBox::IconQuestion,
                              CMessageBox::ButtonsYesNo) == IDYES)
-        return true;
+        return EWriteOver::Yes;
     // The file stays as the other program left it; the project may go to
     // a file of its own.
-    return ChooseAnotherFile(path) && LockProjectPath();
+    return ChooseAnotherFile(path) ? EWriteOver::Elsewhere : EWriteOver::No;
 }
 
 bool CTovrinDoc::BuildSaveRequest(CSaveRequest& request, QString& error)
@@ -206,6 +208,12 @@ void CTovrinDoc::OnSaveFinished(const CSaveResult& result)
         return;
     m_projectFile.ForgetNewestSave();
     m_projectFile.ClearFailedSave(result.nTicket);
+    if (result.bReplacedBehind) {
+        const EWriteOver answer = AskWriteOver(result.strProjectPath, result.strReplacedWhen);
+        if (answer != EWriteOver::No)
+            StartBackgroundSave(answer == EWriteOver::Yes);
+        return;
+    }
     if (AskForSaveFile(result.strError))
         SaveProject(QString());
 }
@@ -226,8 +234,13 @@ void CTovrinDoc::SettleFailedSave()
         !HasOpenProject())
         return;
     m_projectFile.ForgetNewestSave();
-    if (AskForSaveFile(failed.strError) && SaveNow())
+    if (failed.bReplacedBehind) {
+        const EWriteOver answer = AskWriteOver(failed.strPath, failed.strWhen);
+        if (answer != EWriteOver::No && SaveNow(answer == EWriteOver::Yes))
+            return;
+    } else if (AskForSaveFile(failed.strError) && SaveNow()) {
         return;
+    }
     ShowExclamation(EngineTexts::Get(EngineTexts::ChangesNotSaved).arg(failed.strPath));
 }
 
@@ -264,7 +277,7 @@ bool CTovrinDoc::ChooseAnotherFile(const QString& avoided)
     return true;
 }
 
-bool CTovrinDoc::SaveNow()
+bool CTovrinDoc::SaveNow(bool bWriteOver)
 {
     WaitForRunningSaves();
     // A background report still queued is older than this save.
@@ -278,32 +291,40 @@ bool CTovrinDoc::SaveNow()
             ReportNoProjectsFolder();
             return false;
         }
-        if (!LockProjectPath() || !MayWriteOver(m_strProjectPath))
+        if (!LockProjectPath())
             return false;
         bool bSnapshotTaken = false;
-        QString error;
-        if (WriteProjectNow(error, bSnapshotTaken))
+        const CSaveResult result = WriteProjectNow(bSnapshotTaken, std::exchange(bWriteOver, false));
+        if (result.bOk)
             return true;
         if (!bSnapshotTaken) {
-            ShowExclamation(EngineTexts::Get(EngineTexts::SnapshotFailed).arg(error));
+            ShowExclamation(EngineTexts::Get(EngineTexts::SnapshotFailed).arg(result.strError));
             return false;
         }
-        if (!AskForSaveFile(error))
+        if (result.bReplacedBehind) {
+            const EWriteOver answer = AskWriteOver(m_strProjectPath, result.strReplacedWhen);
+            if (answer == EWriteOver::No)
+                return false;
+            bWriteOver = answer == EWriteOver::Yes;
+            continue;
+        }
+        if (!AskForSaveFile(result.strError))
             return false;
     }
 }
 
-bool CTovrinDoc::WriteProjectNow(QString& error, bool& bSnapshotTaken)
+CSaveResult CTovrinDoc::WriteProjectNow(bool& bSnapshotTaken, bool bWriteOver)
 {
     bSnapshotTaken = false;
     CSaveRequest request;
-    if (!BuildSaveRequest(request, error))
-        return false;
-    const CSaveResult result = m_projectFile.SaveDirect(std::move(request), bSnapshotTaken);
-    error = result.strError;
+    CSaveResult result;
+    if (!BuildSaveRequest(request, result.strError))
+        return result;
+    request.bWriteOver = bWriteOver;
+    result = m_projectFile.SaveDirect(std::move(request), bSnapshotTaken);
     if (result.bOk && !result.strNote.isEmpty())
         ShowExclamation(result.strNote);
-    return result.bOk;
+    return result;
 }
 
 bool CTovrinDoc::WriteProjectFileNow(const QString& path, QString& error)
@@ -316,9 +337,12 @@ bool CTovrinDoc::WriteProjectFileNow(const QString& path, QString& error)
     const QString previous = m_strProjectPath;
     m_strProjectPath = path;
     bool bSnapshotTaken = false;
-    const bool bWritten = WriteProjectNow(error, bSnapshotTaken);
+    // The user chose this file in the save dialog, which asked before a
+    // file there is written over.
+    const CSaveResult result = WriteProjectNow(bSnapshotTaken, true);
+    error = result.strError;
     m_strProjectPath = previous;
-    return bWritten;
+    return result.bOk;
 }
 
 namespace {

@@ -239,17 +239,26 @@ void CProjectFile::NoteSaved(const CSaveResult& result)
 {
     if (!result.bOk || result.strTargetPath.isEmpty())
         return;
-    CFileIdentity identity = CFileIdentity::Of(result.strTargetPath, false, result.digest);
+    // The file as the save wrote it: whatever the path holds by now may be
+    // another program's, which the next save must not take for its own.
+    CFileIdentity identity = CFileIdentity::Written(result.strTargetPath, result.written, result.digest);
     std::lock_guard<std::mutex> lock(m_identityMutex);
     m_identity = std::move(identity);
 }
 
+void CProjectFile::Prepare(CSaveRequest& request)
+{
+    request.pLockHandle = HandleFor(CProjectLock::ResolvedPath(request.strProjectPath));
+    if (request.bWriteOver)
+        request.replacedBehind = nullptr;
+    else
+        request.replacedBehind = [this](const QString& strTarget, QString* pstrWhen) {
+            return ReplacedBehind(strTarget, pstrWhen);
+        };
+}
+
 bool CProjectFile::ReplacedBehind(const QString& strPath, QString* pstrWhen) const
 {
-    // A save of this program that runs changes the file itself; its end
-    // notes the file it made.
-    if (RunningSaves() > 0)
-        return false;
     const QString resolved = CProjectLock::ResolvedPath(strPath);
     std::lock_guard<std::mutex> lock(m_identityMutex);
     return m_identity.IsNoted() && m_identity.Path() == resolved && m_identity.ReplacedAt(resolved, pstrWhen);
@@ -257,7 +266,7 @@ bool CProjectFile::ReplacedBehind(const QString& strPath, QString* pstrWhen) con
 
 quint64 CProjectFile::StartSave(CSaveRequest request)
 {
-    request.pLockHandle = HandleFor(CProjectLock::ResolvedPath(request.strProjectPath));
+    Prepare(request);
     if (!m_pWorker) {
         QObject* pNotifier = m_pNotifier.get();
         m_pWorker = std::make_unique<CSaveWorker>(
@@ -266,8 +275,9 @@ quint64 CProjectFile::StartSave(CSaveRequest request)
                     std::lock_guard<std::mutex> lock(m_failedMutex);
                     // Saves run one after the other, so the last one that
                     // ran says what the file holds.
-                    m_failed = result.bOk ? CFailedSave() : CFailedSave{result.nTicket, result.strProjectPath,
-                                                                        result.strError};
+                    m_failed = result.bOk ? CFailedSave()
+                                          : CFailedSave{result.nTicket, result.strProjectPath, result.strError,
+                                                        result.bReplacedBehind, result.strReplacedWhen};
                 }
                 NoteSaved(result);
                 if (onReport)
@@ -287,7 +297,7 @@ CSaveResult CProjectFile::SaveDirect(CSaveRequest request, bool& bSnapshotTaken)
     // A background report still queued is older than this save.
     m_nNewestSave = 0;
     bSnapshotTaken = false;
-    request.pLockHandle = HandleFor(CProjectLock::ResolvedPath(request.strProjectPath));
+    Prepare(request);
     ++m_nDirectSaves;
     CSaveResult result;
     QString error;

@@ -91,8 +91,9 @@ public:
     // A new project has no file yet.
     void ForgetIdentity();
     // Whether the file at the path was replaced or changed behind this
-    // program's back since it was opened or last saved here (never while a
-    // save of this program runs); pstrWhen gets its time of change.
+    // program's back since it was opened or last saved here; pstrWhen gets
+    // its time of change. Each save asks it itself, just before its new
+    // file takes the old one's place.
     bool ReplacedBehind(const QString& strPath, QString* pstrWhen = nullptr) const;
 
     // ------------------------------------------------------------- the saves
@@ -101,7 +102,9 @@ public:
     // made this object (queued), never once the object is gone. Set before
     // the first save.
     void SetReport(CReport onReport) { m_onReport = std::move(onReport); }
-    // Hands the save to the worker; the request gets the lock of its file.
+    // Hands the save to the worker; the request gets the lock of its file
+    // and, unless it writes over whatever is there, the check that the file
+    // it replaces is still the one this program knows.
     // Returns the save's ticket, the newest from now on. The save begins
     // once this thread has handled and painted what waits for it (a tenth of
     // a second at most): the edit that asked for it is on the screen before
@@ -131,6 +134,9 @@ public:
         quint64 nTicket = 0;
         QString strPath;
         QString strError;
+        // Stopped before another program's file (changed at strWhen).
+        bool bReplacedBehind = false;
+        QString strWhen;
     };
     CFailedSave TakeFailedSave();
     // A report dealt with: the failure it tells is no longer pending.
@@ -155,6 +161,8 @@ private:
     CFileOutcome LockInto(const QString& strPath, bool bTakeOver, std::shared_ptr<CLockHandle>& pSlot);
     std::shared_ptr<CLockHandle> HandleFor(const QString& strResolvedPath) const;
     void NoteSaved(const CSaveResult& result);
+    // The request, given its lock and its check of the file it replaces.
+    void Prepare(CSaveRequest& request);
 
     std::shared_ptr<CLockHandle> m_pHeld;
     std::shared_ptr<CLockHandle> m_pClaim;

@@ -20,8 +20,10 @@
 #include <cstdio>
 #include <grp.h>
 #include <pwd.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
@@ -249,6 +251,90 @@ private:
     const QString m_strPath;
 };
 
+// Another program moves its file over the project file, as a sync client
+// puts a newer copy in place: "mv" run as a process of its own. True when
+// it did.
+bool MoveByAnotherProgram(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    char mv[] = "mv";
+    char force[] = "-f";
+    char* argv[] = {mv, force, const_cast<char*>(source.constData()), const_cast<char*>(target.constData()), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, "mv", nullptr, nullptr, argv, environ) != 0)
+        return false;
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The moments of a save at which another program puts its file in the
+// project file's place: while the save is held for the window, while the
+// worker writes, right after the save's own rename.
+enum class EMoment
+{
+    WhileHeld,
+    WhileWriting,
+    AfterRename
+};
+
+// A save's file steps that let another program replace the project file
+// once, at the moment; a save held for the window does not begin writing
+// before the other program has done so.
+class CReplacedAtAMoment : public CSaveFileOps
+{
+public:
+    CReplacedAtAMoment(EMoment moment, QString other, QString project)
+        : m_moment(moment), m_strOther(std::move(other)), m_strProject(std::move(project))
+    {
+    }
+    int CreateNew(const QString& path, mode_t mode, int& fd) override
+    {
+        if (m_moment == EMoment::WhileHeld) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait_for(lock, std::chrono::seconds(60), [this] { return m_bReplaced; });
+        }
+        return CSaveFileOps::CreateNew(path, mode, fd);
+    }
+    int Write(int fd, const char* data, qint64 size) override
+    {
+        if (m_moment == EMoment::WhileWriting)
+            ReplaceOnce();
+        return CSaveFileOps::Write(fd, data, size);
+    }
+    int Rename(const QString& from, const QString& to) override
+    {
+        const int nError = CSaveFileOps::Rename(from, to);
+        if (m_moment == EMoment::AfterRename && nError == 0 && to == m_strProject)
+            ReplaceOnce();
+        return nError;
+    }
+    // Replaces the project file now (the first time only).
+    void ReplaceOnce()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_bReplaced)
+            return;
+        m_bMoved = MoveByAnotherProgram(m_strOther, m_strProject);
+        m_bReplaced = true;
+        m_changed.notify_all();
+    }
+    bool Moved()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_bMoved;
+    }
+
+private:
+    const EMoment m_moment;
+    const QString m_strOther;
+    const QString m_strProject;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_bReplaced = false;
+    bool m_bMoved = false;
+};
+
 } // namespace
 
 class tst_ProjectLock : public QObject
@@ -298,6 +384,8 @@ private slots:
     void aDigestLetGoOfDuringTheStartsHoldEndsTheHold();
     void aFileReplacedBehindTheProgramsBackIsSaidBeforeItIsWrittenOver_data();
     void aFileReplacedBehindTheProgramsBackIsSaidBeforeItIsWrittenOver();
+    void aFileReplacedWhileASaveWaitsOrRunsIsNeverWrittenOverUnseen_data();
+    void aFileReplacedWhileASaveWaitsOrRunsIsNeverWrittenOverUnseen();
 
 private:
     // A project saved at Home.tovrin in the projects folder by the document,
@@ -1372,6 +1460,81 @@ void tst_ProjectLock::aFileReplacedBehindTheProgramsBackIsSaidBeforeItIsWrittenO
         QVERIFY(reader.OpenProjectFile(elsewherePath));
         QCOMPARE(FirstAccountName(reader), QStringLiteral("Mine"));
     }
+    reader.m_bBackupDue = 0;
+}
+
+// Another program puts its file in the project file's place at any moment
+// of a save: while the save waits for the window, while the worker writes,
+// or right after the save's own rename. The file is never written over
+// without the question: the save that finds it stops and asks (or the next
+// one does, for a file that came after its rename). No keeps that file
+// byte for byte and offers another file for this project; Yes writes over
+// it.
+void tst_ProjectLock::aFileReplacedWhileASaveWaitsOrRunsIsNeverWrittenOverUnseen_data()
+{
+    QTest::addColumn<int>("moment");
+    QTest::addColumn<int>("answer");
+    const std::pair<const char*, EMoment> moments[] = {{"while the save is held", EMoment::WhileHeld},
+                                                       {"while the worker writes", EMoment::WhileWriting},
+                                                       {"right after the rename", EMoment::AfterRename}};
+    for (const auto& [name, moment] : moments) {
+        QTest::addRow("%s, kept", name) << int(moment) << int(IDNO);
+        QTest::addRow("%s, written over", name) << int(moment) << int(IDYES);
+    }
+}
+
+void tst_ProjectLock::aFileReplacedWhileASaveWaitsOrRunsIsNeverWrittenOverUnseen()
+{
+    QFETCH(int, moment);
+    QFETCH(int, answer);
+    const QString path = SavedHome();
+    QVERIFY(!path.isEmpty());
+    const QString otherPath = QDir(m_pEnv->projects).filePath(QStringLiteral("Other copy.tovrin"));
+    {
+        CTestDoc other(m_pEnv->settings);
+        other.CreateWorkingDatabase();
+        Change(other, QStringLiteral("Other"));
+        other.SaveProject(otherPath);
+        QVERIFY(SettleSaves(other));
+        other.m_bBackupDue = 0;
+    }
+    const QByteArray others = ContainerTest::ReadAll(otherPath);
+    {
+        CTestDoc doc(m_pEnv->settings);
+        QVERIFY(doc.OpenProjectFile(path));
+        auto pOps = std::make_shared<CReplacedAtAMoment>(EMoment(moment), otherPath, path);
+        doc.SetSaveFileOps(pOps);
+        m_pEnv->messages.shown.clear();
+        m_pEnv->messages.answer = answer;
+        Change(doc, QStringLiteral("Mine"));
+        doc.SaveProject(QString());
+        if (EMoment(moment) == EMoment::WhileHeld)
+            pOps->ReplaceOnce();
+        QVERIFY(SettleSaves(doc));
+        QVERIFY(pOps->Moved());
+        if (EMoment(moment) == EMoment::AfterRename) {
+            // Its own save was whole before the other file came.
+            QVERIFY2(m_pEnv->messages.shown.isEmpty(), qPrintable(Message(*m_pEnv)));
+            QCOMPARE(ContainerTest::ReadAll(path), others);
+            Change(doc, QStringLiteral("Mine"), 1.5f);
+            doc.SaveProject(QString());
+            QVERIFY(SettleSaves(doc));
+        }
+        QCOMPARE(m_pEnv->messages.shown.size(), 1);
+        QCOMPARE(m_pEnv->messages.shown.front().buttons, int(CMessageBox::ButtonsYesNo));
+        QVERIFY2(Message(*m_pEnv).contains(path), qPrintable(Message(*m_pEnv)));
+        QCOMPARE(m_pDialogs->saveRequests.size(), answer == IDYES ? 0 : 1);
+        if (answer != IDYES)
+            QCOMPARE(ContainerTest::ReadAll(path), others);
+        // No save leaves a file of its own beside the project.
+        const QStringList left = QDir(m_pEnv->projects).entryList({QStringLiteral("Home.tovrin*")}, QDir::Files);
+        QVERIFY2(left == QStringList{QStringLiteral("Home.tovrin")}, qPrintable(left.join(QLatin1Char(' '))));
+        doc.m_bBackupDue = 0;
+    }
+    m_pEnv->messages.answer = IDOK;
+    CTestDoc reader(m_pEnv->settings);
+    QVERIFY(reader.OpenProjectFile(path));
+    QCOMPARE(FirstAccountName(reader), answer == IDYES ? QStringLiteral("Mine") : QStringLiteral("Other"));
     reader.m_bBackupDue = 0;
 }
 
