@@ -29,9 +29,12 @@ CFileOutcome Outcome(CFileOutcome::EKind kind, const QString& strText = QString(
     return outcome;
 }
 
+// A holder that has not opened the file yet may still give it up (a
+// password or a question it asks): the message says so rather than that
+// the file is open there.
 QString InUse(const QString& strPath, const CLockHolder& holder)
 {
-    return EngineTexts::Get(EngineTexts::ProjectInUse)
+    return EngineTexts::Get(holder.bOpening ? EngineTexts::ProjectBeingOpened : EngineTexts::ProjectInUse)
         .arg(strPath, holder.strProgram, holder.strHost, holder.strUser);
 }
 
@@ -98,13 +101,14 @@ CProjectFile::~CProjectFile()
     m_pWorker.reset();
 }
 
-CFileOutcome CProjectFile::TakeLock(const QString& strPath, bool bTakeOver, std::shared_ptr<CLockHandle>& pHandle)
+CFileOutcome CProjectFile::TakeLock(const QString& strPath, bool bTakeOver, bool bOpening,
+                                    std::shared_ptr<CLockHandle>& pHandle)
 {
     pHandle.reset();
     const QString resolved = CProjectLock::ResolvedPath(strPath);
     auto pLock = std::make_shared<CProjectLock>();
     CLockHolder holder;
-    const CProjectLock::EResult result = pLock->Take(strPath, &holder, bTakeOver);
+    const CProjectLock::EResult result = pLock->Take(strPath, &holder, bTakeOver, bOpening);
     const auto taken = [&] {
         pHandle = std::make_shared<CLockHandle>();
         pHandle->pLock = std::move(pLock);
@@ -171,7 +175,8 @@ CFileOutcome CProjectFile::LockInto(const QString& strPath, bool bTakeOver, std:
         return CFileOutcome();
     }
     std::shared_ptr<CLockHandle> pHandle;
-    CFileOutcome outcome = TakeLock(strPath, bTakeOver, pHandle);
+    // A claim marks the file as being opened until it is kept.
+    CFileOutcome outcome = TakeLock(strPath, bTakeOver, &pSlot == &m_pClaim, pHandle);
     if (pHandle)
         pSlot = std::move(pHandle);
     return outcome;
@@ -192,6 +197,7 @@ bool CProjectFile::KeepClaim(const QString& strPath)
     if (!m_pClaim || m_pClaim->pLock->HeldPath() != CProjectLock::ResolvedPath(strPath))
         return false;
     m_pHeld = std::move(m_pClaim);
+    m_pHeld->pLock->MarkOpen();
     return true;
 }
 

@@ -76,8 +76,8 @@ public:
     // Holds the lock of the path before a save writes it: a claim of it
     // stays a claim (an open still runs), a new lock is held at once.
     CFileOutcome Hold(const QString& strPath, bool bTakeOver = false);
-    // Makes the claim of the path the lock held (the lock held before goes);
-    // false when no claim is of that path.
+    // Makes the claim of the path the lock held (the lock held before goes),
+    // no longer marked as being opened; false when no claim is of that path.
     bool KeepClaim(const QString& strPath);
     // Gives the claim up.
     void DropClaim();
@@ -156,7 +156,7 @@ public:
                         const QString& strCannotDeleteText);
 
 private:
-    CFileOutcome TakeLock(const QString& strPath, bool bTakeOver, std::shared_ptr<CLockHandle>& pHandle);
+    CFileOutcome TakeLock(const QString& strPath, bool bTakeOver, bool bOpening, std::shared_ptr<CLockHandle>& pHandle);
     // Claim and Hold: a new lock goes to the slot.
     CFileOutcome LockInto(const QString& strPath, bool bTakeOver, std::shared_ptr<CLockHandle>& pSlot);
     std::shared_ptr<CLockHandle> HandleFor(const QString& strResolvedPath) const;

@@ -8,7 +8,9 @@
 #include "FilesTestTools.h"
 
 #include "core/BackgroundWork.h"
+#include "core/EngineTexts.h"
 #include "document/projectfile/CFileIdentity.h"
+#include "document/projectfile/CProjectFile.h"
 #include "document/projectfile/CProjectLock.h"
 #include "model/CProject.h"
 
@@ -56,7 +58,8 @@ bool BecomeUser(uid_t nUid)
     return true;
 }
 
-// What one try of the lock came to: "held|<user>|<machine>|<program>",
+// What one try of the lock came to: "held|<user>|<machine>|<program>"
+// (with "|opening" for a holder that has not opened the file yet),
 // "unknown|<user>" (with "|unreadable" for a lock file this user may not
 // read), "unguarded|<user>", "notpossible" with "|unguarded" when the file
 // itself is not locked either, or "taken"; a lock that others share has
@@ -65,7 +68,8 @@ QString TryLine(CProjectLock& lock, CProjectLock::EResult result, const CLockHol
 {
     switch (result) {
     case CProjectLock::HeldByOther:
-        return QStringLiteral("held|%1|%2|%3").arg(holder.strUser, holder.strHost, holder.strProgram);
+        return QStringLiteral("held|%1|%2|%3").arg(holder.strUser, holder.strHost, holder.strProgram) +
+               (holder.bOpening ? QStringLiteral("|opening") : QString());
     case CProjectLock::HolderUnknown:
         return QStringLiteral("unknown|") + holder.strUser + (holder.bUnreadable ? QStringLiteral("|unreadable") : QString());
     case CProjectLock::Unguarded:
@@ -85,6 +89,12 @@ QString TryLine(CProjectLock& lock, CProjectLock::EResult result, const CLockHol
 // until it is killed; "try <path>" tries to take it once and says what
 // came of it (TryLine), "takeover <path>" as after the user's Yes to
 // open it all the same; "wait" only runs, as this program with no project.
+// "keep <path>" takes the lock as an open does, says what came of it and,
+// after a question, what the user's Yes to it came to, then holds the file
+// until a line comes on its input, lets go of it and says "released".
+// "claim <path>" claims the file as an open that has not ended, says
+// "claimed", keeps the claim (the open ended) at the next line of input
+// and says "kept", then holds the file until killed.
 int RunChild(const QString& task)
 {
     const QByteArray user = qgetenv(s_childUser);
@@ -102,8 +112,38 @@ int RunChild(const QString& task)
         waitForEver();
     }
     const QString path = task.section(QLatin1Char(' '), 1);
+    const auto waitForLine = [] {
+        std::fflush(stdout);
+        char line[64];
+        return std::fgets(line, sizeof line, stdin) != nullptr;
+    };
+    if (task.startsWith(QLatin1String("claim "))) {
+        CProjectFile file;
+        if (!file.Claim(path).IsDone())
+            return 2;
+        std::printf("claimed\n");
+        waitForLine();
+        if (!file.KeepClaim(path))
+            return 2;
+        std::printf("kept\n");
+        waitForEver();
+    }
     CProjectLock lock;
     CLockHolder holder;
+    if (task.startsWith(QLatin1String("keep "))) {
+        CProjectLock::EResult result = lock.Take(path, &holder);
+        std::printf("%s\n", TryLine(lock, result, holder).toUtf8().constData());
+        if (result == CProjectLock::HolderUnknown || result == CProjectLock::Unguarded) {
+            result = lock.Take(path, &holder, true);
+            std::printf("%s\n", TryLine(lock, result, holder).toUtf8().constData());
+        }
+        if (result == CProjectLock::Taken || result == CProjectLock::NotPossible) {
+            waitForLine();
+            lock.Release();
+            std::printf("released\n");
+        }
+        return 0;
+    }
     CProjectLock::EResult result = lock.Take(path, &holder, task.startsWith(QLatin1String("takeover ")));
     if (!task.startsWith(QLatin1String("hold "))) {
         std::printf("%s\n", TryLine(lock, result, holder).toUtf8().constData());
@@ -377,7 +417,6 @@ private slots:
     void aLockFileAnotherUserCannotReadStaysWithItsHolder();
     void aFileHeldElsewhereNamesTheUserOfTheProgramThatHoldsIt_data();
     void aFileHeldElsewhereNamesTheUserOfTheProgramThatHoldsIt();
-    void aFolderWithoutFileLocksAsksEveryFurtherProgram_data();
     void aFolderWithoutFileLocksAsksEveryFurtherProgram();
     void aFolderThatLocksOnlyForWritersSaysWhatTheLockCannotDo();
     void aDigestLetGoOfDuringTheStartsHoldEndsTheHold_data();
@@ -386,6 +425,9 @@ private slots:
     void aFileReplacedBehindTheProgramsBackIsSaidBeforeItIsWrittenOver();
     void aFileReplacedWhileASaveWaitsOrRunsIsNeverWrittenOverUnseen_data();
     void aFileReplacedWhileASaveWaitsOrRunsIsNeverWrittenOverUnseen();
+    void aProgramPastAQuestionLeavesEveryOtherMarkInAFolderWithoutLocks_data();
+    void aProgramPastAQuestionLeavesEveryOtherMarkInAFolderWithoutLocks();
+    void aFileStillBeingOpenedElsewhereIsSaidToBeBeingOpened();
 
 private:
     // A project saved at Home.tovrin in the projects folder by the document,
@@ -1275,19 +1317,14 @@ void tst_ProjectLock::aFileHeldElsewhereNamesTheUserOfTheProgramThatHoldsIt()
 }
 
 // A sticky shared folder on a share without file locks holds a colleague's
-// lock file of a program that has ended. A program that could not make its
-// own lock file there works on unmarked, so every further program is asked,
-// a second one of the same user as well as one of the administrator (who
-// could remove the lock file), and the question says that nothing keeps
-// another program out. Yes opens, No keeps the own project.
-void tst_ProjectLock::aFolderWithoutFileLocksAsksEveryFurtherProgram_data()
-{
-    AddAnswers();
-}
-
+// lock file of a program that has ended, which no other user may remove. A
+// program that opens the project past the question about it leaves that
+// file as it is and marks the project as its own beside it, so every
+// further program meets that mark: another user's is asked (whether that
+// program runs cannot be told), while one of the same user, or of the
+// administrator, who can see that it runs, is refused.
 void tst_ProjectLock::aFolderWithoutFileLocksAsksEveryFurtherProgram()
 {
-    QFETCH(int, answer);
     if (::geteuid() != 0)
         QSKIP("needs to start programs as other users");
     const QString saved = SavedHome();
@@ -1298,21 +1335,23 @@ void tst_ProjectLock::aFolderWithoutFileLocksAsksEveryFurtherProgram()
     const QString noLocks = QStringLiteral("%1,0,0").arg(ENOLCK);
     QProcess first;
     StartChild(first, QStringLiteral("hold ") + project, kNobody, noLocks);
-    QCOMPARE(ChildRun::ReadLine(first, 60000), QStringLiteral("notpossible"));
-    QCOMPARE(AskChild(QStringLiteral("try ") + project, kNobody, noLocks),
-             QStringLiteral("unguarded|%1").arg(kColleague));
+    QCOMPARE(ChildRun::ReadLine(first, 60000), QStringLiteral("locked"));
+    QCOMPARE(QFileInfo(lockPath).ownerId(), uint(kColleague));
+    QCOMPARE(AskChild(QStringLiteral("try ") + project, kColleague, noLocks),
+             QStringLiteral("unknown|") + NameOfUser(kNobody));
+    QVERIFY(AskChild(QStringLiteral("try ") + project, kNobody, noLocks)
+                .startsWith(QStringLiteral("held|") + NameOfUser(kNobody)));
 
     CProjectLock::SetFolderFaults(ENOLCK, 0);
     CTestDoc doc(m_pEnv->settings);
-    const bool opened = OpenOverOwn(doc, project, answer);
+    QVERIFY(!OpenOverOwn(doc, project, IDYES));
     QCOMPARE(m_pEnv->messages.shown.size(), 1);
-    QCOMPARE(m_pEnv->messages.shown.front().buttons, int(CMessageBox::ButtonsYesNo));
-    const QString missing = MissingFromMessage(*m_pEnv, {project, lockPath, QStringLiteral("othing keeps another program out")});
+    QCOMPARE(m_pEnv->messages.shown.front().buttons, int(CMessageBox::ButtonsOk));
+    const QString missing =
+        MissingFromMessage(*m_pEnv, {project, QStringLiteral("(user %1)").arg(NameOfUser(kNobody))});
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
-    QCOMPARE(opened, answer == IDYES);
-    QCOMPARE(FirstAccountName(doc), opened ? QStringLiteral("Saved") : QStringLiteral("Own"));
-    if (!opened)
-        QCOMPARE(QFileInfo(lockPath).ownerId(), uint(kColleague));
+    QCOMPARE(FirstAccountName(doc), QStringLiteral("Own"));
+    QCOMPARE(QFileInfo(lockPath).ownerId(), uint(kColleague));
     first.kill();
     QVERIFY(first.waitForFinished(30000));
     QVERIFY(SettleSaves(doc));
@@ -1536,6 +1575,100 @@ void tst_ProjectLock::aFileReplacedWhileASaveWaitsOrRunsIsNeverWrittenOverUnseen
     QVERIFY(reader.OpenProjectFile(path));
     QCOMPARE(FirstAccountName(reader), answer == IDYES ? QStringLiteral("Mine") : QStringLiteral("Other"));
     reader.m_bBackupDue = 0;
+}
+
+// A share without file locks: a first user holds the project; a second
+// user is asked (the mark cannot show whether that program runs) and
+// answers Yes. Whichever of the two closes first, the other is still
+// marked: a third user's program is asked about it, and once both have
+// closed it opens with no question and no mark is left behind.
+void tst_ProjectLock::aProgramPastAQuestionLeavesEveryOtherMarkInAFolderWithoutLocks_data()
+{
+    QTest::addColumn<bool>("secondClosesFirst");
+    QTest::newRow("the second user closes first") << true;
+    QTest::newRow("the first user closes first") << false;
+}
+
+void tst_ProjectLock::aProgramPastAQuestionLeavesEveryOtherMarkInAFolderWithoutLocks()
+{
+    QFETCH(bool, secondClosesFirst);
+    if (::geteuid() != 0)
+        QSKIP("needs to start programs as other users");
+    constexpr uid_t kThird = 54323;
+    const QString saved = SavedHome();
+    QVERIFY(!saved.isEmpty());
+    const QString project = SharedProject(saved, m_pEnv->dir.path(), 0777, 0666, false);
+    QVERIFY(!project.isEmpty());
+    const QString lockPath = CProjectLock::LockPathFor(project);
+    const QString noLocks = QStringLiteral("%1,0,0").arg(ENOLCK);
+    const QString firstUser = NameOfUser(kNobody);
+    const QString secondUser = NameOfUser(kColleague);
+
+    QProcess first;
+    StartChild(first, QStringLiteral("keep ") + project, kNobody, noLocks);
+    QCOMPARE(ChildRun::ReadLine(first, 60000), QStringLiteral("taken"));
+    QProcess second;
+    StartChild(second, QStringLiteral("keep ") + project, kColleague, noLocks);
+    QCOMPARE(ChildRun::ReadLine(second, 60000), QStringLiteral("unknown|") + firstUser);
+    QCOMPARE(ChildRun::ReadLine(second, 60000), QStringLiteral("taken"));
+    QCOMPARE(QFileInfo(lockPath).ownerId(), uint(kNobody));
+    // While both hold it, a third is asked.
+    QVERIFY(AskChild(QStringLiteral("try ") + project, kThird, noLocks).startsWith(QLatin1String("unknown|")));
+
+    QProcess& closing = secondClosesFirst ? second : first;
+    QProcess& working = secondClosesFirst ? first : second;
+    closing.write("close\n");
+    QCOMPARE(ChildRun::ReadLine(closing, 60000), QStringLiteral("released"));
+    QVERIFY(closing.waitForFinished(30000));
+    QCOMPARE(AskChild(QStringLiteral("try ") + project, kThird, noLocks),
+             QStringLiteral("unknown|") + (secondClosesFirst ? firstUser : secondUser));
+    if (secondClosesFirst)
+        QCOMPARE(QFileInfo(lockPath).ownerId(), uint(kNobody));
+
+    working.write("close\n");
+    QCOMPARE(ChildRun::ReadLine(working, 60000), QStringLiteral("released"));
+    QVERIFY(working.waitForFinished(30000));
+    QCOMPARE(AskChild(QStringLiteral("try ") + project, kThird, noLocks), QStringLiteral("taken"));
+    const QStringList marks =
+        QDir(QFileInfo(project).absolutePath()).entryList({QStringLiteral(".~lock.*")}, QDir::Files | QDir::Hidden);
+    QVERIFY2(marks.isEmpty(), qPrintable(marks.join(QLatin1Char(' '))));
+}
+
+// A second program meets the file while the first has claimed it and not
+// opened it yet (it asks for the password, or a question): it is told that
+// the file is being opened there, and once the first has opened it, that
+// it is open there.
+void tst_ProjectLock::aFileStillBeingOpenedElsewhereIsSaidToBeBeingOpened()
+{
+    const QString path = SavedHome();
+    QVERIFY(!path.isEmpty());
+    QProcess opening;
+    StartChild(opening, QStringLiteral("claim ") + path);
+    QCOMPARE(ChildRun::ReadLine(opening, 60000), QStringLiteral("claimed"));
+    const QString holder = QStringLiteral("held|%1|%2|%3")
+                               .arg(UserName(), QSysInfo::machineHostName(), QCoreApplication::applicationName());
+    QCOMPARE(AskChild(QStringLiteral("try ") + path), holder + QStringLiteral("|opening"));
+
+    CTestDoc doc(m_pEnv->settings);
+    QVERIFY(!OpenOverOwn(doc, path, IDYES));
+    QCOMPARE(m_pEnv->messages.shown.size(), 1);
+    QCOMPARE(Message(*m_pEnv),
+             EngineTexts::Get(EngineTexts::ProjectBeingOpened)
+                 .arg(path, QCoreApplication::applicationName(), QSysInfo::machineHostName(), UserName()));
+
+    opening.write("opened\n");
+    QCOMPARE(ChildRun::ReadLine(opening, 60000), QStringLiteral("kept"));
+    QCOMPARE(AskChild(QStringLiteral("try ") + path), holder);
+    QVERIFY(!OpenOverOwn(doc, path, IDYES));
+    QCOMPARE(m_pEnv->messages.shown.size(), 1);
+    QCOMPARE(Message(*m_pEnv),
+             EngineTexts::Get(EngineTexts::ProjectInUse)
+                 .arg(path, QCoreApplication::applicationName(), QSysInfo::machineHostName(), UserName()));
+    QCOMPARE(FirstAccountName(doc), QStringLiteral("Own"));
+    opening.kill();
+    QVERIFY(opening.waitForFinished(30000));
+    QVERIFY(SettleSaves(doc));
+    doc.m_bBackupDue = 0;
 }
 
 int main(int argc, char** argv)
