@@ -625,10 +625,10 @@ private:
     // Starts the background save of the project path (bWriteOver: over
     // whatever file is there).
     void StartBackgroundSave(bool bWriteOver);
-    // Writes the project file at the path on this thread, without asking
-    // for another file; the project path is not changed. False with the
-    // reason.
-    bool WriteProjectFileNow(const QString& path, QString& error);
+    // Writes the project file at the path, claimed for Save As, on this
+    // thread, without asking for another file; the project path is not
+    // changed. Done (the claim kept) or Failed with the message.
+    CFileOutcome WriteProjectFileAs(const QString& path);
     // Snapshots and writes the project file at the project path on this
     // thread. bSnapshotTaken tells a failed snapshot from a failed write.
     CSaveResult WriteProjectNow(bool& bSnapshotTaken, bool bWriteOver);
@@ -644,15 +644,6 @@ private:
     // settings row and a period that can be used. A rate store that is not
     // one is replaced by a copy of the shipped store (*pbRatesReplaced set).
     // False with the damage named.
-    // What StartUnpacking began; null when nothing is being unpacked.
-    class CEarlyUnpack;
-    std::shared_ptr<CEarlyUnpack> m_pEarlyUnpack;
-    // What StartUnpackingEarly began, until a document takes it.
-    static std::shared_ptr<CEarlyUnpack> s_pStartUnpack;
-    // Waits for the early unpacking and gives its files and staging folder
-    // when they are of the path as it is now; otherwise drops them. False
-    // when the open is to read the file itself.
-    bool TakeEarlyUnpack(const QString& path, CReadResult& read, QString& staging);
     // The checks that walk the whole database are left out: the open runs
     // them with StartDeferredOpenCheck while the project loads.
     bool CheckUnpackedProject(const QString& databasePath, const QString& rateStorePath, QString& damage,

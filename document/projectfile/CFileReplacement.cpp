@@ -129,8 +129,6 @@ CFileReplacement::~CFileReplacement()
         m_ops.Remove(m_strTemp);
     if (m_nLockFd >= 0)
         ::close(m_nLockFd);
-    if (m_pHandle)
-        m_pHandle->bReplacing = false;
 }
 
 QString CFileReplacement::Begin()
@@ -224,8 +222,6 @@ QString CFileReplacement::Place()
         m_bReplacedBehind = true;
         return EngineTexts::Get(EngineTexts::FileReplacedBehind).arg(m_strProjectPath, m_strReplacedWhen);
     }
-    if (m_pHandle)
-        m_pHandle->bReplacing = true;
     if ((nError = m_ops.Rename(m_strTemp, m_strTarget)) != 0)
         return EngineTexts::Get(EngineTexts::CannotReplace).arg(m_strProjectPath, ErrnoText(nError));
     m_strTemp.clear();
@@ -233,8 +229,6 @@ QString CFileReplacement::Place()
     // The lock that holds the project moves to the file now in its place.
     if (m_pHandle && m_pHandle->pLock && m_nLockFd >= 0 && m_pHandle->pLock->Adopt(m_nLockFd, m_strTarget))
         m_nLockFd = -1;
-    if (m_pHandle)
-        m_pHandle->bReplacing = false;
     // Until the folder is on the disk, a power cut brings the old file back
     // under the project's name: a folder that cannot be flushed is a save
     // not done, reported like a file that cannot be.

@@ -7,7 +7,6 @@
 
 #include "document/projectfile/CFileIdentity.h"
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -17,12 +16,10 @@ class CProjectLock;
 class CSaveFileOps;
 
 // The lock a save's replacement moves to the new file: the lock of the
-// project file it replaces, as the project file object holds it, and
-// whether a move is under way (the lock's state between held and held).
+// project file it replaces, as the project file object holds it.
 struct CLockHandle
 {
     std::shared_ptr<CProjectLock> pLock;
-    std::atomic<bool> bReplacing{false};
 };
 
 // One replacement of a project file, so that the file is the old one or
