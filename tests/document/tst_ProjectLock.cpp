@@ -439,6 +439,12 @@ private:
     // opens the file; the user gives the answer to any question. The
     // folder faults stand while it opens.
     bool OpenOverOwn(CTestDoc& doc, const QString& path, int answer, int noLockFileError = 0);
+    // Another project, of the first account named so, saved at the path
+    // (as another program writes one); false when it could not be.
+    bool SaveAnotherProject(const QString& path, const QString& account);
+    // The first account of the project file at the path, as a fresh
+    // document reads it; empty when it does not open.
+    QString FirstAccountOfFile(const QString& path);
 
     std::unique_ptr<CEnvironment> m_pEnv;
     std::unique_ptr<CScriptedFiles> m_pDialogs;
@@ -461,6 +467,26 @@ QString tst_ProjectLock::SavedHome()
 {
     CTestDoc doc(m_pEnv->settings);
     return SaveHome(doc, QStringLiteral("Saved"));
+}
+
+bool tst_ProjectLock::SaveAnotherProject(const QString& path, const QString& account)
+{
+    CTestDoc other(m_pEnv->settings);
+    other.CreateWorkingDatabase();
+    Change(other, account);
+    other.SaveProject(path);
+    const bool saved = SettleSaves(other) && QFileInfo(path).isFile();
+    other.m_bBackupDue = 0;
+    return saved;
+}
+
+QString tst_ProjectLock::FirstAccountOfFile(const QString& path)
+{
+    m_pEnv->messages.answer = IDOK;
+    CTestDoc reader(m_pEnv->settings);
+    const QString account = reader.OpenProjectFile(path) ? FirstAccountName(reader) : QString();
+    reader.m_bBackupDue = 0;
+    return account;
 }
 
 bool tst_ProjectLock::OpenOverOwn(CTestDoc& doc, const QString& path, int answer, int noLockFileError)
@@ -1443,14 +1469,7 @@ void tst_ProjectLock::aFileReplacedBehindTheProgramsBackIsSaidBeforeItIsWrittenO
     const QString path = SavedHome();
     QVERIFY(!path.isEmpty());
     const QString otherPath = QDir(m_pEnv->dir.path()).filePath(QStringLiteral("Other.tovrin"));
-    {
-        CTestDoc other(m_pEnv->settings);
-        other.CreateWorkingDatabase();
-        Change(other, QStringLiteral("Other"));
-        other.SaveProject(otherPath);
-        QVERIFY(SettleSaves(other));
-        other.m_bBackupDue = 0;
-    }
+    QVERIFY(SaveAnotherProject(otherPath, QStringLiteral("Other")));
     const QString elsewherePath = QDir(m_pEnv->projects).filePath(QStringLiteral("Elsewhere.tovrin"));
     QByteArray left;
     {
@@ -1491,15 +1510,9 @@ void tst_ProjectLock::aFileReplacedBehindTheProgramsBackIsSaidBeforeItIsWrittenO
             QCOMPARE(ContainerTest::ReadAll(path) == left, answer != IDYES);
         doc.m_bBackupDue = 0;
     }
-    m_pEnv->messages.answer = IDOK;
-    CTestDoc reader(m_pEnv->settings);
-    QVERIFY(reader.OpenProjectFile(path));
-    QCOMPARE(FirstAccountName(reader), answer == IDYES ? QStringLiteral("Mine") : QStringLiteral("Other"));
-    if (elsewhere) {
-        QVERIFY(reader.OpenProjectFile(elsewherePath));
-        QCOMPARE(FirstAccountName(reader), QStringLiteral("Mine"));
-    }
-    reader.m_bBackupDue = 0;
+    QCOMPARE(FirstAccountOfFile(path), answer == IDYES ? QStringLiteral("Mine") : QStringLiteral("Other"));
+    if (elsewhere)
+        QCOMPARE(FirstAccountOfFile(elsewherePath), QStringLiteral("Mine"));
 }
 
 // Another program puts its file in the project file's place at any moment
@@ -1529,14 +1542,7 @@ void tst_ProjectLock::aFileReplacedWhileASaveWaitsOrRunsIsNeverWrittenOverUnseen
     const QString path = SavedHome();
     QVERIFY(!path.isEmpty());
     const QString otherPath = QDir(m_pEnv->projects).filePath(QStringLiteral("Other copy.tovrin"));
-    {
-        CTestDoc other(m_pEnv->settings);
-        other.CreateWorkingDatabase();
-        Change(other, QStringLiteral("Other"));
-        other.SaveProject(otherPath);
-        QVERIFY(SettleSaves(other));
-        other.m_bBackupDue = 0;
-    }
+    QVERIFY(SaveAnotherProject(otherPath, QStringLiteral("Other")));
     const QByteArray others = ContainerTest::ReadAll(otherPath);
     {
         CTestDoc doc(m_pEnv->settings);
@@ -1570,11 +1576,7 @@ void tst_ProjectLock::aFileReplacedWhileASaveWaitsOrRunsIsNeverWrittenOverUnseen
         QVERIFY2(left == QStringList{QStringLiteral("Home.tovrin")}, qPrintable(left.join(QLatin1Char(' '))));
         doc.m_bBackupDue = 0;
     }
-    m_pEnv->messages.answer = IDOK;
-    CTestDoc reader(m_pEnv->settings);
-    QVERIFY(reader.OpenProjectFile(path));
-    QCOMPARE(FirstAccountName(reader), answer == IDYES ? QStringLiteral("Mine") : QStringLiteral("Other"));
-    reader.m_bBackupDue = 0;
+    QCOMPARE(FirstAccountOfFile(path), answer == IDYES ? QStringLiteral("Mine") : QStringLiteral("Other"));
 }
 
 // A share without file locks: a first user holds the project; a second
