@@ -129,6 +129,7 @@ const CBuiltIn s_texts[] = {
     {LockSharedOnly, "The project file %1 may only be read by this user, and this folder locks a file against other programs only for those who may write it: a second program that reaches the project by another name (a link) is not kept out. Its lock file %2 still marks it as open here for programs that come by this name."},
     {AttributesNotKept, "The project file %1 was saved, but the system did not let the save keep its extended attributes %2 (%3): the saved file lacks them."},
     {FileReplacedBehind, "The project file %1 has been replaced or changed by another program since this window opened or last saved it (%2). Saving now writes over what that program put there.\n\nSave over it anyway? Choose No to keep that file and save this project under another name."},
+    {ProjectBeingOpened, "The project file %1 is being opened in %2 on the computer %3 (user %4), which has not opened it yet: it may still be asking for the password or a question there. It is left to that window; please try again once that window has opened the file or given it up."},
     {TableNotLaidOut, "the table \"%1\" is not laid out as the program lays it out (its columns, their types and order, or rules of its own)"},
     {TriggerInDatabase, "its database holds the trigger \"%1\", which would change the project behind the program's back"},
     {ViewInDatabase, "its database holds the view \"%1\", which no version of the program makes"},

@@ -131,6 +131,7 @@ enum Id
     LockSharedOnly,
     AttributesNotKept,
     FileReplacedBehind,
+    ProjectBeingOpened,
     // What a project database holds besides its rows.
     TableNotLaidOut = 20190,
     TriggerInDatabase,

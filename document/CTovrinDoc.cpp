@@ -126,7 +126,7 @@ CTovrinDoc::~CTovrinDoc()
     if (HasOpenProject())
         SaveNow();
     BackupIfDue();
-    m_projectFile.EndWorker();
+    m_projectFile.Close();
     CUiServices::Current().DestroyCalculator();
     ResetDocumentData();
     m_pProject.reset();

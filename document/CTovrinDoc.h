@@ -385,7 +385,8 @@ public:
     void ReportDeferredSave();
     // A save on the calling thread once the running ones have ended; on
     // failure the user is asked for another file. True when saved.
-    bool SaveNow();
+    // bWriteOver: the user said to write over another program's file there.
+    bool SaveNow(bool bWriteOver = false);
     // Before the open project is let go of for another one: waits for the
     // running saves, and when the newest background save of this project
     // failed and its report has not been dealt with, runs the failed-save
@@ -610,18 +611,27 @@ private:
     // Holds the lock of the project path before a save writes it; false
     // (with the message) when another program holds that file.
     bool LockProjectPath();
-    // Before a save writes over the project file: a file another program
-    // put in its place since it was opened or saved here is said, and kept
-    // when the user says No (a Save As is offered then). False when the
-    // save is not to write there.
-    bool MayWriteOver(const QString& path);
-    // Writes the project file at the path on this thread, without asking
-    // for another file; the project path is not changed. False with the
-    // reason.
-    bool WriteProjectFileNow(const QString& path, QString& error);
+    // A save stopped before a file another program put in the project
+    // file's place since it was opened or saved here: the user says whether
+    // to write over it (Yes), or keeps it and chooses another file for the
+    // project (Elsewhere, now the project path, held), or keeps it (No).
+    enum class EWriteOver
+    {
+        No,
+        Yes,
+        Elsewhere
+    };
+    EWriteOver AskWriteOver(const QString& path, const QString& when);
+    // Starts the background save of the project path (bWriteOver: over
+    // whatever file is there).
+    void StartBackgroundSave(bool bWriteOver);
+    // Writes the project file at the path, claimed for Save As, on this
+    // thread, without asking for another file; the project path is not
+    // changed. Done (the claim kept) or Failed with the message.
+    CFileOutcome WriteProjectFileAs(const QString& path);
     // Snapshots and writes the project file at the project path on this
     // thread. bSnapshotTaken tells a failed snapshot from a failed write.
-    bool WriteProjectNow(QString& error, bool& bSnapshotTaken);
+    CSaveResult WriteProjectNow(bool& bSnapshotTaken, bool bWriteOver);
     // The project file as opened once its lock is taken.
     bool OpenLockedProjectFile(const QString& path);
     // The project file: its lock, identity, saves and renames.
@@ -634,15 +644,6 @@ private:
     // settings row and a period that can be used. A rate store that is not
     // one is replaced by a copy of the shipped store (*pbRatesReplaced set).
     // False with the damage named.
-    // What StartUnpacking began; null when nothing is being unpacked.
-    class CEarlyUnpack;
-    std::shared_ptr<CEarlyUnpack> m_pEarlyUnpack;
-    // What StartUnpackingEarly began, until a document takes it.
-    static std::shared_ptr<CEarlyUnpack> s_pStartUnpack;
-    // Waits for the early unpacking and gives its files and staging folder
-    // when they are of the path as it is now; otherwise drops them. False
-    // when the open is to read the file itself.
-    bool TakeEarlyUnpack(const QString& path, CReadResult& read, QString& staging);
     // The checks that walk the whole database are left out: the open runs
     // them with StartDeferredOpenCheck while the project loads.
     bool CheckUnpackedProject(const QString& databasePath, const QString& rateStorePath, QString& damage,

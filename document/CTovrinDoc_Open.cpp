@@ -140,10 +140,8 @@ bool CTovrinDoc::OpenProjectFile(const QString& path)
     const bool opened = OpenLockedProjectFile(path);
     // An older file converts into a project file of another name, which
     // its first save locks.
-    if (opened && QFileInfo(GetProjectPath()).absoluteFilePath() == QFileInfo(path).absoluteFilePath()) {
-        m_projectFile.KeepClaim(path);
-        m_projectFile.NoteOpened(path);
-    }
+    if (opened && QFileInfo(GetProjectPath()).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
+        m_projectFile.KeepOpened(path);
     m_projectFile.DropClaim();
     return opened;
 }
@@ -285,17 +283,16 @@ void CTovrinDoc::SaveProjectAs()
     // The document takes the new file's name and path only once the file is
     // written: a file that cannot be made leaves it with its own, and a file
     // another program has open is left to it.
-    QString error;
     if (answer.nModalResult == IDOK && !answer.strPath.isEmpty() && ClaimFile(answer.strPath)) {
-        if (!WriteProjectFileNow(answer.strPath, error)) {
-            m_projectFile.DropClaim();
-            ShowExclamation(EngineTexts::Get(EngineTexts::SnapshotFailed).arg(error));
+        const CFileOutcome outcome = WriteProjectFileAs(answer.strPath);
+        if (!outcome.IsDone()) {
+            ShowExclamation(outcome.strText);
             m_bModalOpen = 0;
             m_bSavingThroughFramework = 0;
             return;
         }
-        m_projectFile.KeepClaim(answer.strPath);
-        m_projectFile.DropClaim();
+        if (!outcome.strNote.isEmpty())
+            ShowExclamation(outcome.strNote);
         CFileDialogFolders::Remember(*m_pUtilFuncs, CFileDialogFolders::Projects, answer.strPath);
         SetPathName(answer.strPath);
         m_bBackupDue = 1;
@@ -332,6 +329,29 @@ void CTovrinDoc::OnCloseDocument()
     WaitForRunningSaves();
     if (HasOpenProject())
         SaveNow();
+}
+
+CFileOutcome CTovrinDoc::WriteProjectFileAs(const QString& path)
+{
+    WaitForRunningSaves();
+    // A background report still queued is older than this save.
+    m_projectFile.ForgetNewestSave();
+    // Nothing to write: the path is the project's all the same.
+    if (!HasOpenProject()) {
+        m_projectFile.KeepClaim(path);
+        m_projectFile.DropClaim();
+        return CFileOutcome();
+    }
+    CSaveRequest request;
+    QString error;
+    if (!BuildSaveRequest(request, error)) {
+        m_projectFile.DropClaim();
+        CFileOutcome failed;
+        failed.kind = CFileOutcome::Failed;
+        failed.strText = EngineTexts::Get(EngineTexts::SnapshotFailed).arg(error);
+        return failed;
+    }
+    return m_projectFile.SaveAs(path, std::move(request));
 }
 
 void CTovrinDoc::OnFileSave()

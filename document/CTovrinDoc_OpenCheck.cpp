@@ -206,6 +206,43 @@ QString NeverWritten(const char* table, const char* column, const QString& id, c
         .arg(QString::fromLatin1(table), QString::fromLatin1(column), id, value);
 }
 
+// The list of currencies in the project's settings row, when it is longer
+// than the program writes: its length is read from the row's header
+// (sqlite3_blob_bytes reads no byte of the value, which a text function
+// would read whole first), and only its first characters are read to name
+// it. Empty when it is within the bound, or no text.
+QString CurrencyListDamage(SQLite3DB& db)
+{
+    SQLite3Table row = db.QueryTable("select rowid, id, typeof(currencies) from projectSettings limit 1");
+    if (row.RowCount() < 1)
+        return QString();
+    row.SelectRow(0);
+    const QByteArray type(row.FieldText(2));
+    if (type != "text" && type != "blob")
+        return QString();
+    const qint64 nRowId = QByteArray(row.FieldText(0)).toLongLong();
+    const QString id = QString::fromUtf8(row.FieldText(1));
+    const auto bound =
+        FirstRow(db, "select (select coalesce(sum(length(cast(codeStr as blob)) + 1), 0) from currency) + " +
+                         QByteArray::number(Bounds::kMaxCurrencyRows * 4));
+    sqlite3_blob* pBlob = nullptr;
+    if (sqlite3_blob_open(db.Handle(), "main", "projectSettings", "currencies", nRowId, 0, &pBlob) != SQLITE_OK) {
+        sqlite3_blob_close(pBlob);
+        throw SQLite3Exception(sqlite3_errcode(db.Handle()), sqlite3_errmsg(db.Handle()));
+    }
+    const qint64 nBytes = sqlite3_blob_bytes(pBlob);
+    QString damage;
+    if (bound && nBytes > bound->first.toLongLong()) {
+        // Enough bytes for the 40 characters a message shows.
+        QByteArray first(int(std::min<qint64>(nBytes, 160)), '\0');
+        if (sqlite3_blob_read(pBlob, first.data(), int(first.size()), 0) != SQLITE_OK)
+            first.clear();
+        damage = NeverWritten("projectSettings", "currencies", id, QString::fromUtf8(first).left(40));
+    }
+    sqlite3_blob_close(pBlob);
+    return damage;
+}
+
 // The codes a list of the project's currencies names, counted as the loader
 // cuts it (runs of ";" separate, no empty piece) and no further than the
 // bound.
@@ -910,16 +947,12 @@ QString DatabaseDamage(const QString& databasePath, CChecks checks = CChecks::Al
         // gigabyte for a list of a hundred million characters (one long
         // code, or runs of separators) that a small file packs. The program
         // writes each code of the currency table once, each with its ";";
-        // the length is measured before a byte of the list is read, with
-        // room for as many three-letter codes as the list may name.
-        const QByteArray listBound = "(select coalesce(sum(length(cast(codeStr as blob)) + 1), 0) from currency) + " +
-                                     QByteArray::number(Bounds::kMaxCurrencyRows * 4);
-        if (const auto tooLong = FirstRow(db, "select id, length(cast(currencies as blob)) > " + listBound +
-                                                  " from projectSettings limit 1");
-            tooLong && tooLong->second == QLatin1String("1"))
-            return NeverWritten(
-                "projectSettings", "currencies", tooLong->first,
-                FirstRow(db, "select substr(currencies, 1, 40) from projectSettings limit 1").value_or(std::pair<QString, QString>()).first);
+        // the list's length is taken from its row's header, before a byte
+        // of it is read, with room for as many three-letter codes as the
+        // list may name.
+        const QString tooLong = CurrencyListDamage(db);
+        if (!tooLong.isEmpty())
+            return tooLong;
 
         // Lost changes: the project's period and currencies are stored by
         // updating its settings row; without one every such change is gone

@@ -101,6 +101,11 @@ void CTovrinDoc::SaveProject(const QString& path)
     m_bBackupDue = 1;
     if (!path.isEmpty())
         SetProjectPath(path);
+    StartBackgroundSave(false);
+}
+
+void CTovrinDoc::StartBackgroundSave(bool bWriteOver)
+{
     // Without a projects folder the path stays empty: a name is never
     // joined onto an empty folder.
     if (m_strProjectPath.isEmpty())
@@ -111,11 +116,10 @@ void CTovrinDoc::SaveProject(const QString& path)
     }
     if (!HasOpenProject())
         return;
-    // A file another running program has open is never written over, nor
-    // one another program put in its place unless the user says so.
+    // A file another running program has open is never written over; one
+    // another program put in its place is found by the save itself, just
+    // before it would write over it, and reported back here.
     if (!LockProjectPath())
-        return;
-    if (!MayWriteOver(m_strProjectPath))
         return;
 
     CSaveRequest request;
@@ -124,21 +128,19 @@ void CTovrinDoc::SaveProject(const QString& path)
         ShowExclamation(EngineTexts::Get(EngineTexts::SnapshotFailed).arg(error));
         return;
     }
+    request.bWriteOver = bWriteOver;
     m_projectFile.StartSave(std::move(request));
 }
 
-bool CTovrinDoc::MayWriteOver(const QString& path)
+CTovrinDoc::EWriteOver CTovrinDoc::AskWriteOver(const QString& path, const QString& when)
 {
-    QString when;
-    if (!m_projectFile.ReplacedBehind(path, &when))
-        return true;
     if (CMessageBox::Message(EngineTexts::Get(EngineTexts::FileReplacedBehind).arg(path, when),
                              g_language.GetText(CLanguage::kProductNameText), CMessageBox::IconQuestion,
                              CMessageBox::ButtonsYesNo) == IDYES)
-        return true;
+        return EWriteOver::Yes;
     // The file stays as the other program left it; the project may go to
     // a file of its own.
-    return ChooseAnotherFile(path) && LockProjectPath();
+    return ChooseAnotherFile(path) ? EWriteOver::Elsewhere : EWriteOver::No;
 }
 
 bool CTovrinDoc::BuildSaveRequest(CSaveRequest& request, QString& error)
@@ -206,6 +208,12 @@ void CTovrinDoc::OnSaveFinished(const CSaveResult& result)
         return;
     m_projectFile.ForgetNewestSave();
     m_projectFile.ClearFailedSave(result.nTicket);
+    if (result.bReplacedBehind) {
+        const EWriteOver answer = AskWriteOver(result.strProjectPath, result.strReplacedWhen);
+        if (answer != EWriteOver::No)
+            StartBackgroundSave(answer == EWriteOver::Yes);
+        return;
+    }
     if (AskForSaveFile(result.strError))
         SaveProject(QString());
 }
@@ -226,8 +234,13 @@ void CTovrinDoc::SettleFailedSave()
         !HasOpenProject())
         return;
     m_projectFile.ForgetNewestSave();
-    if (AskForSaveFile(failed.strError) && SaveNow())
+    if (failed.bReplacedBehind) {
+        const EWriteOver answer = AskWriteOver(failed.strPath, failed.strWhen);
+        if (answer != EWriteOver::No && SaveNow(answer == EWriteOver::Yes))
+            return;
+    } else if (AskForSaveFile(failed.strError) && SaveNow()) {
         return;
+    }
     ShowExclamation(EngineTexts::Get(EngineTexts::ChangesNotSaved).arg(failed.strPath));
 }
 
@@ -264,7 +277,7 @@ bool CTovrinDoc::ChooseAnotherFile(const QString& avoided)
     return true;
 }
 
-bool CTovrinDoc::SaveNow()
+bool CTovrinDoc::SaveNow(bool bWriteOver)
 {
     WaitForRunningSaves();
     // A background report still queued is older than this save.
@@ -278,63 +291,43 @@ bool CTovrinDoc::SaveNow()
             ReportNoProjectsFolder();
             return false;
         }
-        if (!LockProjectPath() || !MayWriteOver(m_strProjectPath))
+        if (!LockProjectPath())
             return false;
         bool bSnapshotTaken = false;
-        QString error;
-        if (WriteProjectNow(error, bSnapshotTaken))
+        const CSaveResult result = WriteProjectNow(bSnapshotTaken, std::exchange(bWriteOver, false));
+        if (result.bOk)
             return true;
         if (!bSnapshotTaken) {
-            ShowExclamation(EngineTexts::Get(EngineTexts::SnapshotFailed).arg(error));
+            ShowExclamation(EngineTexts::Get(EngineTexts::SnapshotFailed).arg(result.strError));
             return false;
         }
-        if (!AskForSaveFile(error))
+        if (result.bReplacedBehind) {
+            const EWriteOver answer = AskWriteOver(m_strProjectPath, result.strReplacedWhen);
+            if (answer == EWriteOver::No)
+                return false;
+            bWriteOver = answer == EWriteOver::Yes;
+            continue;
+        }
+        if (!AskForSaveFile(result.strError))
             return false;
     }
 }
 
-bool CTovrinDoc::WriteProjectNow(QString& error, bool& bSnapshotTaken)
+CSaveResult CTovrinDoc::WriteProjectNow(bool& bSnapshotTaken, bool bWriteOver)
 {
     bSnapshotTaken = false;
     CSaveRequest request;
-    if (!BuildSaveRequest(request, error))
-        return false;
-    const CSaveResult result = m_projectFile.SaveDirect(std::move(request), bSnapshotTaken);
-    error = result.strError;
+    CSaveResult result;
+    if (!BuildSaveRequest(request, result.strError))
+        return result;
+    request.bWriteOver = bWriteOver;
+    result = m_projectFile.SaveDirect(std::move(request), bSnapshotTaken);
     if (result.bOk && !result.strNote.isEmpty())
         ShowExclamation(result.strNote);
-    return result.bOk;
-}
-
-bool CTovrinDoc::WriteProjectFileNow(const QString& path, QString& error)
-{
-    WaitForRunningSaves();
-    // A background report still queued is older than this save.
-    m_projectFile.ForgetNewestSave();
-    if (!HasOpenProject())
-        return true;
-    const QString previous = m_strProjectPath;
-    m_strProjectPath = path;
-    bool bSnapshotTaken = false;
-    const bool bWritten = WriteProjectNow(error, bSnapshotTaken);
-    m_strProjectPath = previous;
-    return bWritten;
+    return result;
 }
 
 namespace {
-
-// The items are unpacked into a folder of their own first: their stored
-// names may be those of the working files in use right now. Empty when it
-// cannot be made.
-QString NewStagingFolder(const QString& workFolder)
-{
-    if (workFolder.isEmpty())
-        return QString();
-    const QString staging =
-        QDir(workFolder)
-            .filePath(QStringLiteral(".open-") + QString::number(QRandomGenerator::global()->generate64(), 16));
-    return QDir().mkpath(staging) ? staging : QString();
-}
 
 // Asks for a protected project's password through the dialog factory.
 CPasswordPrompt PasswordPrompt()
@@ -354,166 +347,60 @@ CPasswordPrompt PasswordPrompt()
     return prompt;
 }
 
-// A file's size and the time of its last change, which tell whether it
-// changed.
-std::pair<qint64, qint64> FileStamp(const QString& path)
-{
-    const QFileInfo info(path);
-    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
-}
-
 } // namespace
-
-// A project file read on a thread of its own into a staging folder, without
-// a password prompt (a file that asks for one comes back cancelled).
-class CTovrinDoc::CEarlyUnpack
-{
-public:
-    CEarlyUnpack(const QString& path, const QString& staging)
-        : m_strPath(path), m_strStaging(staging), m_stamp(FileStamp(path)),
-          m_read(std::async(std::launch::async,
-                            [path, staging] { return CProjectContainer::Read(path, staging, CPasswordPrompt()); }))
-    {
-    }
-    ~CEarlyUnpack()
-    {
-        if (m_read.valid())
-            m_read.wait();
-        if (!m_bTaken)
-            QDir(m_strStaging).removeRecursively();
-    }
-    CEarlyUnpack(const CEarlyUnpack&) = delete;
-    CEarlyUnpack& operator=(const CEarlyUnpack&) = delete;
-
-    const QString& Path() const { return m_strPath; }
-    bool IsRunning() const
-    {
-        return !m_bTaken && m_read.valid() && m_read.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
-    }
-
-    bool Take(const QString& path, CReadResult& read, QString& staging)
-    {
-        const CReadResult result = m_read.get();
-        if (path != m_strPath || result.status != CReadResult::Ok || FileStamp(path) != m_stamp)
-            return false;
-        m_bTaken = true;
-        read = result;
-        staging = m_strStaging;
-        return true;
-    }
-
-private:
-    const QString m_strPath;
-    const QString m_strStaging;
-    const std::pair<qint64, qint64> m_stamp;
-    std::future<CReadResult> m_read;
-    bool m_bTaken = false;
-};
-
-std::shared_ptr<CTovrinDoc::CEarlyUnpack> CTovrinDoc::s_pStartUnpack;
 
 void CTovrinDoc::StartUnpackingEarly(QString path)
 {
-    s_pStartUnpack.reset();
     if (path.isEmpty())
         path = g_utilFuncs.RegReadString(true, CRegistryStore::ProductKey(), QString::fromLatin1(s_lastProjectValue));
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    const QString workFolder = path.isEmpty() || !QFileInfo(path).isFile() ? QString() : WorkFolderPath(g_utilFuncs);
+    if (workFolder.isEmpty() || !QDir().mkpath(workFolder)) {
+        CProjectFile::StartUnpackingEarly(QString(), QString());
         return;
-    const QString workFolder = WorkFolderPath(g_utilFuncs);
-    if (workFolder.isEmpty() || !QDir().mkpath(workFolder))
-        return;
-    const QString staging = NewStagingFolder(workFolder);
-    if (!staging.isEmpty())
-        s_pStartUnpack = std::make_shared<CEarlyUnpack>(path, staging);
+    }
+    CProjectFile::StartUnpackingEarly(path, workFolder);
 }
 
 void CTovrinDoc::StartUnpacking(const QString& path)
 {
-    m_pEarlyUnpack.reset();
-    // What the start began for this same file is taken over; any other
-    // file's is dropped with its staging folder.
-    if (std::shared_ptr<CEarlyUnpack> pStarted = std::exchange(s_pStartUnpack, nullptr)) {
-        if (pStarted->Path() == path) {
-            m_pEarlyUnpack = std::move(pStarted);
-            return;
-        }
-    }
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return;
-    const QString staging = NewStagingFolder(GetWorkFolder());
-    if (!staging.isEmpty())
-        m_pEarlyUnpack = std::make_shared<CEarlyUnpack>(path, staging);
+    m_projectFile.StartUnpacking(path, path.isEmpty() || !QFileInfo(path).isFile() ? QString() : GetWorkFolder());
 }
 
 bool CTovrinDoc::IsUnpacking() const
 {
-    return m_pEarlyUnpack && m_pEarlyUnpack->IsRunning();
-}
-
-bool CTovrinDoc::TakeEarlyUnpack(const QString& path, CReadResult& read, QString& staging)
-{
-    const std::shared_ptr<CEarlyUnpack> pUnpack = std::move(m_pEarlyUnpack);
-    return pUnpack && pUnpack->Take(path, read, staging);
+    return m_projectFile.IsUnpacking();
 }
 
 bool CTovrinDoc::ReadProjectContainer(const QString& path, CUnpackedProject& unpacked)
 {
-    WaitForRunningSaves();
-    const QString workFolder = GetWorkFolder();
-    if (workFolder.isEmpty()) {
-        ShowExclamation(EngineTexts::Get(EngineTexts::NoWorkFolder));
-        return false;
-    }
-    CReadResult read;
-    QString staging;
-    if (!TakeEarlyUnpack(path, read, staging)) {
-        staging = NewStagingFolder(workFolder);
-        if (staging.isEmpty()) {
-            ShowExclamation(EngineTexts::Get(EngineTexts::NoWorkFolder));
-            return false;
-        }
-        read = CProjectContainer::Read(path, staging, PasswordPrompt());
-    }
-
-    if (read.status != CReadResult::Ok) {
-        QDir(staging).removeRecursively();
-        if (read.status == CReadResult::Cancelled) {
-            m_bLoadNotCancelled = 0;
-            // Nothing was touched; only a document without a project forgets
-            // the file as its last project.
-            if (!HasOpenProject())
-                m_pUtilFuncs->RegWriteString(true, CRegistryStore::ProductKey(),
-                                             QString::fromLatin1(s_lastProjectValue), QString());
-        } else {
-            ShowExclamation(EngineTexts::Get(EngineTexts::OpenDamaged).arg(path, read.strError));
-        }
-        return false;
-    }
-
     // The checks of a few rows; those that walk the whole database run
     // while the project loads (LoadUnpackedProject).
-    QString damage;
-    if (!CheckUnpackedProject(read.strDatabasePath, read.strRateStorePath, damage, &unpacked.bRatesReplaced)) {
-        QDir(staging).removeRecursively();
-        ShowExclamation(EngineTexts::Get(EngineTexts::OpenDamaged).arg(path, damage));
-        return false;
-    }
-
-    // Working names of our own: the stored names are outside input.
+    const auto check = [this](const QString& database, const QString& rates, bool* pbRatesReplaced) {
+        QString damage;
+        CheckUnpackedProject(database, rates, damage, pbRatesReplaced);
+        return damage;
+    };
     unpacked.strWorkName = MakeWorkName(CTime::GetCurrentTime());
-    unpacked.strRateStorePath = QDir(workFolder).filePath(unpacked.strWorkName);
-    unpacked.strDatabasePath = QDir(workFolder).filePath(unpacked.strWorkName + QLatin1Char('d'));
-    const bool placed = std::rename(QFile::encodeName(read.strRateStorePath).constData(),
-                                    QFile::encodeName(unpacked.strRateStorePath).constData()) == 0 &&
-                        std::rename(QFile::encodeName(read.strDatabasePath).constData(),
-                                    QFile::encodeName(unpacked.strDatabasePath).constData()) == 0;
-    QDir(staging).removeRecursively();
-    if (!placed) {
-        QFile::remove(unpacked.strRateStorePath);
-        ShowExclamation(EngineTexts::Get(EngineTexts::OpenFilesFailed).arg(path));
+    CProjectFile::COpenedFiles files;
+    const CFileOutcome outcome =
+        m_projectFile.ReadContainer(path, GetWorkFolder(), unpacked.strWorkName, PasswordPrompt(), check, files);
+    if (outcome.kind == CFileOutcome::Cancelled) {
+        m_bLoadNotCancelled = 0;
+        // Nothing was touched; only a document without a project forgets
+        // the file as its last project.
+        if (!HasOpenProject())
+            m_pUtilFuncs->RegWriteString(true, CRegistryStore::ProductKey(), QString::fromLatin1(s_lastProjectValue),
+                                         QString());
         return false;
     }
-    unpacked.strPasswordDigest = read.strPasswordDigest;
-    unpacked.strHint = read.strHint;
+    if (!outcome.IsDone()) {
+        ShowExclamation(outcome.strText);
+        return false;
+    }
+    unpacked.strDatabasePath = files.strDatabasePath;
+    unpacked.strRateStorePath = files.strRateStorePath;
+    unpacked.strPasswordDigest = files.strPasswordDigest;
+    unpacked.strHint = files.strHint;
+    unpacked.bRatesReplaced = files.bRatesReplaced;
     return true;
 }

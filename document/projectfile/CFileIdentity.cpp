@@ -13,7 +13,33 @@ qint64 ModifiedNs(const struct stat& st)
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+CFileStamp StampOf(const struct stat& st)
+{
+    CFileStamp stamp;
+    stamp.bValid = true;
+    stamp.nDev = st.st_dev;
+    stamp.nIno = st.st_ino;
+    stamp.nSize = qint64(st.st_size);
+    stamp.nModifiedNs = ModifiedNs(st);
+    return stamp;
+}
+
+std::shared_future<QByteArray> Known(const QByteArray& digest)
+{
+    std::promise<QByteArray> known;
+    known.set_value(digest);
+    return known.get_future().share();
+}
+
 } // namespace
+
+CFileStamp CFileStamp::OfOpen(int nFd)
+{
+    struct stat st;
+    if (nFd < 0 || ::fstat(nFd, &st) != 0 || !S_ISREG(st.st_mode))
+        return CFileStamp();
+    return StampOf(st);
+}
 
 QByteArray CFileIdentity::DigestOf(const QString& strPath)
 {
@@ -32,20 +58,25 @@ CFileIdentity CFileIdentity::Of(const QString& strPath, bool bDigestLater, const
     struct stat st;
     if (::stat(QFile::encodeName(strPath).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return identity;
-    identity.m_bExists = true;
-    identity.m_nDev = st.st_dev;
-    identity.m_nIno = st.st_ino;
-    identity.m_nSize = qint64(st.st_size);
-    identity.m_nModifiedNs = ModifiedNs(st);
+    identity.m_stamp = StampOf(st);
     if (!knownDigest.isEmpty()) {
-        std::promise<QByteArray> known;
-        known.set_value(knownDigest);
-        identity.m_digest = known.get_future().share();
+        identity.m_digest = Known(knownDigest);
     } else if (bDigestLater) {
         identity.m_digest = BackgroundWork::Start([strPath] { return DigestOf(strPath); }).share();
     } else {
         identity.m_digest = std::async(std::launch::deferred, [strPath] { return DigestOf(strPath); }).share();
     }
+    return identity;
+}
+
+CFileIdentity CFileIdentity::Written(const QString& strPath, const CFileStamp& stamp, const QByteArray& digest)
+{
+    CFileIdentity identity;
+    identity.m_bNoted = true;
+    identity.m_strPath = strPath;
+    identity.m_stamp = stamp;
+    if (stamp.bValid && !digest.isEmpty())
+        identity.m_digest = Known(digest);
     return identity;
 }
 
@@ -60,11 +91,11 @@ bool CFileIdentity::ReplacedAt(const QString& strPath, QString* pstrWhen) const
         *pstrWhen = QDateTime::fromSecsSinceEpoch(qint64(st.st_mtim.tv_sec)).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     // A file where none was when the project was noted was put there by
     // another program.
-    if (!m_bExists)
+    if (!m_stamp.bValid)
         return true;
-    if (st.st_dev != m_nDev || st.st_ino != m_nIno || qint64(st.st_size) != m_nSize)
+    if (st.st_dev != m_stamp.nDev || st.st_ino != m_stamp.nIno || qint64(st.st_size) != m_stamp.nSize)
         return true;
-    if (ModifiedNs(st) == m_nModifiedNs)
+    if (ModifiedNs(st) == m_stamp.nModifiedNs)
         return false;
     // Touched (a copy that kept the bytes, a backup tool): the same bytes
     // are the same project.

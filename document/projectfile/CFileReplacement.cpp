@@ -115,8 +115,9 @@ int LockedCopyOf(const QString& strPath)
 } // namespace
 
 CFileReplacement::CFileReplacement(const QString& strProjectPath, CSaveFileOps& ops,
-                                   std::shared_ptr<CLockHandle> pHandle)
-    : m_strProjectPath(strProjectPath), m_ops(ops), m_pHandle(std::move(pHandle))
+                                   std::shared_ptr<CLockHandle> pHandle, CReplacedBehind replacedBehind)
+    : m_strProjectPath(strProjectPath), m_ops(ops), m_pHandle(std::move(pHandle)),
+      m_replacedBehind(std::move(replacedBehind))
 {
 }
 
@@ -128,8 +129,6 @@ CFileReplacement::~CFileReplacement()
         m_ops.Remove(m_strTemp);
     if (m_nLockFd >= 0)
         ::close(m_nLockFd);
-    if (m_pHandle)
-        m_pHandle->bReplacing = false;
 }
 
 QString CFileReplacement::Begin()
@@ -209,20 +208,27 @@ QString CFileReplacement::Place()
         if ((nError = m_ops.SetMode(m_nFd, m_old.st_mode & 07777)) != 0)
             return EngineTexts::Get(EngineTexts::CannotSetPermissions).arg(ErrnoText(nError));
     }
+    // What this file is, taken from the descriptor that wrote it: after the
+    // rename the path may already hold another program's file.
+    const CFileStamp written = CFileStamp::OfOpen(m_nLockFd >= 0 ? m_nLockFd : m_nFd);
     const int nFd = m_nFd;
     m_nFd = -1;
     if ((nError = m_ops.SyncAndClose(nFd)) != 0)
         return EngineTexts::Get(EngineTexts::CannotWriteProject).arg(ErrnoText(nError));
-    if (m_pHandle)
-        m_pHandle->bReplacing = true;
+    // The last moment before the old file goes: a file another program put
+    // there while this save waited or wrote is left to it, and the user is
+    // asked (the save runs on a worker; the question is the window's).
+    if (m_replacedBehind && m_replacedBehind(m_strTarget, &m_strReplacedWhen)) {
+        m_bReplacedBehind = true;
+        return EngineTexts::Get(EngineTexts::FileReplacedBehind).arg(m_strProjectPath, m_strReplacedWhen);
+    }
     if ((nError = m_ops.Rename(m_strTemp, m_strTarget)) != 0)
         return EngineTexts::Get(EngineTexts::CannotReplace).arg(m_strProjectPath, ErrnoText(nError));
     m_strTemp.clear();
+    m_written = written;
     // The lock that holds the project moves to the file now in its place.
     if (m_pHandle && m_pHandle->pLock && m_nLockFd >= 0 && m_pHandle->pLock->Adopt(m_nLockFd, m_strTarget))
         m_nLockFd = -1;
-    if (m_pHandle)
-        m_pHandle->bReplacing = false;
     // Until the folder is on the disk, a power cut brings the old file back
     // under the project's name: a folder that cannot be flushed is a save
     // not done, reported like a file that cannot be.

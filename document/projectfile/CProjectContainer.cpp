@@ -208,7 +208,7 @@ CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& 
     if (nZipSize <= 0 || nZipSize > qint64(0xFFFFFFFFu))
         return fail(EngineTexts::Get(EngineTexts::ZipPartSizeMismatch).arg(nZipSize));
 
-    CFileReplacement replacement(request.strProjectPath, ops, request.pLockHandle);
+    CFileReplacement replacement(request.strProjectPath, ops, request.pLockHandle, request.replacedBehind);
     if (!(strError = replacement.Begin()).isEmpty())
         return fail(strError);
     const QString strHeaderText = CProjectPassword::PasswordCheck(request.strPasswordDigest) + request.strHint;
@@ -228,11 +228,15 @@ CSaveResult CProjectContainer::Write(const CSaveRequest& request, CSaveFileOps& 
     }
     zipPart.close();
     strError = replacement.Place();
-    if (!strError.isEmpty())
+    if (!strError.isEmpty()) {
+        result.bReplacedBehind = replacement.ReplacedBehind();
+        result.strReplacedWhen = replacement.ReplacedWhen();
         return fail(strError);
+    }
     result.bOk = true;
     result.strNote = replacement.Notes().join(QStringLiteral("\n\n"));
     result.strTargetPath = replacement.TargetPath();
+    result.written = replacement.Written();
     result.digest = replacement.Digest();
     return result;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/projectfile/CFileIdentity.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -35,6 +37,14 @@ struct CSaveRequest
     // The lock the new file takes over once it is in place (none: the file
     // is not held).
     std::shared_ptr<CLockHandle> pLockHandle;
+    // Whether the file now at the path is another than the one this program
+    // last read or wrote there (pstrWhen: when it was changed), asked just
+    // before the new file takes its place, after every byte is written: a
+    // file another program put there stops the save and is left as it is.
+    // Empty: the file there is written over (the user said so).
+    std::function<bool(const QString& strTarget, QString* pstrWhen)> replacedBehind;
+    // The user chose to write over the file whatever is there now.
+    bool bWriteOver = false;
 };
 
 // The zip part of the last save, kept by the save worker: when the next save
@@ -60,10 +70,16 @@ struct CSaveResult
     QString strError;
     // What the user should know of a save that was made (empty: nothing).
     QString strNote;
-    // The file written (the one the project path reaches) and the digest
-    // of its bytes, for the project's file identity.
+    // The file written (the one the project path reaches), its stamp as
+    // written and the digest of its bytes, for the project's file identity.
     QString strTargetPath;
+    CFileStamp written;
     QByteArray digest;
+    // The save stopped before its file took the place of one another
+    // program put there since this program last read or wrote it; the
+    // time that file was changed. Nothing was written over.
+    bool bReplacedBehind = false;
+    QString strReplacedWhen;
 };
 
 // The header of a project file, as read and checked against the file's size.

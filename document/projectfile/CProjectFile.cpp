@@ -2,12 +2,14 @@
 
 #include "core/EngineTexts.h"
 #include "document/CDatabaseSnapshot.h"
+#include "document/projectfile/CEarlyUnpack.h"
 #include "document/projectfile/CFileReplacement.h"
 #include "document/projectfile/CProjectLock.h"
 #include "document/projectfile/CSaveFileOps.h"
 #include "document/projectfile/CSaveWorker.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +17,7 @@
 #include <QThread>
 
 #include <chrono>
+#include <cstdio>
 #include <limits>
 #include <thread>
 #include <utility>
@@ -29,9 +32,12 @@ CFileOutcome Outcome(CFileOutcome::EKind kind, const QString& strText = QString(
     return outcome;
 }
 
+// A holder that has not opened the file yet may still give it up (a
+// password or a question it asks): the message says so rather than that
+// the file is open there.
 QString InUse(const QString& strPath, const CLockHolder& holder)
 {
-    return EngineTexts::Get(EngineTexts::ProjectInUse)
+    return EngineTexts::Get(holder.bOpening ? EngineTexts::ProjectBeingOpened : EngineTexts::ProjectInUse)
         .arg(strPath, holder.strProgram, holder.strHost, holder.strUser);
 }
 
@@ -98,13 +104,14 @@ CProjectFile::~CProjectFile()
     m_pWorker.reset();
 }
 
-CFileOutcome CProjectFile::TakeLock(const QString& strPath, bool bTakeOver, std::shared_ptr<CLockHandle>& pHandle)
+CFileOutcome CProjectFile::TakeLock(const QString& strPath, bool bTakeOver, bool bOpening,
+                                    std::shared_ptr<CLockHandle>& pHandle)
 {
     pHandle.reset();
     const QString resolved = CProjectLock::ResolvedPath(strPath);
     auto pLock = std::make_shared<CProjectLock>();
     CLockHolder holder;
-    const CProjectLock::EResult result = pLock->Take(strPath, &holder, bTakeOver);
+    const CProjectLock::EResult result = pLock->Take(strPath, &holder, bTakeOver, bOpening);
     const auto taken = [&] {
         pHandle = std::make_shared<CLockHandle>();
         pHandle->pLock = std::move(pLock);
@@ -171,7 +178,8 @@ CFileOutcome CProjectFile::LockInto(const QString& strPath, bool bTakeOver, std:
         return CFileOutcome();
     }
     std::shared_ptr<CLockHandle> pHandle;
-    CFileOutcome outcome = TakeLock(strPath, bTakeOver, pHandle);
+    // A claim marks the file as being opened until it is kept.
+    CFileOutcome outcome = TakeLock(strPath, bTakeOver, &pSlot == &m_pClaim, pHandle);
     if (pHandle)
         pSlot = std::move(pHandle);
     return outcome;
@@ -192,26 +200,115 @@ bool CProjectFile::KeepClaim(const QString& strPath)
     if (!m_pClaim || m_pClaim->pLock->HeldPath() != CProjectLock::ResolvedPath(strPath))
         return false;
     m_pHeld = std::move(m_pClaim);
+    m_pHeld->pLock->MarkOpen();
     return true;
 }
 
 void CProjectFile::DropClaim()
 {
     m_pClaim.reset();
+    m_opening = CFileIdentity();
 }
 
-CProjectFile::ELockState CProjectFile::LockState() const
+namespace {
+
+// What StartUnpackingEarly began, until a project file object takes it.
+std::shared_ptr<CEarlyUnpack>& StartedUnpack()
 {
-    if (m_pHeld && m_pHeld->bReplacing)
-        return ELockState::Replacing;
-    if (m_pClaim)
-        return ELockState::Opening;
-    return m_pHeld ? ELockState::Held : ELockState::None;
+    static std::shared_ptr<CEarlyUnpack> s_pStarted;
+    return s_pStarted;
 }
 
-QString CProjectFile::HeldPath() const
+} // namespace
+
+void CProjectFile::StartUnpackingEarly(const QString& strPath, const QString& strWorkFolder)
 {
-    return m_pHeld ? m_pHeld->pLock->HeldPath() : QString();
+    StartedUnpack().reset();
+    StartedUnpack() = CEarlyUnpack::Start(strPath, strWorkFolder);
+}
+
+void CProjectFile::StartUnpacking(const QString& strPath, const QString& strWorkFolder)
+{
+    m_pEarlyUnpack.reset();
+    // What the start began for this same file is taken over; any other
+    // file's is dropped with its staging folder.
+    if (std::shared_ptr<CEarlyUnpack> pStarted = std::exchange(StartedUnpack(), nullptr)) {
+        if (pStarted->Path() == strPath) {
+            m_pEarlyUnpack = std::move(pStarted);
+            return;
+        }
+    }
+    m_pEarlyUnpack = CEarlyUnpack::Start(strPath, strWorkFolder);
+}
+
+bool CProjectFile::IsUnpacking() const
+{
+    return m_pEarlyUnpack && m_pEarlyUnpack->IsRunning();
+}
+
+CFileOutcome CProjectFile::ReadContainer(const QString& strPath, const QString& strWorkFolder,
+                                         const QString& strWorkName, const CPasswordPrompt& prompt,
+                                         const COpenCheck& check, COpenedFiles& files)
+{
+    // A running save reads the working files.
+    WaitForSaves();
+    const std::shared_ptr<CEarlyUnpack> pUnpack = std::move(m_pEarlyUnpack);
+    if (strWorkFolder.isEmpty())
+        return Outcome(CFileOutcome::Failed, EngineTexts::Get(EngineTexts::NoWorkFolder));
+    // Before a byte is read: a file another program puts there afterwards
+    // is another than the one this open read.
+    m_opening = CFileIdentity::Of(CProjectLock::ResolvedPath(strPath), true);
+    CReadResult read;
+    QString staging;
+    if (!pUnpack || !pUnpack->Take(strPath, read, staging)) {
+        staging = CEarlyUnpack::NewStagingFolder(strWorkFolder);
+        if (staging.isEmpty())
+            return Outcome(CFileOutcome::Failed, EngineTexts::Get(EngineTexts::NoWorkFolder));
+        read = CProjectContainer::Read(strPath, staging, prompt);
+    }
+    const auto failed = [&staging](CFileOutcome::EKind kind, const QString& strText) {
+        QDir(staging).removeRecursively();
+        return Outcome(kind, strText);
+    };
+    if (read.status == CReadResult::Cancelled)
+        return failed(CFileOutcome::Cancelled, QString());
+    if (read.status != CReadResult::Ok)
+        return failed(CFileOutcome::Failed, EngineTexts::Get(EngineTexts::OpenDamaged).arg(strPath, read.strError));
+    const QString damage =
+        check ? check(read.strDatabasePath, read.strRateStorePath, &files.bRatesReplaced) : QString();
+    if (!damage.isEmpty())
+        return failed(CFileOutcome::Failed, EngineTexts::Get(EngineTexts::OpenDamaged).arg(strPath, damage));
+
+    // Working names of the caller's: the stored names are outside input.
+    files.strRateStorePath = QDir(strWorkFolder).filePath(strWorkName);
+    files.strDatabasePath = QDir(strWorkFolder).filePath(strWorkName + QLatin1Char('d'));
+    const bool bPlaced = std::rename(QFile::encodeName(read.strRateStorePath).constData(),
+                                     QFile::encodeName(files.strRateStorePath).constData()) == 0 &&
+                         std::rename(QFile::encodeName(read.strDatabasePath).constData(),
+                                     QFile::encodeName(files.strDatabasePath).constData()) == 0;
+    QDir(staging).removeRecursively();
+    if (!bPlaced) {
+        QFile::remove(files.strRateStorePath);
+        return Outcome(CFileOutcome::Failed, EngineTexts::Get(EngineTexts::OpenFilesFailed).arg(strPath));
+    }
+    files.strPasswordDigest = read.strPasswordDigest;
+    files.strHint = read.strHint;
+    return CFileOutcome();
+}
+
+bool CProjectFile::KeepOpened(const QString& strPath)
+{
+    CFileIdentity identity = std::exchange(m_opening, CFileIdentity());
+    if (!KeepClaim(strPath))
+        return false;
+    // A file that was not read as a container (an empty one made a new
+    // project) is noted as it is now.
+    const QString resolved = CProjectLock::ResolvedPath(strPath);
+    if (!identity.IsNoted() || identity.Path() != resolved)
+        identity = CFileIdentity::Of(resolved, true);
+    std::lock_guard<std::mutex> lock(m_identityMutex);
+    m_identity = std::move(identity);
+    return true;
 }
 
 std::shared_ptr<CLockHandle> CProjectFile::HandleFor(const QString& strResolvedPath) const
@@ -220,13 +317,6 @@ std::shared_ptr<CLockHandle> CProjectFile::HandleFor(const QString& strResolvedP
         if (pHandle && pHandle->pLock->HeldPath() == strResolvedPath)
             return pHandle;
     return nullptr;
-}
-
-void CProjectFile::NoteOpened(const QString& strPath)
-{
-    CFileIdentity identity = CFileIdentity::Of(CProjectLock::ResolvedPath(strPath), true);
-    std::lock_guard<std::mutex> lock(m_identityMutex);
-    m_identity = std::move(identity);
 }
 
 void CProjectFile::ForgetIdentity()
@@ -239,17 +329,26 @@ void CProjectFile::NoteSaved(const CSaveResult& result)
 {
     if (!result.bOk || result.strTargetPath.isEmpty())
         return;
-    CFileIdentity identity = CFileIdentity::Of(result.strTargetPath, false, result.digest);
+    // The file as the save wrote it: whatever the path holds by now may be
+    // another program's, which the next save must not take for its own.
+    CFileIdentity identity = CFileIdentity::Written(result.strTargetPath, result.written, result.digest);
     std::lock_guard<std::mutex> lock(m_identityMutex);
     m_identity = std::move(identity);
 }
 
+void CProjectFile::Prepare(CSaveRequest& request)
+{
+    request.pLockHandle = HandleFor(CProjectLock::ResolvedPath(request.strProjectPath));
+    if (request.bWriteOver)
+        request.replacedBehind = nullptr;
+    else
+        request.replacedBehind = [this](const QString& strTarget, QString* pstrWhen) {
+            return ReplacedBehind(strTarget, pstrWhen);
+        };
+}
+
 bool CProjectFile::ReplacedBehind(const QString& strPath, QString* pstrWhen) const
 {
-    // A save of this program that runs changes the file itself; its end
-    // notes the file it made.
-    if (RunningSaves() > 0)
-        return false;
     const QString resolved = CProjectLock::ResolvedPath(strPath);
     std::lock_guard<std::mutex> lock(m_identityMutex);
     return m_identity.IsNoted() && m_identity.Path() == resolved && m_identity.ReplacedAt(resolved, pstrWhen);
@@ -257,7 +356,7 @@ bool CProjectFile::ReplacedBehind(const QString& strPath, QString* pstrWhen) con
 
 quint64 CProjectFile::StartSave(CSaveRequest request)
 {
-    request.pLockHandle = HandleFor(CProjectLock::ResolvedPath(request.strProjectPath));
+    Prepare(request);
     if (!m_pWorker) {
         QObject* pNotifier = m_pNotifier.get();
         m_pWorker = std::make_unique<CSaveWorker>(
@@ -266,8 +365,9 @@ quint64 CProjectFile::StartSave(CSaveRequest request)
                     std::lock_guard<std::mutex> lock(m_failedMutex);
                     // Saves run one after the other, so the last one that
                     // ran says what the file holds.
-                    m_failed = result.bOk ? CFailedSave() : CFailedSave{result.nTicket, result.strProjectPath,
-                                                                        result.strError};
+                    m_failed = result.bOk ? CFailedSave()
+                                          : CFailedSave{result.nTicket, result.strProjectPath, result.strError,
+                                                        result.bReplacedBehind, result.strReplacedWhen};
                 }
                 NoteSaved(result);
                 if (onReport)
@@ -287,7 +387,7 @@ CSaveResult CProjectFile::SaveDirect(CSaveRequest request, bool& bSnapshotTaken)
     // A background report still queued is older than this save.
     m_nNewestSave = 0;
     bSnapshotTaken = false;
-    request.pLockHandle = HandleFor(CProjectLock::ResolvedPath(request.strProjectPath));
+    Prepare(request);
     ++m_nDirectSaves;
     CSaveResult result;
     QString error;
@@ -317,10 +417,32 @@ void CProjectFile::WaitForSaves() const
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-void CProjectFile::EndWorker()
+CFileOutcome CProjectFile::SaveAs(const QString& strPath, CSaveRequest request)
+{
+    request.strProjectPath = strPath;
+    request.bWriteOver = true;
+    bool bSnapshotTaken = false;
+    const CSaveResult result = SaveDirect(std::move(request), bSnapshotTaken);
+    if (!result.bOk) {
+        DropClaim();
+        return Outcome(CFileOutcome::Failed, EngineTexts::Get(EngineTexts::SnapshotFailed).arg(result.strError));
+    }
+    KeepClaim(strPath);
+    DropClaim();
+    CFileOutcome done;
+    done.strNote = result.strNote;
+    done.strPath = strPath;
+    return done;
+}
+
+void CProjectFile::Close()
 {
     WaitForSaves();
     m_pWorker.reset();
+    m_pEarlyUnpack.reset();
+    DropClaim();
+    m_pHeld.reset();
+    ForgetIdentity();
 }
 
 void CProjectFile::SetFileOps(std::shared_ptr<CSaveFileOps> pOps)

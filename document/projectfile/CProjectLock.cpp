@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSysInfo>
 
 #include <atomic>
@@ -31,8 +32,12 @@ namespace {
 // project file itself, locked for as long as it is open.
 struct CNativeLock
 {
+    // The mark this program wrote: the lock file, or a mark beside another
+    // program's lock file that the user chose to open past.
     QString strLockPath;
     int nLockFd = -1;
+    // The mark says the file is being opened (a claim not kept yet).
+    bool bOpening = false;
     int nFileFd = -1;
     dev_t nFileDev = 0;
     ino_t nFileIno = 0;
@@ -45,8 +50,15 @@ struct CNativeLock
             ::close(nFileFd);
         if (nLockFd >= 0) {
             // The file goes while it is still locked, so no other program
-            // takes a file that is about to vanish.
-            ::unlink(QFile::encodeName(strLockPath).constData());
+            // takes a file that is about to vanish; and only while the name
+            // is still this program's file: another program's mark is never
+            // removed.
+            const QByteArray name = QFile::encodeName(strLockPath);
+            struct stat named;
+            struct stat own;
+            if (::lstat(name.constData(), &named) == 0 && ::fstat(nLockFd, &own) == 0 && named.st_dev == own.st_dev &&
+                named.st_ino == own.st_ino)
+                ::unlink(name.constData());
             ::close(nLockFd);
         }
     }
@@ -134,14 +146,18 @@ int RemoveLockFile(const QByteArray& name)
 
 // What a lock file tells: the holder's process id, program, machine and
 // the boot of that machine, one a line (as desktop lock files of this kind
-// are written; other programs' files may stop after the machine).
+// are written; other programs' files may stop after the machine), and a
+// fifth line "opening" while the holder has not opened the file yet.
 struct CLockInfo
 {
     qint64 nPid = 0;
     QString strProgram;
     QString strHost;
     QByteArray bootId;
+    bool bOpening = false;
 };
+
+const QByteArray kOpeningLine = QByteArrayLiteral("opening");
 
 CLockInfo ReadInfo(int nFd)
 {
@@ -155,14 +171,15 @@ CLockInfo ReadInfo(int nFd)
     info.strProgram = QString::fromUtf8(lines.value(1)).trimmed();
     info.strHost = QString::fromUtf8(lines.value(2)).trimmed();
     info.bootId = lines.value(3).trimmed();
+    info.bOpening = lines.value(4).trimmed() == kOpeningLine;
     return info;
 }
 
-bool WriteInfo(int nFd)
+bool WriteInfo(int nFd, bool bOpening)
 {
     const QByteArray info = QByteArray::number(qint64(::getpid())) + '\n' +
                             QCoreApplication::applicationName().toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() +
-                            '\n' + QSysInfo::bootUniqueId() + '\n';
+                            '\n' + QSysInfo::bootUniqueId() + '\n' + (bOpening ? kOpeningLine + '\n' : QByteArray());
     if (::ftruncate(nFd, 0) != 0)
         return false;
     return ::pwrite(nFd, info.constData(), size_t(info.size()), 0) == info.size();
@@ -182,6 +199,7 @@ void FillHolder(CLockHolder* pHolder, const CLockInfo& info, const struct stat& 
     pHolder->strHost = info.strHost;
     pHolder->strProgram = info.strProgram;
     pHolder->strSince = QDateTime::fromSecsSinceEpoch(qint64(st.st_mtime)).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    pHolder->bOpening = info.bOpening;
 }
 
 // A lock error that says the folder gives no file locks at all (a network
@@ -243,12 +261,39 @@ enum class CFileLock
     Held,    // see the holder
     Unknown, // see the holder
     Unguarded,
-    NotPossible
+    NotPossible,
+    // The lock file is another program's that may still have the file open,
+    // and the user chose to open it all the same: it stays as it is, and
+    // this program's mark goes beside it.
+    Beside
 };
+
+// Makes a new mark of this program at the path, locked and telling who
+// holds the file: its descriptor, or -1 with errno.
+int MakeMark(const QByteArray& name, bool bOpening)
+{
+    const int nFd = CreateLockFile(name);
+    if (nFd < 0)
+        return -1;
+    // A folder without file locks still gets the mark, which tells other
+    // programs who holds the project.
+    if (const int nLockError = LockWhole(nFd); nLockError != 0 && !NoFileLocks(nLockError)) {
+        ::close(nFd);
+        ::unlink(name.constData());
+        errno = nLockError;
+        return -1;
+    }
+    // Whatever the user's umask: the file is there to tell other users'
+    // programs who holds the project.
+    ::fchmod(nFd, 0644);
+    WriteInfo(nFd, bOpening);
+    return nFd;
+}
 
 // Takes the lock file at the path; nFd receives its descriptor, nError
 // the reason of NotPossible.
-CFileLock TakeLockFile(const QString& lockPath, CLockHolder* pHolder, bool bTakeOver, int& nFd, int& nError)
+CFileLock TakeLockFile(const QString& lockPath, CLockHolder* pHolder, bool bTakeOver, bool bOpening, int& nFd,
+                       int& nError)
 {
     nFd = -1;
     nError = 0;
@@ -269,7 +314,7 @@ CFileLock TakeLockFile(const QString& lockPath, CLockHolder* pHolder, bool bTake
             // Whatever the user's umask: the file is there to tell other
             // users' programs who holds the project.
             ::fchmod(nNew, 0644);
-            WriteInfo(nNew);
+            WriteInfo(nNew, bOpening);
             nFd = nNew;
             return CFileLock::Taken;
         }
@@ -298,11 +343,7 @@ CFileLock TakeLockFile(const QString& lockPath, CLockHolder* pHolder, bool bTake
             FillHolder(pHolder, CLockInfo(), st);
             if (pHolder)
                 pHolder->bUnreadable = true;
-            if (!bTakeOver)
-                return CFileLock::Unknown;
-            if (const int nRemoveError = RemoveLockFile(name))
-                return notPossible(nRemoveError);
-            continue;
+            return bTakeOver ? CFileLock::Beside : CFileLock::Unknown;
         }
         const CLockInfo info = ReadInfo(nOld);
         FillHolder(pHolder, info, st);
@@ -326,9 +367,12 @@ CFileLock TakeLockFile(const QString& lockPath, CLockHolder* pHolder, bool bTake
             ::close(nOld);
             return CFileLock::Held;
         }
-        if (verdict == CVerdict::Unknown && !bTakeOver) {
+        // A holder that may still run keeps its mark, whatever the user
+        // answered: removed, the next program would meet no mark while that
+        // one still works.
+        if (verdict == CVerdict::Unknown) {
             ::close(nOld);
-            return CFileLock::Unknown;
+            return bTakeOver ? CFileLock::Beside : CFileLock::Unknown;
         }
         // Taken over. The file must still be the one under the name: a
         // program that took it over at the same moment may have replaced it.
@@ -342,7 +386,7 @@ CFileLock TakeLockFile(const QString& lockPath, CLockHolder* pHolder, bool bTake
         // A file of this user's is written again; another user's or a
         // read-only one is replaced, so that it names this program's user.
         const bool bOwn = bWritable && held.st_uid == ::geteuid() && (held.st_mode & S_IWUSR);
-        if (bOwn && WriteInfo(nOld)) {
+        if (bOwn && WriteInfo(nOld, bOpening)) {
             nFd = nOld;
             return CFileLock::Taken;
         }
@@ -350,9 +394,9 @@ CFileLock TakeLockFile(const QString& lockPath, CLockHolder* pHolder, bool bTake
         // not replace it works on unmarked (in a shared folder where each
         // user removes only their own files): nothing tells of it, so the
         // user decides, whoever may remove the file.
-        if (bNoFileLocks && !bOwn && !bTakeOver) {
+        if (bNoFileLocks && !bOwn) {
             ::close(nOld);
-            return CFileLock::Unguarded;
+            return bTakeOver ? CFileLock::Beside : CFileLock::Unguarded;
         }
         const int nRemoveError = RemoveLockFile(name);
         ::close(nOld);
@@ -523,9 +567,11 @@ void FillHolderOfFile(CLockHolder* pHolder, const QString& path)
             : command.open(QIODevice::ReadOnly)
                 ? QFileInfo(QFile::decodeName(command.readAll().split('\0').value(0))).fileName()
                 : QString();
-        if (info.nPid == nPid)
+        if (info.nPid == nPid) {
             pHolder->strSince =
                 QDateTime::fromSecsSinceEpoch(qint64(lockSt.st_mtime)).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+            pHolder->bOpening = info.bOpening;
+        }
         return;
     }
     if (info.nPid > 0) {
@@ -537,7 +583,83 @@ void FillHolderOfFile(CLockHolder* pHolder, const QString& path)
 // Limit on the bytes of one name in a folder.
 constexpr int kNameMax = NAME_MAX;
 
+// A mark beside the lock file: its stem, "+" and 16 hexadecimal digits.
+constexpr int kBesideSuffixBytes = 17;
+
+// Whether the holder of a mark beside the lock file runs; a mark whose
+// holder has ended on this boot of this machine is removed (it holds
+// nothing), and the holder of any other is filled in.
+CVerdict JudgeMark(const QString& markPath, CLockHolder* pHolder)
+{
+    const QByteArray name = Encoded(markPath);
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return CVerdict::Stale;
+    int nFd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (nFd < 0)
+        nFd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (nFd < 0) {
+        if (errno == ENOENT)
+            return CVerdict::Stale;
+        FillHolder(pHolder, CLockInfo(), st);
+        if (pHolder)
+            pHolder->bUnreadable = true;
+        return CVerdict::Unknown;
+    }
+    const CLockInfo info = ReadInfo(nFd);
+    const int nLockError = LockWhole(nFd);
+    CVerdict verdict = CVerdict::Unknown;
+    if (nLockError == 0)
+        verdict = !info.strHost.isEmpty() && info.strHost != QSysInfo::machineHostName() ? CVerdict::Unknown
+                                                                                         : CVerdict::Stale;
+    else if (nLockError == EWOULDBLOCK)
+        verdict = CVerdict::Held;
+    else if (NoFileLocks(nLockError))
+        verdict = JudgeByInfo(info);
+    if (verdict == CVerdict::Stale)
+        RemoveLockFile(name);
+    else
+        FillHolder(pHolder, info, st);
+    ::close(nFd);
+    return verdict;
+}
+
+// The marks beside the project's lock file, of programs that opened the
+// file past a question: the strongest of them (a holder that runs, then
+// one that may run), with its holder; Stale when none holds the file.
+CVerdict JudgeBesideMarks(const QString& projectPath, CLockHolder* pHolder)
+{
+    const QString stem = CProjectLock::BesideMarkStem(projectPath);
+    const QFileInfo stemInfo(stem);
+    const QString stemName = stemInfo.fileName();
+    const QDir folder(stemInfo.absolutePath());
+    CVerdict strongest = CVerdict::Stale;
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : names) {
+        if (entry.size() != stemName.size() + kBesideSuffixBytes || !entry.startsWith(stemName) ||
+            entry.at(stemName.size()) != QLatin1Char('+'))
+            continue;
+        CLockHolder holder;
+        holder.strLockPath = folder.filePath(entry);
+        const CVerdict verdict = JudgeMark(holder.strLockPath, &holder);
+        if (verdict == CVerdict::Stale || (strongest == CVerdict::Held))
+            continue;
+        strongest = verdict;
+        if (pHolder)
+            *pHolder = holder;
+    }
+    return strongest;
+}
+
 } // namespace
+
+QString CProjectLock::BesideMarkStem(const QString& strProjectPath)
+{
+    const QFileInfo project(ResolvedPath(strProjectPath));
+    static const QString prefix = QStringLiteral(".~lock.");
+    const QString name = FittingName(project.fileName(), int(prefix.size()) + 1 + kBesideSuffixBytes);
+    return QDir(project.absolutePath()).filePath(prefix + name + QLatin1Char('#'));
+}
 
 CProjectLock::CProjectLock() = default;
 
@@ -594,7 +716,8 @@ QString CProjectLock::LockPathFor(const QString& strProjectPath)
     return QDir(project.absolutePath()).filePath(prefix + name + QLatin1Char('#'));
 }
 
-CProjectLock::EResult CProjectLock::Take(const QString& strProjectPath, CLockHolder* pHolder, bool bTakeOver)
+CProjectLock::EResult CProjectLock::Take(const QString& strProjectPath, CLockHolder* pHolder, bool bTakeOver,
+                                         bool bOpening)
 {
     const QString path = ResolvedPath(strProjectPath);
     CHeldLocks& held = HeldLocks();
@@ -617,13 +740,40 @@ CProjectLock::EResult CProjectLock::Take(const QString& strProjectPath, CLockHol
                 FillHolderOfFile(pHolder, path);
                 return HeldByOther;
             }
+            // A program that opened the file past a question left its mark
+            // beside the lock file: while it may run, every further program
+            // is asked too, whoever wrote the lock file.
+            switch (JudgeBesideMarks(path, pHolder)) {
+            case CVerdict::Held:
+                return HeldByOther;
+            case CVerdict::Unknown:
+                if (!bTakeOver)
+                    return HolderUnknown;
+                break;
+            case CVerdict::Stale:
+                break;
+            }
             int nError = 0;
-            if (pHolder)
+            if (pHolder) {
+                *pHolder = CLockHolder();
                 pHolder->strLockPath = pLock->strLockPath;
-            switch (TakeLockFile(pLock->strLockPath, pHolder, bTakeOver, pLock->nLockFd, nError)) {
+            }
+            pLock->bOpening = bOpening;
+            switch (TakeLockFile(pLock->strLockPath, pHolder, bTakeOver, bOpening, pLock->nLockFd, nError)) {
             case CFileLock::Taken:
             case CFileLock::NoFile:
                 break;
+            case CFileLock::Beside: {
+                const QString mark = BesideMarkStem(path) + QLatin1Char('+') +
+                                     QString::number(quint64(QRandomGenerator::global()->generate64()), 16)
+                                         .rightJustified(kBesideSuffixBytes - 1, QLatin1Char('0'));
+                pLock->nLockFd = MakeMark(Encoded(mark), bOpening);
+                if (pLock->nLockFd >= 0)
+                    pLock->strLockPath = mark;
+                else
+                    strReason = QString::fromLocal8Bit(std::strerror(errno));
+                break;
+            }
             case CFileLock::Held:
                 return HeldByOther;
             case CFileLock::Unknown:
@@ -656,6 +806,19 @@ void CProjectLock::Release()
     if (found != held.byPath.end() && --found->second.nUsers <= 0)
         held.byPath.erase(found);
     m_strPath.clear();
+}
+
+void CProjectLock::MarkOpen()
+{
+    CHeldLocks& held = HeldLocks();
+    std::lock_guard<std::mutex> guard(held.mutex);
+    const auto found = held.byPath.find(m_strPath);
+    if (found == held.byPath.end() || !found->second.pLock->bOpening)
+        return;
+    CNativeLock& lock = *found->second.pLock;
+    lock.bOpening = false;
+    if (lock.nLockFd >= 0)
+        WriteInfo(lock.nLockFd, false);
 }
 
 bool CProjectLock::FileLocked() const

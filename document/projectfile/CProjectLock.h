@@ -14,6 +14,9 @@ struct CLockHolder
     // read it (when not, only its owner is known: strUser).
     QString strLockPath;
     bool bUnreadable = false;
+    // The holder is opening the file and has not opened it yet (it may
+    // still be asking for the password or a question).
+    bool bOpening = false;
 };
 
 // The lock a program holds on the project file it has open, so that a
@@ -33,11 +36,15 @@ struct CLockHolder
 // process the file names is this program on this boot of this machine; a
 // holder that cannot be shown to run (another machine, another boot, a
 // process id another program uses now, a lock file this user cannot read)
-// is reported for the user to decide. A lock file that is no file (a
-// folder) counts as none. The project file's own lock is exclusive for a
-// file this user may only read, too, and it is taken when no lock file can
-// be made; it follows the file that holds the project when a save replaces
-// it. Within one process the lock is shared.
+// is reported for the user to decide. A program that opens the file past
+// that question leaves the lock file as it is (its holder may still work)
+// and puts its own mark beside it, so that while either runs every further
+// program is asked, and each removes only its own mark. A mark says
+// "opening" while the program that wrote it has not opened the file yet. A
+// lock file that is no file (a folder) counts as none. The project file's
+// own lock is exclusive for a file this user may only read, too, and it is
+// taken when no lock file can be made; it follows the file that holds the
+// project when a save replaces it. Within one process the lock is shared.
 class CProjectLock
 {
 public:
@@ -64,6 +71,10 @@ public:
     // not exist yet) and the folder in its canonical form.
     static QString ResolvedPath(const QString& strProjectPath);
     static QString LockPathFor(const QString& strProjectPath);
+    // Where a program that opened the file past a question about another
+    // program's lock file puts its own mark: this stem, "+" and 16
+    // hexadecimal digits, beside that lock file, which stays as it is.
+    static QString BesideMarkStem(const QString& strProjectPath);
     // The file name, shortened when needed so that it fits the system's
     // limit on one name with nAddedBytes more: a leading part of it and a
     // digest of the whole, so that names stay apart.
@@ -71,9 +82,14 @@ public:
 
     // Takes the lock of the project file; with HeldByOther or HolderUnknown
     // the holder says who has it. bTakeOver takes a lock whose holder cannot
-    // be shown to run (the user chose to open anyway). A lock held before
-    // (of another file) is kept until the new one is taken, then released.
-    EResult Take(const QString& strProjectPath, CLockHolder* pHolder = nullptr, bool bTakeOver = false);
+    // be shown to run (the user chose to open anyway): its lock file stays,
+    // and this program's mark goes beside it. bOpening marks the file as
+    // being opened until MarkOpen. A lock held before (of another file) is
+    // kept until the new one is taken, then released.
+    EResult Take(const QString& strProjectPath, CLockHolder* pHolder = nullptr, bool bTakeOver = false,
+                 bool bOpening = false);
+    // The file taken as being opened is open now: its mark says so.
+    void MarkOpen();
     // Gives the lock up; its file goes.
     void Release();
     // Makes the open file (a save's new file, now under the resolved path

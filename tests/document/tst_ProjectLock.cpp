@@ -8,7 +8,9 @@
 #include "FilesTestTools.h"
 
 #include "core/BackgroundWork.h"
+#include "core/EngineTexts.h"
 #include "document/projectfile/CFileIdentity.h"
+#include "document/projectfile/CProjectFile.h"
 #include "document/projectfile/CProjectLock.h"
 #include "model/CProject.h"
 
@@ -20,8 +22,10 @@
 #include <cstdio>
 #include <grp.h>
 #include <pwd.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
@@ -54,7 +58,8 @@ bool BecomeUser(uid_t nUid)
     return true;
 }
 
-// What one try of the lock came to: "held|<user>|<machine>|<program>",
+// What one try of the lock came to: "held|<user>|<machine>|<program>"
+// (with "|opening" for a holder that has not opened the file yet),
 // "unknown|<user>" (with "|unreadable" for a lock file this user may not
 // read), "unguarded|<user>", "notpossible" with "|unguarded" when the file
 // itself is not locked either, or "taken"; a lock that others share has
@@ -63,7 +68,8 @@ QString TryLine(CProjectLock& lock, CProjectLock::EResult result, const CLockHol
 {
     switch (result) {
     case CProjectLock::HeldByOther:
-        return QStringLiteral("held|%1|%2|%3").arg(holder.strUser, holder.strHost, holder.strProgram);
+        return QStringLiteral("held|%1|%2|%3").arg(holder.strUser, holder.strHost, holder.strProgram) +
+               (holder.bOpening ? QStringLiteral("|opening") : QString());
     case CProjectLock::HolderUnknown:
         return QStringLiteral("unknown|") + holder.strUser + (holder.bUnreadable ? QStringLiteral("|unreadable") : QString());
     case CProjectLock::Unguarded:
@@ -83,6 +89,12 @@ QString TryLine(CProjectLock& lock, CProjectLock::EResult result, const CLockHol
 // until it is killed; "try <path>" tries to take it once and says what
 // came of it (TryLine), "takeover <path>" as after the user's Yes to
 // open it all the same; "wait" only runs, as this program with no project.
+// "keep <path>" takes the lock as an open does, says what came of it and,
+// after a question, what the user's Yes to it came to, then holds the file
+// until a line comes on its input, lets go of it and says "released".
+// "claim <path>" claims the file as an open that has not ended, says
+// "claimed", keeps the claim (the open ended) at the next line of input
+// and says "kept", then holds the file until killed.
 int RunChild(const QString& task)
 {
     const QByteArray user = qgetenv(s_childUser);
@@ -100,8 +112,38 @@ int RunChild(const QString& task)
         waitForEver();
     }
     const QString path = task.section(QLatin1Char(' '), 1);
+    const auto waitForLine = [] {
+        std::fflush(stdout);
+        char line[64];
+        return std::fgets(line, sizeof line, stdin) != nullptr;
+    };
+    if (task.startsWith(QLatin1String("claim "))) {
+        CProjectFile file;
+        if (!file.Claim(path).IsDone())
+            return 2;
+        std::printf("claimed\n");
+        waitForLine();
+        if (!file.KeepClaim(path))
+            return 2;
+        std::printf("kept\n");
+        waitForEver();
+    }
     CProjectLock lock;
     CLockHolder holder;
+    if (task.startsWith(QLatin1String("keep "))) {
+        CProjectLock::EResult result = lock.Take(path, &holder);
+        std::printf("%s\n", TryLine(lock, result, holder).toUtf8().constData());
+        if (result == CProjectLock::HolderUnknown || result == CProjectLock::Unguarded) {
+            result = lock.Take(path, &holder, true);
+            std::printf("%s\n", TryLine(lock, result, holder).toUtf8().constData());
+        }
+        if (result == CProjectLock::Taken || result == CProjectLock::NotPossible) {
+            waitForLine();
+            lock.Release();
+            std::printf("released\n");
+        }
+        return 0;
+    }
     CProjectLock::EResult result = lock.Take(path, &holder, task.startsWith(QLatin1String("takeover ")));
     if (!task.startsWith(QLatin1String("hold "))) {
         std::printf("%s\n", TryLine(lock, result, holder).toUtf8().constData());
@@ -249,6 +291,90 @@ private:
     const QString m_strPath;
 };
 
+// Another program moves its file over the project file, as a sync client
+// puts a newer copy in place: "mv" run as a process of its own. True when
+// it did.
+bool MoveByAnotherProgram(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    char mv[] = "mv";
+    char force[] = "-f";
+    char* argv[] = {mv, force, const_cast<char*>(source.constData()), const_cast<char*>(target.constData()), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, "mv", nullptr, nullptr, argv, environ) != 0)
+        return false;
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The moments of a save at which another program puts its file in the
+// project file's place: while the save is held for the window, while the
+// worker writes, right after the save's own rename.
+enum class EMoment
+{
+    WhileHeld,
+    WhileWriting,
+    AfterRename
+};
+
+// A save's file steps that let another program replace the project file
+// once, at the moment; a save held for the window does not begin writing
+// before the other program has done so.
+class CReplacedAtAMoment : public CSaveFileOps
+{
+public:
+    CReplacedAtAMoment(EMoment moment, QString other, QString project)
+        : m_moment(moment), m_strOther(std::move(other)), m_strProject(std::move(project))
+    {
+    }
+    int CreateNew(const QString& path, mode_t mode, int& fd) override
+    {
+        if (m_moment == EMoment::WhileHeld) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait_for(lock, std::chrono::seconds(60), [this] { return m_bReplaced; });
+        }
+        return CSaveFileOps::CreateNew(path, mode, fd);
+    }
+    int Write(int fd, const char* data, qint64 size) override
+    {
+        if (m_moment == EMoment::WhileWriting)
+            ReplaceOnce();
+        return CSaveFileOps::Write(fd, data, size);
+    }
+    int Rename(const QString& from, const QString& to) override
+    {
+        const int nError = CSaveFileOps::Rename(from, to);
+        if (m_moment == EMoment::AfterRename && nError == 0 && to == m_strProject)
+            ReplaceOnce();
+        return nError;
+    }
+    // Replaces the project file now (the first time only).
+    void ReplaceOnce()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_bReplaced)
+            return;
+        m_bMoved = MoveByAnotherProgram(m_strOther, m_strProject);
+        m_bReplaced = true;
+        m_changed.notify_all();
+    }
+    bool Moved()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_bMoved;
+    }
+
+private:
+    const EMoment m_moment;
+    const QString m_strOther;
+    const QString m_strProject;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_bReplaced = false;
+    bool m_bMoved = false;
+};
+
 } // namespace
 
 class tst_ProjectLock : public QObject
@@ -291,13 +417,17 @@ private slots:
     void aLockFileAnotherUserCannotReadStaysWithItsHolder();
     void aFileHeldElsewhereNamesTheUserOfTheProgramThatHoldsIt_data();
     void aFileHeldElsewhereNamesTheUserOfTheProgramThatHoldsIt();
-    void aFolderWithoutFileLocksAsksEveryFurtherProgram_data();
     void aFolderWithoutFileLocksAsksEveryFurtherProgram();
     void aFolderThatLocksOnlyForWritersSaysWhatTheLockCannotDo();
     void aDigestLetGoOfDuringTheStartsHoldEndsTheHold_data();
     void aDigestLetGoOfDuringTheStartsHoldEndsTheHold();
     void aFileReplacedBehindTheProgramsBackIsSaidBeforeItIsWrittenOver_data();
     void aFileReplacedBehindTheProgramsBackIsSaidBeforeItIsWrittenOver();
+    void aFileReplacedWhileASaveWaitsOrRunsIsNeverWrittenOverUnseen_data();
+    void aFileReplacedWhileASaveWaitsOrRunsIsNeverWrittenOverUnseen();
+    void aProgramPastAQuestionLeavesEveryOtherMarkInAFolderWithoutLocks_data();
+    void aProgramPastAQuestionLeavesEveryOtherMarkInAFolderWithoutLocks();
+    void aFileStillBeingOpenedElsewhereIsSaidToBeBeingOpened();
 
 private:
     // A project saved at Home.tovrin in the projects folder by the document,
@@ -309,6 +439,12 @@ private:
     // opens the file; the user gives the answer to any question. The
     // folder faults stand while it opens.
     bool OpenOverOwn(CTestDoc& doc, const QString& path, int answer, int noLockFileError = 0);
+    // Another project, of the first account named so, saved at the path
+    // (as another program writes one); false when it could not be.
+    bool SaveAnotherProject(const QString& path, const QString& account);
+    // The first account of the project file at the path, as a fresh
+    // document reads it; empty when it does not open.
+    QString FirstAccountOfFile(const QString& path);
 
     std::unique_ptr<CEnvironment> m_pEnv;
     std::unique_ptr<CScriptedFiles> m_pDialogs;
@@ -331,6 +467,26 @@ QString tst_ProjectLock::SavedHome()
 {
     CTestDoc doc(m_pEnv->settings);
     return SaveHome(doc, QStringLiteral("Saved"));
+}
+
+bool tst_ProjectLock::SaveAnotherProject(const QString& path, const QString& account)
+{
+    CTestDoc other(m_pEnv->settings);
+    other.CreateWorkingDatabase();
+    Change(other, account);
+    other.SaveProject(path);
+    const bool saved = SettleSaves(other) && QFileInfo(path).isFile();
+    other.m_bBackupDue = 0;
+    return saved;
+}
+
+QString tst_ProjectLock::FirstAccountOfFile(const QString& path)
+{
+    m_pEnv->messages.answer = IDOK;
+    CTestDoc reader(m_pEnv->settings);
+    const QString account = reader.OpenProjectFile(path) ? FirstAccountName(reader) : QString();
+    reader.m_bBackupDue = 0;
+    return account;
 }
 
 bool tst_ProjectLock::OpenOverOwn(CTestDoc& doc, const QString& path, int answer, int noLockFileError)
@@ -1187,19 +1343,14 @@ void tst_ProjectLock::aFileHeldElsewhereNamesTheUserOfTheProgramThatHoldsIt()
 }
 
 // A sticky shared folder on a share without file locks holds a colleague's
-// lock file of a program that has ended. A program that could not make its
-// own lock file there works on unmarked, so every further program is asked,
-// a second one of the same user as well as one of the administrator (who
-// could remove the lock file), and the question says that nothing keeps
-// another program out. Yes opens, No keeps the own project.
-void tst_ProjectLock::aFolderWithoutFileLocksAsksEveryFurtherProgram_data()
-{
-    AddAnswers();
-}
-
+// lock file of a program that has ended, which no other user may remove. A
+// program that opens the project past the question about it leaves that
+// file as it is and marks the project as its own beside it, so every
+// further program meets that mark: another user's is asked (whether that
+// program runs cannot be told), while one of the same user, or of the
+// administrator, who can see that it runs, is refused.
 void tst_ProjectLock::aFolderWithoutFileLocksAsksEveryFurtherProgram()
 {
-    QFETCH(int, answer);
     if (::geteuid() != 0)
         QSKIP("needs to start programs as other users");
     const QString saved = SavedHome();
@@ -1210,21 +1361,23 @@ void tst_ProjectLock::aFolderWithoutFileLocksAsksEveryFurtherProgram()
     const QString noLocks = QStringLiteral("%1,0,0").arg(ENOLCK);
     QProcess first;
     StartChild(first, QStringLiteral("hold ") + project, kNobody, noLocks);
-    QCOMPARE(ChildRun::ReadLine(first, 60000), QStringLiteral("notpossible"));
-    QCOMPARE(AskChild(QStringLiteral("try ") + project, kNobody, noLocks),
-             QStringLiteral("unguarded|%1").arg(kColleague));
+    QCOMPARE(ChildRun::ReadLine(first, 60000), QStringLiteral("locked"));
+    QCOMPARE(QFileInfo(lockPath).ownerId(), uint(kColleague));
+    QCOMPARE(AskChild(QStringLiteral("try ") + project, kColleague, noLocks),
+             QStringLiteral("unknown|") + NameOfUser(kNobody));
+    QVERIFY(AskChild(QStringLiteral("try ") + project, kNobody, noLocks)
+                .startsWith(QStringLiteral("held|") + NameOfUser(kNobody)));
 
     CProjectLock::SetFolderFaults(ENOLCK, 0);
     CTestDoc doc(m_pEnv->settings);
-    const bool opened = OpenOverOwn(doc, project, answer);
+    QVERIFY(!OpenOverOwn(doc, project, IDYES));
     QCOMPARE(m_pEnv->messages.shown.size(), 1);
-    QCOMPARE(m_pEnv->messages.shown.front().buttons, int(CMessageBox::ButtonsYesNo));
-    const QString missing = MissingFromMessage(*m_pEnv, {project, lockPath, QStringLiteral("othing keeps another program out")});
+    QCOMPARE(m_pEnv->messages.shown.front().buttons, int(CMessageBox::ButtonsOk));
+    const QString missing =
+        MissingFromMessage(*m_pEnv, {project, QStringLiteral("(user %1)").arg(NameOfUser(kNobody))});
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
-    QCOMPARE(opened, answer == IDYES);
-    QCOMPARE(FirstAccountName(doc), opened ? QStringLiteral("Saved") : QStringLiteral("Own"));
-    if (!opened)
-        QCOMPARE(QFileInfo(lockPath).ownerId(), uint(kColleague));
+    QCOMPARE(FirstAccountName(doc), QStringLiteral("Own"));
+    QCOMPARE(QFileInfo(lockPath).ownerId(), uint(kColleague));
     first.kill();
     QVERIFY(first.waitForFinished(30000));
     QVERIFY(SettleSaves(doc));
@@ -1316,14 +1469,7 @@ void tst_ProjectLock::aFileReplacedBehindTheProgramsBackIsSaidBeforeItIsWrittenO
     const QString path = SavedHome();
     QVERIFY(!path.isEmpty());
     const QString otherPath = QDir(m_pEnv->dir.path()).filePath(QStringLiteral("Other.tovrin"));
-    {
-        CTestDoc other(m_pEnv->settings);
-        other.CreateWorkingDatabase();
-        Change(other, QStringLiteral("Other"));
-        other.SaveProject(otherPath);
-        QVERIFY(SettleSaves(other));
-        other.m_bBackupDue = 0;
-    }
+    QVERIFY(SaveAnotherProject(otherPath, QStringLiteral("Other")));
     const QString elsewherePath = QDir(m_pEnv->projects).filePath(QStringLiteral("Elsewhere.tovrin"));
     QByteArray left;
     {
@@ -1364,15 +1510,167 @@ void tst_ProjectLock::aFileReplacedBehindTheProgramsBackIsSaidBeforeItIsWrittenO
             QCOMPARE(ContainerTest::ReadAll(path) == left, answer != IDYES);
         doc.m_bBackupDue = 0;
     }
-    m_pEnv->messages.answer = IDOK;
-    CTestDoc reader(m_pEnv->settings);
-    QVERIFY(reader.OpenProjectFile(path));
-    QCOMPARE(FirstAccountName(reader), answer == IDYES ? QStringLiteral("Mine") : QStringLiteral("Other"));
-    if (elsewhere) {
-        QVERIFY(reader.OpenProjectFile(elsewherePath));
-        QCOMPARE(FirstAccountName(reader), QStringLiteral("Mine"));
+    QCOMPARE(FirstAccountOfFile(path), answer == IDYES ? QStringLiteral("Mine") : QStringLiteral("Other"));
+    if (elsewhere)
+        QCOMPARE(FirstAccountOfFile(elsewherePath), QStringLiteral("Mine"));
+}
+
+// Another program puts its file in the project file's place at any moment
+// of a save: while the save waits for the window, while the worker writes,
+// or right after the save's own rename. The file is never written over
+// without the question: the save that finds it stops and asks (or the next
+// one does, for a file that came after its rename). No keeps that file
+// byte for byte and offers another file for this project; Yes writes over
+// it.
+void tst_ProjectLock::aFileReplacedWhileASaveWaitsOrRunsIsNeverWrittenOverUnseen_data()
+{
+    QTest::addColumn<int>("moment");
+    QTest::addColumn<int>("answer");
+    const std::pair<const char*, EMoment> moments[] = {{"while the save is held", EMoment::WhileHeld},
+                                                       {"while the worker writes", EMoment::WhileWriting},
+                                                       {"right after the rename", EMoment::AfterRename}};
+    for (const auto& [name, moment] : moments) {
+        QTest::addRow("%s, kept", name) << int(moment) << int(IDNO);
+        QTest::addRow("%s, written over", name) << int(moment) << int(IDYES);
     }
-    reader.m_bBackupDue = 0;
+}
+
+void tst_ProjectLock::aFileReplacedWhileASaveWaitsOrRunsIsNeverWrittenOverUnseen()
+{
+    QFETCH(int, moment);
+    QFETCH(int, answer);
+    const QString path = SavedHome();
+    QVERIFY(!path.isEmpty());
+    const QString otherPath = QDir(m_pEnv->projects).filePath(QStringLiteral("Other copy.tovrin"));
+    QVERIFY(SaveAnotherProject(otherPath, QStringLiteral("Other")));
+    const QByteArray others = ContainerTest::ReadAll(otherPath);
+    {
+        CTestDoc doc(m_pEnv->settings);
+        QVERIFY(doc.OpenProjectFile(path));
+        auto pOps = std::make_shared<CReplacedAtAMoment>(EMoment(moment), otherPath, path);
+        doc.SetSaveFileOps(pOps);
+        m_pEnv->messages.shown.clear();
+        m_pEnv->messages.answer = answer;
+        Change(doc, QStringLiteral("Mine"));
+        doc.SaveProject(QString());
+        if (EMoment(moment) == EMoment::WhileHeld)
+            pOps->ReplaceOnce();
+        QVERIFY(SettleSaves(doc));
+        QVERIFY(pOps->Moved());
+        if (EMoment(moment) == EMoment::AfterRename) {
+            // Its own save was whole before the other file came.
+            QVERIFY2(m_pEnv->messages.shown.isEmpty(), qPrintable(Message(*m_pEnv)));
+            QCOMPARE(ContainerTest::ReadAll(path), others);
+            Change(doc, QStringLiteral("Mine"), 1.5f);
+            doc.SaveProject(QString());
+            QVERIFY(SettleSaves(doc));
+        }
+        QCOMPARE(m_pEnv->messages.shown.size(), 1);
+        QCOMPARE(m_pEnv->messages.shown.front().buttons, int(CMessageBox::ButtonsYesNo));
+        QVERIFY2(Message(*m_pEnv).contains(path), qPrintable(Message(*m_pEnv)));
+        QCOMPARE(m_pDialogs->saveRequests.size(), answer == IDYES ? 0 : 1);
+        if (answer != IDYES)
+            QCOMPARE(ContainerTest::ReadAll(path), others);
+        // No save leaves a file of its own beside the project.
+        const QStringList left = QDir(m_pEnv->projects).entryList({QStringLiteral("Home.tovrin*")}, QDir::Files);
+        QVERIFY2(left == QStringList{QStringLiteral("Home.tovrin")}, qPrintable(left.join(QLatin1Char(' '))));
+        doc.m_bBackupDue = 0;
+    }
+    QCOMPARE(FirstAccountOfFile(path), answer == IDYES ? QStringLiteral("Mine") : QStringLiteral("Other"));
+}
+
+// A share without file locks: a first user holds the project; a second
+// user is asked (the mark cannot show whether that program runs) and
+// answers Yes. Whichever of the two closes first, the other is still
+// marked: a third user's program is asked about it, and once both have
+// closed it opens with no question and no mark is left behind.
+void tst_ProjectLock::aProgramPastAQuestionLeavesEveryOtherMarkInAFolderWithoutLocks_data()
+{
+    QTest::addColumn<bool>("secondClosesFirst");
+    QTest::newRow("the second user closes first") << true;
+    QTest::newRow("the first user closes first") << false;
+}
+
+void tst_ProjectLock::aProgramPastAQuestionLeavesEveryOtherMarkInAFolderWithoutLocks()
+{
+    QFETCH(bool, secondClosesFirst);
+    if (::geteuid() != 0)
+        QSKIP("needs to start programs as other users");
+    constexpr uid_t kThird = 54323;
+    const QString saved = SavedHome();
+    QVERIFY(!saved.isEmpty());
+    const QString project = SharedProject(saved, m_pEnv->dir.path(), 0777, 0666, false);
+    QVERIFY(!project.isEmpty());
+    const QString lockPath = CProjectLock::LockPathFor(project);
+    const QString noLocks = QStringLiteral("%1,0,0").arg(ENOLCK);
+    const QString firstUser = NameOfUser(kNobody);
+    const QString secondUser = NameOfUser(kColleague);
+
+    QProcess first;
+    StartChild(first, QStringLiteral("keep ") + project, kNobody, noLocks);
+    QCOMPARE(ChildRun::ReadLine(first, 60000), QStringLiteral("taken"));
+    QProcess second;
+    StartChild(second, QStringLiteral("keep ") + project, kColleague, noLocks);
+    QCOMPARE(ChildRun::ReadLine(second, 60000), QStringLiteral("unknown|") + firstUser);
+    QCOMPARE(ChildRun::ReadLine(second, 60000), QStringLiteral("taken"));
+    QCOMPARE(QFileInfo(lockPath).ownerId(), uint(kNobody));
+    // While both hold it, a third is asked.
+    QVERIFY(AskChild(QStringLiteral("try ") + project, kThird, noLocks).startsWith(QLatin1String("unknown|")));
+
+    QProcess& closing = secondClosesFirst ? second : first;
+    QProcess& working = secondClosesFirst ? first : second;
+    closing.write("close\n");
+    QCOMPARE(ChildRun::ReadLine(closing, 60000), QStringLiteral("released"));
+    QVERIFY(closing.waitForFinished(30000));
+    QCOMPARE(AskChild(QStringLiteral("try ") + project, kThird, noLocks),
+             QStringLiteral("unknown|") + (secondClosesFirst ? firstUser : secondUser));
+    if (secondClosesFirst)
+        QCOMPARE(QFileInfo(lockPath).ownerId(), uint(kNobody));
+
+    working.write("close\n");
+    QCOMPARE(ChildRun::ReadLine(working, 60000), QStringLiteral("released"));
+    QVERIFY(working.waitForFinished(30000));
+    QCOMPARE(AskChild(QStringLiteral("try ") + project, kThird, noLocks), QStringLiteral("taken"));
+    const QStringList marks =
+        QDir(QFileInfo(project).absolutePath()).entryList({QStringLiteral(".~lock.*")}, QDir::Files | QDir::Hidden);
+    QVERIFY2(marks.isEmpty(), qPrintable(marks.join(QLatin1Char(' '))));
+}
+
+// A second program meets the file while the first has claimed it and not
+// opened it yet (it asks for the password, or a question): it is told that
+// the file is being opened there, and once the first has opened it, that
+// it is open there.
+void tst_ProjectLock::aFileStillBeingOpenedElsewhereIsSaidToBeBeingOpened()
+{
+    const QString path = SavedHome();
+    QVERIFY(!path.isEmpty());
+    QProcess opening;
+    StartChild(opening, QStringLiteral("claim ") + path);
+    QCOMPARE(ChildRun::ReadLine(opening, 60000), QStringLiteral("claimed"));
+    const QString holder = QStringLiteral("held|%1|%2|%3")
+                               .arg(UserName(), QSysInfo::machineHostName(), QCoreApplication::applicationName());
+    QCOMPARE(AskChild(QStringLiteral("try ") + path), holder + QStringLiteral("|opening"));
+
+    CTestDoc doc(m_pEnv->settings);
+    QVERIFY(!OpenOverOwn(doc, path, IDYES));
+    QCOMPARE(m_pEnv->messages.shown.size(), 1);
+    QCOMPARE(Message(*m_pEnv),
+             EngineTexts::Get(EngineTexts::ProjectBeingOpened)
+                 .arg(path, QCoreApplication::applicationName(), QSysInfo::machineHostName(), UserName()));
+
+    opening.write("opened\n");
+    QCOMPARE(ChildRun::ReadLine(opening, 60000), QStringLiteral("kept"));
+    QCOMPARE(AskChild(QStringLiteral("try ") + path), holder);
+    QVERIFY(!OpenOverOwn(doc, path, IDYES));
+    QCOMPARE(m_pEnv->messages.shown.size(), 1);
+    QCOMPARE(Message(*m_pEnv),
+             EngineTexts::Get(EngineTexts::ProjectInUse)
+                 .arg(path, QCoreApplication::applicationName(), QSysInfo::machineHostName(), UserName()));
+    QCOMPARE(FirstAccountName(doc), QStringLiteral("Own"));
+    opening.kill();
+    QVERIFY(opening.waitForFinished(30000));
+    QVERIFY(SettleSaves(doc));
+    doc.m_bBackupDue = 0;
 }
 
 int main(int argc, char** argv)

@@ -165,6 +165,8 @@ private slots:
     void aRecentFileThatCannotBeReachedIsSaid();
     void aCheckInStretchesFindsWhatOneWalkFinds_data();
     void aCheckInStretchesFindsWhatOneWalkFinds();
+    void aLongCurrencyListIsRefusedBeforeItIsRead_data();
+    void aLongCurrencyListIsRefusedBeforeItIsRead();
     void aDamagedDatabaseIsRefusedWhenNoneIsOpen_data();
     void aDamagedDatabaseIsRefusedWhenNoneIsOpen();
     void aDamagedDatabaseIsNamedInTheInterfaceLanguage_data();
@@ -856,6 +858,48 @@ void tst_ProjectSwitch::aCheckInStretchesFindsWhatOneWalkFinds()
         QVERIFY2(whole.contains(named), qPrintable(whole));
     for (const qint64 stretch : {1, 2, 3, 7, 40})
         QCOMPARE(CTovrinDoc::DatabaseDamageOf(database, stretch), whole);
+}
+
+// A currency list of tens of millions of characters, which a file of a
+// few hundred kilobytes packs, is refused from its length alone: the check
+// never has SQLite read the value into memory (which took seconds a time),
+// and the message still shows its first characters.
+void tst_ProjectSwitch::aLongCurrencyListIsRefusedBeforeItIsRead_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one code of 20,000,000 characters")
+        << QByteArray("replace(hex(zeroblob(10000000)), '00', 'UU') || ';'") << QString(40, QLatin1Char('U'));
+    QTest::newRow("two codes among 20,000,000 separators")
+        << QByteArray("'USD;' || replace(hex(zeroblob(10000000)), '00', ';;') || 'EUR;'")
+        << QStringLiteral("USD;") + QString(36, QLatin1Char(';'));
+    QTest::newRow("stored as binary") << QByteArray("cast(replace(hex(zeroblob(10000000)), '00', 'ÄU') as blob)")
+                                      << QStringLiteral("ÄU").repeated(20);
+}
+
+void tst_ProjectSwitch::aLongCurrencyListIsRefusedBeforeItIsRead()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QString, shown);
+    const QString database = QDir(m_pEnv->dir.path()).filePath(QStringLiteral("long list.db"));
+    QFile::remove(database);
+    QVERIFY(QFile::copy(m_sound.database, database));
+    QVERIFY(RunSql(database, "update projectSettings set currencies = " + list));
+    sqlite3_int64 nUsed = 0;
+    sqlite3_int64 nHighest = 0;
+    QCOMPARE(sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &nUsed, &nHighest, 1), SQLITE_OK);
+    const QString damage = CTovrinDoc::DatabaseDamageOf(database);
+    QCOMPARE(sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &nUsed, &nHighest, 0), SQLITE_OK);
+    QVERIFY2(damage.contains(QStringLiteral("the column \"currencies\"")), qPrintable(damage));
+    QVERIFY2(damage.contains(QStringLiteral("(") + shown + QStringLiteral(")")), qPrintable(damage.left(400)));
+    // Far less than the 20 MB of the value: the pages the check reads one
+    // at a time, never the value whole.
+    QVERIFY2(nHighest < 8 * 1024 * 1024, qPrintable(QString::number(nHighest)));
+    // The measure sees a read of the value.
+    QCOMPARE(sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &nUsed, &nHighest, 1), SQLITE_OK);
+    QVERIFY(RunSql(database, "select length(cast(currencies as blob)) from projectSettings"));
+    QCOMPARE(sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &nUsed, &nHighest, 0), SQLITE_OK);
+    QVERIFY2(nHighest > 20 * 1000 * 1000, qPrintable(QString::number(nHighest)));
 }
 
 // A file whose accounts lack a column the loader reads is refused with the
