@@ -1509,8 +1509,9 @@ private slots:
                 skipped += Import(file, false).SkippedCount();
             return m_pProject->Accounts() + m_pProject->Categories() + m_pProject->Transactions();
         };
+        // The second import's rows are the first's again: left out.
         const QStringList blank = importTwice(" ");
-        QCOMPARE(blank.filter(QStringLiteral("|Cash box|-|Food stuff|")).size(), 4);
+        QCOMPARE(blank.filter(QStringLiteral("|Cash box|-|Food stuff|")).size(), 2);
         QCOMPARE(importTwice("\t"), blank);
         QCOMPARE(skipped, 0);
     }
