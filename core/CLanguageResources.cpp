@@ -1,5 +1,7 @@
 #include "core/CLanguageResources.h"
 
+#include "core/PluralForms.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +20,8 @@ constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
 constexpr int kMaxMenuDepth = 4;
 
 const char* const s_fileNames[] = {"Lang_En.json", "Lang_De.json", "Lang_PtBr.json", "Lang_Es.json", "Lang_Ru.json"};
+// The language code each of those files gives, in the same order.
+const char* const s_codes[] = {"en", "de", "pt-br", "es", "ru"};
 
 bool ParseId(const QString& key, int& id)
 {
@@ -57,6 +61,15 @@ bool ParseMenuEntries(const QJsonArray& array, std::vector<CMenuEntry>& entries,
     return true;
 }
 
+QString DialogText(const CLanguageData& data, int dialogId, int controlId)
+{
+    const auto dialog = data.dialogs.find(dialogId);
+    if (dialog == data.dialogs.end())
+        return QString();
+    const auto label = dialog->second.find(controlId);
+    return label == dialog->second.end() ? QString() : label->second;
+}
+
 bool Refuse(QString* pError, const QString& reason)
 {
     if (pError)
@@ -71,6 +84,14 @@ QString CLanguageResources::FileName(int index)
     if (index < 0 || index >= int(std::size(s_fileNames)))
         return QString();
     return QLatin1String(s_fileNames[index]);
+}
+
+int CLanguageResources::IndexOfCode(const QString& code)
+{
+    for (int index = 0; index < int(std::size(s_codes)); ++index)
+        if (code == QLatin1String(s_codes[index]))
+            return index;
+    return -1;
 }
 
 std::shared_ptr<const CLanguageData> CLanguageResources::Parse(const QByteArray& json, QString* pError)
@@ -225,11 +246,16 @@ std::vector<CAcceleratorEntry> CLanguageResources::GetAccelerators(int id) const
 QString CLanguageResources::GetDialogText(int dialogId, int controlId) const
 {
     const std::shared_ptr<const CLanguageData> pData = GetData();
+    return pData ? DialogText(*pData, dialogId, controlId) : QString();
+}
+
+QString CLanguageResources::GetDialogCount(int dialogId, int controlId, qint64 n) const
+{
+    const std::shared_ptr<const CLanguageData> pData = GetData();
     if (!pData)
         return QString();
-    const auto dialog = pData->dialogs.find(dialogId);
-    if (dialog == pData->dialogs.end())
-        return QString();
-    const auto label = dialog->second.find(controlId);
-    return label == dialog->second.end() ? QString() : label->second;
+    const QString variants = DialogText(*pData, dialogId, controlId);
+    if (variants.isEmpty())
+        return variants;
+    return PluralForms::Counted(variants, IndexOfCode(pData->strCode), n);
 }

@@ -57,6 +57,8 @@ public:
     // The file of each language index (0 English .. 4 Russian); empty for
     // any other index.
     static QString FileName(int index);
+    // The index of a file's language code ("en" .. "ru"); -1 for any other.
+    static int IndexOfCode(const QString& code);
 
     // Reads the file; false (and nothing changed) when it cannot be read or
     // is not a language file. The error, when asked for, says why.
@@ -78,6 +80,11 @@ public:
     std::vector<CAcceleratorEntry> GetAccelerators(int id) const;
     // The label of a dialog's control (0: the caption); empty when none.
     QString GetDialogText(int dialogId, int controlId) const;
+    // The same label when it puts a count into words: its variant for the
+    // count in the language of the file it comes from (see PluralForms), the
+    // count put for %1. Text and language are taken from one file, so a
+    // switch of language in between cannot give one the other's forms.
+    QString GetDialogCount(int dialogId, int controlId, qint64 n) const;
 
 private:
     mutable QMutex m_mutex;

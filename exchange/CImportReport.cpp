@@ -14,6 +14,13 @@ QString Text(int id)
     return g_resources.GetDialogText(ImportDialog, id);
 }
 
+// A text that names a count, in the form the count takes in the interface
+// language, the count in place.
+QString Count(int id, int n)
+{
+    return g_resources.GetDialogCount(ImportDialog, id, n);
+}
+
 } // namespace
 
 void CImportReport::Skip(Reason reason, const QString& record)
@@ -67,11 +74,13 @@ QString CImportReport::Message() const
     if (IsEmpty())
         lines << Text(heldBefore && SkippedCount() == 0 ? ImportNothingNewMessage : ImportNothingMessage);
     else if (nTransactions > 0 || nAccounts > 0 || nCategories > 0)
-        lines << Text(ImportCountsMessage).arg(nTransactions).arg(nAccounts).arg(nCategories);
+        lines << Text(ImportCountsMessage)
+                     .arg(Count(ImportTransactionsCount, nTransactions), Count(ImportAccountsCount, nAccounts),
+                          Count(ImportCategoriesCount, nCategories));
     if (nBudgets > 0)
-        lines << Text(ImportBudgetsMessage).arg(nBudgets);
+        lines << Count(ImportBudgetsMessage, nBudgets);
     if (nAccountsWithoutCurrency > 0)
-        lines << Text(ImportNoCurrencyMessage).arg(nAccountsWithoutCurrency).arg(strNewAccountCurrency);
+        lines << Count(ImportNoCurrencyMessage, nAccountsWithoutCurrency).arg(strNewAccountCurrency);
     else if (nAccounts > 0 && !strNewAccountCurrency.isEmpty())
         lines << Text(ImportCurrencyMessage).arg(strNewAccountCurrency);
     // Counts that change no balance but tell how the file was read.
@@ -87,22 +96,21 @@ QString CImportReport::Message() const
                                           {nUnpairedLegs, ImportUnpairedMessage}};
     for (const auto& [count, text] : counts)
         if (count > 0)
-            lines << Text(text).arg(count);
+            lines << Count(text, count);
     for (const QString& line : unpairedQuoted)
         lines << QStringLiteral("  \u201C") + line + QStringLiteral("\u201D");
     // The order taken, not only that the dates disagree: a tie is decided
     // by the dots or the user's own order, which no count shows.
     if (bDatesDisagree)
         lines << Text(bDatesReadDayFirst ? ImportDatesDisagreeMessage : ImportDatesDisagreeMonthFirstMessage)
-                     .arg(nDayFirstVotes)
-                     .arg(nMonthFirstVotes);
+                     .arg(Count(ImportDayFirstCount, nDayFirstVotes), Count(ImportMonthFirstCount, nMonthFirstVotes));
     if (nDateOrderTaken != 0)
         lines << Text(nDateOrderTaken > 0 ? ImportDayFirstTakenMessage : ImportMonthFirstTakenMessage);
     if (SkippedCount() > 0) {
-        lines << Text(ImportSkippedMessage).arg(SkippedCount());
+        lines << Count(ImportSkippedMessage, SkippedCount());
         for (int reason = 0; reason < ReasonCount; ++reason)
             if (skipped[size_t(reason)] > 0)
-                lines << QStringLiteral("  ") + Text(ReasonText(Reason(reason))).arg(skipped[size_t(reason)]);
+                lines << QStringLiteral("  ") + Count(ReasonText(Reason(reason)), skipped[size_t(reason)]);
         // Records skipped for an over-long line are not quoted.
         if (!quoted.isEmpty())
             lines << Text(ImportQuotedMessage);

@@ -664,11 +664,10 @@ void CImportTarget::SettleRepeated(CTransferMatcher& matcher, CImportReport& rep
         return;
     int answer = IDNO;
     OnWindowThread([&] {
-        answer = CMessageBox::Message(g_resources.GetDialogText(ExchangeId::ImportDialog,
-                                                                ExchangeId::ImportRepeatedQuestion)
-                                          .arg(repeated),
-                                      pLanguage->GetText(ExchangeId::ProductNameText), CMessageBox::IconQuestion,
-                                      CMessageBox::ButtonsYesNoDefaultNo);
+        answer = CMessageBox::Message(
+            g_resources.GetDialogCount(ExchangeId::ImportDialog, ExchangeId::ImportRepeatedQuestion, repeated),
+            pLanguage->GetText(ExchangeId::ProductNameText), CMessageBox::IconQuestion,
+            CMessageBox::ButtonsYesNoDefaultNo);
     });
     if (answer != IDYES) {
         report.nAlreadyThere = repeated;

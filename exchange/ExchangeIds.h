@@ -76,6 +76,13 @@ constexpr int ImportUnratedFromTargetMessage = 2161;
 constexpr int ImportFarLegsMessage = 2162;
 constexpr int ImportUnpairedMessage = 2163;
 constexpr int ImportDatesDisagreeMonthFirstMessage = 2164;
+// The counts these texts put into words, each in the plural form its count
+// takes: the three of the first line, and the dates of each order.
+constexpr int ImportTransactionsCount = 2169;
+constexpr int ImportAccountsCount = 2170;
+constexpr int ImportCategoriesCount = 2171;
+constexpr int ImportDayFirstCount = 2172;
+constexpr int ImportMonthFirstCount = 2173;
 // One text per CImportReport::Reason, in its order, the first ten from
 // 2120 on, the others from 2138 on.
 constexpr int ImportReasonMessage = 2120;

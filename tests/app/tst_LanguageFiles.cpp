@@ -4,6 +4,7 @@
 // language.
 #include "core/CLanguageResources.h"
 #include "core/EngineTexts.h"
+#include "core/PluralForms.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -27,15 +28,29 @@ std::shared_ptr<const CLanguageData> ReadFile(const QString& name)
     return pData;
 }
 
-// "%1", "%s", "%d" and the like, in order, and the line breaks.
+// "%1", "%s", "%d" and the like, in order, and the line breaks; of a
+// counted text, those of each of its variants (one per plural form, so
+// languages differ in their number), each different set once.
 QStringList Placeholders(const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral("%[0-9sd]|\\n|\\t"));
-    QStringList found;
-    for (auto it = pattern.globalMatch(text); it.hasNext();)
-        found << it.next().captured();
-    std::sort(found.begin(), found.end());
-    return found;
+    std::set<QString> sets;
+    for (const QString& variant : text.split(u'|')) {
+        QStringList found;
+        for (auto it = pattern.globalMatch(variant); it.hasNext();)
+            found << it.next().captured();
+        std::sort(found.begin(), found.end());
+        sets.insert(found.join(u' '));
+    }
+    return QStringList(sets.begin(), sets.end());
+}
+
+// A text is one for every count, or has a variant for each of the
+// language's plural forms.
+bool HasForms(const QString& text, int language)
+{
+    const qsizetype variants = text.count(u'|') + 1;
+    return variants == 1 || variants == PluralForms::FormCount(language);
 }
 
 // Every text of a menu by its key ("m:128:0" for the first top-level entry,
@@ -167,7 +182,10 @@ private slots:
 
         QCOMPARE(other.kinds, english.kinds);
         QCOMPARE(other.accelerators, english.accelerators);
-        QStringList missing, extra, empty, placeholders, untranslated;
+        // A counted text has the plural forms of the file's own language.
+        const int language = CLanguageResources::IndexOfCode(code);
+        QCOMPARE(CLanguageResources::FileName(language), file);
+        QStringList missing, extra, empty, placeholders, untranslated, forms;
         std::set<QString> neutral(pOther->neutral.begin(), pOther->neutral.end());
         neutral.insert(pEnglish->neutral.begin(), pEnglish->neutral.end());
         for (const auto& [key, text] : english.texts) {
@@ -182,6 +200,8 @@ private slots:
                 placeholders << key;
             if (it->second == text && !neutral.count(key))
                 untranslated << key;
+            if (!HasForms(text, 0) || !HasForms(it->second, language))
+                forms << key;
         }
         for (const auto& [key, text] : other.texts)
             if (!english.texts.count(key))
@@ -191,6 +211,7 @@ private slots:
         QVERIFY2(empty.isEmpty(), qPrintable(empty.join(u' ')));
         QVERIFY2(placeholders.isEmpty(), qPrintable(placeholders.join(u' ')));
         QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(u' ')));
+        QVERIFY2(forms.isEmpty(), qPrintable(forms.join(u' ')));
     }
 
     // Alt and a letter reaches one thing only: Qt does nothing for a key

@@ -18,7 +18,9 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 
 using namespace ExchangeTest;
@@ -396,7 +398,8 @@ private slots:
         QCOMPARE(ConvertedTotals(), QStringList({"Giro=950.00", "US Checking=1050.00"}));
         QCOMPARE(m_pProject->Transactions().filter(QStringLiteral("|2|Giro|US Checking|")).size(), 1);
         const QString message = second.Message();
-        QVERIFY2(message.contains(QStringLiteral("1 transfers between currencies keep the amounts")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("1 transfer between currencies keeps the amounts")),
+                 qPrintable(message));
     }
 
     // The same per-account file imported a second time, after the other
@@ -468,7 +471,7 @@ private slots:
         QVERIFY2(message.startsWith(QStringLiteral("Everything the file holds is already in the project.")),
                  qPrintable(message));
         QVERIFY2(!message.contains(QStringLiteral("nothing that could be imported")), qPrintable(message));
-        QVERIFY2(message.contains(QStringLiteral("1 transfers were already in the project")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("1 transfer was already in the project")), qPrintable(message));
     }
 
     // A checking account's statements, one a month, as a person imports
@@ -743,12 +746,12 @@ private slots:
         QTest::addColumn<QString>("said");
         QTest::newRow("five days apart") << QByteArray("D3/15/24\nT500.00\nPPAYMENT RECEIVED\nL[Checking]\n^\n") << 1
                                          << 0
-                                         << QStringLiteral("1 transfers had their other leg more than 4 days away "
+                                         << QStringLiteral("1 transfer had its other leg more than 4 days away "
                                                            "and came in as two.");
         QTest::newRow("no other leg") << QByteArray("D3/11/24\nT75.00\nPREFUND\nL[Checking]\n^\n"
                                                     "D3/12/24\nT500.00\nPPAYMENT RECEIVED\nL[Checking]\n^\n")
                                       << 0 << 1
-                                      << QStringLiteral("1 transfers between two of the file's accounts have their "
+                                      << QStringLiteral("1 transfer between two of the file's accounts has its "
                                                         "other leg in neither account's records");
     }
     void legsTheFileCannotPairAreCounted()
@@ -1279,7 +1282,7 @@ private slots:
         QCOMPARE(report.skipped[CImportReport::OutsidePeriod], 1);
         QCOMPARE(report.skipped[CImportReport::NoAmount], 1);
         const QString message = report.Message();
-        QVERIFY2(message.contains(QStringLiteral("Imported 1 transactions, 1 accounts and 1 categories.")),
+        QVERIFY2(message.contains(QStringLiteral("Imported 1 transaction, 1 account and 1 category.")),
                  qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("EUR")), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("3 records were skipped")), qPrintable(message));
@@ -1291,46 +1294,287 @@ private slots:
 
         UseLanguage(1, m_pEnv->settings);
         const QString german = report.Message();
-        QVERIFY2(german.contains(QStringLiteral("Importiert: 1 Buchungen")), qPrintable(german));
+        QVERIFY2(german.contains(QStringLiteral("Importiert: 1 Buchung, 1 Konto und 1 Kategorie.")),
+                 qPrintable(german));
         QVERIFY2(german.contains(QStringLiteral("3 Einträge wurden übersprungen")), qPrintable(german));
     }
 
-    // Every language file has every text of the message.
+    // Every language file has every text of the message, and each count in
+    // it takes the plural form of the language: the counts cover each form
+    // of each language (Russian: 1, 21 and 101 one; 2 and 22 few; 0, 5, 11
+    // and 25 many; Portuguese: 0 and 1 one). The three counts of the first
+    // line are taken from the counts in turn, so each goes through every
+    // form apart from the others.
+    void closingMessageTextsInEveryLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("en 0") << 0 << 0 << QStringList{"Imported 0 transactions, 1 account and 2 categories."};
+        QTest::newRow("en 1") << 0 << 1
+                              << QStringList{"Imported 1 transaction, 2 accounts and 5 categories.",
+                                             "1 transfer had its other leg more than 4 days away and came in as two.",
+                                             "1 record was skipped:", "  1 with a line too long to be read"};
+        QTest::newRow("en 2") << 0 << 2
+                              << QStringList{
+                                     "Imported 2 transactions, 5 accounts and 11 categories.",
+                                     "2 transfers had their other leg more than 4 days away and came in as two.",
+                                     "2 records were skipped:", "  2 with a line too long to be read"};
+        QTest::newRow("en 5") << 0 << 5
+                              << QStringList{
+                                     "Imported 5 transactions, 11 accounts and 21 categories.",
+                                     "5 transfers had their other leg more than 4 days away and came in as two.",
+                                     "5 records were skipped:", "  5 with a line too long to be read"};
+        QTest::newRow("en 11") << 0 << 11
+                               << QStringList{
+                                      "Imported 11 transactions, 21 accounts and 22 categories.",
+                                      "11 transfers had their other leg more than 4 days away and came in as two.",
+                                      "11 records were skipped:", "  11 with a line too long to be read"};
+        QTest::newRow("en 21") << 0 << 21
+                               << QStringList{
+                                      "Imported 21 transactions, 22 accounts and 25 categories.",
+                                      "21 transfers had their other leg more than 4 days away and came in as two.",
+                                      "21 records were skipped:", "  21 with a line too long to be read"};
+        QTest::newRow("en 22") << 0 << 22
+                               << QStringList{
+                                      "Imported 22 transactions, 25 accounts and 101 categories.",
+                                      "22 transfers had their other leg more than 4 days away and came in as two.",
+                                      "22 records were skipped:", "  22 with a line too long to be read"};
+        QTest::newRow("en 25") << 0 << 25
+                               << QStringList{
+                                      "Imported 25 transactions, 101 accounts and 0 categories.",
+                                      "25 transfers had their other leg more than 4 days away and came in as two.",
+                                      "25 records were skipped:", "  25 with a line too long to be read"};
+        QTest::newRow("en 101") << 0 << 101
+                                << QStringList{
+                                       "Imported 101 transactions, 0 accounts and 1 category.",
+                                       "101 transfers had their other leg more than 4 days away and came in as two.",
+                                       "101 records were skipped:", "  101 with a line too long to be read"};
+        QTest::newRow("de 0") << 1 << 0 << QStringList{"Importiert: 0 Buchungen, 1 Konto und 2 Kategorien."};
+        QTest::newRow("de 1")
+            << 1 << 1
+            << QStringList{"Importiert: 1 Buchung, 2 Konten und 5 Kategorien.",
+                           "1 Umbuchung hatte ihre Gegenbuchung mehr als 4 Tage entfernt und kam zweimal hinzu.",
+                           "1 Eintrag wurde übersprungen:", "  1 mit einer zu langen Zeile"};
+        QTest::newRow("de 2")
+            << 1 << 2
+            << QStringList{"Importiert: 2 Buchungen, 5 Konten und 11 Kategorien.",
+                           "2 Umbuchungen hatten ihre Gegenbuchung mehr als 4 Tage entfernt und kamen zweimal hinzu.",
+                           "2 Einträge wurden übersprungen:", "  2 mit einer zu langen Zeile"};
+        QTest::newRow("de 5")
+            << 1 << 5
+            << QStringList{"Importiert: 5 Buchungen, 11 Konten und 21 Kategorien.",
+                           "5 Umbuchungen hatten ihre Gegenbuchung mehr als 4 Tage entfernt und kamen zweimal hinzu.",
+                           "5 Einträge wurden übersprungen:", "  5 mit einer zu langen Zeile"};
+        QTest::newRow("de 11")
+            << 1 << 11
+            << QStringList{"Importiert: 11 Buchungen, 21 Konten und 22 Kategorien.",
+                           "11 Umbuchungen hatten ihre Gegenbuchung mehr als 4 Tage entfernt und kamen zweimal hinzu.",
+                           "11 Einträge wurden übersprungen:", "  11 mit einer zu langen Zeile"};
+        QTest::newRow("de 21")
+            << 1 << 21
+            << QStringList{"Importiert: 21 Buchungen, 22 Konten und 25 Kategorien.",
+                           "21 Umbuchungen hatten ihre Gegenbuchung mehr als 4 Tage entfernt und kamen zweimal hinzu.",
+                           "21 Einträge wurden übersprungen:", "  21 mit einer zu langen Zeile"};
+        QTest::newRow("de 22")
+            << 1 << 22
+            << QStringList{"Importiert: 22 Buchungen, 25 Konten und 101 Kategorien.",
+                           "22 Umbuchungen hatten ihre Gegenbuchung mehr als 4 Tage entfernt und kamen zweimal hinzu.",
+                           "22 Einträge wurden übersprungen:", "  22 mit einer zu langen Zeile"};
+        QTest::newRow("de 25")
+            << 1 << 25
+            << QStringList{"Importiert: 25 Buchungen, 101 Konten und 0 Kategorien.",
+                           "25 Umbuchungen hatten ihre Gegenbuchung mehr als 4 Tage entfernt und kamen zweimal hinzu.",
+                           "25 Einträge wurden übersprungen:", "  25 mit einer zu langen Zeile"};
+        QTest::newRow("de 101")
+            << 1 << 101
+            << QStringList{"Importiert: 101 Buchungen, 0 Konten und 1 Kategorie.",
+                           "101 Umbuchungen hatten ihre Gegenbuchung mehr als 4 Tage entfernt und kamen zweimal hinzu.",
+                           "101 Einträge wurden übersprungen:", "  101 mit einer zu langen Zeile"};
+        QTest::newRow("pt-br 0") << 2 << 0 << QStringList{"Foram importadas 0 transação, 1 conta e 2 categorias."};
+        QTest::newRow("pt-br 1") << 2 << 1
+                                 << QStringList{
+                                        "Foram importadas 1 transação, 2 contas e 5 categorias.",
+                                        "1 transferência tinha a outra parte a mais de 4 dias e entrou duas vezes.",
+                                        "1 registro foi ignorado:", "  1 com uma linha longa demais"};
+        QTest::newRow("pt-br 2") << 2 << 2
+                                 << QStringList{
+                                        "Foram importadas 2 transações, 5 contas e 11 categorias.",
+                                        "2 transferências tinham a outra parte a mais de 4 dias e entraram duas vezes.",
+                                        "2 registros foram ignorados:", "  2 com uma linha longa demais"};
+        QTest::newRow("pt-br 5") << 2 << 5
+                                 << QStringList{
+                                        "Foram importadas 5 transações, 11 contas e 21 categorias.",
+                                        "5 transferências tinham a outra parte a mais de 4 dias e entraram duas vezes.",
+                                        "5 registros foram ignorados:", "  5 com uma linha longa demais"};
+        QTest::newRow("pt-br 11")
+            << 2 << 11
+            << QStringList{"Foram importadas 11 transações, 21 contas e 22 categorias.",
+                           "11 transferências tinham a outra parte a mais de 4 dias e entraram duas vezes.",
+                           "11 registros foram ignorados:", "  11 com uma linha longa demais"};
+        QTest::newRow("pt-br 21")
+            << 2 << 21
+            << QStringList{"Foram importadas 21 transações, 22 contas e 25 categorias.",
+                           "21 transferências tinham a outra parte a mais de 4 dias e entraram duas vezes.",
+                           "21 registros foram ignorados:", "  21 com uma linha longa demais"};
+        QTest::newRow("pt-br 22")
+            << 2 << 22
+            << QStringList{"Foram importadas 22 transações, 25 contas e 101 categorias.",
+                           "22 transferências tinham a outra parte a mais de 4 dias e entraram duas vezes.",
+                           "22 registros foram ignorados:", "  22 com uma linha longa demais"};
+        QTest::newRow("pt-br 25")
+            << 2 << 25
+            << QStringList{"Foram importadas 25 transações, 101 contas e 0 categoria.",
+                           "25 transferências tinham a outra parte a mais de 4 dias e entraram duas vezes.",
+                           "25 registros foram ignorados:", "  25 com uma linha longa demais"};
+        QTest::newRow("pt-br 101")
+            << 2 << 101
+            << QStringList{"Foram importadas 101 transações, 0 conta e 1 categoria.",
+                           "101 transferências tinham a outra parte a mais de 4 dias e entraram duas vezes.",
+                           "101 registros foram ignorados:", "  101 com uma linha longa demais"};
+        QTest::newRow("es 0") << 3 << 0 << QStringList{"Se importaron 0 transacciones, 1 cuenta y 2 categorías."};
+        QTest::newRow("es 1") << 3 << 1
+                              << QStringList{"Se importaron 1 transacción, 2 cuentas y 5 categorías.",
+                                             "1 transferencia tenía su otra parte a más de 4 días y entró dos veces.",
+                                             "Se omitió 1 registro:", "  1 con una línea demasiado larga"};
+        QTest::newRow("es 2") << 3 << 2
+                              << QStringList{
+                                     "Se importaron 2 transacciones, 5 cuentas y 11 categorías.",
+                                     "2 transferencias tenían su otra parte a más de 4 días y entraron dos veces.",
+                                     "Se omitieron 2 registros:", "  2 con una línea demasiado larga"};
+        QTest::newRow("es 5") << 3 << 5
+                              << QStringList{
+                                     "Se importaron 5 transacciones, 11 cuentas y 21 categorías.",
+                                     "5 transferencias tenían su otra parte a más de 4 días y entraron dos veces.",
+                                     "Se omitieron 5 registros:", "  5 con una línea demasiado larga"};
+        QTest::newRow("es 11") << 3 << 11
+                               << QStringList{
+                                      "Se importaron 11 transacciones, 21 cuentas y 22 categorías.",
+                                      "11 transferencias tenían su otra parte a más de 4 días y entraron dos veces.",
+                                      "Se omitieron 11 registros:", "  11 con una línea demasiado larga"};
+        QTest::newRow("es 21") << 3 << 21
+                               << QStringList{
+                                      "Se importaron 21 transacciones, 22 cuentas y 25 categorías.",
+                                      "21 transferencias tenían su otra parte a más de 4 días y entraron dos veces.",
+                                      "Se omitieron 21 registros:", "  21 con una línea demasiado larga"};
+        QTest::newRow("es 22") << 3 << 22
+                               << QStringList{
+                                      "Se importaron 22 transacciones, 25 cuentas y 101 categorías.",
+                                      "22 transferencias tenían su otra parte a más de 4 días y entraron dos veces.",
+                                      "Se omitieron 22 registros:", "  22 con una línea demasiado larga"};
+        QTest::newRow("es 25") << 3 << 25
+                               << QStringList{
+                                      "Se importaron 25 transacciones, 101 cuentas y 0 categorías.",
+                                      "25 transferencias tenían su otra parte a más de 4 días y entraron dos veces.",
+                                      "Se omitieron 25 registros:", "  25 con una línea demasiado larga"};
+        QTest::newRow("es 101") << 3 << 101
+                                << QStringList{
+                                       "Se importaron 101 transacciones, 0 cuentas y 1 categoría.",
+                                       "101 transferencias tenían su otra parte a más de 4 días y entraron dos veces.",
+                                       "Se omitieron 101 registros:", "  101 con una línea demasiado larga"};
+        QTest::newRow("ru 0") << 4 << 0 << QStringList{"Импортировано: 0 операций, 1 счёт и 2 категории."};
+        QTest::newRow("ru 1") << 4 << 1
+                              << QStringList{
+                                     "Импортировано: 1 операция, 2 счёта и 5 категорий.",
+                                     "1 перевод, вторая часть которого отстоит более чем на 4 дня, добавлен дважды.",
+                                     "Пропущена 1 запись:", "  со слишком длинной строкой: 1"};
+        QTest::newRow("ru 2") << 4 << 2
+                              << QStringList{
+                                     "Импортировано: 2 операции, 5 счетов и 11 категорий.",
+                                     "2 перевода, вторая часть которых отстоит более чем на 4 дня, добавлены дважды.",
+                                     "Пропущены 2 записи:", "  со слишком длинной строкой: 2"};
+        QTest::newRow("ru 5") << 4 << 5
+                              << QStringList{
+                                     "Импортировано: 5 операций, 11 счетов и 21 категория.",
+                                     "5 переводов, вторая часть которых отстоит более чем на 4 дня, добавлены дважды.",
+                                     "Пропущено 5 записей:", "  со слишком длинной строкой: 5"};
+        QTest::newRow("ru 11")
+            << 4 << 11
+            << QStringList{"Импортировано: 11 операций, 21 счёт и 22 категории.",
+                           "11 переводов, вторая часть которых отстоит более чем на 4 дня, добавлены дважды.",
+                           "Пропущено 11 записей:", "  со слишком длинной строкой: 11"};
+        QTest::newRow("ru 21") << 4 << 21
+                               << QStringList{
+                                      "Импортировано: 21 операция, 22 счёта и 25 категорий.",
+                                      "21 перевод, вторая часть которого отстоит более чем на 4 дня, добавлен дважды.",
+                                      "Пропущена 21 запись:", "  со слишком длинной строкой: 21"};
+        QTest::newRow("ru 22") << 4 << 22
+                               << QStringList{
+                                      "Импортировано: 22 операции, 25 счетов и 101 категория.",
+                                      "22 перевода, вторая часть которых отстоит более чем на 4 дня, добавлены дважды.",
+                                      "Пропущены 22 записи:", "  со слишком длинной строкой: 22"};
+        QTest::newRow("ru 25")
+            << 4 << 25
+            << QStringList{"Импортировано: 25 операций, 101 счёт и 0 категорий.",
+                           "25 переводов, вторая часть которых отстоит более чем на 4 дня, добавлены дважды.",
+                           "Пропущено 25 записей:", "  со слишком длинной строкой: 25"};
+        QTest::newRow("ru 101")
+            << 4 << 101
+            << QStringList{"Импортировано: 101 операция, 0 счетов и 1 категория.",
+                           "101 перевод, вторая часть которого отстоит более чем на 4 дня, добавлен дважды.",
+                           "Пропущена 101 запись:", "  со слишком длинной строкой: 101"};
+    }
     void closingMessageTextsInEveryLanguage()
     {
+        QFETCH(int, language);
+        QFETCH(int, n);
+        QFETCH(QStringList, expected);
+        QVERIFY(g_resources.Load(QCoreApplication::applicationDirPath() + QStringLiteral("/Lang/") +
+                                 CLanguageResources::FileName(language)));
+        const int counts[] = {0, 1, 2, 5, 11, 21, 22, 25, 101};
+        const auto at = std::find(std::begin(counts), std::end(counts), n) - std::begin(counts);
+        CImportReport counted;
+        counted.nTransactions = n;
+        counted.nAccounts = counts[(at + 1) % std::size(counts)];
+        counted.nCategories = counts[(at + 2) % std::size(counts)];
+        counted.nFarLegs = n;
+        counted.skipped[CImportReport::LineTooLong] = n;
+        QCOMPARE(counted.Message().split(u'\n'), expected);
+
+        // Every line the message can have, each count n.
+        if (n == 0)
+            return;
         CImportReport report;
-        report.nTransactions = 1;
-        report.nAccounts = 1;
+        report.nTransactions = n;
+        report.nAccounts = n;
         report.strNewAccountCurrency = QStringLiteral("EUR");
-        report.nAccountsWithoutCurrency = 1;
-        report.nAgainstKind = 1;
-        report.nKnownTransfers = 1;
-        report.nUnratedConversions = 1;
-        report.nAlreadyThere = 1;
-        report.nRateDifferences = 1;
-        report.nUnratedFromTarget = 1;
-        report.nFarLegs = 1;
-        report.nUnpairedLegs = 1;
+        report.nAccountsWithoutCurrency = n;
+        report.nBudgets = n;
+        report.nSplitRemainders = n;
+        report.nAgainstKind = n;
+        report.nKnownTransfers = n;
+        report.nUnratedConversions = n;
+        report.nAlreadyThere = n;
+        report.nBroughtAgain = n;
+        report.nRateDifferences = n;
+        report.nUnratedFromTarget = n;
+        report.nFarLegs = n;
+        report.nUnpairedLegs = n;
         report.unpairedQuoted << QStringLiteral("leg");
         report.bDatesDisagree = true;
         report.bDatesReadDayFirst = true;
+        report.nDayFirstVotes = n;
+        report.nMonthFirstVotes = n;
         report.nDateOrderTaken = 1;
         for (int reason = 0; reason < CImportReport::ReasonCount; ++reason)
-            report.Skip(CImportReport::Reason(reason), QStringLiteral("line"));
-        for (int language = 0; language < 5; ++language) {
-            QVERIFY(g_resources.Load(QCoreApplication::applicationDirPath() + QStringLiteral("/Lang/") +
-                                     CLanguageResources::FileName(language)));
-            const QStringList lines = report.Message().split(u'\n');
-            QCOMPARE(lines.size(), 3 + 11 + CImportReport::ReasonCount + 1 + CImportReport::kQuotedLines);
-            for (const QString& line : lines)
-                QVERIFY2(!line.trimmed().isEmpty() && !line.contains(u'%'), qPrintable(line));
-            // The texts the message above does not show.
-            for (const int id : {2136, 2137})
-                QVERIFY2(!g_resources.GetDialogText(277, id).isEmpty(), qPrintable(QString::number(id)));
-            QVERIFY(g_resources.GetDialogText(277, 2164).contains(QStringLiteral("%2")));
-            QVERIFY(g_resources.GetDialogText(312, 2009).contains(QStringLiteral("%1")));
-            QVERIFY(!g_resources.GetDialogText(312, 2010).isEmpty());
-        }
+            for (int i = 0; i < n; ++i)
+                report.Skip(CImportReport::Reason(reason), QStringLiteral("line"));
+        const QStringList lines = report.Message().split(u'\n');
+        // The counts, budgets and currency, ten counts and the quoted leg,
+        // the dates' two lines, the skipped records' count, a line per
+        // reason, and the quoted records under their heading.
+        QCOMPARE(lines.size(), 3 + 11 + 2 + 1 + CImportReport::ReasonCount + 1 + CImportReport::kQuotedLines);
+        for (const QString& line : lines)
+            QVERIFY2(!line.trimmed().isEmpty() && !line.contains(u'%') && !line.contains(u'|'), qPrintable(line));
+        const QString question = g_resources.GetDialogCount(277, 2166, n);
+        QVERIFY2(question.contains(QString::number(n)) && !question.contains(u'%') && !question.contains(u'|'),
+                 qPrintable(question));
+        // The texts the message above does not show.
+        for (const int id : {2136, 2137})
+            QVERIFY2(!g_resources.GetDialogText(277, id).isEmpty(), qPrintable(QString::number(id)));
+        QVERIFY(g_resources.GetDialogText(277, 2164).contains(QStringLiteral("%2")));
+        QVERIFY(g_resources.GetDialogText(312, 2009).contains(QStringLiteral("%1")));
+        QVERIFY(!g_resources.GetDialogText(312, 2010).isEmpty());
     }
 
     // The CSV reader counts what it leaves out in the same way, and holds

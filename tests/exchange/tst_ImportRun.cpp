@@ -533,7 +533,7 @@ private slots:
             QCOMPARE(State(), before);
             return;
         }
-        QCOMPARE(message, QStringLiteral("Changed the budgets of 1 categories."));
+        QCOMPARE(message, QStringLiteral("Changed the budget of 1 category."));
         QCOMPARE(foodNow, QStringLiteral("Food|1|1|777.00"));
         QCOMPARE(JanuaryBudget(pDoc->m_manager, "Food"), 777.0);
         pDoc->Undo();
