@@ -61,6 +61,8 @@ struct CScore
 // transfers a few days apart each is cut where its day changes; a pair
 // across the cut is then not looked for.
 constexpr size_t kMostLegsInAStretch = 2400;
+// The cells of the table of one stretch's pairs, one byte each.
+constexpr size_t kMostCells = size_t(1) << 22;
 
 } // namespace
 
@@ -268,6 +270,24 @@ void CTransferMatcher::MatchStretch(std::vector<CLeg*>& legs, std::vector<CGroup
         (pLeg->record.nSide == CManager::SourceSide ? sources : targets).push_back(pLeg);
     const size_t n = sources.size();
     const size_t m = targets.size();
+    // A stretch is cut only where its day changes: thousands of legs of one
+    // day (a file made to be large) would ask for a table of every leg of
+    // one side against every leg of the other. Such legs are paired in
+    // their order, each with the first the other side has that it may pair
+    // with, which is what the table gives legs of one day and amount.
+    if ((n + 1) * (m + 1) > kMostCells) {
+        size_t i = 0;
+        size_t j = 0;
+        while (i < n || j < m) {
+            if (i < n && j < m && Compatible(*sources[i], *targets[j]))
+                groups.push_back({sources[i++], targets[j++]});
+            else if (j == m || (i < n && sources[i]->nDay <= targets[j]->nDay))
+                groups.push_back({sources[i++], nullptr});
+            else
+                groups.push_back({nullptr, targets[j++]});
+        }
+        return;
+    }
     // Each account's records in their order: a pairing never crosses.
     // choice: 0 the source record stays alone, 1 the target record, 2 a pair.
     std::vector<std::uint8_t> choice((n + 1) * (m + 1), 0);

@@ -456,6 +456,25 @@ private slots:
         QVERIFY2(!message.contains(QStringLiteral("from the other account's file")), qPrintable(message));
     }
 
+    // Thousands of equal transfers of one day in both accounts' blocks, more
+    // than the pairing weighs one against another: they pair in their
+    // order, each once.
+    void manyEqualTransfersOfOneDayPairInOrder()
+    {
+        NewProject();
+        constexpr int kCount = 2100;
+        QByteArray file = "!Account\nNChecking\nTBank\n^\n!Type:Bank\n";
+        for (int i = 0; i < kCount; ++i)
+            file += "D1/5/24\nT-1.00\nPTo savings\nL[Savings]\n^\n";
+        file += "!Account\nNSavings\nTBank\n^\n!Type:Bank\n";
+        for (int i = 0; i < kCount; ++i)
+            file += "D1/6/24\nT1.00\nPFrom checking\nL[Checking]\n^\n";
+        const CImportReport report = Import(file);
+        QCOMPARE(AccountTotals(), QStringList({"Checking=-2100.00", "Savings=2100.00"}));
+        QCOMPARE(m_pProject->Transactions().filter(QStringLiteral("|2|Checking|Savings|")).size(), kCount);
+        QCOMPARE(report.nUnpairedLegs, 0);
+    }
+
     // A file whose transfers are all in the project from the other
     // account's file brings nothing new, and says so without saying it
     // holds nothing.
