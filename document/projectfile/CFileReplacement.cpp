@@ -220,6 +220,10 @@ QString CFileReplacement::Place()
     // asked (the save runs on a worker; the question is the window's).
     if (m_replacedBehind && m_replacedBehind(m_strTarget, &m_strReplacedWhen)) {
         m_bReplacedBehind = true;
+        // Gone before the save says it stopped: the question it brings, and
+        // a save the answer starts, must find no file of this one beside it.
+        m_ops.Remove(m_strTemp);
+        m_strTemp.clear();
         return EngineTexts::Get(EngineTexts::FileReplacedBehind).arg(m_strProjectPath, m_strReplacedWhen);
     }
     if ((nError = m_ops.Rename(m_strTemp, m_strTarget)) != 0)
