@@ -185,18 +185,10 @@ int CTransferMatcher::SetAsideRepeated()
             .arg(day)
             .arg(cents);
     };
-    CManager& manager = *m_target.pManager;
     for (const CKnown& known : m_known) {
         const CTransaction& t = *known.pTransaction;
         const bool oneCurrency = t.m_pAccount->GetCurrencyCode() == t.m_pTargetAccount->GetCurrencyCode();
-        const auto dayOf = [&](int packed) -> qint64 {
-            if (packed <= 0)
-                return JulianDay(known.pDay);
-            CSimpleDate date(0, 0, 0);
-            date.SetPacked(packed);
-            const CDay* pDay = manager.FindDay(date, *m_target.pMonths);
-            return pDay ? JulianDay(pDay) : JulianDay(known.pDay);
-        };
+        const auto dayOf = [&](int packed) { return JulianDay(DayOf(packed, known.pDay)); };
         const int side = known.side.nSide;
         if (side == CManager::SourceSide || side == CManager::BothSides)
             ++held[key(t.m_pAccount, t.m_pTargetAccount, CManager::SourceSide, dayOf(known.side.nSourceDay),
@@ -223,6 +215,16 @@ int CTransferMatcher::SetAsideRepeated()
     }
     m_file = std::move(kept);
     return int(m_repeated.size());
+}
+
+CDay* CTransferMatcher::DayOf(int packed, CDay* pFallback) const
+{
+    if (packed <= 0)
+        return pFallback;
+    CSimpleDate date(0, 0, 0);
+    date.SetPacked(packed);
+    CDay* pDay = m_target.pManager->FindDay(date, *m_target.pMonths);
+    return pDay ? pDay : pFallback;
 }
 
 void CTransferMatcher::TakeBackRepeated()
@@ -369,19 +371,11 @@ void CTransferMatcher::Finish()
     // The legs of the project's transfers of those pairs.
     CLegs knownLegs;
     knownLegs.reserve(m_known.size() * 2);
-    CManager& manager = *m_target.pManager;
     for (size_t k = 0; k < m_known.size(); ++k) {
         const CKnown& known = m_known[k];
         const CTransaction& t = *known.pTransaction;
         if (!pairs.contains({quintptr(t.m_pAccount), quintptr(t.m_pTargetAccount)}))
             continue;
-        const auto dayOf = [&](int packed) -> CDay* {
-            if (packed <= 0)
-                return known.pDay;
-            CSimpleDate date(0, 0, 0);
-            date.SetPacked(packed);
-            return manager.FindDay(date, *m_target.pMonths);
-        };
         const auto add = [&](int side, CDay* pDay) {
             CLeg leg;
             leg.nKnown = int(k);
@@ -406,13 +400,13 @@ void CTransferMatcher::Finish()
         };
         const CManager::CTransferSide& side = known.side;
         if (side.nSide == CManager::SourceSide) {
-            add(CManager::SourceSide, dayOf(side.nSourceDay) ? dayOf(side.nSourceDay) : known.pDay);
+            add(CManager::SourceSide, DayOf(side.nSourceDay, known.pDay));
         } else if (side.nSide == CManager::TargetSide) {
-            add(CManager::TargetSide, dayOf(side.nTargetDay) ? dayOf(side.nTargetDay) : known.pDay);
+            add(CManager::TargetSide, DayOf(side.nTargetDay, known.pDay));
         } else if (side.nSourceDay > 0 && side.nTargetDay > 0 &&
                    t.m_pAccount->GetCurrencyCode() == t.m_pTargetAccount->GetCurrencyCode()) {
-            CDay* pSourceDay = dayOf(side.nSourceDay);
-            CDay* pTargetDay = dayOf(side.nTargetDay);
+            CDay* pSourceDay = DayOf(side.nSourceDay, nullptr);
+            CDay* pTargetDay = DayOf(side.nTargetDay, nullptr);
             if (pSourceDay && pTargetDay) {
                 add(CManager::SourceSide, pSourceDay);
                 add(CManager::TargetSide, pTargetDay);
@@ -511,7 +505,7 @@ void CTransferMatcher::Realise(std::vector<CGroup>& groups)
                 const CLeg& record = fileSource ? *group.pSource : *group.pTarget;
                 const CTransaction& t = *known.pTransaction;
                 if (group.pSource && group.pTarget && !OneCurrency(record))
-                    KeepFileAmount(known.nId, t.m_pAccount, t.m_pTargetAccount, known.pDay, t.GetAmount(), fileSource,
+                    KeepFileAmount(t.m_pAccount, t.m_pTargetAccount, known.pDay, t.GetAmount(), fileSource,
                                    record);
             }
             continue;
@@ -552,7 +546,7 @@ void CTransferMatcher::Realise(std::vector<CGroup>& groups)
             ++m_report.nUnratedFromTarget;
         }
         if (group.pSource && group.pTarget && fileTarget && !OneCurrency(first))
-            KeepFileAmount(id, r.pSource, r.pTarget, r.pDay, amount, false, *group.pTarget);
+            KeepFileAmount(r.pSource, r.pTarget, r.pDay, amount, false, *group.pTarget);
         else if (group.pSource && group.pTarget && !fileTarget)
             ++m_report.nKnownTransfers;
     }
@@ -563,11 +557,9 @@ void CTransferMatcher::Realise(std::vector<CGroup>& groups)
 // not say: the transfer gives the record's account what the project makes
 // of the other leg, and the rest of what the file says comes in as one
 // more record of that account, so each balance is its file's.
-void CTransferMatcher::KeepFileAmount(int transactionId, CAccount* pSource, CAccount* pTarget,
-                                      const CDay* pTransferDay, double transferAmount, bool sourceSide,
-                                      const CLeg& record)
+void CTransferMatcher::KeepFileAmount(CAccount* pSource, CAccount* pTarget, const CDay* pTransferDay,
+                                      double transferAmount, bool sourceSide, const CLeg& record)
 {
-    Q_UNUSED(transactionId);
     const int from = pSource->GetCurrencyCode();
     const int to = pTarget->GetCurrencyCode();
     const CSimpleDate& day = pTransferDay->GetDate();

@@ -84,6 +84,8 @@ private:
     bool IsUnsure(const CAccount* pAccount) const;
     bool OneCurrency(const CLeg& leg) const;
     void LoadKnown();
+    // The day of a packed date (a side's record), else the fallback.
+    CDay* DayOf(int packed, CDay* pFallback) const;
     // Whether the two may be one transfer, and what pairing them costs.
     bool Compatible(const CLeg& a, const CLeg& b) const;
     double AmountGap(const CLeg& a, const CLeg& b) const;
@@ -93,7 +95,7 @@ private:
     void CountUnpaired(const std::vector<CGroup>& groups);
     // The difference a pair between currencies leaves: one more record of
     // the account whose record came second.
-    void KeepFileAmount(int transactionId, CAccount* pSource, CAccount* pTarget, const CDay* pTransferDay,
+    void KeepFileAmount(CAccount* pSource, CAccount* pTarget, const CDay* pTransferDay,
                         double transferAmount, bool sourceSide, const CLeg& record);
 
     CImportTarget& m_target;
