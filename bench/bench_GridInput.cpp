@@ -35,6 +35,7 @@
 #include "document/CTovrinDoc.h"
 #include "document/CommandIds.h"
 #include "model/CManager.h"
+#include "model/CProjectCalculator.h"
 #include "model/CTransactionDayIndex.h"
 #include "resources/pictures/CPictures.h"
 
@@ -595,6 +596,75 @@ private slots:
                     if (pAction->data().toInt() == 57616)
                         return pAction;
         return nullptr;
+    }
+
+    void firstEditsAfterAReopen_data()
+    {
+        QTest::addColumn<QString>("edit");
+        for (const char* edit : {"new transaction", "delete transactions", "group edit"})
+            QTest::newRow(edit) << QString::fromLatin1(edit);
+    }
+
+    // The project opened again from the recent files, then two edits of the
+    // first month, as a person reopens and goes on: the first edit must cost
+    // what the second costs, not a calculation of the whole period. Each
+    // run's edits are undone untimed before the next reopen.
+    void firstEditsAfterAReopen()
+    {
+        QFETCH(QString, edit);
+        const auto [nMonth, nYear] = MonthOf(QStringLiteral("first"));
+        CEditAnswers answers;
+        answers.nYear = nYear;
+        answers.nMonth = nMonth;
+        CDialogFactory::Register(&answers);
+        const auto unregister = qScopeGuard([] { CDialogFactory::Register(nullptr); });
+        CEventSamples opens;
+        CEventSamples firsts;
+        CEventSamples seconds;
+        quint64 mostDaysSummed = 0;
+        for (int i = 0; i < BenchFigures::kRuns; ++i) {
+            QAction* pRecent = RecentFileEntry();
+            QVERIFY(pRecent);
+            Time(opens, [&] { pRecent->trigger(); });
+            QCOMPARE(Doc().GetProjectPath(), m_strProject);
+            ShowMonth(nMonth, nYear, 10);
+            const size_t records = Doc().m_undoList.size();
+            for (CEventSamples* pSamples : {&firsts, &seconds}) {
+                if (edit == QLatin1String("new transaction")) {
+                    Doc().SetCurrentDay(10);
+                    Settle();
+                    const quint64 summed = CProjectCalculator::DaysSummed();
+                    Time(*pSamples, [&] { CommandAction(CommandId::NewTransaction)->trigger(); });
+                    if (pSamples == &firsts)
+                        mostDaysSummed = std::max(mostDaysSummed, CProjectCalculator::DaysSummed() - summed);
+                } else if (edit == QLatin1String("delete transactions")) {
+                    Doc().SetCurrentDay(pSamples == &firsts ? 11 : 12);
+                    Settle();
+                    QVERIFY(!Doc().GetCurrentDay()->m_transactions.empty());
+                    const quint64 summed = CProjectCalculator::DaysSummed();
+                    Time(*pSamples, [&] { CommandAction(CommandId::DeleteTransactions)->trigger(); });
+                    if (pSamples == &firsts)
+                        mostDaysSummed = std::max(mostDaysSummed, CProjectCalculator::DaysSummed() - summed);
+                } else {
+                    const quint64 summed = CProjectCalculator::DaysSummed();
+                    Time(*pSamples, [&] { CommandAction(CommandId::Search)->trigger(); });
+                    if (pSamples == &firsts)
+                        mostDaysSummed = std::max(mostDaysSummed, CProjectCalculator::DaysSummed() - summed);
+                }
+            }
+            QCOMPARE(Doc().m_undoList.size(), records + 2);
+            Grid().setFocus();
+            QTest::keyClick(&Grid(), Qt::Key_Z, Qt::ControlModifier);
+            QTest::keyClick(&Grid(), Qt::Key_Z, Qt::ControlModifier);
+            Settle();
+            WaitForSaves();
+        }
+        const QByteArray what = edit.toUtf8();
+        opens.Print("reopen before the edits", SizeName());
+        firsts.Print(("first " + what + " after a reopen").constData(), SizeName());
+        seconds.Print(("second " + what + " after a reopen").constData(), SizeName());
+        qInfo("first %s after a reopen: days summed at most %llu", what.constData(),
+              static_cast<unsigned long long>(mostDaysSummed));
     }
 
     void reopenFromTheRecentFiles()
