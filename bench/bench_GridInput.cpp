@@ -366,6 +366,34 @@ private slots:
         m_pApp.reset();
     }
 
+    // The process's resident memory after the start and after each of ten
+    // reopens from the recent files, each once the window has been idle for
+    // a second: a reopen gives back what the project before it held. Run it
+    // with GLIBC_TUNABLES set to the program's allocator settings
+    // (app/AllocatorSettings.h) to meet the allocator its command sets.
+    void memoryOverReopens()
+    {
+        QTest::qWait(1000);
+        QList<double> resident{BenchFigures::ResidentMegabytes()};
+        // CT_BENCH_REOPENS=n makes n reopens where n is more.
+        const int reopens = std::max(10, qEnvironmentVariableIntValue("CT_BENCH_REOPENS"));
+        for (int i = 0; i < reopens; ++i) {
+            QAction* pRecent = RecentFileEntry();
+            QVERIFY(pRecent);
+            pRecent->trigger();
+            Settle();
+            WaitForSaves();
+            QTest::qWait(1000);
+            QCOMPARE(Doc().GetProjectPath(), m_strProject);
+            resident << BenchFigures::ResidentMegabytes();
+        }
+        QByteArray figures;
+        for (double megabytes : resident)
+            figures += QByteArray::number(megabytes, 'f', 0) + ' ';
+        qInfo("resident MB after the start, then after each reopen %4s: %s (GLIBC_TUNABLES=%s)", SizeName().constData(),
+              figures.constData(), qgetenv("GLIBC_TUNABLES").constData());
+    }
+
     void arrowKeys()
     {
         ShowMiddleMonth();
@@ -638,9 +666,15 @@ private slots:
                     if (pSamples == &firsts)
                         mostDaysSummed = std::max(mostDaysSummed, CProjectCalculator::DaysSummed() - summed);
                 } else if (edit == QLatin1String("delete transactions")) {
-                    Doc().SetCurrentDay(pSamples == &firsts ? 11 : 12);
+                    // The first day of the month with lines, then the next.
+                    int day = 1;
+                    for (int withLines = pSamples == &firsts ? 1 : 2;; ++day) {
+                        QVERIFY(Cell(day));
+                        if (!Cell(day)->m_pDay->m_transactions.empty() && --withLines == 0)
+                            break;
+                    }
+                    Doc().SetCurrentDay(day);
                     Settle();
-                    QVERIFY(!Doc().GetCurrentDay()->m_transactions.empty());
                     const quint64 summed = CProjectCalculator::DaysSummed();
                     Time(*pSamples, [&] { CommandAction(CommandId::DeleteTransactions)->trigger(); });
                     if (pSamples == &firsts)
@@ -648,14 +682,17 @@ private slots:
                 } else {
                     const quint64 summed = CProjectCalculator::DaysSummed();
                     Time(*pSamples, [&] { CommandAction(CommandId::Search)->trigger(); });
+                    QVERIFY(answers.nFound > 0);
                     if (pSamples == &firsts)
                         mostDaysSummed = std::max(mostDaysSummed, CProjectCalculator::DaysSummed() - summed);
                 }
             }
-            QCOMPARE(Doc().m_undoList.size(), records + 2);
+            // The short project's first month may give a second group edit
+            // nothing to change.
+            QVERIFY(Doc().m_undoList.size() > records);
             Grid().setFocus();
-            QTest::keyClick(&Grid(), Qt::Key_Z, Qt::ControlModifier);
-            QTest::keyClick(&Grid(), Qt::Key_Z, Qt::ControlModifier);
+            while (Doc().m_undoList.size() > records)
+                QTest::keyClick(&Grid(), Qt::Key_Z, Qt::ControlModifier);
             Settle();
             WaitForSaves();
         }
