@@ -35,6 +35,7 @@
 #include "document/CTovrinDoc.h"
 #include "document/CommandIds.h"
 #include "model/CManager.h"
+#include "model/CProjectCalculator.h"
 #include "model/CTransactionDayIndex.h"
 #include "resources/pictures/CPictures.h"
 
@@ -365,6 +366,34 @@ private slots:
         m_pApp.reset();
     }
 
+    // The process's resident memory after the start and after each of ten
+    // reopens from the recent files, each once the window has been idle for
+    // a second: a reopen gives back what the project before it held. Run it
+    // with GLIBC_TUNABLES set to the program's allocator settings
+    // (app/AllocatorSettings.h) to meet the allocator its command sets.
+    void memoryOverReopens()
+    {
+        QTest::qWait(1000);
+        QList<double> resident{BenchFigures::ResidentMegabytes()};
+        // CT_BENCH_REOPENS=n makes n reopens where n is more.
+        const int reopens = std::max(10, qEnvironmentVariableIntValue("CT_BENCH_REOPENS"));
+        for (int i = 0; i < reopens; ++i) {
+            QAction* pRecent = RecentFileEntry();
+            QVERIFY(pRecent);
+            pRecent->trigger();
+            Settle();
+            WaitForSaves();
+            QTest::qWait(1000);
+            QCOMPARE(Doc().GetProjectPath(), m_strProject);
+            resident << BenchFigures::ResidentMegabytes();
+        }
+        QByteArray figures;
+        for (double megabytes : resident)
+            figures += QByteArray::number(megabytes, 'f', 0) + ' ';
+        qInfo("resident MB after the start, then after each reopen %4s: %s (GLIBC_TUNABLES=%s)", SizeName().constData(),
+              figures.constData(), qgetenv("GLIBC_TUNABLES").constData());
+    }
+
     void arrowKeys()
     {
         ShowMiddleMonth();
@@ -595,6 +624,84 @@ private slots:
                     if (pAction->data().toInt() == 57616)
                         return pAction;
         return nullptr;
+    }
+
+    void firstEditsAfterAReopen_data()
+    {
+        QTest::addColumn<QString>("edit");
+        for (const char* edit : {"new transaction", "delete transactions", "group edit"})
+            QTest::newRow(edit) << QString::fromLatin1(edit);
+    }
+
+    // The project opened again from the recent files, then two edits of the
+    // first month, as a person reopens and goes on: the first edit must cost
+    // what the second costs, not a calculation of the whole period. Each
+    // run's edits are undone untimed before the next reopen.
+    void firstEditsAfterAReopen()
+    {
+        QFETCH(QString, edit);
+        const auto [nMonth, nYear] = MonthOf(QStringLiteral("first"));
+        CEditAnswers answers;
+        answers.nYear = nYear;
+        answers.nMonth = nMonth;
+        CDialogFactory::Register(&answers);
+        const auto unregister = qScopeGuard([] { CDialogFactory::Register(nullptr); });
+        CEventSamples opens;
+        CEventSamples firsts;
+        CEventSamples seconds;
+        quint64 mostDaysSummed = 0;
+        for (int i = 0; i < BenchFigures::kRuns; ++i) {
+            QAction* pRecent = RecentFileEntry();
+            QVERIFY(pRecent);
+            Time(opens, [&] { pRecent->trigger(); });
+            QCOMPARE(Doc().GetProjectPath(), m_strProject);
+            ShowMonth(nMonth, nYear, 10);
+            const size_t records = Doc().m_undoList.size();
+            for (CEventSamples* pSamples : {&firsts, &seconds}) {
+                if (edit == QLatin1String("new transaction")) {
+                    Doc().SetCurrentDay(10);
+                    Settle();
+                    const quint64 summed = CProjectCalculator::DaysSummed();
+                    Time(*pSamples, [&] { CommandAction(CommandId::NewTransaction)->trigger(); });
+                    if (pSamples == &firsts)
+                        mostDaysSummed = std::max(mostDaysSummed, CProjectCalculator::DaysSummed() - summed);
+                } else if (edit == QLatin1String("delete transactions")) {
+                    // The first day of the month with lines, then the next.
+                    int day = 1;
+                    for (int withLines = pSamples == &firsts ? 1 : 2;; ++day) {
+                        QVERIFY(Cell(day));
+                        if (!Cell(day)->m_pDay->m_transactions.empty() && --withLines == 0)
+                            break;
+                    }
+                    Doc().SetCurrentDay(day);
+                    Settle();
+                    const quint64 summed = CProjectCalculator::DaysSummed();
+                    Time(*pSamples, [&] { CommandAction(CommandId::DeleteTransactions)->trigger(); });
+                    if (pSamples == &firsts)
+                        mostDaysSummed = std::max(mostDaysSummed, CProjectCalculator::DaysSummed() - summed);
+                } else {
+                    const quint64 summed = CProjectCalculator::DaysSummed();
+                    Time(*pSamples, [&] { CommandAction(CommandId::Search)->trigger(); });
+                    QVERIFY(answers.nFound > 0);
+                    if (pSamples == &firsts)
+                        mostDaysSummed = std::max(mostDaysSummed, CProjectCalculator::DaysSummed() - summed);
+                }
+            }
+            // The short project's first month may give a second group edit
+            // nothing to change.
+            QVERIFY(Doc().m_undoList.size() > records);
+            Grid().setFocus();
+            while (Doc().m_undoList.size() > records)
+                QTest::keyClick(&Grid(), Qt::Key_Z, Qt::ControlModifier);
+            Settle();
+            WaitForSaves();
+        }
+        const QByteArray what = edit.toUtf8();
+        opens.Print("reopen before the edits", SizeName());
+        firsts.Print(("first " + what + " after a reopen").constData(), SizeName());
+        seconds.Print(("second " + what + " after a reopen").constData(), SizeName());
+        qInfo("first %s after a reopen: days summed at most %llu", what.constData(),
+              static_cast<unsigned long long>(mostDaysSummed));
     }
 
     void reopenFromTheRecentFiles()

@@ -387,6 +387,7 @@ void CTovrinDoc::ReloadProjectData()
     LoadProjectData();
     KeepReminders(std::move(reminders));
     RebuildAccountFilter();
-    m_calculator.Recalculate(false);
+    // As an open calculates: over the shown accounts.
+    m_calculator.Recalculate(true);
     RecalculateVisibleRange();
 }

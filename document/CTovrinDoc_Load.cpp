@@ -198,7 +198,11 @@ QString CTovrinDoc::FinishLoading(const CTime& now)
         SetPositionAndToday(now);
         KeepShownDateInPeriod();
         RebuildAccountFilter();
-        m_calculator.Recalculate(false);
+        // The pass over the shown accounts, as every later calculation
+        // makes it: the figures of the open are those an edit leaves, and
+        // the months' shares it keeps let the first edit calculate only the
+        // months it changed.
+        m_calculator.Recalculate(true);
         RecalculateVisibleRange();
         // The first undo that looks lines up would build the index of the
         // whole project on the window's thread.

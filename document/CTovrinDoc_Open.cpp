@@ -188,7 +188,9 @@ bool CTovrinDoc::OpenLockedProjectFile(const QString& path)
     CUnpackedProject unpacked;
     if (!ReadProjectContainer(path, unpacked))
         return false;
-    return LoadUnpackedProject(path, unpacked, now);
+    const bool opened = LoadUnpackedProject(path, unpacked, now);
+    CHeapSteps::GiveBackFreePagesSoon();
+    return opened;
 }
 
 void CTovrinDoc::CreateProjectFile(const QString& path)

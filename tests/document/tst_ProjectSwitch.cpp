@@ -1386,9 +1386,14 @@ void tst_ProjectSwitch::theHeapsGrowInLargeStepsOnlyWhileAProjectLoads()
     CHeapSteps::SetGivenStep(kGiven);
     const QString path = CopyProject(QStringLiteral("A"));
     CTestDoc doc(m_pEnv->settings);
+    const int givenBack = CHeapSteps::GiveBackCount();
     QVERIFY(doc.OpenProjectFile(path));
     QCOMPARE(FirstAccountName(doc), QStringLiteral("In A"));
     QCOMPARE(CHeapSteps::CurrentStep(), CHeapSteps::kDefaultStep);
+    // What the project before it held, and the load's own scratch, go back
+    // to the system once the window is idle: else every reopen would leave
+    // the process larger.
+    QTRY_VERIFY(CHeapSteps::GiveBackCount() > givenBack);
 
     // Started without a step, the allocator is left to its own tuning.
     CHeapSteps::SetGivenStep(0);

@@ -174,11 +174,24 @@ void RecalculateWhole(CTovrinDoc& doc)
 }
 
 // Every balance as it stands now, line by line against those of a full
-// recalculation (which then stand).
-void CompareWithAFullRecalculation(CTovrinDoc& doc)
+// recalculation (which then stand). The window fills the closing balances
+// of each month it shows from the accounts' day stores, whose sums round
+// apart from the full pass's in the last digits: the months (year, month)
+// it showed since the last full pass are filled so again.
+void CompareWithAFullRecalculation(CTovrinDoc& doc, const std::vector<std::pair<int, int>>& shown = {})
 {
     const QStringList now = BalanceSnapshot(doc);
     RecalculateWhole(doc);
+    const int year = doc.m_nYear;
+    const int month = doc.m_nMonth;
+    for (const auto& [shownYear, shownMonth] : shown) {
+        doc.m_nYear = shownYear;
+        doc.m_nMonth = shownMonth;
+        doc.RecalculateVisibleRange();
+    }
+    doc.m_nYear = year;
+    doc.m_nMonth = month;
+    doc.RecalculateVisibleRange();
     const QStringList full = BalanceSnapshot(doc);
     QCOMPARE(now.size(), full.size());
     for (qsizetype i = 0; i < full.size(); ++i)
@@ -447,8 +460,8 @@ private slots:
     void aPeriodChangeUndoneAndRedoneLeavesWhatItsFullCommandsLeave();
     void aMoveUndoneAndRedoneLeavesTheBalancesOfAFullRecalculation_data();
     void aMoveUndoneAndRedoneLeavesTheBalancesOfAFullRecalculation();
-    void anEditAfterThePassOverAllAccountsLeavesTheBalancesOfAFullRecalculation_data();
-    void anEditAfterThePassOverAllAccountsLeavesTheBalancesOfAFullRecalculation();
+    void anEditAfterAnOpenOrThePassOverAllAccountsLeavesTheBalancesOfAFullRecalculation_data();
+    void anEditAfterAnOpenOrThePassOverAllAccountsLeavesTheBalancesOfAFullRecalculation();
     void fieldChangesUndoneAndRedoneFindTheirLinesWithoutWalkingThePeriod_data();
     void fieldChangesUndoneAndRedoneFindTheirLinesWithoutWalkingThePeriod();
     void aDeleteUndoneLearnsThatItsIdsAreFreeWithoutAWalk();
@@ -1115,7 +1128,7 @@ void tst_UndoRedo::aMoveUndoneAndRedoneLeavesTheBalancesOfAFullRecalculation()
     QVERIFY(m_pEnv->messages.shown.isEmpty());
 }
 
-void tst_UndoRedo::anEditAfterThePassOverAllAccountsLeavesTheBalancesOfAFullRecalculation_data()
+void tst_UndoRedo::anEditAfterAnOpenOrThePassOverAllAccountsLeavesTheBalancesOfAFullRecalculation_data()
 {
     // The period runs from November 2024 to December 2025; the open shows
     // November 2024.
@@ -1123,13 +1136,19 @@ void tst_UndoRedo::anEditAfterThePassOverAllAccountsLeavesTheBalancesOfAFullReca
     QTest::addColumn<QDate>("edited");
     QTest::newRow("opened, a day of the second month emptied") << "open" << QDate(2024, 12, 3);
     QTest::newRow("opened, a day of the first month emptied") << "open" << QDate(2024, 11, 20);
+    QTest::newRow("opened again in the same window") << "reopen" << QDate(2024, 11, 20);
+    QTest::newRow("opened over another project") << "other" << QDate(2025, 3, 4);
+    QTest::newRow("loaded again after a refused batch") << "reload" << QDate(2024, 11, 20);
     QTest::newRow("project statistics, a day emptied") << "statistics" << QDate(2025, 2, 14);
 }
 
-// Opening and Project Statistics calculate over all accounts, whose day sums
-// count a transfer with an income category differently: the edit after
-// them must not take the later months' figures from that pass.
-void tst_UndoRedo::anEditAfterThePassOverAllAccountsLeavesTheBalancesOfAFullRecalculation()
+// An open calculates over the shown accounts, as every edit does: what it
+// shows is what a full recalculation gives, and the first edit after it
+// calculates only the months from the one it changed, however the project
+// came to be open. Project Statistics calculates over all accounts, whose
+// day sums count a transfer with an income category differently: the edit
+// after it must not take the later months' figures from that pass.
+void tst_UndoRedo::anEditAfterAnOpenOrThePassOverAllAccountsLeavesTheBalancesOfAFullRecalculation()
 {
     QFETCH(QString, before);
     QFETCH(QDate, edited);
@@ -1146,25 +1165,57 @@ void tst_UndoRedo::anEditAfterThePassOverAllAccountsLeavesTheBalancesOfAFullReca
     m_pEnv->messages.shown.clear();
 
     CTestDoc doc(m_pEnv->settings);
+    if (before == QLatin1String("other")) {
+        // Another file of the same project, its view on another month.
+        const QString other = path + QStringLiteral(".other.tovrin");
+        QVERIFY(QFile::copy(path, other));
+        QVERIFY(doc.OpenProjectFile(other));
+        doc.m_nYear = 2025;
+        doc.m_nMonth = 9;
+    }
     QVERIFY(doc.OpenProjectFile(path));
+    if (before == QLatin1String("reopen")) {
+        doc.m_nYear = 2025;
+        doc.m_nMonth = 6;
+        QVERIFY(doc.OpenProjectFile(path));
+    } else if (before == QLatin1String("reload")) {
+        doc.ReloadProjectData();
+    }
+    std::vector<std::pair<int, int>> shownByTheOpen{{doc.m_nYear, doc.m_nMonth}};
+    const int editedDays = QDate(edited.year(), edited.month(), 1).daysInMonth();
+    int mostDays = editedDays;
     if (before == QLatin1String("statistics")) {
         RecalculateWhole(doc);
         doc.OnProjectStatistics();
+        // The pass over all accounts lowers the income by such a transfer.
+        bool lowered = false;
+        for (const CMonth& month : *doc.m_pMonths)
+            for (const CDay& day : month.m_days)
+                lowered = lowered || day.m_dIncome < 0.0;
+        QVERIFY(lowered);
+        // The edit after it calculates the whole period again.
+        mostDays = -1;
+        shownByTheOpen.clear();
+    } else {
+        const QStringList opened = BalanceSnapshot(doc);
+        CTestDoc full(m_pEnv->settings);
+        QVERIFY(full.OpenProjectFile(path));
+        RecalculateWhole(full);
+        QCOMPARE(opened, BalanceSnapshot(full));
+        full.OnCloseDocument();
     }
-    // The pass over all accounts lowers the income by such a transfer.
-    bool lowered = false;
-    for (const CMonth& month : *doc.m_pMonths)
-        for (const CDay& day : month.m_days)
-            lowered = lowered || day.m_dIncome < 0.0;
-    QVERIFY(lowered);
 
     doc.m_nYear = edited.year();
     doc.m_nMonth = edited.month();
     doc.m_nDay = edited.day();
     QVERIFY(!doc.GetCurrentDay()->m_transactions.empty());
+    const quint64 summed = CProjectCalculator::DaysSummed();
     doc.OnDeleteTransactions();
+    const quint64 days = CProjectCalculator::DaysSummed() - summed;
+    if (mostDays >= 0)
+        QVERIFY2(days <= quint64(mostDays), qPrintable(QStringLiteral("%1 days summed").arg(days)));
     QVERIFY(doc.GetCurrentDay()->m_transactions.empty());
-    CompareWithAFullRecalculation(doc);
+    CompareWithAFullRecalculation(doc, shownByTheOpen);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(m_pEnv->messages.shown.isEmpty());
