@@ -707,8 +707,10 @@ void tst_SidePanes::anEditAndItsUndoRepaintTheChangedBalanceAlone()
     QVERIFY(f.accounts.List()->GetItemText(1, 1) != balanceBefore);
     QCOMPARE(pane.paints, 0);
     QVERIFY(rows.paints > 0);
-    QVERIFY(OnScreen(pRows) != before);
-    QCOMPARE(OnScreen(pRows), pRows->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    const QImage edited = OnScreen(pRows);
+    QVERIFY(edited != before);
+    // The list reaches a pixel below the pane, where the window ends.
+    QCOMPARE(edited, pRows->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(edited.rect()));
 
     f.doc->Undo();
     Settle();
