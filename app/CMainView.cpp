@@ -619,7 +619,11 @@ QSize CMainView::DrawGrid(QPainter& target, const QSize& client)
     dc.FillBackground(uncovered);
     if (pDoc->m_nDragMode == 2)
         DrawDragLabel(g);
-    DrawHeader(g, m_layout.nCellWidth);
+    // The band of weekday names lies over the top of the view: a paint of
+    // the cells below it (an edit's changed days) leaves its pixels alone.
+    const QRect drawn = dc.Area();
+    if (QRect(drawn.left(), verticalScrollBar()->value(), drawn.width(), kBandHeight).intersects(drawn))
+        DrawHeader(g, m_layout.nCellWidth);
     return m_layout.content;
 }
 

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QStyle>
 #include <QTreeWidgetItem>
 
@@ -121,7 +122,11 @@ void CPanelAccounts::OnUpdate(CViewBase*, long, void*)
     // gets its row or gives it back, as at the start.
     if (int(m_pFilter->size()) != m_nAskedAccounts)
         RequestIdealHeight();
-    update();
+    // The list repaints the cells whose text or look changed by itself; the
+    // pane's own paint is its title, and a paint of the whole pane would
+    // paint every row of the list over it again.
+    if (g_language.GetText(kTitleText) != m_paintedTitle || m_titleFont != m_paintedTitleFont)
+        update();
 }
 
 void CPanelAccounts::CreateFonts()
@@ -424,11 +429,16 @@ void CPanelAccounts::resizeEvent(QResizeEvent* pEvent)
     update();
 }
 
-void CPanelAccounts::paintEvent(QPaintEvent*)
+void CPanelAccounts::paintEvent(QPaintEvent* pEvent)
 {
     QPainter painter(this);
     CCvMemDc dc(&painter, nullptr, CCvMemDc::StartUnder(palette().color(QPalette::Window)));
     Draw(dc.Painter());
+    // Only a paint of the whole title strip shows its text.
+    if (QRegion(0, 0, width(), CPaneLook::kTitleHeight + 1).subtracted(pEvent->region()).isEmpty()) {
+        m_paintedTitle = g_language.GetText(kTitleText);
+        m_paintedTitleFont = m_titleFont;
+    }
 }
 
 void CPanelAccounts::Draw(QPainter& painter)

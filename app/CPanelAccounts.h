@@ -119,6 +119,11 @@ private:
     CSettings* m_pSettings = nullptr;
     CPaneLook m_look;
     QFont m_titleFont;
+    // The title and its font as the last paint drew them: the pane paints
+    // nothing else of its own, so an update that keeps both leaves it (and
+    // the list over it) unpainted.
+    QString m_paintedTitle;
+    QFont m_paintedTitleFont;
     bool m_bFilled = false;
     int m_nAllShown = 1;
     int m_nNeededWidth = 0;

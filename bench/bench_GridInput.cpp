@@ -21,8 +21,20 @@
 // once, as a person who pressed OK leaves it; the time runs from the command
 // to the repainted grid.
 //
+// On an X display (xcb; run it under xvfb-run) the edits are timed as a
+// person meets them: the keys (Ctrl+V, Ctrl+Z, Ctrl+Y) are pressed through
+// the X server's test extension, from a connection of their own as a
+// keyboard's would come, and each time ends once the window's pixels are in
+// the X server's screen (a grab of one of its pixels answered after the
+// window's last drawing request). The benchmark runs with the allocator
+// settings the program's command gives the program (app/launcher.cpp), and
+// at its end prints each edit against the plain open of the same process
+// (the reopen from the recent files): the window-thread CPU and the wall
+// time, each as a share of the open's wall time, medians of five.
+//
 // CT_BENCH_SHORT=1 builds a small project (CI runs it so the benchmark keeps
 // building and working).
+#include "app/AllocatorSettings.h"
 #include "app/CDayPlace.h"
 #include "app/CMainFrame.h"
 #include "app/CMainView.h"
@@ -49,10 +61,18 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -76,6 +96,177 @@ protected:
     }
 };
 
+// A keyboard of the X server's test extension, on a connection of its own:
+// the keys reach the window the way a person's do, through the server and
+// its input focus. Empty (IsOpen false) on any other window system.
+class CXKeyboard
+{
+public:
+    CXKeyboard()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
+        m_pConnection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_pConnection)) {
+            Close();
+            return;
+        }
+        static const char kName[] = "XTEST";
+        xcb_query_extension_reply_t* pExtension = xcb_query_extension_reply(
+            m_pConnection, xcb_query_extension(m_pConnection, uint16_t(std::strlen(kName)), kName), nullptr);
+        if (!pExtension || !pExtension->present) {
+            std::free(pExtension);
+            Close();
+            return;
+        }
+        m_nOpcode = pExtension->major_opcode;
+        std::free(pExtension);
+        const xcb_setup_t* pSetup = xcb_get_setup(m_pConnection);
+        const uint8_t count = uint8_t(pSetup->max_keycode - pSetup->min_keycode + 1);
+        xcb_get_keyboard_mapping_reply_t* pMapping = xcb_get_keyboard_mapping_reply(
+            m_pConnection, xcb_get_keyboard_mapping(m_pConnection, pSetup->min_keycode, count), nullptr);
+        if (!pMapping) {
+            Close();
+            return;
+        }
+        const xcb_keysym_t* pSyms = xcb_get_keyboard_mapping_keysyms(pMapping);
+        const int perCode = pMapping->keysyms_per_keycode;
+        for (int code = 0; code < count; ++code)
+            for (int i = 0; i < perCode; ++i)
+                m_codes.emplace(pSyms[code * perCode + i], xcb_keycode_t(pSetup->min_keycode + code));
+        std::free(pMapping);
+        m_root = xcb_setup_roots_iterator(pSetup).data->root;
+    }
+    ~CXKeyboard() { Close(); }
+    CXKeyboard(const CXKeyboard&) = delete;
+    CXKeyboard& operator=(const CXKeyboard&) = delete;
+
+    bool IsOpen() const { return m_pConnection != nullptr; }
+    // The key's keysym (a Latin-1 letter is its own) pressed and let go,
+    // with Ctrl held around it when asked; false when the keyboard has no
+    // such key.
+    bool Click(xcb_keysym_t key, bool control)
+    {
+        constexpr xcb_keysym_t kControlL = 0xffe3;
+        const auto code = m_codes.find(key);
+        const auto ctrl = m_codes.find(kControlL);
+        if (!IsOpen() || code == m_codes.end() || ctrl == m_codes.end())
+            return false;
+        if (control)
+            Fake(XCB_KEY_PRESS, ctrl->second);
+        Fake(XCB_KEY_PRESS, code->second);
+        Fake(XCB_KEY_RELEASE, code->second);
+        if (control)
+            Fake(XCB_KEY_RELEASE, ctrl->second);
+        xcb_flush(m_pConnection);
+        return true;
+    }
+
+private:
+    void Close()
+    {
+        if (m_pConnection)
+            xcb_disconnect(m_pConnection);
+        m_pConnection = nullptr;
+    }
+    // The extension's FakeInput request: 36 bytes, the event's type and
+    // key code, no delay, the root window, no device.
+    void Fake(uint8_t type, xcb_keycode_t code)
+    {
+        uint8_t request[36] = {};
+        request[1] = 2; // FakeInput
+        request[4] = type;
+        request[5] = code;
+        std::memcpy(request + 12, &m_root, sizeof m_root);
+        iovec part[3];
+        part[2].iov_base = request;
+        part[2].iov_len = sizeof request;
+        xcb_protocol_request_t header = {};
+        header.count = 1;
+        header.opcode = m_nOpcode;
+        header.isvoid = 1;
+        xcb_send_request(m_pConnection, 0, part + 2, &header);
+    }
+
+    xcb_connection_t* m_pConnection = nullptr;
+    uint8_t m_nOpcode = 0;
+    xcb_window_t m_root = 0;
+    std::multimap<xcb_keysym_t, xcb_keycode_t> m_codes;
+};
+
+// Counts the key releases the application receives, by key: a key sent
+// through the X server has been handled once its release arrived.
+class CKeyReleases : public QObject
+{
+public:
+    std::map<int, int> m_counts;
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(pEvent)->isAutoRepeat())
+            ++m_counts[static_cast<QKeyEvent*>(pEvent)->key()];
+        return false;
+    }
+};
+
+// For profiling the timed events alone: CT_BENCH_PERF_CONTROL names the
+// control and acknowledgement fifos of a perf record started with
+// --control=fifo:CTL,ACK and -D -1; the recording is switched on for each
+// timed event and off after it.
+class CProfilerSwitch
+{
+public:
+    CProfilerSwitch()
+    {
+        const QList<QByteArray> paths = qgetenv("CT_BENCH_PERF_CONTROL").split(',');
+        if (paths.size() != 2)
+            return;
+        m_nControl = ::open(paths[0].constData(), O_WRONLY);
+        m_nAck = ::open(paths[1].constData(), O_RDONLY);
+    }
+    ~CProfilerSwitch()
+    {
+        for (int fd : {m_nControl, m_nAck})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    CProfilerSwitch(const CProfilerSwitch&) = delete;
+    CProfilerSwitch& operator=(const CProfilerSwitch&) = delete;
+    void Switch(const char* command)
+    {
+        if (m_nControl < 0 || m_nAck < 0)
+            return;
+        const QByteArray line = QByteArray(command) + '\n';
+        if (::write(m_nControl, line.constData(), size_t(line.size())) != line.size())
+            return;
+        // "ack\n" and its terminating zero.
+        char answer[5] = {};
+        if (::read(m_nAck, answer, sizeof answer) <= 0)
+            m_nAck = -1;
+    }
+
+private:
+    int m_nControl = -1;
+    int m_nAck = -1;
+};
+
+// The medians and least times of the kinds printed, for the comparison
+// with the plain open at the end.
+struct CPrinted
+{
+    QByteArray what;
+    double uiMin = 0;
+    double uiMedian = 0;
+    double wallMin = 0;
+    double wallMedian = 0;
+};
+std::vector<CPrinted>& Printed()
+{
+    static std::vector<CPrinted> printed;
+    return printed;
+}
+
 // The figures of one kind of event.
 class CEventSamples
 {
@@ -97,6 +288,7 @@ public:
         const auto [uiMin, uiMedian] = minMedian(m_ui);
         const auto [wallMin, wallMedian] = minMedian(m_wall);
         const auto [cpuMin, cpuMedian] = minMedian(m_process);
+        Printed().push_back({QByteArray(what), uiMin, uiMedian, wallMin, wallMedian});
         qInfo("%-40s %4s: ui thread cpu min %7.2f ms, median %7.2f ms; wall min %7.2f ms, median %7.2f ms; "
               "process cpu min %7.2f ms, median %7.2f ms",
               what, size.constData(), uiMin, uiMedian, wallMin, wallMedian, cpuMin, cpuMedian);
@@ -134,6 +326,16 @@ public:
             if (result.nCategoryId == -1 && category.m_nType == CCategory::Expense)
                 result.nCategoryId = category.m_nId;
         result.nHour = 12;
+        if (bSeries) {
+            // Monthly on the chosen day, ended after 15 times.
+            result.nKind = 3;
+            result.nMonthlyByDayInterval = 1;
+            result.strDayNumber = QString::number(request.start.GetDay());
+            result.nEndChoice = 1;
+            result.strCount = QStringLiteral("15");
+            result.start = request.start;
+            result.endBy = request.endBy;
+        }
         return result;
     }
     CChangedWithUndoResult RunSearch(const CSearchRequest& request) override
@@ -206,6 +408,7 @@ public:
     }
     int nYear = 0;
     int nMonth = 0;
+    bool bSeries = false;
     int nGroupEdits = 0;
     int nFound = 0;
 };
@@ -220,6 +423,9 @@ class bench_GridInput : public QObject
     int m_nTransactions = 0;
     std::unique_ptr<CBenchApp> m_pApp;
     CPaintCounter m_paints;
+    std::unique_ptr<CXKeyboard> m_pKeyboard;
+    CKeyReleases m_releases;
+    CProfilerSwitch m_profiler;
 
     QByteArray SizeName() const { return QByteArray::number(m_nTransactions / 1000) + "k"; }
     CMainFrame& Frame() { return *m_pApp->GetMainWnd(); }
@@ -244,18 +450,55 @@ class bench_GridInput : public QObject
         const double processStart = BenchFigures::ProcessCpuMilliseconds();
         const quint64 walkedBefore = CTransactionDayIndex::DaysWalked();
         const quint64 buildsBefore = CTransactionDayIndex::Builds();
+        m_profiler.Switch("enable");
         const double uiStart = ThreadCpuMilliseconds();
         QElapsedTimer timer;
         timer.start();
         send();
         Settle();
+        ReachScreen();
         const double wall = BenchFigures::Milliseconds(timer);
         const double ui = ThreadCpuMilliseconds() - uiStart;
+        m_profiler.Switch("disable");
         const double process = BenchFigures::ProcessCpuMilliseconds() - processStart;
         samples.Add(ui, wall, process, CTransactionDayIndex::DaysWalked() - walkedBefore,
                     CTransactionDayIndex::Builds() - buildsBefore);
         if (m_paints.m_nPaints == paintsBefore)
             qWarning("the grid was not painted again");
+    }
+
+    // On an X display, waits until the X server has carried out every
+    // drawing request the window sent: a grab of one of the grid's pixels,
+    // which the server answers after them.
+    void ReachScreen()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
+        const QPoint point = Viewport()->mapToGlobal(Viewport()->rect().center());
+        QGuiApplication::primaryScreen()->grabWindow(0, point.x(), point.y(), 1, 1);
+    }
+
+    // A key with Ctrl held, as a person presses it: through the X server
+    // where there is one (then the time runs until the window has received
+    // the key's release, handled it and painted), otherwise handed to the
+    // grid as Qt Test does.
+    void KeyWithCtrl(Qt::Key key)
+    {
+        if (m_pKeyboard && m_pKeyboard->IsOpen()) {
+            const int before = m_releases.m_counts[key];
+            // Qt's letter keys are their upper-case codes; the keyboard's
+            // keysyms the lower-case letters.
+            if (m_pKeyboard->Click(xcb_keysym_t(QChar(key).toLower().unicode()), true)) {
+                QElapsedTimer waited;
+                waited.start();
+                while (m_releases.m_counts[key] == before && waited.elapsed() < 10000)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+                if (m_releases.m_counts[key] == before)
+                    qWarning("the key did not arrive");
+                return;
+            }
+        }
+        QTest::keyClick(&Grid(), key, Qt::ControlModifier);
     }
 
     const CDayPlace* Cell(int day)
@@ -353,12 +596,24 @@ private slots:
         Viewport()->installEventFilter(&m_paints);
         // The checks of the first paint and the splash's end.
         QTest::qWait(1500);
+        // The keys of the X server go to the window that has its focus.
+        Frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+        m_pKeyboard = std::make_unique<CXKeyboard>();
+        qApp->installEventFilter(&m_releases);
         ShowMiddleMonth();
         qInfo("grid %dx%d, window %dx%d", Viewport()->width(), Viewport()->height(), Frame().width(), Frame().height());
+        qInfo("platform %s, keys %s, allocator settings \"%s\", %s, load average at start: %s",
+              qPrintable(QGuiApplication::platformName()),
+              m_pKeyboard->IsOpen() ? "through the X server" : "handed to the grid", qgetenv("GLIBC_TUNABLES").constData(),
+              BenchFigures::TimeZone().constData(), BenchFigures::LoadAverage().constData());
     }
 
     void cleanupTestCase()
     {
+        PrintAgainstThePlainOpen();
+        qApp->removeEventFilter(&m_releases);
+        m_pKeyboard.reset();
         if (m_pApp) {
             Viewport()->removeEventFilter(&m_paints);
             m_pApp->ExitInstance();
@@ -503,7 +758,7 @@ private slots:
         ShowMiddleMonth();
         CEventSamples samples;
         for (int i = 0; i < BenchFigures::kRuns; ++i)
-            Time(samples, [&] { QTest::keyClick(&Grid(), Qt::Key_Z, Qt::ControlModifier); });
+            Time(samples, [&] { KeyWithCtrl(Qt::Key_Z); });
         samples.Print("ctrl+z of a drag", SizeName());
         QVERIFY(Doc().m_redoList.size() >= size_t(BenchFigures::kRuns));
         WaitForSaves();
@@ -516,7 +771,7 @@ private slots:
         CEventSamples samples;
         const size_t records = Doc().m_redoList.size();
         for (int i = 0; i < BenchFigures::kRuns; ++i)
-            Time(samples, [&] { QTest::keyClick(&Grid(), Qt::Key_Y, Qt::ControlModifier); });
+            Time(samples, [&] { KeyWithCtrl(Qt::Key_Y); });
         samples.Print("ctrl+y of a drag", SizeName());
         QCOMPARE(Doc().m_redoList.size(), records - size_t(BenchFigures::kRuns));
         WaitForSaves();
@@ -526,7 +781,8 @@ private slots:
     {
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("month");
-        for (const char* edit : {"new transaction", "list edit", "delete transactions", "drag", "paste", "group edit", "approve"})
+        for (const char* edit : {"new transaction", "series of 15 months", "list edit", "delete transactions", "drag", "paste",
+                                 "group edit", "approve"})
             for (const char* month : {"first", "middle", "last"})
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2 month").arg(QLatin1String(edit), QLatin1String(month))))
                     << QString::fromLatin1(edit) << QString::fromLatin1(month);
@@ -562,7 +818,8 @@ private slots:
         const int runs = shortRun && edit == QLatin1String("approve") ? 1 : BenchFigures::kRuns;
         for (int i = 0; i < runs; ++i) {
             const size_t records = Doc().m_undoList.size();
-            if (edit == QLatin1String("new transaction")) {
+            if (edit == QLatin1String("new transaction") || edit == QLatin1String("series of 15 months")) {
+                answers.bSeries = edit != QLatin1String("new transaction");
                 Doc().SetCurrentDay(10);
                 Time(edits, [&] { CommandAction(CommandId::NewTransaction)->trigger(); });
             } else if (edit == QLatin1String("list edit")) {
@@ -581,7 +838,7 @@ private slots:
             } else if (edit == QLatin1String("paste")) {
                 Doc().SetCurrentDay(20);
                 Settle();
-                Time(edits, [&] { CommandAction(CommandId::EditPaste)->trigger(); });
+                Time(edits, [&] { KeyWithCtrl(Qt::Key_V); });
             } else if (edit == QLatin1String("approve")) {
                 // The menu's check takes the whole period, whose first due
                 // lines lie in its first month; the month's own check is
@@ -603,9 +860,9 @@ private slots:
             }
             QCOMPARE(Doc().m_undoList.size(), records + 1);
             Grid().setFocus();
-            Time(undos, [&] { QTest::keyClick(&Grid(), Qt::Key_Z, Qt::ControlModifier); });
+            Time(undos, [&] { KeyWithCtrl(Qt::Key_Z); });
             QCOMPARE(Doc().m_undoList.size(), records);
-            Time(redos, [&] { QTest::keyClick(&Grid(), Qt::Key_Y, Qt::ControlModifier); });
+            Time(redos, [&] { KeyWithCtrl(Qt::Key_Y); });
             QCOMPARE(Doc().m_undoList.size(), records + 1);
         }
         const QByteArray what = (edit + QStringLiteral(", ") + month).toUtf8();
@@ -613,6 +870,34 @@ private slots:
         undos.Print(("ctrl+z of " + what).constData(), SizeName());
         redos.Print(("ctrl+y of " + what).constData(), SizeName());
         WaitForSaves();
+    }
+
+    // Every kind printed against the plain open of this process (the
+    // reopen from the recent files), when it ran: the window thread's CPU
+    // and the wall time, each as a share of the open's wall time, least
+    // against least and median against median.
+    static void PrintAgainstThePlainOpen()
+    {
+        const std::vector<CPrinted>& printed = Printed();
+        const auto open = std::find_if(printed.begin(), printed.end(),
+                                       [](const CPrinted& p) { return p.what == "reopen from recent files"; });
+        if (open == printed.end() || open->wallMin <= 0)
+            return;
+        qInfo("against the plain open (wall min %.1f ms, median %.1f ms), load average now %s:", open->wallMin,
+              open->wallMedian, BenchFigures::LoadAverage().constData());
+        int over = 0;
+        int kinds = 0;
+        for (const CPrinted& p : printed) {
+            if (&p == &*open)
+                continue;
+            ++kinds;
+            const double wallShare = p.wallMedian / open->wallMedian;
+            over += wallShare > 0.1 ? 1 : 0;
+            qInfo("%-40s ui thread cpu min %.3f x, median %.3f x; wall min %.3f x, median %.3f x%s", p.what.constData(),
+                  p.uiMin / open->wallMin, p.uiMedian / open->wallMedian, p.wallMin / open->wallMin, wallShare,
+                  wallShare > 0.1 ? "  (over 0.1x)" : "");
+        }
+        qInfo("wall medians over 0.1x of the open: %d of %d", over, kinds);
     }
 
     // The File menu's first recent file, as the menu bar holds it now.
@@ -720,6 +1005,15 @@ private slots:
 
 int main(int argc, char* argv[])
 {
+    // The allocator settings of the program's command, which take effect
+    // only at a process's start: the benchmark starts itself again with
+    // them, unless CT_BENCH_TUNABLES names others (empty: none).
+    if (!qEnvironmentVariableIsSet("CT_BENCH_TUNABLES"))
+        qputenv("CT_BENCH_TUNABLES", kProgramAllocatorSettings);
+    if (qgetenv("GLIBC_TUNABLES") != qgetenv("CT_BENCH_TUNABLES")) {
+        qputenv("GLIBC_TUNABLES", qgetenv("CT_BENCH_TUNABLES"));
+        execv("/proc/self/exe", argv);
+    }
     QApplication application(argc, argv);
     CtInitPictures();
     bench_GridInput bench;

@@ -13,6 +13,7 @@
 #include "document/CDialogChoices.h"
 #include "document/CDialogFactory.h"
 #include "document/ShowExclamation.h"
+#include "model/CChangedDays.h"
 #include "model/CProject.h"
 #include "platform/CMessageBox.h"
 
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -285,14 +287,23 @@ void CTovrinDoc::OnNewTransaction()
     if (result.nModalResult == IDOK && FindSheetAccounts(result, multiCurrency, &pAccount, &pTarget) &&
         DialogChoices::ReadAmount(result.strAmount, *m_pSettings)) {
         TakeUndoRecords(result.undoRecords);
+        // A series may place lines up to the period's end, on the days its
+        // rule finds: the rows it writes tell the first and the last of
+        // them, and the months after the last take the change over whole.
+        // Categories the sheet added or changed make the engine calculate
+        // the whole period.
+        const bool series = result.nKind >= 1 && result.nKind <= 4;
+        std::optional<CChangedDays> watch;
+        if (series)
+            watch.emplace(m_manager, *m_pMonths, m_accounts);
         CreateFromSheet(result, multiCurrency);
         SaveProject(QString());
-        // A series may place lines up to the period's end. Categories the
-        // sheet added or changed make the engine calculate the whole period.
-        const CSimpleDate first = result.nKind >= 1 && result.nKind <= 4 ? CSimpleDate(SeriesOfSheet(result).start)
-                                                                         : CSimpleDate(m_nYear, m_nMonth, m_nDay);
-        const CSimpleDate last = result.nKind >= 1 && result.nKind <= 4 ? CSimpleDate(m_pProject->m_finish) : first;
-        RecalculateChangedDays(first, last);
+        if (watch) {
+            RecalculateChangedSince(*watch);
+        } else {
+            const CSimpleDate day(m_nYear, m_nMonth, m_nDay);
+            RecalculateChangedDays(day, day);
+        }
     } else if (result.bCategoriesChanged) {
         RecalculateAfterChange();
     }

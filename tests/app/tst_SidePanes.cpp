@@ -174,6 +174,7 @@ private slots:
     void accountsPanelTotalMatchesTheGridAndTheFilterLowersIt();
     void accountNamesTakeWhatTheBalancesLeave();
     void accountsPanelShowsWhatANewOneShowsAfterEachChange();
+    void anEditAndItsUndoRepaintTheChangedBalanceAlone();
     void stripSharesTheWidthInThirds();
     void stripHidesTheLabelsAtThePeriodsEnds();
     void stripAndDatePanePaintOnlyWhenTheirDayChanges();
@@ -671,6 +672,59 @@ void tst_SidePanes::accountsPanelShowsWhatANewOneShowsAfterEachChange()
     Settle();
     QCOMPARE(shortPane - f.accounts.minimumSizeHint().width(),
              f.accounts.List()->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+}
+
+// The pane paints its title alone; an edit changes balances, which the
+// list repaints by itself cell by cell. A paint of the whole pane painted
+// every row again for each edit; without it, the changed balance must still
+// reach the screen, and its undo must bring the old figure back there.
+void tst_SidePanes::anEditAndItsUndoRepaintTheChangedBalanceAlone()
+{
+    CPanesFixture f;
+    f.accounts.resize(170, 200);
+    f.accounts.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.accounts));
+    f.doc->SetCurrentDay(20);
+    f.Refresh();
+    Settle();
+    QWidget* pRows = f.accounts.List()->viewport();
+    CPaintSpy pane;
+    CPaintSpy rows;
+    f.accounts.installEventFilter(&pane);
+    pRows->installEventFilter(&rows);
+    const QImage before = OnScreen(pRows);
+    const QString balanceBefore = f.accounts.List()->GetItemText(1, 1);
+
+    CUndoRecord record;
+    f.doc->m_manager.InsertTransaction(f.Day(2024, 11, 12), CTime(2024, 11, 12, 9, 0, 0), QStringLiteral("Rent"),
+                                       CTransaction::Expense, &f.Account(0), nullptr, nullptr, 432.5, QString(),
+                                       false, QString(), f.doc->m_pMonths.get(), -1, record.m_strUndo,
+                                       record.m_strRedo, true);
+    QVERIFY(f.doc->AddUndoRecord(record));
+    f.doc->RecalculateChangedDays(CSimpleDate(2024, 11, 12), CSimpleDate(2024, 11, 12));
+    f.Refresh();
+    Settle();
+    QVERIFY(f.accounts.List()->GetItemText(1, 1) != balanceBefore);
+    QCOMPARE(pane.paints, 0);
+    QVERIFY(rows.paints > 0);
+    const QImage edited = OnScreen(pRows);
+    QVERIFY(edited != before);
+    // The list reaches a pixel below the pane, where the window ends.
+    QCOMPARE(edited, pRows->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(edited.rect()));
+
+    f.doc->Undo();
+    Settle();
+    QCOMPARE(f.accounts.List()->GetItemText(1, 1), balanceBefore);
+    QCOMPARE(pane.paints, 0);
+    QCOMPARE(OnScreen(pRows), before);
+
+    // A title in another font is the pane's own paint.
+    f.doc->m_pSettings->font.lfHeight += f.doc->m_pSettings->font.lfHeight < 0 ? -4 : 4;
+    f.doc->m_updateViews.SetAll();
+    f.doc->m_updateViews.m_nHint = CUpdateViews::HintOptionsChanged;
+    f.doc->UpdateAllViews(nullptr, 0);
+    Settle();
+    QVERIFY(pane.paints > 0);
 }
 
 void tst_SidePanes::stripSharesTheWidthInThirds()

@@ -281,6 +281,22 @@ void tst_NewTransaction::repeatRulesPlaceTheSeries()
     CTestDoc& doc = *m_pDoc;
     doc.OnNewTransaction();
 
+    // The balances the series left, from its first occurrence to the
+    // period's end, are those of the whole period calculated anew.
+    const auto balances = [&doc] {
+        QList<double> figures;
+        for (const CMonth& month : *doc.m_pMonths)
+            for (const CDay& day : month.m_days) {
+                figures << day.m_dOpeningBalance << day.m_dChange << day.m_dClosingBalance;
+                for (const CAccount& account : doc.m_accounts)
+                    figures << account.GetBalanceOn(day.GetDate());
+            }
+        return figures;
+    };
+    const QList<double> afterTheSeries = balances();
+    doc.RecalculateAfterChange();
+    QCOMPARE(afterTheSeries, balances());
+
     QCOMPARE(Dates(doc, QStringLiteral("Rent")), dates);
     QCOMPARE(StoredDates(doc), dates);
     QVERIFY(InAutocommit(doc));
