@@ -623,9 +623,7 @@ private slots:
 
     // The process's resident memory after the start and after each of ten
     // reopens from the recent files, each once the window has been idle for
-    // a second: a reopen gives back what the project before it held. Run it
-    // with GLIBC_TUNABLES set to the program's allocator settings
-    // (app/AllocatorSettings.h) to meet the allocator its command sets.
+    // a second: a reopen gives back what the project before it held.
     void memoryOverReopens()
     {
         QTest::qWait(1000);
