@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <utility>
+
 namespace {
 
 // How long the start waits at most for the screen to take the window.
@@ -47,8 +49,9 @@ void CSplashWindow::paintEvent(QPaintEvent*)
 {
     // The picture is copied as it is, never stretched; without it the window
     // stays as it is.
-    const QImage picture = LoadPicture(AppId::SplashPicture);
+    if (!std::exchange(m_bPictureRead, true))
+        m_picture = LoadPicture(AppId::SplashPicture);
     QPainter painter(this);
-    if (!picture.isNull())
-        painter.drawImage(QPoint(0, 0), picture);
+    if (!m_picture.isNull())
+        painter.drawImage(QPoint(0, 0), m_picture);
 }

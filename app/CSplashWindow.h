@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 // The picture of the product shown while the program starts: a frameless,
@@ -17,4 +18,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
+
+private:
+    // Read at the first paint and kept: the start paints the window more
+    // than once.
+    QImage m_picture;
+    bool m_bPictureRead = false;
 };

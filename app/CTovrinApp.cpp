@@ -217,7 +217,7 @@ bool CTovrinApp::InitInstance(const QStringList& arguments)
 
     // What the open starts in the background waits for the window's first
     // paint (the grid's paint lets it go), unless the start ends without
-    // one.
+    // one; the limit of that wait counts from the show.
     BackgroundWork::HoldUntilShown();
     auto releaseHeldWork = qScopeGuard([] { BackgroundWork::Release(); });
     if (!ProcessShellCommand())
@@ -241,6 +241,9 @@ bool CTovrinApp::InitInstance(const QStringList& arguments)
         m_nExitCode = PrintFromCommandLine() ? 0 : 1;
         return false;
     }
+    // The held work waits for the paint from here at most so long, however
+    // long the open took.
+    BackgroundWork::StartHoldLimit();
     RestoreWindowPlacement(*m_pMainWnd);
     releaseHeldWork.dismiss();
     auto* pGrid = dynamic_cast<CMainView*>(m_pMainWnd->GetPane(CMainFrame::MainView));

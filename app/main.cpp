@@ -34,6 +34,18 @@ void NameTheMissingSessionBus()
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(socket));
 }
 
+// The program draws its windows in memory and never with OpenGL. On X11,
+// Qt's OpenGL integration would still be loaded when the first window is
+// made, to choose an OpenGL configuration for every window: it loads the
+// system's OpenGL libraries and asks the X server about them (about 10 ms of
+// the start's CPU before the splash window shows, twice that on busy
+// cores). A choice the user made in the environment stays.
+void LeaveOpenGlOutOfTheWindows()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+}
+
 // The project the start is going to open (the file on the command line, else
 // the last project) starts unpacking on a thread of its own before anything
 // else: loading the libraries' data, connecting to the window system, the
@@ -54,6 +66,7 @@ int main(int argc, char* argv[])
 {
     StartReadingTheProject(argc, argv);
     NameTheMissingSessionBus();
+    LeaveOpenGlOutOfTheWindows();
     // A write beyond the file-size limit must fail like any other write, so
     // that saving keeps the old file, instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);

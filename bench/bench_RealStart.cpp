@@ -39,6 +39,17 @@
 // the command's settings), and CT_BENCH_TUNABLES gives the started program
 // alone its GLIBC_TUNABLES, for comparing the settings.
 //
+// Each of the three processes (the bare window, the start, the plain open)
+// begins after a pause of its own, 5 s unless CT_BENCH_SETTLE_MS says
+// otherwise (none in the short mode). A virtual machine whose host takes
+// back the memory the guest frees (free page reporting) does so a few
+// seconds after it is freed: a process that follows at once on one that
+// ended still finds that memory in place, and clears its fresh pages
+// several times faster than one that meets memory the host has to hand out
+// again, as a start a person makes does. Without the pauses the plain open,
+// started right after the program ended, ran up to nearly twice as fast as
+// after a pause, on memory the program had just given back.
+//
 // Projects of the generator's size (10 years, 20 accounts in 3 currencies)
 // at 100,000 and 1,000,000 transactions; CT_BENCH_SIZES picks others (for
 // example "100000"). CT_BENCH_SHORT=1 makes one start over a small project
@@ -62,6 +73,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <time.h>
 #include <unistd.h>
@@ -110,6 +122,23 @@ bool CopyToDisk(const QString& from, const QString& to)
 bool ShortMode()
 {
     return qEnvironmentVariableIntValue("CT_BENCH_SHORT") != 0;
+}
+
+// The pause before each timed process, in ms.
+int SettleMs()
+{
+    if (ShortMode())
+        return 0;
+    bool given = false;
+    const int ms = qEnvironmentVariableIntValue("CT_BENCH_SETTLE_MS", &given);
+    return given ? std::max(0, ms) : 5000;
+}
+
+// Waits before a timed process begins (see SettleMs).
+void Settle()
+{
+    if (const int ms = SettleMs())
+        QThread::msleep(ulong(ms));
 }
 
 QList<int> Sizes()
@@ -463,14 +492,15 @@ private slots:
     {
         QVERIFY(m_folder.isValid());
         QVERIFY2(QFileInfo(QStringLiteral(CT_PROGRAM_PATH)).isExecutable(), CT_PROGRAM_PATH);
-        qInfo("program %s, allocator settings %s, cores %s, platform %s, %s, load average at start: %s",
+        qInfo("program %s, allocator settings %s, cores %s, platform %s, %s, pause before each process %d ms, "
+              "load average at start: %s",
               qEnvironmentVariableIsEmpty("CT_BENCH_PROGRAM") ? CT_PROGRAM_PATH
                                                               : qgetenv("CT_BENCH_PROGRAM").constData(),
               ("\"" + ProgramTunables() + "\" (the plain open's too)").constData(),
               qEnvironmentVariableIsEmpty("CT_BENCH_TASKSET") ? "all" : qgetenv("CT_BENCH_TASKSET").constData(),
               qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ? qgetenv("QT_QPA_PLATFORM").constData()
                                                            : ("xcb on " + qgetenv("DISPLAY")).constData(),
-              BenchFigures::TimeZone().constData(), LoadAverage().constData());
+              BenchFigures::TimeZone().constData(), SettleMs(), LoadAverage().constData());
     }
 
     void startToPaintedGrid_data()
@@ -495,12 +525,14 @@ private slots:
         std::vector<double> floorCpu;
         std::vector<double> floorPixels;
         for (int run = 0; run < runs; ++run) {
+            Settle();
             const CStart floor = StartOnce(project, QStringLiteral(CT_FLOOR_PATH));
             QVERIFY2(floor.bOk, "the bare window reported no paint");
             floorClock.push_back(floor.dClockMs);
             floorCpu.push_back(floor.dCpuMs);
             if (floor.dPixelsMs >= 0)
                 floorPixels.push_back(floor.dPixelsMs);
+            Settle();
             const CStart start = StartOnce(project, ProgramPath());
             if (!start.bOk)
                 qWarning("%s", start.errors.constData());
@@ -516,6 +548,7 @@ private slots:
             } else if (ScreenGrabs()) {
                 qWarning("the screen did not settle after the stamp");
             }
+            Settle();
             const double open = PlainOpen(project);
             QVERIFY2(open > 0, "the plain open failed");
             opens.push_back(open);

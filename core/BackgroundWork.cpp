@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -21,7 +22,8 @@ struct CHold
     std::mutex mutex;
     std::condition_variable shown;
     bool bHeld = false;
-    std::chrono::steady_clock::time_point until;
+    // No end until the window is about to be shown.
+    std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max();
 };
 
 CHold& Hold()
@@ -46,7 +48,14 @@ void GiveWayToTheWindow()
 
     CHold& hold = Hold();
     std::unique_lock<std::mutex> lock(hold.mutex);
-    hold.shown.wait_until(lock, hold.until, [&hold] { return !hold.bHeld; });
+    // The limit may be set while the thread waits (StartHoldLimit wakes it
+    // to take it in).
+    while (hold.bHeld && std::chrono::steady_clock::now() < hold.until) {
+        if (hold.until == std::chrono::steady_clock::time_point::max())
+            hold.shown.wait(lock);
+        else
+            hold.shown.wait_until(lock, hold.until);
+    }
 }
 
 void HoldUntilShown()
@@ -54,7 +63,19 @@ void HoldUntilShown()
     CHold& hold = Hold();
     const std::lock_guard<std::mutex> lock(hold.mutex);
     hold.bHeld = true;
-    hold.until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHoldLimitMs);
+    hold.until = std::chrono::steady_clock::time_point::max();
+}
+
+void StartHoldLimit()
+{
+    CHold& hold = Hold();
+    {
+        const std::lock_guard<std::mutex> lock(hold.mutex);
+        if (!hold.bHeld)
+            return;
+        hold.until = std::min(hold.until, std::chrono::steady_clock::now() + std::chrono::milliseconds(kHoldLimitMs));
+    }
+    hold.shown.notify_all();
 }
 
 void Release()

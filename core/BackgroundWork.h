@@ -21,9 +21,16 @@ void GiveWayToTheWindow();
 // the project's open, which starts the work: with two threads of it beside
 // the window's, one shares the window's core even at a lower priority. The
 // start holds the work from before the open until the window is painted,
-// and never longer than kHoldLimitMs, whatever the window does.
+// and never longer than kHoldLimitMs after the window is shown
+// (StartHoldLimit), whatever the window does. The limit counts from the
+// show, not from the hold: on cores that other programs keep busy the open
+// alone can outlast it, and the work would then run beside the open's end
+// and the first paint, the very stretch the hold keeps free.
 constexpr int kHoldLimitMs = 500;
 void HoldUntilShown();
+// The window is about to be shown: from now on the hold lasts at most
+// kHoldLimitMs.
+void StartHoldLimit();
 // Ends the hold: the window is painted, or its thread is about to wait for
 // held work (a result asked for, or a future of the work let go, which waits
 // for the work to end): holding it then would only make that wait longer.

@@ -1,5 +1,7 @@
 #include "core/BackgroundWork.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <sys/resource.h>
@@ -48,10 +50,11 @@ private slots:
     {
         QTest::addColumn<bool>("shown");
         QTest::newRow("until the window is shown") << true;
-        QTest::newRow("never longer than the limit") << false;
+        QTest::newRow("never longer than the limit after the show") << false;
     }
     // The start holds the work its open starts until the window is painted;
-    // a window that is never painted holds it no longer than the limit.
+    // a window that is shown and never painted holds it no longer than the
+    // limit.
     void heldWorkWaitsForTheWindow()
     {
         QFETCH(bool, shown);
@@ -65,11 +68,37 @@ private slots:
         QVERIFY(!ran);
         if (shown)
             BackgroundWork::Release();
+        else
+            BackgroundWork::StartHoldLimit();
         QTRY_VERIFY_WITH_TIMEOUT(ran, 10 * BackgroundWork::kHoldLimitMs);
         worker.join();
         // Once shown, work gives way without waiting.
         BackgroundWork::Release();
         std::thread([] { BackgroundWork::GiveWayToTheWindow(); }).join();
+    }
+
+    // On busy cores the open alone may take longer than the limit: until
+    // the window is about to be shown the hold has no end, so the work does
+    // not run beside the open's end and the first paint. The limit then
+    // counts from the show, not from the hold.
+    void theLimitCountsFromTheShow()
+    {
+        BackgroundWork::HoldUntilShown();
+        auto release = qScopeGuard([] { BackgroundWork::Release(); });
+        std::atomic<bool> ran{false};
+        std::thread worker([&] {
+            BackgroundWork::GiveWayToTheWindow();
+            ran = true;
+        });
+        QTest::qWait(2 * BackgroundWork::kHoldLimitMs);
+        QVERIFY(!ran);
+        QVERIFY(BackgroundWork::Held());
+        QElapsedTimer sinceShow;
+        sinceShow.start();
+        BackgroundWork::StartHoldLimit();
+        QTRY_VERIFY_WITH_TIMEOUT(ran, 10 * BackgroundWork::kHoldLimitMs);
+        QVERIFY(sinceShow.elapsed() >= BackgroundWork::kHoldLimitMs - 50);
+        worker.join();
     }
 };
 
