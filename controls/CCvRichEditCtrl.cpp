@@ -38,6 +38,8 @@
 #include <QTimer>
 
 #include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -52,6 +54,8 @@ constexpr int kContentCutString = 20341;
 // report to be built first.
 constexpr int kCopyingString = 20355;
 constexpr int kCopyWaitsString = 20356;
+// The nice value of the thread that builds a content.
+constexpr int kBuildNice = 5;
 
 namespace {
 
@@ -1299,11 +1303,13 @@ void CCvRichEditCtrl::StartBuild(CStreamedSource source, CEndSource end)
         {
             CBuild* pBuild;
             QPointer<CCvRichEditCtrl> self;
+            bool trimmed = false;
             ~CEnd()
             {
                 // The report's text and its reading, freed by now, go back
                 // to the system: only the document stays.
-                malloc_trim(0);
+                if (!trimmed)
+                    malloc_trim(0);
                 pBuild->ended = true;
                 QMetaObject::invokeMethod(
                     self.data(),
@@ -1314,6 +1320,13 @@ void CCvRichEditCtrl::StartBuild(CStreamedSource source, CEndSource end)
                     Qt::QueuedConnection);
             }
         } end{pBuild, self};
+        // The window's thread goes first where the two share a processor:
+        // its layout and paint steps are what the reader waits for, and a
+        // build of the same weight took every other slice of the processor
+        // from each of them (an end asked for by Ctrl+End is made on a
+        // thread of its own, of the usual weight). Only a little lower, so
+        // that other programs on a busy machine do not starve the build.
+        setpriority(PRIO_PROCESS, id_t(::gettid()), kBuildNice);
         // The first page first, read from the beginning of the text alone:
         // it shows while the rest is made, read and built. A content of too
         // few rows for it is built whole at once. True once it is on its way
@@ -1451,6 +1464,12 @@ void CCvRichEditCtrl::StartBuild(CStreamedSource source, CEndSource end)
             }
             doc->moveToThread(target);
         }
+        // The memory given back before the window takes the content, not
+        // while it does: trimming holds the allocator, which the window's
+        // layout of the content then waits for.
+        content = CRichContent();
+        malloc_trim(0);
+        end.trimmed = true;
         {
             std::lock_guard<std::mutex> lock(pBuild->mutex);
             pBuild->pResult = doc;

@@ -177,8 +177,7 @@ void CReportWindow::PlaceAtEnd(bool select, long anchor)
 void CReportWindow::LaidOut()
 {
     if (m_bPage && !m_pReport) {
-        m_fPageRowHeight = m_edit.document()->documentLayout()->documentSize().height() /
-                           double(std::max<size_t>(1, m_nPageRows));
+        m_fPageRowHeight = LaidOutHeight() / double(std::max<size_t>(1, m_nPageRows));
         SyncBar();
     }
     if (!m_pReport)
@@ -204,6 +203,14 @@ void CReportWindow::EndPage()
     UpdateBar();
 }
 
+double CReportWindow::LaidOutHeight() const
+{
+    // As far as it is laid out, as the text control's own bar covers it:
+    // the layout's size of the whole would lay the rest out at once, with
+    // the window stopped.
+    return m_edit.verticalScrollBar()->maximum() + m_edit.viewport()->height();
+}
+
 double CReportWindow::PageRowHeight() const
 {
     // Before the page is laid out, a row as a part of a window is guessed.
@@ -216,7 +223,7 @@ void CReportWindow::SyncPageBar()
     const int page = m_edit.viewport()->height();
     const double row = PageRowHeight();
     const double before = double(m_nPageBefore) * row;
-    const double shown = m_edit.document()->documentLayout()->documentSize().height();
+    const double shown = LaidOutHeight();
     const double total = before + shown + double(m_nPageAfter) * row;
     const QSignalBlocker quiet(m_pBar);
     m_pBar->setRange(0, std::max(0, int(std::lround(total)) - page));

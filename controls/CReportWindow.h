@@ -175,6 +175,8 @@ private:
     void SyncBar();
     // SyncBar while a page is shown.
     void SyncPageBar();
+    // The height of the shown document laid out so far.
+    double LaidOutHeight() const;
     // The height of a row of the page shown: measured once it is laid out,
     // guessed until then.
     double PageRowHeight() const;
