@@ -296,6 +296,29 @@ void WaitUntilShown(CCvRichEditCtrl& viewer)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// The reports window on the project, shown and settled: its first report
+// shown whole. Null when the window never showed.
+std::unique_ptr<CDlgReportsEx> OpenSettledReportsWindow(CWindowProject& project)
+{
+    std::unique_ptr<CDlgReportsEx> dialog = OpenReportsWindow(project);
+    if (!QTest::qWaitForWindowExposed(dialog.get()))
+        return nullptr;
+    QTest::qWait(700);
+    WaitUntilShown(*dialog->Viewer());
+    return dialog;
+}
+
+// The project of a million transactions (a few thousand with
+// CT_BENCH_SHORT=1; CT_BENCH_MILLION sets another size, for profiling by
+// hand).
+CLargeProject::Size MillionSize(bool shortMode)
+{
+    CLargeProject::Size size;
+    const int asked = qEnvironmentVariableIntValue("CT_BENCH_MILLION");
+    size.transactions = asked > 0 ? asked : (shortMode ? 3000 : 1000000);
+    return size;
+}
+
 // The reader is at the end of the content, and sees it: the caret at the
 // last position, in view, laid out where it is shown (also the last page a
 // report still being built shows).
@@ -1180,10 +1203,7 @@ private slots:
     {
         const bool shortMode = ShortMode();
         DropGeneratorProject();
-        CLargeProject::Size size;
-        // CT_BENCH_MILLION sets another size (for profiling by hand).
-        const int asked = qEnvironmentVariableIntValue("CT_BENCH_MILLION");
-        size.transactions = asked > 0 ? asked : (shortMode ? 3000 : 1000000);
+        const CLargeProject::Size size = MillionSize(shortMode);
         CWindowProject project(size);
         QVERIFY(project.bTakenOver);
         // A budget on every category, so that the budget report lists them
@@ -1196,11 +1216,9 @@ private slots:
                 sub.m_budgets = {1000.0};
             }
         }
-        std::unique_ptr<CDlgReportsEx> dialog = OpenReportsWindow(project);
-        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-        QTest::qWait(700);
+        std::unique_ptr<CDlgReportsEx> dialog = OpenSettledReportsWindow(project);
+        QVERIFY(dialog);
         CCvRichEditCtrl& viewer = *dialog->Viewer();
-        WaitUntilShown(viewer);
         const double atStart = ResidentMegabytes();
         ResetPeakMemory();
         CHeartbeat beat;
@@ -1356,11 +1374,9 @@ private slots:
         CWindowProject project(shortMode);
         QVERIFY(project.bTakenOver);
         const COneCore core;
-        std::unique_ptr<CDlgReportsEx> dialog = OpenReportsWindow(project);
-        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-        QTest::qWait(700);
+        std::unique_ptr<CDlgReportsEx> dialog = OpenSettledReportsWindow(project);
+        QVERIFY(dialog);
         CCvRichEditCtrl& viewer = *dialog->Viewer();
-        WaitUntilShown(viewer);
         viewer.setFocus();
         qInfo("each report on one core (core %d, %s): %d transactions; load %s", core.Core(),
               qPrintable(QGuiApplication::platformName()), project.book.m_nTransactions,
@@ -1421,18 +1437,14 @@ private slots:
     {
         const bool shortMode = ShortMode();
         DropGeneratorProject();
-        CLargeProject::Size size;
-        const int asked = qEnvironmentVariableIntValue("CT_BENCH_MILLION");
-        size.transactions = asked > 0 ? asked : (shortMode ? 3000 : 1000000);
+        const CLargeProject::Size size = MillionSize(shortMode);
         const int runs = std::max(1, qEnvironmentVariableIntValue("CT_BENCH_RUNS"));
         CWindowProject project(size);
         QVERIFY(project.bTakenOver);
         const COneCore core;
-        std::unique_ptr<CDlgReportsEx> dialog = OpenReportsWindow(project);
-        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-        QTest::qWait(700);
+        std::unique_ptr<CDlgReportsEx> dialog = OpenSettledReportsWindow(project);
+        QVERIFY(dialog);
         CCvRichEditCtrl& viewer = *dialog->Viewer();
-        WaitUntilShown(viewer);
         viewer.setFocus();
         const QString transactions = g_language.GetText(138);
         for (int i = 0; i < runs; ++i) {
