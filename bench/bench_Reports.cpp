@@ -350,17 +350,26 @@ struct CChosenReport
     double whole = 0.0; // from the choice to the whole report built
 };
 
+// A report chosen in the window's box, and the wait in the window's event
+// loop until its first page is painted in place of the waiting page the
+// choice shows at once.
+void PickToFirstPage(CDlgReportsEx& dialog, const QString& name)
+{
+    CCvRichEditCtrl& viewer = *dialog.Viewer();
+    PickReport(dialog, name);
+    const QTextDocument* waiting = viewer.document();
+    while (viewer.document() == waiting && viewer.IsBuilding())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    viewer.repaint();
+}
+
 CChosenReport ChooseThenEnd(CDlgReportsEx& dialog, const QString& name)
 {
     CCvRichEditCtrl& viewer = *dialog.Viewer();
     CChosenReport chosen;
     QElapsedTimer clock;
     clock.start();
-    PickReport(dialog, name);
-    const QTextDocument* waiting = viewer.document();
-    while (viewer.document() == waiting && viewer.IsBuilding())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    viewer.repaint();
+    PickToFirstPage(dialog, name);
     chosen.firstPage = BenchFigures::Milliseconds(clock);
     viewer.setFocus();
     chosen.end = EndKeyToLastRow(viewer);
@@ -391,22 +400,12 @@ CShownAlone ChooseAndWait(CDlgReportsEx& dialog, const QString& name, bool end, 
     CShownAlone shown;
     QElapsedTimer clock;
     clock.start();
-    PickReport(dialog, name);
-    const QTextDocument* waiting = viewer.document();
-    while (viewer.document() == waiting && viewer.IsBuilding())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    viewer.repaint();
+    PickToFirstPage(dialog, name);
     shown.firstPage = BenchFigures::Milliseconds(clock);
     if (end) {
         if (pBeat)
             pBeat->Start();
-        QElapsedTimer sinceKey;
-        sinceKey.start();
-        QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
-        while (!viewer.ShowsEnd())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        viewer.repaint();
-        shown.end = BenchFigures::Milliseconds(sinceKey);
+        shown.end = EndKeyToLastRow(viewer);
         shown.endBeforeWhole = viewer.IsBuilding();
     }
     while (viewer.IsBuilding() || !viewer.IsLaidOut())
