@@ -53,6 +53,15 @@
 // holds and the peak memory meanwhile; then the spending-by-category report
 // with its transaction lists: Ctrl+End on its first page to its last rows.
 //
+// Then the same two with the program on one core (every thread of it on
+// the last core it may use, or on CT_BENCH_CORE), the X server or the
+// offscreen platform beside it: each built-in report chosen and left alone
+// (the longest stop of the window until it is whole and laid out) and
+// chosen again with Ctrl+End on its first page (the time to its last row,
+// the longest stop from the key on); and the transactions report of a
+// million transactions with Ctrl+End on its first page, with the peak
+// memory.
+//
 // CT_BENCH_SHORT=1 builds a small project (CI runs it so the benchmark keeps
 // building and working); without it the generator's project of 10 years and
 // 100,000 transactions is used.
@@ -96,6 +105,7 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -174,6 +184,7 @@ public:
     {
         m_longest = 0.0;
         m_longestEnd = 0.0;
+        m_cpuAtBeat = BenchFigures::ThreadCpuMilliseconds();
         m_since.start();
         m_started.start();
         m_tick.start();
@@ -186,15 +197,24 @@ public:
     }
     // When the longest stop ended, in ms after Start.
     double LongestEnd() const { return m_longestEnd; }
+    // When it began, in ms of the monotonic clock (a profiler's clock).
+    qint64 LongestStartClock() const { return m_longestStartClock; }
+    // The window thread's own processor time in it: the rest it waited
+    // for the processor.
+    double LongestWork() const { return m_longestWork; }
 
 private:
     void Beat()
     {
         const double stop = BenchFigures::Milliseconds(m_since);
+        const double cpu = BenchFigures::ThreadCpuMilliseconds();
         if (stop > m_longest) {
             m_longest = stop;
             m_longestEnd = BenchFigures::Milliseconds(m_started);
+            m_longestStartClock = m_since.msecsSinceReference();
+            m_longestWork = cpu - m_cpuAtBeat;
         }
+        m_cpuAtBeat = cpu;
         m_since.restart();
     }
     QTimer m_tick;
@@ -202,6 +222,9 @@ private:
     QElapsedTimer m_started;
     double m_longest = 0.0;
     double m_longestEnd = 0.0;
+    qint64 m_longestStartClock = 0;
+    double m_longestWork = 0.0;
+    double m_cpuAtBeat = 0.0;
 };
 
 // A document holding the generated project, with the report templates in
@@ -273,6 +296,29 @@ void WaitUntilShown(CCvRichEditCtrl& viewer)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// The reports window on the project, shown and settled: its first report
+// shown whole. Null when the window never showed.
+std::unique_ptr<CDlgReportsEx> OpenSettledReportsWindow(CWindowProject& project)
+{
+    std::unique_ptr<CDlgReportsEx> dialog = OpenReportsWindow(project);
+    if (!QTest::qWaitForWindowExposed(dialog.get()))
+        return nullptr;
+    QTest::qWait(700);
+    WaitUntilShown(*dialog->Viewer());
+    return dialog;
+}
+
+// The project of a million transactions (a few thousand with
+// CT_BENCH_SHORT=1; CT_BENCH_MILLION sets another size, for profiling by
+// hand).
+CLargeProject::Size MillionSize(bool shortMode)
+{
+    CLargeProject::Size size;
+    const int asked = qEnvironmentVariableIntValue("CT_BENCH_MILLION");
+    size.transactions = asked > 0 ? asked : (shortMode ? 3000 : 1000000);
+    return size;
+}
+
 // The reader is at the end of the content, and sees it: the caret at the
 // last position, in view, laid out where it is shown (also the last page a
 // report still being built shows).
@@ -304,17 +350,26 @@ struct CChosenReport
     double whole = 0.0; // from the choice to the whole report built
 };
 
+// A report chosen in the window's box, and the wait in the window's event
+// loop until its first page is painted in place of the waiting page the
+// choice shows at once.
+void PickToFirstPage(CDlgReportsEx& dialog, const QString& name)
+{
+    CCvRichEditCtrl& viewer = *dialog.Viewer();
+    PickReport(dialog, name);
+    const QTextDocument* waiting = viewer.document();
+    while (viewer.document() == waiting && viewer.IsBuilding())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    viewer.repaint();
+}
+
 CChosenReport ChooseThenEnd(CDlgReportsEx& dialog, const QString& name)
 {
     CCvRichEditCtrl& viewer = *dialog.Viewer();
     CChosenReport chosen;
     QElapsedTimer clock;
     clock.start();
-    PickReport(dialog, name);
-    const QTextDocument* waiting = viewer.document();
-    while (viewer.document() == waiting && viewer.IsBuilding())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    viewer.repaint();
+    PickToFirstPage(dialog, name);
     chosen.firstPage = BenchFigures::Milliseconds(clock);
     viewer.setFocus();
     chosen.end = EndKeyToLastRow(viewer);
@@ -326,11 +381,84 @@ CChosenReport ChooseThenEnd(CDlgReportsEx& dialog, const QString& name)
     return chosen;
 }
 
+// A report chosen in the window's box and waited for in the window's
+// event loop (never by joining its build, which would stop the window):
+// its first page painted, then, with end, Ctrl+End pressed on it and its
+// last row painted (pBeat started again at the key), and the whole shown
+// and laid out. Times in ms from the choice; end from the key.
+struct CShownAlone
+{
+    double firstPage = 0.0;
+    double end = 0.0;
+    bool endBeforeWhole = false;
+    double whole = 0.0;
+};
+
+CShownAlone ChooseAndWait(CDlgReportsEx& dialog, const QString& name, bool end, CHeartbeat* pBeat = nullptr)
+{
+    CCvRichEditCtrl& viewer = *dialog.Viewer();
+    CShownAlone shown;
+    QElapsedTimer clock;
+    clock.start();
+    PickToFirstPage(dialog, name);
+    shown.firstPage = BenchFigures::Milliseconds(clock);
+    if (end) {
+        if (pBeat)
+            pBeat->Start();
+        shown.end = EndKeyToLastRow(viewer);
+        shown.endBeforeWhole = viewer.IsBuilding();
+    }
+    while (viewer.IsBuilding() || !viewer.IsLaidOut())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    viewer.repaint();
+    shown.whole = BenchFigures::Milliseconds(clock);
+    return shown;
+}
+
 void PrintMinMedian(const char* what, std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     qInfo("  %-44s min %9.2f ms, median %9.2f ms", what, values.front(), values[values.size() / 2]);
 }
+
+// Every thread of the process on one core while it lives (CT_BENCH_CORE,
+// else the last core the process may use), as the program runs with one
+// core to itself beside the X server: the threads that make a report then
+// take their time from the window's. Threads started meanwhile stay there
+// too; at its end every thread gets the cores it had back.
+class COneCore
+{
+public:
+    COneCore()
+    {
+        CPU_ZERO(&m_before);
+        sched_getaffinity(0, sizeof(m_before), &m_before);
+        if (qEnvironmentVariableIsSet("CT_BENCH_CORE"))
+            m_nCore = qEnvironmentVariableIntValue("CT_BENCH_CORE");
+        else
+            for (int core = 0; core < CPU_SETSIZE; ++core)
+                if (CPU_ISSET(core, &m_before))
+                    m_nCore = core;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(m_nCore, &one);
+        SetAll(one);
+    }
+    ~COneCore() { SetAll(m_before); }
+    COneCore(const COneCore&) = delete;
+    COneCore& operator=(const COneCore&) = delete;
+    int Core() const { return m_nCore; }
+
+private:
+    static void SetAll(const cpu_set_t& cores)
+    {
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            sched_setaffinity(pid_t(task.toInt()), sizeof(cores), &cores);
+    }
+    cpu_set_t m_before;
+    int m_nCore = -1;
+};
 
 } // namespace
 
@@ -1074,10 +1202,7 @@ private slots:
     {
         const bool shortMode = ShortMode();
         DropGeneratorProject();
-        CLargeProject::Size size;
-        // CT_BENCH_MILLION sets another size (for profiling by hand).
-        const int asked = qEnvironmentVariableIntValue("CT_BENCH_MILLION");
-        size.transactions = asked > 0 ? asked : (shortMode ? 3000 : 1000000);
+        const CLargeProject::Size size = MillionSize(shortMode);
         CWindowProject project(size);
         QVERIFY(project.bTakenOver);
         // A budget on every category, so that the budget report lists them
@@ -1090,11 +1215,9 @@ private slots:
                 sub.m_budgets = {1000.0};
             }
         }
-        std::unique_ptr<CDlgReportsEx> dialog = OpenReportsWindow(project);
-        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-        QTest::qWait(700);
+        std::unique_ptr<CDlgReportsEx> dialog = OpenSettledReportsWindow(project);
+        QVERIFY(dialog);
         CCvRichEditCtrl& viewer = *dialog->Viewer();
-        WaitUntilShown(viewer);
         const double atStart = ResidentMegabytes();
         ResetPeakMemory();
         CHeartbeat beat;
@@ -1231,6 +1354,118 @@ private slots:
         qInfo("open of the same project from its file: %.0f ms (load %s)", opened,
               BenchFigures::LoadAverage().constData());
         other.OnCloseDocument();
+    }
+
+    // Each built-in report in the reports window with the program on one
+    // core (COneCore) beside the X server, over the whole period with the
+    // definitions' lists: chosen and left alone, the longest stop of the
+    // window until the whole is shown and laid out; chosen again, Ctrl+End
+    // as soon as its first page is painted, the time to its last row
+    // painted, and the longest stop from the key until the whole is laid
+    // out. Each run also tells when its longest stop ended, against the
+    // whole. CT_BENCH_REPORT, a part of a report's name, measures that one
+    // alone.
+    void eachReportOnOneCore()
+    {
+        const bool shortMode = ShortMode();
+        const int runs = WindowRuns(shortMode);
+        DropGeneratorProject();
+        CWindowProject project(shortMode);
+        QVERIFY(project.bTakenOver);
+        const COneCore core;
+        std::unique_ptr<CDlgReportsEx> dialog = OpenSettledReportsWindow(project);
+        QVERIFY(dialog);
+        CCvRichEditCtrl& viewer = *dialog->Viewer();
+        viewer.setFocus();
+        qInfo("each report on one core (core %d, %s): %d transactions; load %s", core.Core(),
+              qPrintable(QGuiApplication::platformName()), project.book.m_nTransactions,
+              BenchFigures::LoadAverage().constData());
+        const QString only = qEnvironmentVariable("CT_BENCH_REPORT");
+        for (const CReportInfo& report : project.doc.m_reports) {
+            if (report.m_nReportOwner != 0 || !report.m_strName.contains(only))
+                continue;
+            const CReportInfo& first = project.doc.m_reports.front();
+            const QString away =
+                first.m_strName == report.m_strName ? std::next(project.doc.m_reports.begin())->m_strName
+                                                    : first.m_strName;
+            std::vector<double> firstPages, wholes, builtStops, ends, endStops;
+            for (int i = 0; i < runs; ++i) {
+                // Left alone until the whole is laid out.
+                PickReport(*dialog, away);
+                WaitUntilShown(viewer);
+                CHeartbeat beat;
+                beat.Start();
+                const CShownAlone alone = ChooseAndWait(*dialog, report.m_strName, false);
+                builtStops.push_back(beat.Stop());
+                const double builtStopEnd = beat.LongestEnd();
+                const qint64 builtStopClock = beat.LongestStartClock();
+                const double builtStopWork = beat.LongestWork();
+                firstPages.push_back(alone.firstPage);
+                wholes.push_back(alone.whole);
+                // Ctrl+End on the first page.
+                PickReport(*dialog, away);
+                WaitUntilShown(viewer);
+                const CShownAlone ended = ChooseAndWait(*dialog, report.m_strName, true, &beat);
+                endStops.push_back(beat.Stop());
+                ends.push_back(ended.end);
+                qInfo("    run %d: first page %.0f ms, whole %.0f ms, longest stop %.0f ms (%.0f ms working) ending "
+                      "%.0f ms after the choice; Ctrl+End to the last row %.0f ms (%s the whole), longest stop after "
+                      "the key %.0f ms (%.0f ms working) ending %.0f ms after it (whole %.0f ms after it); the stops "
+                      "began at %lld and %lld ms of the monotonic clock",
+                      i + 1, alone.firstPage, alone.whole, builtStops.back(), builtStopWork, builtStopEnd, ended.end,
+                      ended.endBeforeWhole ? "before" : "once", endStops.back(), beat.LongestWork(),
+                      beat.LongestEnd(), ended.whole - ended.firstPage, builtStopClock, beat.LongestStartClock());
+            }
+            qInfo("%s on one core (load %s)", qPrintable(report.m_strName), BenchFigures::LoadAverage().constData());
+            PrintMinMedian("first page painted after the choice", firstPages);
+            PrintMinMedian("whole report shown and laid out after", wholes);
+            PrintMinMedian("longest stop of the window while built", builtStops);
+            PrintMinMedian("Ctrl+End on the first page to the last row", ends);
+            PrintMinMedian("longest stop from Ctrl+End to the whole", endStops);
+        }
+        dialog->OnCloseButton();
+    }
+
+    // The transactions report of a million transactions (CT_BENCH_MILLION
+    // another size) in the reports window with the program on one core
+    // beside the X server: Ctrl+End as soon as its first page is painted,
+    // to its last row, the longest stop of the window from the choice
+    // until the whole is laid out, and the peak memory of the process from
+    // the choice on. CT_BENCH_RUNS runs (one).
+    void transactionsOfAMillionOnOneCore()
+    {
+        const bool shortMode = ShortMode();
+        DropGeneratorProject();
+        const CLargeProject::Size size = MillionSize(shortMode);
+        const int runs = std::max(1, qEnvironmentVariableIntValue("CT_BENCH_RUNS"));
+        CWindowProject project(size);
+        QVERIFY(project.bTakenOver);
+        const COneCore core;
+        std::unique_ptr<CDlgReportsEx> dialog = OpenSettledReportsWindow(project);
+        QVERIFY(dialog);
+        CCvRichEditCtrl& viewer = *dialog->Viewer();
+        viewer.setFocus();
+        const QString transactions = g_language.GetText(138);
+        for (int i = 0; i < runs; ++i) {
+            if (i > 0) {
+                PickReport(*dialog, project.doc.m_reports.front().m_strName);
+                WaitUntilShown(viewer);
+                CCvRichEditCtrl::WaitForDiscards();
+            }
+            const double before = ResidentMegabytes();
+            ResetPeakMemory();
+            CHeartbeat beat;
+            beat.Start();
+            const CShownAlone shown = ChooseAndWait(*dialog, transactions, true);
+            const double stop = beat.Stop();
+            qInfo("transactions report of %d transactions on one core (core %d, %s), run %d: first page %.0f ms, "
+                  "Ctrl+End to the last row %.0f ms (%s the whole), whole %.0f ms, longest stop %.0f ms ending "
+                  "%.0f ms after the choice; memory %.0f MB before, peak %.0f MB (load %s)",
+                  project.book.m_nTransactions, core.Core(), qPrintable(QGuiApplication::platformName()), i + 1,
+                  shown.firstPage, shown.end, shown.endBeforeWhole ? "before" : "once", shown.whole, stop,
+                  beat.LongestEnd(), before, PeakMegabytes(), BenchFigures::LoadAverage().constData());
+        }
+        dialog->OnCloseButton();
     }
 };
 

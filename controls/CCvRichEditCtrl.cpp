@@ -38,6 +38,8 @@
 #include <QTimer>
 
 #include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -52,6 +54,8 @@ constexpr int kContentCutString = 20341;
 // report to be built first.
 constexpr int kCopyingString = 20355;
 constexpr int kCopyWaitsString = 20356;
+// The nice value of the thread that builds a content.
+constexpr int kBuildNice = 5;
 
 namespace {
 
@@ -107,6 +111,27 @@ qsizetype HeadOf(const QString& text, size_t rows)
         --rows;
     }
     return at;
+}
+
+// The table rows of the RTF text (its \row control words).
+size_t RowsOf(const QString& text)
+{
+    size_t rows = 0;
+    for (qsizetype at = text.indexOf(QLatin1String("\\row")); at >= 0;
+         at = text.indexOf(QLatin1String("\\row"), at + 4))
+        if (at + 4 >= text.size() || !text[at + 4].isLetter())
+            ++rows;
+    return rows;
+}
+
+// The table rows a document holds.
+size_t RowsOf(const QTextDocument* doc)
+{
+    size_t rows = 0;
+    for (QTextFrame* frame : doc->rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(frame))
+            rows += size_t(table->rows());
+    return rows;
 }
 
 // The content of the model as a document of its own, with the pictures in
@@ -215,6 +240,9 @@ struct CCvRichEditCtrl::CBuild
     // are read (last, until shown).
     std::atomic<bool> endWanted{false};
     CWaitingDocument last;
+    // The table rows of the whole, about, once known (from the source, or
+    // counted in the whole text): 0 until then.
+    std::atomic<size_t> rows{0};
     std::thread worker;
     // What makes the content's end alone, and the thread that makes it
     // once Ctrl+End asks for it (endEnded until then, and once done).
@@ -394,10 +422,27 @@ void CCvRichEditCtrl::ShowDocument(QTextDocument* doc, bool cut)
     m_bContentCut = cut;
     m_bShowsFirstPage = m_pBuild != nullptr;
     m_bShowsLastPage = false;
+    ShowPageBar(doc);
     SetShown(doc);
     m_pFirstPage.reset();
     DropReport();
     SetSelection(0, 0);
+}
+
+void CCvRichEditCtrl::ShowPageBar(const QTextDocument* page)
+{
+    // A page of a long content being built holds its first or its last
+    // rows: once the whole's rows are known, the whole's bar shows where
+    // they lie in it (set before the page is shown, so that it is laid
+    // out beside the bar it keeps).
+    const size_t rows = m_pBuild ? m_pBuild->rows.load() : 0;
+    const size_t pageRows = RowsOf(page);
+    if (!ShowsPage() || rows <= pageRows) {
+        m_pWindow->EndPage();
+        return;
+    }
+    const size_t outside = rows - pageRows;
+    m_pWindow->ShowPage(m_bShowsLastPage ? outside : 0, m_bShowsLastPage ? 0 : outside, pageRows);
 }
 
 void CCvRichEditCtrl::ShowReport(std::unique_ptr<CCompactReport> report, bool atEnd, QTextDocument* beginning)
@@ -1195,6 +1240,8 @@ void CCvRichEditCtrl::StartEnd(const std::shared_ptr<CBuild>& build)
     std::weak_ptr<CBuild> weak = build;
     build->endWorker = std::thread([pBuild, self, target, weak] {
         const CRichContent content = pBuild->endSource(pBuild->cancel);
+        if (content.rows > 0)
+            pBuild->rows = content.rows;
         std::unique_ptr<CCompactReport> report;
         if (!pBuild->cancel.load() && !content.text.isEmpty())
             report = CCompactReport::Read(content, pBuild->font, pBuild->base, &pBuild->cancel);
@@ -1256,11 +1303,13 @@ void CCvRichEditCtrl::StartBuild(CStreamedSource source, CEndSource end)
         {
             CBuild* pBuild;
             QPointer<CCvRichEditCtrl> self;
+            bool trimmed = false;
             ~CEnd()
             {
                 // The report's text and its reading, freed by now, go back
                 // to the system: only the document stays.
-                malloc_trim(0);
+                if (!trimmed)
+                    malloc_trim(0);
                 pBuild->ended = true;
                 QMetaObject::invokeMethod(
                     self.data(),
@@ -1271,11 +1320,20 @@ void CCvRichEditCtrl::StartBuild(CStreamedSource source, CEndSource end)
                     Qt::QueuedConnection);
             }
         } end{pBuild, self};
+        // The window's thread goes first where the two share a processor:
+        // its layout and paint steps are what the reader waits for, and a
+        // build of the same weight took every other slice of the processor
+        // from each of them (an end asked for by Ctrl+End is made on a
+        // thread of its own, of the usual weight). Only a little lower, so
+        // that other programs on a busy machine do not starve the build.
+        setpriority(PRIO_PROCESS, id_t(::gettid()), kBuildNice);
         // The first page first, read from the beginning of the text alone:
         // it shows while the rest is made, read and built. A content of too
         // few rows for it is built whole at once. True once it is on its way
         // to the window.
-        const auto showFirstPage = [&](const CRichContent& beginning) {
+        const auto showFirstPage = [&](const CRichContent& beginning, bool whole) {
+            if (beginning.rows > 0)
+                pBuild->rows = beginning.rows;
             const qsizetype headEnd = HeadOf(beginning.text, 3 * kFirstRows);
             const std::unique_ptr<CRtfDocument> head =
                 headEnd > 0 ? FirstRows(CRtfReader::Read(QStringView(beginning.text).left(headEnd), &pBuild->cancel),
@@ -1283,6 +1341,8 @@ void CCvRichEditCtrl::StartBuild(CStreamedSource source, CEndSource end)
                             : nullptr;
             if (!head || pBuild->cancel.load())
                 return false;
+            if (whole && beginning.rows == 0)
+                pBuild->rows = RowsOf(beginning.text);
             auto* first = new QTextDocument;
             bool cut = false;
             if (!BuildDocument(first, *head, font, base, beginning.placings, &pBuild->cancel, bound, &cut)) {
@@ -1310,7 +1370,7 @@ void CCvRichEditCtrl::StartBuild(CStreamedSource source, CEndSource end)
         CRichStream stream;
         stream.head = [&](const CRichContent& beginning) {
             if (!firstPageShown && !pBuild->cancel.load())
-                firstPageShown = showFirstPage(beginning);
+                firstPageShown = showFirstPage(beginning, false);
         };
         stream.piece = [&](QString&& piece) {
             if (!filler)
@@ -1322,7 +1382,7 @@ void CCvRichEditCtrl::StartBuild(CStreamedSource source, CEndSource end)
         if (pBuild->cancel.load())
             return;
         if (!firstPageShown && !filler)
-            showFirstPage(content);
+            showFirstPage(content, true);
         if (pBuild->cancel.load())
             return;
         // A long content is kept compact and shown through a window; a
@@ -1404,6 +1464,12 @@ void CCvRichEditCtrl::StartBuild(CStreamedSource source, CEndSource end)
             }
             doc->moveToThread(target);
         }
+        // The memory given back before the window takes the content, not
+        // while it does: trimming holds the allocator, which the window's
+        // layout of the content then waits for.
+        content = CRichContent();
+        malloc_trim(0);
+        end.trimmed = true;
         {
             std::lock_guard<std::mutex> lock(pBuild->mutex);
             pBuild->pResult = doc;
@@ -1585,10 +1651,11 @@ void CCvRichEditCtrl::TakeLastPage(const std::shared_ptr<CBuild>& build)
     StopLayout();
     m_pWholeMade.reset();
     m_bContentCut = false;
-    SetShown(doc);
-    DropReport();
     m_bShowsFirstPage = false;
     m_bShowsLastPage = true;
+    ShowPageBar(doc);
+    SetShown(doc);
+    DropReport();
     m_pFirstPage = std::move(first);
     SetSelection(0, 0);
     // The caret goes to the end once the page is laid out.
@@ -1607,9 +1674,11 @@ void CCvRichEditCtrl::BackToFirstPage(bool select)
     const long anchor = select ? m_nHeadAnchor : 0;
     ReleasePrint();
     StopLayout();
-    SetShown(m_pFirstPage.release());
     m_bShowsLastPage = false;
     m_bShowsFirstPage = true;
+    QTextDocument* first = m_pFirstPage.release();
+    ShowPageBar(first);
+    SetShown(first);
     m_nHeadAnchor = -1;
     SetSelection(anchor, 0);
     verticalScrollBar()->setValue(0);

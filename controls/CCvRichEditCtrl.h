@@ -239,7 +239,10 @@ public:
     // The scroll bar that stands for the whole of a content shown through a
     // window: its thumb is where the view is in the whole, and moving it
     // shows that place. The text control's own scroll bar then covers only
-    // the window and is hidden. Null until a content is windowed.
+    // the window and is hidden. It stands for the whole as well while the
+    // first or last page of a long content being built is shown (its rows
+    // known): moving it then moves the view within the page. Hidden while
+    // neither is shown.
     QScrollBar* ReportScrollBar() const { return m_pWindow->Bar(); }
 
 public slots:
@@ -316,6 +319,9 @@ private:
     void LayOutSome();
     // Shows the document.
     void ShowDocument(QTextDocument* doc, bool cut);
+    // The whole's bar for the page about to be shown, when it is a first
+    // or last page of a content whose rows are known; else none.
+    void ShowPageBar(const QTextDocument* page);
     // Shows a long report through a window at its beginning (at its end
     // when atEnd).
     void ShowReport(std::unique_ptr<CCompactReport> report, bool atEnd, QTextDocument* beginning = nullptr);

@@ -94,6 +94,7 @@ void CReportWindow::Take(std::unique_ptr<CCompactReport> report, bool atEnd, QTe
     m_nWantPart = -1;
     m_bWantEnd = false;
     m_bHeldAtEnd = false;
+    m_bPage = false;
     if (atEnd)
         SetWindow(Parts() - kWindowParts, Parts(), made);
     else
@@ -104,6 +105,7 @@ void CReportWindow::Take(std::unique_ptr<CCompactReport> report, bool atEnd, QTe
 
 void CReportWindow::Drop()
 {
+    // A page shown meanwhile keeps the whole's bar.
     m_pReport.reset();
     m_cuts.clear();
     m_nOffset = 0;
@@ -174,10 +176,69 @@ void CReportWindow::PlaceAtEnd(bool select, long anchor)
 
 void CReportWindow::LaidOut()
 {
+    if (m_bPage && !m_pReport) {
+        m_fPageRowHeight = LaidOutHeight() / double(std::max<size_t>(1, m_nPageRows));
+        SyncBar();
+    }
     if (!m_pReport)
         return;
     MeasureWindow();
     SyncBar();
+}
+
+void CReportWindow::ShowPage(size_t rowsBefore, size_t rowsAfter, size_t pageRows)
+{
+    m_bPage = true;
+    m_nPageBefore = rowsBefore;
+    m_nPageAfter = rowsAfter;
+    m_nPageRows = pageRows;
+    m_fPageRowHeight = 0;
+    UpdateBar();
+}
+
+void CReportWindow::EndPage()
+{
+    if (!std::exchange(m_bPage, false))
+        return;
+    UpdateBar();
+}
+
+double CReportWindow::LaidOutHeight() const
+{
+    // As far as it is laid out, as the text control's own bar covers it:
+    // the layout's size of the whole would lay the rest out at once, with
+    // the window stopped.
+    return m_edit.verticalScrollBar()->maximum() + m_edit.viewport()->height();
+}
+
+double CReportWindow::PageRowHeight() const
+{
+    // Before the page is laid out, a row as a part of a window is guessed.
+    return m_fPageRowHeight > 0 ? m_fPageRowHeight : 1.5 * m_edit.fontMetrics().lineSpacing();
+}
+
+void CReportWindow::SyncPageBar()
+{
+    QScrollBar* own = m_edit.verticalScrollBar();
+    const int page = m_edit.viewport()->height();
+    const double row = PageRowHeight();
+    const double before = double(m_nPageBefore) * row;
+    const double shown = LaidOutHeight();
+    const double total = before + shown + double(m_nPageAfter) * row;
+    const QSignalBlocker quiet(m_pBar);
+    m_pBar->setRange(0, std::max(0, int(std::lround(total)) - page));
+    m_pBar->setPageStep(page);
+    m_pBar->setSingleStep(own->singleStep());
+    if (m_pBar->isSliderDown())
+        return;
+    int value = int(std::lround(before)) + own->value();
+    // At the page's end that is the whole's, the thumb is at the end of its
+    // bar; at its beginning that is the whole's, at the beginning.
+    if (m_nPageAfter == 0 && own->value() >= own->maximum())
+        value = m_pBar->maximum();
+    if (m_nPageBefore == 0 && own->value() == 0)
+        value = 0;
+    m_pBar->setValue(value);
 }
 
 size_t CReportWindow::PartOf(long position) const
@@ -444,6 +505,10 @@ void CReportWindow::MeasureWindow()
 
 void CReportWindow::SyncBar()
 {
+    if (m_bPage && !m_pReport && m_pBar->isVisible()) {
+        SyncPageBar();
+        return;
+    }
     if (!m_pReport || !m_pBar->isVisible())
         return;
     const int page = m_edit.viewport()->height();
@@ -477,6 +542,14 @@ void CReportWindow::SyncBar()
 
 void CReportWindow::OnBarMoved(int value)
 {
+    if (m_bPage && !m_pReport) {
+        // Only the page is there: the view goes as far as it reaches, and
+        // the thumb back there once the reader lets go of it.
+        QScrollBar* own = m_edit.verticalScrollBar();
+        own->setValue(value - int(std::lround(double(m_nPageBefore) * PageRowHeight())));
+        SyncBar();
+        return;
+    }
     if (!m_pReport)
         return;
     const size_t parts = m_partHeights.size();
@@ -533,9 +606,10 @@ void CReportWindow::UpdateBar()
     // The text control's own bar covers only the window: the whole's
     // stands in its place.
     const Qt::ScrollBarPolicy policy = m_bBarShown ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
-    const bool shown = m_pReport && m_bBarShown;
+    const bool whole = m_pReport || m_bPage;
+    const bool shown = whole && m_bBarShown;
     const int width = shown ? m_pBar->sizeHint().width() : 0;
-    m_host.SetBarRoom(m_pReport ? Qt::ScrollBarAlwaysOff : policy, width);
+    m_host.SetBarRoom(whole ? Qt::ScrollBarAlwaysOff : policy, width);
     m_pBar->setVisible(shown);
     if (shown)
         Resized();

@@ -116,6 +116,16 @@ public:
     void PlaceAtEnd(bool select, long anchor = -1);
     // The window is laid out: its parts' heights are known.
     void LaidOut();
+
+    // A page of a long report still being made is shown in place of a
+    // window of the whole (its first or its last rows; the rest is not
+    // there yet): the whole's bar stands for the whole all the same, from
+    // the rows the whole holds before and after the page, each as tall as
+    // the page's own, so that the thumb is where the page lies in it.
+    // Moving the thumb moves the view within the page. Ends with EndPage,
+    // or once a whole is taken.
+    void ShowPage(size_t rowsBefore, size_t rowsAfter, size_t pageRows);
+    void EndPage();
     void SetDefaultFont(const QFont& font);
 
     // The scroll bar of the whole, shown while a whole is, unless the bars
@@ -163,6 +173,13 @@ private:
     void MeasureWindow();
     void UpdateBar();
     void SyncBar();
+    // SyncBar while a page is shown.
+    void SyncPageBar();
+    // The height of the shown document laid out so far.
+    double LaidOutHeight() const;
+    // The height of a row of the page shown: measured once it is laid out,
+    // guessed until then.
+    double PageRowHeight() const;
     void OnBarMoved(int value);
     void ShowWanted();
     // A part of the whole's bar (a QStyle::SubControl), as drawn now.
@@ -206,4 +223,12 @@ private:
     // How far above the thumb's bottom the reader took it; -1 when he
     // pressed elsewhere on the bar.
     int m_nGrabBelow = -1;
+
+    // A page is shown (ShowPage): the rows of the whole before and after
+    // it, its own, and their height once measured (0 before).
+    bool m_bPage = false;
+    size_t m_nPageBefore = 0;
+    size_t m_nPageAfter = 0;
+    size_t m_nPageRows = 0;
+    double m_fPageRowHeight = 0;
 };

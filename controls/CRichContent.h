@@ -21,6 +21,12 @@ struct CRichContent
 {
     QString text;
     std::vector<CRichPlacing> placings;
+    // The table rows of the whole content, about, when its source knows
+    // them before it has made them (0: not known). A beginning handed on
+    // for the first page, and an end made alone, tell those of the whole
+    // they are part of: the viewer's scroll bar stands for the whole while
+    // only they are shown.
+    size_t rows = 0;
 };
 
 // What a source hands on while it makes a content: its beginning (some rows

@@ -70,6 +70,7 @@ QString CReportGenerator::Generate(int kind, const CTime& start, const CTime& fi
     m_nListRows = 0;
     m_nListRowsBefore = 0;
     m_nRowsMade = 0;
+    m_nWholeRows = 0;
     m_bHeadHandedOn = false;
     m_headPlacings.clear();
     try {
@@ -133,6 +134,27 @@ std::shared_ptr<const CListFigures> CReportGenerator::ListFigures(CMonthList* pM
     return figures;
 }
 
+size_t CReportGenerator::RowsWithLists(const CTransactionsByCategory& lists,
+                                       const std::function<bool(const CCategory&)>& shown) const
+{
+    // A row for each category shown and each of its subcategories, and
+    // under each the rows of its list with their header.
+    const auto listRows = [&lists](int categoryId) -> size_t {
+        const auto found = lists.find(categoryId);
+        return found == lists.end() || found->second.empty() ? 0 : 1 + found->second.size();
+    };
+    size_t rows = 0;
+    if (m_pCategories)
+        for (const CCategory& category : *m_pCategories) {
+            if (!shown(category))
+                continue;
+            rows += 1 + listRows(category.m_nId);
+            for (const CCategory& sub : category.m_subcategories)
+                rows += 1 + listRows(sub.m_nId);
+        }
+    return rows;
+}
+
 void CReportGenerator::HandOnWithBeginning(const CTagPictures& pictures)
 {
     m_headPlacings.clear();
@@ -158,7 +180,7 @@ void CReportGenerator::HandOnRow(CReportText& report)
             return;
         m_bHeadHandedOn = true;
         if (m_pStream->head)
-            m_pStream->head(CRichContent{report.Text(), m_headPlacings});
+            m_pStream->head(CRichContent{report.Text(), m_headPlacings, m_nWholeRows});
         return;
     }
     if (m_pStream->piece && report.Text().size() >= kPieceLength)
@@ -399,6 +421,7 @@ bool CReportGenerator::ShowInViewer(const QString& text)
     if (m_pContent) {
         m_pContent->text = MarkPictureTags(text);
         m_pContent->placings.clear();
+        m_pContent->rows = m_nWholeRows;
         return true;
     }
     if (!m_pRichEdit)
@@ -414,6 +437,7 @@ bool CReportGenerator::ShowInViewer(CReportText& text, QString& out)
     if (m_pContent && text.MarksPictureTags()) {
         m_pContent->text = text.Take();
         m_pContent->placings.clear();
+        m_pContent->rows = m_nWholeRows;
         out = m_pContent->text;
         return true;
     }

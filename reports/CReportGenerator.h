@@ -448,6 +448,11 @@ private:
     // cancel flag.
     static constexpr size_t kRowsBetweenCancelChecks = 4096;
     size_t m_nRowsMade = 0;
+    // The table rows of the whole report, about, once known (each report
+    // knows them before it writes its first row): the content says so.
+    size_t m_nWholeRows = 0;
+    // The rows of a report of the categories shown with their lists.
+    size_t RowsWithLists(const CTransactionsByCategory& lists, const std::function<bool(const CCategory&)>& shown) const;
     bool m_bHeadHandedOn = false;
     std::vector<CRichPlacing> m_headPlacings;
     // Pictures each placed at the first occurrence of its tag: the tag and

@@ -11,6 +11,8 @@
 #include "reports/CReportColumns.h"
 #include "reports/TemplateTags.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kBudgetAmount = QStringLiteral("<CategoryBudgetAmount>");
@@ -167,6 +169,11 @@ void CReportGenerator::BuildBudget(QString& out, CMonthList* pMonths, const CTim
     };
     const std::vector<CBudgetRow> expenseRows = rowsOf(CCategory::Expense);
     const std::vector<CBudgetRow> incomeRows = rowsOf(CCategory::Income);
+    m_nWholeRows = RowsWithLists(lists, [&](const CCategory& c) {
+        const auto top = [&c](const CBudgetRow& row) { return row.top && row.category == &c; };
+        return std::any_of(expenseRows.begin(), expenseRows.end(), top) ||
+               std::any_of(incomeRows.begin(), incomeRows.end(), top);
+    });
     {
         // Every column as wide as its widest figure, measured once.
         CReportColumns columns(ReportFace());

@@ -58,6 +58,7 @@ void CReportGenerator::BuildIncomeVsSpending(QString& out, CMonthList* pMonths, 
     QString text = ReadReportTemplate(QStringLiteral("ivs-default.rtf"));
     const std::shared_ptr<const CListFigures> figures = ListFigures(pMonths, start, finish, includeTransactions);
     const CTransactionsByCategory& lists = figures->lists;
+    m_nWholeRows = RowsWithLists(lists, [this](const CCategory& c) { return IsCategorySelected(c.m_nId); });
     const auto amountOf = [&figures](const CCategory& c, int type) {
         return type == CCategory::Expense ? figures->Expense(c) : figures->Income(c);
     };

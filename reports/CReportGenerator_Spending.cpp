@@ -63,6 +63,7 @@ void CReportGenerator::BuildSpendingByCategory(QString& out, CMonthList* pMonths
     QString text = ReadReportTemplate(QStringLiteral("sbc-default.rtf"));
     const std::shared_ptr<const CListFigures> figures = ListFigures(pMonths, start, finish, includeTransactions);
     const CTransactionsByCategory& lists = figures->lists;
+    m_nWholeRows = RowsWithLists(lists, [this](const CCategory& c) { return IsShownExpense(*this, c); });
     const auto amountOf = [&figures](const CCategory& c) { return figures->Expense(c); };
     double total = 0.0;
     double largest = 0.0;

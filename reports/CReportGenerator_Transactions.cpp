@@ -134,6 +134,7 @@ void CReportGenerator::BuildTransactions(QString& out)
         }
     });
     StopIfCancelled();
+    m_nWholeRows = listed.size();
     // The columns take the width of their widest figure, measured once: the
     // amounts' two ends, the longest type word, a date of two-digit day and
     // month in every month, and the totals.

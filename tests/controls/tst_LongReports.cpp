@@ -31,6 +31,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <thread>
 #include <typeinfo>
@@ -144,17 +145,17 @@ QString EndOfLongTable(int from)
 }
 
 // A table of 20,000 rows streamed as the reports window streams a report:
-// its first 200 rows at once, the rest held until open is set; the end
-// source gives the end made alone. Returns the open switch once the first
-// page shows (nullptr if it never does).
-std::shared_ptr<std::atomic<bool>> StreamHeldTable(CCvRichEditCtrl& viewer, CRichContent end)
+// its first 200 rows at once (telling the whole's rows when given), the rest
+// held until open is set; the end source gives the end made alone. Returns
+// the open switch once the first page shows (nullptr if it never does).
+std::shared_ptr<std::atomic<bool>> StreamHeldTable(CCvRichEditCtrl& viewer, CRichContent end, size_t rows = 0)
 {
     viewer.SetRtfText(QStringLiteral("{\\rtf1 Please wait}"));
     const QTextDocument* waiting = viewer.document();
     auto open = std::make_shared<std::atomic<bool>>(false);
     viewer.SetRtfStream(
-        [open](const std::atomic<bool>& cancel, const CRichStream& stream) {
-            stream.head(CRichContent{LongTable(200, QStringLiteral("row")), {}});
+        [open, rows](const std::atomic<bool>& cancel, const CRichStream& stream) {
+            stream.head(CRichContent{LongTable(200, QStringLiteral("row")), {}, rows});
             // The rest is made only once the test lets it.
             while (!open->load() && !cancel.load())
                 QThread::msleep(5);
@@ -185,6 +186,39 @@ bool ShowFirstPageOfALongTable(CCvRichEditCtrl& viewer)
     viewer.SetRtfText(LongTable(20000, QStringLiteral("row")));
     viewer.SetRedraw(true);
     return QTest::qWaitFor([&] { return viewer.document() != waiting; }, 60000) && viewer.IsBuilding();
+}
+
+// The scroll bar the reader sees beside the text: the whole's, or else the
+// text control's own (null when neither shows).
+QScrollBar* ShownBar(CCvRichEditCtrl& viewer)
+{
+    if (viewer.ReportScrollBar()->isVisible())
+        return viewer.ReportScrollBar();
+    return viewer.verticalScrollBar()->isVisible() ? viewer.verticalScrollBar() : nullptr;
+}
+
+// Where the thumb of the scroll bar shown stands on its track, against
+// where the row at the top of the view lies in the 20,000-row table (0 at
+// the top, 1 at the bottom): empty when they are within a hundredth of
+// each other (200 rows), else what was read.
+QString ThumbAgainstRows(CCvRichEditCtrl& viewer)
+{
+    QScrollBar* bar = ShownBar(viewer);
+    if (!bar || bar->maximum() <= 0)
+        return QStringLiteral("no scroll bar shown");
+    bool isRow = false;
+    const int top = viewer.cursorForPosition(QPoint(20, 4)).block().text().toInt(&isRow);
+    if (!isRow)
+        return QStringLiteral("no row at the top of the view");
+    const double thumb = double(bar->value()) / double(bar->maximum());
+    const double rows = double(top) / 20000.0;
+    if (std::abs(thumb - rows) <= 0.01)
+        return QString();
+    return QStringLiteral("the thumb at %1 of its track (%2 of %3), the view at row %4 of 20000")
+        .arg(thumb, 0, 'f', 3)
+        .arg(bar->value())
+        .arg(bar->maximum())
+        .arg(top);
 }
 
 // Counts the passes that lay a document out from its start (each asks for
@@ -539,7 +573,7 @@ private slots:
         } else {
             if (!ShowFirstPageOfALongTable(viewer))
                 QSKIP("the whole content was built before its first page could be looked at");
-            QVERIFY(viewer.verticalScrollBar()->isVisible());
+            QVERIFY(ShownBar(viewer));
             QCOMPARE(CLayoutPasses::Of(viewer.document()), 1);
             if (way == QLatin1String("last")) {
                 viewer.setFocus();
@@ -1549,6 +1583,63 @@ private slots:
             QVERIFY(viewer.ShowsEnd());
         }
         QCOMPARE(BottomText(viewer), QStringLiteral("After"));
+    }
+
+    // While a long content is still being made, a page of it is all the
+    // viewer holds: its first rows, or its end on Ctrl+End. The scroll bar
+    // a reader sees stands for the whole all the same: its thumb is where
+    // the rows in view lie in the whole, on the first page scrolled down to
+    // its last rows, on the last page and after Page Up there, and once the
+    // whole is built.
+    void theThumbShowsWhereThePageLiesInTheWholeWhileItIsMade_data()
+    {
+        QTest::addColumn<bool>("streamed");
+        QTest::newRow("its rows told by its source, its end made alone") << true;
+        QTest::newRow("given whole, its end shown from its parts") << false;
+    }
+
+    void theThumbShowsWhereThePageLiesInTheWholeWhileItIsMade()
+    {
+        QFETCH(bool, streamed);
+        CCvRichEditCtrl viewer;
+        QVERIFY(ShowViewer(viewer));
+        std::shared_ptr<std::atomic<bool>> open;
+        if (streamed) {
+            open = StreamHeldTable(viewer, CRichContent{EndOfLongTable(19720), {}, 20000}, 20000);
+            QVERIFY(open);
+        } else if (!ShowFirstPageOfALongTable(viewer)) {
+            QSKIP("the whole content was built before its first page could be looked at");
+        }
+        viewer.setFocus();
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(&viewer, Qt::Key_PageDown);
+        if (!viewer.IsBuilding())
+            QSKIP("the whole content was built before its first page could be looked at");
+        QVERIFY(viewer.verticalScrollBar()->value() > 0);
+        QString misplaced = ThumbAgainstRows(viewer);
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
+
+        QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.ShowsEnd() || !viewer.IsBuilding(), 120000);
+        if (!viewer.IsBuilding())
+            QSKIP("the whole content was built before its last page could be looked at");
+        misplaced = ThumbAgainstRows(viewer);
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
+        QScrollBar* bar = ShownBar(viewer);
+        const int atEnd = bar->value();
+        QTest::keyClick(&viewer, Qt::Key_PageUp);
+        QVERIFY(viewer.IsBuilding());
+        misplaced = ThumbAgainstRows(viewer);
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
+        QCOMPARE(ShownBar(viewer), bar);
+        QVERIFY(bar->value() < atEnd);
+
+        if (open)
+            open->store(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.IsBuilding() && viewer.IsLaidOut(), 180000);
+        QCoreApplication::processEvents();
+        misplaced = ThumbAgainstRows(viewer);
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
     }
 
     // An end made alone carries a picture of one occurrence under its last

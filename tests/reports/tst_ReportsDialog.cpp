@@ -1106,6 +1106,12 @@ private slots:
         QVERIFY(whole.text.contains(QStringLiteral("Row 0}")) || whole.text.contains(QStringLiteral("Row 0\\")));
         QVERIFY(!end.text.contains(QStringLiteral("Row 100\\")) && !end.text.contains(QStringLiteral("Row 100}")));
         QVERIFY(end.text.size() < whole.text.size());
+        // Both tell the rows of the whole, so that the viewer's scroll bar
+        // stands for it while only the end is shown.
+        const auto counted = size_t(whole.text.count(QRegularExpression(QStringLiteral("\\\\row(?![a-z])"))));
+        QVERIFY2(whole.rows >= 400 && whole.rows <= counted,
+                 qPrintable(QStringLiteral("%1 of %2 rows").arg(whole.rows).arg(counted)));
+        QCOMPARE(end.rows, whole.rows);
 
         const QFont font = dialog.Viewer()->document()->defaultFont();
         size_t endParts = 0;
@@ -1232,6 +1238,11 @@ private slots:
         QCOMPARE(heads, 1);
         QVERIFY(pieces > 0);
         QVERIFY(endWhileHeld);
+        // The beginning and the end tell the rows of the whole, about.
+        const auto wholeRows = size_t(whole.text.count(QRegularExpression(QStringLiteral("\\\\row(?![a-z])"))));
+        QVERIFY2(head.rows <= wholeRows * 11 / 10 && head.rows >= wholeRows * 9 / 10,
+                 qPrintable(QStringLiteral("%1 of %2 rows").arg(head.rows).arg(wholeRows)));
+        QCOMPARE(end.rows, head.rows);
 
         // The first page's rows, and what the whole holds in its place.
         QVERIFY(head.text.count(QRegularExpression(QStringLiteral("\\\\row(?![a-z])"))) >=
