@@ -489,7 +489,7 @@ class bench_Reports : public QObject, protected CReportBench
         if (!m_printed.insert(QByteArray(what)).second)
             return;
         BenchFigures::CSamples samples;
-        for (int i = 0; i < BenchFigures::kRuns; ++i)
+        for (int i = 0; i < WindowRuns(ShortMode()); ++i)
             samples.Run([&] { text = Spending(includeTransactions); });
         samples.Print(what, m_size);
         qInfo("  report text: %lld characters", qlonglong(text.size()));
@@ -513,7 +513,7 @@ class bench_Reports : public QObject, protected CReportBench
         if (!m_printed.insert(QByteArray(what)).second)
             return;
         BenchFigures::CSamples samples;
-        for (int i = 0; i < BenchFigures::kRuns; ++i)
+        for (int i = 0; i < WindowRuns(ShortMode()); ++i)
             samples.Run([&] { text = build(); });
         samples.Print(what, m_size);
         qInfo("  report text: %lld characters", qlonglong(text.size()));
@@ -650,7 +650,7 @@ private slots:
         const CTime finish(CLargeProject::FirstYear, 12, 31, 23, 59, 59);
         std::vector<CShown> runs;
         std::vector<double> cpu;
-        for (int i = 0; i < BenchFigures::kRuns; ++i) {
+        for (int i = 0; i < WindowRuns(ShortMode()); ++i) {
             const double cpuStart = BenchFigures::ProcessCpuMilliseconds();
             runs.push_back(ShowTransactions(viewer, start, finish));
             cpu.push_back(BenchFigures::ProcessCpuMilliseconds() - cpuStart);
@@ -679,7 +679,7 @@ private slots:
         std::vector<double> cpu;
         std::vector<double> after;
         qint64 cost = 0;
-        for (int i = 0; i < BenchFigures::kRuns; ++i) {
+        for (int i = 0; i < WindowRuns(ShortMode()); ++i) {
             const double cpuStart = BenchFigures::ProcessCpuMilliseconds();
             runs.push_back(ShowTransactions(viewer, b.m_pProject->m_start, b.m_pProject->m_finish, &cost));
             cpu.push_back(BenchFigures::ProcessCpuMilliseconds() - cpuStart);
@@ -699,7 +699,7 @@ private slots:
         }
         PrintShown("transactions, whole period", m_size, runs, cpu);
         std::sort(after.begin(), after.end());
-        qInfo("  longest stop of the window in the 2 s after: min %7.2f ms, median %7.2f ms", after.front(), after[2]);
+        qInfo("  longest stop of the window in the 2 s after: min %7.2f ms, median %7.2f ms", after.front(), after[after.size() / 2]);
         qInfo("  estimated cost %.1f MB of a bound of %.1f MB; cut: %s", double(cost) / 1e6,
               double(CRtfTextBuilder::kMemoryBound) / 1e6, viewer.IsContentCut() ? "yes" : "no");
         QVERIFY(!viewer.IsContentCut());

@@ -8,7 +8,7 @@ packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
   libsqlite3-dev libjsoncpp-dev libzip-dev libxcb1-dev zlib1g-dev zipcmp zipmerge ziptool xvfb xauth
   fonts-dejavu-core fonts-liberation zip unzip python3 ccache locales tzdata
   poppler-utils unrtf desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   qt6-translations-l10n libssl-dev)
 
 sudo_cmd=()
